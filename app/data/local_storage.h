@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <qcoro/qcorotask.h>
+
+// A handle on one key of the preference store. Build one for the key you need, call one
+// operation, drop it. Values are QVariants of exactly one of: bool, qlonglong, double, QString,
+// QStringList. An invalid QVariant stands for "none".
+class LocalStorage {
+public:
+    explicit LocalStorage(QString key) : key(std::move(key)) {}
+    explicit LocalStorage(const char* key) : key(QString::fromUtf8(key)) {}
+
+    // The stored value, or an invalid QVariant when absent. Never fails.
+    QCoro::Task<QVariant> getData() const;
+    // Stores the value; its kind follows the value (bool, real, integer, text, list of texts).
+    // None, or a list that holds anything but texts, is refused, logged with the key, and the
+    // old value stays.
+    QCoro::Task<> setData(const QVariant& value) const;
+    // Removes the key; nothing happens when it is absent.
+    QCoro::Task<> removeData() const;
+
+    QString key;
+};

@@ -1,0 +1,475 @@
+#include "app/data/models/record.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace rec {
+namespace {
+
+const QChar kAtilde(0x00C3);      // Ã
+const QChar kAcircumflex(0x00C2); // Â
+const QChar kSmallACirc(0x00E2);  // â
+const QChar kReplacement(0xFFFD);
+
+const char* kindName(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "object";
+    case Json::value_t::array: return "array";
+    case Json::value_t::string: return "string";
+    case Json::value_t::boolean: return "bool";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "int";
+    case Json::value_t::number_float: return "double";
+    default: return "unknown";
+    }
+}
+
+Number numberOf(const Json& value)
+{
+    if (value.is_number_float())
+        return Number(value.get<double>());
+    if (value.is_number_unsigned())
+        return Number(qint64(value.get<quint64>()));
+    return Number(value.get<qint64>());
+}
+
+// Text as a decimal number: integer notation gives an integer, any other number notation a real.
+std::optional<Number> parseDecimal(const QString& raw)
+{
+    const QString text = raw.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 integer = text.toLongLong(&ok, 10);
+    if (ok)
+        return Number(integer);
+    const double realValue = text.toDouble(&ok);
+    if (ok)
+        return Number(realValue);
+    return std::nullopt;
+}
+
+// Latin-1 bytes of the text decoded as UTF-8; absent when a character is above U+00FF.
+std::optional<QString> latin1AsUtf8(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0xFF)
+            return std::nullopt;
+    return QString::fromUtf8(text.toLatin1());
+}
+
+QString valueAsText(const Value& v)
+{
+    return v.absent() ? QString() : displayText(*v.json);
+}
+
+} // namespace
+
+QString Number::toString() const
+{
+    if (m_isInteger)
+        return QString::number(m_integer);
+    if (std::isnan(m_real))
+        return QStringLiteral("NaN");
+    if (std::isinf(m_real))
+        return m_real > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    return fromStd(Json(m_real).dump());
+}
+
+void throwKindError(const Value& v, const char* expected)
+{
+    throw TypeError(std::string("type '") + (v.json ? kindName(*v.json) : "null") + "' is not a subtype of type '"
+                    + expected + "' at key '" + v.key + "'");
+}
+
+// ---- key look-up -------------------------------------------------------------------------
+
+Value at(const Json& map, std::string_view key)
+{
+    if (map.is_object()) {
+        const auto it = map.find(key);
+        if (it != map.end())
+            return Value(&*it, std::string(key));
+    }
+    return Value(nullptr, std::string(key));
+}
+
+Value fallback(const Json& map, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys) {
+        Value found = at(map, key);
+        if (!found.absent())
+            return found;
+    }
+    return Value(nullptr, std::string(*keys.begin()));
+}
+
+Value firstPresent(const Json& map, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys) {
+        Value found = at(map, key);
+        if (found.json)
+            return found;
+    }
+    return Value(nullptr, std::string(*keys.begin()));
+}
+
+Value nestedFallback(const Json& map, std::string_view key, std::string_view nestedName)
+{
+    Value top = at(map, key);
+    if (!top.absent())
+        return top;
+    const Value inner = at(map, nestedName);
+    if (!inner.absent() && inner.json->is_object())
+        return at(*inner.json, key);
+    return top;
+}
+
+// ---- strict conversions ------------------------------------------------------------------
+
+QString text(const Value& v, const QString& fallbackText)
+{
+    return optText(v).value_or(fallbackText);
+}
+
+std::optional<QString> optText(const Value& v)
+{
+    if (v.absent())
+        return std::nullopt;
+    if (!v.json->is_string())
+        throwKindError(v, "String");
+    return fromStd(v.json->get_ref<const std::string&>());
+}
+
+Number number(const Value& v, Number fallbackNumber)
+{
+    return optNumber(v).value_or(fallbackNumber);
+}
+
+std::optional<Number> optNumber(const Value& v)
+{
+    if (v.absent())
+        return std::nullopt;
+    if (!v.json->is_number())
+        throwKindError(v, "num");
+    return numberOf(*v.json);
+}
+
+std::optional<qint64> optInteger(const Value& v)
+{
+    if (v.absent())
+        return std::nullopt;
+    if (!v.json->is_number_integer() && !v.json->is_number_unsigned())
+        throwKindError(v, "int");
+    return numberOf(*v.json).toInt();
+}
+
+qint64 truncInt(const Value& v)
+{
+    return optTruncInt(v).value_or(0);
+}
+
+std::optional<qint64> optTruncInt(const Value& v)
+{
+    const auto n = optNumber(v);
+    if (!n)
+        return std::nullopt;
+    return n->toInt();
+}
+
+double real(const Value& v)
+{
+    return optReal(v).value_or(0.0);
+}
+
+std::optional<double> optReal(const Value& v)
+{
+    const auto n = optNumber(v);
+    if (!n)
+        return std::nullopt;
+    return n->toDouble();
+}
+
+bool boolean(const Value& v, bool fallbackBool)
+{
+    return optBool(v).value_or(fallbackBool);
+}
+
+std::optional<bool> optBool(const Value& v)
+{
+    if (v.absent())
+        return std::nullopt;
+    if (!v.json->is_boolean())
+        throwKindError(v, "bool");
+    return v.json->get<bool>();
+}
+
+std::optional<QString> anyText(const Value& v, bool emptyIsAbsent)
+{
+    if (v.absent())
+        return std::nullopt;
+    QString out = displayText(*v.json);
+    if (emptyIsAbsent && out.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
+std::optional<QStringList> textList(const Value& v)
+{
+    if (v.absent() || !v.json->is_array())
+        return std::nullopt;
+    QStringList out;
+    for (const Json& element : *v.json)
+        out << displayText(element);
+    return out;
+}
+
+const Json& required(const Value& v)
+{
+    if (v.absent())
+        throw TypeError("missing required key '" + v.key + "'");
+    return *v.json;
+}
+
+Json untyped(const Value& v)
+{
+    return v.json ? *v.json : Json(nullptr);
+}
+
+// ---- lenient conversions -----------------------------------------------------------------
+
+std::optional<bool> parseBool(const Value& v)
+{
+    if (v.absent())
+        return std::nullopt;
+    const Json& value = *v.json;
+    if (value.is_boolean())
+        return value.get<bool>();
+    if (value.is_number())
+        return numberOf(value).toDouble() != 0;
+    if (value.is_string()) {
+        const QString t = fromStd(value.get_ref<const std::string&>()).trimmed().toLower();
+        if (t == QLatin1String("true") || t == QLatin1String("1"))
+            return true;
+        if (t == QLatin1String("false") || t == QLatin1String("0"))
+            return false;
+    }
+    return std::nullopt;
+}
+
+bool parseBoolOrFalse(const Value& v)
+{
+    return parseBool(v).value_or(false);
+}
+
+bool asBool(const Value& v, bool fallbackBool)
+{
+    if (v.absent())
+        return fallbackBool;
+    const Json& value = *v.json;
+    if (value.is_boolean())
+        return value.get<bool>();
+    if (value.is_number())
+        return numberOf(value).toDouble() != 0;
+    const QString t = displayText(value).trimmed().toLower();
+    if (t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes") || t == QLatin1String("oui"))
+        return true;
+    if (t == QLatin1String("false") || t == QLatin1String("0") || t == QLatin1String("no") || t == QLatin1String("non"))
+        return false;
+    return fallbackBool;
+}
+
+Number asNum(const Value& v, Number fallbackNumber)
+{
+    if (v.absent())
+        return fallbackNumber;
+    if (v.json->is_number())
+        return numberOf(*v.json);
+    return parseDecimal(displayText(*v.json)).value_or(fallbackNumber);
+}
+
+qint64 parseInt(const Value& v)
+{
+    if (v.absent())
+        return 0;
+    const Json& value = *v.json;
+    if (value.is_number())
+        return numberOf(value).toInt();
+    if (value.is_string()) {
+        bool ok = false;
+        const qint64 parsed = fromStd(value.get_ref<const std::string&>()).trimmed().toLongLong(&ok, 10);
+        return ok ? parsed : 0;
+    }
+    return 0;
+}
+
+double parseDouble(const Value& v)
+{
+    if (v.absent())
+        return 0;
+    const Json& value = *v.json;
+    if (value.is_number())
+        return numberOf(value).toDouble();
+    if (value.is_string()) {
+        bool ok = false;
+        const double parsed = fromStd(value.get_ref<const std::string&>()).trimmed().toDouble(&ok);
+        return ok ? parsed : 0;
+    }
+    return 0;
+}
+
+// ---- text repairs ------------------------------------------------------------------------
+
+QString normalizeText(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    if (!text.contains(kAtilde) && !text.contains(kSmallACirc) && !text.contains(kReplacement))
+        return text;
+    const auto decoded = latin1AsUtf8(text);
+    if (!decoded)
+        return text;
+    if (!decoded->contains(kAtilde) && !decoded->contains(kReplacement))
+        return *decoded;
+    static const QString accented = QStringLiteral("éèàùôêîç");
+    for (QChar c : accented)
+        if (decoded->contains(c))
+            return *decoded;
+    return text;
+}
+
+QString normalizeText(const Value& v)
+{
+    return normalizeText(valueAsText(v));
+}
+
+QString normalizeMessageText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    if (!trimmed.contains(kAtilde) && !trimmed.contains(kAcircumflex) && !trimmed.contains(kSmallACirc)
+        && !trimmed.contains(kReplacement))
+        return trimmed;
+    const auto decoded = latin1AsUtf8(trimmed);
+    if (!decoded)
+        return trimmed;
+    if (!decoded->isEmpty() && !decoded->contains(kAtilde) && !decoded->contains(kReplacement))
+        return *decoded;
+    return trimmed;
+}
+
+QString normalizeMessageText(const Value& v)
+{
+    return normalizeMessageText(valueAsText(v));
+}
+
+// ---- dates -------------------------------------------------------------------------------
+
+std::optional<QDateTime> isoDate(const Value& v)
+{
+    if (v.absent() || !v.json->is_string())
+        return std::nullopt;
+    return parseIsoDate(fromStd(v.json->get_ref<const std::string&>()));
+}
+
+std::optional<QDateTime> parseIsoDate(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?\s*(Z|[+-]\d\d(?::?\d\d)?)?)?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QString fraction = m.captured(7);
+    const int millis = fraction.isEmpty() ? 0 : fraction.left(3).leftJustified(3, QLatin1Char('0')).toInt();
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), millis);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QString zone = m.captured(8);
+    if (zone.isEmpty())
+        return QDateTime(date, time);
+    QDateTime utc(date, time, QTimeZone::utc());
+    if (zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) != 0) {
+        const QString digits = QString(zone).remove(QLatin1Char(':'));
+        const int sign = digits.startsWith(QLatin1Char('-')) ? -1 : 1;
+        const int hours = digits.mid(1, 2).toInt();
+        const int minutes = digits.size() > 3 ? digits.mid(3, 2).toInt() : 0;
+        utc = utc.addSecs(-sign * (hours * 3600 + minutes * 60));
+    }
+    return utc;
+}
+
+QString isoText(const QDateTime& dateTime)
+{
+    const bool utc = dateTime.timeSpec() != Qt::LocalTime;
+    const QDateTime shown = utc ? dateTime.toUTC() : dateTime;
+    return shown.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + (utc ? QStringLiteral("Z") : QString());
+}
+
+// ---- JSON text ---------------------------------------------------------------------------
+
+Json parse(const QByteArray& utf8)
+{
+    try {
+        return Json::parse(utf8.constBegin(), utf8.constEnd());
+    } catch (const Json::parse_error& error) {
+        // The library's own message quotes the text around the fault; it may be a secret.
+        throw FormatError("invalid JSON (parse error " + std::to_string(error.id) + " at byte "
+                          + std::to_string(error.byte) + ")");
+    }
+}
+
+Json parse(const QString& text)
+{
+    return parse(text.toUtf8());
+}
+
+Json parseObject(const QString& text)
+{
+    Json value = parse(text);
+    if (!value.is_object())
+        throw FormatError(std::string("expected a JSON object, got ") + kindName(value));
+    return value;
+}
+
+QString dump(const Json& json)
+{
+    return QString::fromUtf8(dumpUtf8(json));
+}
+
+QByteArray dumpUtf8(const Json& json)
+{
+    const std::string text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+QString displayText(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::string: return fromStd(value.get_ref<const std::string&>());
+    case Json::value_t::null: return QStringLiteral("null");
+    case Json::value_t::boolean: return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return numberOf(value).toString();
+    default: return dump(value);
+    }
+}
+
+QString fromStd(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+std::string toStd(const QString& text)
+{
+    return text.toStdString();
+}
+
+} // namespace rec

@@ -1,0 +1,362 @@
+#pragma once
+
+// The toolkit every record is written with: key look-up, strict and lenient conversions,
+// the two text repairs, dates, the writer and the text form. A record reads as its field table:
+//
+//   r.token   = rec::optText(rec::at(map, "token"));
+//   r.total   = rec::asNum(rec::fallback(map, {"totalPaid", "TotalPaid"}));
+//   m["token"] = rec::json(token);
+//
+// Strict conversions throw rec::TypeError when a value has another JSON kind than expected;
+// readers catch nothing, so one wrong kind fails the whole read. Lenient ones never throw.
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <concepts>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace rec {
+
+using Json = nlohmann::ordered_json;
+
+// A value of another JSON kind than the record expects, or a required key that is missing.
+// Its message names the key and the kinds, never the value (values may be secrets).
+class TypeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Text that is not JSON, or JSON of another shape than expected. The message gives the
+// position of the fault, never the text itself.
+class FormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A number that keeps the kind it was read in: an integer stays an integer, a real a real.
+class Number {
+public:
+    Number() = default;
+    Number(int value) : m_isInteger(true), m_integer(value) {}
+    Number(qint64 value) : m_isInteger(true), m_integer(value) {}
+    Number(double value) : m_isInteger(false), m_real(value) {}
+
+    bool isInteger() const { return m_isInteger; }
+    double toDouble() const { return m_isInteger ? double(m_integer) : m_real; }
+    qint64 toInt() const { return m_isInteger ? m_integer : qint64(m_real); } // truncated towards zero
+    Json toJson() const { return m_isInteger ? Json(m_integer) : Json(m_real); }
+    QString toString() const;
+
+    // Numbers compare by value, whatever their kind: 1 equals 1.0.
+    bool operator==(const Number& other) const { return toDouble() == other.toDouble(); }
+
+private:
+    bool m_isInteger = true;
+    qint64 m_integer = 0;
+    double m_real = 0;
+};
+
+// What a key look-up found. json is null when the key is missing; a JSON null counts as absent
+// for every conversion. key is kept for error messages.
+struct Value {
+    const Json* json = nullptr;
+    std::string key;
+
+    Value() = default;
+    Value(const Json& value) : json(&value) {}
+    Value(const Json* value, std::string name) : json(value), key(std::move(name)) {}
+    bool absent() const { return json == nullptr || json->is_null(); }
+};
+
+// ---- key look-up -------------------------------------------------------------------------
+// Plain key.
+Value at(const Json& map, std::string_view key);
+// Fallback keys: the first key whose value is present and not null.
+Value fallback(const Json& map, std::initializer_list<std::string_view> keys);
+// First present key: the first key the object contains, whatever its value (null stops the search).
+Value firstPresent(const Json& map, std::initializer_list<std::string_view> keys);
+// The key at the top level, else the same key inside the nested object `nested`.
+Value nestedFallback(const Json& map, std::string_view key, std::string_view nested);
+
+// ---- strict conversions ------------------------------------------------------------------
+QString text(const Value& v, const QString& fallbackText = {});
+std::optional<QString> optText(const Value& v);
+Number number(const Value& v, Number fallbackNumber = 0);
+std::optional<Number> optNumber(const Value& v);
+std::optional<qint64> optInteger(const Value& v); // a JSON integer only (a real fails)
+qint64 truncInt(const Value& v);                 // absent gives 0
+std::optional<qint64> optTruncInt(const Value& v);
+double real(const Value& v);                     // absent gives 0
+std::optional<double> optReal(const Value& v);
+bool boolean(const Value& v, bool fallbackBool = false);
+std::optional<bool> optBool(const Value& v);
+// Any value's text form (12 -> "12", true -> "true"); absent stays absent.
+std::optional<QString> anyText(const Value& v, bool emptyIsAbsent = false);
+// A JSON array gives each element's text form; anything else gives absent.
+std::optional<QStringList> textList(const Value& v);
+// A required key: fails when missing or null.
+const Json& required(const Value& v);
+// The value kept exactly as read (null when absent).
+Json untyped(const Value& v);
+
+enum class ListMode {
+    Strict,      // every element must be an object
+    ObjectsOnly, // elements that are not objects are skipped
+};
+
+// A list of records: a JSON array whose elements are read by `read`; anything else gives an empty list.
+template <typename Reader>
+auto list(const Value& v, Reader read, ListMode mode = ListMode::Strict)
+    -> std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>;
+
+// An optional list of records: absent when the value is not an array.
+template <typename Reader>
+auto optList(const Value& v, Reader read, ListMode mode = ListMode::Strict)
+    -> std::optional<std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>>;
+
+// A nested record; with missingAsEmpty a missing object is read as {} (all defaults).
+template <typename Reader>
+auto nested(const Value& v, Reader read, bool missingAsEmpty = false)
+    -> std::optional<std::decay_t<decltype(read(std::declval<const Json&>()))>>;
+
+// ---- lenient conversions (never throw) --------------------------------------------------
+// Three-valued: bool unchanged; number != 0; "true"/"1" and "false"/"0" (trimmed, any case); else absent.
+std::optional<bool> parseBool(const Value& v);
+// Two-valued: as above, but anything that is not true gives false.
+bool parseBoolOrFalse(const Value& v);
+// Also accepts "yes"/"oui" and "no"/"non"; unknown text and absent give the default.
+bool asBool(const Value& v, bool fallbackBool = false);
+// A number unchanged; text parsed as a decimal number (integer notation gives an integer).
+Number asNum(const Value& v, Number fallbackNumber = 0);
+// Lenient integer: real truncated, text parsed as a decimal integer, anything else 0.
+qint64 parseInt(const Value& v);
+// Lenient real: integer widened, text parsed as a real, anything else 0.
+double parseDouble(const Value& v);
+
+// ---- text repairs ------------------------------------------------------------------------
+// Undoes UTF-8 bytes read as Latin-1 in a record field ("CafÃ©" -> "Café"), conservatively.
+QString normalizeText(const QString& text);
+QString normalizeText(const Value& v);
+// The same for messages: trims first and accepts the result only when it is clean.
+QString normalizeMessageText(const QString& text);
+QString normalizeMessageText(const Value& v);
+
+// ---- dates -------------------------------------------------------------------------------
+// Parses ISO-8601 text; anything else (or text that does not parse) gives absent.
+std::optional<QDateTime> isoDate(const Value& v);
+std::optional<QDateTime> parseIsoDate(const QString& text);
+// ISO-8601 extended form to the millisecond, "Z" for UTC: 2024-03-01T14:05:00.000
+QString isoText(const QDateTime& dateTime);
+
+// ---- JSON text ---------------------------------------------------------------------------
+// Decodes JSON text; throws FormatError (position only) when it is not JSON.
+Json parse(const QByteArray& utf8);
+Json parse(const QString& text);
+// Decodes JSON text that must hold an object.
+Json parseObject(const QString& text);
+// Compact JSON text (invalid UTF-8 in strings is replaced, never thrown).
+QString dump(const Json& json);
+QByteArray dumpUtf8(const Json& json);
+// The text form of any JSON value as a record field shows it: text unquoted, numbers in their kind.
+QString displayText(const Json& value);
+
+QString fromStd(const std::string& utf8);
+std::string toStd(const QString& text);
+
+// ---- writer ------------------------------------------------------------------------------
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T, typename A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <typename T>
+struct IsSharedPtr : std::false_type {};
+template <typename T>
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+
+// The JSON value of a field: absent as null, integers as integers, reals as reals,
+// records by their writer (toMap, or toJson returning a map).
+template <typename T>
+Json json(const T& value)
+{
+    if constexpr (IsOptional<T>::value)
+        return value ? json(*value) : Json(nullptr);
+    else if constexpr (IsSharedPtr<T>::value)
+        return value ? json(*value) : Json(nullptr);
+    else if constexpr (std::is_same_v<T, Json>)
+        return value;
+    else if constexpr (std::is_same_v<T, QString>)
+        return toStd(value);
+    else if constexpr (std::is_same_v<T, QStringList>) {
+        Json array = Json::array();
+        for (const QString& item : value)
+            array.push_back(toStd(item));
+        return array;
+    } else if constexpr (std::is_same_v<T, bool>)
+        return Json(value);
+    else if constexpr (std::is_integral_v<T>)
+        return Json(qint64(value));
+    else if constexpr (std::is_floating_point_v<T>)
+        return Json(double(value));
+    else if constexpr (std::is_same_v<T, Number>)
+        return value.toJson();
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        return toStd(isoText(value));
+    else if constexpr (IsVector<T>::value) {
+        Json array = Json::array();
+        for (const auto& item : value)
+            array.push_back(json(item));
+        return array;
+    } else if constexpr (requires { value.toMap(); })
+        return value.toMap();
+    else
+        return value.toJson();
+}
+
+// ---- text form ---------------------------------------------------------------------------
+// How a field value shows in a record's text form: absent as "null", lists as [a, b].
+template <typename T>
+QString display(const T& value)
+{
+    if constexpr (IsOptional<T>::value || IsSharedPtr<T>::value)
+        return value ? display(*value) : QStringLiteral("null");
+    else if constexpr (std::is_same_v<T, QString>)
+        return value;
+    else if constexpr (std::is_same_v<T, Json>)
+        return displayText(value);
+    else if constexpr (std::is_same_v<T, QStringList>)
+        return QLatin1Char('[') + value.join(QStringLiteral(", ")) + QLatin1Char(']');
+    else if constexpr (std::is_same_v<T, bool>)
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    else if constexpr (std::is_integral_v<T>)
+        return QString::number(qint64(value));
+    else if constexpr (std::is_floating_point_v<T>)
+        return Number(double(value)).toString();
+    else if constexpr (std::is_same_v<T, Number>)
+        return value.toString();
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        return value.toString(Qt::ISODateWithMs);
+    else if constexpr (IsVector<T>::value) {
+        QStringList parts;
+        for (const auto& item : value)
+            parts << display(item);
+        return display(parts);
+    } else
+        return value.toString();
+}
+
+// Builds "Name(label: value, label: value)".
+class TextForm {
+public:
+    explicit TextForm(const char* name) : m_text(QString::fromLatin1(name) + QLatin1Char('(')) {}
+
+    template <typename T>
+    TextForm& field(const char* label, const T& value)
+    {
+        if (!m_first)
+            m_text += QStringLiteral(", ");
+        m_first = false;
+        m_text += QString::fromLatin1(label) + QStringLiteral(": ") + display(value);
+        return *this;
+    }
+    QString str() const { return m_text + QLatin1Char(')'); }
+
+private:
+    QString m_text;
+    bool m_first = true;
+};
+
+// ---- hash --------------------------------------------------------------------------------
+template <typename T>
+size_t hashOf(const T& value)
+{
+    if constexpr (IsOptional<T>::value)
+        return value ? hashOf(*value) + 1 : 0;
+    else if constexpr (IsSharedPtr<T>::value)
+        return std::hash<const void*>{}(value.get()); // identity
+    else if constexpr (std::is_same_v<T, Number>)
+        return std::hash<double>{}(value.toDouble());
+    else if constexpr (std::is_same_v<T, Json>)
+        return std::hash<Json>{}(value);
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        return std::hash<qint64>{}(value.toMSecsSinceEpoch());
+    else if constexpr (IsVector<T>::value) {
+        size_t seed = 0;
+        for (const auto& item : value)
+            seed = seed * 31 + hashOf(item);
+        return seed;
+    } else if constexpr (requires { value.hashCode(); })
+        return value.hashCode();
+    else
+        return size_t(qHash(value));
+}
+
+template <typename... T>
+size_t hashAll(const T&... values)
+{
+    size_t seed = 17;
+    ((seed = seed * 31 + hashOf(values)), ...);
+    return seed;
+}
+
+// ---- template definitions ----------------------------------------------------------------
+[[noreturn]] void throwKindError(const Value& v, const char* expected);
+
+template <typename Reader>
+auto list(const Value& v, Reader read, ListMode mode)
+    -> std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>
+{
+    std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>> out;
+    if (v.absent() || !v.json->is_array())
+        return out;
+    for (const Json& element : *v.json) {
+        if (!element.is_object()) {
+            if (mode == ListMode::ObjectsOnly)
+                continue;
+            throwKindError(Value(&element, v.key + "[]"), "object");
+        }
+        out.push_back(read(element));
+    }
+    return out;
+}
+
+template <typename Reader>
+auto optList(const Value& v, Reader read, ListMode mode)
+    -> std::optional<std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>>
+{
+    if (v.absent() || !v.json->is_array())
+        return std::nullopt;
+    return list(v, read, mode);
+}
+
+template <typename Reader>
+auto nested(const Value& v, Reader read, bool missingAsEmpty)
+    -> std::optional<std::decay_t<decltype(read(std::declval<const Json&>()))>>
+{
+    if (v.absent()) {
+        if (missingAsEmpty)
+            return read(Json::object());
+        return std::nullopt;
+    }
+    if (!v.json->is_object())
+        throwKindError(v, "object");
+    return read(*v.json);
+}
+
+} // namespace rec

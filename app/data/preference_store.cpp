@@ -1,0 +1,212 @@
+#include "app/data/preference_store.h"
+
+#include "app/data/models/record.h"
+#include "app/data/storage_keys.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace {
+
+const char* const kFileName = "preferences.json";
+// A protected value is kept as {"protected": "<base64 of the sealed JSON text of the value>"};
+// plain values are never objects, so the two cannot be confused.
+const char* const kProtectedTag = "protected";
+
+std::unique_ptr<PreferenceStore>& processStore()
+{
+    static std::unique_ptr<PreferenceStore> store;
+    return store;
+}
+
+QString defaultDirectory()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return dir.isEmpty() ? QDir::homePath() + QStringLiteral("/.merchant") : dir;
+}
+
+// The stored JSON of a value, by the value's own kind: boolean, real, integer, text, list of texts.
+rec::Json toStoredJson(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        throw std::invalid_argument("the value is null");
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toLongLong();
+    case QMetaType::QString:
+        return rec::toStd(value.toString());
+    case QMetaType::QStringList:
+        return rec::json(value.toStringList());
+    case QMetaType::QVariantList: {
+        rec::Json list = rec::Json::array();
+        for (const QVariant& item : value.toList()) {
+            if (item.metaType().id() != QMetaType::QString)
+                throw std::invalid_argument("a list element is not a text");
+            list.push_back(rec::toStd(item.toString()));
+        }
+        return list;
+    }
+    default:
+        throw std::invalid_argument(std::string("unsupported value kind ") + value.typeName());
+    }
+}
+
+QVariant fromStoredJson(const rec::Json& stored)
+{
+    if (stored.is_boolean())
+        return stored.get<bool>();
+    if (stored.is_number_float())
+        return stored.get<double>();
+    if (stored.is_number())
+        return qlonglong(stored.get<qint64>());
+    if (stored.is_string())
+        return rec::fromStd(stored.get_ref<const std::string&>());
+    if (stored.is_array()) {
+        QStringList list;
+        for (const rec::Json& item : stored)
+            list << rec::displayText(item);
+        return list;
+    }
+    return {};
+}
+
+} // namespace
+
+PreferenceStore& PreferenceStore::instance()
+{
+    auto& store = processStore();
+    if (!store)
+        store = std::make_unique<PreferenceStore>(defaultDirectory());
+    return *store;
+}
+
+void PreferenceStore::openAt(const QString& directory)
+{
+    processStore() = std::make_unique<PreferenceStore>(directory);
+}
+
+PreferenceStore::PreferenceStore(const QString& directory)
+    : m_directory(directory)
+    , m_filePath(QDir(directory).filePath(QString::fromLatin1(kFileName)))
+    , m_values(rec::Json::object())
+{
+    QDir().mkpath(directory);
+    m_protector = platform::createValueProtector(directory);
+    load();
+}
+
+bool PreferenceStore::isProtectedKey(const QString& key)
+{
+    return key == QLatin1String(StorageKeys::authData) || key == QLatin1String(StorageKeys::credentials);
+}
+
+void PreferenceStore::load()
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "GET DATA FROM STORAGE: cannot open" << m_filePath << file.errorString();
+        return;
+    }
+    const QByteArray content = file.readAll();
+    file.close();
+    try {
+        rec::Json parsed = rec::parse(content);
+        if (!parsed.is_object())
+            throw rec::FormatError("the store is not a JSON object");
+        m_values = std::move(parsed);
+    } catch (const std::exception& error) {
+        // Keep the damaged file for inspection; start from defaults without overwriting it.
+        const QString aside = m_filePath + QStringLiteral(".damaged-")
+                              + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QFile::rename(m_filePath, aside);
+        qWarning().noquote() << "GET DATA FROM STORAGE: the preference file is unreadable (" << error.what()
+                             << "); it was kept as" << aside << "and defaults are used";
+        m_values = rec::Json::object();
+    }
+}
+
+void PreferenceStore::save()
+{
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot open the preference file: " + file.errorString().toStdString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(rec::dumpUtf8(m_values));
+    if (!file.commit())
+        throw std::runtime_error("cannot write the preference file: " + file.errorString().toStdString());
+}
+
+std::optional<QVariant> PreferenceStore::value(const QString& key)
+{
+    const auto it = m_values.find(rec::toStd(key));
+    if (it == m_values.end())
+        return std::nullopt;
+    if (!isProtectedKey(key))
+        return fromStoredJson(*it);
+    const rec::Value sealedText = rec::at(*it, kProtectedTag);
+    if (!it->is_object() || sealedText.absent() || !sealedText.json->is_string())
+        return std::nullopt; // never readable plain text for a protected key
+    const QByteArray sealed = QByteArray::fromBase64(QByteArray::fromStdString(sealedText.json->get<std::string>()));
+    const auto plain = m_protector->unprotect(sealed);
+    if (!plain)
+        return std::nullopt;
+    try {
+        return fromStoredJson(rec::parse(*plain));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void PreferenceStore::setValue(const QString& key, const QVariant& value)
+{
+    rec::Json stored = toStoredJson(value);
+    if (isProtectedKey(key)) {
+        const QByteArray sealed = m_protector->protect(rec::dumpUtf8(stored));
+        if (sealed.isEmpty())
+            throw std::runtime_error("the value could not be protected");
+        stored = rec::Json::object({{kProtectedTag, sealed.toBase64().toStdString()}});
+    }
+    rec::Json previous = m_values;
+    m_values[rec::toStd(key)] = std::move(stored);
+    try {
+        save();
+    } catch (...) {
+        m_values = std::move(previous);
+        throw;
+    }
+}
+
+void PreferenceStore::remove(const QString& key)
+{
+    const std::string stdKey = rec::toStd(key);
+    if (!m_values.contains(stdKey))
+        return;
+    rec::Json previous = m_values;
+    m_values.erase(stdKey);
+    try {
+        save();
+    } catch (...) {
+        m_values = std::move(previous);
+        throw;
+    }
+}

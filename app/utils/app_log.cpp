@@ -1,0 +1,3 @@
+#include "app/utils/app_log.h"
+
+Q_LOGGING_CATEGORY(appLog, "APP")

@@ -1,0 +1,240 @@
+#include "app/data/models/record.h"
+
+#include <gtest/gtest.h>
+
+using rec::Json;
+
+namespace {
+
+Json j(const char* text)
+{
+    return Json::parse(text);
+}
+
+// Latin-1 reading of the UTF-8 bytes of a text: what a wrongly decoded reply carries.
+QString mojibake(const QString& text)
+{
+    return QString::fromLatin1(text.toUtf8());
+}
+
+std::string describe(const std::optional<bool>& v)
+{
+    return v ? (*v ? "true" : "false") : "absent";
+}
+
+} // namespace
+
+TEST(RecordLookup, FirstPresentStopsAtNullWhileFallbackSkipsIt)
+{
+    const Json map = j(R"({"totalPaid": null, "TotalPaid": 5})");
+    EXPECT_EQ(rec::number(rec::firstPresent(map, {"totalPaid", "TotalPaid"}), 7).toDouble(), 7);
+    EXPECT_EQ(rec::number(rec::fallback(map, {"totalPaid", "TotalPaid"}), 7).toDouble(), 5);
+    EXPECT_TRUE(rec::firstPresent(map, {"nope", "Nope"}).absent());
+}
+
+TEST(RecordLookup, KeysMatchCaseExactlyAndNestedFallbackLooksInside)
+{
+    const Json map = j(R"({"Name": "a", "card": {"cardNumber": "42"}})");
+    EXPECT_TRUE(rec::at(map, "name").absent());
+    EXPECT_EQ(rec::text(rec::nestedFallback(map, "cardNumber", "card")), "42");
+    const Json top = j(R"({"cardNumber": "1", "card": {"cardNumber": "42"}})");
+    EXPECT_EQ(rec::text(rec::nestedFallback(top, "cardNumber", "card")), "1");
+}
+
+TEST(RecordStrict, WrongKindFailsTheReadAndNamesTheKeyNotTheValue)
+{
+    const Json map = j(R"({"flag": "secret-token-value", "count": "12", "name": 5, "items": [1]})");
+    try {
+        (void)rec::boolean(rec::at(map, "flag"));
+        FAIL() << "expected a type error";
+    } catch (const rec::TypeError& error) {
+        EXPECT_NE(std::string(error.what()).find("flag"), std::string::npos);
+        EXPECT_EQ(std::string(error.what()).find("secret"), std::string::npos);
+    }
+    EXPECT_THROW((void)rec::number(rec::at(map, "count")), rec::TypeError);
+    EXPECT_THROW((void)rec::truncInt(rec::at(map, "count")), rec::TypeError);
+    EXPECT_THROW((void)rec::optText(rec::at(map, "name")), rec::TypeError);
+    EXPECT_THROW((void)rec::list(rec::at(map, "items"), [](const Json&) { return 0; }), rec::TypeError);
+    EXPECT_THROW((void)rec::required(rec::at(map, "missing")), rec::TypeError);
+    EXPECT_THROW((void)rec::optInteger(Json(1.5)), rec::TypeError);
+}
+
+TEST(RecordStrict, AbsentAndNullGiveDefaultsAndKindsAreKept)
+{
+    const Json map = j(R"({"n": null, "i": 7, "r": 7.0, "t": 3.9, "b": true, "x": 12, "e": ""})");
+    EXPECT_EQ(rec::text(rec::at(map, "n"), "def"), "def");
+    EXPECT_FALSE(rec::optText(rec::at(map, "missing")).has_value());
+    EXPECT_TRUE(rec::number(rec::at(map, "i")).isInteger());
+    EXPECT_FALSE(rec::number(rec::at(map, "r")).isInteger());
+    EXPECT_EQ(rec::truncInt(rec::at(map, "t")), 3);
+    EXPECT_EQ(rec::truncInt(Json(-3.9)), -3);
+    EXPECT_EQ(rec::real(rec::at(map, "i")), 7.0);
+    EXPECT_EQ(rec::anyText(rec::at(map, "x")), QString("12"));
+    EXPECT_EQ(rec::anyText(rec::at(map, "b")), QString("true"));
+    EXPECT_FALSE(rec::anyText(rec::at(map, "e"), true).has_value());
+    EXPECT_EQ(rec::textList(j(R"([1, "a", true])")), QStringList({"1", "a", "true"}));
+    EXPECT_FALSE(rec::textList(j(R"({"a": 1})")).has_value());
+    const auto objectsOnly = rec::list(j(R"([{"a": 1}, 3, {"a": 2}])"), [](const Json& m) { return rec::truncInt(rec::at(m, "a")); },
+                                       rec::ListMode::ObjectsOnly);
+    EXPECT_EQ(objectsOnly, (std::vector<qint64>{1, 2}));
+    EXPECT_TRUE(rec::list(Json("not a list"), [](const Json&) { return 0; }).empty());
+    const auto emptyNested = rec::nested(rec::at(map, "missing"), [](const Json& m) { return rec::text(rec::at(m, "a"), "dflt"); }, true);
+    EXPECT_EQ(emptyNested, QString("dflt"));
+}
+
+struct BoolCase {
+    const char* json;
+    std::optional<bool> threeValued;
+    bool twoValued;
+    bool asBoolDefaultFalse;
+    bool asBoolDefaultTrue;
+};
+
+TEST(RecordLenient, BooleanConversions)
+{
+    const BoolCase cases[] = {
+        {R"(true)", true, true, true, true},
+        {R"(" Oui ")", std::nullopt, false, true, true},
+        {R"("YES")", std::nullopt, false, true, true},
+        {R"(1.5)", true, true, true, true},
+        {R"("non")", std::nullopt, false, false, false},
+        {R"(0)", false, false, false, false},
+        {R"("2")", std::nullopt, false, false, true},
+        {R"("")", std::nullopt, false, false, true},
+        {R"(null)", std::nullopt, false, false, true},
+        {R"("yes")", std::nullopt, false, true, true},
+        {R"([1])", std::nullopt, false, false, true},
+        {R"("1")", true, true, true, true},
+        {R"("  FALSE ")", false, false, false, false},
+        {R"(" True ")", true, true, true, true},
+    };
+    for (const BoolCase& c : cases) {
+        const Json value = j(c.json);
+        EXPECT_EQ(describe(rec::parseBool(value)), describe(c.threeValued)) << c.json;
+        EXPECT_EQ(rec::parseBoolOrFalse(value), c.twoValued) << c.json;
+        EXPECT_EQ(rec::asBool(value, false), c.asBoolDefaultFalse) << c.json;
+        EXPECT_EQ(rec::asBool(value, true), c.asBoolDefaultTrue) << c.json;
+    }
+    EXPECT_FALSE(rec::parseBool(rec::at(Json::object(), "missing")).has_value());
+    EXPECT_TRUE(rec::asBool(rec::at(Json::object(), "missing"), true));
+}
+
+TEST(RecordLenient, NumberConversions)
+{
+    struct Case {
+        const char* json;
+        double asNumValue;
+        bool asNumInteger;
+        qint64 parseIntValue;
+        double parseDoubleValue;
+    };
+    const Case cases[] = {
+        {R"("12")", 12, true, 12, 12},
+        {R"("12.5")", 12.5, false, 0, 12.5},
+        {R"("abc")", -1, true, 0, 0},
+        {R"(null)", -1, true, 0, 0},
+        {R"(7.0)", 7, false, 7, 7},
+        {R"(3.9)", 3.9, false, 3, 3.9},
+        {R"("3")", 3, true, 3, 3},
+        {R"("3.9")", 3.9, false, 0, 3.9},
+        {R"(true)", -1, true, 0, 0},
+        {R"(5)", 5, true, 5, 5},
+    };
+    for (const Case& c : cases) {
+        const Json value = j(c.json);
+        const rec::Number n = rec::asNum(value, qint64(-1));
+        EXPECT_EQ(n.toDouble(), c.asNumValue) << c.json;
+        EXPECT_EQ(n.isInteger(), c.asNumInteger) << c.json;
+        EXPECT_EQ(rec::parseInt(value), c.parseIntValue) << c.json;
+        EXPECT_EQ(rec::parseDouble(value), c.parseDoubleValue) << c.json;
+    }
+    EXPECT_EQ(rec::asNum(rec::at(Json::object(), "missing")).toDouble(), 0);
+}
+
+TEST(RecordRepair, RecordTextRepair)
+{
+    struct Case {
+        QString input;
+        QString expected;
+    };
+    const QString cafe = QStringLiteral("Café");
+    const QString withEuro = mojibake(QStringLiteral("é")) + QStringLiteral(" €");
+    const QString noAccent = QStringLiteral("\u00C3\u0028"); // Ã( decodes to U+FFFD with no accented letter
+    const Case cases[] = {
+        {mojibake(cafe), cafe},
+        {QStringLiteral("Cafe crème"), QStringLiteral("Cafe crème")},
+        {withEuro, withEuro},
+        {noAccent, noAccent},
+        {mojibake(QStringLiteral("Café crème")), QStringLiteral("Café crème")},
+        {QString(), QString()},
+        {QStringLiteral("\u00C3\u0028 ") + mojibake(QStringLiteral("é")), QStringLiteral("\uFFFD( é")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rec::normalizeText(c.input), c.expected) << c.input.toStdString();
+    EXPECT_EQ(mojibake(cafe).size(), 5);
+    EXPECT_EQ(rec::normalizeText(rec::at(Json::object(), "missing")), QString());
+    EXPECT_EQ(rec::normalizeText(Json(12)), QString("12"));
+}
+
+TEST(RecordRepair, MessageTextRepair)
+{
+    struct Case {
+        QString input;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  ") + mojibake(QStringLiteral("Réglé")) + QStringLiteral(" "), QStringLiteral("Réglé")},
+        {QStringLiteral("   "), QString()},
+        {QStringLiteral(" plain text "), QStringLiteral("plain text")},
+        {QStringLiteral("\u00C2 x \u20AC"), QStringLiteral("\u00C2 x \u20AC")},
+        {QStringLiteral("\u00C3\u0028"), QStringLiteral("\u00C3\u0028")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rec::normalizeMessageText(c.input), c.expected) << c.input.toStdString();
+}
+
+TEST(RecordDates, ParsesIsoFormsAndWritesMilliseconds)
+{
+    const auto local = rec::parseIsoDate(QStringLiteral("2024-03-01T14:05:00"));
+    ASSERT_TRUE(local);
+    EXPECT_EQ(rec::isoText(*local), QStringLiteral("2024-03-01T14:05:00.000"));
+    const auto utc = rec::parseIsoDate(QStringLiteral("2024-03-01T14:05:00.123456Z"));
+    ASSERT_TRUE(utc);
+    EXPECT_EQ(rec::isoText(*utc), QStringLiteral("2024-03-01T14:05:00.123Z"));
+    const auto offset = rec::parseIsoDate(QStringLiteral("2024-03-01 14:05:00+02:00"));
+    ASSERT_TRUE(offset);
+    EXPECT_EQ(rec::isoText(*offset), QStringLiteral("2024-03-01T12:05:00.000Z"));
+    EXPECT_TRUE(rec::parseIsoDate(QStringLiteral("2024-03-01")));
+    EXPECT_FALSE(rec::parseIsoDate(QStringLiteral("01/03/2024")));
+    EXPECT_FALSE(rec::parseIsoDate(QStringLiteral("2024-13-01")));
+    EXPECT_FALSE(rec::isoDate(Json(5)));
+}
+
+TEST(RecordWriter, AbsentFieldsAreWrittenAsNullAndKindsAreKept)
+{
+    Json m = Json::object();
+    m["a"] = rec::json(std::optional<QString>());
+    m["b"] = rec::json(rec::Number(1.0));
+    m["c"] = rec::json(rec::Number(qint64(1)));
+    m["d"] = rec::json(QStringList{"x"});
+    m["e"] = rec::json(std::optional<bool>(false));
+    EXPECT_EQ(rec::dump(m), QStringLiteral(R"({"a":null,"b":1.0,"c":1,"d":["x"],"e":false})"));
+}
+
+TEST(RecordText, TextFormAndParseErrors)
+{
+    const QString text = rec::TextForm("Thing")
+                             .field("name", QStringLiteral("a"))
+                             .field("price", rec::Number(12.0))
+                             .field("none", std::optional<QString>())
+                             .field("tags", QStringList{"x", "y"})
+                             .str();
+    EXPECT_EQ(text, QStringLiteral("Thing(name: a, price: 12.0, none: null, tags: [x, y])"));
+    try {
+        (void)rec::parse(QStringLiteral(R"({"token": "eyJ-secret)"));
+        FAIL() << "expected a format error";
+    } catch (const rec::FormatError& error) {
+        EXPECT_EQ(std::string(error.what()).find("eyJ"), std::string::npos) << error.what();
+    }
+    EXPECT_THROW((void)rec::parseObject(QStringLiteral("[1]")), rec::FormatError);
+}

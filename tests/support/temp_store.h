@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// A fixture whose process-wide preference store lives in a fresh temporary folder.
+class TempStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    // Opens a new store instance on the same folder, as a restart of the program would.
+    void reopenStore();
+    QString storeDir() const { return m_dir.path(); }
+    QString storeFile() const;
+
+private:
+    QTemporaryDir m_dir;
+};
