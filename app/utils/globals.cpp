@@ -1,0 +1,22 @@
+#include "app/utils/globals.h"
+
+bool isFirstLaunch = true;
+bool isAuth = false;
+std::optional<ResultModel> currentAuth;
+QString currentAccountId;
+QString currentCountryCode;
+
+BoolNotifier& unauthorized()
+{
+    static BoolNotifier* notifier = new BoolNotifier(false); // never freed: lives as long as the process
+    return *notifier;
+}
+
+DeviceType currentDeviceType = DeviceType::generic;
+std::optional<QVariantMap> currentDeviceInfo;
+
+QString installedVersion;
+bool updateAvailable = false;
+std::optional<QString> windowsVersion;
+std::optional<QString> windowsVersionLink;
+std::optional<QString> showDeliveryDriverNumberOnOrder;
