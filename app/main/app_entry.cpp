@@ -1,12 +1,12 @@
 #include "app/main/app_entry.h"
 
-#include <QWidget>
+#include "app/main/app_host.h"
 
-extern "C" int merchantAppMain(QWidget* hostWindow, int argc, const char* const* argv)
+extern "C" int merchantAppMain(AppHost* host, int argc, const char* const* argv)
 {
     Q_UNUSED(argc);
     Q_UNUSED(argv);
-    if (!hostWindow)
+    if (!host)
         return 1;
     return 0;
 }

@@ -1,0 +1,32 @@
+#include "host/host_main.h"
+
+#include "host/app_library.h"
+#include "host/first_frame_probe.h"
+#include "host/host_application.h"
+#include "host/host_window.h"
+#include "platform/com_apartment.h"
+#include "platform/console.h"
+#include "platform/dpi_awareness.h"
+
+#include <cstdio>
+
+int runHost(int& argc, char** argv, std::vector<std::string> entryArguments)
+{
+    platform::attachDiagnosticConsole();
+    platform::ComApartment com;
+    platform::enableDpiAwareness();
+
+    HostApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("merchant"));
+    QCoreApplication::setApplicationName(QStringLiteral("merchant"));
+    QGuiApplication::setQuitOnLastWindowClosed(false); // the host window decides when to quit
+
+    HostWindow window(std::move(entryArguments), AppLibrary::defaultDirectory());
+    installFirstFrameProbe(&window);
+    if (!window.open(QStringLiteral("Brivo Dezidu"), QPoint(10, 10), QSize(1280, 720))) {
+        std::fprintf(stderr, "merchant: cannot start: %s\n", qUtf8Printable(window.errorString()));
+        return 1;
+    }
+    window.setQuitWhenClosed(true);
+    return application.exec();
+}
