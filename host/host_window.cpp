@@ -1,7 +1,7 @@
 #include "host/host_window.h"
 
 #include "host/host_application.h"
-#include "platform/title_bar_theme.h"
+#include "platform/system_theme.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

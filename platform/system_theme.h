@@ -3,7 +3,13 @@
 #include <QByteArray>
 #include <QtGui/qwindowdefs.h>
 
+#include <optional>
+
 namespace platform {
+
+// Whether the user asked the system for dark applications; nothing where the system has no
+// such setting or it cannot be read.
+std::optional<bool> systemUsesDarkTheme();
 
 // Draws the window's title bar light or dark as the user's system setting for applications
 // says. Where that setting cannot be read, nothing changes and the result is false.

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/utils/clock.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class LanguageChip;
+class LanguageCubit;
+class QLabel;
+class QPushButton;
+
+// The first screen when no session was restored: a full-window picture that changes every
+// 10 s, the brand row, the tagline, the language chip, and the sign-in and sign-up buttons.
+class WelcomeScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kImagePeriod{10000};
+    static constexpr int kCrossFadeMs = 800;
+    static const QStringList images;
+
+    // The system clock and a generator seeded by the platform.
+    explicit WelcomeScreen(QWidget* parent = nullptr);
+    // A clock and a seed of the caller's (tests).
+    WelcomeScreen(Clock& clock, quint32 seed, QWidget* parent = nullptr);
+
+    int currentImageIndex() const { return _currentImageIndex; }
+    int previousImageIndex() const { return _previousImageIndex; }
+    // The active language code: the holder's choice, "fr" before there is one.
+    QString getCurrentLangCode() const;
+    QString getTagline() const;
+    // Opens the language sheet over the window.
+    void showLanguagePicker();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    WelcomeScreen(Clock& clock, QRandomGenerator random, QWidget* parent);
+    void initState(Clock& clock);
+    void build();
+    void retranslate();
+    void onImageTick();
+    int nextRandom();
+    QPixmap coverPicture(int index);
+    LanguageCubit* languageCubit() const;
+
+    int _currentImageIndex = 0;
+    int _previousImageIndex = -1;
+    QRandomGenerator _random;
+    std::unique_ptr<PeriodicTimer> _imageTimer;
+
+    QPointer<LanguageCubit> m_languageCubit;
+    LanguageChip* m_chip = nullptr;
+    QLabel* m_tagline = nullptr;
+    QPushButton* m_signIn = nullptr;
+    QPushButton* m_signUp = nullptr;
+    QPixmap m_picture;
+    QPixmap m_fadingPicture;
+    QVariantAnimation m_crossFade;
+};
