@@ -4,7 +4,7 @@
 
 #include <QRegularExpression>
 
-AppColorCubit::AppColorCubit(QObject* parent) : QObject(parent), m_color(appColor) {}
+AppColorCubit::AppColorCubit(QObject* parent) : Cubit(appColor, parent) {}
 
 void AppColorCubit::applyBrandingColor(const std::optional<QString>& text)
 {
@@ -19,11 +19,7 @@ void AppColorCubit::applyBrandingColor(const std::optional<QString>& text)
     if (!eightHexDigits.match(hex).hasMatch())
         return;
     const uint argb = hex.toUInt(nullptr, 16);
-    const QColor color = QColor::fromRgba(argb);
-    if (color == m_color)
-        return;
-    m_color = color;
-    emit stateChanged();
+    emitState(QColor::fromRgba(argb));
 }
 
 AppColorCubit& appColorCubit()

@@ -28,7 +28,7 @@ QStringList ConnectitivityCubit::publicProbeHosts()
 
 ConnectitivityCubit::ConnectitivityCubit(platform::NetworkConnections& connections, platform::HostLookup& lookup,
                                          QStringList probeHosts, QObject* parent)
-    : QObject(parent), m_connections(connections), m_lookup(lookup), m_probeHosts(std::move(probeHosts))
+    : Cubit(true, parent), m_connections(connections), m_lookup(lookup), m_probeHosts(std::move(probeHosts))
 {
     m_subscription = connect(&m_connections, &platform::NetworkConnections::changed, this,
                              &ConnectitivityCubit::onConnectionsChanged);
@@ -72,12 +72,4 @@ QCoro::Task<> ConnectitivityCubit::probeAndEmit()
     const bool online = co_await hasInternetAccess(m_connections.current(), m_lookup, m_probeHosts);
     if (self && !self->m_closed)
         self->emitState(online);
-}
-
-void ConnectitivityCubit::emitState(bool online)
-{
-    if (online == m_online)
-        return;
-    m_online = online;
-    emit stateChanged(online);
 }

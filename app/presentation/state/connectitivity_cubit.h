@@ -3,7 +3,8 @@
 #include "platform/host_lookup.h"
 #include "platform/network_connections.h"
 
-#include <QObject>
+#include "app/presentation/state/cubit.h"
+
 #include <QStringList>
 #include <QTimer>
 
@@ -17,7 +18,7 @@
 // turn (2 s each at most) and the answer is online whether or not they resolve — the look-ups
 // only decide how soon the answer comes. Probes never block the thread; when probes overlap the
 // last one to finish decides.
-class ConnectitivityCubit : public QObject {
+class ConnectitivityCubit : public Cubit<bool> {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds probeInterval{10'000};
@@ -32,8 +33,8 @@ public:
     // The OS services with the public probe hosts.
     explicit ConnectitivityCubit(QObject* parent = nullptr);
 
-    bool state() const { return m_online; }
-    bool networkUnavailable() const { return !m_online; }
+    // The state: online. True until a probe says otherwise.
+    bool networkUnavailable() const { return !state(); }
 
     // Waits 50 ms, then probes once and emits the result.
     QCoro::Task<> init();
@@ -44,14 +45,9 @@ public:
     // The periodic probe's timer (10 s, repeating).
     QTimer& probeTimer() { return m_timer; }
 
-signals:
-    // Emitted only when the value changes.
-    void stateChanged(bool online);
-
 private:
     void onConnectionsChanged(const QList<platform::ConnectionKind>& kinds);
     QCoro::Task<> probeAndEmit();
-    void emitState(bool online);
 
     platform::NetworkConnections& m_connections;
     platform::HostLookup& m_lookup;
@@ -59,6 +55,5 @@ private:
     std::optional<QList<platform::ConnectionKind>> m_lastKinds;
     QMetaObject::Connection m_subscription;
     QTimer m_timer;
-    bool m_online = true;
     bool m_closed = false;
 };

@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-LanguageCubit::LanguageCubit(QObject* parent) : QObject(parent) {}
+LanguageCubit::LanguageCubit(QObject* parent) : Cubit(LanguageInitial{}, parent) {}
 
 QCoro::Task<> LanguageCubit::init()
 {
@@ -38,12 +38,4 @@ void LanguageCubit::changeLanguage(const QString& code)
     }
     LocalStorage(StorageKeys::appLanguage).setData(code); // not awaited
     emitState(SwitchLanguage{code});
-}
-
-void LanguageCubit::emitState(const LanguageState& state)
-{
-    if (state == m_state)
-        return;
-    m_state = state;
-    emit stateChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "app/presentation/state/cubit.h"
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -21,14 +22,12 @@ struct SwitchLanguage {
 using LanguageState = std::variant<LanguageInitial, SwitchLanguage>;
 
 // Holds the active language, kept under "appLanguage"; French by default.
-class LanguageCubit : public QObject {
+class LanguageCubit : public Cubit<LanguageState> {
     Q_OBJECT
 public:
     static inline const QString defaultLanguage = QStringLiteral("fr");
 
     explicit LanguageCubit(QObject* parent = nullptr);
-
-    const LanguageState& state() const { return m_state; }
 
     // Emits the stored language, French when none is stored. A stored value that is not a text
     // throws std::runtime_error (logged) and the state stays LanguageInitial.
@@ -36,12 +35,4 @@ public:
     // Stores the code without waiting and switches to it at once; an unsupported code is
     // ignored and logged.
     void changeLanguage(const QString& code);
-
-signals:
-    void stateChanged();
-
-private:
-    void emitState(const LanguageState& state);
-
-    LanguageState m_state;
 };

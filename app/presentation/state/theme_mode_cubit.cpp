@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-ThemeModeCubit::ThemeModeCubit(QObject* parent) : QObject(parent) {}
+ThemeModeCubit::ThemeModeCubit(QObject* parent) : Cubit(InitialThemeEvent{}, parent) {}
 
 double ThemeModeCubit::storedValue(ThemeMode mode)
 {
@@ -41,12 +41,4 @@ void ThemeModeCubit::changeThemeMode(ThemeMode mode)
 {
     LocalStorage(StorageKeys::themeMode).setData(storedValue(mode)); // not awaited
     emitState(SwitchThemeMode{mode});
-}
-
-void ThemeModeCubit::emitState(const ThemeState& state)
-{
-    if (state == m_state)
-        return;
-    m_state = state;
-    emit stateChanged();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include "app/presentation/state/cubit.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -22,12 +22,10 @@ using ThemeState = std::variant<InitialThemeEvent, SwitchThemeMode>;
 
 // Holds the user's choice between light, dark and the system's setting, kept under "themeMode"
 // as a real: 1.0 light, 0.0 dark, 0.5 system.
-class ThemeModeCubit : public QObject {
+class ThemeModeCubit : public Cubit<ThemeState> {
     Q_OBJECT
 public:
     explicit ThemeModeCubit(QObject* parent = nullptr);
-
-    const ThemeState& state() const { return m_state; }
 
     // Emits the stored mode (system when none is stored). A stored value that is not a real
     // throws std::runtime_error (logged) and the state stays InitialThemeEvent.
@@ -37,12 +35,4 @@ public:
 
     static double storedValue(ThemeMode mode);
     static ThemeMode modeFromStoredValue(double value);
-
-signals:
-    void stateChanged();
-
-private:
-    void emitState(const ThemeState& state);
-
-    ThemeState m_state;
 };

@@ -65,6 +65,16 @@ void tick(ConnectitivityCubit& cubit)
     QMetaObject::invokeMethod(&cubit.probeTimer(), "timeout");
 }
 
+// A holder whose look-ups wait until the test releases them.
+class GatedProbeTest : public ::testing::Test {
+protected:
+    GatedProbeTest() { lookup.gated = true; }
+
+    FakeConnections connections;
+    FakeLookup lookup;
+    ConnectitivityCubit cubit{connections, lookup, kHosts};
+};
+
 } // namespace
 
 TEST(ConnectitivityCubit, NoConnectionIsOfflineWithoutAnyLookUp)
@@ -126,12 +136,8 @@ TEST(ConnectitivityCubit, AnUnchangedAnnouncementDoesNotProbeAgain)
     EXPECT_FALSE(cubit.state());
 }
 
-TEST(ConnectitivityCubit, TheTimerProbesEveryTenSecondsWithoutBlockingUntilClosed)
+TEST_F(GatedProbeTest, TheTimerProbesEveryTenSecondsWithoutBlockingUntilClosed)
 {
-    FakeConnections connections;
-    FakeLookup lookup;
-    lookup.gated = true;
-    ConnectitivityCubit cubit(connections, lookup, kHosts);
     EXPECT_TRUE(cubit.probeTimer().isActive());
     EXPECT_EQ(cubit.probeTimer().intervalAsDuration(), 10s);
     EXPECT_FALSE(cubit.probeTimer().isSingleShot());
@@ -155,12 +161,8 @@ TEST(ConnectitivityCubit, TheTimerProbesEveryTenSecondsWithoutBlockingUntilClose
     EXPECT_TRUE(cubit.state());
 }
 
-TEST(ConnectitivityCubit, WhenProbesOverlapTheLastToFinishDecides)
+TEST_F(GatedProbeTest, WhenProbesOverlapTheLastToFinishDecides)
 {
-    FakeConnections connections;
-    FakeLookup lookup;
-    lookup.gated = true;
-    ConnectitivityCubit cubit(connections, lookup, kHosts);
 
     tick(cubit);                                 // first probe: waits on its look-up
     connections.announce({ConnectionKind::none}); // second probe: offline at once
