@@ -5,6 +5,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/components/active_theme.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/screen_routes.h"
 #include "app/presentation/screens/auth/welcome_screen.h"
@@ -105,6 +106,7 @@ void MyApp::applyTheme()
     m_appliedColor = color.rgba();
     m_appliedNight = night;
     const AppTheme theme = night ? AppThemes::night(color) : AppThemes::day(color);
+    setActiveTheme(theme);
     theme.apply(*static_cast<QApplication*>(QCoreApplication::instance()));
 }
 

@@ -73,10 +73,10 @@ bool RootRegistry::isMade(RootHolder slot) const
 
 std::vector<RootHolder> RootRegistry::registeredSlots() const
 {
-    std::vector<RootHolder> slots;
+    std::vector<RootHolder> registered;
     for (const Entry& entry : m_entries)
-        slots.push_back(entry.slot);
-    return slots;
+        registered.push_back(entry.slot);
+    return registered;
 }
 
 RootRegistry* RootRegistry::of(const QWidget* context)

@@ -146,7 +146,11 @@ void WelcomeScreen::build()
     column->addSpacing(24);
     column->addLayout(brandRow);
     column->addStretch(1);
-    column->addWidget(m_tagline, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    // The tagline keeps to the left half, where the pictures leave room for it.
+    auto* taglineRow = new QHBoxLayout;
+    taglineRow->addWidget(m_tagline, 1);
+    taglineRow->addStretch(1);
+    column->addLayout(taglineRow);
     column->addStretch(1);
     column->addWidget(m_signIn);
     column->addSpacing(14);
@@ -266,4 +270,9 @@ void WelcomeScreen::paintEvent(QPaintEvent*)
     shade.setColorAt(0.45, QColor(0, 0, 0, 90));
     shade.setColorAt(1.0, QColor(0, 0, 0, 215));
     painter.fillRect(rect(), shade);
+    // And towards the left, behind the tagline.
+    QLinearGradient side(0, 0, width(), 0);
+    side.setColorAt(0.0, QColor(0, 0, 0, 110));
+    side.setColorAt(0.6, QColor(0, 0, 0, 0));
+    painter.fillRect(rect(), side);
 }
