@@ -96,45 +96,64 @@ void SnackBarMessage::paintEvent(QPaintEvent*)
     paintBox(this, rect(), m_background, kCornerRadius);
 }
 
+namespace {
+
+// The box of a StackSnackBar: the message on the theme's message colours, 15 from each side.
+class StackSnackBarBox : public QWidget {
+public:
+    explicit StackSnackBarBox(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        paintBox(this, QRectF(rect()).adjusted(kSideMargin, 0, -kSideMargin, 0), snackBarBackground(this), kCornerRadius);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) {
+            if (auto* label = findChild<QLabel*>())
+                styleMessageLabel(label, snackBarTextColor(this));
+        }
+    }
+};
+
+} // namespace
+
 StackSnackBar::StackSnackBar(const QString& message, QWidget* parent)
     : QWidget(parent)
-    , m_label(new QLabel(message, this))
+    , m_box(new StackSnackBarBox(this))
+    , m_label(new QLabel(message, m_box))
 {
     setObjectName(QStringLiteral("stackSnackBar"));
     m_label->setObjectName(QStringLiteral("stackSnackBarText"));
     setAttribute(Qt::WA_TransparentForMouseEvents); // reacts to no tap
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(kSideMargin + 16, 14, kSideMargin + 16, 14); // the box keeps 15 from each side
+    auto* layout = new QHBoxLayout(m_box);
+    layout->setContentsMargins(kSideMargin + 16, 14, kSideMargin + 16, 14);
     layout->addWidget(m_label);
     styleMessageLabel(m_label, snackBarTextColor(parent));
+}
+
+QSize StackSnackBar::sizeHint() const
+{
+    return m_box->sizeHint();
 }
 
 void StackSnackBar::setOffset(const QPointF& offset)
 {
     m_offset = offset;
-    m_moving = true;
-    move(m_placedAt + QPoint(qRound(offset.x() * width()), qRound(offset.y() * height())));
-    m_moving = false;
+    placeBox();
 }
 
-void StackSnackBar::moveEvent(QMoveEvent* event)
+void StackSnackBar::resizeEvent(QResizeEvent* event)
 {
-    QWidget::moveEvent(event);
-    // A move by the caller (its layout) places the box; the offset then applies from there.
-    if (!m_moving)
-        m_placedAt = pos() - QPoint(qRound(m_offset.x() * width()), qRound(m_offset.y() * height()));
+    QWidget::resizeEvent(event);
+    placeBox();
 }
 
-void StackSnackBar::changeEvent(QEvent* event)
+void StackSnackBar::placeBox()
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        styleMessageLabel(m_label, snackBarTextColor(this));
-}
-
-void StackSnackBar::paintEvent(QPaintEvent*)
-{
-    paintBox(this, QRectF(rect()).adjusted(kSideMargin, 0, -kSideMargin, 0), snackBarBackground(this), kCornerRadius);
+    m_box->setGeometry(QRect(QPoint(qRound(m_offset.x() * width()), qRound(m_offset.y() * height())), size()));
 }
 
 StackSnackBar* stackSnackBar(QWidget* context, const QString& message, QVariantAnimation* offsetAnimation)

@@ -53,8 +53,9 @@ private:
 };
 
 // The message box a screen places itself and moves with its own animation (the main screen's
-// "server unreachable" banner). The text is shown as given. offset is in units of the box's
-// own size: (1, 0) puts it one full width to the right of where it is placed.
+// "server unreachable" banner). The caller places this view; the box inside it is moved by
+// offset, in units of the box's own size ((1, 0) is one full width to the right, out of
+// sight). The text is shown as given; the box reacts to no tap.
 class StackSnackBar : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QPointF offset READ offset WRITE setOffset)
@@ -62,19 +63,20 @@ public:
     StackSnackBar(const QString& message, QWidget* parent);
 
     QString text() const { return m_label->text(); }
+    QWidget* box() const { return m_box; }
     QPointF offset() const { return m_offset; }
     void setOffset(const QPointF& offset);
+    QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeBox();
+
+    QWidget* m_box;
     QLabel* m_label;
     QPointF m_offset;
-    QPoint m_placedAt;
-    bool m_moving = false;
 };
 
 // A StackSnackBar for context's screen, moved by offsetAnimation (its values are QPointF offsets)
