@@ -7,19 +7,24 @@
 #include "platform/com_apartment.h"
 #include "platform/console.h"
 #include "platform/dpi_awareness.h"
+#include "platform/font_warm_up.h"
 
 #include <cstdio>
+#include <memory>
 
 int runHost(int& argc, char** argv, std::vector<std::string> entryArguments)
 {
     platform::attachDiagnosticConsole();
     platform::ComApartment com;
     platform::enableDpiAwareness();
+    // While the Qt application connects to the display, fonts get ready on the side.
+    std::unique_ptr<platform::FontWarmUp> fonts = platform::startFontWarmUp();
 
     HostApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("merchant"));
     QCoreApplication::setApplicationName(QStringLiteral("merchant"));
     QGuiApplication::setQuitOnLastWindowClosed(false); // the host window decides when to quit
+    fonts.reset();
 
     HostWindow window(std::move(entryArguments), AppLibrary::defaultDirectory());
     installFirstFrameProbe(&window);

@@ -5,7 +5,6 @@
 #include "app/data/storage_keys.h"
 #include "app/main/app_host.h"
 #include "app/main/error_hooks.h"
-#include "app/main/http_overrides.h"
 #include "app/main/my_app.h"
 #include "app/main/root_holders.h"
 #include "app/main/root_registry.h"
@@ -128,7 +127,9 @@ QCoro::Task<MyApp*> runStartup(StartupEnvironment environment)
             qCWarning(appLog).noquote() << QStringLiteral("Could not set console encoding: ") + *error;
     }
 
-    WindowsHttpOverrides::install();
+    // HTTP clients: Qt's standard client verifies server certificates the ordinary way, so
+    // there is nothing to install (and loading the TLS back end here would only delay the
+    // first frame).
     installErrorHooks(environment.host);
 
     std::optional<StartupReads> reads =

@@ -4,6 +4,7 @@
 #include "app/config/app_localizations.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/asset_image.h"
+#include "app/presentation/components/raised_button.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/screen_routes.h"
 #include "app/presentation/screens/auth/language_chip.h"
@@ -11,47 +12,70 @@
 #include "app/presentation/state/language_cubit.h"
 
 #include <QEvent>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int kLogoHeight = 32;
+constexpr int kLogoSide = 32;
 constexpr int kButtonHeight = 54;
+const QColor kScreenColor = QColor::fromRgba(0xFF1A1D21);
+const QColor kDarkText = QColor::fromRgba(0xFF1A1D21);
 
-QLabel* brandLogo()
-{
-    auto* logo = new QLabel;
-    logo->setObjectName(QStringLiteral("brandLogo"));
-    const QPixmap picture =
-        loadFirstAssetImage({QStringLiteral("assets/images/tessaly_white.png"), QStringLiteral("assets/images/marchant.png")});
-    if (!picture.isNull()) {
-        const qreal ratio = logo->devicePixelRatioF();
-        QPixmap scaled = picture.scaledToHeight(qRound(kLogoHeight * ratio), Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(ratio);
-        logo->setPixmap(scaled);
+// One of the two wide buttons at the bottom.
+class WelcomeButton : public RaisedButton {
+public:
+    WelcomeButton(const QString& objectName, const QColor& fill, const QColor& text, std::function<void()> onPressed)
+        : RaisedButton(std::move(onPressed), nullptr)
+    {
+        setObjectName(objectName);
+        setSurface(fill, fill, std::nullopt);
+        QFont font = this->font();
+        font.setPixelSize(16);
+        font.setWeight(QFont::DemiBold);
+        setLabel(QString(), font, text);
+        setSizes(0, kButtonHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-    logo->setFixedHeight(kLogoHeight);
-    return logo;
+};
+
+QLabel* whiteLabel(const QString& objectName, int pixelSize, QFont::Weight weight)
+{
+    auto* label = new QLabel;
+    label->setObjectName(objectName);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    return label;
 }
 
-QPushButton* wideButton(const QString& objectName, const QColor& background, const QColor& text)
+// Darker towards the bottom and towards the left, so that the white texts stay readable.
+QImage withReadingShade(QImage picture, const QSize& size)
 {
-    auto* button = new QPushButton;
-    button->setObjectName(objectName);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedHeight(kButtonHeight);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; border-radius: 14px;"
-                                         " font-size: 16px; font-weight: 600; }"
-                                         "QPushButton:hover { background-color: %3; }"
-                                         "QPushButton:pressed { background-color: %4; }")
-                              .arg(background.name(), text.name(), background.lighter(108).name(), background.darker(110).name()));
-    return button;
+    QImage composed(size, QImage::Format_RGB32);
+    QPainter painter(&composed);
+    // Centred and covering the screen.
+    const QSizeF shown = QSizeF(picture.size()).scaled(QSizeF(size), Qt::KeepAspectRatioByExpanding);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF((size.width() - shown.width()) / 2.0, (size.height() - shown.height()) / 2.0), shown), picture);
+    QLinearGradient bottom(0, 0, 0, size.height());
+    bottom.setColorAt(0.0, QColor(0, 0, 0, 40));
+    bottom.setColorAt(0.45, QColor(0, 0, 0, 90));
+    bottom.setColorAt(1.0, QColor(0, 0, 0, 215));
+    painter.fillRect(composed.rect(), bottom);
+    QLinearGradient left(0, 0, size.width(), 0);
+    left.setColorAt(0.0, QColor(0, 0, 0, 110));
+    left.setColorAt(0.6, QColor(0, 0, 0, 0));
+    painter.fillRect(composed.rect(), left);
+    return composed;
 }
 
 void openRoute(QWidget* from, const ScreenRoutes::Factory& route)
@@ -109,6 +133,11 @@ void WelcomeScreen::initState(Clock& clock)
     connect(&m_crossFade, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&m_crossFade, &QVariantAnimation::finished, this, [this] { m_fadingPicture = QPixmap(); });
 
+    m_resized.setSingleShot(true);
+    m_resized.setInterval(0);
+    // The first picture fades in over the screen; later sizes replace it in place.
+    connect(&m_resized, &QTimer::timeout, this, [this] { loadPicture(m_picture.isNull()); });
+
     // The handle belongs to the screen: the timer ends when the screen goes.
     _imageTimer = clock.every(kImagePeriod, [this] { onImageTick(); });
 }
@@ -118,26 +147,41 @@ void WelcomeScreen::build()
     m_chip = new LanguageChip(this);
     connect(m_chip, &QAbstractButton::clicked, this, &WelcomeScreen::showLanguagePicker);
 
-    auto* title = new QLabel(QStringLiteral("Brivo Dezidu").toUpper());
-    title->setObjectName(QStringLiteral("brandTitle"));
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 22px; font-weight: 700; letter-spacing: 1px; background: transparent;"));
+    // The white logo, or the coloured one when it is missing; decoded off the UI thread into a
+    // slot of its own size, so that nothing moves when it arrives.
+    auto* logo = new QLabel;
+    logo->setObjectName(QStringLiteral("brandLogo"));
+    logo->setFixedSize(kLogoSide, kLogoSide);
+    auto* logoDecoding = new QFutureWatcher<QImage>(logo);
+    connect(logoDecoding, &QFutureWatcherBase::finished, logo, [logo, logoDecoding] {
+        const QImage image = logoDecoding->result();
+        if (image.isNull())
+            return;
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(logo->devicePixelRatioF());
+        logo->setPixmap(pixmap);
+    });
+    const int logoPixels = qRound(kLogoSide * devicePixelRatioF());
+    logoDecoding->setFuture(decodeAssetPicture({QStringLiteral("assets/images/tessaly_white.png"), QStringLiteral("assets/images/marchant.png")},
+                                               QSize(logoPixels, logoPixels)));
+
+    auto* title = whiteLabel(QStringLiteral("brandTitle"), 22, QFont::Bold);
+    title->setText(QStringLiteral("Brivo Dezidu").toUpper());
     auto* brandRow = new QHBoxLayout;
     brandRow->setSpacing(10);
     brandRow->addStretch();
-    brandRow->addWidget(brandLogo());
+    brandRow->addWidget(logo);
     brandRow->addWidget(title);
     brandRow->addStretch();
 
-    m_tagline = new QLabel;
-    m_tagline->setObjectName(QStringLiteral("welcomeTagline"));
+    m_tagline = whiteLabel(QStringLiteral("welcomeTagline"), 44, QFont::Bold);
     m_tagline->setWordWrap(true);
     m_tagline->setMaximumWidth(760);
-    m_tagline->setStyleSheet(QStringLiteral("color: white; font-size: 44px; font-weight: 700; background: transparent;"));
 
-    m_signIn = wideButton(QStringLiteral("signInButton"), appColor, Qt::white);
-    m_signUp = wideButton(QStringLiteral("signUpButton"), Qt::white, QColor(0x1A, 0x1D, 0x21));
-    connect(m_signIn, &QPushButton::clicked, this, [this] { openRoute(this, ScreenRoutes::loginScreen()); });
-    connect(m_signUp, &QPushButton::clicked, this, [this] { openRoute(this, ScreenRoutes::registerScreen()); });
+    m_signIn = new WelcomeButton(QStringLiteral("signInButton"), appColor, Qt::white,
+                                 [this] { openRoute(this, ScreenRoutes::loginScreen()); });
+    m_signUp = new WelcomeButton(QStringLiteral("signUpButton"), Qt::white, kDarkText,
+                                 [this] { openRoute(this, ScreenRoutes::registerScreen()); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(40, 24, 40, 32);
@@ -218,61 +262,62 @@ void WelcomeScreen::onImageTick()
     const int next = nextRandom();
     _previousImageIndex = _currentImageIndex;
     _currentImageIndex = next;
-    if (_currentImageIndex == _previousImageIndex)
-        return;
-    m_fadingPicture = m_picture;
-    m_picture = coverPicture(_currentImageIndex);
-    m_crossFade.stop();
-    m_crossFade.start();
+    if (_currentImageIndex != _previousImageIndex)
+        loadPicture(true);
 }
 
-QPixmap WelcomeScreen::coverPicture(int index)
+void WelcomeScreen::loadPicture(bool crossFade)
 {
-    // Decoded at the size the window shows it (a JPEG decodes straight at that size).
-    const QSize target = (size().isEmpty() ? QSize(1920, 1080) : size()) * devicePixelRatioF();
-    const QString path = images.value(index);
-    QPixmap full = loadAssetImage(path);
-    if (full.isNull())
-        return full;
-    QPixmap cover = full.size() == target ? full : full.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    cover.setDevicePixelRatio(devicePixelRatioF());
-    return cover;
+    if (size().isEmpty())
+        return;
+    // Only the latest request counts: a tick or a resize makes earlier ones stale.
+    const quint64 request = ++m_pictureRequest;
+    const int index = _currentImageIndex;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    auto* decoding = new QFutureWatcher<QImage>(this);
+    connect(decoding, &QFutureWatcherBase::finished, this, [this, decoding, request, index, ratio, crossFade] {
+        decoding->deleteLater();
+        const QImage image = decoding->result();
+        if (request != m_pictureRequest || image.isNull())
+            return;
+        m_fadingPicture = crossFade ? m_picture : QPixmap();
+        m_picture = QPixmap::fromImage(image);
+        m_picture.setDevicePixelRatio(ratio);
+        m_pictureIndex = index;
+        if (crossFade) {
+            m_crossFade.stop();
+            m_crossFade.start();
+        }
+        update();
+    });
+    // Decoded, cut to the screen and shaded on a worker thread: drawing it is one copy.
+    decoding->setFuture(decodeAssetPicture({images.value(index)}, pixels,
+                                           [pixels](QImage picture) { return withReadingShade(std::move(picture), pixels); }));
 }
 
 void WelcomeScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_picture = QPixmap(); // made again at the new size when next drawn
+    // Several sizes in a row (the window being laid out and maximised) make one decoding, at
+    // the last size, once the event loop is free again.
+    m_resized.start();
 }
 
 void WelcomeScreen::paintEvent(QPaintEvent*)
 {
-    if (m_picture.isNull())
-        m_picture = coverPicture(_currentImageIndex);
     QPainter painter(this);
-    auto drawCovering = [&](const QPixmap& picture) {
-        if (picture.isNull())
-            return;
-        const QSizeF shown = QSizeF(picture.size()) / picture.devicePixelRatio();
-        painter.drawPixmap(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), picture);
+    // A picture made for another size (while the new one is on its way after a resize) is
+    // stretched over the screen.
+    auto draw = [&](const QPixmap& picture) {
+        if (!picture.isNull())
+            painter.drawPixmap(rect(), picture);
     };
-    painter.fillRect(rect(), QColor(0x1A, 0x1D, 0x21));
-    if (!m_fadingPicture.isNull() && m_crossFade.state() == QAbstractAnimation::Running) {
-        drawCovering(m_fadingPicture);
+    if (m_crossFade.state() != QAbstractAnimation::Running || m_fadingPicture.isNull())
+        painter.fillRect(rect(), kScreenColor);
+    if (m_crossFade.state() == QAbstractAnimation::Running) {
+        draw(m_fadingPicture);
         painter.setOpacity(m_crossFade.currentValue().toReal());
     }
-    drawCovering(m_picture);
-    painter.setOpacity(1.0);
-
-    // Darker towards the bottom, so that the white texts stay readable.
-    QLinearGradient shade(0, 0, 0, height());
-    shade.setColorAt(0.0, QColor(0, 0, 0, 40));
-    shade.setColorAt(0.45, QColor(0, 0, 0, 90));
-    shade.setColorAt(1.0, QColor(0, 0, 0, 215));
-    painter.fillRect(rect(), shade);
-    // And towards the left, behind the tagline.
-    QLinearGradient side(0, 0, width(), 0);
-    side.setColorAt(0.0, QColor(0, 0, 0, 110));
-    side.setColorAt(0.6, QColor(0, 0, 0, 0));
-    painter.fillRect(rect(), side);
+    draw(m_picture);
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -15,8 +16,8 @@
 
 class LanguageChip;
 class LanguageCubit;
+class QAbstractButton;
 class QLabel;
-class QPushButton;
 
 // The first screen when no session was restored: a full-window picture that changes every
 // 10 s, the brand row, the tagline, the language chip, and the sign-in and sign-up buttons.
@@ -39,6 +40,12 @@ public:
     QString getTagline() const;
     // Opens the language sheet over the window.
     void showLanguagePicker();
+    // Whether the current picture is decoded and fully drawn (it is decoded off the UI thread,
+    // so the first frame does not wait for it, and then fades in).
+    bool hasPicture() const
+    {
+        return !m_picture.isNull() && m_pictureIndex == _currentImageIndex && m_crossFade.state() != QAbstractAnimation::Running;
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,7 +59,7 @@ private:
     void retranslate();
     void onImageTick();
     int nextRandom();
-    QPixmap coverPicture(int index);
+    void loadPicture(bool crossFade);
     LanguageCubit* languageCubit() const;
 
     int _currentImageIndex = 0;
@@ -63,9 +70,12 @@ private:
     QPointer<LanguageCubit> m_languageCubit;
     LanguageChip* m_chip = nullptr;
     QLabel* m_tagline = nullptr;
-    QPushButton* m_signIn = nullptr;
-    QPushButton* m_signUp = nullptr;
+    QAbstractButton* m_signIn = nullptr;
+    QAbstractButton* m_signUp = nullptr;
     QPixmap m_picture;
+    int m_pictureIndex = -1;
     QPixmap m_fadingPicture;
     QVariantAnimation m_crossFade;
+    quint64 m_pictureRequest = 0;
+    QTimer m_resized;
 };

@@ -65,8 +65,8 @@ protected:
     {
         EXPECT_EQ(child<LanguageChip>(welcome, "languageChip")->languageCode(), code);
         EXPECT_EQ(child<QLabel>(welcome, "welcomeTagline")->text(), tagline);
-        EXPECT_EQ(child<QPushButton>(welcome, "signInButton")->text(), signIn);
-        EXPECT_EQ(child<QPushButton>(welcome, "signUpButton")->text(), signUp);
+        EXPECT_EQ(child<QAbstractButton>(welcome, "signInButton")->text(), signIn);
+        EXPECT_EQ(child<QAbstractButton>(welcome, "signUpButton")->text(), signUp);
     }
 
     ManualClock clock;
@@ -156,12 +156,14 @@ TEST_F(WelcomeScreenTest, ScreenshotsInBothLanguagesAndBothThemes)
             QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QString::fromLatin1(language)));
             QCoro::waitFor(LocalStorage(StorageKeys::themeMode).setData(mode));
             auto root = makeRoot();
+            ASSERT_TRUE(waitUntil([&] { return welcomeOf(*root)->hasPicture(); }));
             const QString name = QStringLiteral("welcome_%1_%2.png").arg(QLatin1String(language), QLatin1String(theme));
             EXPECT_TRUE(root->grab().save(folder.filePath(name))) << name.toStdString();
         }
     }
     // The language sheet at rest over the screen.
     auto root = makeRoot();
+    ASSERT_TRUE(waitUntil([&] { return welcomeOf(*root)->hasPicture(); }));
     QTest::mouseClick(child<LanguageChip>(welcomeOf(*root), "languageChip"), Qt::LeftButton);
     auto* overlay = root->navigator().findChild<ModalOverlay*>();
     ASSERT_NE(overlay, nullptr);
