@@ -7,6 +7,11 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+QWidget* Navigator::Route::shown() const
+{
+    return overlay ? static_cast<QWidget*>(overlay.data()) : widget.data();
+}
+
 Navigator::Navigator(QWidget* parent)
     : QWidget(parent)
     , m_messages(std::make_unique<MessageHost>(this))
@@ -65,7 +70,7 @@ QCoro::Task<QVariant> Navigator::showModal(QWidget* content, RouteKind kind, con
 
 QCoro::Task<QVariant> Navigator::addRoute(Route route)
 {
-    QWidget* shown = route.overlay ? static_cast<QWidget*>(route.overlay) : route.widget.data();
+    QWidget* shown = route.shown();
     if (!route.overlay)
         route.widget->setParent(this);
     shown->setGeometry(rect());
@@ -101,7 +106,7 @@ void Navigator::removeRouteAt(size_t index, const QVariant& result)
     m_routes.erase(m_routes.begin() + qsizetype(index));
     if (route.widget)
         disconnect(route.widget, &QObject::destroyed, this, &Navigator::routeDestroyed);
-    QWidget* shown = route.overlay ? static_cast<QWidget*>(route.overlay) : route.widget.data();
+    QWidget* shown = route.shown();
     if (shown) {
         shown->hide();
         shown->deleteLater();
@@ -182,7 +187,7 @@ void Navigator::updateRoutes()
     const int topPage = topPageIndex();
     for (int i = 0; i < int(m_routes.size()); ++i) {
         const Route& route = m_routes[size_t(i)];
-        QWidget* shown = route.overlay ? static_cast<QWidget*>(route.overlay) : route.widget.data();
+        QWidget* shown = route.shown();
         if (shown)
             shown->setVisible(i >= topPage);
     }
@@ -216,7 +221,7 @@ void Navigator::restack()
     const int topPage = topPageIndex();
     for (int i = 0; i < int(m_routes.size()); ++i) {
         const Route& route = m_routes[size_t(i)];
-        QWidget* shown = route.overlay ? static_cast<QWidget*>(route.overlay) : route.widget.data();
+        QWidget* shown = route.shown();
         if (shown)
             shown->raise();
         if (i == topPage)
@@ -260,7 +265,7 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event)
 void Navigator::resizeEvent(QResizeEvent*)
 {
     for (const Route& route : m_routes) {
-        QWidget* shown = route.overlay ? static_cast<QWidget*>(route.overlay) : route.widget.data();
+        QWidget* shown = route.shown();
         if (shown)
             shown->setGeometry(rect());
     }

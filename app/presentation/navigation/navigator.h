@@ -84,6 +84,9 @@ private:
         QPointer<ModalOverlay> overlay;   // modal routes only: barrier holding the content
         ModalOptions options;
         std::shared_ptr<RouteResult> result;
+
+        // What the route puts on screen: the barrier of a modal route, else the page.
+        QWidget* shown() const;
     };
 
     QCoro::Task<QVariant> addRoute(Route route);
