@@ -37,16 +37,6 @@ QPixmap loadAssetImage(const QString& assetPath)
     return decode(assetPath);
 }
 
-QPixmap loadFirstAssetImage(const QStringList& assetPaths)
-{
-    for (const QString& path : assetPaths) {
-        const QPixmap pixmap = loadAssetImage(path);
-        if (!pixmap.isNull())
-            return pixmap;
-    }
-    return {};
-}
-
 QFuture<QImage> decodeAssetPicture(const QStringList& assetPaths, const QSize& coverSize,
                                    std::function<QImage(QImage)> finish)
 {

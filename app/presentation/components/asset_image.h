@@ -14,8 +14,6 @@
 
 // The picture, or a null pixmap when there is no such asset or it cannot be decoded.
 QPixmap loadAssetImage(const QString& assetPath);
-// The first of assetPaths that loads (a missing picture falls back to the next one).
-QPixmap loadFirstAssetImage(const QStringList& assetPaths);
 // A picture decoded on a worker thread, so that the UI thread never waits for it: the first of
 // assetPaths that decodes, at the smallest size that covers coverSize (device pixels) with its
 // own proportions (its own size when coverSize is empty), then handed to finish (on the same

@@ -64,13 +64,25 @@ TEST(ButtonsTest, APaymentButtonIsOneTapTargetShowingItsPicture)
     EXPECT_EQ(taps, 2);
 }
 
-TEST(AssetImageTest, AMissingPictureFallsBackToTheNextOne)
+TEST(AssetImageTest, AMissingPictureFallsBackToTheNextOneAndLargePicturesCoverTheirSize)
 {
     EXPECT_TRUE(loadAssetImage(QStringLiteral("assets/images/none.png")).isNull());
-    const QPixmap fallback = loadFirstAssetImage({QStringLiteral("assets/images/none.png"), QStringLiteral("assets/images/marchant.png")});
-    EXPECT_FALSE(fallback.isNull());
-    EXPECT_EQ(fallback.cacheKey(), loadAssetImage(QStringLiteral("assets/images/marchant.png")).cacheKey()) << "decoded once";
+    EXPECT_EQ(loadAssetImage(QStringLiteral("assets/images/marchant.png")).cacheKey(),
+              loadAssetImage(QStringLiteral("assets/images/marchant.png")).cacheKey())
+        << "decoded once";
+
+    QFuture<QImage> logo = decodeAssetPicture({QStringLiteral("assets/images/none.png"), QStringLiteral("assets/images/marchant.png")},
+                                              QSize(32, 32));
+    logo.waitForFinished();
+    EXPECT_EQ(logo.result().size(), QSize(32, 32)) << "the fallback, at the size asked";
+
     for (const QString& picture : {QStringLiteral("assets/images/seller-woman.jpg"), QStringLiteral("assets/images/login-image-man.webp"),
-                                   QStringLiteral("assets/images/login-image-woman.webp")})
-        EXPECT_EQ(loadAssetImage(picture).size(), QSize(1920, 1080)) << picture.toStdString();
+                                   QStringLiteral("assets/images/login-image-woman.webp")}) {
+        QFuture<QImage> cover = decodeAssetPicture({picture}, QSize(800, 800));
+        cover.waitForFinished();
+        EXPECT_EQ(cover.result().size(), QSize(1423, 800)) << picture.toStdString() << ": covers the square, keeps 16:9";
+    }
+    QFuture<QImage> missing = decodeAssetPicture({QStringLiteral("assets/images/none.png")}, QSize(10, 10));
+    missing.waitForFinished();
+    EXPECT_TRUE(missing.result().isNull());
 }
