@@ -3,6 +3,7 @@
 #include "app/main/app_host.h"
 #include "app/main/app_startup.h"
 #include "app/main/my_app.h"
+#include "app/main/platform_extensions.h"
 #include "app/utils/unawaited.h"
 
 #include <QPointer>
@@ -29,6 +30,7 @@ extern "C" int merchantAppMain(AppHost* host, int argc, const char* const* argv)
     if (!host || !host->hostWindow())
         return 1;
     try {
+        usePlatformExtensionsOf(host);
         unawaited(startApplication(host));
     } catch (...) {
         return 2;

@@ -6,6 +6,7 @@
 #include "app/main/app_host.h"
 #include "app/main/error_hooks.h"
 #include "app/main/my_app.h"
+#include "app/main/platform_extensions.h"
 #include "app/main/root_holders.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/state/app_color_cubit.h"
@@ -72,6 +73,11 @@ QCoro::Task<> initializeCloudMessagingStep(StartupEnvironment& environment)
     qCWarning(appLog).noquote() << QStringLiteral("⚠️ Firebase init timeout/erreur: ") + reason;
 }
 
+QCoro::Task<std::optional<QString>> cloudCoreNotRegistered()
+{
+    co_return QStringLiteral("[core/not-registered] the host registered no cloud-messaging core");
+}
+
 QCoro::Task<> runService(const std::function<QCoro::Task<>()>& service)
 {
     if (service)
@@ -105,7 +111,9 @@ StartupEnvironment StartupEnvironment::standard(AppHost* host)
     environment.host = host;
     environment.readPreference = [](const QString& key) { return LocalStorage(key).getData(); };
     const QString dataDirectory = host ? host->dataDirectory() : QString();
-    environment.initializeCloudMessaging = [dataDirectory] {
+    environment.initializeCloudMessaging = [dataDirectory]() -> QCoro::Task<std::optional<QString>> {
+        if (!platformExtensions().contains(platform::ExtensionKind::CloudMessagingCore))
+            return cloudCoreNotRegistered();
         return platform::initializeCloudMessaging(loadCloudMessagingOptions(dataDirectory));
     };
     environment.setConsoleUtf8 = platform::setConsoleUtf8;

@@ -3,7 +3,9 @@
 #include "app/data/local_storage.h"
 #include "app/data/models/record.h"
 #include "app/data/storage_keys.h"
+#include "app/main/app_host.h"
 #include "app/main/my_app.h"
+#include "app/main/platform_extensions.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/screen_routes.h"
 #include "app/presentation/state/app_color_cubit.h"
@@ -46,6 +48,18 @@ QCoro::Task<> startInBackground(StartupEnvironment env, MyApp*& out)
 {
     out = co_await runStartup(std::move(env));
 }
+
+// A host whose registry holds only the extensions a test gives it.
+class FakeHost : public AppHost {
+public:
+    virtual ~FakeHost() = default;
+    platform::ExtensionRegistry registry;
+    QWidget* hostWindow() override { return nullptr; }
+    void embedContent(QWidget*) override {}
+    const platform::ExtensionRegistry& extensions() const override { return registry; }
+    QString dataDirectory() const override { return {}; }
+    void setFrameworkErrorHook(FrameworkErrorHook) override {}
+};
 
 QVariant stored(const char* key)
 {
@@ -223,6 +237,20 @@ TEST_F(AppStartupTest, TheCloudCoreFailsAtOnceWithoutOptionsAndIsAbandonedAfterT
     ASSERT_TRUE(waitUntil([&] { return started != nullptr; }));
     delete started;
     EXPECT_TRUE(log.contains(QStringLiteral("⚠️ Firebase init timeout/erreur: TimeoutException")));
+}
+
+TEST_F(AppStartupTest, TheApplicationReadsTheHostsExtensionsAndSkipsAMissingCloudCore)
+{
+    EXPECT_EQ(platformExtensions().entries().size(), 10u) << "without a host: the platform's own ten";
+
+    FakeHost host;
+    host.registry.registerExtension(platform::ExtensionKind::AudioPlayback, QStringLiteral("AudioPlaybackPlugin"));
+    usePlatformExtensionsOf(&host);
+    StartupEnvironment env = environment();
+    env.initializeCloudMessaging = StartupEnvironment::standard(&host).initializeCloudMessaging;
+    auto root = start(std::move(env));
+    usePlatformExtensionsOf(nullptr);
+    EXPECT_TRUE(log.contains(QStringLiteral("⚠️ Firebase init timeout/erreur: [core/not-registered]"))) << log.all().toStdString();
 }
 
 TEST_F(AppStartupTest, AConsoleThatRefusesUtf8IsLoggedAndStartUpGoesOn)
