@@ -6,6 +6,8 @@
 #include "app/main/platform_extensions.h"
 #include "app/utils/unawaited.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QPointer>
 
 namespace {
@@ -13,7 +15,16 @@ namespace {
 QCoro::Task<> startApplication(AppHost* host)
 {
     QPointer<QWidget> window = host->hostWindow();
-    MyApp* root = co_await runStartup(StartupEnvironment::standard(host));
+    MyApp* root = nullptr;
+    try {
+        root = co_await runStartup(StartupEnvironment::standard(host));
+    } catch (const std::exception& error) {
+        // Nothing would ever be shown: end the program rather than leave it running unseen.
+        qCritical().noquote() << "merchant: the application could not start: " + QString::fromUtf8(error.what());
+        // Queued: start-up may fail before the event loop runs, when exiting would do nothing.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        co_return;
+    }
     if (window)
         host->embedContent(root);
     else

@@ -7,6 +7,7 @@
 RaisedButton::RaisedButton(std::function<void()> onPressed, QWidget* parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
     setEnabled(bool(onPressed));
     if (onPressed)
         connect(this, &QAbstractButton::clicked, this, [onPressed] { onPressed(); });

@@ -36,12 +36,6 @@ void MessageHost::removeCurrentSnackBar(SnackBarClosedReason reason)
         close(m_current, reason);
 }
 
-void MessageHost::hideCurrentSnackBar(SnackBarClosedReason reason)
-{
-    if (m_current)
-        close(m_current, reason);
-}
-
 void MessageHost::close(SnackBarBase* bar, SnackBarClosedReason reason)
 {
     if (bar != m_current) {

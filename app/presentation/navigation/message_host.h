@@ -23,10 +23,8 @@ public:
     // Queues bar behind the visible message (shows it at once when there is none). The host
     // takes ownership.
     void showSnackBar(SnackBarBase* bar);
-    // Removes the visible message at once, without its exit; the queue moves on.
+    // Removes the visible message at once; the queue moves on.
     void removeCurrentSnackBar(SnackBarClosedReason reason = SnackBarClosedReason::remove);
-    // Closes the visible message; the queue moves on.
-    void hideCurrentSnackBar(SnackBarClosedReason reason = SnackBarClosedReason::hide);
 
     SnackBarBase* current() const { return m_current; }
     int queuedCount() const { return int(m_queue.size()); }

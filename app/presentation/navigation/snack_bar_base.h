@@ -6,7 +6,7 @@
 #include <functional>
 
 // Why a message left the screen.
-enum class SnackBarClosedReason { action, dismiss, swipe, hide, remove, timeout };
+enum class SnackBarClosedReason { action, dismiss, swipe, remove, timeout };
 
 // A transient message shown by the MessageHost: the host shows one at a time, times it and
 // removes it. Subclasses say where they sit and how they enter.

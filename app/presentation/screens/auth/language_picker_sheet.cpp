@@ -25,6 +25,7 @@ public:
     {
         setObjectName(QStringLiteral("languageOption_") + language.code);
         setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
         setText(language.label);
         setAccessibleName(language.flag + QLatin1Char(' ') + language.label);
         setCheckable(false);
