@@ -30,10 +30,11 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 display=":$(head -n1 "$work/display")"
 
-# One start: prints "<ms from start to first frame> <resident kB>".
+# One start: prints "<ms from start to first frame> <resident kB>". The preference folder is
+# kept from one start to the next, as on a merchant's computer (the warm-up start makes it).
+mkdir -p "$work/config"
 measure() {
   local program=$1 start line frame rss
-  rm -rf "$work/config" && mkdir -p "$work/config"
   start=$(date +%s%N)
   line=$(cd "$work" && DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" \
            MERCHANT_FIRST_FRAME_PROBE=exit "$program" 2>&1 >/dev/null | grep '^first-frame' || true)
