@@ -5,6 +5,21 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+namespace {
+
+void fillTriangle(QPainter& painter, const QPointF& a, const QPointF& b, const QPointF& c, const QColor& color)
+{
+    QPainterPath triangle(a);
+    triangle.lineTo(b);
+    triangle.lineTo(c);
+    triangle.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(triangle);
+}
+
+} // namespace
+
 void paintIcon(QPainter& painter, PaintedIcon icon, const QRectF& box, const QColor& color)
 {
     painter.save();
@@ -18,35 +33,19 @@ void paintIcon(QPainter& painter, PaintedIcon icon, const QRectF& box, const QCo
         painter.drawLine(at(19, 12), at(5.5, 12));
         painter.drawPolyline(QPolygonF{at(11.5, 6), at(5.5, 12), at(11.5, 18)});
         break;
-    case PaintedIcon::refresh: {
+    case PaintedIcon::refresh:
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawArc(QRectF(at(4.5, 4.5), QSizeF(15 * u, 15 * u)), 70 * 16, 290 * 16);
-        QPainterPath head;
-        head.moveTo(at(12.5, 1.8));
-        head.lineTo(at(17.2, 4.9));
-        head.lineTo(at(12.5, 8.2));
-        head.closeSubpath();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawPath(head);
+        fillTriangle(painter, at(12.5, 1.8), at(17.2, 4.9), at(12.5, 8.2), color); // the arrow head
         break;
-    }
     case PaintedIcon::check:
         painter.setPen(pen);
         painter.drawPolyline(QPolygonF{at(5, 12.5), at(10, 17.5), at(19.5, 7)});
         break;
-    case PaintedIcon::arrowDropDown: {
-        QPainterPath triangle;
-        triangle.moveTo(at(7, 10));
-        triangle.lineTo(at(17, 10));
-        triangle.lineTo(at(12, 15));
-        triangle.closeSubpath();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawPath(triangle);
+    case PaintedIcon::arrowDropDown:
+        fillTriangle(painter, at(7, 10), at(17, 10), at(12, 15), color);
         break;
-    }
     }
     painter.restore();
 }
