@@ -1,12 +1,13 @@
 #include "host/app_library.h"
 
-#include <QCoreApplication>
+#include "platform/executable_path.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 QString AppLibrary::defaultDirectory()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+    return QDir(platform::executableDirectory()).filePath(QStringLiteral("data"));
 }
 
 QString AppLibrary::fileName()
@@ -16,6 +17,15 @@ QString AppLibrary::fileName()
 #else
     return QStringLiteral("app.so");
 #endif
+}
+
+std::thread AppLibrary::preload(const QString& directory)
+{
+    return std::thread([path = QDir(directory).filePath(fileName())] {
+        // Never unloaded: the same library stays for the program's whole life.
+        QLibrary library(path);
+        library.load();
+    });
 }
 
 bool AppLibrary::load(const QString& directory)

@@ -17,16 +17,20 @@ int runHost(int& argc, char** argv, std::vector<std::string> entryArguments)
     platform::attachDiagnosticConsole();
     platform::ComApartment com;
     platform::enableDpiAwareness();
-    // While the Qt application connects to the display, fonts get ready on the side.
+    // While the Qt application connects to the display, fonts and the application library get
+    // ready on the side.
     std::unique_ptr<platform::FontWarmUp> fonts = platform::startFontWarmUp();
+    const QString dataDirectory = AppLibrary::defaultDirectory();
+    std::thread library = AppLibrary::preload(dataDirectory);
 
     HostApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("merchant"));
     QCoreApplication::setApplicationName(QStringLiteral("merchant"));
     QGuiApplication::setQuitOnLastWindowClosed(false); // the host window decides when to quit
     fonts.reset();
+    library.join();
 
-    HostWindow window(std::move(entryArguments), AppLibrary::defaultDirectory());
+    HostWindow window(std::move(entryArguments), dataDirectory);
     installFirstFrameProbe(&window);
     if (!window.open(QStringLiteral("Brivo Dezidu"), QPoint(10, 10), QSize(1280, 720))) {
         std::fprintf(stderr, "merchant: cannot start: %s\n", qUtf8Printable(window.errorString()));
