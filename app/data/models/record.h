@@ -57,6 +57,7 @@ public:
     bool isInteger() const { return m_isInteger; }
     double toDouble() const { return m_isInteger ? double(m_integer) : m_real; }
     qint64 toInt() const { return m_isInteger ? m_integer : qint64(m_real); } // truncated towards zero
+    bool isPositive() const { return toDouble() > 0; }                      // false for NaN
     Json toJson() const { return m_isInteger ? Json(m_integer) : Json(m_real); }
     QString toString() const;
 

@@ -8,11 +8,6 @@ using rec::firstPresent;
 
 namespace {
 
-bool positive(const rec::Number& n)
-{
-    return n.toDouble() > 0; // false for NaN as well
-}
-
 rec::Value amountInput(const rec::Json& m)
 {
     return firstPresent(m, {"productAmount", "ProductAmount", "sellingPrice", "SellingPrice"});
@@ -28,17 +23,17 @@ rec::Value sellingPriceInput(const rec::Json& m)
 rec::Number SoldProductModel::effectivePrice(const rec::Number& amount, const rec::Number& sellingPrice,
                                              const rec::Number& rate)
 {
-    if (positive(rate)) {
-        const rec::Number base = positive(amount) ? amount : sellingPrice;
+    if (rate.isPositive()) {
+        const rec::Number base = amount.isPositive() ? amount : sellingPrice;
         const rec::Number promoted(base.toDouble() * (1 - rate.toDouble() / 100));
-        if (positive(promoted))
+        if (promoted.isPositive())
             return promoted;
     }
-    if (positive(amount) && positive(sellingPrice))
+    if (amount.isPositive() && sellingPrice.isPositive())
         return sellingPrice.toDouble() < amount.toDouble() ? sellingPrice : amount;
-    if (positive(amount))
+    if (amount.isPositive())
         return amount;
-    if (positive(sellingPrice))
+    if (sellingPrice.isPositive())
         return sellingPrice;
     return 0;
 }
