@@ -10,15 +10,8 @@ namespace {
 
 Json cardWith(const char* key, const Json& value)
 {
-    Json m = fixtureJson("pos/loyalty_card_reply.json");
-    if (value.is_discarded())
-        m.erase(key);
-    else
-        m[key] = value;
-    return m;
+    return withEntry(fixtureJson("pos/loyalty_card_reply.json"), key, value);
 }
-
-const Json kRemove = Json(Json::value_t::discarded);
 
 } // namespace
 
@@ -53,9 +46,9 @@ TEST(LoyaltyCard, MissingOrWrongRequiredValuesFailTheRead)
         Json value;
     };
     const Case cases[] = {
-        {"loyaltycardid", kRemove}, {"reference", nullptr}, {"active", 1},       {"beneficiaryId", kRemove},
-        {"customerid", kRemove},    {"expiredate", kRemove}, {"creationdate", kRemove}, {"creationdate", 20240301},
-        {"image", 3},
+        {"loyaltycardid", removedEntry}, {"reference", nullptr},      {"active", 1},
+        {"beneficiaryId", removedEntry}, {"customerid", removedEntry}, {"expiredate", removedEntry},
+        {"creationdate", removedEntry},  {"creationdate", 20240301},   {"image", 3},
     };
     for (const Case& c : cases)
         EXPECT_THROW((void)LoyaltyCard::fromJson(cardWith(c.key, c.value)), rec::TypeError)
