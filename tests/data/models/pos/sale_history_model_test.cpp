@@ -83,7 +83,9 @@ TEST(SaleHistoryModel, KeyLookupAndLenientConversions)
         const char* expected;
     };
     const auto lineCount = [](const SaleHistoryModel& s) { return QString::number(s.salesProducts.size()); };
-    const auto paymentCount = [](const SaleHistoryModel& s) { return QString::number(s.beneficiaryTransactions.size()); };
+    const auto paymentCount = [](const SaleHistoryModel& s) {
+        return QString::number(s.beneficiaryTransactions.size());
+    };
     const Case cases[] = {
         {R"({"salesProducts": null, "saleProducts": [{"quantity": 1}]})", lineCount, "0"},
         {R"({"SaleProducts": [{"quantity": 1}, "text", 5]})", lineCount, "1"},
