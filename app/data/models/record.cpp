@@ -444,6 +444,19 @@ QString isoText(const QDateTime& dateTime)
     return shown.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + (utc ? QStringLiteral("Z") : QString());
 }
 
+// ---- writer ------------------------------------------------------------------------------
+
+void dropAbsent(Json& map, bool emptyTextToo)
+{
+    for (auto it = map.begin(); it != map.end();) {
+        const bool emptyText = it->is_string() && it->get_ref<const std::string&>().empty();
+        if (it->is_null() || (emptyTextToo && emptyText))
+            it = map.erase(it);
+        else
+            ++it;
+    }
+}
+
 // ---- JSON text ---------------------------------------------------------------------------
 
 Json parse(const QByteArray& utf8)

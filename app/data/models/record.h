@@ -239,6 +239,10 @@ Json json(const T& value)
         return value.toJson();
 }
 
+// Takes out the entries whose value is null (and, with emptyTextToo, the empty texts), for
+// writers that drop absent entries.
+void dropAbsent(Json& map, bool emptyTextToo = false);
+
 // ---- text form ---------------------------------------------------------------------------
 // How a field value shows in a record's text form: absent as "null", lists as [a, b].
 template <typename T>
