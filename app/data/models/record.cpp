@@ -235,6 +235,25 @@ const Json& required(const Value& v)
     return *v.json;
 }
 
+const Json& requiredArray(const Value& v)
+{
+    const Json& value = required(v);
+    if (!value.is_array())
+        throwKindError(v, "List");
+    return value;
+}
+
+QStringList requiredTextList(const Value& v)
+{
+    QStringList out;
+    for (const Json& element : requiredArray(v)) {
+        if (!element.is_string())
+            throwKindError(Value(&element, v.key + "[]"), "String");
+        out << fromStd(element.get_ref<const std::string&>());
+    }
+    return out;
+}
+
 Json untyped(const Value& v)
 {
     return v.json ? *v.json : Json(nullptr);
@@ -460,6 +479,16 @@ QString displayText(const Json& value)
     case Json::value_t::number_float: return numberOf(value).toString();
     default: return dump(value);
     }
+}
+
+QString quoted(const QString& text)
+{
+    return dump(Json(toStd(text)));
+}
+
+QString quoted(const std::optional<QString>& text)
+{
+    return text ? quoted(*text) : QStringLiteral("null");
 }
 
 QString fromStd(const std::string& utf8)

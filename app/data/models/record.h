@@ -109,6 +109,8 @@ std::optional<QString> anyText(const Value& v, bool emptyIsAbsent = false);
 std::optional<QStringList> textList(const Value& v);
 // A required key: fails when missing or null.
 const Json& required(const Value& v);
+// A required JSON array: fails when missing, null or of another kind.
+const Json& requiredArray(const Value& v);
 // The value kept exactly as read (null when absent).
 Json untyped(const Value& v);
 
@@ -126,6 +128,19 @@ auto list(const Value& v, Reader read, ListMode mode = ListMode::Strict)
 template <typename Reader>
 auto optList(const Value& v, Reader read, ListMode mode = ListMode::Strict)
     -> std::optional<std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>>;
+
+// A list of records that must be there: a JSON array; missing, null or any other kind fails.
+template <typename Reader>
+auto requiredList(const Value& v, Reader read)
+    -> std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>;
+
+// A list of records that may be absent: missing or null stays absent; any kind but an array fails.
+template <typename Reader>
+auto optStrictList(const Value& v, Reader read)
+    -> std::optional<std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>>;
+
+// A list of texts that must be there: a JSON array of JSON strings only; anything else fails.
+QStringList requiredTextList(const Value& v);
 
 // A nested record; with missingAsEmpty a missing object is read as {} (all defaults).
 template <typename Reader>
@@ -261,6 +276,11 @@ QString display(const T& value)
         return value.toString();
 }
 
+// A text as a JSON string literal ("a \"b\""), absent as null: for text forms that must tell
+// every value apart (the text "null" from an absent value, a text holding ", label: " from two fields).
+QString quoted(const QString& text);
+QString quoted(const std::optional<QString>& text);
+
 // Builds "Name(label: value, label: value)".
 class TextForm {
 public:
@@ -343,6 +363,23 @@ auto optList(const Value& v, Reader read, ListMode mode)
     if (v.absent() || !v.json->is_array())
         return std::nullopt;
     return list(v, read, mode);
+}
+
+template <typename Reader>
+auto requiredList(const Value& v, Reader read)
+    -> std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>
+{
+    requiredArray(v);
+    return list(v, read);
+}
+
+template <typename Reader>
+auto optStrictList(const Value& v, Reader read)
+    -> std::optional<std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>>
+{
+    if (v.absent())
+        return std::nullopt;
+    return requiredList(v, read);
 }
 
 template <typename Reader>
