@@ -57,11 +57,17 @@ public:
     bool isInteger() const { return m_isInteger; }
     double toDouble() const { return m_isInteger ? double(m_integer) : m_real; }
     qint64 toInt() const { return m_isInteger ? m_integer : qint64(m_real); } // truncated towards zero
+    bool isPositive() const { return toDouble() > 0; }                      // false for NaN
     Json toJson() const { return m_isInteger ? Json(m_integer) : Json(m_real); }
     QString toString() const;
 
     // Numbers compare by value, whatever their kind: 1 equals 1.0.
     bool operator==(const Number& other) const { return toDouble() == other.toDouble(); }
+
+    // Sums, differences and products keep the kind: two integers give an integer, a real makes a real.
+    friend Number operator+(const Number& a, const Number& b);
+    friend Number operator-(const Number& a, const Number& b);
+    friend Number operator*(const Number& a, const Number& b);
 
 private:
     bool m_isInteger = true;
@@ -105,12 +111,16 @@ bool boolean(const Value& v, bool fallbackBool = false);
 std::optional<bool> optBool(const Value& v);
 // Any value's text form (12 -> "12", true -> "true"); absent stays absent.
 std::optional<QString> anyText(const Value& v, bool emptyIsAbsent = false);
+// Any value's text form; absent gives the default.
+QString anyTextOr(const Value& v, const QString& fallbackText = {});
 // A JSON array gives each element's text form; anything else gives absent.
 std::optional<QStringList> textList(const Value& v);
 // A required key: fails when missing or null.
 const Json& required(const Value& v);
 // A required JSON array: fails when missing, null or of another kind.
 const Json& requiredArray(const Value& v);
+// The same check, giving the value back for a strict conversion: rec::text(rec::requiredKey(v)).
+const Value& requiredKey(const Value& v);
 // The value kept exactly as read (null when absent).
 Json untyped(const Value& v);
 
