@@ -24,9 +24,7 @@ EventModel EventModel::fromMap(const rec::Json& m)
     r.postponedDateEnd = rec::optText(rec::at(m, "postponedDateEnd"));
     r.isPostponed = rec::boolean(rec::at(m, "isPostponed"));
     r.isSoldOut = rec::boolean(rec::at(m, "isSoldOut"));
-    const rec::Value hour = rec::at(m, "eventHour");
-    rec::required(hour);
-    r.eventHour = rec::text(hour);
+    r.eventHour = rec::text(rec::requiredKey(rec::at(m, "eventHour")));
     return r;
 }
 

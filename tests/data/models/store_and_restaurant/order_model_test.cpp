@@ -1,7 +1,7 @@
 #include "app/data/models/store_and_restaurant/order_model.h"
 
-#include "support/fixtures.h"
 #include "support/json_cases.h"
+#include "support/record_asserts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 
 Json fixtureOrders()
 {
-    return rec::parse(readFixture("orders/new_orders.json"));
+    return fixtureJson("orders/new_orders.json");
 }
 
 Json fullOrder()

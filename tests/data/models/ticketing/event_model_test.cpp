@@ -1,8 +1,8 @@
 #include "app/data/models/ticketing/event_model.h"
 #include "app/data/models/ticketing/statistics_event_model.h"
 
-#include "support/fixtures.h"
 #include "support/json_cases.h"
+#include "support/record_asserts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 Json fixtureEvents()
 {
-    return rec::parse(readFixture("ticketing/events.json"));
+    return fixtureJson("ticketing/events.json");
 }
 
 const std::vector<std::string> kEventKeys{

@@ -1,8 +1,8 @@
 #include "app/data/models/ticketing/statistics_ticket_model.h"
 #include "app/data/models/ticketing/ticket_model.h"
 
-#include "support/fixtures.h"
 #include "support/json_cases.h"
+#include "support/record_asserts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 Json fixture(const char* name)
 {
-    return rec::parse(readFixture(QString::fromLatin1(name)));
+    return fixtureJson(QString::fromLatin1(name));
 }
 
 } // namespace

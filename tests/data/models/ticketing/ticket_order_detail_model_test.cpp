@@ -4,6 +4,7 @@
 
 #include "support/fixtures.h"
 #include "support/json_cases.h"
+#include "support/record_asserts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 Json saleDetail()
 {
-    return rec::parse(readFixture("ticketing/sale_detail.json"));
+    return fixtureJson("ticketing/sale_detail.json");
 }
 
 Json firstTicket()
@@ -116,7 +117,7 @@ TEST(TicketOrderDetailItemModel, StatusHistoryIsWrittenAsReadOrAsNull)
 
 TEST(TicketOrderHistoryModel, ReadsTheSalesListAndRejectsAWrongKind)
 {
-    const Json list = rec::parse(readFixture("ticketing/ticket_sales.json"));
+    const Json list = fixtureJson("ticketing/ticket_sales.json");
     const TicketOrderHistoryModel full = TicketOrderHistoryModel::fromMap(list.at(0));
     EXPECT_EQ(full.eventTicketSaleId, "TS-1");
     EXPECT_EQ(full.toMap(), list.at(0)) << "every key written back in its order";
