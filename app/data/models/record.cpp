@@ -261,6 +261,31 @@ const Json& required(const Value& v)
     return *v.json;
 }
 
+QString requiredText(const Value& v)
+{
+    required(v);
+    return *optText(v);
+}
+
+const Json& requiredArray(const Value& v)
+{
+    const Json& value = required(v);
+    if (!value.is_array())
+        throwKindError(v, "List");
+    return value;
+}
+
+QStringList requiredTextList(const Value& v)
+{
+    QStringList out;
+    for (const Json& element : requiredArray(v)) {
+        if (!element.is_string())
+            throwKindError(Value(&element, v.key + "[]"), "String");
+        out << fromStd(element.get_ref<const std::string&>());
+    }
+    return out;
+}
+
 const Value& requiredKey(const Value& v)
 {
     (void)required(v);
@@ -354,6 +379,17 @@ double parseDouble(const Value& v)
     return 0;
 }
 
+std::optional<Number> parseNumber(const Value& v)
+{
+    if (v.absent())
+        return std::nullopt;
+    if (v.json->is_number())
+        return numberOf(*v.json);
+    if (v.json->is_string())
+        return parseDecimal(fromStd(v.json->get_ref<const std::string&>()));
+    return std::nullopt;
+}
+
 // ---- text repairs ------------------------------------------------------------------------
 
 QString normalizeText(const QString& text)
@@ -377,6 +413,13 @@ QString normalizeText(const QString& text)
 QString normalizeText(const Value& v)
 {
     return normalizeText(valueAsText(v));
+}
+
+std::optional<QString> optNormalizeText(const Value& v)
+{
+    if (v.absent())
+        return std::nullopt;
+    return normalizeText(v);
 }
 
 QString normalizeMessageText(const QString& text)
@@ -435,6 +478,11 @@ std::optional<QDateTime> parseIsoDate(const QString& text)
         utc = utc.addSecs(-sign * (hours * 3600 + minutes * 60));
     }
     return utc;
+}
+
+QDateTime isoDateOrNow(const Value& v)
+{
+    return parseIsoDate(text(v)).value_or(QDateTime::currentDateTime());
 }
 
 QString isoText(const QDateTime& dateTime)
@@ -505,6 +553,16 @@ QString displayText(const Json& value)
     case Json::value_t::number_float: return numberOf(value).toString();
     default: return dump(value);
     }
+}
+
+QString quoted(const QString& text)
+{
+    return dump(Json(toStd(text)));
+}
+
+QString quoted(const std::optional<QString>& text)
+{
+    return text ? quoted(*text) : QStringLiteral("null");
 }
 
 QString fromStd(const std::string& utf8)
