@@ -23,12 +23,3 @@ void expectSameJson(const rec::Json& actual, const rec::Json& expected)
     }
     EXPECT_EQ(actual.dump(), expected.dump());
 }
-
-rec::Json withEntry(rec::Json map, const std::string& key, const rec::Json& value)
-{
-    if (value.is_discarded())
-        map.erase(key);
-    else
-        map[key] = value;
-    return map;
-}

@@ -11,8 +11,3 @@ rec::Json fixtureJson(const QString& name);
 // (1 is not 1.0); on a difference it names the first key that differs.
 void expectSameJson(const rec::Json& actual, const rec::Json& expected);
 
-// Marks an entry to remove in withEntry.
-inline const rec::Json removedEntry = rec::Json(rec::Json::value_t::discarded);
-
-// A copy of the map with one entry set to value, or taken out when value is removedEntry.
-rec::Json withEntry(rec::Json map, const std::string& key, const rec::Json& value);

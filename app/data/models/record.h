@@ -274,6 +274,14 @@ Json json(const T& value)
 // writers that drop absent entries.
 void dropAbsent(Json& map, bool emptyTextToo = false);
 
+// copy-with: a given change replaces the field, an unset one keeps the current value.
+template <typename Field, typename Change>
+void replaceIfGiven(Field& field, const std::optional<Change>& change)
+{
+    if (change)
+        field = *change;
+}
+
 // ---- text form ---------------------------------------------------------------------------
 // How a field value shows in a record's text form: absent as "null", lists as [a, b].
 template <typename T>

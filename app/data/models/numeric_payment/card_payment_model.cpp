@@ -27,8 +27,7 @@ CardPaymentModel CardPaymentModel::fromRecharge(const RechargeModel& recharge, c
 CardPaymentModel CardPaymentModel::copyWith(std::optional<QString> newCustomerEmail) const
 {
     CardPaymentModel copy = *this;
-    if (newCustomerEmail)
-        copy.customer_email = *newCustomerEmail;
+    rec::replaceIfGiven(copy.customer_email, newCustomerEmail);
     return copy;
 }
 

@@ -13,8 +13,7 @@ PaymentResponseModel PaymentResponseModel::fromMap(const rec::Json& m)
 PaymentResponseModel PaymentResponseModel::copyWith(std::optional<bool> newSuccess) const
 {
     PaymentResponseModel copy = *this;
-    if (newSuccess)
-        copy.success = newSuccess;
+    rec::replaceIfGiven(copy.success, newSuccess);
     return copy;
 }
 

@@ -15,29 +15,10 @@ double requiredReal(const rec::Value& v)
     return value.get<double>();
 }
 
-// Absent gives an empty list; anything else must be an array.
-const rec::Value& arrayOrAbsent(const rec::Value& v)
+// Absent gives an empty list; anything else must be an array of texts.
+QStringList optTextList(const rec::Value& v)
 {
-    if (!v.absent() && !v.json->is_array())
-        rec::throwKindError(v, "List");
-    return v;
-}
-
-QStringList texts(const rec::Value& v)
-{
-    QStringList out;
-    if (arrayOrAbsent(v).absent())
-        return out;
-    for (const rec::Json& element : *v.json)
-        out << text(rec::requiredKey(rec::Value(&element, v.key + "[]")));
-    return out;
-}
-
-template <typename T>
-void replaceIfGiven(T& field, const std::optional<T>& change)
-{
-    if (change)
-        field = *change;
+    return v.absent() ? QStringList() : rec::requiredTextList(v);
 }
 
 } // namespace
@@ -60,8 +41,8 @@ CreateTransactionModel CreateTransactionModel::fromMap(const rec::Json& m)
     r.salesId = optText(at(m, "SalesId"));
     r.storageLocationId = text(at(m, "Storagelocationid"));
     r.customerId = optText(at(m, "Customerid"));
-    r.salesProducts = rec::list(arrayOrAbsent(at(m, "SalesProducts")), SaleProduct::fromMap);
-    r.taxeCodes = texts(at(m, "TaxeCodes"));
+    r.salesProducts = rec::strictList(at(m, "SalesProducts"), SaleProduct::fromMap);
+    r.taxeCodes = optTextList(at(m, "TaxeCodes"));
     r.isGift = rec::boolean(at(m, "IsGift"));
     r.isOffline = rec::boolean(at(m, "IsOffline"));
     r.referenceTicket = optText(at(m, "Referenceticket"));
@@ -105,16 +86,13 @@ QString CreateTransactionModel::toJson() const
 CreateTransactionModel CreateTransactionModel::copyWith(const Changes& changes) const
 {
     CreateTransactionModel copy = *this;
-    replaceIfGiven(copy.amount, changes.amount);
-    replaceIfGiven(copy.isOffline, changes.isOffline);
-    replaceIfGiven(copy.reference, changes.reference);
-    if (changes.referenceTicket)
-        copy.referenceTicket = changes.referenceTicket;
-    if (changes.salesId)
-        copy.salesId = changes.salesId;
-    replaceIfGiven(copy.salesProducts, changes.salesProducts);
-    if (changes.transactiondate)
-        copy.transactiondate = changes.transactiondate;
+    rec::replaceIfGiven(copy.amount, changes.amount);
+    rec::replaceIfGiven(copy.isOffline, changes.isOffline);
+    rec::replaceIfGiven(copy.reference, changes.reference);
+    rec::replaceIfGiven(copy.referenceTicket, changes.referenceTicket);
+    rec::replaceIfGiven(copy.salesId, changes.salesId);
+    rec::replaceIfGiven(copy.salesProducts, changes.salesProducts);
+    rec::replaceIfGiven(copy.transactiondate, changes.transactiondate);
     return copy;
 }
 

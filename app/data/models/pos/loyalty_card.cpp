@@ -1,7 +1,6 @@
 #include "app/data/models/pos/loyalty_card.h"
 
 using rec::at;
-using rec::requiredKey;
 
 namespace {
 
@@ -9,7 +8,7 @@ std::optional<QDateTime> creationDate(const rec::Value& v)
 {
     if (!v.absent() && v.json->is_string() && v.json->get_ref<const std::string&>() == LoyaltyCard::noDateText)
         return std::nullopt;
-    return rec::parseIsoDate(rec::text(requiredKey(v)));
+    return rec::parseIsoDate(rec::requiredText(v));
 }
 
 } // namespace
@@ -17,20 +16,20 @@ std::optional<QDateTime> creationDate(const rec::Value& v)
 LoyaltyCard LoyaltyCard::fromJson(const rec::Json& m)
 {
     LoyaltyCard c;
-    c.loyaltycardid = rec::text(requiredKey(at(m, "loyaltycardid")));
-    c.reference = rec::text(requiredKey(at(m, "reference")));
+    c.loyaltycardid = rec::requiredText(at(m, "loyaltycardid"));
+    c.reference = rec::requiredText(at(m, "reference"));
     c.cardReference = rec::optText(at(m, "cardReference"));
     c.userid = rec::optText(at(m, "userid"));
     c.creationdate = creationDate(at(m, "creationdate"));
-    c.expiredate = rec::parseIsoDate(rec::text(requiredKey(at(m, "expiredate"))));
-    c.active = rec::text(requiredKey(at(m, "active")));
+    c.expiredate = rec::parseIsoDate(rec::requiredText(at(m, "expiredate")));
+    c.active = rec::requiredText(at(m, "active"));
     c.customerFullName = rec::text(at(m, "customerFullName"));
-    c.beneficiaryId = rec::text(requiredKey(at(m, "beneficiaryId")));
+    c.beneficiaryId = rec::requiredText(at(m, "beneficiaryId"));
     c.image = rec::optText(at(m, "image"));
     c.beneficiaryEmail = rec::optText(at(m, "beneficiaryEmail"));
     c.beneficiaryMobile = rec::optText(at(m, "beneficiaryMobile"));
     c.beneficiaryMessage = rec::optText(at(m, "beneficiaryMessage"));
-    c.customerid = rec::text(requiredKey(at(m, "customerid")));
+    c.customerid = rec::requiredText(at(m, "customerid"));
     return c;
 }
 

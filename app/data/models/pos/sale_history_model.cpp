@@ -29,13 +29,6 @@ rec::Number linesSum(const std::vector<SoldProductModel>& lines)
     return sum;
 }
 
-template <typename T>
-void replaceIfGiven(T& field, const std::optional<T>& change)
-{
-    if (change)
-        field = *change;
-}
-
 } // namespace
 
 SaleHistoryModel SaleHistoryModel::fromMap(const rec::Json& m)
@@ -133,17 +126,17 @@ QString SaleHistoryModel::toJson() const
 SaleHistoryModel SaleHistoryModel::copyWith(const Changes& changes) const
 {
     SaleHistoryModel copy = *this;
-    replaceIfGiven(copy.beneficiaryTransactions, changes.beneficiaryTransactions);
-    replaceIfGiven(copy.date, changes.date);
-    replaceIfGiven(copy.isFullyPaid, changes.isFullyPaid);
-    replaceIfGiven(copy.reference, changes.reference);
-    replaceIfGiven(copy.referenceTicket, changes.referenceTicket);
-    replaceIfGiven(copy.remainingAmount, changes.remainingAmount);
-    replaceIfGiven(copy.saleId, changes.saleId);
-    replaceIfGiven(copy.salesProducts, changes.salesProducts);
-    replaceIfGiven(copy.status, changes.status);
-    replaceIfGiven(copy.statusCode, changes.statusCode);
-    replaceIfGiven(copy.totalPaid, changes.totalPaid);
+    rec::replaceIfGiven(copy.beneficiaryTransactions, changes.beneficiaryTransactions);
+    rec::replaceIfGiven(copy.date, changes.date);
+    rec::replaceIfGiven(copy.isFullyPaid, changes.isFullyPaid);
+    rec::replaceIfGiven(copy.reference, changes.reference);
+    rec::replaceIfGiven(copy.referenceTicket, changes.referenceTicket);
+    rec::replaceIfGiven(copy.remainingAmount, changes.remainingAmount);
+    rec::replaceIfGiven(copy.saleId, changes.saleId);
+    rec::replaceIfGiven(copy.salesProducts, changes.salesProducts);
+    rec::replaceIfGiven(copy.status, changes.status);
+    rec::replaceIfGiven(copy.statusCode, changes.statusCode);
+    rec::replaceIfGiven(copy.totalPaid, changes.totalPaid);
     return copy;
 }
 

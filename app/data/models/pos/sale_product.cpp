@@ -23,7 +23,7 @@ double lowestPositive(std::initializer_list<std::optional<double>> prices)
 SaleProduct SaleProduct::fromMap(const rec::Json& m)
 {
     SaleProduct p;
-    p.productId = rec::text(rec::requiredKey(at(m, "Productid")));
+    p.productId = rec::requiredText(at(m, "Productid"));
     p.name = rec::text(at(m, "Name"));
     p.quantity = rec::number(at(m, "Quantity"));
     p.promoPrice = rec::optReal(at(m, "PromoPrice"));
@@ -61,10 +61,8 @@ QString SaleProduct::toJson() const
 SaleProduct SaleProduct::copyWith(std::optional<double> newProductAmount, std::optional<rec::Number> newQuantity) const
 {
     SaleProduct copy = *this;
-    if (newProductAmount)
-        copy.productAmount = *newProductAmount;
-    if (newQuantity)
-        copy.quantity = *newQuantity;
+    rec::replaceIfGiven(copy.productAmount, newProductAmount);
+    rec::replaceIfGiven(copy.quantity, newQuantity);
     return copy;
 }
 

@@ -101,8 +101,7 @@ QString SoldProductModel::toJson() const
 SoldProductModel SoldProductModel::copyWith(std::optional<double> newSellingprice) const
 {
     SoldProductModel copy = *this;
-    if (newSellingprice)
-        copy.sellingprice = *newSellingprice;
+    rec::replaceIfGiven(copy.sellingprice, newSellingprice);
     return copy;
 }
 

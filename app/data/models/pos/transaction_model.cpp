@@ -90,10 +90,8 @@ QString TransactionModel::toJson() const
 TransactionModel TransactionModel::copyWith(const Changes& changes) const
 {
     TransactionModel copy = *this;
-    if (changes.reference)
-        copy.reference = changes.reference;
-    if (changes.referenceticket)
-        copy.referenceticket = changes.referenceticket;
+    rec::replaceIfGiven(copy.reference, changes.reference);
+    rec::replaceIfGiven(copy.referenceticket, changes.referenceticket);
     return copy;
 }
 

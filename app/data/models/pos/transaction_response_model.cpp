@@ -13,7 +13,7 @@ TransactionResponseModel TransactionResponseModel::fromMap(const rec::Json& m)
     r.isSuccess = rec::boolean(requiredKey(at(m, "isSuccess")));
     r.beneficiairyAccountId = optText(at(m, "beneficiairyAccountId"));
     r.idTransaction = optText(at(m, "idTransaction"));
-    r.transactionDate = rec::text(requiredKey(at(m, "transactionDate")));
+    r.transactionDate = rec::requiredText(at(m, "transactionDate"));
     r.reference = optText(at(m, "reference"));
     r.serialNumber = optText(at(m, "serialNumber"));
     r.amountCard = optNumber(at(m, "amountCard"));
@@ -21,7 +21,7 @@ TransactionResponseModel TransactionResponseModel::fromMap(const rec::Json& m)
     r.storageLocationId = optText(at(m, "storageLocationId"));
     r.cardSold = optNumber(at(m, "cardSold"));
     r.resteTransaction = rec::number(requiredKey(at(m, "resteTransaction")));
-    r.salesId = rec::text(requiredKey(at(m, "salesId")));
+    r.salesId = rec::requiredText(at(m, "salesId"));
     r.card = rec::untyped(at(m, "card"));
     r.storagelocationBeneficiary = optText(at(m, "storagelocationBeneficiary"));
     r.taxes = rec::untyped(at(m, "taxes"));

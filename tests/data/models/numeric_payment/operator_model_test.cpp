@@ -1,5 +1,6 @@
 #include "app/data/models/numeric_payment/operator_model.h"
 
+#include "support/json_cases.h"
 #include "support/record_asserts.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,9 @@ using rec::Json;
 
 namespace {
 
-Json operatorWith(const char* key, const Json& value)
+Json operatorWith(const JsonEdit& edit)
 {
-    return withEntry(fixtureJson("numeric_payment/operator_reply.json"), key, value);
+    return applied(fixtureJson("numeric_payment/operator_reply.json"), edit);
 }
 
 } // namespace
@@ -28,20 +29,23 @@ TEST(OperatorModel, ReadsTheImageAddressAndWritesItUnderImg)
 
 TEST(OperatorModel, WrongKindsAndMissingOtpRulesFailTheRead)
 {
-    struct Case {
-        const char* key;
-        Json value;
+    const JsonEdit cases[] = {
+        {"no otpLength", "/otpLength", nullptr, true},
+        {"otpLength a real", "/otpLength", 4.0},
+        {"otpLength as text", "/otpLength", "4"},
+        {"no otpRequired", "/otpRequired", nullptr, true},
+        {"otpRequired as text", "/otpRequired", "true"},
+        {"siteId as text", "/siteId", "605123"},
+        {"siteId a real", "/siteId", 6.5},
+        {"id as text", "/id", "7"},
+        {"serviceProviderId a boolean", "/serviceProviderId", true},
+        {"name a number", "/name", 3},
+        {"active a number", "/active", 1},
     };
-    const Case cases[] = {
-        {"otpLength", removedEntry}, {"otpLength", 4.0},     {"otpLength", "4"}, {"otpRequired", removedEntry},
-        {"otpRequired", "true"},     {"siteId", "605123"},   {"siteId", 6.5},    {"id", "7"},
-        {"serviceProviderId", true}, {"name", 3},            {"active", 1},
-    };
-    for (const Case& c : cases)
-        EXPECT_THROW((void)OperatorModel::fromMap(operatorWith(c.key, c.value)), rec::TypeError)
-            << c.key << " = " << c.value.dump();
-    EXPECT_EQ(OperatorModel::fromMap(operatorWith("id", 7.9)).id, 7);
-    EXPECT_EQ(OperatorModel::fromMap(operatorWith("siteId", 605123)).siteId, 605123);
+    for (const JsonEdit& c : cases)
+        EXPECT_THROW((void)OperatorModel::fromMap(operatorWith(c)), rec::TypeError) << c.name;
+    EXPECT_EQ(OperatorModel::fromMap(operatorWith({"id a real", "/id", 7.9})).id, 7);
+    EXPECT_EQ(OperatorModel::fromMap(operatorWith({"siteId an integer", "/siteId", 605123})).siteId, 605123);
 }
 
 TEST(OperatorModel, EqualityLeavesOutTheCodeRulesAndTheSite)

@@ -1,5 +1,6 @@
 #include "app/data/models/pos/create_transaction_model.h"
 
+#include "support/json_cases.h"
 #include "support/record_asserts.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,9 @@ using rec::Json;
 
 namespace {
 
-Json storedWith(const char* key, const Json& value)
+Json storedWith(const JsonEdit& edit)
 {
-    return withEntry(fixtureJson("pos/queued_sale_request.json"), key, value);
+    return applied(fixtureJson("pos/queued_sale_request.json"), edit);
 }
 
 // A sale made at the counter while online, as the selling screen builds it.
@@ -84,30 +85,25 @@ TEST(CreateTransactionModel, APromoLineComesBackWithThePromoAsItsAmount)
 
 TEST(CreateTransactionModel, WrongKindsFailTheWholeRead)
 {
-    struct Case {
-        const char* key;
-        Json value;
+    const JsonEdit cases[] = {
+        {"Amount as text", "/Amount", "1500"},
+        {"Amount an integer", "/Amount", 1500},
+        {"no Amount", "/Amount", nullptr, true},
+        {"Reference a number", "/Reference", 48151623},
+        {"Customerid a number", "/Customerid", 3},
+        {"TessalyByRetail as text", "/TessalyByRetail", "true"},
+        {"IsGift a number", "/IsGift", 0},
+        {"IsOffline as text", "/IsOffline", "false"},
+        {"SalesProducts as text", "/SalesProducts", "P-1"},
+        {"a line that is a number", "/SalesProducts/0", 1},
+        {"a line without Productid", "/SalesProducts/0/Productid", nullptr, true},
+        {"TaxeCodes as text", "/TaxeCodes", "TVA"},
+        {"a tax code that is a number", "/TaxeCodes/0", 18},
+        {"a tax code that is null", "/TaxeCodes/0", nullptr},
     };
-    const Case cases[] = {
-        {"Amount", "1500"},
-        {"Amount", 1500},
-        {"Amount", removedEntry},
-        {"Reference", 48151623},
-        {"Customerid", 3},
-        {"TessalyByRetail", "true"},
-        {"IsGift", 0},
-        {"IsOffline", "false"},
-        {"SalesProducts", "P-1"},
-        {"SalesProducts", Json::array({1})},
-        {"SalesProducts", Json::array({Json{{"Name", "no id"}}})},
-        {"TaxeCodes", "TVA"},
-        {"TaxeCodes", Json::array({"TVA", 18})},
-        {"TaxeCodes", Json::array({nullptr})},
-    };
-    for (const Case& c : cases)
-        EXPECT_THROW((void)CreateTransactionModel::fromMap(storedWith(c.key, c.value)), rec::TypeError)
-            << c.key << " = " << c.value.dump();
-    EXPECT_TRUE(CreateTransactionModel::fromMap(storedWith("SalesProducts", nullptr)).salesProducts.empty());
+    for (const JsonEdit& c : cases)
+        EXPECT_THROW((void)CreateTransactionModel::fromMap(storedWith(c)), rec::TypeError) << c.name;
+    EXPECT_TRUE(CreateTransactionModel::fromMap(storedWith({"SalesProducts null", "/SalesProducts", nullptr})).salesProducts.empty());
 }
 
 TEST(CreateTransactionModel, CopyWithReplacesTheGivenFieldsOnly)

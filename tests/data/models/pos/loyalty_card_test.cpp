@@ -1,5 +1,6 @@
 #include "app/data/models/pos/loyalty_card.h"
 
+#include "support/json_cases.h"
 #include "support/record_asserts.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,9 @@ using rec::Json;
 
 namespace {
 
-Json cardWith(const char* key, const Json& value)
+Json cardWith(const JsonEdit& edit)
 {
-    return withEntry(fixtureJson("pos/loyalty_card_reply.json"), key, value);
+    return applied(fixtureJson("pos/loyalty_card_reply.json"), edit);
 }
 
 } // namespace
@@ -26,31 +27,32 @@ TEST(LoyaltyCard, ReadsAnUnassignedCardAndWritesTheNoDateMarkBack)
 
 TEST(LoyaltyCard, Dates)
 {
-    const LoyaltyCard dated = LoyaltyCard::fromJson(cardWith("creationdate", "2024-03-01T14:05:00Z"));
+    const LoyaltyCard dated = LoyaltyCard::fromJson(cardWith({"creation date", "/creationdate", "2024-03-01T14:05:00Z"}));
     ASSERT_TRUE(dated.creationdate.has_value());
     EXPECT_EQ(dated.toJson()["creationdate"], Json("2024-03-01T14:05:00.000Z"));
 
-    const LoyaltyCard unparsable = LoyaltyCard::fromJson(cardWith("expiredate", "bientôt"));
+    const LoyaltyCard unparsable = LoyaltyCard::fromJson(cardWith({"expiry not a date", "/expiredate", "bientôt"}));
     EXPECT_FALSE(unparsable.expiredate.has_value());
     EXPECT_TRUE(unparsable.toJson()["expiredate"].is_null());
 
-    const LoyaltyCard badCreation = LoyaltyCard::fromJson(cardWith("creationdate", "hier"));
+    const LoyaltyCard badCreation = LoyaltyCard::fromJson(cardWith({"creation not a date", "/creationdate", "hier"}));
     EXPECT_FALSE(badCreation.creationdate.has_value());
     EXPECT_EQ(badCreation.toJson()["creationdate"], Json(LoyaltyCard::noDateText));
 }
 
 TEST(LoyaltyCard, MissingOrWrongRequiredValuesFailTheRead)
 {
-    struct Case {
-        const char* key;
-        Json value;
+    const JsonEdit cases[] = {
+        {"no loyaltycardid", "/loyaltycardid", nullptr, true},
+        {"reference null", "/reference", nullptr},
+        {"active a number", "/active", 1},
+        {"no beneficiaryId", "/beneficiaryId", nullptr, true},
+        {"no customerid", "/customerid", nullptr, true},
+        {"no expiredate", "/expiredate", nullptr, true},
+        {"no creationdate", "/creationdate", nullptr, true},
+        {"creationdate a number", "/creationdate", 20240301},
+        {"image a number", "/image", 3},
     };
-    const Case cases[] = {
-        {"loyaltycardid", removedEntry}, {"reference", nullptr},      {"active", 1},
-        {"beneficiaryId", removedEntry}, {"customerid", removedEntry}, {"expiredate", removedEntry},
-        {"creationdate", removedEntry},  {"creationdate", 20240301},   {"image", 3},
-    };
-    for (const Case& c : cases)
-        EXPECT_THROW((void)LoyaltyCard::fromJson(cardWith(c.key, c.value)), rec::TypeError)
-            << c.key << " = " << c.value.dump();
+    for (const JsonEdit& c : cases)
+        EXPECT_THROW((void)LoyaltyCard::fromJson(cardWith(c)), rec::TypeError) << c.name;
 }

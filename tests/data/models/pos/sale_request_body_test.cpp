@@ -1,5 +1,6 @@
 #include "app/data/models/pos/sale_request_body.h"
 
+#include "support/json_cases.h"
 #include "support/record_asserts.h"
 
 #include <gtest/gtest.h>
@@ -7,14 +8,6 @@
 using rec::Json;
 
 namespace {
-
-QStringList keysOf(const Json& map)
-{
-    QStringList keys;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        keys << QString::fromStdString(it.key());
-    return keys;
-}
 
 CreateTransactionModel cashSale(const QString& reference)
 {
@@ -105,5 +98,7 @@ TEST(SaleRequestBody, TheLargestBodyHoldsEveryKeyInOrder)
     cleared.paidMode.reset();
     const Json saleBody = saleRequestBody(r, cleared);
     EXPECT_FALSE(saleBody.contains("PaidMode"));
-    EXPECT_EQ(keysOf(saleBody), keysOf(body).mid(0, keysOf(body).size() - 1));
+    std::vector<std::string> keysWithoutMode = keysOf(body);
+    keysWithoutMode.pop_back();
+    EXPECT_EQ(keysOf(saleBody), keysWithoutMode);
 }

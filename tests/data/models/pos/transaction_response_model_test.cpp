@@ -1,5 +1,7 @@
 #include "app/data/models/pos/transaction_response_model.h"
 
+#include "support/json_cases.h"
+#include "support/mojibake.h"
 #include "support/record_asserts.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +10,9 @@ using rec::Json;
 
 namespace {
 
-Json replyWith(const char* key, const Json& value)
+Json replyWith(const JsonEdit& edit)
 {
-    return withEntry(fixtureJson("pos/transaction_response_reply.json"), key, value);
-}
-
-QString mojibake(const QString& text)
-{
-    return QString::fromLatin1(text.toUtf8());
+    return applied(fixtureJson("pos/transaction_response_reply.json"), edit);
 }
 
 } // namespace
@@ -37,35 +34,38 @@ TEST(TransactionResponseModel, ReadsTheSaleOutcomeAndWritesEachKeyItRead)
 
 TEST(TransactionResponseModel, WrongKindsAndMissingRequiredKeysFailTheWholeRead)
 {
-    struct Case {
-        const char* key;
-        Json value;
+    const JsonEdit cases[] = {
+        {"no transactionDate", "/transactionDate", nullptr, true},
+        {"transactionDate null", "/transactionDate", nullptr},
+        {"isSuccess as text", "/isSuccess", "true"},
+        {"no isSuccess", "/isSuccess", nullptr, true},
+        {"resteTransaction as text", "/resteTransaction", "1400"},
+        {"no resteTransaction", "/resteTransaction", nullptr, true},
+        {"salesId a number", "/salesId", 12},
+        {"amountCard as text", "/amountCard", "1500"},
+        {"status a number", "/status", 1},
+        {"reference a boolean", "/reference", false},
+        {"saleHistoryDetail as text", "/saleHistoryDetail", "S-1"},
+        {"saleHistoryDetail an array", "/saleHistoryDetail", Json::array()},
+        {"a sale whose customer is text", "/saleHistoryDetail", {{"customer", "C-3"}}},
     };
-    const Case cases[] = {
-        {"transactionDate", removedEntry}, {"transactionDate", nullptr},     {"isSuccess", "true"},
-        {"isSuccess", removedEntry},       {"resteTransaction", "1400"},     {"resteTransaction", removedEntry},
-        {"salesId", 12},                   {"amountCard", "1500"},           {"status", 1},
-        {"reference", false},              {"saleHistoryDetail", "S-1"},     {"saleHistoryDetail", Json::array()},
-        {"saleHistoryDetail", {{"customer", "C-3"}}},
-    };
-    for (const Case& c : cases)
-        EXPECT_THROW((void)TransactionResponseModel::fromMap(replyWith(c.key, c.value)), rec::TypeError)
-            << c.key << " = " << c.value.dump();
+    for (const JsonEdit& c : cases)
+        EXPECT_THROW((void)TransactionResponseModel::fromMap(replyWith(c)), rec::TypeError) << c.name;
     EXPECT_THROW((void)TransactionResponseModel::fromJson("[]"), rec::FormatError);
     EXPECT_THROW((void)TransactionResponseModel::fromJson("isSuccess"), rec::FormatError);
 }
 
 TEST(TransactionResponseModel, AbsentOptionalsReadAsNone)
 {
-    struct Case {
-        const char* key;
-        Json value;
+    const JsonEdit cases[] = {
+        {"status", "/status", nullptr, true},
+        {"amountCard", "/amountCard", nullptr},
+        {"saleHistoryDetail", "/saleHistoryDetail", nullptr},
+        {"saleHistoryDetail", "/saleHistoryDetail", nullptr, true},
     };
-    const Case cases[] = {{"status", removedEntry}, {"amountCard", nullptr}, {"saleHistoryDetail", nullptr},
-                          {"saleHistoryDetail", removedEntry}};
-    for (const Case& c : cases) {
-        const Json written = TransactionResponseModel::fromMap(replyWith(c.key, c.value)).toMap();
-        EXPECT_TRUE(written[c.key].is_null()) << c.key;
+    for (const JsonEdit& c : cases) {
+        const Json written = TransactionResponseModel::fromMap(replyWith(c)).toMap();
+        EXPECT_TRUE(written[c.name].is_null()) << c.name;
     }
 }
 
@@ -76,17 +76,17 @@ TEST(TransactionResponseModel, MessageIsRepairedAndTrimmed)
         QString expected;
     };
     const Case cases[] = {
-        {mojibake("Réglé à l'instant"), "Réglé à l'instant"},
+        {latin1ReadingOfUtf8("Réglé à l'instant"), "Réglé à l'instant"},
         {"   ", ""},
         {"  Payé  ", "Payé"},
-        {mojibake("Payé") + QChar(0x20AC), mojibake("Payé") + QChar(0x20AC)},
+        {latin1ReadingOfUtf8("Payé") + QChar(0x20AC), latin1ReadingOfUtf8("Payé") + QChar(0x20AC)},
     };
     for (const Case& c : cases) {
         const TransactionResponseModel r =
-            TransactionResponseModel::fromMap(replyWith("message", rec::toStd(c.message)));
+            TransactionResponseModel::fromMap(replyWith({"message", "/message", rec::toStd(c.message)}));
         EXPECT_EQ(r.message, c.expected) << c.message.toStdString();
     }
-    EXPECT_EQ(TransactionResponseModel::fromMap(replyWith("message", removedEntry)).message, QString());
+    EXPECT_EQ(TransactionResponseModel::fromMap(replyWith({"no message", "/message", nullptr, true})).message, QString());
 }
 
 TEST(TransactionResponseModel, TextFormFollowsTheDeclarationOrder)
