@@ -6,13 +6,13 @@ using rec::text;
 
 namespace {
 
-// A value that must be there and be a JSON real (the writer always writes one).
+// A value that must be there and be a JSON number. The writer always writes a real, but a
+// queued sale whose amount was stored as a whole number must still be readable, or it could
+// never be uploaded.
 double requiredReal(const rec::Value& v)
 {
-    const rec::Json& value = rec::required(v);
-    if (!value.is_number_float())
-        rec::throwKindError(v, "double");
-    return value.get<double>();
+    (void)rec::required(v);
+    return rec::real(v);
 }
 
 // Absent gives an empty list; anything else must be an array of texts.

@@ -87,7 +87,6 @@ TEST(CreateTransactionModel, WrongKindsFailTheWholeRead)
 {
     const JsonEdit cases[] = {
         {"Amount as text", "/Amount", "1500"},
-        {"Amount an integer", "/Amount", 1500},
         {"no Amount", "/Amount", nullptr, true},
         {"Reference a number", "/Reference", 48151623},
         {"Customerid a number", "/Customerid", 3},
@@ -104,6 +103,13 @@ TEST(CreateTransactionModel, WrongKindsFailTheWholeRead)
     for (const JsonEdit& c : cases)
         EXPECT_THROW((void)CreateTransactionModel::fromMap(storedWith(c)), rec::TypeError) << c.name;
     EXPECT_TRUE(CreateTransactionModel::fromMap(storedWith({"SalesProducts null", "/SalesProducts", nullptr})).salesProducts.empty());
+}
+
+TEST(CreateTransactionModel, AWholeNumberAmountStillReadsSoTheQueuedSaleCanBeUploaded)
+{
+    const CreateTransactionModel r = CreateTransactionModel::fromMap(storedWith({"Amount an integer", "/Amount", 1500}));
+    EXPECT_EQ(r.amount, 1500.0);
+    EXPECT_TRUE(r.toMap()["Amount"].is_number_float());
 }
 
 TEST(CreateTransactionModel, CopyWithReplacesTheGivenFieldsOnly)
