@@ -1,7 +1,6 @@
 #include "support/backend_fixture.h"
 
 #include "app/config/app_settings.h"
-#include "app/data/requests/api_requests.h"
 #include "app/utils/globals.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +46,6 @@ void resetProcessValues()
     demoLogin.reset();
     demoPassword.reset();
     demoSerialNumber.reset();
-    ApiRequests::brandingColorHandler = nullptr;
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,7 +23,7 @@ public:
     // ---- sign-in, enrolment and account -----------------------------------------------------
 
     // Signs in. A reply with a token becomes the session (`currentAuth`, "authData" with the reply
-    // text as received) and hands its branding colour to brandingColorHandler. Never nothing: a
+    // text as received) and its branding colour the application's. Never nothing: a
     // refusal is the backend's record; an unreadable failure, or no reply, an error record.
     static QCoro::Task<ResultModel> loginRequest(QString login, QString password, QString serialNumber);
     // Refreshes the session's permissions (and modules when the reply has them); the permissions.
@@ -47,9 +46,6 @@ public:
     static QCoro::Task<std::optional<rec::Json>> getAllCountriesDeployedRequest();
     // Checks the detected country's domain at the payment hub; sets the country code.
     static QCoro::Task<std::optional<bool>> getDomainRequest();
-
-    // Receives the branding colour of a new session (the application colour holder applies it).
-    static std::function<void(const std::optional<QString>&)> brandingColorHandler;
 
 private:
     static QCoro::Task<std::optional<QString>> getFCMTokenWithRetry();

@@ -8,6 +8,7 @@
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/storage_keys.h"
+#include "app/presentation/state/app_color_cubit.h"
 #include "app/utils/globals.h"
 #include "app/utils/log_channels.h"
 
@@ -91,8 +92,6 @@ StorageLocationModel storageLocationFromText(const QString& text)
 
 } // namespace
 
-std::function<void(const std::optional<QString>&)> ApiRequests::brandingColorHandler;
-
 // ---- cloud-messaging token ---------------------------------------------------------------------
 
 QCoro::Task<std::optional<QString>> ApiRequests::getFCMTokenWithRetry()
@@ -156,8 +155,7 @@ QCoro::Task<ResultModel> ApiRequests::loginRequest(QString login, QString passwo
             if (record.token) {
                 co_await LocalStorage(StorageKeys::authData).setData(text);
                 currentAuth = record;
-                if (brandingColorHandler)
-                    brandingColorHandler(record.beneficiaryBrandingColor);
+                appColorCubit().applyBrandingColor(record.beneficiaryBrandingColor);
             }
             co_return record;
         }

@@ -23,6 +23,8 @@ Endpoint outsideService(const char* name, const QString& address)
     return Endpoint{name, "GET", HostForm::Absolute, address, Header::None, OkStatuses::only({200}), Rule401::None};
 }
 
+const Endpoint kProviders{"getActiveProviders", "GET", HostForm::PaymentHub, "CreditLoaders/GetActiveProviderV2",
+                          Header::None, OkStatuses::only({200}), Rule401::None};
 const Endpoint kSettings{"getAllSettings", "GET", HostForm::Country, "setting/GetAllSettings", Header::None,
                          OkStatuses::only({200}), Rule401::None};
 
@@ -133,6 +135,26 @@ QCoro::Task<> OthersRequests::getCountryCodes()
     } catch (const std::exception& error) {
         developerLog(QStringLiteral("Error while getting country codes: ") + errorText(error));
     }
+}
+
+QCoro::Task<std::optional<std::vector<OperatorModel>>> OthersRequests::getActiveProviders()
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(kProviders);
+        if (!r.ok)
+            co_return std::nullopt;
+        const Json reply = ReplyDecoder::declaredJson(r.reply);
+        std::vector<OperatorModel> offered = ReplyShapes::strictList(reply, &OperatorModel::fromMap);
+        std::vector<OperatorModel> kept;
+        const QString country = currentCountryCode.toLower();
+        for (OperatorModel& candidate : offered)
+            if (candidate.countryCode && candidate.countryCode->toLower() == country)
+                kept.push_back(std::move(candidate));
+        co_return kept;
+    } catch (const std::exception& error) {
+        developerLog(QStringLiteral("Error while getting active providers: ") + errorText(error));
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<> OthersRequests::getAllSettings()

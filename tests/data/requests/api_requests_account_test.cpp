@@ -3,6 +3,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/storage_keys.h"
+#include "app/presentation/state/app_color_cubit.h"
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
 
@@ -298,8 +299,7 @@ TEST_F(AccountRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
 
 TEST_F(AccountRequestsTest, SignInStoresTheSessionOnlyWhenTheReplyCarriesAToken)
 {
-    std::optional<QString> brandingColor;
-    ApiRequests::brandingColorHandler = [&](const std::optional<QString>& c) { brandingColor = c; };
+    const QColor colourBefore = appColorCubit().state();
     const QString address = kCountryApi + "authentication/Login";
     unauthorized().setValue(true);
 
@@ -308,7 +308,7 @@ TEST_F(AccountRequestsTest, SignInStoresTheSessionOnlyWhenTheReplyCarriesAToken)
     EXPECT_EQ(describe(refused), "record refused Mot de passe incorrect");
     EXPECT_FALSE(currentAuth);
     EXPECT_FALSE(stored(StorageKeys::authData).isValid());
-    EXPECT_FALSE(brandingColor);
+    EXPECT_EQ(appColorCubit().state(), colourBefore);
 
     backend->on("POST", address).reply(200, kSignInReply.toUtf8());
     const ResultModel signedIn = QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
@@ -317,7 +317,7 @@ TEST_F(AccountRequestsTest, SignInStoresTheSessionOnlyWhenTheReplyCarriesAToken)
     EXPECT_EQ(currentAuth->token, signedIn.token);
     EXPECT_EQ(stored(StorageKeys::authData), QVariant(kSignInReply)) << "the reply text as received";
     EXPECT_EQ(stored(StorageKeys::fcm), QVariant(QString(kFcmToken)));
-    EXPECT_EQ(brandingColor, QString("#112233"));
+    EXPECT_EQ(appColorCubit().state(), QColor(0x11, 0x22, 0x33));
     EXPECT_TRUE(unauthorized().value()) << "a success leaves the signal to the sign-in screen";
     const QString lines = console->text();
     EXPECT_TRUE(lines.contains("loginRequest: token=present, sending POST to " + address));

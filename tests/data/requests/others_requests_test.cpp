@@ -33,6 +33,24 @@ QByteArray setting(const char* name, const char* value)
     return QStringLiteral(R"({"id":1,"name":"%1","value":"%2"})").arg(name, value).toUtf8();
 }
 
+QByteArray operatorEntry(const char* code, const char* countryCode)
+{
+    const QString country = countryCode ? QStringLiteral("\"%1\"").arg(countryCode) : QStringLiteral("null");
+    return QStringLiteral(R"({"id":1,"code":"%1","countryCode":%2,"otpLength":4,"otpRequired":true})")
+        .arg(code, country)
+        .toUtf8();
+}
+
+QString operatorCodes(const std::optional<std::vector<OperatorModel>>& operators)
+{
+    if (!operators)
+        return QStringLiteral("nothing");
+    QStringList codes;
+    for (const OperatorModel& o : *operators)
+        codes << o.code.value_or(QString());
+    return codes.join(QLatin1Char(','));
+}
+
 } // namespace
 
 class OthersRequestsTest : public BackendTest {
@@ -192,5 +210,36 @@ TEST_F(OthersRequestsTest, SettingsFailuresClearOnlyTheVersionValues)
         EXPECT_FALSE(windowsVersionLink);
         EXPECT_EQ(ticketPurchasePendingMessage, QString::fromUtf8(c.pending));
         EXPECT_TRUE(logs->contains(QString::fromUtf8(c.line))) << c.line;
+    }
+}
+
+TEST_F(OthersRequestsTest, ActiveProvidersAreTheCurrentCountrysInTheHubsOrder)
+{
+    const QString address = QStringLiteral("https://hub.merchant-services.test/api/CreditLoaders/GetActiveProviderV2");
+    const QByteArray list = "[" + operatorEntry("MOOV", "TG") + "," + operatorEntry("WAVE", "sn") + ","
+                            + operatorEntry("TMONEY", "tg") + "," + operatorEntry("NONE", nullptr) + "]";
+    struct Case {
+        int status;
+        QByteArray body;
+        const char* result;
+        const char* line; // nullptr: no line
+    } cases[] = {
+        {200, list, "MOOV,TMONEY", nullptr},
+        {200, "[]", "", nullptr},
+        {500, list, "nothing", nullptr},
+        {200, "{\"data\":" + list + "}", "nothing", "Error while getting active providers: "},
+        {200, R"([{"id":1,"code":"MOOV","countryCode":"TG"}])", "nothing", "Error while getting active providers: "},
+    };
+    currentCountryCode = QStringLiteral("tg");
+    for (const Case& c : cases) {
+        backend->on("GET", address).reply(c.status, c.body);
+        logs->clear();
+        EXPECT_EQ(operatorCodes(QCoro::waitFor(OthersRequests::getActiveProviders())), c.result) << c.body.toStdString();
+        EXPECT_EQ(backend->lastRequest().address, address);
+        EXPECT_FALSE(backend->lastRequest().header("Authorization"));
+        if (c.line)
+            EXPECT_TRUE(logs->contains(c.line));
+        else
+            EXPECT_TRUE(logs->lines().isEmpty()) << logs->all().toStdString();
     }
 }
