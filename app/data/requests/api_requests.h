@@ -51,4 +51,13 @@ private:
     static QCoro::Task<std::optional<QString>> getFCMTokenWithRetry();
     static QCoro::Task<std::optional<QString>> messagingTokenForSignIn();
     static QCoro::Task<std::optional<QString>> detectedCountryCode();
+
+    // ---- categories, products, units and containers; sales and cash-ins ---------------------
+    // (api_requests_catalogue.cpp, api_requests_sales.cpp)
+
+    // ---- reports, finance and cash register; packages and service packages -----------------
+    // (api_requests_reports.cpp, api_requests_packages.cpp)
+
+    // ---- orders, ticketing and payouts; customers, loyalty cards and terminals --------------
+    // (api_requests_orders.cpp, api_requests_customers.cpp)
 };
