@@ -47,11 +47,6 @@ public:
     // Checks the detected country's domain at the payment hub; sets the country code.
     static QCoro::Task<std::optional<bool>> getDomainRequest();
 
-private:
-    static QCoro::Task<std::optional<QString>> getFCMTokenWithRetry();
-    static QCoro::Task<std::optional<QString>> messagingTokenForSignIn();
-    static QCoro::Task<std::optional<QString>> detectedCountryCode();
-
     // ---- categories, products, units and containers; sales and cash-ins ---------------------
     // (api_requests_catalogue.cpp, api_requests_sales.cpp)
 
@@ -60,4 +55,10 @@ private:
 
     // ---- orders, ticketing and payouts; customers, loyalty cards and terminals --------------
     // (api_requests_orders.cpp, api_requests_customers.cpp)
+
+private:
+    static QCoro::Task<std::optional<QString>> getFCMTokenWithRetry();
+    static QCoro::Task<std::optional<QString>> messagingTokenForSignIn();
+    static QCoro::Task<std::optional<QString>> detectedCountryCode();
+
 };
