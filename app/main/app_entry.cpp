@@ -40,6 +40,8 @@ extern "C" int merchantAppMain(AppHost* host, int argc, const char* const* argv)
     Q_UNUSED(argv);
     if (!host || !host->hostWindow())
         return 1;
+    // The developer log: every line time-stamped, lines under a name (APP) prefixed with it.
+    qSetMessagePattern(QStringLiteral("%{time yyyy-MM-dd HH:mm:ss.zzz} %{if-category}%{category}: %{endif}%{message}"));
     try {
         usePlatformExtensionsOf(host);
         unawaited(startApplication(host));

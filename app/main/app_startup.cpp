@@ -1,6 +1,6 @@
 #include "app/main/app_startup.h"
 
-#include "app/config/cloud_messaging_options.h"
+#include "app/config/app_settings.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
 #include "app/main/app_host.h"
@@ -110,11 +110,10 @@ StartupEnvironment StartupEnvironment::standard(AppHost* host)
     StartupEnvironment environment;
     environment.host = host;
     environment.readPreference = [](const QString& key) { return LocalStorage(key).getData(); };
-    const QString dataDirectory = host ? host->dataDirectory() : QString();
-    environment.initializeCloudMessaging = [dataDirectory]() -> QCoro::Task<std::optional<QString>> {
+    environment.initializeCloudMessaging = []() -> QCoro::Task<std::optional<QString>> {
         if (!platformExtensions().contains(platform::ExtensionKind::CloudMessagingCore))
             return cloudCoreNotRegistered();
-        return platform::initializeCloudMessaging(loadCloudMessagingOptions(dataDirectory));
+        return platform::cloudMessaging().initialize(AppSettings::current().cloudMessaging);
     };
     environment.setConsoleUtf8 = platform::setConsoleUtf8;
     environment.services = AppServices::standard();

@@ -20,3 +20,16 @@ bool updateAvailable = false;
 std::optional<QString> windowsVersion;
 std::optional<QString> windowsVersionLink;
 std::optional<QString> showDeliveryDriverNumberOnOrder;
+std::optional<QString> ticketPurchasePendingMessage;
+std::optional<QString> ticketPurchaseErrorMessage;
+std::optional<QString> demoLogin;
+std::optional<QString> demoPassword;
+std::optional<QString> demoSerialNumber;
+
+std::optional<rec::Number> accountBalance;
+bool isCountryDeployed = false;
+std::vector<CountryModel> countries;
+int selectedCountryIndex = -1;
+
+// Event ticketing.
+std::optional<TicketOrderModel> currentTicketOrder;

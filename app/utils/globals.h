@@ -3,6 +3,7 @@
 // The process-wide values that many parts of the application share. Created at first use,
 // they live as long as the process.
 
+#include "app/data/models/auth/country_model.h"
 #include "app/data/models/auth/result_model.h"
 #include "app/utils/enums.h"
 #include "app/utils/value_notifier.h"
@@ -11,6 +12,7 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <vector>
 
 // Session, set at start-up and on sign-in.
 extern bool isFirstLaunch;
@@ -32,3 +34,20 @@ extern bool updateAvailable;
 extern std::optional<QString> windowsVersion;
 extern std::optional<QString> windowsVersionLink;
 extern std::optional<QString> showDeliveryDriverNumberOnOrder;
+extern std::optional<QString> ticketPurchasePendingMessage;
+extern std::optional<QString> ticketPurchaseErrorMessage;
+// The demo account's credential, switched on by the settings list. Never logged.
+extern std::optional<QString> demoLogin;
+extern std::optional<QString> demoPassword;
+extern std::optional<QString> demoSerialNumber;
+
+// Account and country, kept by the backend client.
+extern std::optional<rec::Number> accountBalance; // the merchant's last wallet balance
+extern bool isCountryDeployed;                    // the detected country has its own backend host
+extern std::vector<CountryModel> countries;       // loaded once per process
+extern int selectedCountryIndex;                  // index of the current country in `countries`, or -1
+
+// Event ticketing: the order the ticket-selling screen is selling, set before each ticket sale
+// and read by the sale request.
+#include "app/data/models/ticketing/ticket_order_model.h"
+extern std::optional<TicketOrderModel> currentTicketOrder;

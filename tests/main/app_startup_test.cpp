@@ -1,5 +1,6 @@
 #include "app/main/app_startup.h"
 
+#include "app/config/app_settings.h"
 #include "app/data/local_storage.h"
 #include "app/data/models/record.h"
 #include "app/data/storage_keys.h"
@@ -218,7 +219,7 @@ TEST_F(AppStartupTest, AStoreSlowerThanEightSecondsGivesTheDefaults)
 
 TEST_F(AppStartupTest, TheCloudCoreFailsAtOnceWithoutOptionsAndIsAbandonedAfterTwelveSeconds)
 {
-    qunsetenv("MERCHANT_SETTINGS");
+    AppSettings::setCurrent(AppSettings{}); // no cloud options configured
     StartupEnvironment standard = StartupEnvironment::standard(nullptr);
     StartupEnvironment env = environment();
     env.initializeCloudMessaging = standard.initializeCloudMessaging;

@@ -80,6 +80,27 @@ QString Number::toString() const
     return fromStd(Json(m_real).dump());
 }
 
+Number operator+(const Number& a, const Number& b)
+{
+    if (a.m_isInteger && b.m_isInteger)
+        return Number(a.m_integer + b.m_integer);
+    return Number(a.toDouble() + b.toDouble());
+}
+
+Number operator-(const Number& a, const Number& b)
+{
+    if (a.m_isInteger && b.m_isInteger)
+        return Number(a.m_integer - b.m_integer);
+    return Number(a.toDouble() - b.toDouble());
+}
+
+Number operator*(const Number& a, const Number& b)
+{
+    if (a.m_isInteger && b.m_isInteger)
+        return Number(a.m_integer * b.m_integer);
+    return Number(a.toDouble() * b.toDouble());
+}
+
 void throwKindError(const Value& v, const char* expected)
 {
     throw TypeError(std::string("type '") + (v.json ? kindName(*v.json) : "null") + "' is not a subtype of type '"
@@ -218,6 +239,11 @@ std::optional<QString> anyText(const Value& v, bool emptyIsAbsent)
     return out;
 }
 
+QString anyTextOr(const Value& v, const QString& fallbackText)
+{
+    return anyText(v).value_or(fallbackText);
+}
+
 std::optional<QStringList> textList(const Value& v)
 {
     if (v.absent() || !v.json->is_array())
@@ -233,6 +259,37 @@ const Json& required(const Value& v)
     if (v.absent())
         throw TypeError("missing required key '" + v.key + "'");
     return *v.json;
+}
+
+QString requiredText(const Value& v)
+{
+    required(v);
+    return *optText(v);
+}
+
+const Json& requiredArray(const Value& v)
+{
+    const Json& value = required(v);
+    if (!value.is_array())
+        throwKindError(v, "List");
+    return value;
+}
+
+QStringList requiredTextList(const Value& v)
+{
+    QStringList out;
+    for (const Json& element : requiredArray(v)) {
+        if (!element.is_string())
+            throwKindError(Value(&element, v.key + "[]"), "String");
+        out << fromStd(element.get_ref<const std::string&>());
+    }
+    return out;
+}
+
+const Value& requiredKey(const Value& v)
+{
+    (void)required(v);
+    return v;
 }
 
 Json untyped(const Value& v)
@@ -322,6 +379,17 @@ double parseDouble(const Value& v)
     return 0;
 }
 
+std::optional<Number> parseNumber(const Value& v)
+{
+    if (v.absent())
+        return std::nullopt;
+    if (v.json->is_number())
+        return numberOf(*v.json);
+    if (v.json->is_string())
+        return parseDecimal(fromStd(v.json->get_ref<const std::string&>()));
+    return std::nullopt;
+}
+
 // ---- text repairs ------------------------------------------------------------------------
 
 QString normalizeText(const QString& text)
@@ -345,6 +413,13 @@ QString normalizeText(const QString& text)
 QString normalizeText(const Value& v)
 {
     return normalizeText(valueAsText(v));
+}
+
+std::optional<QString> optNormalizeText(const Value& v)
+{
+    if (v.absent())
+        return std::nullopt;
+    return normalizeText(v);
 }
 
 QString normalizeMessageText(const QString& text)
@@ -405,11 +480,29 @@ std::optional<QDateTime> parseIsoDate(const QString& text)
     return utc;
 }
 
+QDateTime isoDateOrNow(const Value& v)
+{
+    return parseIsoDate(text(v)).value_or(QDateTime::currentDateTime());
+}
+
 QString isoText(const QDateTime& dateTime)
 {
     const bool utc = dateTime.timeSpec() != Qt::LocalTime;
     const QDateTime shown = utc ? dateTime.toUTC() : dateTime;
     return shown.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + (utc ? QStringLiteral("Z") : QString());
+}
+
+// ---- writer ------------------------------------------------------------------------------
+
+void dropAbsent(Json& map, bool emptyTextToo)
+{
+    for (auto it = map.begin(); it != map.end();) {
+        const bool emptyText = it->is_string() && it->get_ref<const std::string&>().empty();
+        if (it->is_null() || (emptyTextToo && emptyText))
+            it = map.erase(it);
+        else
+            ++it;
+    }
 }
 
 // ---- JSON text ---------------------------------------------------------------------------
@@ -460,6 +553,16 @@ QString displayText(const Json& value)
     case Json::value_t::number_float: return numberOf(value).toString();
     default: return dump(value);
     }
+}
+
+QString quoted(const QString& text)
+{
+    return dump(Json(toStd(text)));
+}
+
+QString quoted(const std::optional<QString>& text)
+{
+    return text ? quoted(*text) : QStringLiteral("null");
 }
 
 QString fromStd(const std::string& utf8)

@@ -1,0 +1,70 @@
+#pragma once
+
+// The settings of the application: where the merchant backend and the outside services are, and
+// the demo credential. They are read once from the configuration file shipped beside the program
+// (config/merchant.json next to the executable); the environment variable MERCHANT_CONFIG names
+// another file for tests, staging and deployments. Nothing here has a value in the source code.
+//
+// Two settings serve tests and staging only:
+//   "extraCertificateAuthorities": PEM files of authorities trusted besides the system ones;
+//   "hostOverrides": host name -> "127.0.0.1:port" (loopback only): requests for that host go to
+//       the given address while the "Host" header and the certificate check keep the real name.
+//
+// File form (every key optional; a missing or refused value stays empty):
+//   {
+//     "backendDomain": "backend.example",
+//     "paymentHubBaseAddress": "https://hub.example/api",
+//     "countriesServiceAddress": "https://countries.example/api/v1/countries",
+//     "geolocationServiceAddresses": ["http://a.example/json", "https://b.example", "https://c.example/json"],
+//     "demoCredential": {"login": "", "password": "", "serialNumber": ""},
+//     "cloudMessaging": {"apiKey": "", "appId": "", "messagingSenderId": "", "projectId": "",
+//                        "authDomain": "", "storageBucket": "", "measurementId": ""},
+//     "extraCertificateAuthorities": ["test-ca.pem"],
+//     "hostOverrides": {"tg.backend.example": "127.0.0.1:8443"}
+//   }
+
+#include "platform/cloud_messaging.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class AppSettings {
+public:
+    struct HostTarget {
+        QHostAddress address;
+        quint16 port = 0;
+        bool operator==(const HostTarget&) const = default;
+    };
+
+    // The cloud-messaging project of the operator. The key is a secret: never logged.
+    using CloudOptions = platform::CloudMessagingOptions;
+
+    QString backendDomain;
+    QString paymentHubBaseAddress;            // HTTPS, ending in "/api"
+    QString countriesServiceAddress;          // HTTPS, full address of the list
+    QStringList geolocationServiceAddresses;  // in the order they are asked
+    // The demo account's credential; none when not configured. Never logged.
+    std::optional<QString> demoLogin;
+    std::optional<QString> demoPassword;
+    std::optional<QString> demoSerialNumber;
+    CloudOptions cloudMessaging;
+    QStringList extraCertificateAuthorities;  // absolute paths of PEM files
+    QHash<QString, HostTarget> hostOverrides; // lower-case host name -> loopback target
+
+    static constexpr const char* environmentVariable = "MERCHANT_CONFIG";
+
+    // The settings in force, loaded from configFilePath() on first use.
+    static const AppSettings& current();
+    // Replaces the settings in force (tests; a reload after the file changed).
+    static void setCurrent(AppSettings settings);
+
+    // The file named by MERCHANT_CONFIG, else config/merchant.json beside the program.
+    static QString configFilePath();
+    // Reads a settings file. A missing or unreadable file gives empty settings; every refused
+    // value is logged with its key (never with a credential) and left empty.
+    static AppSettings fromFile(const QString& path);
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
+class QNetworkAccessManager;
+
+// One HTTP request as the backend client builds it.
+struct HttpRequest {
+    QByteArray method;  // "GET", "POST", ...
+    QString address;    // the complete address, exactly as built
+    QList<QPair<QByteArray, QByteArray>> headers;
+    std::optional<QByteArray> body; // none: the request carries no body
+    std::optional<std::chrono::milliseconds> timeout; // none: wait as long as it takes
+};
+
+// The reply to it: any HTTP status counts as a reply.
+struct HttpReply {
+    int status = 0;
+    QByteArray contentType; // the "Content-Type" header, empty when there is none
+    QByteArray body;
+    QByteArray method;  // of the request, for trace lines
+    QString address;    // of the request, as built
+};
+
+// No reply at all: an address that does not parse, no connection, name resolution, a server
+// certificate that does not verify, a time-out. The message never holds a header or a body.
+class TransportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Sends requests through the one network access manager of the process (the platform pools the
+// connections). Server certificates are verified against the system authorities plus the extra
+// authorities of the settings; nothing turns verification off. A host listed in the settings'
+// host overrides is reached at its loopback target while the "Host" header and the certificate
+// check keep the real host name. Redirects are not followed: a 3xx is a reply like any other.
+namespace HttpTransport {
+
+// Throws TransportError when no reply came. With a time limit the reply is aborted when the time
+// runs out, so a late answer is never read.
+QCoro::Task<HttpReply> send(HttpRequest request);
+
+QNetworkAccessManager& manager();
+
+} // namespace HttpTransport

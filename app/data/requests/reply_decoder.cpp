@@ -1,0 +1,91 @@
+#include "app/data/requests/reply_decoder.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+enum class Charset { Utf8, Latin1, Ascii, Unknown };
+
+Charset charsetNamed(const QByteArray& name)
+{
+    const QByteArray n = name.trimmed().toLower();
+    if (n == "utf-8" || n == "utf8")
+        return Charset::Utf8;
+    if (n == "iso-8859-1" || n == "iso_8859-1" || n == "latin1" || n == "latin-1" || n == "l1" || n == "cp819"
+        || n == "iso-ir-100" || n == "ibm819" || n == "csisolatin1")
+        return Charset::Latin1;
+    if (n == "us-ascii" || n == "ascii" || n == "iso646-us" || n == "csascii")
+        return Charset::Ascii;
+    return Charset::Unknown;
+}
+
+// The charset a Content-Type declares ("application/json; charset=utf-8"); for JSON without a
+// charset, UTF-8; otherwise Latin-1.
+Charset declaredCharset(const QByteArray& contentType)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray parameter = parts[i].trimmed();
+        const qsizetype equals = parameter.indexOf('=');
+        if (equals > 0 && parameter.left(equals).trimmed().toLower() == "charset") {
+            QByteArray value = parameter.mid(equals + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1, value.size() - 2);
+            const Charset named = charsetNamed(value);
+            return named == Charset::Unknown ? Charset::Latin1 : named;
+        }
+    }
+    return parts.value(0).trimmed().toLower() == "application/json" ? Charset::Utf8 : Charset::Latin1;
+}
+
+QString strictUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInvalidToNull);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw rec::FormatError("the reply is not valid UTF-8");
+    return text;
+}
+
+QString strictAscii(const QByteArray& bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) > 0x7F)
+            throw rec::FormatError("the reply is not valid ASCII");
+    return QString::fromLatin1(bytes);
+}
+
+} // namespace
+
+namespace ReplyDecoder {
+
+QString declaredText(const HttpReply& reply)
+{
+    switch (declaredCharset(reply.contentType)) {
+    case Charset::Utf8: return strictUtf8(reply.body);
+    case Charset::Ascii: return strictAscii(reply.body);
+    default: return QString::fromLatin1(reply.body);
+    }
+}
+
+rec::Json declaredJson(const HttpReply& reply)
+{
+    return rec::parse(declaredText(reply));
+}
+
+QString decodeBody(const HttpReply& reply)
+{
+    return normalizeText(QString::fromUtf8(reply.body));
+}
+
+rec::Json decodeJsonResponse(const HttpReply& reply)
+{
+    return rec::parse(decodeBody(reply));
+}
+
+QString normalizeText(const QString& text)
+{
+    return rec::normalizeMessageText(text);
+}
+
+} // namespace ReplyDecoder

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/data/models/record.h"
+#include "app/data/requests/http_transport.h"
+
+#include <QString>
+
+// The two ways a reply body becomes text, and JSON on top of each.
+//
+// Declared text: decoded by the charset named in the reply's Content-Type when it is a known one;
+// "application/json" without a charset is UTF-8; anything else (no type, another type, an unknown
+// charset) is Latin-1. Bytes that are not valid in the charset throw rec::FormatError.
+//
+// Repaired text: UTF-8 with every malformed sequence replaced by U+FFFD, then the message repair
+// that undoes UTF-8 read as Latin-1 (rec::normalizeMessageText).
+namespace ReplyDecoder {
+
+QString declaredText(const HttpReply& reply);
+rec::Json declaredJson(const HttpReply& reply);
+
+QString decodeBody(const HttpReply& reply);
+rec::Json decodeJsonResponse(const HttpReply& reply);
+
+// The text repair applied to a whole reply.
+QString normalizeText(const QString& text);
+
+} // namespace ReplyDecoder

@@ -1,0 +1,62 @@
+#pragma once
+
+// The list shapes of backend replies.
+//
+// Bare list (strict): the reply must be a JSON list of objects, each read by the reader; any
+// other shape or any reader error throws (the operation's exception path).
+//
+// List or wrapped list (lenient): a list is used as it is; an object gives the first of `keys`
+// whose value is present and not null. A value that is not a list writes
+// "<operation>: unexpected response shape (map without list)", a reply that is neither a list
+// nor an object writes "<operation>: unexpected response type <kind>"; both give an empty list.
+// Elements that are not objects are skipped silently; an element the reader refuses is skipped
+// with "<operation>: skip malformed <noun> item: <error>" (noun nullptr: "skip malformed item: ").
+
+#include "app/data/models/record.h"
+
+#include <exception>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace ReplyShapes {
+
+template <typename Reader>
+using RecordOf = std::decay_t<decltype(std::declval<Reader>()(std::declval<const rec::Json&>()))>;
+
+template <typename Reader>
+std::vector<RecordOf<Reader>> strictList(const rec::Json& reply, Reader read)
+{
+    if (!reply.is_array())
+        throw rec::FormatError("the reply is not a JSON list");
+    return rec::list(rec::Value(&reply, "reply"), read, rec::ListMode::Strict);
+}
+
+// The list a lenient reply carries; none after the operation's line was written.
+std::optional<rec::Json> lenientListOf(const char* operation, const rec::Json& reply,
+                                       std::initializer_list<std::string_view> keys);
+void logMalformedItem(const char* operation, const char* noun, const std::exception& error);
+
+template <typename Reader>
+std::vector<RecordOf<Reader>> lenientList(const char* operation, const char* noun, const rec::Json& reply,
+                                          std::initializer_list<std::string_view> keys, Reader read)
+{
+    std::vector<RecordOf<Reader>> out;
+    const std::optional<rec::Json> list = lenientListOf(operation, reply, keys);
+    if (!list)
+        return out;
+    for (const rec::Json& element : *list) {
+        if (!element.is_object())
+            continue;
+        try {
+            out.push_back(read(element));
+        } catch (const std::exception& error) {
+            logMalformedItem(operation, noun, error);
+        }
+    }
+    return out;
+}
+
+} // namespace ReplyShapes

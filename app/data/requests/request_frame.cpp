@@ -1,0 +1,162 @@
+#include "app/data/requests/request_frame.h"
+
+#include "app/config/app_settings.h"
+#include "app/data/local_storage.h"
+#include "app/data/requests/country_code.h"
+#include "app/data/requests/reply_decoder.h"
+#include "app/data/storage_keys.h"
+#include "app/utils/globals.h"
+#include "app/utils/log_channels.h"
+
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+QString countryLabel()
+{
+    const auto label = CountryCode::validated(currentCountryCode);
+    if (!label || *label != currentCountryCode)
+        throw TransportError("no usable country code for the backend host");
+    return *label;
+}
+
+QByteArray bearerValue()
+{
+    const bool hasToken = currentAuth && currentAuth->token;
+    return "Bearer " + (hasToken ? currentAuth->token->toUtf8() : QByteArray("null"));
+}
+
+QList<QPair<QByteArray, QByteArray>> headersOf(unsigned set)
+{
+    QList<QPair<QByteArray, QByteArray>> out;
+    if (set & Header::Bearer)
+        out.append(qMakePair(QByteArray("Authorization"), bearerValue()));
+    if (set & Header::JsonContent)
+        out.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    if (set & Header::AcceptJson)
+        out.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
+    if (set & Header::Tenant)
+        out.append(qMakePair(QByteArray("X-Tenant"), QByteArray(""))); // sent with no value
+    return out;
+}
+
+QString errorText(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+bool OkStatuses::contains(int status) const
+{
+    if (!m_codes.empty())
+        return std::find(m_codes.begin(), m_codes.end(), status) != m_codes.end();
+    return status >= m_first && status <= m_last;
+}
+
+namespace RequestFrame {
+
+QString address(HostForm host, const QString& path)
+{
+    const AppSettings& settings = AppSettings::current();
+    switch (host) {
+    case HostForm::Country:
+        return QStringLiteral("https://") + countryLabel() + QLatin1Char('.') + settings.backendDomain
+               + QStringLiteral("/api/") + path;
+    case HostForm::FixedCountry:
+        return QStringLiteral("https://") + QLatin1String(CountryCode::fallback) + QLatin1Char('.')
+               + settings.backendDomain + QStringLiteral("/api/") + path;
+    case HostForm::PaymentHub:
+        return settings.paymentHubBaseAddress + QLatin1Char('/') + path;
+    case HostForm::Absolute:
+        return path;
+    }
+    return path;
+}
+
+QString segment(const QString& value)
+{
+    if (value.isEmpty() || value == QLatin1String(".") || value == QLatin1String(".."))
+        throw TransportError("refused path segment");
+    return QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(value, "@"));
+}
+
+QByteArray jsonBody(const rec::Json& body)
+{
+    return rec::dumpUtf8(body);
+}
+
+QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix, std::optional<QByteArray> body)
+{
+    HttpRequest request;
+    request.method = endpoint.method;
+    request.address = address(endpoint.host, endpoint.path + pathSuffix);
+    request.headers = headersOf(endpoint.headers);
+    request.body = std::move(body);
+    request.timeout = endpoint.timeout;
+    FrameReply out;
+    out.reply = co_await HttpTransport::send(std::move(request));
+    out.ok = endpoint.ok.contains(out.reply.status);
+    apply401(endpoint.rule401, out.reply.status, out.ok);
+    co_return out;
+}
+
+void dropSession()
+{
+    LocalStorage(StorageKeys::authData).removeData(); // started, not awaited
+    unauthorized().setValue(true);
+}
+
+void apply401(Rule401 rule, int status, bool ok)
+{
+    if (rule == Rule401::None)
+        return;
+    if (status == 401) {
+        dropSession();
+        return;
+    }
+    if (rule == Rule401::DropOnly)
+        return;
+    if (!ok || rule == Rule401::DropClearAlways)
+        unauthorized().setValue(false);
+}
+
+QString httpText(const HttpReply& reply)
+{
+    return QStringLiteral("HTTP ") + QString::number(reply.status) + QStringLiteral(": ")
+           + ReplyDecoder::declaredText(reply).left(200);
+}
+
+QString networkText(const std::exception& error)
+{
+    return QStringLiteral("Erreur réseau: ") + errorText(error);
+}
+
+QString trace(const QString& prefix, const HttpReply& reply)
+{
+    return prefix + QString::number(reply.status) + QLatin1Char('\n') + QString::fromLatin1(reply.method)
+           + QLatin1Char(' ') + reply.address + QLatin1Char('\n') + ReplyDecoder::declaredText(reply);
+}
+
+void logException(const char* name, const std::exception& error)
+{
+    developerLog(QStringLiteral("Error in ") + QString::fromLatin1(name) + QStringLiteral(": ") + errorText(error));
+}
+
+const rec::Json& expectObject(const rec::Json& value)
+{
+    if (!value.is_object())
+        throw rec::FormatError("the reply is not a JSON object");
+    return value;
+}
+
+const rec::Json& expectList(const rec::Json& value)
+{
+    if (!value.is_array())
+        throw rec::FormatError("the reply is not a JSON list");
+    return value;
+}
+
+} // namespace RequestFrame

@@ -1,0 +1,544 @@
+#include "app/data/requests/api_requests.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/requests/request_frame.h"
+#include "app/data/storage_keys.h"
+#include "app/presentation/state/app_color_cubit.h"
+#include "app/utils/globals.h"
+#include "support/backend_fixture.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using rec::Json;
+
+namespace {
+
+const QString kCountryApi = QStringLiteral("https://bj.merchant-backend.test/api/");
+const QString kFixedApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kHub = QStringLiteral("https://hub.merchant-services.test/api/");
+const QString kSignInReply = QStringLiteral(
+    R"({"isSuccess":true,"token":"tok-SECRET-login","message":"Bienvenue","beneficiaryBrandingColor":"#112233","permissions":["old"],"erpModules":["POS"]})");
+
+QVariant stored(const char* key)
+{
+    return QCoro::waitFor(LocalStorage(key).getData());
+}
+
+QString describe(const ResultModel& r)
+{
+    return QStringLiteral("record %1 %2").arg(r.isSuccess ? "ok" : "refused", r.message);
+}
+
+QString describe(const StorageLocationModel& r)
+{
+    return QStringLiteral("record %1 %2").arg(r.isSuccess ? "ok" : "refused", r.message);
+}
+
+template <typename T>
+QString describe(const std::optional<T>& value)
+{
+    if (!value)
+        return QStringLiteral("nothing");
+    if constexpr (std::is_same_v<T, Json>)
+        return rec::dump(*value);
+    else if constexpr (std::is_same_v<T, bool>)
+        return *value ? QStringLiteral("true") : QStringLiteral("false");
+    else if constexpr (std::is_same_v<T, rec::Number>)
+        return value->toString();
+    else if constexpr (std::is_same_v<T, QStringList>)
+        return value->join(QLatin1Char(','));
+    else
+        return describe(*value);
+}
+
+QString describe(const std::vector<Json>& list)
+{
+    QStringList parts;
+    for (const Json& item : list)
+        parts << rec::dump(item);
+    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+StorageLocationBeneficiaryModel pointOfSale()
+{
+    return StorageLocationBeneficiaryModel{QStringLiteral("SL-1"), QStringLiteral("B-7"), QStringLiteral("Boutique")};
+}
+
+RegisterModel signUp()
+{
+    RegisterModel m;
+    m.address = QStringLiteral("Rue 1");
+    m.name = QStringLiteral("Awa");
+    m.mob1 = QStringLiteral("90000000");
+    m.email1 = QStringLiteral("awa@shop.tg");
+    m.desiredCountryIsoCode = QStringLiteral("TG");
+    m.defaultCountryIsoCode = QStringLiteral("TG");
+    return m;
+}
+
+// One endpoint: how to call it and what its result reads as.
+struct Operation {
+    const char* name;
+    QByteArray method;
+    QString address;
+    std::function<QString()> run;
+};
+
+std::vector<Operation> operations()
+{
+    return {
+        {"loginRequest", "POST", kCountryApi + "authentication/Login",
+         [] { return describe(QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"))); }},
+        {"refreshMobilePermissions", "GET", kCountryApi + "MobilePermissions/Me",
+         [] { return describe(QCoro::waitFor(ApiRequests::refreshMobilePermissions())); }},
+        {"changePasswordRequest", "POST", kCountryApi + "Authentication/ChangePassword",
+         [] { return describe(QCoro::waitFor(ApiRequests::changePasswordRequest("ACC-9", "pw-SECRET-2"))); }},
+        {"accountBalanceRequest", "GET", kCountryApi + "BeneficiarySales/BeneficiaryBalances",
+         [] { return describe(QCoro::waitFor(ApiRequests::accountBalanceRequest())); }},
+        {"register", "POST", kCountryApi + "Authentication/RegistrationTenant",
+         [] { return describe(QCoro::waitFor(ApiRequests::registerRequest(signUp()))); }},
+        {"getRegistrationCategories", "GET", kCountryApi + "Authentication/RegistrationBeneficiaryCategories",
+         [] { return describe(QCoro::waitFor(ApiRequests::getRegistrationCategories())); }},
+        {"beneficiaryExistsByEmail", "GET", kCountryApi + "Authentication/FindBeneficiaryByMail/jo@shop.tg",
+         [] { return describe(QCoro::waitFor(ApiRequests::beneficiaryExistsByEmail("jo@shop.tg"))); }},
+        {"getPOSByEmailRequest", "GET", kCountryApi + "Authentication/FindBeneficiaryByMail/jo@shop.tg",
+         [] { return describe(QCoro::waitFor(ApiRequests::getPOSByEmailRequest("jo@shop.tg"))); }},
+        {"addPhoneRequest", "POST", kCountryApi + "Authentication/CreatemobilePhone",
+         [] {
+             return describe(QCoro::waitFor(ApiRequests::addPhoneRequest(pointOfSale(), "SN-1", "M-1", "jo@shop.tg")));
+         }},
+        {"getAllCountriesDeployedRequest", "GET", kFixedApi + "setting/GetAllCountriesDeployed",
+         [] { return describe(QCoro::waitFor(ApiRequests::getAllCountriesDeployedRequest())); }},
+        {"getDomainRequest", "GET", kHub + "DomaineName/DomaineNameVerification/bj.merchant-backend.test",
+         [] { return describe(QCoro::waitFor(ApiRequests::getDomainRequest())); }},
+    };
+}
+
+const Operation& operation(const std::vector<Operation>& all, const char* name)
+{
+    for (const Operation& op : all)
+        if (qstrcmp(op.name, name) == 0)
+            return op;
+    throw std::invalid_argument(name);
+}
+
+} // namespace
+
+class AccountRequestsTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        currentCountryCode = QStringLiteral("bj");
+        // The country look-ups of this file find BJ.
+        backend->on("GET", TestHosts::geolocation1).reply(200, R"({"countryCode":"BJ"})");
+    }
+
+    void storeSession()
+    {
+        QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(kSignInReply));
+        currentAuth = ResultModel::fromJson(kSignInReply);
+    }
+};
+
+TEST_F(AccountRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QByteArray, QByteArray>> headers; // sent, with their values
+        std::vector<QByteArray> notSent;
+        std::vector<std::string> bodyKeys; // in order; empty: no body
+    } cases[] = {
+        {"loginRequest",
+         {{"Content-Type", "application/json"}, {"Accept", "application/json"}},
+         {"Authorization", "X-Tenant"},
+         {"Login", "Password", "SerialNumber", "Fcm"}},
+        {"refreshMobilePermissions", {{"Authorization", "Bearer tok-SECRET-login"}}, {"Content-Type", "X-Tenant"}, {}},
+        {"changePasswordRequest",
+         {{"Content-Type", "application/json"}, {"Authorization", "Bearer tok-SECRET-login"}, {"X-Tenant", ""}},
+         {"Accept"},
+         {"beneficiairyAccountId", "password"}},
+        {"accountBalanceRequest",
+         {{"Authorization", "Bearer tok-SECRET-login"}, {"X-Tenant", ""}},
+         {"Content-Type", "Accept"},
+         {}},
+        {"register",
+         {{"Content-Type", "application/json"}, {"Accept", "application/json"}},
+         {"Authorization", "X-Tenant"},
+         {"Address", "Name", "Tel1", "Mob1", "ReversalNum1", "LoyaltyPointValue", "Isactive", "LocationLong",
+          "LocationLat", "Image", "Email1", "DesiredCountryIsoCode", "DefaultCountryIsoCode", "Channel"}},
+        {"getRegistrationCategories", {{"Accept", "application/json"}}, {"Authorization", "X-Tenant"}, {}},
+        {"beneficiaryExistsByEmail", {{"Accept", "application/json"}, {"X-Tenant", ""}}, {"Authorization"}, {}},
+        {"getPOSByEmailRequest", {{"X-Tenant", ""}}, {"Authorization", "Accept", "Content-Type"}, {}},
+        {"addPhoneRequest",
+         {{"Content-Type", "application/json"}, {"X-Tenant", ""}},
+         {"Authorization", "Accept"},
+         {"email", "serialNumber", "deviceModelCode", "storagelocationid", "beneficiaryId", "name"}},
+        {"getAllCountriesDeployedRequest",
+         {{"Authorization", "Bearer tok-SECRET-login"}, {"X-Tenant", ""}},
+         {"Content-Type"},
+         {}},
+        {"getDomainRequest", {{"Authorization", "Bearer tok-SECRET-login"}, {"X-Tenant", ""}}, {"Content-Type"}, {}},
+    };
+    storeSession();
+    const auto all = operations();
+    for (const Case& c : cases) {
+        const Operation& op = operation(all, c.name);
+        backend->on(op.method, op.address).reply(500, "{}");
+        op.run();
+        currentCountryCode = QStringLiteral("bj"); // the country look-ups may have changed it
+        const RecordedRequest& sent = backend->lastRequest();
+        EXPECT_EQ(sent.method, op.method) << c.name;
+        EXPECT_EQ(sent.address, op.address) << c.name;
+        for (const auto& [header, value] : c.headers)
+            EXPECT_EQ(sent.header(header), value) << c.name << " " << header.toStdString();
+        for (const QByteArray& header : c.notSent)
+            EXPECT_FALSE(sent.header(header)) << c.name << " " << header.toStdString();
+        if (c.bodyKeys.empty()) {
+            EXPECT_TRUE(sent.body.isEmpty()) << c.name;
+            continue;
+        }
+        std::vector<std::string> keys;
+        const Json body = sent.json();
+        for (const auto& item : body.items())
+            keys.push_back(item.key());
+        EXPECT_EQ(keys, c.bodyKeys) << c.name;
+    }
+}
+
+TEST_F(AccountRequestsTest, BodiesCarryTheArgumentsAndTheMessagingToken)
+{
+    const auto all = operations();
+    for (const char* name : {"loginRequest", "changePasswordRequest", "addPhoneRequest"})
+        backend->on("POST", operation(all, name).address).reply(500, "{}");
+
+    operation(all, "loginRequest").run();
+    EXPECT_EQ(backend->lastRequest().json(),
+              Json::parse(R"({"Login":"awa","Password":"pw-SECRET-1","SerialNumber":"SN-1","Fcm":"fcm-SECRET-registration"})"));
+    operation(all, "changePasswordRequest").run();
+    EXPECT_EQ(backend->lastRequest().json(), Json::parse(R"({"beneficiairyAccountId":"ACC-9","password":"pw-SECRET-2"})"));
+    operation(all, "addPhoneRequest").run();
+    EXPECT_EQ(backend->lastRequest().json(),
+              Json::parse(R"({"email":"jo@shop.tg","serialNumber":"SN-1","deviceModelCode":"M-1","storagelocationid":"SL-1","beneficiaryId":"B-7","name":"Boutique"})"));
+}
+
+TEST_F(AccountRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows401Rule)
+{
+    struct Case {
+        const char* name;
+        Rule401 rule;
+        const char* result; // the same for 401 and 500: the body is the backend's refusal
+    } cases[] = {
+        {"loginRequest", Rule401::DropClear, "record refused expired"},
+        {"refreshMobilePermissions", Rule401::DropOnly, "nothing"},
+        {"changePasswordRequest", Rule401::DropClear, "nothing"},
+        {"accountBalanceRequest", Rule401::DropClear, "nothing"},
+        {"register", Rule401::None, "nothing"},
+        {"getRegistrationCategories", Rule401::None, "[]"},
+        {"beneficiaryExistsByEmail", Rule401::None, "nothing"},
+        {"getPOSByEmailRequest", Rule401::DropClear, "record refused expired"},
+        {"addPhoneRequest", Rule401::DropClear, "record refused expired"},
+        {"getAllCountriesDeployedRequest", Rule401::DropClear, "nothing"},
+        {"getDomainRequest", Rule401::DropClear, "nothing"},
+    };
+    const auto all = operations();
+    for (const Case& c : cases) {
+        const Operation& op = operation(all, c.name);
+        for (const int status : {401, 500}) {
+            storeSession();
+            const bool signalBefore = status == 500; // a 500 can only lower it
+            unauthorized().setValue(signalBefore);
+            backend->on(op.method, op.address).reply(status, R"({"isSuccess":false,"message":"expired"})");
+            EXPECT_EQ(op.run(), c.result) << c.name << " " << status;
+            const bool drops = status == 401 && c.rule != Rule401::None;
+            const bool lowers = status == 500 && c.rule == Rule401::DropClear;
+            EXPECT_EQ(unauthorized().value(), drops || (signalBefore && !lowers)) << c.name << " " << status;
+            EXPECT_EQ(stored(StorageKeys::authData).isValid(), !drops) << c.name << " " << status;
+            EXPECT_TRUE(currentAuth) << c.name << ": the session in memory stays";
+        }
+    }
+}
+
+TEST_F(AccountRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
+{
+    struct Case {
+        const char* name;
+        QByteArray body;
+        const char* result;
+    } cases[] = {
+        {"loginRequest", "[1]", "record refused Erreur réseau: "},
+        {"refreshMobilePermissions", "[]", "nothing"},
+        {"changePasswordRequest", "\"text\"", "nothing"},
+        {"accountBalanceRequest", "\"12\"", "nothing"},
+        {"register", "[]", "nothing"},
+        {"getRegistrationCategories", "[{\"code\":\"01\"}, 3]", "[]"},
+        {"beneficiaryExistsByEmail", "<html></html>", "nothing"},
+        {"getPOSByEmailRequest", R"({"isSuccess":"yes"})", "record refused Erreur réseau: "},
+        {"addPhoneRequest", R"({"isSuccess":1})", "record refused Erreur réseau: "},
+        {"getAllCountriesDeployedRequest", R"({"TG":true})", "nothing"},
+        {"getDomainRequest", R"("yes")", "nothing"},
+    };
+    storeSession();
+    const auto all = operations();
+    for (const Case& c : cases) {
+        const Operation& op = operation(all, c.name);
+        backend->on(op.method, op.address).reply(200, c.body);
+        logs->clear();
+        const QString result = op.run();
+        EXPECT_TRUE(result.startsWith(QString::fromUtf8(c.result))) << c.name << ": " << result.toStdString();
+        const QString line = qstrcmp(c.name, "loginRequest") == 0 ? QStringLiteral("loginRequest: EXCEPTION ")
+                                                                  : QStringLiteral("Error in ") + c.name + ": ";
+        const QString channel = qstrcmp(c.name, "loginRequest") == 0 ? console->text() : logs->all();
+        EXPECT_TRUE(channel.contains(line)) << c.name;
+    }
+}
+
+TEST_F(AccountRequestsTest, SignInStoresTheSessionOnlyWhenTheReplyCarriesAToken)
+{
+    const QColor colourBefore = appColorCubit().state();
+    const QString address = kCountryApi + "authentication/Login";
+    unauthorized().setValue(true);
+
+    backend->on("POST", address).reply(200, R"({"isSuccess":false,"message":"Mot de passe incorrect"})");
+    ResultModel refused = QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
+    EXPECT_EQ(describe(refused), "record refused Mot de passe incorrect");
+    EXPECT_FALSE(currentAuth);
+    EXPECT_FALSE(stored(StorageKeys::authData).isValid());
+    EXPECT_EQ(appColorCubit().state(), colourBefore);
+
+    backend->on("POST", address).reply(200, kSignInReply.toUtf8());
+    const ResultModel signedIn = QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
+    EXPECT_EQ(signedIn.token, QString("tok-SECRET-login"));
+    ASSERT_TRUE(currentAuth);
+    EXPECT_EQ(currentAuth->token, signedIn.token);
+    EXPECT_EQ(stored(StorageKeys::authData), QVariant(kSignInReply)) << "the reply text as received";
+    EXPECT_EQ(stored(StorageKeys::fcm), QVariant(QString(kFcmToken)));
+    EXPECT_EQ(appColorCubit().state(), QColor(0x11, 0x22, 0x33));
+    EXPECT_TRUE(unauthorized().value()) << "a success leaves the signal to the sign-in screen";
+    const QString lines = console->text();
+    EXPECT_TRUE(lines.contains("loginRequest: token=present, sending POST to " + address));
+    EXPECT_TRUE(lines.contains("loginRequest: statusCode=200"));
+    EXPECT_TRUE(lines.contains("loginRequest: isSuccess=true, message=Bienvenue"));
+}
+
+TEST_F(AccountRequestsTest, SignInFailuresGiveTheBackendsRecordOrAnErrorRecord)
+{
+    const QString address = kCountryApi + "authentication/Login";
+    const QByteArray page = "<html>" + QByteArray(494, 'p');
+    struct Case {
+        int status;
+        QByteArray body;
+        QString message;
+    } cases[] = {
+        {400, R"({"isSuccess":false,"message":"Compte bloqué","code":"03"})", QStringLiteral("Compte bloqué")},
+        {502, page, "HTTP 502: " + QString::fromLatin1(page.left(200))},
+    };
+    for (const Case& c : cases) {
+        unauthorized().setValue(true);
+        backend->on("POST", address).reply(c.status, c.body);
+        const ResultModel r = QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
+        EXPECT_FALSE(r.isSuccess);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_FALSE(unauthorized().value()) << "drop+clear lowers the signal on a failure";
+        EXPECT_TRUE(console->text().contains(QStringLiteral("loginRequest: FAILED statusCode=%1, body=").arg(c.status)));
+    }
+
+    backend->refuse(QStringLiteral("bj.merchant-backend.test"));
+    const ResultModel offline = QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
+    EXPECT_TRUE(offline.message.startsWith("Erreur réseau: ")) << offline.message.toStdString();
+    EXPECT_TRUE(console->text().contains("loginRequest: EXCEPTION "));
+    EXPECT_FALSE(currentAuth);
+}
+
+TEST_F(AccountRequestsTest, SignInFallsBackOnTheStoredMessagingToken)
+{
+    struct Case {
+        bool fails;
+        const char* storedToken; // nullptr: none stored
+        Json sentFcm;
+        const char* line;
+    } cases[] = {
+        {false, nullptr, nullptr, "❌ Aucun token FCM disponible"},
+        {false, "fcm-SECRET-old", "fcm-SECRET-old", "⚠️ Token FCM depuis le cache (pas de token frais disponible)"},
+        {true, "fcm-SECRET-old", "fcm-SECRET-old", "Tentative 3/3 échouée pour récupérer le token FCM: "},
+    };
+    backend->on("POST", kCountryApi + "authentication/Login").reply(500, "{}");
+    for (const Case& c : cases) {
+        QCoro::waitFor(LocalStorage(StorageKeys::fcm).removeData());
+        if (c.storedToken)
+            QCoro::waitFor(LocalStorage(StorageKeys::fcm).setData(QString::fromLatin1(c.storedToken)));
+        messaging->token.reset();
+        messaging->fails = c.fails;
+        messaging->calls = 0;
+        QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
+        EXPECT_EQ(messaging->calls, 3) << "three tries";
+        EXPECT_EQ(backend->lastRequest().json().at("Fcm"), c.sentFcm);
+        EXPECT_TRUE(logs->contains(QString::fromUtf8(c.line))) << c.line;
+        EXPECT_TRUE(console->text().contains(QStringLiteral("loginRequest: token=%1,").arg(c.storedToken ? "present" : "null")));
+    }
+}
+
+TEST_F(AccountRequestsTest, PermissionsRefreshUpdatesTheSession)
+{
+    struct Case {
+        QByteArray reply;
+        const char* result;
+        QStringList permissions;
+        QStringList modules;
+    } cases[] = {
+        {R"({"permissions":["sale.create",7],"modules":["CRM"]})", "sale.create,7", {"sale.create", "7"}, {"CRM"}},
+        {R"({"permissions":["x"]})", "x", {"x"}, {"POS"}},
+        {R"({"permissions":null,"modules":["CRM"]})", "nothing", {"old"}, {"POS"}},
+    };
+    for (const Case& c : cases) {
+        storeSession();
+        backend->on("GET", kCountryApi + "MobilePermissions/Me").reply(200, c.reply);
+        EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::refreshMobilePermissions())), c.result);
+        ASSERT_TRUE(currentAuth && currentAuth->permissions && currentAuth->erpModules);
+        EXPECT_EQ(*currentAuth->permissions, c.permissions);
+        EXPECT_EQ(*currentAuth->erpModules, c.modules);
+        const ResultModel saved = ResultModel::fromJson(stored(StorageKeys::authData).toString());
+        EXPECT_EQ(*saved.permissions, c.permissions);
+        EXPECT_EQ(saved.token, QString("tok-SECRET-login"));
+    }
+}
+
+TEST_F(AccountRequestsTest, BalanceAndEmailCheckReadTheirBareValues)
+{
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+        const char* result;
+    } cases[] = {
+        {"accountBalanceRequest", 200, "null", "nothing"},
+        {"accountBalanceRequest", 200, "12500", "12500"},
+        {"accountBalanceRequest", 204, "", "nothing"}, // the empty text is not JSON
+        {"beneficiaryExistsByEmail", 200, R"({"IsSuccess":true})", "true"},
+        {"beneficiaryExistsByEmail", 200, R"({"isSuccess":false,"IsSuccess":true})", "true"},
+        {"beneficiaryExistsByEmail", 200, R"({"isSuccess":false})", "false"},
+        {"beneficiaryExistsByEmail", 200, R"({"isSuccess":"true"})", "false"},
+        {"beneficiaryExistsByEmail", 204, "", "nothing"},
+        {"beneficiaryExistsByEmail", 404, R"({"isSuccess":false})", "nothing"},
+    };
+    storeSession();
+    const auto all = operations();
+    for (const Case& c : cases) {
+        const Operation& op = operation(all, c.name);
+        backend->on(op.method, op.address).reply(c.status, c.body);
+        EXPECT_EQ(op.run(), c.result) << c.name << " " << c.body.toStdString();
+    }
+    EXPECT_EQ(accountBalance, rec::Number(12500)) << "a reply that could not be read keeps the last balance";
+}
+
+TEST_F(AccountRequestsTest, SignUpEndpointsHandOverTheDecodedReply)
+{
+    backend->on("POST", kCountryApi + "Authentication/RegistrationTenant")
+        .reply(200, R"({"isSuccess":true,"Message":"Créé"})");
+    EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::registerRequest(signUp()))), R"({"isSuccess":true,"Message":"Créé"})");
+    backend->on("GET", kCountryApi + "Authentication/RegistrationBeneficiaryCategories")
+        .reply(200, R"([{"code":"01","name":"Restaurant"},{"code":"1","name":"Boutique"}])");
+    EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::getRegistrationCategories())),
+              R"([{"code":"01","name":"Restaurant"},{"code":"1","name":"Boutique"}])");
+    backend->on("POST", kCountryApi + "Authentication/ChangePassword")
+        .reply(200, R"({"isSuccess":true,"message":"Mot de passe modifié"})");
+    EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::changePasswordRequest("ACC-9", "pw-SECRET-2"))),
+              "record ok Mot de passe modifié");
+}
+
+TEST_F(AccountRequestsTest, EnrolmentLookUpKeepsTheAccountIdAndReturnsRefusals)
+{
+    const QString address = kCountryApi + "Authentication/FindBeneficiaryByMail/jo@shop.tg";
+    backend->on("GET", address)
+        .reply(200, R"({"isSuccess":true,"beneficiairyAccountId":"ACC-9","storagelocationBeneficiary":[{"storagelocationid":"SL-1","beneficiaryId":"B-7","name":"Boutique"}]})");
+    const StorageLocationModel found = QCoro::waitFor(ApiRequests::getPOSByEmailRequest("jo@shop.tg"));
+    ASSERT_TRUE(found.storageLocationBeneficiary);
+    EXPECT_EQ(found.storageLocationBeneficiary->front(), pointOfSale());
+    EXPECT_EQ(stored(StorageKeys::accountId), QVariant(QString("ACC-9")));
+
+    struct Case {
+        int status;
+        QByteArray body;
+        const char* result;
+    } refusals[] = {
+        {404, R"({"isSuccess":false,"message":"Aucun marchand"})", "record refused Aucun marchand"},
+        {500, "oops", "record refused HTTP 500: oops"},
+    };
+    for (const Case& c : refusals) {
+        backend->on("GET", address).reply(c.status, c.body);
+        EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::getPOSByEmailRequest("jo@shop.tg"))), c.result);
+    }
+
+    const QString enrol = kCountryApi + "Authentication/CreatemobilePhone";
+    backend->on("POST", enrol).reply(409, R"({"isSuccess":false,"message":"Device already exist"})");
+    EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::addPhoneRequest(pointOfSale(), "SN-1", "M-1", "jo@shop.tg"))),
+              "record refused Device already exist");
+    backend->on("POST", enrol).reply(200, R"({"isSuccess":true,"message":"Terminal ajouté"})");
+    EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::addPhoneRequest(pointOfSale(), "SN-1", "M-1", "jo@shop.tg"))),
+              "record ok Terminal ajouté");
+}
+
+TEST_F(AccountRequestsTest, DeployedCountriesChooseTheBackendHost)
+{
+    struct Case {
+        const char* detected;
+        bool deployed;
+        const char* country;
+    } cases[] = {
+        {"TG", true, "tg"},
+        {"BJ", true, "bj"},
+        {"SN", false, "tg"},
+        {"tg", false, "tg"}, // the comparison keeps the letter case the service gave
+    };
+    const QString address = kFixedApi + "setting/GetAllCountriesDeployed";
+    backend->on("GET", address).reply(200, R"(["TG","BJ"])");
+    for (const Case& c : cases) {
+        backend->on("GET", TestHosts::geolocation1).reply(200, QStringLiteral(R"({"countryCode":"%1"})").arg(c.detected).toUtf8());
+        currentCountryCode = QStringLiteral("ci");
+        EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::getAllCountriesDeployedRequest())), R"(["TG","BJ"])");
+        EXPECT_EQ(isCountryDeployed, c.deployed) << c.detected;
+        EXPECT_EQ(currentCountryCode, c.country) << c.detected;
+        EXPECT_EQ(stored(StorageKeys::countryCode), QVariant(QString(c.country))) << c.detected;
+    }
+    EXPECT_TRUE(logs->contains("getAllCountriesDeployedRequest: 200\nGET " + address + "\n[\"TG\",\"BJ\"]"));
+}
+
+TEST_F(AccountRequestsTest, WithoutADetectedCountryNothingChanges)
+{
+    // Three look-ups, each finding no code; then the deployed list cannot be matched.
+    backend->on("GET", TestHosts::geolocation1).reply(200, R"({"countryCode":null})");
+    backend->on("GET", kFixedApi + "setting/GetAllCountriesDeployed").reply(200, R"(["TG"])");
+    EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::getAllCountriesDeployedRequest())), "nothing");
+    EXPECT_EQ(currentCountryCode, "bj");
+    EXPECT_FALSE(stored(StorageKeys::countryCode).isValid());
+    int lookUps = 0;
+    for (const RecordedRequest& r : backend->requests())
+        lookUps += r.address == TestHosts::geolocation1;
+    EXPECT_EQ(lookUps, 3);
+    EXPECT_TRUE(logs->contains("Error in getAllCountriesDeployedRequest: "));
+
+    // The domain check is still sent, with "null" in place of the code.
+    backend->on("GET", kHub + "DomaineName/DomaineNameVerification/null.merchant-backend.test").reply(200, "true");
+    EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::getDomainRequest())), "nothing");
+    EXPECT_EQ(backend->lastRequest().address, kHub + "DomaineName/DomaineNameVerification/null.merchant-backend.test");
+    EXPECT_EQ(currentCountryCode, "bj");
+}
+
+TEST_F(AccountRequestsTest, DomainCheckSetsTheDetectedCountry)
+{
+    struct Case {
+        QByteArray reply;
+        const char* result;
+    } cases[] = {{"true", "true"}, {"null", "nothing"}};
+    for (const Case& c : cases) {
+        currentCountryCode = QStringLiteral("ci");
+        backend->on("GET", kHub + "DomaineName/DomaineNameVerification/bj.merchant-backend.test").reply(200, c.reply);
+        EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::getDomainRequest())), c.result);
+        EXPECT_EQ(currentCountryCode, "bj");
+        EXPECT_EQ(stored(StorageKeys::countryCode), QVariant(QString("bj")));
+    }
+}

@@ -1,0 +1,96 @@
+#include "support/backend_fixture.h"
+
+#include "app/config/app_settings.h"
+#include "app/utils/globals.h"
+
+#include <gtest/gtest.h>
+
+QCoro::Task<std::optional<QString>> FakeCloudMessaging::initialize(platform::CloudMessagingOptions)
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> FakeCloudMessaging::registrationToken()
+{
+    ++calls;
+    if (fails)
+        throw std::runtime_error("messaging service unavailable");
+    const std::optional<QString> answer = token; // co_return of a member would move it out
+    co_return answer;
+}
+
+namespace {
+
+AppSettings testSettings()
+{
+    AppSettings s;
+    s.backendDomain = QString::fromLatin1(TestHosts::backendDomain);
+    s.paymentHubBaseAddress = QString::fromLatin1(TestHosts::paymentHub);
+    s.countriesServiceAddress = QString::fromLatin1(TestHosts::countriesService);
+    s.geolocationServiceAddresses = {QString::fromLatin1(TestHosts::geolocation1),
+                                     QString::fromLatin1(TestHosts::geolocation2),
+                                     QString::fromLatin1(TestHosts::geolocation3)};
+    s.extraCertificateAuthorities = {TestCertificates::instance().trustedAuthorityFile};
+    return s;
+}
+
+void resetProcessValues()
+{
+    currentAuth.reset();
+    currentCountryCode = QStringLiteral("tg");
+    unauthorized().setValue(false);
+    accountBalance.reset();
+    isCountryDeployed = false;
+    countries.clear();
+    selectedCountryIndex = -1;
+    windowsVersion.reset();
+    windowsVersionLink.reset();
+    showDeliveryDriverNumberOnOrder.reset();
+    ticketPurchasePendingMessage.reset();
+    ticketPurchaseErrorMessage.reset();
+    demoLogin.reset();
+    demoPassword.reset();
+    demoSerialNumber.reset();
+}
+
+} // namespace
+
+void BackendTest::SetUp()
+{
+    TempStoreTest::SetUp();
+    AppSettings settings = testSettings();
+    settings.demoLogin = QString::fromLatin1(kDemoLogin);
+    settings.demoPassword = QString::fromLatin1(kDemoPassword);
+    settings.demoSerialNumber = QString::fromLatin1(kDemoSerial);
+    AppSettings::setCurrent(settings);
+    resetProcessValues();
+    auto fake = std::make_unique<FakeCloudMessaging>();
+    fake->token = QString::fromLatin1(kFcmToken);
+    messaging = fake.get();
+    platform::setCloudMessaging(std::move(fake));
+    logs = std::make_unique<LogCapture>();
+    console = std::make_unique<ConsoleCapture>();
+    backend = std::make_unique<TestBackend>();
+}
+
+void BackendTest::TearDown()
+{
+    const QString everything = logs->all() + QLatin1Char('\n') + console->text();
+    for (const char* secret : {"SECRET", kDemoLogin, kDemoPassword, kDemoSerial})
+        EXPECT_FALSE(everything.contains(QLatin1String(secret))) << "a log line carries a secret: " << secret;
+    backend.reset();
+    console.reset();
+    logs.reset();
+    platform::setCloudMessaging(nullptr);
+    messaging = nullptr;
+    AppSettings::setCurrent({});
+    resetProcessValues();
+}
+
+void BackendTest::signIn(const QString& token)
+{
+    ResultModel session;
+    session.isSuccess = true;
+    session.token = token;
+    currentAuth = session;
+}

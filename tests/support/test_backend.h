@@ -1,0 +1,104 @@
+#pragma once
+
+// The local test backend: a real HTTPS server (and a plain HTTP one for http:// addresses) on
+// loopback, answering the exact addresses the application builds.
+//
+//   TestBackend backend;                                  // installs nothing by itself
+//   backend.on("POST", "https://tg.merchant-backend.test/api/authentication/Login")
+//       .reply(200, R"({"isSuccess": true, "token": "t"})");
+//   backend.on("GET", "https://hub.merchant-services.test/api/x").reply(500, "<html>").after(50ms);
+//   auto result = QCoro::waitFor(ApiRequests::loginRequest(...));
+//   const RecordedRequest& sent = backend.lastRequest();  // method, address, headers, body
+//
+// Adding a route maps its host to this server through the settings' host overrides, so the
+// application sends its address unchanged: the "Host" header and the certificate check keep the
+// real host name, and the certificate is verified against the test authority (the settings in
+// force must trust TestCertificates::trustedAuthorityFile; BackendTest does that). A request
+// without a route is answered 404 and recorded. refuse(host) maps a host to a closed port.
+// A route matches method and complete address (query included); the last route added wins.
+
+#include "support/test_certificates.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <deque>
+#include <vector>
+
+// The test hosts: every test configures the application with these.
+namespace TestHosts {
+inline constexpr const char* backendDomain = "merchant-backend.test";
+inline constexpr const char* paymentHub = "https://hub.merchant-services.test/api";
+inline constexpr const char* countriesService = "https://countries.merchant-services.test/api/v1/countries";
+inline constexpr const char* geolocation1 = "http://geo1.merchant-services.test/json";
+inline constexpr const char* geolocation2 = "https://geo2.merchant-services.test";
+inline constexpr const char* geolocation3 = "https://geo3.merchant-services.test/json";
+} // namespace TestHosts
+
+struct RecordedRequest {
+    QByteArray method;
+    QString address; // scheme://<Host header><path and query>
+    QList<QPair<QByteArray, QByteArray>> headers; // in the order received
+    QByteArray body;
+
+    // The value of a header (any letter case), none when it was not sent.
+    std::optional<QByteArray> header(const QByteArray& name) const;
+    // The body as ordered JSON (throws when it is not JSON).
+    nlohmann::ordered_json json() const;
+};
+
+struct Route {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    std::chrono::milliseconds delay{0};
+    bool hangs = false;
+
+    Route& reply(int replyStatus, QByteArray replyBody = {}, QByteArray replyContentType = "application/json");
+    // Answers only after this time (the client may have given up by then).
+    Route& after(std::chrono::milliseconds wait);
+    // Never answers.
+    Route& hang();
+};
+
+class TestBackend : public QObject {
+    Q_OBJECT
+public:
+    enum class Certificate { Trusted, Rogue };
+    explicit TestBackend(Certificate certificate = Certificate::Trusted);
+    ~TestBackend() override;
+
+    Route& on(const QByteArray& method, const QString& address);
+    void refuse(const QString& host);
+
+    const std::vector<RecordedRequest>& requests() const { return m_requests; }
+    // The last request received; throws when there was none.
+    const RecordedRequest& lastRequest() const;
+    // How many replies were written or dropped after their delay, so a test can wait for a late one.
+    int finishedRoutes() const { return m_finished; }
+
+signals:
+    void routeFinished();
+
+private:
+    class Listener;
+    class Connection;
+    friend class Connection;
+
+    void mapHost(const QString& host, quint16 port);
+    void handle(Connection* connection, RecordedRequest request);
+
+    std::unique_ptr<Listener> m_tls;
+    std::unique_ptr<Listener> m_plain;
+    std::deque<std::pair<QString, Route>> m_routes; // "METHOD address" -> reply (references stay valid)
+    std::vector<RecordedRequest> m_requests;
+    int m_finished = 0;
+};
