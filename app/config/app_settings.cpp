@@ -150,6 +150,7 @@ AppSettings read(const Json& object, const QDir& base)
         s.cloudMessaging = {value("apiKey"),    value("appId"),         value("messagingSenderId"), value("projectId"),
                             value("authDomain"), value("storageBucket"), value("measurementId")};
     }
+    s.installerPublisher = textAt(object, "installerPublisher").value_or(QString()).trimmed();
     s.extraCertificateAuthorities = certificateAuthorities(object, base);
     s.hostOverrides = hostOverrides(object);
     return s;

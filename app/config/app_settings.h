@@ -19,6 +19,7 @@
 //     "demoCredential": {"login": "", "password": "", "serialNumber": ""},
 //     "cloudMessaging": {"apiKey": "", "appId": "", "messagingSenderId": "", "projectId": "",
 //                        "authDomain": "", "storageBucket": "", "measurementId": ""},
+//     "installerPublisher": "Publisher Ltd",
 //     "extraCertificateAuthorities": ["test-ca.pem"],
 //     "hostOverrides": {"tg.backend.example": "127.0.0.1:8443"}
 //   }
@@ -52,6 +53,9 @@ public:
     std::optional<QString> demoPassword;
     std::optional<QString> demoSerialNumber;
     CloudOptions cloudMessaging;
+    // The publisher whose code signature a downloaded Windows installer must carry (the signer
+    // certificate's subject name); none configured means no installer is ever started.
+    QString installerPublisher;
     QStringList extraCertificateAuthorities;  // absolute paths of PEM files
     QHash<QString, HostTarget> hostOverrides; // lower-case host name -> loopback target
 

@@ -18,6 +18,7 @@
 #include "platform/system_theme.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -146,9 +147,23 @@ void MyApp::initDeferredServices()
 
 bool MyApp::eventFilter(QObject* watched, QEvent* event)
 {
+    // The back requests of a desktop: the mouse's back button and Alt+Left.
+    auto* target = qobject_cast<QWidget*>(watched);
+    const bool inside = target && (target == this || isAncestorOf(target));
+    if (inside && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
+        m_navigator->maybePop();
+        return true;
+    }
+    if (inside && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Back || (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier)) {
+            m_navigator->maybePop();
+            return true;
+        }
+    }
     // A tap that no control takes ends text input.
     if (event->type() == QEvent::MouseButtonPress) {
-        auto* target = qobject_cast<QWidget*>(watched);
         QWidget* focused = QApplication::focusWidget();
         if (target && isAncestorOf(target) && isTextInput(focused) && isAncestorOf(focused)
             && !(target->focusPolicy() & Qt::ClickFocus))

@@ -29,3 +29,15 @@ PaidMode paidModeFromValue(qint64 code)
             return mode;
     throw std::invalid_argument("Invalid value: " + std::to_string(code));
 }
+
+QString beneficiaryCategoryCode(BeneficiaryType type)
+{
+    switch (type) {
+    case BeneficiaryType::restaurant: return QStringLiteral("01");
+    case BeneficiaryType::event: return QStringLiteral("300");
+    case BeneficiaryType::shopping: return QString();
+    case BeneficiaryType::pos: return QStringLiteral("1");
+    case BeneficiaryType::gaz: return QStringLiteral("400");
+    }
+    return QString();
+}

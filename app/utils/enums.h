@@ -70,10 +70,15 @@ MERCHANT_ENUM(PoSSortProductBy, name, sellingPrice, costPrice, quantity)
 MERCHANT_ENUM(PosPaymentMethod, cash, gift, mobileMoney, card, other, fidelityCard)
 MERCHANT_ENUM(TicketPaymentMethod, cash, mobileMoney, card)
 MERCHANT_ENUM(PaidMode, cash, wallet, cardOrMobileMoney)
-MERCHANT_ENUM(BeneficiaryType, restaurant, shopping, pos, event, gaz)
+MERCHANT_ENUM(BeneficiaryType, restaurant, event, shopping, pos, gaz)
 MERCHANT_ENUM(SortProductBy, name, price, status)
 MERCHANT_ENUM(OrderStatus, pending, inProgess, ready, history)
 MERCHANT_ENUM(ScreenSize, XS, S, M, L, XL)
+
+// The merchant category code of a module kind, compared as text with the session's
+// beneficiaryCatCode ("01" and "1" are two different codes): restaurant "01", event "300",
+// shopping the empty text, pos "1", gaz "400".
+QString beneficiaryCategoryCode(BeneficiaryType type);
 
 // The integer code the backend exchanges under "PaidMode".
 int paidModeValue(PaidMode mode);

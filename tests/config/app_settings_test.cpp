@@ -37,6 +37,7 @@ TEST(AppSettings, ReadsEverySetting)
         "geolocationServiceAddresses": ["http://a.example/json", "https://b.example", "https://c.example/json"],
         "demoCredential": {"login": "Q417", "password": "605213", "serialNumber": "QXWVZTR"},
         "cloudMessaging": {"apiKey": "k", "appId": "1:2:web:3", "projectId": "shop-project"},
+        "installerPublisher": " Merchant Software SARL ",
         "extraCertificateAuthorities": ["certs/test-ca.pem"],
         "hostOverrides": {"TG.backend.example": "127.0.0.1:8443", "hub.example": "[::1]:9443"}
     })");
@@ -52,6 +53,7 @@ TEST(AppSettings, ReadsEverySetting)
     EXPECT_EQ(s.cloudMessaging.apiKey, "k");
     EXPECT_EQ(s.cloudMessaging.projectId, "shop-project");
     EXPECT_EQ(s.cloudMessaging.storageBucket, "");
+    EXPECT_EQ(s.installerPublisher, "Merchant Software SARL");
     EXPECT_EQ(s.extraCertificateAuthorities, QStringList{QDir(file.dir()).filePath("certs/test-ca.pem")});
     ASSERT_EQ(s.hostOverrides.size(), 2);
     EXPECT_EQ(s.hostOverrides.value("tg.backend.example").port, 8443);

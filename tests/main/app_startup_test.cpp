@@ -160,6 +160,7 @@ TEST_F(AppStartupTest, AStoredSessionThatCannotServeIsDroppedOrKeptAsThePartSays
 
 TEST_F(AppStartupTest, ARestoredSessionAppliesItsBrandingColourAndOpensTheStartRouter)
 {
+    const ScreenRoutes::Factory startRouter = ScreenRoutes::homeDecider();
     ScreenRoutes::homeDecider() = [] {
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("homeDecider"));
@@ -185,7 +186,7 @@ TEST_F(AppStartupTest, ARestoredSessionAppliesItsBrandingColourAndOpensTheStartR
     root = start(environment());
     EXPECT_TRUE(isAuth);
     EXPECT_EQ(appColorCubit().state(), before);
-    ScreenRoutes::homeDecider() = nullptr;
+    ScreenRoutes::homeDecider() = startRouter;
 }
 
 TEST_F(AppStartupTest, AStoreSlowerThanEightSecondsGivesTheDefaults)

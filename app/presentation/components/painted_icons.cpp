@@ -50,14 +50,19 @@ void paintIcon(QPainter& painter, PaintedIcon icon, const QRectF& box, const QCo
     painter.restore();
 }
 
-QIcon paintedIcon(PaintedIcon icon, const QColor& color, int side)
+QIcon iconFromPainter(int side, const std::function<void(QPainter&, const QRectF&)>& draw)
 {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     QPixmap pixmap(QSize(side, side) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paintIcon(painter, icon, QRectF(0, 0, side, side), color);
+    draw(painter, QRectF(0, 0, side, side));
     painter.end();
     return QIcon(pixmap);
+}
+
+QIcon paintedIcon(PaintedIcon icon, const QColor& color, int side)
+{
+    return iconFromPainter(side, [&](QPainter& painter, const QRectF& box) { paintIcon(painter, icon, box, color); });
 }

@@ -90,6 +90,20 @@ bool Navigator::pop(const QVariant& result)
     return true;
 }
 
+bool Navigator::maybePop()
+{
+    if (m_routes.empty())
+        return false;
+    const Route& top = m_routes.back();
+    if (top.kind != RouteKind::page)
+        return top.options.barrierDismissible && popRoute(top.widget);
+    if (auto* guard = dynamic_cast<BackGuard*>(top.widget.data())) {
+        guard->onBackRequested();
+        return false;
+    }
+    return pop();
+}
+
 bool Navigator::popRoute(const QWidget* widget, const QVariant& result)
 {
     const int index = routeIndexOf(widget);

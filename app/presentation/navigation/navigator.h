@@ -17,6 +17,14 @@ class ModalOverlay;
 
 enum class RouteKind { page, dialog, bottomSheet };
 
+// A page that answers a back request itself instead of being popped (it may ask first, or
+// never leave).
+class BackGuard {
+public:
+    virtual ~BackGuard() = default;
+    virtual void onBackRequested() = 0;
+};
+
 struct ModalOptions {
     // A tap outside the content (or Escape) closes the route without a result.
     bool barrierDismissible = true;
@@ -56,6 +64,10 @@ public:
     // Takes the top route off with result. False, and nothing happens, when only the first page
     // is left.
     bool pop(const QVariant& result = {});
+    // A back request (the mouse's back button, Alt+Left): closes the modal route on top when it
+    // may be dismissed; else hands the request to the top page when it is a BackGuard; else
+    // pops the top page like pop(). True when a route left.
+    bool maybePop();
     // Takes off the route whose widget is, or holds, widget (a dialog closing itself). False
     // when widget is in no route or is the only page.
     bool popRoute(const QWidget* widget, const QVariant& result = {});

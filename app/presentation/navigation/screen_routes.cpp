@@ -1,10 +1,14 @@
 #include "app/presentation/navigation/screen_routes.h"
 
+#include "app/presentation/screens/auth/home_decider.h"
+#include "app/presentation/screens/auth/register_screen.h"
+#include "app/presentation/screens/auth/welcome_screen.h"
+
 namespace ScreenRoutes {
 
 Factory& homeDecider()
 {
-    static Factory factory; // the start router joins here
+    static Factory factory = [] { return new HomeDecider; };
     return factory;
 }
 
@@ -16,8 +20,15 @@ Factory& loginScreen()
 
 Factory& registerScreen()
 {
-    static Factory factory; // merchant sign-up joins here
+    static Factory factory = [] { return new RegisterScreen; };
     return factory;
+}
+
+QWidget* signInScreen()
+{
+    if (const Factory& login = loginScreen())
+        return login();
+    return new WelcomeScreen;
 }
 
 } // namespace ScreenRoutes

@@ -15,4 +15,8 @@ Factory& homeDecider();
 Factory& loginScreen();
 Factory& registerScreen();
 
+// A fresh sign-in screen: the login screen's route, or the welcome screen (which leads to it)
+// while the login screen has not joined.
+QWidget* signInScreen();
+
 } // namespace ScreenRoutes

@@ -1,0 +1,206 @@
+#include "app/presentation/screens/auth/home_decider.h"
+
+#include "app/config/app_colors.h"
+#include "app/data/local_storage.h"
+#include "app/data/requests/api_requests.h"
+#include "app/data/storage_keys.h"
+#include "app/presentation/components/loader.h"
+#include "app/presentation/components/painted_icons.h"
+#include "app/presentation/custom_painters/shell_icons.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/navigation/screen_routes.h"
+#include "app/presentation/screens/menu_choice/menu_choice.h"
+#include "app/utils/app_log.h"
+#include "app/utils/globals.h"
+#include "app/utils/unawaited.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kErrorIconColor = QColor::fromRgba(0xFFEF9A9A);
+const QColor kRetryColor = QColor::fromRgba(0xFF2196F3);
+constexpr int kErrorIconSide = 84;
+
+QString beneficiaryIdText()
+{
+    return currentAuth && currentAuth->beneficiaryId ? *currentAuth->beneficiaryId : QStringLiteral("null");
+}
+
+QPushButton* pageButton(const QString& objectName, const QString& text, const QIcon& icon, const QColor& color)
+{
+    auto* button = new QPushButton(icon, text);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(42);
+    button->setIconSize(QSize(18, 18));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+                                         " padding: 0 18px; font-weight: 600; font-size: 14px; }")
+                              .arg(color.name()));
+    return button;
+}
+
+} // namespace
+
+HomeDecider::HomeDecider(QWidget* parent)
+    : QWidget(parent)
+    , m_pages(new QStackedWidget)
+    , m_message(new QLabel)
+{
+    setObjectName(QStringLiteral("homeDecider"));
+
+    auto* loading = new QWidget;
+    loading->setObjectName(QStringLiteral("homeDeciderLoading"));
+    auto* loadingLayout = new QGridLayout(loading);
+    loadingLayout->addWidget(loader(appColor), 0, 0, Qt::AlignCenter);
+
+    auto* error = new QWidget;
+    error->setObjectName(QStringLiteral("homeDeciderError"));
+    auto* icon = new QLabel;
+    icon->setPixmap(shellIcon(ShellIcon::error, kErrorIconColor, kErrorIconSide).pixmap(kErrorIconSide, kErrorIconSide));
+    auto* title = new QLabel(QStringLiteral("Erreur de connexion"));
+    title->setObjectName(QStringLiteral("homeDeciderErrorTitle"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(22);
+    titleFont.setWeight(QFont::Bold);
+    title->setFont(titleFont);
+    m_message->setObjectName(QStringLiteral("homeDeciderErrorMessage"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    QPalette grey = m_message->palette();
+    grey.setColor(QPalette::WindowText, QColor(Qt::gray));
+    m_message->setPalette(grey);
+    // The texts of this page are French whatever the language.
+    QPushButton* retryButton = pageButton(QStringLiteral("retryButton"), QStringLiteral("Réessayer"),
+                                          paintedIcon(PaintedIcon::refresh, Qt::white, 18), kRetryColor);
+    QPushButton* reconnectButton = pageButton(QStringLiteral("reconnectButton"), QStringLiteral("Se reconnecter"),
+                                              shellIcon(ShellIcon::login, Qt::white, 18), appColor);
+    connect(retryButton, &QPushButton::clicked, this, &HomeDecider::retry);
+    connect(reconnectButton, &QPushButton::clicked, this, &HomeDecider::_returnToLogin);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch();
+    buttons->addWidget(retryButton);
+    buttons->addWidget(reconnectButton);
+    buttons->addStretch();
+    auto* column = new QVBoxLayout(error);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addStretch();
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    column->addWidget(m_message);
+    column->addSpacing(24);
+    column->addLayout(buttons);
+    column->addStretch();
+
+    m_pages->addWidget(loading);
+    m_pages->addWidget(error);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+
+    qCInfo(appLog).noquote() << QStringLiteral("HomeDecider initState: authData=") + (currentAuth ? QStringLiteral("true") : QStringLiteral("false"))
+                                    + QStringLiteral(", beneficiaryId=") + beneficiaryIdText();
+    startCheck();
+    build();
+}
+
+bool HomeDecider::hasSession()
+{
+    // Any id counts, the empty one included.
+    return currentAuth && currentAuth->beneficiaryId.has_value();
+}
+
+void HomeDecider::startCheck()
+{
+    // The hand-over (or the error page) waits for the first frame.
+    if (hasSession()) {
+        unawaited(ApiRequests::refreshMobilePermissions());
+        m_handOverPending = true;
+        return;
+    }
+    qCWarning(appLog).noquote() << QStringLiteral("HomeDecider: Missing authData or beneficiaryId!");
+}
+
+void HomeDecider::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (m_firstFrameSeen)
+        return;
+    m_firstFrameSeen = true;
+    // After the frame being drawn now has reached the screen.
+    QTimer::singleShot(0, this, &HomeDecider::afterFirstFrame);
+}
+
+void HomeDecider::afterFirstFrame()
+{
+    if (m_handOverPending)
+        handOver();
+    else
+        showError();
+}
+
+void HomeDecider::handOver()
+{
+    if (left || !m_handOverPending)
+        return;
+    m_handOverPending = false;
+    left = true;
+    // The chooser takes the router's place: the router does not stay beneath it.
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->pushReplacement(new MenuChoice);
+}
+
+void HomeDecider::showError()
+{
+    if (left)
+        return;
+    errorShown = true;
+    m_errorMessage = kAuthenticationError;
+    build();
+}
+
+void HomeDecider::retry()
+{
+    errorShown = false;
+    m_errorMessage.clear();
+    left = false;
+    if (hasSession()) {
+        build();
+        m_handOverPending = true;
+        unawaited(ApiRequests::refreshMobilePermissions());
+        QTimer::singleShot(0, this, &HomeDecider::handOver);
+        return;
+    }
+    showError();
+}
+
+void HomeDecider::build()
+{
+    if (hasSession())
+        qCInfo(appLog).noquote() << QStringLiteral("HomeDecider: beneficiaryId=") + *currentAuth->beneficiaryId;
+    else
+        qCInfo(appLog).noquote() << QStringLiteral("HomeDecider: authData or beneficiaryId is null!");
+    m_message->setText(m_errorMessage);
+    m_pages->setCurrentIndex(errorShown ? 1 : 0);
+}
+
+void HomeDecider::_returnToLogin()
+{
+    // The removals are not waited for: the sign-in screen shows at once.
+    unawaited(LocalStorage(StorageKeys::credentials).removeData());
+    unawaited(LocalStorage(StorageKeys::authData).removeData());
+    unawaited(LocalStorage(StorageKeys::offlineLoginTimestamp).removeData());
+    currentAuth.reset();
+    unauthorized().setValue(true);
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->pushAndRemoveAll(ScreenRoutes::signInScreen());
+}

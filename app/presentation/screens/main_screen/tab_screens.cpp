@@ -1,0 +1,25 @@
+#include "app/presentation/screens/main_screen/tab_screens.h"
+
+#include "app/presentation/screens/main_screen/tab_placeholder.h"
+
+#include <map>
+
+namespace TabScreens {
+
+Factory& factory(TabScreen screen)
+{
+    static std::map<TabScreen, Factory> factories;
+    return factories[screen];
+}
+
+QWidget* create(const MainTab& tab)
+{
+    const Factory& make = factory(tab.screen);
+    QWidget* screen = make ? make() : new TabPlaceholder(tab);
+    QString name = tabScreenName(tab.screen);
+    name[0] = name[0].toLower();
+    screen->setObjectName(name);
+    return screen;
+}
+
+} // namespace TabScreens
