@@ -127,10 +127,7 @@ void MainScreen::build()
 
 void MainScreen::initState()
 {
-    if (ConnectitivityCubit* connectivity = connectivityOf(this)) {
-        m_lastOnline = connectivity->state();
-        connect(connectivity, &ConnectitivityCubit::stateChanged, this, &MainScreen::onConnectivityChanged);
-    }
+    listenToConnectivity();
     connect(&unauthorized(), &BoolNotifier::changed, this, [this](bool value) {
         if (value)
             onUnauthorized();
@@ -222,12 +219,24 @@ bool MainScreen::isBannerShown() const
     return m_banner->isVisible();
 }
 
+void MainScreen::listenToConnectivity()
+{
+    // The holder of the root that shows the screen (known once the screen is in it).
+    ConnectitivityCubit* connectivity = connectivityOf(this);
+    if (!connectivity || connectivity == m_connectivity)
+        return;
+    if (m_connectivity)
+        disconnect(m_connectivity, nullptr, this, nullptr);
+    m_connectivity = connectivity;
+    m_lastOnline = connectivity->state();
+    connect(connectivity, &ConnectitivityCubit::stateChanged, this, &MainScreen::onConnectivityChanged);
+}
+
 void MainScreen::onConnectivityChanged()
 {
-    ConnectitivityCubit* connectivity = connectivityOf(this);
-    if (!connectivity)
+    if (!m_connectivity)
         return;
-    const bool online = connectivity->state();
+    const bool online = m_connectivity->state();
     const bool wentOffline = m_lastOnline && !online;
     const bool cameBack = !m_lastOnline && online;
     m_lastOnline = online;
@@ -337,6 +346,7 @@ void MainScreen::resizeEvent(QResizeEvent* event)
 void MainScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    listenToConnectivity();
     placeOverlays();
 }
 

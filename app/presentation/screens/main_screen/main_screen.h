@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+class ConnectitivityCubit;
 class FullScreenLoader;
 class QStackedWidget;
 class StackSnackBar;
@@ -70,6 +71,7 @@ private:
     void build();
     void rebuildTabs();
     void placeOverlays();
+    void listenToConnectivity();
     void onConnectivityChanged();
     void onUnauthorized();
     void returnToSignIn();
@@ -92,5 +94,6 @@ private:
     QVariantAnimation _controller;
     QPointer<UpdateCard> m_updateCard;
     QPointer<FullScreenLoader> m_loader;
+    QPointer<ConnectitivityCubit> m_connectivity;
     bool m_lastOnline = true;
 };

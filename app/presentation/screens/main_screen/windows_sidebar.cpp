@@ -321,9 +321,7 @@ void WindowsSidebar::applyState()
     const SidebarColors colors = SidebarColors::of(this);
     m_collapseButton->setIcon(shellIcon(m_collapsed ? ShellIcon::chevronRight : ShellIcon::chevronLeft, colors.muted, 20));
     m_collapseButton->setToolTip(m_collapsed ? QStringLiteral("Développer") : QStringLiteral("Réduire"));
-    QPalette footerPalette = m_footer->palette();
-    footerPalette.setColor(QPalette::WindowText, colors.muted);
-    m_footer->setPalette(footerPalette);
+    m_footer->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors.muted.name(QColor::HexArgb)));
     update();
 }
 

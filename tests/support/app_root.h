@@ -1,0 +1,37 @@
+#pragma once
+
+// The application's root view for screen tests: the root registry with the application-wide
+// holders as start-up registers them, except that the connectivity holder watches a network the
+// test switches on and off.
+//
+//   SimulatedNetwork network;
+//   auto root = makeAppRoot(network);
+//   root->navigator().pushAndRemoveAll(new MainScreen(BeneficiaryType::pos));
+//   network.setOnline(false);   // the holder probes and turns offline
+
+#include "app/main/my_app.h"
+#include "platform/host_lookup.h"
+#include "platform/network_connections.h"
+
+#include <QString>
+
+#include <memory>
+
+class SimulatedNetwork : public platform::NetworkConnections, public platform::HostLookup {
+public:
+    QList<platform::ConnectionKind> current() const override { return m_kinds; }
+    QCoro::Task<bool> resolves(QString host, std::chrono::milliseconds limit) override;
+
+    // Announces the change, as the OS does.
+    void setOnline(bool online);
+
+private:
+    QList<platform::ConnectionKind> m_kinds{platform::ConnectionKind::ethernet};
+};
+
+// The root view, 1280 × 720 and shown, with its first screen; its connectivity holder is already
+// made (online). Make the screens under test after it, as the application does.
+std::unique_ptr<MyApp> makeAppRoot(SimulatedNetwork& network);
+
+// The folder for screenshots: "screenshots" in the build folder (made when missing).
+QString screenshotFolder();
