@@ -19,6 +19,7 @@ PACKAGES=(
   openssl socat xvfb xauth
   cups-client cups-bsd cups
   fonts-dejavu-core
+  poppler-utils
 )
 
 missing=()
