@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -46,3 +47,8 @@ extern std::optional<rec::Number> accountBalance; // the merchant's last wallet 
 extern bool isCountryDeployed;                    // the detected country has its own backend host
 extern std::vector<CountryModel> countries;       // loaded once per process
 extern int selectedCountryIndex;                  // index of the current country in `countries`, or -1
+
+// ---- sales (backend client) ----------------------------------------------------------------
+// How long sale creation, cash-in, pending-sale cancellation and edit and the cashier-desk list
+// wait for their reply before they give up with their failure value (15 s).
+extern std::chrono::milliseconds saleReplyTimeLimit;
