@@ -31,5 +31,8 @@ bool isCountryDeployed = false;
 std::vector<CountryModel> countries;
 int selectedCountryIndex = -1;
 
+// Event ticketing.
+std::optional<TicketOrderModel> currentTicketOrder;
+
 // ---- sales (backend client) ----------------------------------------------------------------
 std::chrono::milliseconds saleReplyTimeLimit{15000};

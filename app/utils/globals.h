@@ -48,6 +48,11 @@ extern bool isCountryDeployed;                    // the detected country has it
 extern std::vector<CountryModel> countries;       // loaded once per process
 extern int selectedCountryIndex;                  // index of the current country in `countries`, or -1
 
+// Event ticketing: the order the ticket-selling screen is selling, set before each ticket sale
+// and read by the sale request.
+#include "app/data/models/ticketing/ticket_order_model.h"
+extern std::optional<TicketOrderModel> currentTicketOrder;
+
 // ---- sales (backend client) ----------------------------------------------------------------
 // How long sale creation, cash-in, pending-sale cancellation and edit and the cashier-desk list
 // wait for their reply before they give up with their failure value (15 s).

@@ -1,38 +1,25 @@
 #pragma once
 
-// Short texts of backend operation results, so that a table row can give the expected result
-// of any operation as one text: nothing, a flag, a decoded map, or a list of records named by
-// their identity ("[P-1,P-2]").
+// The result of a backend operation as one short text, so that a table of cases can give the
+// expected result in a column: "nothing" for no result, "true"/"false", JSON as compact text, a
+// list as "[a,b]", a number by its text, and a record by the `textOf(record)` overload that the
+// test file declares for it (found where the template is used).
 
-#include "app/data/models/pos/beneficiary_unit_model.h"
-#include "app/data/models/pos/cash_in_sale_result.h"
-#include "app/data/models/pos/cashier_sale_item.h"
-#include "app/data/models/pos/consigne_container_model.h"
-#include "app/data/models/pos/product_category_model.h"
-#include "app/data/models/pos/sale_history_model.h"
-#include "app/data/models/pos/store_product_model.h"
-#include "app/data/models/pos/tax_model.h"
-#include "app/data/models/pos/transaction_response_model.h"
 #include "app/data/models/record.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <type_traits>
 #include <vector>
 
-QString resultText(bool value);                 // true, false
-QString resultText(const QString& text);        // the text in quotes
-QString resultText(const rec::Json& value);     // compact JSON
-QString resultText(const ProductCategoryModel& category); // its code
-QString resultText(const ProductModel& product);          // its id
-QString resultText(const ConsigneContainer& container);   // its product id
-QString resultText(const BeneficiaryUnitModel& unit);     // its id
-QString resultText(const TaxModel& tax);                  // its code
-QString resultText(const CashierSaleItem& sale);          // its sale id
-QString resultText(const SaleHistoryModel& sale);         // its sale id
-QString resultText(const TransactionResponseModel& outcome); // "ok: <message>" or "refused: <message>"
-QString resultText(const CashInSaleResult& outcome);         // the same
+template <typename T>
+QString resultText(const T& value);
+template <typename T>
+QString resultText(const std::optional<T>& value);
+template <typename T>
+QString resultText(const std::vector<T>& list);
 
 template <typename T>
 QString resultText(const std::optional<T>& value)
@@ -47,4 +34,17 @@ QString resultText(const std::vector<T>& list)
     for (const T& item : list)
         parts << resultText(item);
     return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+template <typename T>
+QString resultText(const T& value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    else if constexpr (std::is_same_v<T, rec::Json>)
+        return rec::dump(value);
+    else if constexpr (std::is_same_v<T, rec::Number>)
+        return value.toString();
+    else
+        return textOf(value);
 }

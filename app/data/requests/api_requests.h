@@ -8,20 +8,47 @@
 #include "app/data/models/auth/result_model.h"
 #include "app/data/models/auth/storage_location_beneficiary_model.h"
 #include "app/data/models/auth/storage_location_model.h"
+#include "app/data/models/auth/tpe_model.h"
 #include "app/data/models/numeric_payment/direct_payment_model.h"
+#include "app/data/models/pos/api_response.h"
 #include "app/data/models/pos/beneficiary_unit_model.h"
 #include "app/data/models/pos/cash_in_sale_result.h"
 #include "app/data/models/pos/cashier_sale_item.h"
 #include "app/data/models/pos/consigne_container_model.h"
+#include "app/data/models/pos/create_customer_model.h"
 #include "app/data/models/pos/create_product_model.h"
 #include "app/data/models/pos/create_transaction_model.h"
+#include "app/data/models/pos/customer_model.h"
+#include "app/data/models/pos/loyalty_card.h"
 #include "app/data/models/pos/product_category_model.h"
+#include "app/data/models/pos/reversal_model.h"
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/pos/sale_product.h"
 #include "app/data/models/pos/store_product_model.h"
 #include "app/data/models/pos/tax_model.h"
 #include "app/data/models/pos/transaction_response_model.h"
 #include "app/data/models/record.h"
+#include "app/data/models/store_and_restaurant/order_model.h"
+#include "app/data/models/ticketing/event_model.h"
+#include "app/data/models/ticketing/scan_ticket_response_model.h"
+#include "app/data/models/ticketing/sell_response_model.h"
+#include "app/data/models/ticketing/statistics_event_model.h"
+#include "app/data/models/ticketing/statistics_ticket_model.h"
+#include "app/data/models/ticketing/ticket_model.h"
+#include "app/data/models/ticketing/ticket_order_detail_item_model.h"
+#include "app/data/models/ticketing/ticket_order_detail_model.h"
+#include "app/data/models/ticketing/ticket_order_history_model.h"
+#include "app/data/models/ticketing/verify_event_ticket_model.h"
+
+// Records of the report, finance, cash-register and package operations.
+#include "app/data/models/auth/caissier_model.h"
+#include "app/data/models/pos/beneficiary_finance_model.h"
+#include "app/data/models/pos/cash_register_session_model.h"
+#include "app/data/models/pos/package_models.h"
+#include "app/data/models/pos/sale_history_model.h"
+#include "app/data/models/pos/service_package_models.h"
+#include "app/data/models/pos/subscription_models.h"
+#include "app/data/models/pos/transaction_model.h"
 
 #include <QString>
 #include <QStringList>
@@ -119,8 +146,131 @@ public:
     // ---- reports, finance and cash register; packages and service packages -----------------
     // (api_requests_reports.cpp, api_requests_packages.cpp)
 
+    // Dates are "yyyy-MM-dd" texts. The report, cash-in, subscription and finance lists give
+    // nothing when the reply, or any one of its items, cannot be read.
+
+    // The sales of a period, from the report's "sales" list.
+    static QCoro::Task<std::optional<std::vector<SaleHistoryModel>>> getSalesReport(QString startDate,
+                                                                                     QString endDate);
+    static QCoro::Task<std::optional<std::vector<SaleHistoryModel>>>
+    getSalesReportBySeller(QString startDate, QString endDate, QString sellerId);
+    // The merchant's sellers and cashiers.
+    static QCoro::Task<std::optional<std::vector<CaissierModel>>> getAllCaissiers();
+    static QCoro::Task<std::optional<std::vector<TransactionModel>>> getTodayCashIn();
+    static QCoro::Task<std::optional<std::vector<TransactionModel>>> getAllCashIn();
+    // Subscriptions sold to customers.
+    static QCoro::Task<std::optional<std::vector<SubscriptionHistoryModel>>> getTodaySubscriptions();
+    static QCoro::Task<std::optional<std::vector<SubscriptionHistoryModel>>> getAllSubscriptions();
+
+    static QCoro::Task<std::optional<BeneficiaryFinanceSummary>> getFinanceSummary(QString startDate,
+                                                                                   QString endDate);
+    static QCoro::Task<std::optional<std::vector<BeneficiaryFinanceModel>>> getFinances();
+    // Records an income or an expense; empty texts and an absent or empty session id are left out.
+    static QCoro::Task<std::optional<ResultModel>> addFinance(rec::Number amount, QString category,
+                                                              QString description, QString reference,
+                                                              std::optional<QString> sessionId,
+                                                              std::optional<QString> storageLocationId,
+                                                              QString type);
+
+    // The open cash-register session; nothing when none is open (404) or on failure.
+    static QCoro::Task<std::optional<CashRegisterSessionModel>> getCurrentCashRegisterSession();
+    // Opens a session. denominationDetails holds one {"denomination", "count"} map per banknote or
+    // coin counted; absent or empty texts and an empty list are left out.
+    static QCoro::Task<std::optional<CashRegisterSessionModel>>
+    openCashRegisterSession(std::optional<QString> createdBy, std::vector<rec::Json> denominationDetails,
+                            QString deviceId, std::optional<QString> notes, qint64 openingAmount);
+    static QCoro::Task<std::optional<CashRegisterSessionSummaryModel>>
+    closeCashRegisterSession(rec::Number closingAmount, std::optional<QString> notes);
+    // Cash put into ("Deposit") or taken out of ("Withdrawal") the drawer of the open session.
+    static QCoro::Task<std::optional<BeneficiaryFinanceModel>>
+    addCashRegisterTransaction(rec::Number amount, std::optional<QString> description, QString type);
+
+    // The merchant's automatic cash-register flag, found in the reply itself or under
+    // "isAutomaticCashRegister", "data" or "result"; nothing when no flag is found.
+    static QCoro::Task<std::optional<bool>> getAutomaticCashRegister(QString beneficiaryId);
+    static QCoro::Task<bool> updateAutomaticCashRegister(bool isAutomaticCashRegister);
+    static QCoro::Task<std::optional<bool>> getAllowedDoublePrintValue();
+    static QCoro::Task<bool> updateAllowedDoublePrint(bool allowed);
+
+    // Packages: products sold together as one cart line. The package lists skip the items they
+    // cannot read.
+    static QCoro::Task<std::optional<std::vector<PackageSummary>>> getAllPackages();
+    static QCoro::Task<std::optional<PackageDetails>> getPackageDetails(QString code);
+    // The backend's answer object; nothing on failure.
+    static QCoro::Task<std::optional<rec::Json>> createPackage(CreatePackageRequest request);
+    // The backend's answer object, an empty object when it answered no object; nothing on failure.
+    static QCoro::Task<std::optional<rec::Json>> updatePackage(QString code, UpdatePackageRequest request);
+
+    // Service packages: uses of services bought once and consumed over time.
+    static QCoro::Task<std::optional<std::vector<ServicePackageSummary>>> getAllServicePackages();
+    static QCoro::Task<std::optional<ServicePackageDetails>> getServicePackageDetails(QString id);
+    static QCoro::Task<std::optional<rec::Json>> createServicePackage(CreateServicePackageRequest request);
+    static QCoro::Task<std::optional<rec::Json>> updateServicePackage(QString id,
+                                                                      UpdateServicePackageRequest request);
+    static QCoro::Task<bool> deleteServicePackage(QString id);
+    // The service packages a customer holds, with the uses left.
+    static QCoro::Task<std::optional<std::vector<CustomerServicePackageModel>>>
+    getCustomerServicePackages(QString customerId);
+    // Takes one use of a service line of a customer's package.
+    static QCoro::Task<bool> consumeServicePackageService(QString customerServicePackageContentId);
+
     // ---- orders, ticketing and payouts; customers, loyalty cards and terminals --------------
-    // (api_requests_orders.cpp, api_requests_customers.cpp)
+    // (api_requests_orders.cpp, api_requests_ticketing.cpp, api_requests_customers.cpp)
+
+    // Store and restaurant orders, newest first: new, reserved for later, in progress, ready, and
+    // the history of the others.
+    static QCoro::Task<std::optional<std::vector<OrderModel>>> newOrdersRequest();
+    static QCoro::Task<std::optional<std::vector<OrderModel>>> getReservedOrders();
+    static QCoro::Task<std::optional<std::vector<OrderModel>>> inProgessOrdersRequest();
+    static QCoro::Task<std::optional<std::vector<OrderModel>>> readyOrdersRequest();
+    static QCoro::Task<std::optional<std::vector<OrderModel>>> treatedOrdersRequest();
+    // The merchant's actions on an order (its `saleid`): the backend's flag, false on any failure.
+    static QCoro::Task<bool> acceptOrderRequest(QString orderId);
+    static QCoro::Task<bool> rejectOrderRequest(QString orderId);
+    static QCoro::Task<bool> readyOrderRequest(QString orderId);
+    static QCoro::Task<bool> deliveredOrderRequest(QString orderId);
+    // The products and the supplements offered online.
+    static QCoro::Task<std::optional<std::vector<ProductModel>>> allProductsRequest();
+    static QCoro::Task<std::optional<std::vector<ProductModel>>> allSupplementRequest();
+    // Switches whether one product or supplement can be ordered; the backend's flag (true: done).
+    static QCoro::Task<std::optional<bool>> setOnOffProductRequest(QString productId);
+    static QCoro::Task<std::optional<bool>> setOnOffSupplementRequest(QString productId);
+    // Whether the online point of sale is active (false: paused); the switch between the two.
+    static QCoro::Task<std::optional<bool>> getActivePOSRequest();
+    static QCoro::Task<std::optional<bool>> setOnOffPOSRequest();
+
+    // Payout requests of the merchant's balance, in progress and finished.
+    static QCoro::Task<std::optional<std::vector<ReversalModel>>> pendingReversalsRequest();
+    static QCoro::Task<std::optional<std::vector<ReversalModel>>> finishedReversalsRequest();
+    // Files a payout request; never nothing: the backend's answer or a failure with its message.
+    static QCoro::Task<ApiResponse> requestsReversalRequest(qint64 amount, std::optional<QString> payoutNumber);
+
+    // Event ticketing: the merchant's events and an event's ticket types.
+    static QCoro::Task<std::optional<std::vector<EventModel>>> getEvents();
+    static QCoro::Task<std::optional<std::vector<TicketModel>>> getEventTickets(QString eventId);
+    // Sells `currentTicketOrder` for this total with this payment.
+    static QCoro::Task<std::optional<SellResponseModel>> sellTicket(rec::Number totalAmount,
+                                                                    DirectPaymentModel payment);
+    // Checks a scanned ticket in.
+    static QCoro::Task<std::optional<ScanTicketResponseModel>> verifyTicket(VerifyEventTicketModel ticket);
+    static QCoro::Task<std::optional<std::vector<TicketOrderHistoryModel>>> getTicketSales();
+    static QCoro::Task<std::optional<TicketOrderDetailModel>> getTicketSaleDetails(QString ticketSaleId);
+    static QCoro::Task<std::optional<std::vector<TicketOrderDetailItemModel>>> getScannedTickets();
+    static QCoro::Task<std::optional<std::vector<StatisticsTicketModel>>> getStatisticsTicketsByEvent(QString eventId);
+    static QCoro::Task<std::optional<std::vector<StatisticsEventModel>>> getStatisticsEvents();
+
+    // The merchant's customers; creation and update give the backend's success flag.
+    static QCoro::Task<std::optional<std::vector<CustomerModel>>> getCustomers();
+    static QCoro::Task<bool> createCustomer(CreateCustomerModel customer);
+    static QCoro::Task<bool> updateBeneficiaryCustomer(QString customerId, CreateCustomerModel customer);
+    static QCoro::Task<std::optional<std::vector<CustomerModel>>> searchCustomerByPhoneOrLoyaltyCard(QString term);
+    // The merchant's loyalty cards that no customer holds yet, and the hand-over of one.
+    static QCoro::Task<std::optional<std::vector<LoyaltyCard>>> getCardNotAssigned();
+    static QCoro::Task<std::optional<rec::Json>> affiliateCard(QString cardReference, QString loyaltyCardId,
+                                                               QString customerId);
+    // The merchant's terminal users, and the status switch (true when the backend took it).
+    static QCoro::Task<std::optional<std::vector<TpeModel>>> getAllTpe();
+    static QCoro::Task<bool> toggleTpeStatus(QString id);
 
 private:
     static QCoro::Task<std::optional<QString>> getFCMTokenWithRetry();

@@ -6,7 +6,6 @@
 #include "app/presentation/state/app_color_cubit.h"
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
-#include "support/operation_rows.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -81,6 +80,14 @@ RegisterModel signUp()
     return m;
 }
 
+// One endpoint: how to call it and what its result reads as.
+struct Operation {
+    const char* name;
+    QByteArray method;
+    QString address;
+    std::function<QString()> run;
+};
+
 std::vector<Operation> operations()
 {
     return {
@@ -109,6 +116,14 @@ std::vector<Operation> operations()
         {"getDomainRequest", "GET", kHub + "DomaineName/DomaineNameVerification/bj.merchant-backend.test",
          [] { return describe(QCoro::waitFor(ApiRequests::getDomainRequest())); }},
     };
+}
+
+const Operation& operation(const std::vector<Operation>& all, const char* name)
+{
+    for (const Operation& op : all)
+        if (qstrcmp(op.name, name) == 0)
+            return op;
+    throw std::invalid_argument(name);
 }
 
 } // namespace

@@ -1,13 +1,19 @@
 #include "app/data/requests/api_requests.h"
 
 #include "app/utils/globals.h"
-#include "support/backend_fixture.h"
+#include "support/endpoint_table_test.h"
 #include "support/fixtures.h"
-#include "support/operation_rows.h"
 
 #include <gtest/gtest.h>
 
 using rec::Json;
+
+// How results read in the tables (found by resultText).
+static QString textOf(const ProductCategoryModel& r) { return r.categoryCode; }
+static QString textOf(const ProductModel& r) { return r.productId; }
+static QString textOf(const ConsigneContainer& r) { return r.productId; }
+static QString textOf(const BeneficiaryUnitModel& r) { return r.id; }
+static QString textOf(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 namespace {
 
@@ -49,92 +55,77 @@ QByteArray productList(std::initializer_list<Json> items, const char* wrapper = 
     return rec::dumpUtf8(map);
 }
 
-std::vector<Operation> operations()
+std::vector<EndpointCall> endpoints()
 {
     return {
         {"getAllCategories", "GET", kApi + "Category/GetAllCategory",
-         [] { return resultOf(ApiRequests::getAllCategories()); }},
+         [] { return awaitedText(ApiRequests::getAllCategories()); }},
         {"GetAllCategoryForProductCreation", "GET", kApi + "Category/GetAllCategoryForProductCreation",
-         [] { return resultOf(ApiRequests::GetAllCategoryForProductCreation()); }},
+         [] { return awaitedText(ApiRequests::GetAllCategoryForProductCreation()); }},
         {"createCategory", "POST", kApi + "Category/CreateCategory",
-         [] { return resultOf(ApiRequests::createCategory(drinks())); }},
+         [] { return awaitedText(ApiRequests::createCategory(drinks())); }},
         {"updateCategory", "PUT", kApi + "Category/UpdateCategory/BOISSONS",
-         [] { return resultOf(ApiRequests::updateCategory("BOISSONS", drinks())); }},
+         [] { return awaitedText(ApiRequests::updateCategory("BOISSONS", drinks())); }},
         {"getAllProducts", "GET", kApi + "Products/GetAllProducts",
-         [] { return resultOf(ApiRequests::getAllProducts()); }},
+         [] { return awaitedText(ApiRequests::getAllProducts()); }},
         {"getVariants", "GET", kApi + "Products/GetVariants/P-1",
-         [] { return resultOf(ApiRequests::getVariants("P-1")); }},
+         [] { return awaitedText(ApiRequests::getVariants("P-1")); }},
         {"createProduct", "POST", kApi + "Products/CreateProduct",
-         [] { return resultOf(ApiRequests::createProduct(juice())); }},
+         [] { return awaitedText(ApiRequests::createProduct(juice())); }},
         {"updateProduct", "PUT", kApi + "Products/UpdateProduct/P-1",
-         [] { return resultOf(ApiRequests::updateProduct("P-1", juice())); }},
-        {"makeSupply", "POST", kApi + "Products/Supplying", [] { return resultOf(ApiRequests::makeSupply(24, "P-1")); }},
+         [] { return awaitedText(ApiRequests::updateProduct("P-1", juice())); }},
+        {"makeSupply", "POST", kApi + "Products/Supplying", [] { return awaitedText(ApiRequests::makeSupply(24, "P-1")); }},
         {"getConsigneContainers", "GET", kApi + "Products/GetConsigneContainers",
-         [] { return resultOf(ApiRequests::getConsigneContainers()); }},
+         [] { return awaitedText(ApiRequests::getConsigneContainers()); }},
         {"getConsigneModuleActive", "GET", kApi + "Products/GetConsigneModuleActive",
-         [] { return resultOf(ApiRequests::getConsigneModuleActive()); }},
+         [] { return awaitedText(ApiRequests::getConsigneModuleActive()); }},
         {"getBeneficiaryUnits", "GET", kApi + "BeneficiaryUnit",
-         [] { return resultOf(ApiRequests::getBeneficiaryUnits()); }},
+         [] { return awaitedText(ApiRequests::getBeneficiaryUnits()); }},
         {"createBeneficiaryUnit", "POST", kApi + "BeneficiaryUnit",
-         [] { return resultOf(ApiRequests::createBeneficiaryUnit("Casier", true)); }},
+         [] { return awaitedText(ApiRequests::createBeneficiaryUnit("Casier", true)); }},
         {"updateBeneficiaryUnit", "PUT", kApi + "BeneficiaryUnit/7",
-         [] { return resultOf(ApiRequests::updateBeneficiaryUnit("7", false, "Litre")); }},
+         [] { return awaitedText(ApiRequests::updateBeneficiaryUnit("7", false, "Litre")); }},
         {"deleteBeneficiaryUnit", "DELETE", kApi + "BeneficiaryUnit/7",
-         [] { return resultOf(ApiRequests::deleteBeneficiaryUnit("7")); }},
+         [] { return awaitedText(ApiRequests::deleteBeneficiaryUnit("7")); }},
     };
 }
 
 } // namespace
 
-class CatalogueRequestsTest : public BackendTest {
+class CatalogueRequestsTest : public EndpointTableTest {
 protected:
-    void SetUp() override
-    {
-        BackendTest::SetUp();
-        storeSession();
-    }
-
-    const std::vector<Operation> all = operations();
+    CatalogueRequestsTest() : EndpointTableTest(endpoints()) {}
 };
 
 TEST_F(CatalogueRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
 {
-    const Json unit = Json::parse(R"({"value":"Casier","isDecimal":true})");
-    struct Case {
-        const char* name;
-        bool json;   // "Content-Type: application/json" with the bearer
-        bool tenant; // the empty "X-Tenant"
-        Json body;   // null: no body
-    } cases[] = {
-        {"getAllCategories", false, false, nullptr},
-        {"GetAllCategoryForProductCreation", false, false, nullptr},
-        {"createCategory", true, false, drinks().toMap()},
-        {"updateCategory", true, false, drinks().toMap()},
-        {"getAllProducts", false, false, nullptr},
-        {"getVariants", false, false, nullptr},
-        {"createProduct", true, false, juice().toMap()},
-        {"updateProduct", true, false, juice().toMap()},
-        {"makeSupply", true, false, Json::parse(R"({"Quantity":24,"Productid":"P-1"})")},
-        {"getConsigneContainers", false, true, nullptr},
-        {"getConsigneModuleActive", false, true, nullptr},
-        {"getBeneficiaryUnits", false, false, nullptr},
-        {"createBeneficiaryUnit", true, false, unit},
-        {"updateBeneficiaryUnit", true, false, Json::parse(R"({"value":"Litre","isDecimal":false})")},
-        {"deleteBeneficiaryUnit", false, false, nullptr},
-    };
-    for (const Case& c : cases) {
-        const Operation& op = operation(all, c.name);
-        runAnswered(*backend, op, 500, "{}");
-        expectSent(backend->lastRequest(), op, c.json, c.tenant, c.body);
-    }
+    const unsigned json = Header::Bearer | Header::JsonContent;
+    const unsigned tenant = Header::Bearer | Header::Tenant;
+    expectSends({
+        {"getAllCategories", Header::Bearer, ""},
+        {"GetAllCategoryForProductCreation", Header::Bearer, ""},
+        {"createCategory", json, drinks().toJson().toUtf8()},
+        {"updateCategory", json, drinks().toJson().toUtf8()},
+        {"getAllProducts", Header::Bearer, ""},
+        {"getVariants", Header::Bearer, ""},
+        {"createProduct", json, juice().toJson().toUtf8()},
+        {"updateProduct", json, juice().toJson().toUtf8()},
+        {"makeSupply", json, R"({"Quantity":24,"Productid":"P-1"})"},
+        {"getConsigneContainers", tenant, ""},
+        {"getConsigneModuleActive", tenant, ""},
+        {"getBeneficiaryUnits", Header::Bearer, ""},
+        {"createBeneficiaryUnit", json, R"({"value":"Casier","isDecimal":true})"},
+        {"updateBeneficiaryUnit", json, R"({"value":"Litre","isDecimal":false})"},
+        {"deleteBeneficiaryUnit", Header::Bearer, ""},
+    });
     QCoro::waitFor(ApiRequests::createBeneficiaryUnit("Sac"));
-    EXPECT_EQ(backend->lastRequest().json(), Json::parse(R"({"value":"Sac","isDecimal":false})")) << "not decimal by default";
+    EXPECT_EQ(backend->lastRequest().body, R"({"value":"Sac","isDecimal":false})") << "not decimal by default";
 }
 
 TEST_F(CatalogueRequestsTest, AnIdentifierIsSentAsOnePathSegment)
 {
     backend->on("GET", kApi + "Products/GetVariants/P%2F1%3Fx").reply(200, "[]");
-    EXPECT_EQ(resultOf(ApiRequests::getVariants("P/1?x")), "[]");
+    EXPECT_EQ(awaitedText(ApiRequests::getVariants("P/1?x")), "[]");
     EXPECT_EQ(backend->lastRequest().address, kApi + "Products/GetVariants/P%2F1%3Fx");
 }
 
@@ -180,8 +171,11 @@ TEST_F(CatalogueRequestsTest, SuccessRepliesGiveTheirResults)
         {"deleteBeneficiaryUnit", 409, R"({"message":"Unité utilisée"})", R"({"success":false,"message":"Unité utilisée"})"},
         {"deleteBeneficiaryUnit", 409, html, R"({"success":false,"message":null})"},
     };
-    for (const Case& c : cases)
-        expectAnswer(*backend, *logs, operation(all, c.name), c.status, c.body, QString::fromUtf8(c.result));
+    for (const Case& c : cases) {
+        logs->clear();
+        EXPECT_EQ(answer(c.name, c.status, c.body), QString::fromUtf8(c.result)) << c.name << " " << c.body.toStdString();
+        EXPECT_FALSE(logs->contains(QStringLiteral("Error in "))) << c.name << " " << c.body.toStdString();
+    }
 }
 
 TEST_F(CatalogueRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows401Rule)
@@ -210,9 +204,8 @@ TEST_F(CatalogueRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows40
         {"deleteBeneficiaryUnit", Rule401::DropOnly, R"({"success":false})", R"({"success":false,"message":"expired"})"},
     };
     for (const Case& c : cases) {
-        const Operation& op = operation(all, c.name);
-        expectFailureReply(*backend, op, 401, c.rule, QString::fromUtf8(c.on401));
-        expectFailureReply(*backend, op, 500, c.rule, QString::fromUtf8(c.on500));
+        expectFailureReply(c.name, 401, c.rule, QString::fromUtf8(c.on401));
+        expectFailureReply(c.name, 500, c.rule, QString::fromUtf8(c.on500));
     }
 }
 
@@ -257,7 +250,7 @@ TEST_F(CatalogueRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine
     };
     for (const Case& c : cases) {
         logs->clear();
-        const QString result = runAnswered(*backend, operation(all, c.name), 200, c.body);
+        const QString result = answer(c.name, 200, c.body);
         EXPECT_TRUE(result.startsWith(QString::fromUtf8(c.result))) << c.name << ": " << result.toStdString();
         EXPECT_TRUE(logs->contains(QString::fromUtf8(c.line))) << c.name << ": " << logs->all().toStdString();
     }
@@ -289,7 +282,7 @@ TEST_F(CatalogueRequestsTest, WithoutAConnectionEachGivesItsFailureValue)
     };
     for (const Case& c : cases) {
         logs->clear();
-        const QString result = operation(all, c.name).run();
+        const QString result = operation(c.name).call();
         EXPECT_TRUE(result.startsWith(QString::fromUtf8(c.result))) << c.name << ": " << result.toStdString();
         EXPECT_TRUE(logs->contains(QString::fromUtf8(c.line))) << c.name;
     }
@@ -301,7 +294,7 @@ TEST_F(CatalogueRequestsTest, ProductListsSkipWhatTheyCannotRead)
     unreadable["sellingprice"] = "cher";
     backend->on("GET", kApi + "Products/GetAllProducts")
         .reply(200, productList({productJson("P-1"), unreadable, "P-2", productJson("P-3")}, "products"));
-    EXPECT_EQ(resultOf(ApiRequests::getAllProducts()), "[P-1,P-3]");
+    EXPECT_EQ(awaitedText(ApiRequests::getAllProducts()), "[P-1,P-3]");
     EXPECT_EQ(logs->lines().filter(QStringLiteral("getAllProducts: skip malformed product item: ")).size(), 1);
 
     // The whole reply is repaired before it is read.

@@ -2,10 +2,9 @@
 
 #include "app/data/requests/sale_cancellation_log.h"
 #include "app/utils/globals.h"
-#include "support/backend_fixture.h"
+#include "support/endpoint_table_test.h"
 #include "support/fixtures.h"
 #include "support/json_cases.h"
-#include "support/operation_rows.h"
 #include "support/record_asserts.h"
 
 #include <QFile>
@@ -18,6 +17,13 @@
 
 using rec::Json;
 using namespace std::chrono_literals;
+
+// How results read in the tables (found by resultText).
+static QString textOf(const TaxModel& r) { return r.code; }
+static QString textOf(const CashierSaleItem& r) { return r.saleId; }
+static QString textOf(const SaleHistoryModel& r) { return r.saleId; }
+static QString textOf(const TransactionResponseModel& r) { return (r.isSuccess ? "ok: " : "refused: ") + r.message; }
+static QString textOf(const CashInSaleResult& r) { return (r.isSuccess ? "ok: " : "refused: ") + r.message; }
 
 namespace {
 
@@ -80,30 +86,30 @@ QByteArray withDetail(const char* flagKey, const char* detailKey, const QByteArr
     return rec::dumpUtf8(reply);
 }
 
-std::vector<Operation> operations()
+std::vector<EndpointCall> endpoints()
 {
     return {
         {"createTransaction", "POST", kCreateAddress,
-         [] { return resultOf(ApiRequests::createTransaction(mobileMoneySale(), phonePayment())); }},
+         [] { return awaitedText(ApiRequests::createTransaction(mobileMoneySale(), phonePayment())); }},
         {"cashInSale", "POST", kApi + "BeneficiaireTransaction/CashInSale",
          [] {
-             return resultOf(ApiRequests::cashInSale("S-1", 7500.0, false, std::nullopt, QStringLiteral("Cash"),
+             return awaitedText(ApiRequests::cashInSale("S-1", 7500.0, false, std::nullopt, QStringLiteral("Cash"),
                                                      QString(), QStringLiteral("03")));
          }},
-        {"getSaleById", "GET", kSaleByIdAddress, [] { return resultOf(ApiRequests::getSaleById("S-1")); }},
+        {"getSaleById", "GET", kSaleByIdAddress, [] { return awaitedText(ApiRequests::getSaleById("S-1")); }},
         {"searchSaleByReference", "GET", kSearchAddress,
-         [] { return resultOf(ApiRequests::searchSaleByReference("48151623")); }},
+         [] { return awaitedText(ApiRequests::searchSaleByReference("48151623")); }},
         {"cancelPendingSale", "POST", kApi + "BeneficiaireTransaction/CancelPendingSale",
-         [] { return resultOf(ApiRequests::cancelPendingSale("S-1")); }},
+         [] { return awaitedText(ApiRequests::cancelPendingSale("S-1")); }},
         {"updatePendingSaleProducts", "PUT", kApi + "BeneficiaireTransaction/UpdatePendingSaleProducts",
-         [] { return resultOf(ApiRequests::updatePendingSaleProducts("S-1", {juiceLine()})); }},
+         [] { return awaitedText(ApiRequests::updatePendingSaleProducts("S-1", {juiceLine()})); }},
         {"cancelTransaction", "POST", kCancelAddress,
-         [] { return resultOf(ApiRequests::cancelTransaction("S-1", "", "Erreur de caisse")); }},
+         [] { return awaitedText(ApiRequests::cancelTransaction("S-1", "", "Erreur de caisse")); }},
         {"getChange", "POST", kApi + "BeneficiaireTransaction/RenduMonnaie",
-         [] { return resultOf(ApiRequests::getChange("LC-1", 250)); }},
+         [] { return awaitedText(ApiRequests::getChange("LC-1", 250)); }},
         {"getSalesForCashier", "GET", kApi + "BeneficiaireTransaction/GetSalesForCashier?onlyPending=true&take=100",
-         [] { return resultOf(ApiRequests::getSalesForCashier()); }},
-        {"getTaxes", "GET", kTaxesAddress, [] { return resultOf(ApiRequests::getTaxes()); }},
+         [] { return awaitedText(ApiRequests::getSalesForCashier()); }},
+        {"getTaxes", "GET", kTaxesAddress, [] { return awaitedText(ApiRequests::getTaxes()); }},
     };
 }
 
@@ -117,62 +123,53 @@ QStringList fileLines(const QString& path)
 
 } // namespace
 
-class SalesRequestsTest : public BackendTest {
+class SalesRequestsTest : public EndpointTableTest {
 protected:
+    SalesRequestsTest() : EndpointTableTest(endpoints()) {}
+
     void SetUp() override
     {
-        BackendTest::SetUp();
+        EndpointTableTest::SetUp();
         ASSERT_TRUE(logFolder.isValid());
         SaleCancellationLog::useFolder(logFolder.path());
-        storeSession();
     }
 
     void TearDown() override
     {
         saleReplyTimeLimit = 15s;
         SaleCancellationLog::useFolder({});
-        BackendTest::TearDown();
+        EndpointTableTest::TearDown();
     }
 
     QStringList logFileLines() const { return fileLines(SaleCancellationLog::filePath()); }
 
     QTemporaryDir logFolder;
-    const std::vector<Operation> all = operations();
 };
 
 TEST_F(SalesRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
 {
-    const Json line = juiceLine().toMap();
-    Json sale = Json::parse(R"({"BeneficiaryId":"B-7","Transactiontypecode":"01","Amount":500.0,"Method":"MobileMoney",
-        "otp":"otp-SECRET-0","Storagelocationid":"S-1","SalesProducts":[],"TaxeCodes":[],"IsGift":false,"IsOffline":false,
-        "TransactionPhoneNumber":"91000000","Number":"91000000","codeOtp":"otp-SECRET-1","CodeOtp":"otp-SECRET-1"})");
-    sale["SalesProducts"].push_back(line);
-    Json edit = Json::parse(R"({"SaleId":"S-1","Products":[]})");
-    edit["Products"].push_back(line);
-    struct Case {
-        const char* name;
-        bool json; // "Content-Type: application/json" besides the bearer
-        Json body; // null: no body
-    } cases[] = {
-        {"createTransaction", true, sale},
-        {"cashInSale", true,
-         Json::parse(R"({"Transactiontypecode":"03","Amount":7500.0,"Method":"Cash","IsGift":false,"SaleId":"S-1"})")},
-        {"getSaleById", false, nullptr},
-        {"searchSaleByReference", true, nullptr},
-        {"cancelPendingSale", true, Json::parse(R"({"SaleId":"S-1"})")},
-        {"updatePendingSaleProducts", true, edit},
-        {"cancelTransaction", true,
-         Json::parse(R"({"SalesId":"S-1","SaleId":"S-1","SalesReference":"","SaleReference":"","ReferenceTicket":"",
-            "Referenceticket":"","Motif":"Erreur de caisse","Reason":"Erreur de caisse"})")},
-        {"getChange", true, Json::parse(R"({"customerCardReference":"LC-1","Amount":250.0})")},
-        {"getSalesForCashier", false, nullptr},
-        {"getTaxes", false, nullptr},
-    };
-    for (const Case& c : cases) {
-        const Operation& op = operation(all, c.name);
-        runAnswered(*backend, op, 500, "{}");
-        expectSent(backend->lastRequest(), op, c.json, false, c.body);
-    }
+    const unsigned json = Header::Bearer | Header::JsonContent;
+    const QByteArray line =
+        R"({"Productid":"P-1","Name":"Jus de bissap","Quantity":2,"ProductAmount":250.0,"IsFromPos":true,)"
+        R"("PromoPrice":null,"WithConsigne":false})";
+    expectSends({
+        {"createTransaction", json,
+         R"({"BeneficiaryId":"B-7","Transactiontypecode":"01","Amount":500.0,"Method":"MobileMoney",)"
+         R"("otp":"otp-SECRET-0","Storagelocationid":"S-1","SalesProducts":[)" + line
+             + R"(],"TaxeCodes":[],"IsGift":false,"IsOffline":false,"TransactionPhoneNumber":"91000000",)"
+               R"("Number":"91000000","codeOtp":"otp-SECRET-1","CodeOtp":"otp-SECRET-1"})"},
+        {"cashInSale", json, R"({"Transactiontypecode":"03","Amount":7500.0,"Method":"Cash","IsGift":false,"SaleId":"S-1"})"},
+        {"getSaleById", Header::Bearer, ""},
+        {"searchSaleByReference", json, ""},
+        {"cancelPendingSale", json, R"({"SaleId":"S-1"})"},
+        {"updatePendingSaleProducts", json, R"({"SaleId":"S-1","Products":[)" + line + "]}"},
+        {"cancelTransaction", json,
+         R"({"SalesId":"S-1","SaleId":"S-1","SalesReference":"","SaleReference":"","ReferenceTicket":"",)"
+         R"("Referenceticket":"","Motif":"Erreur de caisse","Reason":"Erreur de caisse"})"},
+        {"getChange", json, R"({"customerCardReference":"LC-1","Amount":250.0})"},
+        {"getSalesForCashier", Header::Bearer, ""},
+        {"getTaxes", Header::Bearer, ""},
+    });
 }
 
 TEST_F(SalesRequestsTest, BodiesLeaveOutWhatTheCallerDidNotGive)
@@ -225,8 +222,11 @@ TEST_F(SalesRequestsTest, SuccessRepliesGiveTheirResults)
         {"getSalesForCashier", R"({"items":[{"saleId":"S-1"}]})", "[]"},
         {"getTaxes", kTaxes, "[TVA]"},
     };
-    for (const Case& c : cases)
-        expectAnswer(*backend, *logs, operation(all, c.name), 200, c.body, QString::fromUtf8(c.result));
+    for (const Case& c : cases) {
+        logs->clear();
+        EXPECT_EQ(answer(c.name, 200, c.body), QString::fromUtf8(c.result)) << c.name << " " << c.body.toStdString();
+        EXPECT_FALSE(logs->contains(QStringLiteral("Error in "))) << c.name << " " << c.body.toStdString();
+    }
 }
 
 TEST_F(SalesRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows401Rule)
@@ -249,7 +249,7 @@ TEST_F(SalesRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows401Rul
     };
     for (const Case& c : cases) {
         for (const int status : {401, 503})
-            expectFailureReply(*backend, operation(all, c.name), status, c.rule, QString::fromUtf8(c.result));
+            expectFailureReply(c.name, status, c.rule, QString::fromUtf8(c.result));
     }
 }
 
@@ -274,7 +274,7 @@ TEST_F(SalesRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
     };
     for (const Case& c : cases) {
         logs->clear();
-        EXPECT_EQ(runAnswered(*backend, operation(all, c.name), 200, c.body), QString::fromUtf8(c.result))
+        EXPECT_EQ(answer(c.name, 200, c.body), QString::fromUtf8(c.result))
             << c.name << " " << c.body.toStdString();
         EXPECT_EQ(logs->lines().filter(QStringLiteral("Error in ") + c.name + ": ").size(), 1) << c.name;
     }
@@ -297,7 +297,7 @@ TEST_F(SalesRequestsTest, TracesLeaveTheOneTimeCodeOut)
     EXPECT_TRUE(logs->contains("404\nGET " + kSearchAddress + "\nintrouvable"));
 
     backend->on("POST", kApi + "BeneficiaireTransaction/CashInSale").reply(409, R"({"message":"Déjà encaissée"})");
-    operation(all, "cashInSale").run();
+    operation("cashInSale").call();
     EXPECT_TRUE(logs->contains(QStringLiteral("cashInSale\n409\n{\"message\":\"Déjà encaissée\"}")));
 }
 
@@ -322,7 +322,7 @@ TEST_F(SalesRequestsTest, APendingSaleEditGivesTheSaleAsItNowStands)
         backend->on("PUT", editAddress).reply(200, c.reply);
         backend->on("GET", kSaleByIdAddress).reply(c.rereadStatus, saleHistory("S-1"));
         const size_t before = backend->requests().size();
-        EXPECT_EQ(resultOf(ApiRequests::updatePendingSaleProducts("S-1", {juiceLine()})), c.result) << c.name;
+        EXPECT_EQ(awaitedText(ApiRequests::updatePendingSaleProducts("S-1", {juiceLine()})), c.result) << c.name;
         const size_t sent = backend->requests().size() - before;
         EXPECT_EQ(sent, c.rereadStatus ? 2u : 1u) << c.name;
         if (c.rereadStatus) {
@@ -343,10 +343,10 @@ TEST_F(SalesRequestsTest, TheTimedOperationsGiveUpAtTheirLimit)
         {"getSalesForCashier", "[]"},
     };
     for (const Case& c : cases) {
-        const Operation& op = operation(all, c.name);
+        const EndpointCall& op = operation(c.name);
         backend->on(op.method, op.address).hang();
         logs->clear();
-        EXPECT_EQ(op.run(), QString::fromUtf8(c.result)) << c.name;
+        EXPECT_EQ(op.call(), QString::fromUtf8(c.result)) << c.name;
         EXPECT_TRUE(logs->contains(QStringLiteral("Error in %1: time-out after 100 ms").arg(c.name))) << c.name;
     }
 }
@@ -358,7 +358,7 @@ TEST_F(SalesRequestsTest, AWaitingSaleBlocksNoOtherRequest)
     backend->on("GET", kTaxesAddress).reply(200, kTaxes);
     QCoro::Task<std::optional<TransactionResponseModel>> sale =
         ApiRequests::createTransaction(mobileMoneySale(), phonePayment());
-    EXPECT_EQ(resultOf(ApiRequests::getTaxes()), "[TVA]");
+    EXPECT_EQ(awaitedText(ApiRequests::getTaxes()), "[TVA]");
     EXPECT_FALSE(sale.isReady()) << "the sale is still waiting for its reply";
 
     backend.reset(); // the backend goes away: the sale ends now instead of at its limit
