@@ -3,8 +3,9 @@
 
 #include "app/data/requests/product_list_reply.h"
 #include "app/data/requests/reply_decoder.h"
-#include "app/data/requests/reply_shapes.h"
+#include "app/data/requests/reply_reading.h"
 #include "app/data/requests/request_frame.h"
+#include "app/data/requests/request_steps.h"
 #include "app/utils/log_channels.h"
 
 using rec::Json;
@@ -55,20 +56,6 @@ QString statusText(const HttpReply& reply)
     return QString::number(reply.status);
 }
 
-QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> categoryList(const Endpoint& endpoint)
-{
-    try {
-        const FrameReply r = co_await RequestFrame::call(endpoint);
-        if (r.ok) {
-            const Json reply = ReplyDecoder::declaredJson(r.reply);
-            co_return ReplyShapes::strictList(reply, ProductCategoryModel::fromMap);
-        }
-    } catch (const std::exception& error) {
-        RequestFrame::logException(endpoint.name, error);
-    }
-    co_return std::nullopt;
-}
-
 // Category and product creation: the trace of every reply, then {"success", "message"}.
 QCoro::Task<std::optional<Json>> createItem(const Endpoint& endpoint, QString body)
 {
@@ -113,19 +100,14 @@ QCoro::Task<std::optional<Json>> updateItem(const Endpoint& endpoint, QString id
     co_return std::nullopt;
 }
 
-// The catalogue, or a product's variants when an id is given.
+// The catalogue, or a product's variants.
 QCoro::Task<std::optional<std::vector<ProductModel>>> productList(const Endpoint& endpoint,
-                                                                  std::optional<QString> productId)
+                                                                  ReplyReading::PathSuffix suffix)
 {
-    try {
-        const QString suffix = productId ? RequestFrame::segment(*productId) : QString();
-        const FrameReply r = co_await RequestFrame::call(endpoint, suffix);
-        if (r.ok)
-            co_return productListFromReply(endpoint.name, r.reply);
-    } catch (const std::exception& error) {
-        RequestFrame::logException(endpoint.name, error);
-    }
-    co_return std::nullopt;
+    const char* name = endpoint.name;
+    return ReplyReading::onSuccess(
+        endpoint, [name](const HttpReply& reply) { return productListFromReply(name, reply); }, std::nullopt,
+        std::move(suffix));
 }
 
 QByteArray unitBody(const QString& value, bool isDecimal)
@@ -157,12 +139,12 @@ Json unitDeletion(bool success)
 
 QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> ApiRequests::getAllCategories()
 {
-    return categoryList(kCategories);
+    return RequestSteps::fetchBareList(kCategories, &ProductCategoryModel::fromMap);
 }
 
 QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> ApiRequests::GetAllCategoryForProductCreation()
 {
-    return categoryList(kCategoriesForCreation);
+    return RequestSteps::fetchBareList(kCategoriesForCreation, &ProductCategoryModel::fromMap);
 }
 
 QCoro::Task<std::optional<rec::Json>> ApiRequests::createCategory(CreateCategoryModel model)
@@ -179,12 +161,12 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::updateCategory(QString catego
 
 QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::getAllProducts()
 {
-    return productList(kProducts, std::nullopt);
+    return productList(kProducts, ReplyReading::PathSuffix());
 }
 
 QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::getVariants(QString productId)
 {
-    return productList(kVariants, std::move(productId));
+    return productList(kVariants, ReplyReading::PathSuffix::identifier(std::move(productId)));
 }
 
 QCoro::Task<std::optional<rec::Json>> ApiRequests::createProduct(CreateProductModel model)
@@ -286,14 +268,8 @@ QCoro::Task<std::optional<QString>> ApiRequests::createBeneficiaryUnit(QString v
 
 QCoro::Task<bool> ApiRequests::updateBeneficiaryUnit(QString unitId, bool isDecimal, QString value)
 {
-    try {
-        const FrameReply r =
-            co_await RequestFrame::call(kUpdateUnit, RequestFrame::segment(unitId), unitBody(value, isDecimal));
-        co_return r.ok;
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kUpdateUnit.name, error);
-    }
-    co_return false;
+    return ReplyReading::succeeds(kUpdateUnit, unitBody(value, isDecimal),
+                                  ReplyReading::PathSuffix::identifier(std::move(unitId)));
 }
 
 QCoro::Task<rec::Json> ApiRequests::deleteBeneficiaryUnit(QString unitId)

@@ -3,8 +3,9 @@
 
 #include "app/data/models/pos/sale_request_body.h"
 #include "app/data/requests/reply_decoder.h"
-#include "app/data/requests/reply_shapes.h"
+#include "app/data/requests/reply_reading.h"
 #include "app/data/requests/request_frame.h"
+#include "app/data/requests/request_steps.h"
 #include "app/data/requests/sale_cancellation_log.h"
 #include "app/utils/globals.h"
 #include "app/utils/log_channels.h"
@@ -75,6 +76,13 @@ QString requestLine(const HttpReply& reply)
 QString bodyTrace(const Json& body, const HttpReply& reply)
 {
     return RequestFrame::trace(entriesText(body) + QLatin1Char('\n'), reply);
+}
+
+// The backend's outcome of a sale creation or search: a JSON object read by the record reader.
+TransactionResponseModel transactionResponseOf(const HttpReply& reply)
+{
+    const Json decoded = ReplyDecoder::declaredJson(reply);
+    return TransactionResponseModel::fromMap(RequestFrame::expectObject(decoded));
 }
 
 bool confirmed(const Json& reply)
@@ -183,14 +191,9 @@ QCoro::Task<std::optional<TransactionResponseModel>> ApiRequests::createTransact
         const Json body = saleRequestBody(sale, payment);
         const Endpoint endpoint = timed(kCreateTransaction);
         const FrameReply r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
-        Json logged = body; // the one-time code never reaches a log
-        for (const char* key : {"otp", "codeOtp", "CodeOtp"})
-            logged.erase(key);
-        developerLog(bodyTrace(logged, r.reply));
-        if (r.ok) {
-            const Json reply = ReplyDecoder::declaredJson(r.reply);
-            co_return TransactionResponseModel::fromMap(RequestFrame::expectObject(reply));
-        }
+        developerLog(bodyTrace(RequestFrame::withoutOneTimeCodes(body), r.reply));
+        if (r.ok)
+            co_return transactionResponseOf(r.reply);
     } catch (const std::exception& error) {
         RequestFrame::logException(kCreateTransaction.name, error);
     }
@@ -230,14 +233,9 @@ QCoro::Task<std::optional<CashInSaleResult>> ApiRequests::cashInSale(QString sal
 
 QCoro::Task<std::optional<SaleHistoryModel>> ApiRequests::getSaleById(QString saleId)
 {
-    try {
-        const FrameReply r = co_await RequestFrame::call(kSaleById, RequestFrame::segment(saleId));
-        if (r.ok)
-            co_return SaleHistoryModel::fromJson(ReplyDecoder::declaredText(r.reply));
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kSaleById.name, error);
-    }
-    co_return std::nullopt;
+    return ReplyReading::onSuccess(
+        kSaleById, [](const HttpReply& reply) { return SaleHistoryModel::fromJson(ReplyDecoder::declaredText(reply)); },
+        std::nullopt, ReplyReading::PathSuffix::identifier(std::move(saleId)));
 }
 
 QCoro::Task<std::optional<TransactionResponseModel>> ApiRequests::searchSaleByReference(QString reference)
@@ -245,10 +243,8 @@ QCoro::Task<std::optional<TransactionResponseModel>> ApiRequests::searchSaleByRe
     try {
         const FrameReply r = co_await RequestFrame::call(kSearchByReference, RequestFrame::segment(reference));
         developerLog(RequestFrame::trace({}, r.reply));
-        if (r.ok) {
-            const Json reply = ReplyDecoder::declaredJson(r.reply);
-            co_return TransactionResponseModel::fromMap(RequestFrame::expectObject(reply));
-        }
+        if (r.ok)
+            co_return transactionResponseOf(r.reply);
     } catch (const std::exception& error) {
         RequestFrame::logException(kSearchByReference.name, error);
     }
@@ -343,19 +339,16 @@ QCoro::Task<TransactionResponseModel> ApiRequests::cancelTransaction(QString sal
 
 QCoro::Task<std::optional<rec::Json>> ApiRequests::getChange(QString loyaltyCardReference, double amount)
 {
-    try {
-        Json body = Json::object();
-        body["customerCardReference"] = rec::json(loyaltyCardReference);
-        body["Amount"] = rec::json(amount);
-        const FrameReply r = co_await RequestFrame::call(kChange, {}, RequestFrame::jsonBody(body));
-        if (r.ok) {
-            const Json reply = ReplyDecoder::declaredJson(r.reply);
-            co_return RequestFrame::expectObject(reply);
-        }
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kChange.name, error);
-    }
-    co_return std::nullopt;
+    Json body = Json::object();
+    body["customerCardReference"] = rec::json(loyaltyCardReference);
+    body["Amount"] = rec::json(amount);
+    return ReplyReading::onSuccess(
+        kChange,
+        [](const HttpReply& reply) {
+            const Json decoded = ReplyDecoder::declaredJson(reply);
+            return Json(RequestFrame::expectObject(decoded));
+        },
+        RequestFrame::jsonBody(body));
 }
 
 QCoro::Task<std::vector<CashierSaleItem>> ApiRequests::getSalesForCashier()
@@ -373,14 +366,5 @@ QCoro::Task<std::vector<CashierSaleItem>> ApiRequests::getSalesForCashier()
 
 QCoro::Task<std::optional<std::vector<TaxModel>>> ApiRequests::getTaxes()
 {
-    try {
-        const FrameReply r = co_await RequestFrame::call(kTaxes);
-        if (r.ok) {
-            const Json reply = ReplyDecoder::declaredJson(r.reply);
-            co_return ReplyShapes::strictList(reply, TaxModel::fromMap);
-        }
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kTaxes.name, error);
-    }
-    co_return std::nullopt;
+    return RequestSteps::fetchBareList(kTaxes, &TaxModel::fromMap);
 }
