@@ -106,22 +106,31 @@ struct CancellationTarget {
     QString reference;
 };
 
-// A cancellation outcome built here when the backend gave no record of its own.
+// A cancellation outcome built here when the backend gave no record of its own: dated now,
+// for the sale and reference worked with, nothing left to pay; message and status still unset.
+TransactionResponseModel localOutcome(const CancellationTarget& target, bool success)
+{
+    TransactionResponseModel outcome;
+    outcome.isSuccess = success;
+    outcome.transactionDate = rec::isoText(QDateTime::currentDateTime());
+    outcome.reference = target.reference;
+    outcome.resteTransaction = 0;
+    outcome.salesId = target.saleId;
+    return outcome;
+}
+
+// The outcome of a reply the backend's record could not be read from: its message, or a
+// default one, and the reply's "status" when it has one.
 TransactionResponseModel builtOutcome(const CancellationTarget& target, bool success, const QString& message,
                                       const std::optional<Json>& parsed)
 {
-    TransactionResponseModel outcome;
+    TransactionResponseModel outcome = localOutcome(target, success);
     const QString trimmed = message.trimmed();
     outcome.message = !trimmed.isEmpty() ? trimmed
                       : success          ? QStringLiteral("Operation successful")
                                          : QStringLiteral("Operation failed");
     if (parsed)
         outcome.status = rec::anyText(rec::at(*parsed, "status"));
-    outcome.isSuccess = success;
-    outcome.transactionDate = rec::isoText(QDateTime::currentDateTime());
-    outcome.reference = target.reference;
-    outcome.resteTransaction = 0;
-    outcome.salesId = target.saleId;
     return outcome;
 }
 
@@ -324,13 +333,8 @@ QCoro::Task<TransactionResponseModel> ApiRequests::cancelTransaction(QString sal
         co_return cancellationOutcome(target, r, repaired);
     } catch (const std::exception& error) {
         logCancellation(QStringLiteral("Error in cancelTransaction: ") + QString::fromUtf8(error.what()));
-        TransactionResponseModel failed;
-        failed.message = QString::fromUtf8(error.what());
-        failed.isSuccess = false;
-        failed.transactionDate = rec::isoText(QDateTime::currentDateTime());
-        failed.reference = target.reference;
-        failed.resteTransaction = 0;
-        failed.salesId = target.saleId;
+        TransactionResponseModel failed = localOutcome(target, false);
+        failed.message = QString::fromUtf8(error.what()); // as it stands: not trimmed, no default
         co_return failed;
     }
 }
