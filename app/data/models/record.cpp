@@ -235,6 +235,12 @@ const Json& required(const Value& v)
     return *v.json;
 }
 
+QString requiredText(const Value& v)
+{
+    required(v);
+    return *optText(v);
+}
+
 Json untyped(const Value& v)
 {
     return v.json ? *v.json : Json(nullptr);
@@ -322,6 +328,17 @@ double parseDouble(const Value& v)
     return 0;
 }
 
+std::optional<Number> parseNumber(const Value& v)
+{
+    if (v.absent())
+        return std::nullopt;
+    if (v.json->is_number())
+        return numberOf(*v.json);
+    if (v.json->is_string())
+        return parseDecimal(fromStd(v.json->get_ref<const std::string&>()));
+    return std::nullopt;
+}
+
 // ---- text repairs ------------------------------------------------------------------------
 
 QString normalizeText(const QString& text)
@@ -345,6 +362,13 @@ QString normalizeText(const QString& text)
 QString normalizeText(const Value& v)
 {
     return normalizeText(valueAsText(v));
+}
+
+std::optional<QString> optNormalizeText(const Value& v)
+{
+    if (v.absent())
+        return std::nullopt;
+    return normalizeText(v);
 }
 
 QString normalizeMessageText(const QString& text)
@@ -403,6 +427,11 @@ std::optional<QDateTime> parseIsoDate(const QString& text)
         utc = utc.addSecs(-sign * (hours * 3600 + minutes * 60));
     }
     return utc;
+}
+
+QDateTime isoDateOrNow(const Value& v)
+{
+    return parseIsoDate(text(v)).value_or(QDateTime::currentDateTime());
 }
 
 QString isoText(const QDateTime& dateTime)

@@ -109,6 +109,8 @@ std::optional<QString> anyText(const Value& v, bool emptyIsAbsent = false);
 std::optional<QStringList> textList(const Value& v);
 // A required key: fails when missing or null.
 const Json& required(const Value& v);
+// Required text: fails when missing, null or not text.
+QString requiredText(const Value& v);
 // The value kept exactly as read (null when absent).
 Json untyped(const Value& v);
 
@@ -120,6 +122,12 @@ enum class ListMode {
 // A list of records: a JSON array whose elements are read by `read`; anything else gives an empty list.
 template <typename Reader>
 auto list(const Value& v, Reader read, ListMode mode = ListMode::Strict)
+    -> std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>;
+
+// A list of records that must be an array when present: absent or null gives an empty list,
+// any other kind than an array fails, and every element must be an object.
+template <typename Reader>
+auto strictList(const Value& v, Reader read)
     -> std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>;
 
 // An optional list of records: absent when the value is not an array.
@@ -145,11 +153,16 @@ Number asNum(const Value& v, Number fallbackNumber = 0);
 qint64 parseInt(const Value& v);
 // Lenient real: integer widened, text parsed as a real, anything else 0.
 double parseDouble(const Value& v);
+// Lenient optional number: a number unchanged, text trimmed and parsed as a decimal number
+// (integer notation gives an integer); text that does not parse and any other kind give absent.
+std::optional<Number> parseNumber(const Value& v);
 
 // ---- text repairs ------------------------------------------------------------------------
 // Undoes UTF-8 bytes read as Latin-1 in a record field ("CafÃ©" -> "Café"), conservatively.
 QString normalizeText(const QString& text);
 QString normalizeText(const Value& v);
+// Absent (missing or null) stays absent; any other value is repaired as above.
+std::optional<QString> optNormalizeText(const Value& v);
 // The same for messages: trims first and accepts the result only when it is clean.
 QString normalizeMessageText(const QString& text);
 QString normalizeMessageText(const Value& v);
@@ -158,6 +171,9 @@ QString normalizeMessageText(const Value& v);
 // Parses ISO-8601 text; anything else (or text that does not parse) gives absent.
 std::optional<QDateTime> isoDate(const Value& v);
 std::optional<QDateTime> parseIsoDate(const QString& text);
+// Strict date text: must be text when present (fails otherwise); missing, null, or text that
+// does not parse gives the current local time.
+QDateTime isoDateOrNow(const Value& v);
 // ISO-8601 extended form to the millisecond, "Z" for UTC: 2024-03-01T14:05:00.000
 QString isoText(const QDateTime& dateTime);
 
@@ -334,6 +350,15 @@ auto list(const Value& v, Reader read, ListMode mode)
         out.push_back(read(element));
     }
     return out;
+}
+
+template <typename Reader>
+auto strictList(const Value& v, Reader read)
+    -> std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>
+{
+    if (!v.absent() && !v.json->is_array())
+        throwKindError(v, "List");
+    return list(v, read, ListMode::Strict);
 }
 
 template <typename Reader>

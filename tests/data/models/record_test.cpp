@@ -238,3 +238,62 @@ TEST(RecordText, TextFormAndParseErrors)
     }
     EXPECT_THROW((void)rec::parseObject(QStringLiteral("[1]")), rec::FormatError);
 }
+
+TEST(RecordLenient, ParseNumberKeepsTheKindOrGivesAbsent)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(150)", "int 150"},
+        {R"(7.0)", "real 7.0"},
+        {R"(" 150 ")", "int 150"},
+        {R"("12.5")", "real 12.5"},
+        {R"("abc")", "absent"},
+        {R"("")", "absent"},
+        {R"(true)", "absent"},
+        {R"([1])", "absent"},
+        {R"(null)", "absent"},
+    };
+    for (const auto& [input, expected] : cases) {
+        const auto n = rec::parseNumber(j(input));
+        const std::string shown = n ? (n->isInteger() ? "int " : "real ") + n->toString().toStdString() : "absent";
+        EXPECT_EQ(shown, expected) << input;
+    }
+}
+
+TEST(RecordStrict, RequiredTextAndStrictListsFailOnMissingOrWrongKinds)
+{
+    const Json map = j(R"({"code": "C", "empty": "", "nullCode": null, "number": 5,
+                          "items": [{"a": 1}], "object": {"a": 1}, "mixed": [{"a": 1}, 2]})");
+    EXPECT_EQ(rec::requiredText(rec::at(map, "code")), QString("C"));
+    EXPECT_EQ(rec::requiredText(rec::at(map, "empty")), QString());
+    for (const char* key : {"missing", "nullCode", "number"})
+        EXPECT_THROW((void)rec::requiredText(rec::at(map, key)), rec::TypeError) << key;
+
+    const auto readA = [](const Json& m) { return rec::truncInt(rec::at(m, "a")); };
+    EXPECT_EQ(rec::strictList(rec::at(map, "items"), readA), std::vector<qint64>{1});
+    EXPECT_TRUE(rec::strictList(rec::at(map, "missing"), readA).empty());
+    EXPECT_TRUE(rec::strictList(rec::at(map, "nullCode"), readA).empty());
+    for (const char* key : {"object", "mixed", "code"})
+        EXPECT_THROW((void)rec::strictList(rec::at(map, key), readA), rec::TypeError) << key;
+}
+
+TEST(RecordRepair, OptionalRepairKeepsAbsentApartFromEmpty)
+{
+    const Json map = j(R"({"none": null, "empty": ""})");
+    EXPECT_FALSE(rec::optNormalizeText(rec::at(map, "none")).has_value());
+    EXPECT_FALSE(rec::optNormalizeText(rec::at(map, "missing")).has_value());
+    EXPECT_EQ(rec::optNormalizeText(rec::at(map, "empty")), QString());
+    EXPECT_EQ(rec::optNormalizeText(Json(rec::toStd(mojibake(QStringLiteral("Thé"))))), QStringLiteral("Thé"));
+}
+
+TEST(RecordDates, DateOrNowNeedsTextAndFallsBackToTheCurrentTime)
+{
+    EXPECT_EQ(rec::isoDateOrNow(Json("2024-03-01T14:05:00")), QDateTime(QDate(2024, 3, 1), QTime(14, 5)));
+    const QDateTime before = QDateTime::currentDateTime();
+    for (const char* input : {R"("demain")", R"("")", R"(null)"}) {
+        const QDateTime date = rec::isoDateOrNow(j(input));
+        EXPECT_GE(date, before) << input;
+        EXPECT_LE(date, QDateTime::currentDateTime()) << input;
+    }
+    EXPECT_THROW((void)rec::isoDateOrNow(j("5")), rec::TypeError);
+    EXPECT_THROW((void)rec::isoDateOrNow(j("[]")), rec::TypeError);
+}

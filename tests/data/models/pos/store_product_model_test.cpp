@@ -1,0 +1,246 @@
+#include "app/data/models/pos/store_product_model.h"
+
+#include "support/fixtures.h"
+#include "support/mojibake.h"
+
+#include <gtest/gtest.h>
+
+using rec::Json;
+
+namespace {
+
+Json j(const char* text)
+{
+    return Json::parse(text);
+}
+
+Json fixture()
+{
+    return rec::parse(readFixture("pos/product.json"));
+}
+
+std::string describe(const std::optional<rec::Number>& n)
+{
+    if (!n)
+        return "absent";
+    return (n->isInteger() ? "int " : "real ") + n->toString().toStdString();
+}
+
+} // namespace
+
+TEST(ProductModel, RoundTripsTheCatalogueProductKeyForKey)
+{
+    const ProductModel product = ProductModel::fromMap(fixture());
+    EXPECT_EQ(product.productId, QString("P-100"));
+    ASSERT_TRUE(product.variant.has_value());
+    ASSERT_EQ(product.variant->size(), 2u);
+    EXPECT_EQ(product.variant->at(0).values, QStringList({"S", "M", "L"}));
+    EXPECT_TRUE(product.variant->at(1).values.isEmpty());
+    EXPECT_EQ(product.keyFeatures, QStringList({"frais", "local"}));
+    EXPECT_TRUE(product.isConsigne);
+    EXPECT_TRUE(product.hasVariants);
+    EXPECT_EQ(product.toJson(), rec::dump(fixture())) << "same keys, order, values, kinds and embedded variants text";
+
+    const ProductModel restored = ProductModel::fromJson(product.toJson());
+    EXPECT_EQ(restored, product);
+    EXPECT_EQ(restored.hashCode(), product.hashCode());
+    EXPECT_EQ(restored.toMap(), product.toMap()) << "unit, deposit and link fields survive too";
+}
+
+TEST(ProductModel, VariantsAreReadFromEveryShapeTheyArriveIn)
+{
+    const std::pair<const char*, int> cases[] = {
+        // -1: no variants
+        {R"({"variants": "{\"Variant\":[{\"type\":\"T\",\"values\":\"S\",\"text\":\"x\"}]}"})", 1},
+        {R"({"variants": "[{\"type\":\"T\",\"values\":\"S\",\"text\":\"x\"}]"})", 1},
+        {R"({"variants": [{"type":"T","values":"S","text":"x"}, {"type":"U","values":"","text":""}]})", 2},
+        {R"({"variants": {"Variant": [{"type":"T","values":"S","text":"x"}]}})", 1},
+        {R"({"variants": "{\"Variant\":[]}"})", 0},
+        {R"({"variants": ""})", -1},
+        {R"({"variants": "not json"})", -1},
+        {R"({"variants": "{\"other\":[]}"})", -1},
+        {R"({"variants": "{\"Variant\":\"x\"}"})", -1},
+        {R"({"variants": 5})", -1},
+        {R"({"variants": null})", -1},
+        {R"({})", -1},
+    };
+    for (const auto& [input, count] : cases) {
+        const ProductModel product = ProductModel::fromMap(j(input));
+        EXPECT_EQ(product.variant ? int(product.variant->size()) : -1, count) << input;
+        const Json written = product.toMap()["variants"];
+        if (count < 0) {
+            EXPECT_TRUE(written.is_null()) << input;
+        } else {
+            ASSERT_TRUE(written.is_string()) << input;
+            EXPECT_EQ(ProductModel::fromMap(product.toMap()).variant, product.variant) << input;
+        }
+    }
+}
+
+TEST(ProductModel, KeyFeaturesComeFromTextOrArrayAndAreWrittenAsOneText)
+{
+    struct Case {
+        const char* input;
+        QStringList features;
+        const char* written;
+    };
+    const Case cases[] = {
+        {R"({"keyFeatures": "a,b,,c"})", {"a", "b", "", "c"}, "a,b,,c"},
+        {R"({"keyFeatures": [1, 2]})", {"1", "2"}, "1,2"},
+        {R"({"keyFeatures": ""})", {}, ""},
+        {R"({"keyFeatures": 5})", {}, ""},
+        {R"({})", {}, ""},
+    };
+    for (const Case& c : cases) {
+        const ProductModel product = ProductModel::fromMap(j(c.input));
+        EXPECT_EQ(product.keyFeatures, c.features) << c.input;
+        EXPECT_EQ(product.toMap()["keyFeatures"], Json(c.written)) << c.input;
+    }
+}
+
+TEST(ProductModel, LenientDepositAndLinkFieldsNeverFail)
+{
+    struct Case {
+        const char* input;
+        bool isConsigne;
+        std::string consigneAmount;
+        std::optional<QString> containerProductId;
+    };
+    const Case cases[] = {
+        {R"({"IsConsigne": "1", "ConsigneAmount": "250"})", true, "int 250", std::nullopt},
+        {R"({"isConsigne": " True ", "consigneAmount": " 12.5 "})", true, "real 12.5", std::nullopt},
+        {R"({"IsConsigne": null, "isConsigne": true, "ConsigneAmount": 300.0})", true, "real 300.0", std::nullopt},
+        {R"({"IsConsigne": "yes", "ConsigneAmount": "abc"})", false, "absent", std::nullopt},
+        {R"({"IsConsigne": [1], "ConsigneAmount": true})", false, "absent", std::nullopt},
+        {R"({"containerProductId": 17})", false, "absent", QString("17")},
+        {R"({"ContainerProductId": "", "containerProductId": "P-9"})", false, "absent", std::nullopt},
+        {R"({"ContainerProductId": null, "containerProductId": "P-9"})", false, "absent", QString("P-9")},
+    };
+    for (const Case& c : cases) {
+        const ProductModel product = ProductModel::fromMap(j(c.input));
+        EXPECT_EQ(product.isConsigne, c.isConsigne) << c.input;
+        EXPECT_EQ(describe(product.consigneAmount), c.consigneAmount) << c.input;
+        EXPECT_EQ(product.containerProductId, c.containerProductId) << c.input;
+    }
+}
+
+TEST(ProductModel, MissingKeysGiveDefaultsAndEveryKeyIsStillWritten)
+{
+    const ProductModel product = ProductModel::fromMap(Json::object());
+    EXPECT_TRUE(product.isSellable);
+    EXPECT_FALSE(product.description.has_value());
+    EXPECT_FALSE(product.containerProductName.has_value());
+    EXPECT_FALSE(product.beneficiaryUnitId.has_value());
+    const Json written = product.toMap();
+    EXPECT_EQ(written.size(), 40u);
+    EXPECT_EQ(written["name"], Json(""));
+    EXPECT_TRUE(written["description"].is_null());
+    EXPECT_EQ(written["sellingprice"], Json(0));
+    EXPECT_EQ(written["isSellable"], Json(true));
+    EXPECT_TRUE(written["ParentProductId"].is_null());
+    EXPECT_EQ(written["HasVariants"], Json(false));
+    EXPECT_EQ(ProductModel::fromMap(j(R"({"beneficiaryUnitId": 7})")).beneficiaryUnitId, QString("7"));
+}
+
+TEST(ProductModel, RepairsTextReadAsLatin1AndLeavesCleanTextAlone)
+{
+    const QString broken = latin1ReadingOfUtf8(QStringLiteral("Café crème"));
+    Json map = Json::object();
+    map["name"] = rec::toStd(broken);
+    map["description"] = rec::toStd(broken);
+    map["ContainerProductName"] = rec::toStd(broken);
+    map["discountLabel"] = "Prix cassé";
+    const ProductModel product = ProductModel::fromMap(map);
+    EXPECT_EQ(product.name, QStringLiteral("Café crème"));
+    EXPECT_EQ(product.description, QStringLiteral("Café crème"));
+    EXPECT_EQ(product.containerProductName, QStringLiteral("Café crème"));
+    EXPECT_EQ(product.discountLabel, QStringLiteral("Prix cassé"));
+    EXPECT_EQ(ProductModel::fromMap(j(R"({"reference": 6111234})")).reference, QString("6111234"));
+}
+
+TEST(ProductModel, WrongKindsFailTheRead)
+{
+    const char* bad[] = {
+        R"({"productid": 100})",
+        R"({"storagelocationid": 1})",
+        R"({"imageUrl": false})",
+        R"({"isservice": "true"})",
+        R"({"isSellable": 1})",
+        R"({"sellingprice": "1500"})",
+        R"({"townId": "3"})",
+        R"({"variants": "[1]"})",
+        R"({"variants": [{"type": "T", "text": "x"}]})",
+    };
+    for (const char* text : bad)
+        EXPECT_THROW((void)ProductModel::fromMap(j(text)), rec::TypeError) << text;
+    EXPECT_THROW((void)ProductModel::fromJson(QStringLiteral("[1]")), rec::FormatError);
+}
+
+TEST(ProductModel, EqualityLeavesOutUnitDepositAndLinkFields)
+{
+    const ProductModel product = ProductModel::fromMap(fixture());
+    ProductModel deposit = product;
+    deposit.isConsigne = false;
+    deposit.consigneAmount.reset();
+    deposit.beneficiaryUnitId = QStringLiteral("8");
+    deposit.hasVariants = false;
+    EXPECT_EQ(deposit, product);
+    EXPECT_EQ(deposit.hashCode(), product.hashCode());
+
+    const ProductModel unsellable = product.copyWith({.isSellable = false});
+    EXPECT_FALSE(unsellable.isSellable);
+    EXPECT_NE(unsellable, product);
+    EXPECT_EQ(unsellable.copyWith({}), unsellable);
+    ProductModel renamed = product;
+    renamed.variant->at(1).text = QStringLiteral("Avec");
+    EXPECT_NE(renamed, product);
+}
+
+TEST(ProductModel, TextFormListsItsLabelsUpToTheDecimalFlag)
+{
+    const QString text = ProductModel::fromMap(fixture()).toString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("ProductModel(reference: 6111234567890, name: Jus de bissap, description: ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("variant: [ProducCategoryVariantModel(type: Taille, values: [S, M, L], text: Choisir), ")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("beneficiaryUnitValue: Bouteille, isDecimal: false)")));
+}
+
+TEST(VariantModel, ValuesTravelAsOneTextAndRequiredKeysMustBeText)
+{
+    const VariantModel none = VariantModel::fromMap(j(R"({"type": "T", "values": "", "text": "x"})"));
+    EXPECT_TRUE(none.values.isEmpty());
+    EXPECT_EQ(none.toJson(), R"({"type":"T","values":"","text":"x"})");
+    EXPECT_EQ(VariantModel::fromMap(j(R"({"type": "T", "values": " S,M", "text": ""})")).values, QStringList({" S", "M"}));
+
+    const char* bad[] = {
+        R"({"values": "S", "text": "x"})",
+        R"({"type": "T", "values": null, "text": "x"})",
+        R"({"type": "T", "values": ["S"], "text": "x"})",
+        R"({"type": "T", "values": "S", "text": 1})",
+    };
+    for (const char* text : bad)
+        EXPECT_THROW((void)VariantModel::fromMap(j(text)), rec::TypeError) << text;
+}
+
+TEST(ProductModel, OfflineCacheHoldsTheProductsTextsAndReadsThemBack)
+{
+    const ProductModel product = ProductModel::fromMap(fixture());
+    const ProductModel plain = ProductModel::fromMap(j(R"({"productid": "P-2", "name": "Eau"})"));
+    const QString cache = ProductModel::toCacheText({product, plain});
+    const Json array = rec::parse(cache);
+    ASSERT_TRUE(array.is_array());
+    ASSERT_TRUE(array[0].is_string()) << "each element is the product's own JSON text";
+    EXPECT_EQ(rec::fromStd(array[0].get<std::string>()), product.toJson());
+
+    const std::vector<ProductModel> restored = ProductModel::fromCacheText(cache);
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[0].toMap(), product.toMap());
+    EXPECT_EQ(restored[0].imageUrl, product.imageUrl);
+    EXPECT_TRUE(restored[0].hasVariants);
+    EXPECT_EQ(restored[1], plain);
+    EXPECT_TRUE(ProductModel::fromCacheText(QStringLiteral("[]")).empty());
+
+    EXPECT_THROW((void)ProductModel::fromCacheText(QStringLiteral(R"([{"productid": "P-1"}])")), rec::TypeError)
+        << "objects instead of texts";
+    EXPECT_THROW((void)ProductModel::fromCacheText(QStringLiteral("{broken")), rec::FormatError);
+    EXPECT_THROW((void)ProductModel::fromCacheText(QStringLiteral(R"({"a": 1})")), rec::FormatError);
+}
