@@ -1,3 +1,13 @@
 #include "app/utils/app_log.h"
 
+#include <QString>
+
+#include <cstdio>
+
 Q_LOGGING_CATEGORY(appLog, "APP")
+
+void printLine(const QString& line)
+{
+    std::fputs(line.toUtf8().append('\n').constData(), stdout);
+    std::fflush(stdout);
+}

@@ -23,3 +23,23 @@ signals:
 private:
     bool m_value;
 };
+
+// A process-wide counter whose listeners are told of every change.
+class IntNotifier : public QObject {
+    Q_OBJECT
+public:
+    explicit IntNotifier(int initial = 0) : m_value(initial) {}
+
+    int value() const { return m_value; }
+    void increment()
+    {
+        ++m_value;
+        emit changed(m_value);
+    }
+
+signals:
+    void changed(int value);
+
+private:
+    int m_value;
+};

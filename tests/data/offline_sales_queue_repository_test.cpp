@@ -134,7 +134,7 @@ TEST_F(OfflineSalesQueueRepositoryTest, AddsListsInOrderRemovesAndIdsOnlyGrowAcr
 TEST_F(OfflineSalesQueueRepositoryTest, RefusesAPayloadThatIsNotAnObject)
 {
     auto store = openStore();
-    EXPECT_THROW(std::rethrow_exception(failureOf(store->add(rec::Json::array({1, 2})))), std::invalid_argument);
+    EXPECT_EQ(failureOf(store->add(rec::Json::array({1, 2}))), "a queued sale must be a JSON object");
     EXPECT_TRUE(QCoro::waitFor(store->getAll()).empty());
 }
 
@@ -296,6 +296,8 @@ TEST_F(OfflineSalesQueueRepositoryTest, DefaultPlacesAreTheProgramsOwnFixedFolde
     const QString fileName = QString::fromLatin1(OfflineSalesQueueRepository::fileName);
     const QString localData = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     const QString besideExe = QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
+    const QString savedWorkingFolder = QDir::currentPath();
+    QDir::setCurrent(m_root.path()); // a working folder that is not the executable's own
 
     struct Case {
         const char* name;
@@ -324,6 +326,7 @@ TEST_F(OfflineSalesQueueRepositoryTest, DefaultPlacesAreTheProgramsOwnFixedFolde
         qputenv("LOCALAPPDATA", saved);
     else
         qunsetenv("LOCALAPPDATA");
+    QDir::setCurrent(savedWorkingFolder);
 }
 
 // A sale whose add() has returned is in the queue after the process is killed (SIGKILL).

@@ -3,33 +3,31 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <optional>
+#include <string>
 
-// QCoro::waitFor (QCoro 0.8) never returns when the awaited task fails: the failure stays inside
-// its helper coroutine and the event loop is never left. failureOf() waits for a task that may
-// fail and gives its exception, or null when it succeeded:
-//
-//   EXPECT_THROW(std::rethrow_exception(failureOf(store.add(x))), std::invalid_argument);
-namespace detail {
-struct Outcome {
-    std::exception_ptr failure;
-};
+// QCoro::waitFor never returns when the awaited task throws, so tests of failing tasks go
+// through failureOf: the message of the exception the task ends with, or none when it ends
+// normally.
+namespace task_failure_detail {
 
 template <typename T>
-QCoro::Task<Outcome> catchFailure(QCoro::Task<T>& task)
+QCoro::Task<std::optional<std::string>> capture(QCoro::Task<T> task)
 {
-    Outcome outcome;
     try {
-        co_await task;
+        co_await std::move(task);
+    } catch (const std::exception& error) {
+        co_return std::string(error.what());
     } catch (...) {
-        outcome.failure = std::current_exception();
+        co_return std::string("<exception that is not a std::exception>");
     }
-    co_return outcome;
+    co_return std::nullopt;
 }
-} // namespace detail
+
+} // namespace task_failure_detail
 
 template <typename T>
-std::exception_ptr failureOf(QCoro::Task<T>&& task)
+std::optional<std::string> failureOf(QCoro::Task<T> task)
 {
-    QCoro::Task<T> awaited = std::move(task);
-    return QCoro::waitFor(detail::catchFailure(awaited)).failure;
+    return QCoro::waitFor(task_failure_detail::capture(std::move(task)));
 }

@@ -80,6 +80,27 @@ QString Number::toString() const
     return fromStd(Json(m_real).dump());
 }
 
+Number operator+(const Number& a, const Number& b)
+{
+    if (a.m_isInteger && b.m_isInteger)
+        return Number(a.m_integer + b.m_integer);
+    return Number(a.toDouble() + b.toDouble());
+}
+
+Number operator-(const Number& a, const Number& b)
+{
+    if (a.m_isInteger && b.m_isInteger)
+        return Number(a.m_integer - b.m_integer);
+    return Number(a.toDouble() - b.toDouble());
+}
+
+Number operator*(const Number& a, const Number& b)
+{
+    if (a.m_isInteger && b.m_isInteger)
+        return Number(a.m_integer * b.m_integer);
+    return Number(a.toDouble() * b.toDouble());
+}
+
 void throwKindError(const Value& v, const char* expected)
 {
     throw TypeError(std::string("type '") + (v.json ? kindName(*v.json) : "null") + "' is not a subtype of type '"
@@ -218,6 +239,11 @@ std::optional<QString> anyText(const Value& v, bool emptyIsAbsent)
     return out;
 }
 
+QString anyTextOr(const Value& v, const QString& fallbackText)
+{
+    return anyText(v).value_or(fallbackText);
+}
+
 std::optional<QStringList> textList(const Value& v)
 {
     if (v.absent() || !v.json->is_array())
@@ -239,6 +265,31 @@ QString requiredText(const Value& v)
 {
     required(v);
     return *optText(v);
+}
+
+const Json& requiredArray(const Value& v)
+{
+    const Json& value = required(v);
+    if (!value.is_array())
+        throwKindError(v, "List");
+    return value;
+}
+
+QStringList requiredTextList(const Value& v)
+{
+    QStringList out;
+    for (const Json& element : requiredArray(v)) {
+        if (!element.is_string())
+            throwKindError(Value(&element, v.key + "[]"), "String");
+        out << fromStd(element.get_ref<const std::string&>());
+    }
+    return out;
+}
+
+const Value& requiredKey(const Value& v)
+{
+    (void)required(v);
+    return v;
 }
 
 Json untyped(const Value& v)
@@ -441,6 +492,19 @@ QString isoText(const QDateTime& dateTime)
     return shown.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + (utc ? QStringLiteral("Z") : QString());
 }
 
+// ---- writer ------------------------------------------------------------------------------
+
+void dropAbsent(Json& map, bool emptyTextToo)
+{
+    for (auto it = map.begin(); it != map.end();) {
+        const bool emptyText = it->is_string() && it->get_ref<const std::string&>().empty();
+        if (it->is_null() || (emptyTextToo && emptyText))
+            it = map.erase(it);
+        else
+            ++it;
+    }
+}
+
 // ---- JSON text ---------------------------------------------------------------------------
 
 Json parse(const QByteArray& utf8)
@@ -489,6 +553,16 @@ QString displayText(const Json& value)
     case Json::value_t::number_float: return numberOf(value).toString();
     default: return dump(value);
     }
+}
+
+QString quoted(const QString& text)
+{
+    return dump(Json(toStd(text)));
+}
+
+QString quoted(const std::optional<QString>& text)
+{
+    return text ? quoted(*text) : QStringLiteral("null");
 }
 
 QString fromStd(const std::string& utf8)

@@ -57,11 +57,17 @@ public:
     bool isInteger() const { return m_isInteger; }
     double toDouble() const { return m_isInteger ? double(m_integer) : m_real; }
     qint64 toInt() const { return m_isInteger ? m_integer : qint64(m_real); } // truncated towards zero
+    bool isPositive() const { return toDouble() > 0; }                      // false for NaN
     Json toJson() const { return m_isInteger ? Json(m_integer) : Json(m_real); }
     QString toString() const;
 
     // Numbers compare by value, whatever their kind: 1 equals 1.0.
     bool operator==(const Number& other) const { return toDouble() == other.toDouble(); }
+
+    // Sums, differences and products keep the kind: two integers give an integer, a real makes a real.
+    friend Number operator+(const Number& a, const Number& b);
+    friend Number operator-(const Number& a, const Number& b);
+    friend Number operator*(const Number& a, const Number& b);
 
 private:
     bool m_isInteger = true;
@@ -105,12 +111,18 @@ bool boolean(const Value& v, bool fallbackBool = false);
 std::optional<bool> optBool(const Value& v);
 // Any value's text form (12 -> "12", true -> "true"); absent stays absent.
 std::optional<QString> anyText(const Value& v, bool emptyIsAbsent = false);
+// Any value's text form; absent gives the default.
+QString anyTextOr(const Value& v, const QString& fallbackText = {});
 // A JSON array gives each element's text form; anything else gives absent.
 std::optional<QStringList> textList(const Value& v);
 // A required key: fails when missing or null.
 const Json& required(const Value& v);
 // Required text: fails when missing, null or not text.
 QString requiredText(const Value& v);
+// A required JSON array: fails when missing, null or of another kind.
+const Json& requiredArray(const Value& v);
+// The same check, giving the value back for a strict conversion: rec::text(rec::requiredKey(v)).
+const Value& requiredKey(const Value& v);
 // The value kept exactly as read (null when absent).
 Json untyped(const Value& v);
 
@@ -134,6 +146,19 @@ auto strictList(const Value& v, Reader read)
 template <typename Reader>
 auto optList(const Value& v, Reader read, ListMode mode = ListMode::Strict)
     -> std::optional<std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>>;
+
+// A list of records that must be there: a JSON array; missing, null or any other kind fails.
+template <typename Reader>
+auto requiredList(const Value& v, Reader read)
+    -> std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>;
+
+// A list of records that may be absent: missing or null stays absent; any kind but an array fails.
+template <typename Reader>
+auto optStrictList(const Value& v, Reader read)
+    -> std::optional<std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>>;
+
+// A list of texts that must be there: a JSON array of JSON strings only; anything else fails.
+QStringList requiredTextList(const Value& v);
 
 // A nested record; with missingAsEmpty a missing object is read as {} (all defaults).
 template <typename Reader>
@@ -245,6 +270,18 @@ Json json(const T& value)
         return value.toJson();
 }
 
+// Takes out the entries whose value is null (and, with emptyTextToo, the empty texts), for
+// writers that drop absent entries.
+void dropAbsent(Json& map, bool emptyTextToo = false);
+
+// copy-with: a given change replaces the field, an unset one keeps the current value.
+template <typename Field, typename Change>
+void replaceIfGiven(Field& field, const std::optional<Change>& change)
+{
+    if (change)
+        field = *change;
+}
+
 // ---- text form ---------------------------------------------------------------------------
 // How a field value shows in a record's text form: absent as "null", lists as [a, b].
 template <typename T>
@@ -276,6 +313,11 @@ QString display(const T& value)
     } else
         return value.toString();
 }
+
+// A text as a JSON string literal ("a \"b\""), absent as null: for text forms that must tell
+// every value apart (the text "null" from an absent value, a text holding ", label: " from two fields).
+QString quoted(const QString& text);
+QString quoted(const std::optional<QString>& text);
 
 // Builds "Name(label: value, label: value)".
 class TextForm {
@@ -368,6 +410,23 @@ auto optList(const Value& v, Reader read, ListMode mode)
     if (v.absent() || !v.json->is_array())
         return std::nullopt;
     return list(v, read, mode);
+}
+
+template <typename Reader>
+auto requiredList(const Value& v, Reader read)
+    -> std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>
+{
+    requiredArray(v);
+    return list(v, read);
+}
+
+template <typename Reader>
+auto optStrictList(const Value& v, Reader read)
+    -> std::optional<std::vector<std::decay_t<decltype(read(std::declval<const Json&>()))>>>
+{
+    if (v.absent())
+        return std::nullopt;
+    return requiredList(v, read);
 }
 
 template <typename Reader>

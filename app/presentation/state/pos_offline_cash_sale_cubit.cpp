@@ -70,7 +70,7 @@ PosOfflineCashSaleCubit::QueueEntries without(PosOfflineCashSaleCubit::QueueEntr
 } // namespace
 
 PosOfflineCashSaleCubit::PosOfflineCashSaleCubit(OfflineSalesQueueRepository& repository, QObject* parent)
-    : QObject(parent)
+    : Cubit(QueueEntries(), parent)
     , m_repository(repository)
 {
 }
@@ -80,12 +80,6 @@ PosOfflineCashSaleCubit* PosOfflineCashSaleCubit::createApplicationHolder(QObjec
     auto* holder = new PosOfflineCashSaleCubit(OfflineSalesQueueRepository::instance(), parent);
     holder->init(); // not awaited: a failed start stays with the holder and reaches its later calls
     return holder;
-}
-
-void PosOfflineCashSaleCubit::publish(QueueEntries next)
-{
-    m_state = std::move(next);
-    emit stateChanged(m_state);
 }
 
 qint64 PosOfflineCashSaleCubit::nextTemporaryId()
@@ -106,7 +100,7 @@ QCoro::Task<> PosOfflineCashSaleCubit::_initInternal()
     co_await m_repository.init();
     QueueEntries entries = co_await _readPersistedList();
     m_started = true;
-    publish(std::move(entries));
+    emitState(std::move(entries));
 }
 
 QCoro::Task<> PosOfflineCashSaleCubit::_ensureInitialized()
@@ -119,7 +113,7 @@ QCoro::Task<> PosOfflineCashSaleCubit::refreshFromStorage()
 {
     co_await _ensureInitialized();
     QueueEntries entries = co_await _readPersistedList();
-    publish(std::move(entries));
+    emitState(std::move(entries));
 }
 
 QCoro::Task<PosOfflineCashSaleCubit::QueueEntries> PosOfflineCashSaleCubit::_readPersistedList()
@@ -190,9 +184,9 @@ QCoro::Task<> PosOfflineCashSaleCubit::addToList(rec::Json payload, bool waitFor
     rec::Json sale = std::move(payload);
     sale.erase(queueIdKey);
     const qint64 temporaryId = nextTemporaryId();
-    QueueEntries shown = m_state;
+    QueueEntries shown = state();
     shown.push_back(withQueueId(sale, temporaryId));
-    publish(std::move(shown));
+    emitState(std::move(shown));
 
     if (!waitForPersist) {
         persistWithoutWaiting(sale, temporaryId);
@@ -205,7 +199,7 @@ QCoro::Task<> PosOfflineCashSaleCubit::addToList(rec::Json payload, bool waitFor
         failure = std::current_exception();
     }
     if (failure) {
-        publish(without(m_state, rec::Json(temporaryId)));
+        emitState(without(state(), rec::Json(temporaryId)));
         std::rethrow_exception(failure);
     }
 }
@@ -227,7 +221,7 @@ QCoro::Task<> PosOfflineCashSaleCubit::_persistToSqlite(const rec::Json& sale, q
 {
     co_await _ensureInitialized();
     const qint64 rowId = co_await m_repository.add(sale);
-    QueueEntries next = m_state;
+    QueueEntries next = state();
     const rec::Json temporary(temporaryId);
     const auto last = std::find_if(next.rbegin(), next.rend(),
                                    [&](const rec::Json& entry) { return queueIdOf(entry) == temporary; });
@@ -235,7 +229,7 @@ QCoro::Task<> PosOfflineCashSaleCubit::_persistToSqlite(const rec::Json& sale, q
         *last = withQueueId(*last, rowId);
     else
         next.push_back(withQueueId(sale, rowId));
-    publish(std::move(next));
+    emitState(std::move(next));
 }
 
 QCoro::Task<> PosOfflineCashSaleCubit::removeByQueueId(rec::Json queueId)
@@ -248,5 +242,5 @@ QCoro::Task<> PosOfflineCashSaleCubit::removeByQueueId(rec::Json queueId)
             // The row stays and comes back at the next refresh; the upload retries it then.
         }
     }
-    publish(without(m_state, queueId));
+    emitState(without(state(), queueId));
 }

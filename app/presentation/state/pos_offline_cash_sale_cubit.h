@@ -1,9 +1,8 @@
 #pragma once
 
 #include "app/data/models/record.h"
+#include "app/presentation/state/cubit.h"
 #include "app/utils/shared_start.h"
-
-#include <QObject>
 
 #include <qcoro/qcorotask.h>
 
@@ -16,7 +15,7 @@ class OfflineSalesQueueRepository;
 // its first insertion is pending, absent for an earlier-scheme sale that could not be stored.
 // The list follows the offline sale queue store and takes in the sales that the preference
 // "offLineCashSales" still holds. Every change is a new list, announced by stateChanged().
-class PosOfflineCashSaleCubit : public QObject {
+class PosOfflineCashSaleCubit : public Cubit<std::vector<rec::Json>> {
     Q_OBJECT
 public:
     using QueueEntries = std::vector<rec::Json>;
@@ -27,8 +26,6 @@ public:
     // The holder the application creates once at its root: on the process's store, its start
     // begun at once and not awaited.
     static PosOfflineCashSaleCubit* createApplicationHolder(QObject* parent = nullptr);
-
-    const QueueEntries& state() const { return m_state; }
 
     // Starts the holder once; every caller waits for that same start.
     QCoro::Task<> init();
@@ -43,9 +40,6 @@ public:
     // every entry with that "__queueId" out of the list, whatever the id's kind.
     QCoro::Task<> removeByQueueId(rec::Json queueId);
 
-signals:
-    void stateChanged(const PosOfflineCashSaleCubit::QueueEntries& state);
-
 private:
     QCoro::Task<> _initInternal();
     QCoro::Task<> _ensureInitialized();
@@ -57,10 +51,8 @@ private:
     // Minus the seconds since the epoch, made smaller when needed so that no two sales of this
     // process ever share a temporary id.
     qint64 nextTemporaryId();
-    void publish(QueueEntries next);
 
     OfflineSalesQueueRepository& m_repository;
-    QueueEntries m_state;
     SharedStart m_start;
     bool m_started = false;
     qint64 m_lastTemporaryId = 0;

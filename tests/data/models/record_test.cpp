@@ -297,3 +297,24 @@ TEST(RecordDates, DateOrNowNeedsTextAndFallsBackToTheCurrentTime)
     EXPECT_THROW((void)rec::isoDateOrNow(j("5")), rec::TypeError);
     EXPECT_THROW((void)rec::isoDateOrNow(j("[]")), rec::TypeError);
 }
+
+TEST(RecordNumber, ArithmeticKeepsTheKindOfItsOperands)
+{
+    struct Case {
+        rec::Number result;
+        bool isInteger;
+        double value;
+    };
+    const Case cases[] = {
+        {rec::Number(2) + rec::Number(3), true, 5},
+        {rec::Number(2) * rec::Number(1000), true, 2000},
+        {rec::Number(2000) - rec::Number(1500), true, 500},
+        {rec::Number(2) + rec::Number(0.5), false, 2.5},
+        {rec::Number(3.0) * rec::Number(800), false, 2400},
+        {rec::Number(qint64(1) << 40) * rec::Number(4), true, double(qint64(1) << 42)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.result.isInteger(), c.isInteger) << c.value;
+        EXPECT_EQ(c.result.toDouble(), c.value);
+    }
+}

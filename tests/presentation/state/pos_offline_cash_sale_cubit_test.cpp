@@ -69,7 +69,7 @@ protected:
             OfflineSalesQueueRepository::Locations{QDir(m_root.path()).filePath(name), {}});
         m_cubit = std::make_unique<PosOfflineCashSaleCubit>(*m_store);
         QObject::connect(m_cubit.get(), &PosOfflineCashSaleCubit::stateChanged,
-                         [this](const Entries& state) { m_published.push_back(state); });
+                         [this] { m_published.push_back(m_cubit->state()); });
     }
 
     // Every insert into the queue table fails from now on; reads and deletions still work.

@@ -1,0 +1,71 @@
+#include "app/config/app_localizations.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace {
+
+const AppLocalizationsFr& french()
+{
+    static const AppLocalizationsFr set;
+    return set;
+}
+
+const AppLocalizationsEn& english()
+{
+    static const AppLocalizationsEn set;
+    return set;
+}
+
+// The language part of a locale name, lower case, with Qt's canonical language code (which
+// replaces deprecated subtags).
+QString languageOf(const QString& locale)
+{
+    const QString language = locale.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0).toLower();
+    const QLocale::Language parsed = QLocale::codeToLanguage(language);
+    return parsed == QLocale::AnyLanguage ? language : QLocale::languageToCode(parsed);
+}
+
+const AppLocalizations*& active()
+{
+    static const AppLocalizations* set = nullptr;
+    return set;
+}
+
+} // namespace
+
+QStringList AppLocalizations::supportedLanguages()
+{
+    return {QStringLiteral("en"), QStringLiteral("fr")};
+}
+
+bool AppLocalizations::isSupported(const QString& locale)
+{
+    return supportedLanguages().contains(languageOf(locale));
+}
+
+const AppLocalizations& AppLocalizations::load(const QString& locale)
+{
+    const QString language = languageOf(locale);
+    if (language == QLatin1String("fr"))
+        return french();
+    if (language == QLatin1String("en"))
+        return english();
+    throw std::invalid_argument("Unsupported locale: \"" + locale.toStdString() + "\"");
+}
+
+void AppLocalizations::setActiveLanguage(const QString& code)
+{
+    active() = &load(code);
+}
+
+const AppLocalizations& AppLocalizations::of()
+{
+    if (!active()) {
+        const QString system = QLocale::system().name();
+        active() = isSupported(system) ? &load(system) : &english();
+    }
+    return *active();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/data/models/record.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// One sale waiting for cash-in, as the cashier desk lists them. Lenient: irregular values give
+// defaults.
+class CashierSaleItem {
+public:
+    QString saleId;
+    std::optional<QString> saleReference;
+    std::optional<QDateTime> date;
+    rec::Number totalAmount;
+    std::optional<QString> sellerName;
+    bool isCashedIn = false; // only a JSON true counts
+    std::optional<QDateTime> cashedInDate;
+    std::optional<QString> cashierName;
+
+    static CashierSaleItem fromMap(const rec::Json& map);
+    // The object elements of a JSON array, in order; anything else gives an empty list. Fails
+    // only on text that is not JSON.
+    static std::vector<CashierSaleItem> listFromResponse(const QString& text);
+};

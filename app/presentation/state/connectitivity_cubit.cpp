@@ -1,0 +1,75 @@
+#include "app/presentation/state/connectitivity_cubit.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorotimer.h>
+
+using platform::ConnectionKind;
+
+namespace {
+
+QCoro::Task<bool> hasInternetAccess(QList<ConnectionKind> kinds, platform::HostLookup& lookup, QStringList hosts)
+{
+    if (std::all_of(kinds.cbegin(), kinds.cend(), [](ConnectionKind k) { return k == ConnectionKind::none; }))
+        co_return false;
+    for (const QString& host : hosts) {
+        if (co_await lookup.resolves(host, ConnectitivityCubit::lookupLimit))
+            co_return true;
+    }
+    co_return true;
+}
+
+} // namespace
+
+QStringList ConnectitivityCubit::publicProbeHosts()
+{
+    return {QStringLiteral("www.google.com"), QStringLiteral("www.cloudflare.com")};
+}
+
+ConnectitivityCubit::ConnectitivityCubit(platform::NetworkConnections& connections, platform::HostLookup& lookup,
+                                         QStringList probeHosts, QObject* parent)
+    : Cubit(true, parent), m_connections(connections), m_lookup(lookup), m_probeHosts(std::move(probeHosts))
+{
+    m_subscription = connect(&m_connections, &platform::NetworkConnections::changed, this,
+                             &ConnectitivityCubit::onConnectionsChanged);
+    m_timer.setInterval(probeInterval);
+    connect(&m_timer, &QTimer::timeout, this, [this] { probeAndEmit(); });
+    m_timer.start();
+}
+
+ConnectitivityCubit::ConnectitivityCubit(QObject* parent)
+    : ConnectitivityCubit(platform::NetworkConnections::system(), platform::HostLookup::system(),
+                          publicProbeHosts(), parent)
+{
+}
+
+QCoro::Task<> ConnectitivityCubit::init()
+{
+    QPointer<ConnectitivityCubit> self(this);
+    co_await QCoro::sleepFor(initDelay);
+    if (self)
+        co_await probeAndEmit();
+}
+
+void ConnectitivityCubit::close()
+{
+    m_closed = true;
+    disconnect(m_subscription);
+    m_timer.stop();
+}
+
+void ConnectitivityCubit::onConnectionsChanged(const QList<ConnectionKind>& kinds)
+{
+    if (m_lastKinds == kinds)
+        return;
+    m_lastKinds = kinds;
+    probeAndEmit();
+}
+
+QCoro::Task<> ConnectitivityCubit::probeAndEmit()
+{
+    QPointer<ConnectitivityCubit> self(this);
+    const bool online = co_await hasInternetAccess(m_connections.current(), m_lookup, m_probeHosts);
+    if (self && !self->m_closed)
+        self->emitState(online);
+}

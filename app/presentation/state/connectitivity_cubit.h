@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/host_lookup.h"
+#include "platform/network_connections.h"
+
+#include "app/presentation/state/cubit.h"
+
+#include <QStringList>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+// Whether the application is online. It probes at every change of the network connections and
+// every 10 s: offline when no connection is reported; otherwise the probe hosts are looked up in
+// turn (2 s each at most) and the answer is online whether or not they resolve — the look-ups
+// only decide how soon the answer comes. Probes never block the thread; when probes overlap the
+// last one to finish decides.
+class ConnectitivityCubit : public Cubit<bool> {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds probeInterval{10'000};
+    static constexpr std::chrono::milliseconds lookupLimit{2'000};
+    static constexpr std::chrono::milliseconds initDelay{50};
+
+    // The two public hosts probed after the countries service's host (deployment settings).
+    static QStringList publicProbeHosts();
+
+    ConnectitivityCubit(platform::NetworkConnections& connections, platform::HostLookup& lookup,
+                        QStringList probeHosts, QObject* parent = nullptr);
+    // The OS services with the public probe hosts.
+    explicit ConnectitivityCubit(QObject* parent = nullptr);
+
+    // The state: online. True until a probe says otherwise.
+    bool networkUnavailable() const { return !state(); }
+
+    // Waits 50 ms, then probes once and emits the result.
+    QCoro::Task<> init();
+    // Stops listening to connection changes and stops the periodic probe; probes still running
+    // then change nothing.
+    void close();
+
+    // The periodic probe's timer (10 s, repeating).
+    QTimer& probeTimer() { return m_timer; }
+
+private:
+    void onConnectionsChanged(const QList<platform::ConnectionKind>& kinds);
+    QCoro::Task<> probeAndEmit();
+
+    platform::NetworkConnections& m_connections;
+    platform::HostLookup& m_lookup;
+    QStringList m_probeHosts;
+    std::optional<QList<platform::ConnectionKind>> m_lastKinds;
+    QMetaObject::Connection m_subscription;
+    QTimer m_timer;
+    bool m_closed = false;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/services/printing/code_table.h"
+#include "app/services/printing/paper_size.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+enum class EscPosAlign { left, center, right };
+
+// The print style of a text segment. height and width are the character size factors (1 or 2).
+struct EscPosStyles {
+    EscPosAlign align = EscPosAlign::left;
+    bool bold = false;
+    int height = 1;
+    int width = 1;
+
+    bool operator==(const EscPosStyles&) const = default;
+};
+
+// One column of a row: its bytes (already in the printer's code table), its width in grid
+// columns (a row's widths add up to 12) and its style.
+struct EscPosColumn {
+    QByteArray bytes;
+    int width = 12;
+    EscPosStyles styles;
+};
+
+enum class EscPosDrawerPin : uchar { pin2 = 0x30, pin5 = 0x31 };
+
+// Builds an ESC/POS byte stream for one ticket. Every text segment is placed at an absolute
+// position (ESC $), then carries the style changes since the last segment, cancels the
+// double-byte mode (FS .) and selects the code table (ESC t). The generator remembers the
+// alignment, emphasis and character size last sent and sends only what changes.
+class EscPosGenerator {
+public:
+    // codeTable encodes the texts given as text; codeTableNumber is its ESC t number on the printer.
+    EscPosGenerator(PaperSize paper, const CodeTable& codeTable, int codeTableNumber);
+
+    const PaperGeometry& geometry() const { return m_geometry; }
+    const QByteArray& bytes() const { return m_bytes; }
+
+    // ESC @ (printer reset) followed by ESC t n.
+    void initialize();
+    // A whole-line segment followed by 1 + linesAfter line feeds.
+    void line(const QByteArray& text, const EscPosStyles& styles = {}, int linesAfter = 0);
+    void line(const QString& text, const EscPosStyles& styles = {}, int linesAfter = 0);
+    // Column segments from left to right, then one line feed. Texts are never cut or wrapped
+    // here. Throws std::invalid_argument when the widths do not add up to 12.
+    void row(const std::vector<EscPosColumn>& columns);
+    // A full line of `ch`, left-aligned, plain.
+    void rule(char ch = '-');
+    void feed(int lines = 1);
+    // A raster bit image (GS v 0): dark pixels print; the image is scaled down to the
+    // printable width when wider.
+    void image(const QImage& picture, EscPosAlign align = EscPosAlign::center);
+    // GS V 1 (partial) or GS V 0 (full).
+    void cut(bool partial = true);
+    // ESC B n t: n beeps of t × 50 ms.
+    void beep(uchar times, uchar duration);
+    // ESC p m t1 t2: a pulse on the cash drawer pin, on for t1 × 2 ms, off for t2 × 2 ms.
+    void drawerPulse(EscPosDrawerPin pin, uchar onTime, uchar offTime);
+    // Appends bytes as they are.
+    void raw(const QByteArray& bytes) { m_bytes += bytes; }
+
+    // A text's bytes in the code table, after the typographic quote, guillemet and bullet are
+    // made plain. Throws EncodingError for a character the table lacks.
+    QByteArray encodeText(const QString& text) const;
+
+private:
+    void segment(const QByteArray& text, int startColumn, int width, const EscPosStyles& styles);
+    void applyStyles(const EscPosStyles& styles);
+    void setAlign(EscPosAlign align);
+    int positionOf(const QByteArray& text, int startColumn, int width, const EscPosStyles& styles) const;
+
+    PaperGeometry m_geometry;
+    const CodeTable& m_codeTable;
+    int m_codeTableNumber;
+    QByteArray m_bytes;
+    EscPosStyles m_sent; // the style the printer holds now
+};

@@ -1,0 +1,220 @@
+#include "app/services/printing/escpos_receipt_layout.h"
+
+#include "app/data/models/auth/result_model.h"
+#include "app/services/printing/bluetooth_printer_service.h"
+#include "app/services/printing/escpos_generator.h"
+#include "app/services/printing/receipt_text_encoder.h"
+#include "app/services/printing/windows_raw_printer_service.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using receipt_text::encodeForCodeTable;
+using receipt_text::fmtAmount;
+
+constexpr EscPosStyles kPlain{};
+constexpr EscPosStyles kCentered{EscPosAlign::center, false, 1, 1};
+constexpr EscPosStyles kCenteredBold{EscPosAlign::center, true, 1, 1};
+constexpr EscPosStyles kMark{EscPosAlign::center, true, 1, 2};
+constexpr EscPosStyles kRight{EscPosAlign::right, false, 1, 1};
+
+// Quantities print as whole numbers when they have no fraction (2), else in their shortest
+// decimal form (1.5).
+QString quantityText(double quantity)
+{
+    if (std::isfinite(quantity) && quantity == std::trunc(quantity))
+        return QString::number(qint64(quantity));
+    return QString::number(quantity, 'g', QLocale::FloatingPointShortest);
+}
+
+QString dateText(const QDateTime& date, ReceiptLanguage language)
+{
+    return date.toString(language == ReceiptLanguage::french ? QStringLiteral("dd/MM/yyyy HH:mm:ss")
+                                                             : QStringLiteral("M/d/yyyy HH:mm:ss"));
+}
+
+// Writes one receipt into a generator, section by section.
+class ReceiptWriter {
+public:
+    ReceiptWriter(EscPosGenerator& out, QString codeTable, ReceiptLanguage language)
+        : m_out(out), m_codeTable(std::move(codeTable)), m_french(language == ReceiptLanguage::french)
+    {
+    }
+
+    void header(const ReceiptMerchant& merchant, const ReceiptTicketData& receipt)
+    {
+        if (merchant.name)
+            m_out.line(value(*merchant.name), kMark);
+        if (merchant.address)
+            m_out.line(value(*merchant.address), kCentered);
+        if (merchant.telephone)
+            m_out.line(m_out.encodeText(QStringLiteral("Tel : ")) + value(*merchant.telephone), kCentered,
+                       receipt.isCopy ? 0 : 1);
+    }
+
+    void marks(const ReceiptTicketData& receipt)
+    {
+        if (receipt.isProforma)
+            mark(QStringLiteral("Proforma"), 1);
+        if (receipt.isCopy)
+            mark(text("Copie", "Copy"), 2);
+        if (receipt.isGift)
+            mark(text("Offert (gift)", "Gift"), 1);
+        if (receipt.notCashedIn)
+            mark(text("NON ENCAISSÉ", "NOT CASHED IN"), 1);
+    }
+
+    void saleLines(const ReceiptTicketData& receipt, ReceiptLanguage language)
+    {
+        if (receipt.saleReference)
+            labelled(text("No Ticket", "Ticket no") + QStringLiteral(" : "), *receipt.saleReference);
+        labelled(text("Vendeur", "Seller") + QStringLiteral(" : "), receipt.sellerName);
+        if (receipt.cashierName && !receipt.cashierName->trimmed().isEmpty())
+            labelled(QStringLiteral("Caissier : "), *receipt.cashierName);
+        if (receipt.customerName)
+            labelled(text("Client", "Customer") + QStringLiteral(" : "), *receipt.customerName);
+        m_out.line(QStringLiteral("Date: ") + dateText(receipt.date, language), kPlain, 1);
+    }
+
+    void lineTable(const ReceiptTicketData& receipt)
+    {
+        const EscPosStyles boldLeft{EscPosAlign::left, true, 1, 1};
+        const EscPosStyles boldRight{EscPosAlign::right, true, 1, 1};
+        m_out.row({{label(text("PRODUITS", "PRODUCTS")), 5, boldLeft},
+                   {label(text("QTE", "QTY")), 1, boldRight},
+                   {label(text("PU", "UP")), 3, boldRight},
+                   {label(text("MONTANT", "AMOUNT")), 3, boldRight}});
+        for (const ReceiptLineItem& item : receipt.lines) {
+            const bool package = !item.children.empty();
+            const QByteArray name = package ? value(item.name) : value(item.name, 12);
+            m_out.row({{name, 5, {EscPosAlign::left, package, 1, 1}},
+                       {label(quantityText(item.quantity)), 1, kRight},
+                       {label(fmtAmount(item.unitPrice)), 3, kRight},
+                       {label(fmtAmount(item.lineTotal())), 3, kRight}});
+            for (const ReceiptPackageChild& child : item.children) {
+                m_out.row({{QByteArray("-- ") + value(child.name, 9), 5, kPlain},
+                           {label(quantityText(child.quantity)), 1, kRight},
+                           {label(QStringLiteral("---")), 3, kRight},
+                           {label(QStringLiteral("---")), 3, kRight}});
+            }
+        }
+        m_out.rule();
+    }
+
+    void totals(const ReceiptTicketData& receipt, int wrapWidth)
+    {
+        if (receipt.isProforma) {
+            total(label(QStringLiteral("Total :")), receipt.proformaTotal);
+            return;
+        }
+        total(label(text("Total HT", "Total w/o VAT") + QStringLiteral(" :")), receipt.subtotal);
+        if (receipt.taxes > 0)
+            total(label(QStringLiteral("Taxes :")), receipt.taxes);
+        total(label(text("Total TTC", "Total w/ VAT") + QStringLiteral(" :")), receipt.total);
+        total(label(QStringLiteral("Montant Remis :")), receipt.amountReceived);
+        m_out.feed();
+        if (receipt.remainingAmount > 0 || receipt.showRemainingLine) {
+            total(value(QStringLiteral("Reste à Payer : ")), receipt.remainingAmount);
+            m_out.feed();
+        }
+        const double change = receipt.changeAmount();
+        if (change > 0) {
+            total(label(QStringLiteral("Monnaie :")), change);
+            if (receipt.changeCreditedToCard && receipt.loyaltyPointsAdded > 0) {
+                for (const QString& line :
+                     receipt_text::wrapReceiptText(QStringLiteral("MONNAIE CRÉDITÉE SUR CARTE DE FIDÉLITÉ"), wrapWidth))
+                    m_out.line(value(line), kCenteredBold);
+                const double points = std::round(receipt.loyaltyPointsAdded) + 0.0;
+                m_out.row({{label(QStringLiteral("Points ajoutes :")), 8, kRight},
+                           {label(QString::number(points, 'f', 0)), 4, kRight}});
+            }
+        }
+    }
+
+    void footer(const QString& message, int wrapWidth)
+    {
+        m_out.feed();
+        const QString plain = receipt_text::stripUppercaseAccents(receipt_text::sanitizeReceiptText(message));
+        for (const QString& line : receipt_text::wrapReceiptText(plain, wrapWidth))
+            m_out.line(value(line), kCentered);
+    }
+
+private:
+    QString text(const char* french, const char* english) const
+    {
+        return QString::fromUtf8(m_french ? french : english);
+    }
+    // A fixed label, sent as text.
+    QByteArray label(const QString& text) const { return m_out.encodeText(text); }
+    // A variable text, prepared for the code table.
+    QByteArray value(const QString& text, std::optional<int> maxLength = std::nullopt) const
+    {
+        return encodeForCodeTable(text, m_codeTable, maxLength);
+    }
+
+    void mark(const QString& word, int linesAfter) { m_out.line(value(word.toUpper()), kMark, linesAfter); }
+    void labelled(const QString& name, const QString& text) { m_out.line(label(name) + value(text), kPlain); }
+    void total(const QByteArray& name, double amount)
+    {
+        m_out.row({{name, 8, kRight}, {label(fmtAmount(amount)), 4, kRight}});
+    }
+
+    EscPosGenerator& m_out;
+    QString m_codeTable;
+    bool m_french;
+};
+
+} // namespace
+
+QCoro::Task<ReceiptLayoutSettings> ReceiptLayoutSettings::load()
+{
+    ReceiptLayoutSettings settings;
+    settings.codeTable = co_await WindowsRawPrinterService::getPreferredCodeTable();
+    settings.paper = co_await WindowsRawPrinterService::getConfiguredPaperSize();
+    settings.bottomFeedLines = co_await BluetoothPrinterService::getPreferredTicketBottomFeedLines(1);
+    co_return settings;
+}
+
+ReceiptMerchant ReceiptMerchant::fromSession(const std::optional<ResultModel>& session)
+{
+    if (!session)
+        return {};
+    return {session->beneficiaryName, session->address, session->telephone};
+}
+
+EscPosReceiptLayout::EscPosReceiptLayout(ReceiptLayoutSettings settings, ReceiptLanguage language,
+                                         CapabilityProfile profile)
+    : m_settings(std::move(settings)), m_language(language), m_profile(std::move(profile))
+{
+}
+
+QString EscPosReceiptLayout::receiptCodeTable(const QString& preferred)
+{
+    const QString name = preferred.trimmed().toUpper();
+    if (name == QStringLiteral("CP437") || name == QStringLiteral("CP1252"))
+        return name;
+    return QStringLiteral("CP850");
+}
+
+QByteArray EscPosReceiptLayout::build(const ReceiptTicketData& receipt, const ReceiptMerchant& merchant) const
+{
+    const QString codeTable = receiptCodeTable(m_settings.codeTable);
+    EscPosGenerator out(m_settings.paper, *CodeTable::byName(codeTable), m_profile.requireCodeTableNumber(codeTable));
+    const int wrapWidth = out.geometry().charactersPerLine;
+    ReceiptWriter writer(out, codeTable, m_language);
+
+    out.initialize();
+    writer.header(merchant, receipt);
+    writer.marks(receipt);
+    writer.saleLines(receipt, m_language);
+    writer.lineTable(receipt);
+    writer.totals(receipt, wrapWidth);
+    writer.footer(receipt.footerMessage, wrapWidth);
+    out.feed(std::clamp(m_settings.bottomFeedLines, 0, BluetoothPrinterService::kMaxBottomFeedLines));
+    out.cut(true);
+    out.beep(1, 2);
+    out.drawerPulse(EscPosDrawerPin::pin2, 51, 48);
+    return out.bytes();
+}

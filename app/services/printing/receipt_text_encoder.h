@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/services/printing/code_table.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Prepares the variable texts of a receipt (merchant data, names, references, product names,
+// footer) for a ticket printer that works in one single-byte code table. Pure functions.
+namespace receipt_text {
+
+// Trims, joins decomposed accents, repairs UTF-8 that was read as Latin-1, and turns the
+// no-break space, typographic apostrophes and dashes into their plain forms.
+QString sanitizeReceiptText(const QString& text);
+// Joins a base letter and a following combining grave, acute, circumflex, tilde, diaeresis or
+// cedilla into the precomposed letter, for the Latin-1 letters that have one.
+QString recomposeAccents(const QString& text);
+// Replaces the accented capitals (and Œ, Æ) by plain capitals; lower case stays.
+QString stripUppercaseAccents(const QString& text);
+// Each character becomes the character whose code is its code page 850 byte; a character that
+// code page 850 cannot show becomes '?'.
+QString remapToCP850(const QString& text);
+// Sanitises, remaps to code page 850 and gives one byte per character. Never fails.
+QByteArray encodeCP850(const QString& text);
+// Sanitises and encodes for the named code table: CP850 as encodeCP850; CP437 and CP1252 by
+// their own tables, any other name as Latin-1, throwing EncodingError for a character the
+// table lacks. With maxLength, only the first maxLength bytes are kept.
+QByteArray encodeForCodeTable(const QString& text, const QString& codeTable,
+                              std::optional<int> maxLength = std::nullopt);
+// Greedy word wrap at `width` characters; a longer word stands alone on its line, uncut.
+QStringList wrapReceiptText(const QString& text, int width);
+// Whole francs grouped by thousands with a space, no currency.
+QString fmtAmount(double amount);
+
+} // namespace receipt_text

@@ -1,0 +1,117 @@
+// The Windows printer settings of WindowsRawPrinterService, kept in the preference store.
+#include "app/services/printing/windows_raw_printer_service.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/preference_values.h"
+#include "app/data/storage_keys.h"
+#include "app/services/printing/printer_last_config_service.h"
+#include "app/utils/text_match.h"
+
+#include <QDebug>
+
+namespace {
+
+const QString kTicketMode = QStringLiteral("ticket");
+const QString kA4Mode = QStringLiteral("a4");
+
+QString quoted(const std::optional<QString>& text)
+{
+    return text ? QLatin1Char('"') + *text + QLatin1Char('"') : QStringLiteral("null");
+}
+
+} // namespace
+
+QString WindowsRawPrinterService::detectPrinterMode(const QString& name)
+{
+    const QString lower = name.toLower();
+    if (containsAny(lower, {"a4", "a5", "l3", "l1", "xp", "wf", "hp ", "deskjet", "laserjet", "officejet", "canon",
+                            "pixma", "brother", "série", "series"}))
+        return kA4Mode;
+    return kTicketMode;
+}
+
+QCoro::Task<std::optional<QString>> WindowsRawPrinterService::getPreferredPrinter()
+{
+    const auto name = co_await preference_values::readTextOrNothing(StorageKeys::winPrinterName);
+    qInfo().noquote() << "[WIN-RAW] getPreferredPrinter() returned: " + quoted(name);
+    co_return name;
+}
+
+QCoro::Task<> WindowsRawPrinterService::setPreferredPrinter(QString name)
+{
+    qInfo().noquote() << "[WIN-RAW] Setting preferred printer to: " + quoted(name);
+    co_await LocalStorage(StorageKeys::winPrinterName).setData(name);
+    co_await PrinterLastConfigService::instance().setLastConfiguredType(QStringLiteral("windows_raw"));
+
+    const QString mode = detectPrinterMode(name);
+    if (mode == kA4Mode)
+        qInfo().noquote() << "[WIN-RAW] Auto-detected A4 printer";
+    else if (containsAny(name.toLower(), {"pos", "receipt", "ticket", "58", "80"}))
+        qInfo().noquote() << "[WIN-RAW] Auto-detected Ticket printer";
+    co_await LocalStorage(StorageKeys::winPrinterMode).setData(mode);
+
+    const auto saved = co_await preference_values::readStoredText(StorageKeys::winPrinterName);
+    qInfo().noquote() << "[WIN-RAW] Verified saved printer: " + quoted(saved) + ", mode: " + mode;
+}
+
+QCoro::Task<QString> WindowsRawPrinterService::getPrinterMode()
+{
+    co_return co_await preference_values::readTextOr(StorageKeys::winPrinterMode, kTicketMode);
+}
+
+QCoro::Task<QString> WindowsRawPrinterService::getA4PaperSize()
+{
+    co_return co_await preference_values::readTextOr(StorageKeys::winA4PaperSize, QStringLiteral("a4"));
+}
+
+QCoro::Task<PaperSize> WindowsRawPrinterService::getConfiguredPaperSize()
+{
+    const QString mode = co_await getPrinterMode();
+    const QString paper = co_await getA4PaperSize();
+    co_return mode == kA4Mode && paper != QStringLiteral("a5") ? PaperSize::mm80 : PaperSize::mm58;
+}
+
+QCoro::Task<QString> WindowsRawPrinterService::getPreferredCodeTable()
+{
+    const QString stored =
+        preference_values::storedText(co_await LocalStorage(StorageKeys::winPrinterCodepage).getData()).trimmed().toUpper();
+    static const QStringList kShownAsCp850 = {QStringLiteral("CP437"), QStringLiteral("CP1252"), QStringLiteral("PC850"),
+                                              QStringLiteral("WINDOWS-1252")};
+    if (stored.isEmpty() || kShownAsCp850.contains(stored))
+        co_return QStringLiteral("CP850");
+    co_return stored;
+}
+
+QCoro::Task<> WindowsRawPrinterService::setPreferredCodeTable(QString name)
+{
+    co_await LocalStorage(StorageKeys::winPrinterCodepage).setData(name);
+}
+
+QCoro::Task<std::optional<QString>> WindowsRawPrinterService::getPreferredBtComPort()
+{
+    co_return co_await preference_values::readTextOrNothing(StorageKeys::winBtComPort);
+}
+
+QCoro::Task<> WindowsRawPrinterService::setPreferredBtComPort(QString port)
+{
+    co_await LocalStorage(StorageKeys::winBtComPort).setData(port);
+    co_await PrinterLastConfigService::instance().setLastConfiguredType(QStringLiteral("windows_bt_com"));
+}
+
+QCoro::Task<bool> WindowsRawPrinterService::getBtAutoCutEnabled()
+{
+    const QVariant stored = co_await LocalStorage(StorageKeys::winBtAutoCut).getData();
+    co_return stored.metaType().id() == QMetaType::Bool && stored.toBool();
+}
+
+QCoro::Task<> WindowsRawPrinterService::setBtAutoCutEnabled(bool enabled)
+{
+    co_await LocalStorage(StorageKeys::winBtAutoCut).setData(enabled);
+}
+
+QCoro::Task<> WindowsRawPrinterService::clearConfiguration()
+{
+    for (const char* key : {StorageKeys::winPrinterName, StorageKeys::winPrinterCodepage, StorageKeys::winPrinterMode,
+                            StorageKeys::winA4PaperSize})
+        co_await LocalStorage(key).removeData();
+}

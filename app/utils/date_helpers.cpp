@@ -1,0 +1,27 @@
+#include "app/utils/date_helpers.h"
+
+#include "app/data/models/record.h"
+
+bool isSameDay(const QDateTime& a, const QDateTime& b)
+{
+    return a.date() == b.date();
+}
+
+QDateTime parseDateTimeText(const QString& text)
+{
+    QString normalized = text.trimmed();
+    // A space may stand for the "T" between date and time.
+    if (normalized.size() > 10 && normalized[10] == QLatin1Char(' '))
+        normalized[10] = QLatin1Char('T');
+    QDateTime parsed = QDateTime::fromString(normalized, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        throw rec::FormatError("Invalid date format: " + text.toStdString());
+    if (parsed.timeSpec() != Qt::LocalTime)
+        parsed = parsed.toUTC();
+    return parsed;
+}
+
+bool isSameDayFromString(const QString& a, const QString& b)
+{
+    return isSameDay(parseDateTimeText(a), parseDateTimeText(b));
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Same calendar day: year, month and day of each date-time as it stands, without converting
+// either to the other's time zone.
+bool isSameDay(const QDateTime& a, const QDateTime& b);
+
+// isSameDay of two ISO 8601 date-time texts ("2024-03-05", "2024-03-05T10:00:00",
+// "2024-03-05 10:00:00.123", "...Z", "...+01:00"). A text with a zone or an offset is taken in
+// UTC. Throws rec::FormatError naming a text that does not read.
+bool isSameDayFromString(const QString& a, const QString& b);
+
+// The date-time of an ISO 8601 text as described above; throws rec::FormatError.
+QDateTime parseDateTimeText(const QString& text);

@@ -1,0 +1,32 @@
+#include "app/utils/temporary_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+QString shareTemporaryDirectory()
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/share");
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return path;
+}
+
+QCoro::Task<> deleteTemporaryFiles(QString directory)
+{
+    const QDir dir(directory);
+    if (!dir.exists())
+        co_return;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
+                                                                 : QFile::remove(entry.filePath());
+        if (!removed)
+            throw std::runtime_error("cannot delete the temporary file " + entry.filePath().toStdString());
+    }
+}

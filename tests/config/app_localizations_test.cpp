@@ -1,0 +1,28 @@
+#include "app/config/app_localizations.h"
+
+#include <gtest/gtest.h>
+
+TEST(AppLocalizations, LoadsTheSetOfEachSupportedLanguageAndNamesAnUnsupportedOne)
+{
+    EXPECT_EQ(AppLocalizations::supportedLanguages(), QStringList({"en", "fr"}));
+    EXPECT_EQ(AppLocalizations::load(QStringLiteral("fr")).reference(), QStringLiteral("Réference"));
+    EXPECT_EQ(AppLocalizations::load(QStringLiteral("fr_CI")).name(), QStringLiteral("Nom"));
+    EXPECT_EQ(AppLocalizations::load(QStringLiteral("en-US")).reference(), QStringLiteral("Reference"));
+    EXPECT_FALSE(AppLocalizations::isSupported(QStringLiteral("de")));
+    try {
+        (void)AppLocalizations::load(QStringLiteral("de_DE"));
+        FAIL() << "expected an error";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_NE(std::string(error.what()).find("de_DE"), std::string::npos);
+    }
+}
+
+TEST(AppLocalizations, TheActiveSetChoosesThePhrasingOfItsLanguage)
+{
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+    EXPECT_EQ(AppLocalizations::of().choose(QStringLiteral("Oui"), QStringLiteral("Yes")), QStringLiteral("Oui"));
+    AppLocalizations::setActiveLanguage(QStringLiteral("en"));
+    EXPECT_EQ(AppLocalizations::of().choose(QStringLiteral("Oui"), QStringLiteral("Yes")), QStringLiteral("Yes"));
+    EXPECT_THROW(AppLocalizations::setActiveLanguage(QStringLiteral("xx")), std::invalid_argument);
+    EXPECT_EQ(AppLocalizations::of().languageCode(), QStringLiteral("en")); // a refused language changes nothing
+}

@@ -1,0 +1,180 @@
+#include "app/presentation/state/connectitivity_cubit.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <qcoro/qcorosignal.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using platform::ConnectionKind;
+using namespace std::chrono_literals;
+
+namespace {
+
+class FakeConnections : public platform::NetworkConnections {
+public:
+    QList<ConnectionKind> kinds{ConnectionKind::ethernet};
+    QList<ConnectionKind> current() const override { return kinds; }
+    void announce(const QList<ConnectionKind>& now)
+    {
+        kinds = now;
+        emit changed(now);
+    }
+};
+
+// One pending look-up; the test decides when and how it ends.
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void released(bool resolved);
+};
+
+// Answers from a table at once, or, when gated, only when the test releases the look-up.
+class FakeLookup : public platform::HostLookup {
+public:
+    QMap<QString, bool> answers;
+    bool gated = false;
+    QStringList asked;
+    QList<std::chrono::milliseconds> limits;
+    std::vector<std::unique_ptr<Gate>> gates;
+
+    QCoro::Task<bool> resolves(QString host, std::chrono::milliseconds limit) override
+    {
+        asked << host;
+        limits << limit;
+        if (!gated)
+            co_return answers.value(host, false);
+        gates.push_back(std::make_unique<Gate>());
+        co_return co_await qCoro(gates.back().get(), &Gate::released);
+    }
+    // Ends a pending look-up and lets the probe that waits on it go on.
+    void release(size_t index, bool resolved)
+    {
+        emit gates.at(index)->released(resolved);
+        QCoreApplication::processEvents();
+    }
+};
+
+const QStringList kHosts{"countries.test", "one.test", "two.test"};
+
+void tick(ConnectitivityCubit& cubit)
+{
+    QMetaObject::invokeMethod(&cubit.probeTimer(), "timeout");
+}
+
+// A holder whose look-ups wait until the test releases them.
+class GatedProbeTest : public ::testing::Test {
+protected:
+    GatedProbeTest() { lookup.gated = true; }
+
+    FakeConnections connections;
+    FakeLookup lookup;
+    ConnectitivityCubit cubit{connections, lookup, kHosts};
+};
+
+} // namespace
+
+TEST(ConnectitivityCubit, NoConnectionIsOfflineWithoutAnyLookUp)
+{
+    FakeConnections connections;
+    connections.kinds = {ConnectionKind::none};
+    FakeLookup lookup;
+    ConnectitivityCubit cubit(connections, lookup, kHosts);
+    QSignalSpy changes(&cubit, &ConnectitivityCubit::stateChanged);
+    EXPECT_TRUE(cubit.state()); // before init
+
+    QCoro::waitFor(cubit.init());
+    EXPECT_FALSE(cubit.state());
+    EXPECT_TRUE(cubit.networkUnavailable());
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_TRUE(lookup.asked.isEmpty());
+}
+
+TEST(ConnectitivityCubit, AConnectionIsOnlineWhetherOrNotTheHostsResolve)
+{
+    const struct {
+        QMap<QString, bool> answers;
+        QStringList asked;
+    } cases[] = {
+        {{{"countries.test", true}}, {"countries.test"}},
+        {{{"one.test", true}}, {"countries.test", "one.test"}},
+        {{}, kHosts}, // a name service that answers nothing
+    };
+    for (const auto& c : cases) {
+        FakeConnections connections;
+        connections.kinds = {ConnectionKind::none};
+        FakeLookup lookup;
+        lookup.answers = c.answers;
+        ConnectitivityCubit cubit(connections, lookup, kHosts);
+        QCoro::waitFor(cubit.init());
+        ASSERT_FALSE(cubit.state());
+
+        connections.announce({ConnectionKind::wifi});
+        EXPECT_TRUE(cubit.state()) << c.asked.join(',').toStdString();
+        EXPECT_EQ(lookup.asked, c.asked);
+        for (auto limit : lookup.limits)
+            EXPECT_EQ(limit, 2000ms);
+    }
+}
+
+TEST(ConnectitivityCubit, AnUnchangedAnnouncementDoesNotProbeAgain)
+{
+    FakeConnections connections;
+    FakeLookup lookup;
+    lookup.answers = {{"countries.test", true}};
+    ConnectitivityCubit cubit(connections, lookup, kHosts);
+
+    connections.announce({ConnectionKind::ethernet});
+    connections.announce({ConnectionKind::ethernet});
+    EXPECT_EQ(lookup.asked.size(), 1);
+    connections.announce({ConnectionKind::ethernet, ConnectionKind::wifi});
+    EXPECT_EQ(lookup.asked.size(), 2);
+    connections.announce({ConnectionKind::none});
+    EXPECT_FALSE(cubit.state());
+}
+
+TEST_F(GatedProbeTest, TheTimerProbesEveryTenSecondsWithoutBlockingUntilClosed)
+{
+    EXPECT_TRUE(cubit.probeTimer().isActive());
+    EXPECT_EQ(cubit.probeTimer().intervalAsDuration(), 10s);
+    EXPECT_FALSE(cubit.probeTimer().isSingleShot());
+
+    connections.kinds = {ConnectionKind::none};
+    tick(cubit);
+    EXPECT_FALSE(cubit.state()); // no look-up needed
+
+    connections.kinds = {ConnectionKind::ethernet};
+    tick(cubit);
+    ASSERT_EQ(lookup.gates.size(), 1u); // the probe waits on its look-up; the tick returned
+    EXPECT_FALSE(cubit.state());
+    lookup.release(0, false);
+    lookup.release(1, false);
+    lookup.release(2, false);
+    EXPECT_TRUE(cubit.state());
+
+    cubit.close();
+    EXPECT_FALSE(cubit.probeTimer().isActive());
+    connections.announce({ConnectionKind::none});
+    EXPECT_TRUE(cubit.state());
+}
+
+TEST_F(GatedProbeTest, WhenProbesOverlapTheLastToFinishDecides)
+{
+
+    tick(cubit);                                 // first probe: waits on its look-up
+    connections.announce({ConnectionKind::none}); // second probe: offline at once
+    EXPECT_FALSE(cubit.state());
+    lookup.release(0, true); // the first probe finishes last
+    EXPECT_TRUE(cubit.state());
+}
+
+TEST(HostLookup, TheSystemResolverAnswersForLoopbackNames)
+{
+    EXPECT_TRUE(QCoro::waitFor(platform::HostLookup::system().resolves(QStringLiteral("localhost"), 2s)));
+    EXPECT_TRUE(QCoro::waitFor(platform::HostLookup::system().resolves(QStringLiteral("127.0.0.1"), 2s)));
+}
+
+#include "connectitivity_cubit_test.moc"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+// Two pseudo-terminals joined by socat: what is written to one can be read from the other,
+// like the two ends of a serial cable.
+class SocatPtyPair {
+public:
+    SocatPtyPair();
+    ~SocatPtyPair();
+    SocatPtyPair(const SocatPtyPair&) = delete;
+    SocatPtyPair& operator=(const SocatPtyPair&) = delete;
+
+    bool isReady() const { return !m_sendEnd.isEmpty() && !m_receiveEnd.isEmpty(); }
+    QString error() const { return m_error; }
+    // The device the code under test writes to.
+    QString sendEnd() const { return m_sendEnd; }
+    // The device the test reads from.
+    QString receiveEnd() const { return m_receiveEnd; }
+
+private:
+    QProcess m_socat;
+    QString m_sendEnd;
+    QString m_receiveEnd;
+    QString m_error;
+};
+
+// The receiving end, opened before anything is sent so that no byte is missed.
+class PtyReader {
+public:
+    explicit PtyReader(const SocatPtyPair& pair);
+    ~PtyReader();
+
+    bool isOpen() const;
+    // Writes an end marker into the send end and returns every byte received before it, so
+    // that the test sees exactly what arrived, nothing more and nothing less.
+    QByteArray takeEverythingSent();
+
+private:
+    const SocatPtyPair& m_pair;
+    int m_fd = -1;
+};

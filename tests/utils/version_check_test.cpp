@@ -1,0 +1,80 @@
+#include "app/utils/version_check.h"
+#include "support/task_failure.h"
+
+#include "app/utils/globals.h"
+
+#include <QCoreApplication>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A settings refresh that sets the server's version as the settings request would.
+SettingsRefresh serverReports(std::optional<QString> version)
+{
+    return [version]() -> QCoro::Task<> {
+        windowsVersion = version;
+        co_return;
+    };
+}
+
+class VersionCheckTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        installedVersion.clear();
+        windowsVersion.reset();
+        updateAvailable = false;
+    }
+};
+
+} // namespace
+
+TEST_F(VersionCheckTest, AnUpdateIsOfferedOnlyForANewerServerVersion)
+{
+    const struct {
+        std::optional<QString> server;
+        const char* installed;
+        bool update;
+    } cases[] = {
+        {QStringLiteral("1.0.6"), "1.0.5", true},
+        {QStringLiteral("1.0.5"), "1.0.5", false},
+        {QStringLiteral("1.1"), "1.0.9", true},
+        {QStringLiteral("1.0.5.0"), "1.0.5", true},
+        {QStringLiteral("1.0.5"), "1.0.5.1", false},
+        {QStringLiteral("1.x.0"), "1.0.0", false},
+        {QStringLiteral("1.0.10"), "1.0.9", true},
+        {QStringLiteral("0.9.9"), "1.0.0", false},
+        {QStringLiteral(""), "1.0.0", false},
+        {std::nullopt, "1.0.0", false}, // the settings request failed
+    };
+    for (const auto& c : cases) {
+        installedVersion = QLatin1String(c.installed);
+        updateAvailable = !c.update; // the check sets the flag either way
+        QCoro::waitFor(checkVersion(serverReports(c.server)));
+        EXPECT_EQ(updateAvailable, c.update) << c.server.value_or("<none>").toStdString() << " vs " << c.installed;
+    }
+}
+
+TEST_F(VersionCheckTest, AFailingRefreshOffersNoUpdateAndDoesNotFail)
+{
+    windowsVersion = QStringLiteral("9.9.9"); // left from an earlier run
+    installedVersion = QStringLiteral("1.0.0");
+    updateAvailable = true;
+    const SettingsRefresh failing = []() -> QCoro::Task<> {
+        throw std::runtime_error("network down");
+        co_return;
+    };
+    EXPECT_EQ(failureOf(checkVersion(failing)), std::nullopt);
+    EXPECT_FALSE(updateAvailable);
+}
+
+TEST_F(VersionCheckTest, AnEmptyInstalledVersionIsTakenFromTheApplication)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.3.4"));
+    QCoro::waitFor(checkVersion(serverReports(QStringLiteral("2.3.5"))));
+    EXPECT_EQ(installedVersion, QStringLiteral("2.3.4"));
+    EXPECT_TRUE(updateAvailable);
+}
