@@ -75,9 +75,9 @@ PosOfflineCashSaleCubit::PosOfflineCashSaleCubit(OfflineSalesQueueRepository& re
 {
 }
 
-PosOfflineCashSaleCubit* PosOfflineCashSaleCubit::createApplicationHolder(QObject* parent)
+std::unique_ptr<PosOfflineCashSaleCubit> PosOfflineCashSaleCubit::createApplicationHolder()
 {
-    auto* holder = new PosOfflineCashSaleCubit(OfflineSalesQueueRepository::instance(), parent);
+    auto holder = std::make_unique<PosOfflineCashSaleCubit>(OfflineSalesQueueRepository::instance());
     holder->init(); // not awaited: a failed start stays with the holder and reaches its later calls
     return holder;
 }

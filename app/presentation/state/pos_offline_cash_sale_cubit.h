@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <vector>
 
 class OfflineSalesQueueRepository;
@@ -23,9 +24,9 @@ public:
     static constexpr const char* queueIdKey = "__queueId";
 
     explicit PosOfflineCashSaleCubit(OfflineSalesQueueRepository& repository, QObject* parent = nullptr);
-    // The holder the application creates once at its root: on the process's store, its start
-    // begun at once and not awaited.
-    static PosOfflineCashSaleCubit* createApplicationHolder(QObject* parent = nullptr);
+    // The holder the application creates once at its root (the tenth application-wide holder):
+    // on the process's store, its start begun at once and not awaited.
+    static std::unique_ptr<PosOfflineCashSaleCubit> createApplicationHolder();
 
     // Starts the holder once; every caller waits for that same start.
     QCoro::Task<> init();
