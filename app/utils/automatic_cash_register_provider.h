@@ -15,6 +15,7 @@ public:
     // Asks the backend to change the setting; true when it accepted.
     using UpdateOnBackend = std::function<QCoro::Task<bool>(bool)>;
 
+    // The fourth application-wide holder; the flag starts from the signed-in session record.
     explicit AutomaticCashRegisterProvider(UpdateOnBackend updateOnBackend, QObject* parent = nullptr);
 
     bool isAutomaticCashRegister() const { return m_isAutomaticCashRegister; }

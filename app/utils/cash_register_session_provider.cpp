@@ -41,6 +41,13 @@ CashRegisterSessionProvider::CashRegisterSessionProvider(Backend backend, QObjec
 {
 }
 
+std::unique_ptr<CashRegisterSessionProvider> CashRegisterSessionProvider::createApplicationHolder(Backend backend)
+{
+    auto holder = std::make_unique<CashRegisterSessionProvider>(std::move(backend));
+    holder->loadSession(); // not awaited: its failures are logged by loadSession itself
+    return holder;
+}
+
 bool CashRegisterSessionProvider::hasOpenSession() const
 {
     return m_currentSession && m_currentSession->isOpen();

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The terminal's current cash-register session as the backend reports it, shared by the screens
@@ -39,6 +40,9 @@ public:
     };
 
     explicit CashRegisterSessionProvider(Backend backend, QObject* parent = nullptr);
+    // The holder the application creates once at its root (the third application-wide holder):
+    // its first loadSession() is started at once and not awaited.
+    static std::unique_ptr<CashRegisterSessionProvider> createApplicationHolder(Backend backend);
 
     const std::optional<CashRegisterSessionModel>& currentSession() const { return m_currentSession; }
     // A session is open only when its status is exactly "Open".
