@@ -31,7 +31,7 @@ CashRegisterSessionProvider::Backend cashRegisterBackend()
 
 } // namespace
 
-void registerRootHolders(RootRegistry& registry)
+void registerRootHolders(RootRegistry& registry, std::function<std::unique_ptr<ConnectitivityCubit>()> makeConnectivity)
 {
     // 1 (the cart manager) joins here in its place with the selling screen.
     registry.registerLazy<DoublePrintProvider>(RootHolder::doublePrintProvider, [] {
@@ -56,7 +56,9 @@ void registerRootHolders(RootRegistry& registry)
         unawaited(cubit->init());
         return cubit;
     });
-    registry.registerLazy<ConnectitivityCubit>(RootHolder::connectitivityCubit, [] {
+    registry.registerLazy<ConnectitivityCubit>(RootHolder::connectitivityCubit, [makeConnectivity] {
+        if (makeConnectivity)
+            return makeConnectivity();
         auto cubit = std::make_unique<ConnectitivityCubit>();
         unawaited(cubit->init());
         return cubit;

@@ -1,11 +1,8 @@
 #include "support/app_root.h"
 
+#include "app/main/root_holders.h"
 #include "app/main/root_registry.h"
-#include "app/presentation/state/app_color_cubit.h"
 #include "app/presentation/state/connectitivity_cubit.h"
-#include "app/presentation/state/language_cubit.h"
-#include "app/presentation/state/theme_mode_cubit.h"
-#include "app/utils/unawaited.h"
 
 #include <QDir>
 
@@ -23,18 +20,7 @@ void SimulatedNetwork::setOnline(bool online)
 std::unique_ptr<MyApp> makeAppRoot(SimulatedNetwork& network)
 {
     auto* registry = new RootRegistry;
-    registry->registerInstance(RootHolder::appColorCubit, appColorCubit());
-    registry->registerLazy<ThemeModeCubit>(RootHolder::themeModeCubit, [] {
-        auto cubit = std::make_unique<ThemeModeCubit>();
-        unawaited(cubit->init());
-        return cubit;
-    });
-    registry->registerLazy<LanguageCubit>(RootHolder::languageCubit, [] {
-        auto cubit = std::make_unique<LanguageCubit>();
-        unawaited(cubit->init());
-        return cubit;
-    });
-    registry->registerLazy<ConnectitivityCubit>(RootHolder::connectitivityCubit, [&network] {
+    registerRootHolders(*registry, [&network] {
         return std::make_unique<ConnectitivityCubit>(network, network, QStringList{QStringLiteral("probe.test")});
     });
     registry->get<ConnectitivityCubit>();

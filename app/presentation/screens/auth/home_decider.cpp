@@ -12,6 +12,7 @@
 #include "app/presentation/screens/menu_choice/menu_choice.h"
 #include "app/utils/app_log.h"
 #include "app/utils/globals.h"
+#include "app/utils/offline_data_manager.h"
 #include "app/utils/unawaited.h"
 
 #include <QGridLayout>
@@ -198,7 +199,7 @@ void HomeDecider::_returnToLogin()
     // The removals are not waited for: the sign-in screen shows at once.
     unawaited(LocalStorage(StorageKeys::credentials).removeData());
     unawaited(LocalStorage(StorageKeys::authData).removeData());
-    unawaited(LocalStorage(StorageKeys::offlineLoginTimestamp).removeData());
+    unawaited(OfflineDataManager().clearOfflineLoginTimestamp());
     currentAuth.reset();
     unauthorized().setValue(true);
     if (Navigator* navigator = Navigator::of(this))

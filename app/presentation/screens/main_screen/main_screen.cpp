@@ -13,6 +13,7 @@
 #include "app/presentation/screens/main_screen/windows_sidebar.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/utils/app_log.h"
+#include "app/utils/cash_register_session_provider.h"
 #include "app/utils/globals.h"
 #include "app/utils/temporary_files.h"
 #include "app/utils/unawaited.h"
@@ -192,6 +193,10 @@ void MainScreen::selectTab(int index)
         return;
     _selectedIndex = index;
     rebuildTabs();
+    // The current cash-register session again, also when the entry was already selected.
+    RootRegistry* registry = RootRegistry::of(this);
+    if (registry && registry->isRegistered(RootHolder::cashRegisterSessionProvider))
+        unawaited(registry->get<CashRegisterSessionProvider>().loadSession());
 }
 
 void MainScreen::toggleSidebar()

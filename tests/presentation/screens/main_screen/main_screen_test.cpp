@@ -8,6 +8,8 @@
 #include "app/presentation/screens/main_screen/tab_placeholder.h"
 #include "app/presentation/screens/main_screen/update_card.h"
 #include "app/presentation/screens/main_screen/windows_sidebar.h"
+#include "app/main/root_registry.h"
+#include "app/utils/cash_register_session_provider.h"
 #include "app/utils/globals.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
@@ -23,6 +25,7 @@ namespace {
 
 const QString kSettingsAddress = QStringLiteral("https://tg.merchant-backend.test/api/setting/GetAllSettings");
 const QString kBalanceAddress = QStringLiteral("https://tg.merchant-backend.test/api/BeneficiarySales/BeneficiaryBalances");
+const QString kCurrentSessionAddress = QStringLiteral("https://tg.merchant-backend.test/api/CashRegisterSession/GetCurrentSession");
 const QString kInstallerHost = QStringLiteral("https://downloads.merchant-services.test");
 const QString kFailedDownload = QStringLiteral("Echec du telechargement de la mise a jour Windows.");
 
@@ -84,6 +87,7 @@ protected:
         installedVersion = QStringLiteral("1.0.5");
         updateAvailable = false;
         currentAuth = session();
+        backend->on("GET", kSettingsAddress).reply(200, "[]");
         loginRoute = ScreenRoutes::loginScreen();
         ScreenRoutes::loginScreen() = [] {
             auto* page = new QWidget;
@@ -165,8 +169,17 @@ TEST_F(MainScreenTest, ATabKeepsItsStateWhileAnotherIsShownAndTheSidebarCollapse
     auto* typed = new QLineEdit(first);
     typed->setText(QStringLiteral("panier en cours"));
 
+    const auto sessionLoads = [&] {
+        return std::count_if(backend->requests().begin(), backend->requests().end(),
+                             [](const RecordedRequest& r) { return r.address == kCurrentSessionAddress; });
+    };
+    root->registry().get<CashRegisterSessionProvider>();
+    ASSERT_TRUE(waitUntil([&] { return sessionLoads() == 1; })) << "the holder's own first load";
     QTest::mouseClick(screen->sidebar()->entries().at(2), Qt::LeftButton);
     EXPECT_EQ(screen->selectedIndex(), 2);
+    EXPECT_TRUE(waitUntil([&] { return sessionLoads() == 2; })) << "selecting reloads the cash-register session";
+    QTest::mouseClick(screen->sidebar()->entries().at(2), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return sessionLoads() == 3; })) << "also when the entry was already selected";
     EXPECT_EQ(screen->currentTab()->objectName(), QStringLiteral("posProductsScreen"));
     EXPECT_FALSE(first->isVisible());
     QTest::mouseClick(screen->sidebar()->accountTile(), Qt::LeftButton);
