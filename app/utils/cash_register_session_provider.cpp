@@ -3,6 +3,7 @@
 #include "app/utils/globals.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include <exception>
 #include <stdexcept>
@@ -56,12 +57,19 @@ bool CashRegisterSessionProvider::hasOpenSession() const
 QCoro::Task<> CashRegisterSessionProvider::loadSession()
 {
     emit changed();
+    // The answer may come after the holder is gone (the window closed meanwhile).
+    QPointer<CashRegisterSessionProvider> self(this);
+    const auto getCurrentSession = m_backend.getCurrentSession;
     try {
-        m_currentSession = co_await m_backend.getCurrentSession();
+        std::optional<CashRegisterSessionModel> loaded = co_await getCurrentSession();
+        if (!self)
+            co_return;
+        m_currentSession = std::move(loaded);
     } catch (const std::exception& error) {
         logError("Error loading session: ", error);
     }
-    emit changed();
+    if (self)
+        emit changed();
 }
 
 QCoro::Task<std::optional<CashRegisterSessionModel>>

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/presentation/components/asset_image.h"
+#include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/components/theme_brightness.h"
 #include "app/utils/globals.h"
 
@@ -234,11 +235,10 @@ WindowsSidebar::WindowsSidebar(QWidget* parent)
     m_entryColumn->addStretch();
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("sidebarScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(entries);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    makeTransparent(scroll);
 
     connect(m_accountTile, &QAbstractButton::clicked, this, [this] { emit selectRequested(m_accountIndex); });
 

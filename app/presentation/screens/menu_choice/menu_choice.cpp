@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/presentation/components/asset_image.h"
+#include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/components/exit_confirmation.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/utils/globals.h"
@@ -136,12 +137,11 @@ MenuChoice::MenuChoice(QWidget* parent)
     title->setPalette(palette);
 
     m_grid->setObjectName(QStringLiteral("menuChoiceGrid"));
-    m_grid->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->setObjectName(QStringLiteral("menuChoiceScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_grid);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    makeTransparent(m_scroll);
+    m_scroll->viewport()->installEventFilter(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 40, 24, 24);
@@ -173,7 +173,8 @@ QString MenuChoice::getServiceLabel(const MenuService& module)
     const QString categoryName = currentAuth ? currentAuth->beneficiaryCatName.value_or(QString()) : QString();
     if (categoryName.isEmpty())
         return module.label;
-    if (sessionCategoryCode() == beneficiaryCategoryCode(module.type))
+    // A merchant without any code has no category of its own (not even the empty one).
+    if (currentAuth->beneficiaryCatCode && *currentAuth->beneficiaryCatCode == beneficiaryCategoryCode(module.type))
         return categoryName;
     return module.label;
 }
@@ -269,6 +270,14 @@ void MenuChoice::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutTiles();
+}
+
+bool MenuChoice::eventFilter(QObject* watched, QEvent* event)
+{
+    // The tiles follow the room the scroll area gives them.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        layoutTiles();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MenuChoice::showEvent(QShowEvent* event)
