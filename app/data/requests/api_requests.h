@@ -10,6 +10,16 @@
 #include "app/data/models/auth/storage_location_model.h"
 #include "app/data/models/record.h"
 
+// Records of the report, finance, cash-register and package operations.
+#include "app/data/models/auth/caissier_model.h"
+#include "app/data/models/pos/beneficiary_finance_model.h"
+#include "app/data/models/pos/cash_register_session_model.h"
+#include "app/data/models/pos/package_models.h"
+#include "app/data/models/pos/sale_history_model.h"
+#include "app/data/models/pos/service_package_models.h"
+#include "app/data/models/pos/subscription_models.h"
+#include "app/data/models/pos/transaction_model.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +62,74 @@ public:
 
     // ---- reports, finance and cash register; packages and service packages -----------------
     // (api_requests_reports.cpp, api_requests_packages.cpp)
+
+    // Dates are "yyyy-MM-dd" texts. The report, cash-in, subscription and finance lists give
+    // nothing when the reply, or any one of its items, cannot be read.
+
+    // The sales of a period, from the report's "sales" list.
+    static QCoro::Task<std::optional<std::vector<SaleHistoryModel>>> getSalesReport(QString startDate,
+                                                                                     QString endDate);
+    static QCoro::Task<std::optional<std::vector<SaleHistoryModel>>>
+    getSalesReportBySeller(QString startDate, QString endDate, QString sellerId);
+    // The merchant's sellers and cashiers.
+    static QCoro::Task<std::optional<std::vector<CaissierModel>>> getAllCaissiers();
+    static QCoro::Task<std::optional<std::vector<TransactionModel>>> getTodayCashIn();
+    static QCoro::Task<std::optional<std::vector<TransactionModel>>> getAllCashIn();
+    // Subscriptions sold to customers.
+    static QCoro::Task<std::optional<std::vector<SubscriptionHistoryModel>>> getTodaySubscriptions();
+    static QCoro::Task<std::optional<std::vector<SubscriptionHistoryModel>>> getAllSubscriptions();
+
+    static QCoro::Task<std::optional<BeneficiaryFinanceSummary>> getFinanceSummary(QString startDate,
+                                                                                   QString endDate);
+    static QCoro::Task<std::optional<std::vector<BeneficiaryFinanceModel>>> getFinances();
+    // Records an income or an expense; empty texts and an absent or empty session id are left out.
+    static QCoro::Task<std::optional<ResultModel>> addFinance(rec::Number amount, QString category,
+                                                              QString description, QString reference,
+                                                              std::optional<QString> sessionId,
+                                                              std::optional<QString> storageLocationId,
+                                                              QString type);
+
+    // The open cash-register session; nothing when none is open (404) or on failure.
+    static QCoro::Task<std::optional<CashRegisterSessionModel>> getCurrentCashRegisterSession();
+    // Opens a session. denominationDetails holds one {"denomination", "count"} map per banknote or
+    // coin counted; absent or empty texts and an empty list are left out.
+    static QCoro::Task<std::optional<CashRegisterSessionModel>>
+    openCashRegisterSession(std::optional<QString> createdBy, std::vector<rec::Json> denominationDetails,
+                            QString deviceId, std::optional<QString> notes, qint64 openingAmount);
+    static QCoro::Task<std::optional<CashRegisterSessionSummaryModel>>
+    closeCashRegisterSession(rec::Number closingAmount, std::optional<QString> notes);
+    // Cash put into ("Deposit") or taken out of ("Withdrawal") the drawer of the open session.
+    static QCoro::Task<std::optional<BeneficiaryFinanceModel>>
+    addCashRegisterTransaction(rec::Number amount, std::optional<QString> description, QString type);
+
+    // The merchant's automatic cash-register flag, found in the reply itself or under
+    // "isAutomaticCashRegister", "data" or "result"; nothing when no flag is found.
+    static QCoro::Task<std::optional<bool>> getAutomaticCashRegister(QString beneficiaryId);
+    static QCoro::Task<bool> updateAutomaticCashRegister(bool isAutomaticCashRegister);
+    static QCoro::Task<std::optional<bool>> getAllowedDoublePrintValue();
+    static QCoro::Task<bool> updateAllowedDoublePrint(bool allowed);
+
+    // Packages: products sold together as one cart line. The package lists skip the items they
+    // cannot read.
+    static QCoro::Task<std::optional<std::vector<PackageSummary>>> getAllPackages();
+    static QCoro::Task<std::optional<PackageDetails>> getPackageDetails(QString code);
+    // The backend's answer object; nothing on failure.
+    static QCoro::Task<std::optional<rec::Json>> createPackage(CreatePackageRequest request);
+    // The backend's answer object, an empty object when it answered no object; nothing on failure.
+    static QCoro::Task<std::optional<rec::Json>> updatePackage(QString code, UpdatePackageRequest request);
+
+    // Service packages: uses of services bought once and consumed over time.
+    static QCoro::Task<std::optional<std::vector<ServicePackageSummary>>> getAllServicePackages();
+    static QCoro::Task<std::optional<ServicePackageDetails>> getServicePackageDetails(QString id);
+    static QCoro::Task<std::optional<rec::Json>> createServicePackage(CreateServicePackageRequest request);
+    static QCoro::Task<std::optional<rec::Json>> updateServicePackage(QString id,
+                                                                      UpdateServicePackageRequest request);
+    static QCoro::Task<bool> deleteServicePackage(QString id);
+    // The service packages a customer holds, with the uses left.
+    static QCoro::Task<std::optional<std::vector<CustomerServicePackageModel>>>
+    getCustomerServicePackages(QString customerId);
+    // Takes one use of a service line of a customer's package.
+    static QCoro::Task<bool> consumeServicePackageService(QString customerServicePackageContentId);
 
     // ---- orders, ticketing and payouts; customers, loyalty cards and terminals --------------
     // (api_requests_orders.cpp, api_requests_customers.cpp)

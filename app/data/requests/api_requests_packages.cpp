@@ -1,0 +1,210 @@
+// Package and service-package endpoints.
+#include "app/data/requests/api_requests.h"
+
+#include "app/data/requests/reply_decoder.h"
+#include "app/data/requests/reply_reading.h"
+#include "app/data/requests/reply_shapes.h"
+#include "app/data/requests/request_frame.h"
+#include "app/utils/log_channels.h"
+
+using rec::Json;
+
+namespace {
+
+const OkStatuses k200 = OkStatuses::only({200});
+const OkStatuses kCreatedOrOk = OkStatuses::only({200, 201});
+constexpr unsigned kJsonBearer = Header::Bearer | Header::JsonContent;
+
+const Endpoint kAllPackages{"getAllPackages", "GET", HostForm::Country, "Packages/GetAllPackages", Header::Bearer,
+                            k200, Rule401::DropClear};
+const Endpoint kPackageDetails{"getPackageDetails", "GET", HostForm::Country, "Packages", kJsonBearer, k200,
+                               Rule401::DropClear};
+const Endpoint kCreatePackage{"createPackage", "POST", HostForm::Country, "Packages/CreatePackage", kJsonBearer,
+                              kCreatedOrOk, Rule401::None};
+const Endpoint kUpdatePackage{"updatePackage", "PUT", HostForm::Country, "Packages/updatePackage", kJsonBearer,
+                              kCreatedOrOk, Rule401::DropClear};
+const Endpoint kAllServicePackages{"getAllServicePackages", "GET", HostForm::Country,
+                                   "ServicePackages/GetAllServicePackages", Header::Bearer, k200, Rule401::DropClear};
+const Endpoint kServicePackageDetails{"getServicePackageDetails", "GET", HostForm::Country, "ServicePackages",
+                                      kJsonBearer, k200, Rule401::DropClear};
+const Endpoint kCreateServicePackage{"createServicePackage", "POST", HostForm::Country,
+                                     "ServicePackages/CreateServicePackage", kJsonBearer, kCreatedOrOk,
+                                     Rule401::DropClear};
+const Endpoint kUpdateServicePackage{"updateServicePackage", "PUT", HostForm::Country,
+                                     "ServicePackages/UpdateServicePackage", kJsonBearer, kCreatedOrOk,
+                                     Rule401::DropClear};
+const Endpoint kDeleteServicePackage{"deleteServicePackage", "DELETE", HostForm::Country, "ServicePackages",
+                                     Header::Bearer, OkStatuses::only({200, 204}), Rule401::None};
+const Endpoint kCustomerServicePackages{"getCustomerServicePackages", "GET", HostForm::Country,
+                                        "ServicePackages/CustomerServicePackages", Header::Bearer, k200,
+                                        Rule401::DropClear};
+const Endpoint kConsume{"consumeServicePackageService", "POST", HostForm::Country, "ServicePackages/Consume",
+                        kJsonBearer, k200, Rule401::DropClear};
+
+// "<operation> HTTP <status>: <reply text>", the failure line of the writing operations.
+void logFailureReply(const Endpoint& endpoint, const HttpReply& reply)
+{
+    developerLog(QString::fromLatin1(endpoint.name) + QStringLiteral(" HTTP ") + QString::number(reply.status)
+                 + QStringLiteral(": ") + ReplyDecoder::declaredText(reply));
+}
+
+// A package's or service package's details: a success reply must be an object the reader accepts;
+// a failure reply is traced.
+template <typename Record>
+QCoro::Task<std::optional<Record>> detailsOf(const Endpoint& endpoint, QString id, Record (*read)(const Json&))
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(endpoint, RequestFrame::segment(id));
+        if (!r.ok) {
+            developerLog(RequestFrame::trace(QStringLiteral("Erreur HTTP : "), r.reply));
+            co_return std::nullopt;
+        }
+        const Json details = ReplyDecoder::decodeJsonResponse(r.reply);
+        co_return read(RequestFrame::expectObject(details));
+    } catch (const std::exception& error) {
+        RequestFrame::logException(endpoint.name, error);
+    }
+    co_return std::nullopt;
+}
+
+// A creation's answer: the reply's object; a failure reply gives nothing, after its line when
+// the operation logs one.
+QCoro::Task<std::optional<Json>> created(const Endpoint& endpoint, QByteArray body, bool logsFailure)
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(endpoint, {}, std::move(body));
+        if (!r.ok) {
+            if (logsFailure)
+                logFailureReply(endpoint, r.reply);
+            co_return std::nullopt;
+        }
+        const Json answer = ReplyDecoder::declaredJson(r.reply);
+        co_return RequestFrame::expectObject(answer);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(endpoint.name, error);
+    }
+    co_return std::nullopt;
+}
+
+// An update's answer: the reply's object, or an empty object for an empty reply or JSON of
+// another kind; a reply that is not JSON takes the exception path.
+QCoro::Task<std::optional<Json>> updated(const Endpoint& endpoint, QString id, QByteArray body)
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(endpoint, RequestFrame::segment(id), std::move(body));
+        if (!r.ok) {
+            logFailureReply(endpoint, r.reply);
+            co_return std::nullopt;
+        }
+        const QString text = ReplyDecoder::declaredText(r.reply);
+        Json answer = text.trimmed().isEmpty() ? Json::object() : rec::parse(text);
+        if (!answer.is_object())
+            answer = Json::object();
+        co_return answer;
+    } catch (const std::exception& error) {
+        RequestFrame::logException(endpoint.name, error);
+    }
+    co_return std::nullopt;
+}
+
+std::vector<PackageSummary> packagesOf(const HttpReply& reply)
+{
+    const Json list = ReplyDecoder::decodeJsonResponse(reply);
+    return ReplyShapes::lenientList(kAllPackages.name, "package", list, {"data", "packages", "items"},
+                                    &PackageSummary::fromJson);
+}
+
+std::vector<ServicePackageSummary> servicePackagesOf(const HttpReply& reply)
+{
+    const Json list = ReplyDecoder::decodeJsonResponse(reply);
+    return ReplyShapes::lenientList(kAllServicePackages.name, nullptr, list, {"data", "servicePackages", "items"},
+                                    &ServicePackageSummary::fromJson);
+}
+
+// Only a list is read here: an object is not searched for one.
+std::vector<CustomerServicePackageModel> customerServicePackagesOf(const HttpReply& reply)
+{
+    const Json list = ReplyDecoder::decodeJsonResponse(reply);
+    if (!list.is_array()) {
+        developerLog(QString::fromLatin1(kCustomerServicePackages.name) + QStringLiteral(": unexpected response type ")
+                     + QString::fromLatin1(list.type_name()));
+        return {};
+    }
+    return ReplyShapes::lenientList(kCustomerServicePackages.name, nullptr, list, {},
+                                    &CustomerServicePackageModel::fromJson);
+}
+
+} // namespace
+
+// ---- packages ----------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<std::vector<PackageSummary>>> ApiRequests::getAllPackages()
+{
+    co_return co_await ReplyReading::onSuccess(kAllPackages, &packagesOf);
+}
+
+QCoro::Task<std::optional<PackageDetails>> ApiRequests::getPackageDetails(QString code)
+{
+    co_return co_await detailsOf(kPackageDetails, code, &PackageDetails::fromJson);
+}
+
+QCoro::Task<std::optional<rec::Json>> ApiRequests::createPackage(CreatePackageRequest request)
+{
+    co_return co_await created(kCreatePackage, RequestFrame::jsonBody(request.toJson()), false);
+}
+
+QCoro::Task<std::optional<rec::Json>> ApiRequests::updatePackage(QString code, UpdatePackageRequest request)
+{
+    co_return co_await updated(kUpdatePackage, code, RequestFrame::jsonBody(request.toJson()));
+}
+
+// ---- service packages --------------------------------------------------------------------------
+
+QCoro::Task<std::optional<std::vector<ServicePackageSummary>>> ApiRequests::getAllServicePackages()
+{
+    co_return co_await ReplyReading::onSuccess(kAllServicePackages, &servicePackagesOf);
+}
+
+QCoro::Task<std::optional<ServicePackageDetails>> ApiRequests::getServicePackageDetails(QString id)
+{
+    co_return co_await detailsOf(kServicePackageDetails, id, &ServicePackageDetails::fromJson);
+}
+
+QCoro::Task<std::optional<rec::Json>> ApiRequests::createServicePackage(CreateServicePackageRequest request)
+{
+    co_return co_await created(kCreateServicePackage, RequestFrame::jsonBody(request.toJson()), true);
+}
+
+QCoro::Task<std::optional<rec::Json>> ApiRequests::updateServicePackage(QString id,
+                                                                        UpdateServicePackageRequest request)
+{
+    co_return co_await updated(kUpdateServicePackage, id, RequestFrame::jsonBody(request.toJson()));
+}
+
+QCoro::Task<bool> ApiRequests::deleteServicePackage(QString id)
+{
+    co_return co_await ReplyReading::succeeds(kDeleteServicePackage, std::nullopt,
+                                              ReplyReading::PathSuffix::identifier(id));
+}
+
+QCoro::Task<std::optional<std::vector<CustomerServicePackageModel>>>
+ApiRequests::getCustomerServicePackages(QString customerId)
+{
+    co_return co_await ReplyReading::onSuccess(kCustomerServicePackages, &customerServicePackagesOf, std::nullopt,
+                                               ReplyReading::PathSuffix::identifier(customerId));
+}
+
+QCoro::Task<bool> ApiRequests::consumeServicePackageService(QString customerServicePackageContentId)
+{
+    try {
+        Json body = Json::object();
+        body["customerServicePackageContentId"] = rec::json(customerServicePackageContentId);
+        const FrameReply r = co_await RequestFrame::call(kConsume, {}, RequestFrame::jsonBody(body));
+        if (r.ok)
+            co_return true;
+        logFailureReply(kConsume, r.reply);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kConsume.name, error);
+    }
+    co_return false;
+}

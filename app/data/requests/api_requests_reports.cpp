@@ -1,0 +1,336 @@
+// Report, finance and cash-register endpoints.
+#include "app/data/requests/api_requests.h"
+
+#include "app/data/requests/reply_decoder.h"
+#include "app/data/requests/reply_reading.h"
+#include "app/data/requests/reply_shapes.h"
+#include "app/data/requests/request_frame.h"
+#include "app/utils/log_channels.h"
+
+#include <QUrl>
+
+#include <string_view>
+
+using rec::Json;
+
+namespace {
+
+const OkStatuses k200 = OkStatuses::only({200});
+constexpr unsigned kJsonBearer = Header::Bearer | Header::JsonContent;
+
+const Endpoint kSalesReport{"getSalesReport", "POST", HostForm::Country, "TransactionsDays/GetSalesReport",
+                            kJsonBearer | Header::AcceptJson, k200, Rule401::DropClear};
+const Endpoint kSalesReportBySeller{"getSalesReportBySeller", "POST", HostForm::Country,
+                                    "TransactionsDays/GetSalesReportBySeller", kJsonBearer | Header::AcceptJson, k200,
+                                    Rule401::DropClear};
+// The sellers' list logs its failures under its older name.
+const Endpoint kSellers{"getAllSellers", "GET", HostForm::Country, "TransactionsDays/BeneficiaryUsersAccountList",
+                        Header::Bearer, k200, Rule401::DropClear};
+const Endpoint kTodayCashIn{"getTodayCashIn", "GET", HostForm::Country, "transactionsDays/GetAllEncaissementByDay",
+                            Header::Bearer, k200, Rule401::DropClear};
+const Endpoint kAllCashIn{"getAllCashIn", "GET", HostForm::Country, "TransactionsDays/GetAllEncaissement",
+                          Header::Bearer, k200, Rule401::DropClear};
+const Endpoint kTodaySubscriptions{"getTodaySubscriptions", "GET", HostForm::Country,
+                                   "transactionsDays/GetAllSubscriptionsByDay", Header::Bearer, k200,
+                                   Rule401::DropClear};
+const Endpoint kAllSubscriptions{"getAllSubscriptions", "GET", HostForm::Country,
+                                 "TransactionsDays/GetAllSubscriptions", Header::Bearer, k200, Rule401::DropClear};
+const Endpoint kFinanceSummary{"getFinanceSummary", "GET", HostForm::Country, "BeneficiaryFinance/GetSummary",
+                               Header::Bearer, k200, Rule401::DropClear};
+const Endpoint kFinances{"getFinances", "GET", HostForm::Country, "BeneficiaryFinance/GetFinances", Header::Bearer,
+                         k200, Rule401::DropClear};
+const Endpoint kAddFinance{"addFinance", "POST", HostForm::Country, "BeneficiaryFinance/AddFinance", kJsonBearer,
+                           k200, Rule401::DropClear};
+// A 404 is the answer "no open session" and leaves the signal alone: the rule is applied below.
+const Endpoint kCurrentSession{"getCurrentCashRegisterSession", "GET", HostForm::Country,
+                               "CashRegisterSession/GetCurrentSession", Header::Bearer, k200, Rule401::None};
+const Endpoint kOpenSession{"openCashRegisterSession", "POST", HostForm::Country, "CashRegisterSession/OpenSession",
+                            kJsonBearer, k200, Rule401::DropClear};
+const Endpoint kCloseSession{"closeCashRegisterSession", "POST", HostForm::Country,
+                             "CashRegisterSession/CloseSession", kJsonBearer, k200, Rule401::DropClear};
+const Endpoint kCashMovement{"addCashRegisterTransaction", "POST", HostForm::Country,
+                             "CashRegisterSession/AddTransaction", kJsonBearer, k200, Rule401::DropClear};
+const Endpoint kAutomaticFlag{"getAutomaticCashRegister", "GET", HostForm::Country,
+                              "Beneficiarys/GetIsAutomaticCashRegister", Header::Bearer, k200, Rule401::DropClear};
+const Endpoint kSetAutomaticFlag{"updateAutomaticCashRegister", "PUT", HostForm::Country,
+                                 "Beneficiarys/UpdateIsAutomaticCashRegister", kJsonBearer, k200, Rule401::DropClear};
+const Endpoint kDoublePrint{"getAllowedDoublePrintValue", "GET", HostForm::Country,
+                            "Beneficiarys/GetAllowedDoublePrintValue", kJsonBearer, k200, Rule401::DropClear};
+const Endpoint kSetDoublePrint{"updateAllowedDoublePrint", "POST", HostForm::Country,
+                               "Beneficiarys/UpdatedAllowedDoublePrint", kJsonBearer, k200, Rule401::DropClear};
+
+constexpr std::string_view kAutomaticKey = "isAutomaticCashRegister";
+
+// Writes a text entry only when it holds something.
+void putWhenNotEmpty(Json& body, const char* key, const std::optional<QString>& value)
+{
+    if (value && !value->isEmpty())
+        body[key] = rec::json(*value);
+}
+
+QByteArray periodBody(const QString& startDate, const QString& endDate)
+{
+    Json body = Json::object();
+    body["datedebut"] = rec::json(startDate);
+    body["dateFin"] = rec::json(endDate);
+    return RequestFrame::jsonBody(body);
+}
+
+std::vector<SaleHistoryModel> salesOfReport(const HttpReply& reply)
+{
+    const Json report = ReplyDecoder::declaredJson(reply);
+    return rec::strictList(rec::at(RequestFrame::expectObject(report), "sales"), &SaleHistoryModel::fromMap);
+}
+
+template <typename Record>
+auto declaredListOf(Record (*read)(const Json&))
+{
+    return [read](const HttpReply& reply) {
+        const Json list = ReplyDecoder::declaredJson(reply);
+        return ReplyShapes::strictList(list, read);
+    };
+}
+
+template <typename Record>
+Record declaredObject(const HttpReply& reply, Record (*read)(const Json&))
+{
+    const Json object = ReplyDecoder::declaredJson(reply);
+    return read(RequestFrame::expectObject(object));
+}
+
+template <typename Record>
+auto declaredObjectOf(Record (*read)(const Json&))
+{
+    return [read](const HttpReply& reply) { return declaredObject(reply, read); };
+}
+
+std::vector<BeneficiaryFinanceModel> financesOf(const HttpReply& reply)
+{
+    const Json list = ReplyDecoder::decodeJsonResponse(reply);
+    return ReplyShapes::strictList(list, &BeneficiaryFinanceModel::fromMap);
+}
+
+ResultModel financeResultOf(const HttpReply& reply)
+{
+    return ResultModel::fromJson(ReplyDecoder::declaredText(reply));
+}
+
+bool doublePrintValueOf(const HttpReply& reply)
+{
+    const Json value = ReplyDecoder::declaredJson(reply);
+    if (!value.is_boolean())
+        throw rec::FormatError("the reply is not a JSON boolean");
+    return value.get<bool>();
+}
+
+// The flag "isAutomaticCashRegister" inside a value, when that value is an object holding one.
+std::optional<bool> automaticFlagInside(const rec::Value& holder)
+{
+    if (holder.absent())
+        return std::nullopt;
+    return rec::parseBool(rec::at(*holder.json, kAutomaticKey));
+}
+
+// The first place that gives a flag: the reply itself, its "isAutomaticCashRegister", then
+// "data" and "result", each as a flag or as an object holding the flag.
+std::optional<bool> automaticFlagOf(const Json& reply)
+{
+    if (const std::optional<bool> flag = rec::parseBool(reply))
+        return flag;
+    if (const std::optional<bool> flag = automaticFlagInside(reply))
+        return flag;
+    for (const char* wrapper : {"data", "result"}) {
+        const rec::Value inner = rec::at(reply, wrapper);
+        if (const std::optional<bool> flag = rec::parseBool(inner))
+            return flag;
+        if (const std::optional<bool> flag = automaticFlagInside(inner))
+            return flag;
+    }
+    return std::nullopt;
+}
+
+QString queryComponent(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+} // namespace
+
+// ---- sales reports -----------------------------------------------------------------------------
+
+QCoro::Task<std::optional<std::vector<SaleHistoryModel>>> ApiRequests::getSalesReport(QString startDate,
+                                                                                       QString endDate)
+{
+    co_return co_await ReplyReading::onSuccess(kSalesReport, &salesOfReport, periodBody(startDate, endDate));
+}
+
+QCoro::Task<std::optional<std::vector<SaleHistoryModel>>>
+ApiRequests::getSalesReportBySeller(QString startDate, QString endDate, QString sellerId)
+{
+    Json body = Json::object();
+    body["datedebut"] = rec::json(startDate);
+    body["dateFin"] = rec::json(endDate);
+    body["SellerId"] = rec::json(sellerId);
+    co_return co_await ReplyReading::onSuccess(kSalesReportBySeller, &salesOfReport, RequestFrame::jsonBody(body));
+}
+
+QCoro::Task<std::optional<std::vector<CaissierModel>>> ApiRequests::getAllCaissiers()
+{
+    co_return co_await ReplyReading::onSuccess(kSellers, declaredListOf(&CaissierModel::fromMap));
+}
+
+// ---- cash-ins and subscriptions ----------------------------------------------------------------
+
+QCoro::Task<std::optional<std::vector<TransactionModel>>> ApiRequests::getTodayCashIn()
+{
+    co_return co_await ReplyReading::onSuccess(kTodayCashIn, declaredListOf(&TransactionModel::fromMap));
+}
+
+QCoro::Task<std::optional<std::vector<TransactionModel>>> ApiRequests::getAllCashIn()
+{
+    co_return co_await ReplyReading::onSuccess(kAllCashIn, declaredListOf(&TransactionModel::fromMap));
+}
+
+QCoro::Task<std::optional<std::vector<SubscriptionHistoryModel>>> ApiRequests::getTodaySubscriptions()
+{
+    co_return co_await ReplyReading::onSuccess(kTodaySubscriptions, declaredListOf(&SubscriptionHistoryModel::fromMap));
+}
+
+QCoro::Task<std::optional<std::vector<SubscriptionHistoryModel>>> ApiRequests::getAllSubscriptions()
+{
+    co_return co_await ReplyReading::onSuccess(kAllSubscriptions, declaredListOf(&SubscriptionHistoryModel::fromMap));
+}
+
+// ---- finance -----------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<BeneficiaryFinanceSummary>> ApiRequests::getFinanceSummary(QString startDate,
+                                                                                     QString endDate)
+{
+    const QString query = QStringLiteral("?startDate=") + queryComponent(startDate) + QStringLiteral("&endDate=")
+                          + queryComponent(endDate);
+    co_return co_await ReplyReading::onSuccess(kFinanceSummary, declaredObjectOf(&BeneficiaryFinanceSummary::fromMap),
+                                               std::nullopt, ReplyReading::PathSuffix::text(query));
+}
+
+QCoro::Task<std::optional<std::vector<BeneficiaryFinanceModel>>> ApiRequests::getFinances()
+{
+    co_return co_await ReplyReading::onSuccess(kFinances, &financesOf);
+}
+
+QCoro::Task<std::optional<ResultModel>> ApiRequests::addFinance(rec::Number amount, QString category,
+                                                                QString description, QString reference,
+                                                                std::optional<QString> sessionId,
+                                                                std::optional<QString> storageLocationId,
+                                                                QString type)
+{
+    Json body = Json::object();
+    body["storagelocationid"] = rec::json(storageLocationId);
+    body["amount"] = rec::json(amount);
+    body["type"] = rec::json(type);
+    putWhenNotEmpty(body, "category", category);
+    putWhenNotEmpty(body, "description", description);
+    putWhenNotEmpty(body, "reference", reference);
+    putWhenNotEmpty(body, "sessionId", sessionId);
+    co_return co_await ReplyReading::onSuccess(kAddFinance, &financeResultOf, RequestFrame::jsonBody(body));
+}
+
+// ---- cash-register session ---------------------------------------------------------------------
+
+QCoro::Task<std::optional<CashRegisterSessionModel>> ApiRequests::getCurrentCashRegisterSession()
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(kCurrentSession);
+        if (r.reply.status != 404)
+            RequestFrame::apply401(Rule401::DropClear, r.reply.status, r.ok);
+        if (r.ok)
+            co_return declaredObject(r.reply, &CashRegisterSessionModel::fromMap);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kCurrentSession.name, error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<CashRegisterSessionModel>>
+ApiRequests::openCashRegisterSession(std::optional<QString> createdBy, std::vector<rec::Json> denominationDetails,
+                                     QString deviceId, std::optional<QString> notes, qint64 openingAmount)
+{
+    try {
+        Json body = Json::object();
+        body["deviceId"] = rec::json(deviceId);
+        body["openingAmount"] = rec::json(openingAmount);
+        putWhenNotEmpty(body, "createdBy", createdBy);
+        putWhenNotEmpty(body, "notes", notes);
+        if (!denominationDetails.empty()) // the list travels as JSON text inside the body
+            body["denominationDetails"] = rec::toStd(rec::dump(rec::json(denominationDetails)));
+        const FrameReply r = co_await RequestFrame::call(kOpenSession, {}, RequestFrame::jsonBody(body));
+        developerLog(QStringLiteral("body : ") + rec::dump(body));
+        developerLog(RequestFrame::trace(QStringLiteral("openCashRegisterSession: "), r.reply));
+        if (r.ok)
+            co_return declaredObject(r.reply, &CashRegisterSessionModel::fromMap);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kOpenSession.name, error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<CashRegisterSessionSummaryModel>>
+ApiRequests::closeCashRegisterSession(rec::Number closingAmount, std::optional<QString> notes)
+{
+    Json body = Json::object();
+    body["closingAmount"] = rec::json(closingAmount);
+    putWhenNotEmpty(body, "notes", notes);
+    co_return co_await ReplyReading::onSuccess(kCloseSession, declaredObjectOf(&CashRegisterSessionSummaryModel::fromMap),
+                                               RequestFrame::jsonBody(body));
+}
+
+QCoro::Task<std::optional<BeneficiaryFinanceModel>>
+ApiRequests::addCashRegisterTransaction(rec::Number amount, std::optional<QString> description, QString type)
+{
+    Json body = Json::object();
+    body["type"] = rec::json(type);
+    body["amount"] = rec::json(amount);
+    putWhenNotEmpty(body, "description", description);
+    co_return co_await ReplyReading::onSuccess(kCashMovement, declaredObjectOf(&BeneficiaryFinanceModel::fromMap),
+                                               RequestFrame::jsonBody(body));
+}
+
+// ---- merchant flags ----------------------------------------------------------------------------
+
+QCoro::Task<std::optional<bool>> ApiRequests::getAutomaticCashRegister(QString beneficiaryId)
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(kAutomaticFlag, RequestFrame::segment(beneficiaryId));
+        developerLog(RequestFrame::trace(QStringLiteral("getAutomaticCashRegister: "), r.reply));
+        if (r.ok) {
+            const Json reply = ReplyDecoder::declaredJson(r.reply);
+            co_return automaticFlagOf(reply);
+        }
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kAutomaticFlag.name, error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> ApiRequests::updateAutomaticCashRegister(bool isAutomaticCashRegister)
+{
+    try {
+        Json body = Json::object();
+        body["isAutomaticCashRegister"] = isAutomaticCashRegister;
+        const FrameReply r = co_await RequestFrame::call(kSetAutomaticFlag, {}, RequestFrame::jsonBody(body));
+        developerLog(RequestFrame::trace(QStringLiteral("updateAutomaticCashRegister: "), r.reply));
+        co_return r.ok;
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kSetAutomaticFlag.name, error);
+    }
+    co_return false;
+}
+
+QCoro::Task<std::optional<bool>> ApiRequests::getAllowedDoublePrintValue()
+{
+    co_return co_await ReplyReading::onSuccess(kDoublePrint, &doublePrintValueOf);
+}
+
+QCoro::Task<bool> ApiRequests::updateAllowedDoublePrint(bool allowed)
+{
+    co_return co_await ReplyReading::succeeds(kSetDoublePrint, RequestFrame::jsonBody(Json(allowed)));
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// The common course of an operation that only reads its success reply:
+//
+//   co_return co_await ReplyReading::onSuccess(kFinances, &financesOf);
+//   co_return co_await ReplyReading::onSuccess(kLines, &linesOf, std::nullopt, PathSuffix::identifier(id));
+//
+// sends the row's request (the frame applies its 401 rule), reads a success reply with `read` and
+// gives nothing for any other status. Any error on the way (no reply, a reply `read` refuses) is
+// the exception path: the row's "Error in <name>: " line, then nothing.
+
+#include "app/data/requests/request_frame.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace ReplyReading {
+
+// What follows the row's path: nothing, a text as it stands (a query), or an identifier, which
+// becomes "/" + one percent-encoded path segment (RequestFrame::segment). The identifier is
+// checked when the request is built, so a refused one takes the operation's exception path.
+class PathSuffix {
+public:
+    PathSuffix() = default;
+    static PathSuffix text(QString text) { return PathSuffix(std::move(text), false); }
+    static PathSuffix identifier(QString id) { return PathSuffix(std::move(id), true); }
+    QString build() const { return m_isIdentifier ? RequestFrame::segment(m_value) : m_value; }
+
+private:
+    PathSuffix(QString value, bool isIdentifier) : m_value(std::move(value)), m_isIdentifier(isIdentifier) {}
+    QString m_value;
+    bool m_isIdentifier = false;
+};
+
+template <typename Read>
+using ResultOf = std::decay_t<std::invoke_result_t<Read&, const HttpReply&>>;
+
+template <typename Read>
+QCoro::Task<std::optional<ResultOf<Read>>> onSuccess(const Endpoint& endpoint, Read read,
+                                                     std::optional<QByteArray> body = std::nullopt,
+                                                     PathSuffix suffix = PathSuffix())
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(endpoint, suffix.build(), std::move(body));
+        if (r.ok) {
+            std::optional<ResultOf<Read>> result = read(r.reply);
+            co_return result;
+        }
+    } catch (const std::exception& error) {
+        RequestFrame::logException(endpoint.name, error);
+    }
+    co_return std::nullopt;
+}
+
+// Sends the row's request: true for a success status, false for any other status or no reply
+// (after the row's exception line). The reply body is not read.
+QCoro::Task<bool> succeeds(const Endpoint& endpoint, std::optional<QByteArray> body = std::nullopt,
+                           PathSuffix suffix = PathSuffix());
+
+} // namespace ReplyReading

@@ -1,0 +1,269 @@
+#include "app/data/requests/api_requests.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/requests/request_frame.h"
+#include "app/data/storage_keys.h"
+#include "app/utils/globals.h"
+#include "support/endpoint_table_test.h"
+#include "support/fixtures.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using rec::Json;
+
+// How results read in the tables (found by resultText).
+static QString textOf(const PackageSummary& r) { return r.code; }
+static QString textOf(const ServicePackageSummary& r) { return r.id; }
+static QString textOf(const PackageDetails& r) { return r.code + QLatin1Char(':') + QString::number(r.contents.size()); }
+static QString textOf(const ServicePackageDetails& r) { return r.id + QLatin1Char(':') + QString::number(r.contents.size()); }
+static QString textOf(const CustomerServicePackageModel& r)
+{
+    return r.saleReference + QLatin1Char(':') + QString::number(r.services.size());
+}
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+
+CreatePackageRequest newPackage()
+{
+    CreatePackageRequest r;
+    r.label = QStringLiteral("Menu midi");
+    r.storageLocationId = QStringLiteral("S-1");
+    r.productIds = {QStringLiteral("P-100"), QStringLiteral("P-200")};
+    r.quantities = {rec::Number(1), rec::Number(2)};
+    r.sellingPrices = {1000.0, 3500.5};
+    return r;
+}
+
+UpdatePackageRequest packageChange()
+{
+    UpdatePackageRequest r;
+    r.label = QStringLiteral(" Menu soir ");
+    r.removeProductIds = QStringList{QStringLiteral("P-100")};
+    return r;
+}
+
+CreateServicePackageRequest newServicePackage()
+{
+    CreateServicePackageRequest r;
+    r.reference = QStringLiteral("FORFAIT-COIF");
+    r.label = QStringLiteral("Forfait coiffure");
+    r.productIds = {QStringLiteral("S-1")};
+    r.totalConsumptions = {6};
+    r.sellingPrices = {1500.0};
+    return r;
+}
+
+UpdateServicePackageRequest servicePackageChange()
+{
+    UpdateServicePackageRequest r;
+    r.description = QString(); // the empty text clears the description
+    return r;
+}
+
+// Each endpoint, called with the arguments of the body column.
+std::vector<EndpointCall> endpoints()
+{
+    return {
+        {"getAllPackages", "GET", kApi + "Packages/GetAllPackages", [] { return awaitedText(ApiRequests::getAllPackages()); }},
+        {"getPackageDetails", "GET", kApi + "Packages/PK-1", [] { return awaitedText(ApiRequests::getPackageDetails("PK-1")); }},
+        {"createPackage", "POST", kApi + "Packages/CreatePackage",
+         [] { return awaitedText(ApiRequests::createPackage(newPackage())); }},
+        {"updatePackage", "PUT", kApi + "Packages/updatePackage/PK-1",
+         [] { return awaitedText(ApiRequests::updatePackage("PK-1", packageChange())); }},
+        {"getAllServicePackages", "GET", kApi + "ServicePackages/GetAllServicePackages",
+         [] { return awaitedText(ApiRequests::getAllServicePackages()); }},
+        {"getServicePackageDetails", "GET", kApi + "ServicePackages/SP-9",
+         [] { return awaitedText(ApiRequests::getServicePackageDetails("SP-9")); }},
+        {"createServicePackage", "POST", kApi + "ServicePackages/CreateServicePackage",
+         [] { return awaitedText(ApiRequests::createServicePackage(newServicePackage())); }},
+        {"updateServicePackage", "PUT", kApi + "ServicePackages/UpdateServicePackage/SP-9",
+         [] { return awaitedText(ApiRequests::updateServicePackage("SP-9", servicePackageChange())); }},
+        {"deleteServicePackage", "DELETE", kApi + "ServicePackages/SP-9",
+         [] { return awaitedText(ApiRequests::deleteServicePackage("SP-9")); }},
+        {"getCustomerServicePackages", "GET", kApi + "ServicePackages/CustomerServicePackages/C-3",
+         [] { return awaitedText(ApiRequests::getCustomerServicePackages("C-3")); }},
+        {"consumeServicePackageService", "POST", kApi + "ServicePackages/Consume",
+         [] { return awaitedText(ApiRequests::consumeServicePackageService("CSC-1")); }},
+    };
+}
+
+} // namespace
+
+class PackageRequestsTest : public EndpointTableTest {
+protected:
+    PackageRequestsTest() : EndpointTableTest(endpoints()) {}
+};
+
+TEST_F(PackageRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
+{
+    constexpr unsigned json = Header::Bearer | Header::JsonContent;
+    expectSends({
+        {"getAllPackages", Header::Bearer, ""},
+        {"getPackageDetails", json, ""},
+        {"createPackage", json,
+         R"({"label":"Menu midi","storageLocationId":"S-1","productIds":["P-100","P-200"],"quantities":[1,2],"sellingPrices":[1000.0,3500.5]})"},
+        {"updatePackage", json, R"({"label":"Menu soir","removeProductIds":["P-100"]})"},
+        {"getAllServicePackages", Header::Bearer, ""},
+        {"getServicePackageDetails", json, ""},
+        {"createServicePackage", json,
+         R"({"reference":"FORFAIT-COIF","label":"Forfait coiffure","productIds":["S-1"],"totalConsumptions":[6],"sellingPrices":[1500.0]})"},
+        {"updateServicePackage", json, R"({"description":""})"},
+        {"deleteServicePackage", Header::Bearer, ""},
+        {"getCustomerServicePackages", Header::Bearer, ""},
+        {"consumeServicePackageService", json, R"({"customerServicePackageContentId":"CSC-1"})"},
+    });
+}
+
+TEST_F(PackageRequestsTest, SuccessRepliesGiveTheirResults)
+{
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray reply;
+        const char* result;
+        const char* line; // a developer-log line it writes; nullptr: none of its own
+    } cases[] = {
+        {"getAllPackages", 200, R"([{"code":"PK-1"},{"code":"PK-2"}])", "[PK-1,PK-2]", nullptr},
+        {"getAllPackages", 200, R"({"packages":[{"code":"PK-3"}]})", "[PK-3]", nullptr},
+        {"getAllPackages", 200, R"({"data":[],"packages":[{"code":"PK-3"}]})", "[]", nullptr},
+        {"getAllPackages", 200, R"({"data":null,"items":[{"code":"PK-4"}]})", "[PK-4]", nullptr},
+        {"getAllPackages", 200, R"([{"code":"PK-1"},"PK-2",{"code":5}])", "[PK-1]",
+         "getAllPackages: skip malformed package item: "},
+        {"getAllPackages", 200, R"({"data":{}})", "[]", "getAllPackages: unexpected response shape (map without list)"},
+        {"getAllPackages", 200, R"("PK-1")", "[]", "getAllPackages: unexpected response type string"},
+        {"getAllServicePackages", 200, R"({"servicePackages":[{"servicePackageId":"SP-1"}]})", "[SP-1]", nullptr},
+        {"getAllServicePackages", 200, R"([{"id":"SP-2"},"SP-3"])", "[SP-2]", nullptr},
+        {"getAllServicePackages", 200, R"([{"id":{}},{"id":"SP-4"}])", "[SP-4]",
+         "getAllServicePackages: skip malformed item: "},
+        {"getAllServicePackages", 200, "3", "[]", "getAllServicePackages: unexpected response type number"},
+        {"getPackageDetails", 200, readFixture("pos/package_details.json"), "PK-1:2", nullptr},
+        {"getServicePackageDetails", 200, readFixture("pos/service_package_details.json"), "SP-9:2", nullptr},
+        {"createPackage", 200, R"({"isSuccess":true,"code":"PK-9"})", R"({"isSuccess":true,"code":"PK-9"})", nullptr},
+        {"createPackage", 201, R"({"code":"PK-9"})", R"({"code":"PK-9"})", nullptr},
+        {"createServicePackage", 201, R"({"id":"SP-10"})", R"({"id":"SP-10"})", nullptr},
+        {"updatePackage", 200, "", "{}", nullptr},
+        {"updatePackage", 201, R"({"isSuccess":true})", R"({"isSuccess":true})", nullptr},
+        {"updatePackage", 200, "[1]", "{}", nullptr},
+        {"updateServicePackage", 200, "null", "{}", nullptr},
+        {"updateServicePackage", 201, R"({"id":"SP-9"})", R"({"id":"SP-9"})", nullptr},
+        {"deleteServicePackage", 200, "<html>", "true", nullptr},
+        {"deleteServicePackage", 204, "", "true", nullptr},
+        {"getCustomerServicePackages", 200, R"([{"saleReference":"V-1","services":[{"id":"CSC-1"},{"id":"CSC-2"}]}])",
+         "[V-1:2]", nullptr},
+        {"getCustomerServicePackages", 200, R"([{"saleReference":"V-1"},3,{"services":5}])", "[V-1:0]",
+         "getCustomerServicePackages: skip malformed item: "},
+        {"getCustomerServicePackages", 200, R"({"data":[{"saleReference":"V-1"}]})", "[]",
+         "getCustomerServicePackages: unexpected response type object"},
+        {"consumeServicePackageService", 200, "not json", "true", nullptr},
+    };
+    for (const Case& c : cases) {
+        unauthorized().setValue(true);
+        logs->clear();
+        EXPECT_EQ(answer(c.name, c.status, c.reply), QString::fromUtf8(c.result)) << c.name << " " << c.reply.toStdString();
+        EXPECT_TRUE(unauthorized().value()) << c.name << ": a success leaves the signal as it was";
+        if (c.line)
+            EXPECT_EQ(logs->all().count(QString::fromUtf8(c.line)), 1) << c.name << " " << c.reply.toStdString();
+        else
+            EXPECT_FALSE(logs->contains(QString::fromLatin1(c.name))) << c.name << " " << c.reply.toStdString();
+    }
+}
+
+TEST_F(PackageRequestsTest, FailureStatusesGiveTheFailureValueWithTheRowsRuleAndLine)
+{
+    struct Case {
+        const char* name;
+        int notOk; // a status just outside the success set, beside 401 and 500
+        bool dropClear;
+        const char* result;
+        QString line; // up to the reply text, %1: the status; empty: no line
+    } cases[] = {
+        {"getAllPackages", 201, true, "nothing", {}},
+        {"getPackageDetails", 201, true, "nothing", "Erreur HTTP : %1\nGET " + kApi + "Packages/PK-1\n"},
+        {"createPackage", 204, false, "nothing", {}},
+        {"updatePackage", 204, true, "nothing", "updatePackage HTTP %1: "},
+        {"getAllServicePackages", 201, true, "nothing", {}},
+        {"getServicePackageDetails", 201, true, "nothing", "Erreur HTTP : %1\nGET " + kApi + "ServicePackages/SP-9\n"},
+        {"createServicePackage", 204, true, "nothing", "createServicePackage HTTP %1: "},
+        {"updateServicePackage", 204, true, "nothing", "updateServicePackage HTTP %1: "},
+        {"deleteServicePackage", 201, false, "false", {}},
+        {"getCustomerServicePackages", 201, true, "nothing", {}},
+        {"consumeServicePackageService", 201, true, "false", "consumeServicePackageService HTTP %1: "},
+    };
+    for (const Case& c : cases) {
+        for (const int status : {401, 500, c.notOk}) {
+            QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"token":"t"})")));
+            const bool before = status != 401;
+            unauthorized().setValue(before);
+            logs->clear();
+            EXPECT_EQ(answer(c.name, status, "refusé", "text/plain; charset=utf-8"), c.result) << c.name << " " << status;
+            const bool drops = c.dropClear && status == 401;
+            EXPECT_EQ(unauthorized().value(), drops || (before && !c.dropClear)) << c.name << " " << status;
+            const bool stored = QCoro::waitFor(LocalStorage(StorageKeys::authData).getData()).isValid();
+            EXPECT_EQ(stored, !drops) << c.name << " " << status;
+            if (c.line.isEmpty())
+                EXPECT_FALSE(logs->contains(QString::fromLatin1(c.name))) << c.name << " " << status;
+            else
+                EXPECT_TRUE(logs->contains(c.line.arg(status) + (status == 204 ? "" : "refusé"))) // 204 has no body
+                    << c.name << " " << status;
+            EXPECT_FALSE(logs->contains("Error in ")) << c.name << " " << status;
+        }
+    }
+}
+
+TEST_F(PackageRequestsTest, AnUnreadableReplyGivesTheFailureValueAndOneLine)
+{
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray reply;
+    } cases[] = {
+        {"getAllPackages", 200, "<html>"},
+        {"getPackageDetails", 200, "[]"},
+        {"getPackageDetails", 200, R"({"code":5})"},
+        {"createPackage", 200, "[]"},
+        {"createPackage", 201, ""},
+        {"createServicePackage", 200, R"("SP-10")"},
+        {"updatePackage", 200, "not json"},
+        {"updateServicePackage", 201, "{"},
+        {"getAllServicePackages", 200, ""},
+        {"getServicePackageDetails", 200, R"({"id":{}})"},
+        {"getCustomerServicePackages", 200, "<html>"},
+    };
+    for (const Case& c : cases) {
+        logs->clear();
+        EXPECT_EQ(answer(c.name, c.status, c.reply), "nothing") << c.name << " " << c.reply.toStdString();
+        EXPECT_EQ(logs->all().count(QStringLiteral("Error in ") + c.name + ": "), 1) << c.name << " " << c.reply.toStdString();
+    }
+}
+
+TEST_F(PackageRequestsTest, AnIdentifierStaysOnePathSegment)
+{
+    backend->on("GET", kApi + "Packages/PK%2F1%3Fx%3D1").reply(200, R"({"code":"PK/1?x=1"})");
+    EXPECT_EQ(awaitedText(ApiRequests::getPackageDetails("PK/1?x=1")), "PK/1?x=1:0");
+    backend->on("DELETE", kApi + "ServicePackages/..%2FPackages").reply(204);
+    EXPECT_EQ(awaitedText(ApiRequests::deleteServicePackage("../Packages")), "true");
+
+    struct Case {
+        const char* name;
+        std::function<QString()> call;
+        const char* result;
+    } refused[] = {
+        {"getServicePackageDetails", [] { return awaitedText(ApiRequests::getServicePackageDetails("")); }, "nothing"},
+        {"deleteServicePackage", [] { return awaitedText(ApiRequests::deleteServicePackage("..")); }, "false"},
+        {"getCustomerServicePackages", [] { return awaitedText(ApiRequests::getCustomerServicePackages(".")); }, "nothing"},
+        {"updatePackage", [] { return awaitedText(ApiRequests::updatePackage("", packageChange())); }, "nothing"},
+    };
+    const std::size_t sentBefore = backend->requests().size();
+    for (const Case& c : refused) {
+        logs->clear();
+        EXPECT_EQ(c.call(), c.result) << c.name;
+        EXPECT_TRUE(logs->contains(QStringLiteral("Error in ") + c.name + ": ")) << c.name;
+    }
+    EXPECT_EQ(backend->requests().size(), sentBefore) << "nothing is sent for a refused identifier";
+}

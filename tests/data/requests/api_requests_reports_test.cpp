@@ -1,0 +1,327 @@
+#include "app/data/requests/api_requests.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/requests/request_frame.h"
+#include "app/data/storage_keys.h"
+#include "app/utils/globals.h"
+#include "support/endpoint_table_test.h"
+#include "support/fixtures.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using rec::Json;
+
+// How results read in the tables (found by resultText).
+static QString textOf(const SaleHistoryModel& r) { return r.saleId; }
+static QString textOf(const CaissierModel& r) { return r.beneficiaryUserAccountId; }
+static QString textOf(const TransactionModel& r) { return r.beneficiaryTransactionId; }
+static QString textOf(const SubscriptionHistoryModel& r)
+{
+    return r.transaction.beneficiaryTransactionId + QLatin1Char('/') + QString::number(r.subscriptions.size());
+}
+static QString textOf(const BeneficiaryFinanceSummary& r) { return r.balance.toString(); }
+static QString textOf(const BeneficiaryFinanceModel& r) { return r.beneficiaryFinanceId + QLatin1Char(':') + r.category.value_or("-"); }
+static QString textOf(const ResultModel& r) { return QStringLiteral("record %1 %2").arg(r.isSuccess ? "ok" : "refused", r.message); }
+static QString textOf(const CashRegisterSessionModel& r) { return r.id + QLatin1Char(':') + r.status; }
+static QString textOf(const CashRegisterSessionSummaryModel& r) { return r.sessionId + QLatin1Char(':') + r.difference.toString(); }
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+
+// Each endpoint, called with the arguments of the body column.
+std::vector<EndpointCall> endpoints()
+{
+    return {
+        {"getSalesReport", "POST", kApi + "TransactionsDays/GetSalesReport",
+         [] { return awaitedText(ApiRequests::getSalesReport("2024-03-01", "2024-03-31")); }},
+        {"getSalesReportBySeller", "POST", kApi + "TransactionsDays/GetSalesReportBySeller",
+         [] { return awaitedText(ApiRequests::getSalesReportBySeller("2024-03-01", "2024-03-31", "U-7")); }},
+        {"getAllCaissiers", "GET", kApi + "TransactionsDays/BeneficiaryUsersAccountList",
+         [] { return awaitedText(ApiRequests::getAllCaissiers()); }},
+        {"getTodayCashIn", "GET", kApi + "transactionsDays/GetAllEncaissementByDay",
+         [] { return awaitedText(ApiRequests::getTodayCashIn()); }},
+        {"getAllCashIn", "GET", kApi + "TransactionsDays/GetAllEncaissement", [] { return awaitedText(ApiRequests::getAllCashIn()); }},
+        {"getTodaySubscriptions", "GET", kApi + "transactionsDays/GetAllSubscriptionsByDay",
+         [] { return awaitedText(ApiRequests::getTodaySubscriptions()); }},
+        {"getAllSubscriptions", "GET", kApi + "TransactionsDays/GetAllSubscriptions",
+         [] { return awaitedText(ApiRequests::getAllSubscriptions()); }},
+        {"getFinanceSummary", "GET", kApi + "BeneficiaryFinance/GetSummary?startDate=2024-01-01&endDate=2024-01-31",
+         [] { return awaitedText(ApiRequests::getFinanceSummary("2024-01-01", "2024-01-31")); }},
+        {"getFinances", "GET", kApi + "BeneficiaryFinance/GetFinances", [] { return awaitedText(ApiRequests::getFinances()); }},
+        {"addFinance", "POST", kApi + "BeneficiaryFinance/AddFinance",
+         [] {
+             return awaitedText(ApiRequests::addFinance(rec::Number(2500), "Vente", "Fond de caisse", "REF-1", QString("CRS-1"),
+                                                QString("S-1"), "Recette"));
+         }},
+        {"getCurrentCashRegisterSession", "GET", kApi + "CashRegisterSession/GetCurrentSession",
+         [] { return awaitedText(ApiRequests::getCurrentCashRegisterSession()); }},
+        {"openCashRegisterSession", "POST", kApi + "CashRegisterSession/OpenSession",
+         [] {
+             const std::vector<Json> counts{Json::parse(R"({"denomination":5000,"count":2})"),
+                                            Json::parse(R"({"denomination":500,"count":3})")};
+             return awaitedText(ApiRequests::openCashRegisterSession(QString("Diallo Awa"), counts, "DEV-7", QString("Début"), 11500));
+         }},
+        {"closeCashRegisterSession", "POST", kApi + "CashRegisterSession/CloseSession",
+         [] { return awaitedText(ApiRequests::closeCashRegisterSession(rec::Number(187500.5), QString("Fin"))); }},
+        {"addCashRegisterTransaction", "POST", kApi + "CashRegisterSession/AddTransaction",
+         [] { return awaitedText(ApiRequests::addCashRegisterTransaction(rec::Number(5000), QString("Monnaie"), "Deposit")); }},
+        {"getAutomaticCashRegister", "GET", kApi + "Beneficiarys/GetIsAutomaticCashRegister/B-7",
+         [] { return awaitedText(ApiRequests::getAutomaticCashRegister("B-7")); }},
+        {"updateAutomaticCashRegister", "PUT", kApi + "Beneficiarys/UpdateIsAutomaticCashRegister",
+         [] { return awaitedText(ApiRequests::updateAutomaticCashRegister(true)); }},
+        {"getAllowedDoublePrintValue", "GET", kApi + "Beneficiarys/GetAllowedDoublePrintValue",
+         [] { return awaitedText(ApiRequests::getAllowedDoublePrintValue()); }},
+        {"updateAllowedDoublePrint", "POST", kApi + "Beneficiarys/UpdatedAllowedDoublePrint",
+         [] { return awaitedText(ApiRequests::updateAllowedDoublePrint(false)); }},
+    };
+}
+
+// The failure value of every operation of this file.
+QString failureOf(const char* name)
+{
+    const QString n = QString::fromLatin1(name);
+    return n.startsWith("update") ? QStringLiteral("false") : QStringLiteral("nothing");
+}
+
+} // namespace
+
+class ReportRequestsTest : public EndpointTableTest {
+protected:
+    ReportRequestsTest() : EndpointTableTest(endpoints()) {}
+};
+
+TEST_F(ReportRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
+{
+    constexpr unsigned json = Header::Bearer | Header::JsonContent;
+    expectSends({
+        {"getSalesReport", json | Header::AcceptJson, R"({"datedebut":"2024-03-01","dateFin":"2024-03-31"})"},
+        {"getSalesReportBySeller", json | Header::AcceptJson,
+         R"({"datedebut":"2024-03-01","dateFin":"2024-03-31","SellerId":"U-7"})"},
+        {"getAllCaissiers", Header::Bearer, ""},
+        {"getTodayCashIn", Header::Bearer, ""},
+        {"getAllCashIn", Header::Bearer, ""},
+        {"getTodaySubscriptions", Header::Bearer, ""},
+        {"getAllSubscriptions", Header::Bearer, ""},
+        {"getFinanceSummary", Header::Bearer, ""},
+        {"getFinances", Header::Bearer, ""},
+        {"addFinance", json,
+         R"({"storagelocationid":"S-1","amount":2500,"type":"Recette","category":"Vente","description":"Fond de caisse","reference":"REF-1","sessionId":"CRS-1"})"},
+        {"getCurrentCashRegisterSession", Header::Bearer, ""},
+        {"openCashRegisterSession", json,
+         R"({"deviceId":"DEV-7","openingAmount":11500,"createdBy":"Diallo Awa","notes":"Début","denominationDetails":"[{\"denomination\":5000,\"count\":2},{\"denomination\":500,\"count\":3}]"})"},
+        {"closeCashRegisterSession", json, R"({"closingAmount":187500.5,"notes":"Fin"})"},
+        {"addCashRegisterTransaction", json, R"({"type":"Deposit","amount":5000,"description":"Monnaie"})"},
+        {"getAutomaticCashRegister", Header::Bearer, ""},
+        {"updateAutomaticCashRegister", json, R"({"isAutomaticCashRegister":true})"},
+        {"getAllowedDoublePrintValue", json, ""},
+        {"updateAllowedDoublePrint", json, "false"},
+    });
+}
+
+TEST_F(ReportRequestsTest, OptionalBodyEntriesAreLeftOutWhenAbsentOrEmpty)
+{
+    static const std::vector<Json> noCounts;
+    struct Case {
+        const char* path;
+        std::function<void()> call;
+        QByteArray body;
+    } cases[] = {
+        {"BeneficiaryFinance/AddFinance",
+         [] {
+             QCoro::waitFor(ApiRequests::addFinance(rec::Number(1500.5), "", "", "", std::nullopt, QString("S-1"), "Depense"));
+         },
+         R"({"storagelocationid":"S-1","amount":1500.5,"type":"Depense"})"},
+        {"BeneficiaryFinance/AddFinance",
+         [] { QCoro::waitFor(ApiRequests::addFinance(rec::Number(10), "", "Note", "", QString(""), std::nullopt, "Recette")); },
+         R"({"storagelocationid":null,"amount":10,"type":"Recette","description":"Note"})"},
+        {"CashRegisterSession/OpenSession",
+         [] { QCoro::waitFor(ApiRequests::openCashRegisterSession(std::nullopt, noCounts, "DEV-7", QString(""), 0)); },
+         R"({"deviceId":"DEV-7","openingAmount":0})"},
+        {"CashRegisterSession/OpenSession", // blank notes go as they are: callers trim them
+         [] { QCoro::waitFor(ApiRequests::openCashRegisterSession(QString("DEV-7"), noCounts, "DEV-7", QString("  "), 5000)); },
+         R"({"deviceId":"DEV-7","openingAmount":5000,"createdBy":"DEV-7","notes":"  "})"},
+        {"CashRegisterSession/CloseSession",
+         [] { QCoro::waitFor(ApiRequests::closeCashRegisterSession(rec::Number(0), std::nullopt)); },
+         R"({"closingAmount":0})"},
+        {"CashRegisterSession/AddTransaction",
+         [] { QCoro::waitFor(ApiRequests::addCashRegisterTransaction(rec::Number(200.0), QString(""), "Withdrawal")); },
+         R"({"type":"Withdrawal","amount":200.0})"},
+        {"Beneficiarys/UpdatedAllowedDoublePrint",
+         [] { QCoro::waitFor(ApiRequests::updateAllowedDoublePrint(true)); },
+         "true"},
+    };
+    for (const Case& c : cases) {
+        backend->on("POST", kApi + c.path).reply(500, "{}");
+        c.call();
+        EXPECT_EQ(QString::fromUtf8(backend->lastRequest().body), QString::fromUtf8(c.body)) << c.path;
+    }
+}
+
+TEST_F(ReportRequestsTest, SuccessRepliesGiveTheirRecords)
+{
+    const QByteArray subscription = readFixture("pos/subscription_sale.json");
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        const char* result;
+    } cases[] = {
+        {"getSalesReport", R"({"sales":[{"SaleId":"S-1"},{"SaleId":"S-2"}],"count":2})", "[S-1,S-2]"},
+        {"getSalesReport", "{}", "[]"},
+        {"getSalesReport", R"({"sales":null})", "[]"},
+        {"getSalesReportBySeller", R"({"sales":[{"SaleId":"S-3"}]})", "[S-3]"},
+        {"getAllCaissiers", R"([{"beneficiaryUserAccountId":"U-1"},{"beneficiaryUserAccountId":"U-2"}])", "[U-1,U-2]"},
+        {"getTodayCashIn", R"([{"BeneficiaryTransactionId":"BT-1"}])", "[BT-1]"},
+        {"getAllCashIn", "[]", "[]"},
+        {"getTodaySubscriptions", "[" + subscription + "]", "[T-77/1]"},
+        {"getAllSubscriptions", R"([{"beneficiaryTransactionId":"T-1"},{"beneficiaryTransactionId":"T-2"}])", "[T-1/0,T-2/0]"},
+        {"getFinanceSummary", R"({"totalRecettes":100,"totalDepenses":40.5,"balance":59.5})", "59.5"},
+        {"getFinances", readFixture("pos/finance_operations.json"), "[F-1:Vente,F-2:-]"},
+        // the whole reply is repaired: UTF-8 read as Latin-1 and sent again as UTF-8
+        {"getFinances", QStringLiteral(R"([{"beneficiaryFinanceId":"F-3","category":"CafÃ©"}])").toUtf8(), "[F-3:Café]"},
+        {"addFinance", R"({"isSuccess":true,"message":"Enregistré"})", "record ok Enregistré"},
+        {"addFinance", R"("{\"isSuccess\":false,\"message\":\"Solde\"}")", "record refused Solde"},
+        {"getCurrentCashRegisterSession", R"({"id":"CRS-1","status":"Open","openingAmount":10000})", "CRS-1:Open"},
+        {"openCashRegisterSession", R"({"sessionId":"CRS-2","status":"Open"})", "CRS-2:Open"},
+        {"closeCashRegisterSession", readFixture("pos/cash_register_summary.json"), "CRS-42:-499.5"},
+        {"addCashRegisterTransaction", R"({"beneficiaryFinanceId":"F-9","amount":5000,"type":"Deposit"})", "F-9:-"},
+        {"updateAutomaticCashRegister", "", "true"},
+        {"updateAutomaticCashRegister", "not json", "true"},
+        {"getAllowedDoublePrintValue", "false", "false"},
+        {"getAllowedDoublePrintValue", "true", "true"},
+        {"updateAllowedDoublePrint", "<html>ok</html>", "true"},
+    };
+    for (const Case& c : cases) {
+        unauthorized().setValue(true);
+        EXPECT_EQ(answer(c.name, 200, c.reply), QString::fromUtf8(c.result)) << c.name << " " << c.reply.toStdString();
+        EXPECT_TRUE(unauthorized().value()) << c.name << ": a success leaves the signal as it was";
+    }
+}
+
+TEST_F(ReportRequestsTest, FailureStatusesGiveTheFailureValueAndApplyDropClear)
+{
+    for (const EndpointCall& op : operations()) {
+        for (const int status : {401, 500, 201}) {
+            QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"token":"t"})")));
+            unauthorized().setValue(status != 401);
+            EXPECT_EQ(answer(op.name, status, R"({"isSuccess":true,"sales":[]})"), failureOf(op.name))
+                << op.name << " " << status;
+            EXPECT_EQ(unauthorized().value(), status == 401) << op.name << " " << status;
+            const bool stored = QCoro::waitFor(LocalStorage(StorageKeys::authData).getData()).isValid();
+            EXPECT_EQ(stored, status != 401) << op.name << " " << status;
+            EXPECT_TRUE(currentAuth) << op.name << ": the session in memory stays";
+        }
+    }
+}
+
+TEST_F(ReportRequestsTest, NoOpenSessionLeavesTheSignalAsItWas)
+{
+    for (const bool before : {false, true}) {
+        unauthorized().setValue(before);
+        EXPECT_EQ(answer("getCurrentCashRegisterSession", 404, R"({"message":"no session"})"), "nothing");
+        EXPECT_EQ(unauthorized().value(), before);
+    }
+    EXPECT_FALSE(logs->contains("Error in getCurrentCashRegisterSession"));
+}
+
+TEST_F(ReportRequestsTest, AnUnreadableReplyGivesTheFailureValueAndOneLine)
+{
+    struct Case {
+        const char* name;
+        QByteArray reply;
+    } cases[] = {
+        {"getSalesReport", R"([{"SaleId":"S-1"}])"}, // a bare list, not the report object
+        {"getSalesReport", R"({"sales":[{"SaleId":"S-1"},3]})"},
+        {"getSalesReport", R"({"sales":{"SaleId":"S-1"}})"},
+        {"getSalesReport", R"({"sales":[{"SaleId":"S-1","Customer":5}]})"},
+        {"getSalesReportBySeller", "<html>"},
+        {"getAllCaissiers", R"({"data":[]})"},
+        {"getAllCaissiers", R"([{"beneficiaryUserAccountId":7}])"},
+        {"getTodayCashIn", R"([{"BeneficiaryTransactionId":"BT-1"},"BT-2"])"},
+        {"getAllCashIn", "null"},
+        {"getAllCashIn", "[\xff]"}, // not UTF-8 although JSON says so
+        {"getTodaySubscriptions", R"([{"beneficiarySubscriptionMds":5}])"},
+        {"getAllSubscriptions", "{}"},
+        {"getFinanceSummary", "[]"},
+        {"getFinances", R"({"data":[]})"},
+        {"addFinance", "[1]"},
+        {"getCurrentCashRegisterSession", "[]"},
+        {"openCashRegisterSession", R"("CRS-1")"},
+        {"closeCashRegisterSession", ""},
+        {"addCashRegisterTransaction", "true"},
+        {"getAutomaticCashRegister", "<html>"},
+        {"getAllowedDoublePrintValue", "null"},
+        {"getAllowedDoublePrintValue", R"({"value":true})"},
+        {"getAllowedDoublePrintValue", R"("true")"},
+    };
+    for (const Case& c : cases) {
+        logs->clear();
+        EXPECT_EQ(answer(c.name, 200, c.reply), failureOf(c.name)) << c.name << " " << c.reply.toStdString();
+        const QString name = qstrcmp(c.name, "getAllCaissiers") == 0 ? QStringLiteral("getAllSellers") : c.name;
+        EXPECT_EQ(logs->all().count(QStringLiteral("Error in ") + name + ": "), 1) << c.name << " " << c.reply.toStdString();
+    }
+}
+
+TEST_F(ReportRequestsTest, AutomaticCashRegisterFlagIsSearchedInItsPlaces)
+{
+    struct Case {
+        QByteArray reply;
+        const char* result;
+    } cases[] = {
+        {"true", "true"},
+        {R"("1")", "true"},
+        {"1", "true"},
+        {R"(" False ")", "false"},
+        {R"({"isAutomaticCashRegister":"TRUE"})", "true"},
+        {R"({"isAutomaticCashRegister":0})", "false"},
+        {R"({"data":true})", "true"},
+        {R"({"data":{"isAutomaticCashRegister":1}})", "true"},
+        {R"({"result":{"isAutomaticCashRegister":true}})", "true"},
+        {R"({"isAutomaticCashRegister":"yes","data":{"isAutomaticCashRegister":false},"result":true})", "false"},
+        {R"({"data":"yes","result":"0"})", "false"},
+        {R"({"data":"yes"})", "nothing"},
+        {"{}", "nothing"},
+        {"null", "nothing"},
+    };
+    for (const Case& c : cases) {
+        unauthorized().setValue(true);
+        logs->clear();
+        EXPECT_EQ(answer("getAutomaticCashRegister", 200, c.reply), c.result) << c.reply.toStdString();
+        EXPECT_TRUE(unauthorized().value()) << c.reply.toStdString();
+        EXPECT_FALSE(logs->contains("Error in ")) << c.reply.toStdString();
+    }
+}
+
+TEST_F(ReportRequestsTest, TracedOperationsLogTheirTraffic)
+{
+    answer("openCashRegisterSession", 409, "Session déjà ouverte", "text/plain; charset=utf-8");
+    const QString open = kApi + "CashRegisterSession/OpenSession";
+    EXPECT_TRUE(logs->contains(QStringLiteral("body : ") + QString::fromUtf8(backend->lastRequest().body)));
+    EXPECT_TRUE(logs->contains("openCashRegisterSession: 409\nPOST " + open + "\nSession déjà ouverte"));
+
+    answer("getAutomaticCashRegister", 401, R"({"message":"expired"})");
+    EXPECT_TRUE(logs->contains("getAutomaticCashRegister: 401\nGET " + kApi
+                               + "Beneficiarys/GetIsAutomaticCashRegister/B-7\n{\"message\":\"expired\"}"));
+
+    answer("updateAutomaticCashRegister", 200, "ok", "text/plain");
+    EXPECT_TRUE(logs->contains("updateAutomaticCashRegister: 200\nPUT " + kApi + "Beneficiarys/UpdateIsAutomaticCashRegister\nok"));
+}
+
+TEST_F(ReportRequestsTest, IdentifiersAndQueryValuesCannotChangeTheEndpoint)
+{
+    backend->on("GET", kApi + "Beneficiarys/GetIsAutomaticCashRegister/B%2F7%3Fx%3D1").reply(200, "true");
+    EXPECT_EQ(awaitedText(ApiRequests::getAutomaticCashRegister("B/7?x=1")), "true");
+
+    const QString summary = kApi + "BeneficiaryFinance/GetSummary?startDate=2024-01-01%26endDate%3D2030&endDate=2024-01-31";
+    backend->on("GET", summary).reply(200, R"({"balance":1})");
+    EXPECT_EQ(awaitedText(ApiRequests::getFinanceSummary("2024-01-01&endDate=2030", "2024-01-31")), "1");
+    EXPECT_EQ(backend->lastRequest().address, summary);
+
+    logs->clear();
+    EXPECT_EQ(awaitedText(ApiRequests::getAutomaticCashRegister("..")), "nothing");
+    EXPECT_TRUE(logs->contains("Error in getAutomaticCashRegister: "));
+}
