@@ -21,7 +21,8 @@ QCoro::Task<std::optional<CredentialPair>> read()
 
 QCoro::Task<> write(CredentialPair pair)
 {
-    co_await LocalStorage(StorageKeys::credentials).setData(QStringList{pair.login, pair.password});
+    const QStringList stored{pair.login, pair.password};
+    co_await LocalStorage(StorageKeys::credentials).setData(stored);
 }
 
 QCoro::Task<> remove()
