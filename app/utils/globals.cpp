@@ -30,3 +30,6 @@ std::optional<rec::Number> accountBalance;
 bool isCountryDeployed = false;
 std::vector<CountryModel> countries;
 int selectedCountryIndex = -1;
+
+// Event ticketing.
+std::optional<TicketOrderModel> currentTicketOrder;

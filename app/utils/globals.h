@@ -46,3 +46,8 @@ extern std::optional<rec::Number> accountBalance; // the merchant's last wallet 
 extern bool isCountryDeployed;                    // the detected country has its own backend host
 extern std::vector<CountryModel> countries;       // loaded once per process
 extern int selectedCountryIndex;                  // index of the current country in `countries`, or -1
+
+// Event ticketing: the order the ticket-selling screen is selling, set before each ticket sale
+// and read by the sale request.
+#include "app/data/models/ticketing/ticket_order_model.h"
+extern std::optional<TicketOrderModel> currentTicketOrder;

@@ -8,7 +8,26 @@
 #include "app/data/models/auth/result_model.h"
 #include "app/data/models/auth/storage_location_beneficiary_model.h"
 #include "app/data/models/auth/storage_location_model.h"
+#include "app/data/models/auth/tpe_model.h"
+#include "app/data/models/numeric_payment/direct_payment_model.h"
+#include "app/data/models/pos/api_response.h"
+#include "app/data/models/pos/create_customer_model.h"
+#include "app/data/models/pos/customer_model.h"
+#include "app/data/models/pos/loyalty_card.h"
+#include "app/data/models/pos/reversal_model.h"
+#include "app/data/models/pos/store_product_model.h"
 #include "app/data/models/record.h"
+#include "app/data/models/store_and_restaurant/order_model.h"
+#include "app/data/models/ticketing/event_model.h"
+#include "app/data/models/ticketing/scan_ticket_response_model.h"
+#include "app/data/models/ticketing/sell_response_model.h"
+#include "app/data/models/ticketing/statistics_event_model.h"
+#include "app/data/models/ticketing/statistics_ticket_model.h"
+#include "app/data/models/ticketing/ticket_model.h"
+#include "app/data/models/ticketing/ticket_order_detail_item_model.h"
+#include "app/data/models/ticketing/ticket_order_detail_model.h"
+#include "app/data/models/ticketing/ticket_order_history_model.h"
+#include "app/data/models/ticketing/verify_event_ticket_model.h"
 
 // Records of the report, finance, cash-register and package operations.
 #include "app/data/models/auth/caissier_model.h"
@@ -132,7 +151,62 @@ public:
     static QCoro::Task<bool> consumeServicePackageService(QString customerServicePackageContentId);
 
     // ---- orders, ticketing and payouts; customers, loyalty cards and terminals --------------
-    // (api_requests_orders.cpp, api_requests_customers.cpp)
+    // (api_requests_orders.cpp, api_requests_ticketing.cpp, api_requests_customers.cpp)
+
+    // Store and restaurant orders, newest first: new, reserved for later, in progress, ready, and
+    // the history of the others.
+    static QCoro::Task<std::optional<std::vector<OrderModel>>> newOrdersRequest();
+    static QCoro::Task<std::optional<std::vector<OrderModel>>> getReservedOrders();
+    static QCoro::Task<std::optional<std::vector<OrderModel>>> inProgessOrdersRequest();
+    static QCoro::Task<std::optional<std::vector<OrderModel>>> readyOrdersRequest();
+    static QCoro::Task<std::optional<std::vector<OrderModel>>> treatedOrdersRequest();
+    // The merchant's actions on an order (its `saleid`): the backend's flag, false on any failure.
+    static QCoro::Task<bool> acceptOrderRequest(QString orderId);
+    static QCoro::Task<bool> rejectOrderRequest(QString orderId);
+    static QCoro::Task<bool> readyOrderRequest(QString orderId);
+    static QCoro::Task<bool> deliveredOrderRequest(QString orderId);
+    // The products and the supplements offered online.
+    static QCoro::Task<std::optional<std::vector<ProductModel>>> allProductsRequest();
+    static QCoro::Task<std::optional<std::vector<ProductModel>>> allSupplementRequest();
+    // Switches whether one product or supplement can be ordered; the backend's flag (true: done).
+    static QCoro::Task<std::optional<bool>> setOnOffProductRequest(QString productId);
+    static QCoro::Task<std::optional<bool>> setOnOffSupplementRequest(QString productId);
+    // Whether the online point of sale is active (false: paused); the switch between the two.
+    static QCoro::Task<std::optional<bool>> getActivePOSRequest();
+    static QCoro::Task<std::optional<bool>> setOnOffPOSRequest();
+
+    // Payout requests of the merchant's balance, in progress and finished.
+    static QCoro::Task<std::optional<std::vector<ReversalModel>>> pendingReversalsRequest();
+    static QCoro::Task<std::optional<std::vector<ReversalModel>>> finishedReversalsRequest();
+    // Files a payout request; never nothing: the backend's answer or a failure with its message.
+    static QCoro::Task<ApiResponse> requestsReversalRequest(qint64 amount, std::optional<QString> payoutNumber);
+
+    // Event ticketing: the merchant's events and an event's ticket types.
+    static QCoro::Task<std::optional<std::vector<EventModel>>> getEvents();
+    static QCoro::Task<std::optional<std::vector<TicketModel>>> getEventTickets(QString eventId);
+    // Sells `currentTicketOrder` for this total with this payment.
+    static QCoro::Task<std::optional<SellResponseModel>> sellTicket(rec::Number totalAmount,
+                                                                    DirectPaymentModel payment);
+    // Checks a scanned ticket in.
+    static QCoro::Task<std::optional<ScanTicketResponseModel>> verifyTicket(VerifyEventTicketModel ticket);
+    static QCoro::Task<std::optional<std::vector<TicketOrderHistoryModel>>> getTicketSales();
+    static QCoro::Task<std::optional<TicketOrderDetailModel>> getTicketSaleDetails(QString ticketSaleId);
+    static QCoro::Task<std::optional<std::vector<TicketOrderDetailItemModel>>> getScannedTickets();
+    static QCoro::Task<std::optional<std::vector<StatisticsTicketModel>>> getStatisticsTicketsByEvent(QString eventId);
+    static QCoro::Task<std::optional<std::vector<StatisticsEventModel>>> getStatisticsEvents();
+
+    // The merchant's customers; creation and update give the backend's success flag.
+    static QCoro::Task<std::optional<std::vector<CustomerModel>>> getCustomers();
+    static QCoro::Task<bool> createCustomer(CreateCustomerModel customer);
+    static QCoro::Task<bool> updateBeneficiaryCustomer(QString customerId, CreateCustomerModel customer);
+    static QCoro::Task<std::optional<std::vector<CustomerModel>>> searchCustomerByPhoneOrLoyaltyCard(QString term);
+    // The merchant's loyalty cards that no customer holds yet, and the hand-over of one.
+    static QCoro::Task<std::optional<std::vector<LoyaltyCard>>> getCardNotAssigned();
+    static QCoro::Task<std::optional<rec::Json>> affiliateCard(QString cardReference, QString loyaltyCardId,
+                                                               QString customerId);
+    // The merchant's terminal users, and the status switch (true when the backend took it).
+    static QCoro::Task<std::optional<std::vector<TpeModel>>> getAllTpe();
+    static QCoro::Task<bool> toggleTpeStatus(QString id);
 
 private:
     static QCoro::Task<std::optional<QString>> getFCMTokenWithRetry();

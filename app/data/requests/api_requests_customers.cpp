@@ -1,0 +1,222 @@
+// The merchant's customers, its loyalty cards not yet handed over, and its terminal users.
+#include "app/data/requests/api_requests.h"
+
+#include "app/data/requests/reply_decoder.h"
+#include "app/data/requests/reply_shapes.h"
+#include "app/data/requests/request_frame.h"
+#include "app/data/requests/request_steps.h"
+#include "app/utils/log_channels.h"
+
+using rec::Json;
+using RequestSteps::countryRow;
+
+namespace {
+
+constexpr unsigned kWriteHeaders = Header::Bearer | Header::JsonContent;
+
+const Endpoint kCustomers =
+    countryRow("getCustomers", "GET", "BeneficiaryCustomers/GetAllCustomerBeneficiary", Header::Bearer);
+const Endpoint kCreateCustomer =
+    countryRow("createCustomer", "POST", "BeneficiaryCustomers/CreateBeneficiaryCustomer", kWriteHeaders);
+const Endpoint kSearchCustomer = countryRow("searchCustomerByPhoneOrLoyaltyCard", "GET",
+                                            "BeneficiaryCustomers/SearchCustomerByPhoneOrLoyaltyCard", Header::Bearer);
+const Endpoint kCardsNotAssigned =
+    countryRow("getCardNotAssigned", "GET", "Cards/GetBenefCardNotAssign", Header::Bearer);
+const Endpoint kAffiliateCard = countryRow("affiliateCard", "POST", "Cards/AffiliationCard", kWriteHeaders);
+const Endpoint kAllTpe = countryRow("getAllTpe", "GET", "TpeAccountApi/GetAllTpe", Header::Bearer);
+const Endpoint kToggleTpe = countryRow("toggleTpeStatus", "POST", "TpeAccountApi/ToggleStatus", kWriteHeaders);
+
+Endpoint customerUpdate()
+{
+    Endpoint row =
+        countryRow("updateBeneficiaryCustomer", "PUT", "BeneficiaryCustomers/UpdateBeneficiaryCustomer", kWriteHeaders);
+    row.ok = OkStatuses::only({200, 201});
+    return row;
+}
+const Endpoint kUpdateCustomer = customerUpdate();
+
+std::vector<CustomerModel> customersIn(const Json& list)
+{
+    return ReplyShapes::strictList(list, &CustomerModel::fromMap);
+}
+
+// A list of customers as it stands, or the list under an object's "customer".
+const Json* customerList(const Json& reply)
+{
+    if (reply.is_array())
+        return &reply;
+    if (reply.is_object()) {
+        const auto wrapped = reply.find("customer");
+        if (wrapped != reply.end() && wrapped->is_array())
+            return &*wrapped;
+    }
+    return nullptr;
+}
+
+// The trace of a customer write: the body, then status, request line and reply.
+void traceCustomerWrite(const QString& body, const HttpReply& reply)
+{
+    developerLog(body + QLatin1Char('\n') + RequestFrame::trace(QString(), reply));
+}
+
+} // namespace
+
+// ---- customers ---------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<std::vector<CustomerModel>>> ApiRequests::getCustomers()
+{
+    try {
+        const RequestSteps::DecodedReply d = co_await RequestSteps::callDecodingFirst(kCustomers);
+        if (!d.frame.ok)
+            co_return std::nullopt;
+        const Json* list = customerList(d.json);
+        if (!list)
+            throw rec::FormatError("Unexpected response shape for customers");
+        std::vector<CustomerModel> customers = customersIn(*list);
+        co_return customers;
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kCustomers.name, error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> ApiRequests::createCustomer(CreateCustomerModel customer)
+{
+    try {
+        const QString body = customer.toJson();
+        const FrameReply r = co_await RequestFrame::call(kCreateCustomer, {}, body.toUtf8());
+        traceCustomerWrite(body, r.reply);
+        if (!r.ok)
+            co_return false;
+        const Json reply = ReplyDecoder::declaredJson(r.reply);
+        const std::optional<bool> success = rec::optBool(rec::at(RequestFrame::expectObject(reply), "isSuccess"));
+        if (!success)
+            throw rec::FormatError("the reply has no isSuccess flag");
+        co_return *success;
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kCreateCustomer.name, error);
+    }
+    co_return false;
+}
+
+// An empty reply, or one without a boolean "isSuccess", counts as done.
+QCoro::Task<bool> ApiRequests::updateBeneficiaryCustomer(QString customerId, CreateCustomerModel customer)
+{
+    try {
+        const QString body = customer.toJson();
+        const FrameReply r =
+            co_await RequestFrame::call(kUpdateCustomer, RequestFrame::segment(customerId), body.toUtf8());
+        traceCustomerWrite(body, r.reply);
+        if (!r.ok)
+            co_return false;
+        if (r.reply.body.isEmpty())
+            co_return true;
+        const Json reply = ReplyDecoder::declaredJson(r.reply);
+        const auto success = reply.is_object() ? reply.find("isSuccess") : reply.end();
+        co_return success == reply.end() || !success->is_boolean() || success->get<bool>();
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kUpdateCustomer.name, error);
+    }
+    co_return false;
+}
+
+// A list, an object's "customer" list, or a single customer object.
+QCoro::Task<std::optional<std::vector<CustomerModel>>> ApiRequests::searchCustomerByPhoneOrLoyaltyCard(QString term)
+{
+    try {
+        const QString suffix = RequestFrame::segment(term);
+        developerLog(QStringLiteral("searchCustomer URL: ")
+                     + RequestFrame::address(kSearchCustomer.host, kSearchCustomer.path + suffix));
+        const FrameReply r = co_await RequestFrame::call(kSearchCustomer, suffix);
+        developerLog(QStringLiteral("searchCustomer status: ") + QString::number(r.reply.status));
+        developerLog(QStringLiteral("searchCustomer body: ") + ReplyDecoder::declaredText(r.reply));
+        if (!r.ok)
+            co_return std::nullopt;
+        const Json reply = ReplyDecoder::declaredJson(r.reply);
+        if (const Json* list = customerList(reply)) {
+            std::vector<CustomerModel> customers = customersIn(*list);
+            co_return customers;
+        }
+        if (reply.is_object()) {
+            std::vector<CustomerModel> one{CustomerModel::fromMap(reply)};
+            co_return one;
+        }
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kSearchCustomer.name, error);
+    }
+    co_return std::nullopt;
+}
+
+// ---- loyalty cards -----------------------------------------------------------------------------
+
+QCoro::Task<std::optional<std::vector<LoyaltyCard>>> ApiRequests::getCardNotAssigned()
+{
+    try {
+        const RequestSteps::DecodedReply d = co_await RequestSteps::callDecodingFirst(kCardsNotAssigned);
+        if (!d.frame.ok) {
+            developerLog(RequestFrame::trace(QStringLiteral("Erreur HTTP : "), d.frame.reply));
+            co_return std::nullopt;
+        }
+        std::vector<LoyaltyCard> cards = ReplyShapes::strictList(d.json, &LoyaltyCard::fromJson);
+        co_return cards;
+    } catch (const std::exception& error) {
+        RequestSteps::logError(kCardsNotAssigned, "Erreur dans getCardNotAssigned: ", error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<rec::Json>> ApiRequests::affiliateCard(QString cardReference, QString loyaltyCardId,
+                                                                 QString customerId)
+{
+    try {
+        Json body = Json::object();
+        body["CardReference"] = rec::json(cardReference);
+        body["Loyaltycardid"] = rec::json(loyaltyCardId);
+        body["CustomerId"] = rec::json(customerId);
+        const FrameReply r = co_await RequestFrame::call(kAffiliateCard, {}, RequestFrame::jsonBody(body));
+        if (r.ok) {
+            const Json reply = ReplyDecoder::declaredJson(r.reply);
+            co_return RequestFrame::expectObject(reply);
+        }
+    } catch (const std::exception& error) {
+        RequestSteps::logError(kAffiliateCard, "", error); // the error's text alone
+    }
+    co_return std::nullopt;
+}
+
+// ---- terminal users ----------------------------------------------------------------------------
+
+// A list, or the list under "data", else under "tpes"; an object with neither gives no users.
+QCoro::Task<std::optional<std::vector<TpeModel>>> ApiRequests::getAllTpe()
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(kAllTpe);
+        if (!r.ok)
+            co_return std::nullopt;
+        const Json reply = ReplyDecoder::declaredJson(r.reply);
+        if (reply.is_array()) {
+            std::vector<TpeModel> users = ReplyShapes::strictList(reply, &TpeModel::fromMap);
+            co_return users;
+        }
+        const rec::Value wrapped = rec::fallback(RequestFrame::expectObject(reply), {"data", "tpes"});
+        std::vector<TpeModel> users;
+        if (!wrapped.absent())
+            users = ReplyShapes::strictList(*wrapped.json, &TpeModel::fromMap);
+        co_return users;
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kAllTpe.name, error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> ApiRequests::toggleTpeStatus(QString id)
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(kToggleTpe, RequestFrame::segment(id));
+        developerLog(RequestFrame::trace(QStringLiteral("toggleTpeStatus: "), r.reply));
+        co_return r.ok;
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kToggleTpe.name, error);
+    }
+    co_return false;
+}

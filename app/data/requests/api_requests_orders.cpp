@@ -1,0 +1,246 @@
+// Store and restaurant orders, the online catalogue switches, the online point of sale's pause,
+// and the payouts of the merchant's balance.
+#include "app/data/requests/api_requests.h"
+
+#include "app/data/requests/reply_decoder.h"
+#include "app/data/requests/request_frame.h"
+#include "app/data/requests/request_steps.h"
+#include "app/utils/log_channels.h"
+
+using rec::Json;
+using RequestSteps::fetchBareList;
+
+namespace {
+
+using RequestSteps::countryRow;
+
+constexpr unsigned kReadHeaders = Header::Tenant | Header::Bearer;
+constexpr unsigned kActionHeaders = Header::JsonContent | Header::AcceptJson | Header::Bearer | Header::Tenant;
+
+Endpoint getRow(const char* name, const char* path)
+{
+    return countryRow(name, "GET", path, kReadHeaders);
+}
+
+Endpoint post(const char* name, const char* path)
+{
+    return countryRow(name, "POST", path, kActionHeaders);
+}
+
+const Endpoint kNewOrders = getRow("newOrdersRequest", "BeneficiarySales/GetAllSalesStatusOrderByDescDate");
+const Endpoint kReservedOrders = getRow("getReservedOrders", "BeneficiarySales/GetAllLaterSalesStatusByDescDate");
+const Endpoint kInProgressOrders =
+    getRow("inProgessOrdersRequest", "BeneficiarySales/GetAllSalesStatusOrderBeingProcessesByDescDate");
+const Endpoint kReadyOrders = getRow("readyOrdersRequest", "BeneficiarySales/GetAllSalesStatusOrderReadyByDescDate");
+const Endpoint kTreatedOrders = getRow("treatedOrdersRequest", "BeneficiarySales/GetAllOtherSalesStatusByDescDate");
+const Endpoint kAllProducts = getRow("allProductsRequest", "Products/GetAllProducts");
+const Endpoint kAllSupplements = getRow("allSupplementRequest", "Products/GetAllSupplements");
+const Endpoint kActivePos = getRow("getActivePOSRequest", "BeneficiarySales/KnowIfPosInPauseOrNot");
+const Endpoint kPendingReversals = getRow("pendingReversalsRequest", "BeneficiarySales/GetBeneficiaryReversalePedding");
+const Endpoint kFinishedReversals =
+    getRow("finishedReversalsRequest", "BeneficiarySales/GetBeneficiaryReversaleFinishing");
+
+const Endpoint kProductSwitch = post("setOnOffProductRequest", "BeneficiarySales/MakeProductSellableOrNot");
+const Endpoint kSupplementSwitch = post("setOnOffSupplementRequest", "BeneficiarySales/MakeSupplementSellableOrNot");
+const Endpoint kPosSwitch = post("setOnOffPOSRequest", "BeneficiarySales/MakePosInPauseOrNot");
+
+Endpoint payoutRequest()
+{
+    Endpoint row = countryRow("requestsReversalRequest", "POST", "BeneficiarySales/BeneficiaryRequestsReversale",
+                              Header::JsonContent | Header::AcceptJson | Header::Bearer, Rule401::DropOnly);
+    row.ok = OkStatuses::only({200, 400}); // a 400 carries the backend's refusal
+    return row;
+}
+const Endpoint kRequestReversal = payoutRequest();
+
+// An action on an order and what it writes besides its exception line.
+struct OrderAction {
+    Endpoint endpoint;
+    const char* failureTrace; // prefix of the trace of a failure reply; nullptr: none
+    bool traceSuccess;        // "<name>: <status>" and "<name> body: <reply>" on success
+};
+
+const OrderAction kAccept{post("acceptOrderRequest", "BeneficiarySales/BeneficiaryAcceptOrder"), "", false};
+const OrderAction kReject{post("rejectOrderRequest", "BeneficiarySales/BeneficiaryRefuseOrder"), nullptr, false};
+const OrderAction kReady{post("readyOrderRequest", "BeneficiarySales/BeneficiaryOrderReady"), "nouveau test ", true};
+const OrderAction kDelivered{post("deliveredOrderRequest", "BeneficiarySales/BeneficiaryConfirmUserReceivedOrder"),
+                             nullptr, false};
+
+// The order's id as the last path segment, no body; the reply must be true or false.
+QCoro::Task<bool> runOrderAction(const OrderAction& action, QString orderId)
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(action.endpoint, RequestFrame::segment(orderId));
+        if (!r.ok) {
+            if (action.failureTrace)
+                developerLog(RequestFrame::trace(QString::fromLatin1(action.failureTrace), r.reply));
+            co_return false;
+        }
+        if (action.traceSuccess) {
+            const QString name = QString::fromLatin1(action.endpoint.name);
+            developerLog(name + QStringLiteral(": ") + QString::number(r.reply.status));
+            developerLog(name + QStringLiteral(" body: ") + ReplyDecoder::declaredText(r.reply));
+        }
+        co_return RequestSteps::bareBool(ReplyDecoder::declaredJson(r.reply));
+    } catch (const std::exception& error) {
+        RequestFrame::logException(action.endpoint.name, error);
+    }
+    co_return false;
+}
+
+// A switch or a read of one: true, false, or nothing for a null reply and on any failure.
+QCoro::Task<std::optional<bool>> runSwitch(const Endpoint& endpoint, QString pathSuffix, bool traceFailure)
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(endpoint, pathSuffix);
+        if (!r.ok) {
+            if (traceFailure)
+                developerLog(RequestFrame::trace(QString(), r.reply));
+            co_return std::nullopt;
+        }
+        co_return RequestSteps::bareBoolOrNull(ReplyDecoder::declaredJson(r.reply));
+    } catch (const std::exception& error) {
+        RequestFrame::logException(endpoint.name, error);
+    }
+    co_return std::nullopt;
+}
+
+ApiResponse failedPayout(const QString& message)
+{
+    ApiResponse response;
+    response.message = message;
+    return response;
+}
+
+} // namespace
+
+// ---- order lists -------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::newOrdersRequest()
+{
+    const std::optional<std::vector<OrderModel>> orders =
+        co_await fetchBareList(kNewOrders, &OrderModel::fromMap, std::nullopt, RequestSteps::ReplyText::Declared,
+                               "Error in newOrdersRequest ");
+    if (orders)
+        developerLog(rec::display(*orders));
+    co_return orders;
+}
+
+QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::getReservedOrders()
+{
+    co_return co_await fetchBareList(kReservedOrders, &OrderModel::fromMap);
+}
+
+QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::inProgessOrdersRequest()
+{
+    co_return co_await fetchBareList(kInProgressOrders, &OrderModel::fromMap);
+}
+
+QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::readyOrdersRequest()
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(kReadyOrders);
+        developerLog(QStringLiteral("readyOrdersRequest: ") + QString::number(r.reply.status));
+        if (r.ok) {
+            std::vector<OrderModel> orders = RequestSteps::bareList(r.reply, &OrderModel::fromMap);
+            co_return orders;
+        }
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kReadyOrders.name, error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::treatedOrdersRequest()
+{
+    co_return co_await fetchBareList(kTreatedOrders, &OrderModel::fromMap);
+}
+
+// ---- actions on an order -----------------------------------------------------------------------
+
+QCoro::Task<bool> ApiRequests::acceptOrderRequest(QString orderId)
+{
+    co_return co_await runOrderAction(kAccept, orderId);
+}
+
+QCoro::Task<bool> ApiRequests::rejectOrderRequest(QString orderId)
+{
+    co_return co_await runOrderAction(kReject, orderId);
+}
+
+QCoro::Task<bool> ApiRequests::readyOrderRequest(QString orderId)
+{
+    co_return co_await runOrderAction(kReady, orderId);
+}
+
+QCoro::Task<bool> ApiRequests::deliveredOrderRequest(QString orderId)
+{
+    co_return co_await runOrderAction(kDelivered, orderId);
+}
+
+// ---- online catalogue and pause ----------------------------------------------------------------
+
+QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::allProductsRequest()
+{
+    co_return co_await fetchBareList(kAllProducts, &ProductModel::fromMap);
+}
+
+QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::allSupplementRequest()
+{
+    co_return co_await fetchBareList(kAllSupplements, &ProductModel::fromMap, std::nullopt,
+                                     RequestSteps::ReplyText::Declared, "Error in allExtraRequest: ");
+}
+
+QCoro::Task<std::optional<bool>> ApiRequests::setOnOffProductRequest(QString productId)
+{
+    co_return co_await runSwitch(kProductSwitch, RequestFrame::segment(productId), true);
+}
+
+QCoro::Task<std::optional<bool>> ApiRequests::setOnOffSupplementRequest(QString productId)
+{
+    co_return co_await runSwitch(kSupplementSwitch, RequestFrame::segment(productId), true);
+}
+
+QCoro::Task<std::optional<bool>> ApiRequests::getActivePOSRequest()
+{
+    co_return co_await runSwitch(kActivePos, {}, false);
+}
+
+QCoro::Task<std::optional<bool>> ApiRequests::setOnOffPOSRequest()
+{
+    co_return co_await runSwitch(kPosSwitch, {}, false);
+}
+
+// ---- payouts -----------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<std::vector<ReversalModel>>> ApiRequests::pendingReversalsRequest()
+{
+    co_return co_await fetchBareList(kPendingReversals, &ReversalModel::fromMap);
+}
+
+QCoro::Task<std::optional<std::vector<ReversalModel>>> ApiRequests::finishedReversalsRequest()
+{
+    co_return co_await fetchBareList(kFinishedReversals, &ReversalModel::fromMap);
+}
+
+// Writes no log line at all: every outcome travels in the answer's message.
+QCoro::Task<ApiResponse> ApiRequests::requestsReversalRequest(qint64 amount, std::optional<QString> payoutNumber)
+{
+    try {
+        Json body = Json::object();
+        body["ReversalAmount"] = amount;
+        if (payoutNumber)
+            body["ReversalNumber"] = rec::json(*payoutNumber);
+        const RequestSteps::DecodedReply d =
+            co_await RequestSteps::callDecodingFirst(kRequestReversal, {}, RequestFrame::jsonBody(body));
+        if (d.frame.ok)
+            co_return ApiResponse::fromJson(RequestFrame::expectObject(d.json));
+        if (d.frame.reply.status == 401)
+            co_return failedPayout(QStringLiteral("Session expirée, veuillez vous reconnecter"));
+        co_return failedPayout(QStringLiteral("Erreur inattendue: ") + QString::number(d.frame.reply.status));
+    } catch (const TransportError&) {
+        co_return failedPayout(QStringLiteral("Problème de connexion internet"));
+    } catch (const std::exception& error) {
+        co_return failedPayout(QStringLiteral("Erreur lors de la demande: ") + QString::fromUtf8(error.what()));
+    }
+}

@@ -1,0 +1,132 @@
+// Event ticketing: events and ticket types, ticket sale and check-in, sales history and figures.
+#include "app/data/requests/api_requests.h"
+
+#include "app/data/requests/reply_decoder.h"
+#include "app/data/requests/request_frame.h"
+#include "app/data/requests/request_steps.h"
+#include "app/utils/globals.h"
+#include "app/utils/log_channels.h"
+
+#include <stdexcept>
+
+using rec::Json;
+using RequestSteps::fetchBareList;
+using RequestSteps::ReplyText;
+
+namespace {
+
+Endpoint get(const char* name, const char* path)
+{
+    return RequestSteps::countryRow(name, "GET", path, Header::Bearer);
+}
+
+Endpoint post(const char* name, const char* path)
+{
+    return RequestSteps::countryRow(name, "POST", path,
+                                    Header::JsonContent | Header::AcceptJson | Header::Tenant | Header::Bearer);
+}
+
+const Endpoint kEvents = get("getEvents", "BeneficiarySales/GetBeneficiaryEvents");
+const Endpoint kEventTickets = get("getEventTickets", "BeneficiarySales/GetEventTickets");
+const Endpoint kSellTicket = post("sellTicket", "BeneficiarySales/PostSalesTicket");
+const Endpoint kVerifyTicket = post("verifyTicket", "BeneficiarySales/ValidedEventTicket");
+const Endpoint kTicketSales = get("getTicketSales", "BeneficiarySales/GetAllSalesByDescDate");
+const Endpoint kTicketSaleDetails = get("getTicketSaleDetails", "BeneficiarySales/GetBeneficiarySalesDetail");
+const Endpoint kScannedTickets = get("getScannedTickets", "BeneficiarySales/GetAllTicketValidated");
+const Endpoint kTicketStatistics = get("getStatisticsTicketsByEvent", "BeneficiarySales/GetAllTicketDetailsByEvent");
+const Endpoint kEventStatistics = get("getStatisticsEvents", "BeneficiarySales/"); // the controller path alone
+
+// The ticket order being sold, with this total, and the payment's entries after its own.
+Json ticketSaleBody(const rec::Number& totalAmount, const DirectPaymentModel& payment)
+{
+    if (!currentTicketOrder)
+        throw std::logic_error("no ticket order to sell");
+    Json body = currentTicketOrder->copyWith(totalAmount).toMap();
+    const Json paymentMap = payment.toMap();
+    for (const auto& [key, value] : paymentMap.items())
+        body[key] = value;
+    return body;
+}
+
+// The body as it may be logged: without its one-time codes.
+QString withoutOneTimeCodes(Json body)
+{
+    for (const char* key : {"otp", "codeOtp", "CodeOtp"})
+        body.erase(key);
+    return rec::dump(body);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<std::vector<EventModel>>> ApiRequests::getEvents()
+{
+    co_return co_await fetchBareList(kEvents, &EventModel::fromMap, std::nullopt, ReplyText::Repaired);
+}
+
+QCoro::Task<std::optional<std::vector<TicketModel>>> ApiRequests::getEventTickets(QString eventId)
+{
+    co_return co_await fetchBareList(kEventTickets, &TicketModel::fromMap, eventId, ReplyText::Repaired,
+                                     "Error ingetEventTicketss: ");
+}
+
+QCoro::Task<std::optional<SellResponseModel>> ApiRequests::sellTicket(rec::Number totalAmount,
+                                                                      DirectPaymentModel payment)
+{
+    try {
+        const Json body = ticketSaleBody(totalAmount, payment);
+        developerLog(withoutOneTimeCodes(body));
+        const FrameReply r = co_await RequestFrame::call(kSellTicket, {}, RequestFrame::jsonBody(body));
+        if (r.ok)
+            co_return SellResponseModel::fromJson(ReplyDecoder::declaredText(r.reply));
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kSellTicket.name, error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<ScanTicketResponseModel>> ApiRequests::verifyTicket(VerifyEventTicketModel ticket)
+{
+    try {
+        const QString body = ticket.toJson();
+        developerLog(body);
+        const FrameReply r = co_await RequestFrame::call(kVerifyTicket, {}, body.toUtf8());
+        if (r.ok)
+            co_return ScanTicketResponseModel::fromJson(ReplyDecoder::declaredText(r.reply));
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kVerifyTicket.name, error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<std::vector<TicketOrderHistoryModel>>> ApiRequests::getTicketSales()
+{
+    co_return co_await fetchBareList(kTicketSales, &TicketOrderHistoryModel::fromMap, std::nullopt, ReplyText::Declared,
+                                     "Error in ingetTicketSales: ");
+}
+
+QCoro::Task<std::optional<TicketOrderDetailModel>> ApiRequests::getTicketSaleDetails(QString ticketSaleId)
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(kTicketSaleDetails, RequestFrame::segment(ticketSaleId));
+        if (r.ok)
+            co_return TicketOrderDetailModel::fromJson(ReplyDecoder::declaredText(r.reply));
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kTicketSaleDetails.name, error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<std::vector<TicketOrderDetailItemModel>>> ApiRequests::getScannedTickets()
+{
+    co_return co_await fetchBareList(kScannedTickets, &TicketOrderDetailItemModel::fromMap);
+}
+
+QCoro::Task<std::optional<std::vector<StatisticsTicketModel>>> ApiRequests::getStatisticsTicketsByEvent(QString eventId)
+{
+    co_return co_await fetchBareList(kTicketStatistics, &StatisticsTicketModel::fromMap, eventId);
+}
+
+QCoro::Task<std::optional<std::vector<StatisticsEventModel>>> ApiRequests::getStatisticsEvents()
+{
+    co_return co_await fetchBareList(kEventStatistics, &StatisticsEventModel::fromMap);
+}

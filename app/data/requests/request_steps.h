@@ -1,0 +1,82 @@
+#pragma once
+
+// Steps that many backend operations take on top of the request frame: a request whose success
+// reply is a bare list of records, the bare JSON boolean replies, and the decode-first call.
+
+#include "app/data/models/record.h"
+#include "app/data/requests/reply_decoder.h"
+#include "app/data/requests/reply_shapes.h"
+#include "app/data/requests/request_frame.h"
+#include "app/utils/log_channels.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+namespace RequestSteps {
+
+// A row on the country host that succeeds on status 200 alone.
+Endpoint countryRow(const char* name, const char* method, const char* path, unsigned headers,
+                    Rule401 rule = Rule401::DropClear);
+
+// Which text a reply is parsed from (see reply_decoder.h).
+enum class ReplyText { Declared, Repaired };
+
+rec::Json replyJson(const HttpReply& reply, ReplyText text);
+
+// A reply that must be the JSON value true or false; anything else throws rec::FormatError.
+bool bareBool(const rec::Json& value);
+// The same, with null read as no value.
+std::optional<bool> bareBoolOrNull(const rec::Json& value);
+
+// The exception line of an operation: "Error in <name>: <error>", or, for the few operations
+// whose line is spelled otherwise, `line` followed by the error.
+void logError(const Endpoint& endpoint, const char* line, const std::exception& error);
+
+// The reply as a bare list (strict): a JSON list whose every element is an object the reader
+// accepts; anything else throws.
+template <typename Reader>
+std::vector<ReplyShapes::RecordOf<Reader>> bareList(const HttpReply& reply, Reader read,
+                                                    ReplyText text = ReplyText::Declared)
+{
+    const rec::Json decoded = replyJson(reply, text);
+    return ReplyShapes::strictList(decoded, read);
+}
+
+// Sends the row without a body (with the id as last path segment when there is one) and reads a
+// success reply as a bare list. Nothing on a failure reply (after the row's 401 rule) and on any
+// error (after the exception line).
+template <typename Reader>
+QCoro::Task<std::optional<std::vector<ReplyShapes::RecordOf<Reader>>>>
+fetchBareList(const Endpoint& endpoint, Reader read, std::optional<QString> id = std::nullopt,
+              ReplyText text = ReplyText::Declared, const char* errorLine = nullptr)
+{
+    try {
+        const QString suffix = id ? RequestFrame::segment(*id) : QString();
+        const FrameReply r = co_await RequestFrame::call(endpoint, suffix);
+        if (r.ok) {
+            std::vector<ReplyShapes::RecordOf<Reader>> records = bareList(r.reply, read, text);
+            co_return records;
+        }
+    } catch (const std::exception& error) {
+        logError(endpoint, errorLine, error);
+    }
+    co_return std::nullopt;
+}
+
+// A reply decoded before its status is looked at.
+struct DecodedReply {
+    FrameReply frame;
+    rec::Json json;
+};
+
+// Decode first: the reply's declared JSON is read before the status, so a reply that is not
+// JSON throws whatever its status, and the row's 401 rule then does not run.
+QCoro::Task<DecodedReply> callDecodingFirst(const Endpoint& endpoint, QString pathSuffix = {},
+                                            std::optional<QByteArray> body = std::nullopt);
+
+} // namespace RequestSteps

@@ -1,0 +1,246 @@
+#include "app/data/requests/api_requests.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/requests/request_frame.h"
+#include "app/data/storage_keys.h"
+#include "app/utils/globals.h"
+#include "support/backend_fixture.h"
+#include "support/endpoint_table.h"
+#include "support/fixtures.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kCustomers = kApi + "BeneficiaryCustomers/";
+
+CreateCustomerModel kossi()
+{
+    CreateCustomerModel c;
+    c.firstname = QStringLiteral("Kossi");
+    c.name = QStringLiteral("Mensah");
+    c.tel1 = QStringLiteral("90000001");
+    c.gendercode = QStringLiteral("M");
+    return c;
+}
+
+QString customerIds(const std::optional<std::vector<CustomerModel>>& customers)
+{
+    return describeList(customers, [](const CustomerModel& c) { return c.customerid; });
+}
+
+std::vector<EndpointCase> operations()
+{
+    using A = ApiRequests;
+    return {
+        {"getCustomers", "GET", kCustomers + "GetAllCustomerBeneficiary",
+         [] { return customerIds(QCoro::waitFor(A::getCustomers())); }},
+        {"createCustomer", "POST", kCustomers + "CreateBeneficiaryCustomer",
+         [] { return describe(QCoro::waitFor(A::createCustomer(kossi()))); }},
+        {"updateBeneficiaryCustomer", "PUT", kCustomers + "UpdateBeneficiaryCustomer/C-3",
+         [] { return describe(QCoro::waitFor(A::updateBeneficiaryCustomer("C-3", kossi()))); }},
+        {"searchCustomerByPhoneOrLoyaltyCard", "GET", kCustomers + "SearchCustomerByPhoneOrLoyaltyCard/90000001",
+         [] { return customerIds(QCoro::waitFor(A::searchCustomerByPhoneOrLoyaltyCard("90000001"))); }},
+        {"getCardNotAssigned", "GET", kApi + "Cards/GetBenefCardNotAssign",
+         [] {
+             return describeList(QCoro::waitFor(A::getCardNotAssigned()),
+                                 [](const LoyaltyCard& c) { return c.loyaltycardid; });
+         }},
+        {"affiliateCard", "POST", kApi + "Cards/AffiliationCard",
+         [] { return describe(QCoro::waitFor(A::affiliateCard("CR-9", "L-9", "C-3"))); }},
+        {"getAllTpe", "GET", kApi + "TpeAccountApi/GetAllTpe",
+         [] { return describeList(QCoro::waitFor(A::getAllTpe()), [](const TpeModel& t) { return t.id; }); }},
+        {"toggleTpeStatus", "POST", kApi + "TpeAccountApi/ToggleStatus/B-7",
+         [] { return describe(QCoro::waitFor(A::toggleTpeStatus("B-7"))); }},
+    };
+}
+
+const auto kAll = operations();
+
+const EndpointCase& op(const char* name)
+{
+    return caseNamed(kAll, name);
+}
+
+const QByteArray kCustomer = readFixture("pos/customer_reply.json");
+const QByteArray kCard = readFixture("pos/loyalty_card_reply.json");
+const QByteArray kUsers = R"([{"id":"U-1","login":"caisse1"},{"id":"U-2","isActive":false}])";
+
+bool sessionStored()
+{
+    return QCoro::waitFor(LocalStorage(StorageKeys::authData).getData()).isValid();
+}
+
+} // namespace
+
+class CustomerRequestsTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        signIn();
+    }
+};
+
+TEST_F(CustomerRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
+{
+    const std::pair<QByteArray, QByteArray> bearer{"Authorization", "Bearer tok-SECRET-session"};
+    const std::pair<QByteArray, QByteArray> json{"Content-Type", "application/json"};
+    const std::vector<QByteArray> bearerOnly{"X-Tenant", "Content-Type", "Accept"};
+    const std::vector<QByteArray> noExtras{"X-Tenant", "Accept"};
+    const std::vector<std::string> customerKeys{"Firstname", "Address",    "Dateofbirth", "Tel1",       "Mob1",
+                                                "Email1",    "Gendercode", "Name",        "Nationality"};
+    const ExpectedRequest cases[] = {
+        {"getCustomers", {bearer}, bearerOnly, {}},
+        {"createCustomer", {bearer, json}, noExtras, customerKeys},
+        {"updateBeneficiaryCustomer", {bearer, json}, noExtras, customerKeys},
+        {"searchCustomerByPhoneOrLoyaltyCard", {bearer}, bearerOnly, {}},
+        {"getCardNotAssigned", {bearer}, bearerOnly, {}},
+        {"affiliateCard", {bearer, json}, noExtras, {"CardReference", "Loyaltycardid", "CustomerId"}},
+        {"getAllTpe", {bearer}, bearerOnly, {}},
+        {"toggleTpeStatus", {bearer, json}, noExtras, {}},
+    };
+    for (const ExpectedRequest& c : cases)
+        expectSends(*backend, op(c.name), c);
+
+    EXPECT_EQ(backend->requests().at(5).json(),
+              nlohmann::ordered_json::parse(R"({"CardReference":"CR-9","Loyaltycardid":"L-9","CustomerId":"C-3"})"));
+    EXPECT_EQ(backend->requests().at(1).json().at("Firstname"), "Kossi");
+    EXPECT_TRUE(backend->requests().at(1).json().at("Address").is_null()) << "an unset field goes as null";
+}
+
+TEST_F(CustomerRequestsTest, SuccessRepliesGiveTheirRecordsOrFlags)
+{
+    const std::vector<ReplyCase> cases{
+        {"getCustomers", 200, "[" + kCustomer + "]", "[C-3]"},
+        {"getCustomers", 200, R"({"customer":[)" + kCustomer + "]}", "[C-3]"},
+        {"createCustomer", 200, R"({"isSuccess":true})", "true"},
+        {"createCustomer", 200, R"({"isSuccess":false,"message":"Existe déjà"})", "false"},
+        {"updateBeneficiaryCustomer", 200, "", "true"},
+        {"updateBeneficiaryCustomer", 201, R"({"isSuccess":true})", "true"},
+        {"updateBeneficiaryCustomer", 200, R"({"isSuccess":false})", "false"},
+        {"updateBeneficiaryCustomer", 200, R"({"isSuccess":"false"})", "true"},
+        {"updateBeneficiaryCustomer", 200, "[false]", "true"},
+        {"searchCustomerByPhoneOrLoyaltyCard", 200, "[" + kCustomer + "]", "[C-3]"},
+        {"searchCustomerByPhoneOrLoyaltyCard", 200, R"({"customer":[)" + kCustomer + "]}", "[C-3]"},
+        {"searchCustomerByPhoneOrLoyaltyCard", 200, kCustomer, "[C-3]"},
+        {"searchCustomerByPhoneOrLoyaltyCard", 200, "\"none\"", "nothing"},
+        {"getCardNotAssigned", 200, "[" + kCard + "]", "[L-9]"},
+        {"affiliateCard", 200, R"({"isSuccess":false,"errorMessage":"Carte déjà affectée"})",
+         R"({"isSuccess":false,"errorMessage":"Carte déjà affectée"})"},
+        {"getAllTpe", 200, kUsers, "[U-1,U-2]"},
+        {"getAllTpe", 200, R"({"data":)" + kUsers + "}", "[U-1,U-2]"},
+        {"getAllTpe", 200, R"({"data":null,"tpes":)" + kUsers + "}", "[U-1,U-2]"},
+        {"getAllTpe", 200, R"({"count":0})", "[]"},
+        {"toggleTpeStatus", 200, "not read", "true"},
+    };
+    expectResults(*backend, *logs, kAll, cases);
+}
+
+TEST_F(CustomerRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRule)
+{
+    struct Case {
+        const char* name;
+        const char* failure;
+    } cases[] = {
+        {"getCustomers", "nothing"},
+        {"createCustomer", "false"},
+        {"updateBeneficiaryCustomer", "false"},
+        {"searchCustomerByPhoneOrLoyaltyCard", "nothing"},
+        {"getCardNotAssigned", "nothing"},
+        {"affiliateCard", "nothing"},
+        {"getAllTpe", "nothing"},
+        {"toggleTpeStatus", "false"},
+    };
+    for (const Case& c : cases)
+        expectFailureReplies(*backend, op(c.name), Rule401::DropClear, QString::fromUtf8(c.failure),
+                             R"({"isSuccess":true})");
+    // Outside the success sets although 2xx.
+    for (const char* name : {"createCustomer", "updateBeneficiaryCustomer", "toggleTpeStatus"}) {
+        unauthorized().setValue(true);
+        backend->on(op(name).method, op(name).address).reply(204, "");
+        EXPECT_EQ(op(name).run(), "false") << name;
+        EXPECT_FALSE(unauthorized().value()) << name;
+    }
+}
+
+TEST_F(CustomerRequestsTest, DecodeFirstOperationsFailOnAReplyThatIsNotJsonWhateverItsStatus)
+{
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+        const char* line;
+    } cases[] = {
+        {"getCustomers", 401, "", "Error in getCustomers: "},
+        {"getCustomers", 500, "<html>", "Error in getCustomers: "},
+        {"getCardNotAssigned", 401, "", "Erreur dans getCardNotAssigned: "},
+        {"getCardNotAssigned", 502, "Bad gateway", "Erreur dans getCardNotAssigned: "},
+    };
+    for (const Case& c : cases) {
+        QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"isSuccess":true})")));
+        unauthorized().setValue(true);
+        backend->on("GET", op(c.name).address).reply(c.status, c.body);
+        logs->clear();
+        EXPECT_EQ(op(c.name).run(), "nothing") << c.name << " " << c.status;
+        EXPECT_TRUE(sessionStored()) << c.name << " " << c.status << ": no 401 rule";
+        EXPECT_TRUE(unauthorized().value()) << c.name << " " << c.status;
+        EXPECT_TRUE(logs->contains(QString::fromUtf8(c.line))) << c.name;
+    }
+}
+
+TEST_F(CustomerRequestsTest, MalformedRepliesGiveTheFailureValueAndTheOperationsErrorLine)
+{
+    const std::vector<ReplyCase> cases{
+        {"getCustomers", 200, R"({"customer":{}})", "nothing",
+         "Error in getCustomers: Unexpected response shape for customers"},
+        {"getCustomers", 200, "[1]", "nothing", "Error in getCustomers: "},
+        {"createCustomer", 200, R"({"isSuccess":"true"})", "false", "Error in createCustomer: "},
+        {"createCustomer", 200, "{}", "false", "Error in createCustomer: "},
+        {"updateBeneficiaryCustomer", 200, "<html>", "false", "Error in updateBeneficiaryCustomer: "},
+        {"searchCustomerByPhoneOrLoyaltyCard", 200, R"([{"customerid":7}])", "nothing",
+         "Error in searchCustomerByPhoneOrLoyaltyCard: "},
+        {"getCardNotAssigned", 200, R"({"data":[]})", "nothing", "Erreur dans getCardNotAssigned: "},
+        {"affiliateCard", 200, "[]", "nothing", "the reply is not a JSON object"},
+        {"getAllTpe", 200, R"({"data":{}})", "nothing", "Error in getAllTpe: "},
+        {"getAllTpe", 200, "true", "nothing", "Error in getAllTpe: "},
+    };
+    expectResults(*backend, *logs, kAll, cases);
+    backend->on("POST", op("affiliateCard").address).reply(200, "[]");
+    logs->clear();
+    op("affiliateCard").run();
+    EXPECT_EQ(logs->lines(), QStringList{"the reply is not a JSON object"}) << "the error's text alone";
+}
+
+TEST_F(CustomerRequestsTest, TracedOperationsLogStatusRequestAndReply)
+{
+    const QString body = kossi().toJson();
+    const std::vector<TraceCase> cases{
+        {"createCustomer",
+         200,
+         R"({"isSuccess":true})",
+         {body + "\n200\nPOST " + op("createCustomer").address + "\n{\"isSuccess\":true}"}},
+        {"createCustomer", 500, "boom", {body + "\n500\nPOST " + op("createCustomer").address + "\nboom"}},
+        {"updateBeneficiaryCustomer", 201, "", {body + "\n201\nPUT " + op("updateBeneficiaryCustomer").address + "\n"}},
+        {"searchCustomerByPhoneOrLoyaltyCard",
+         404,
+         "absent",
+         {"searchCustomer URL: " + op("searchCustomerByPhoneOrLoyaltyCard").address, "searchCustomer status: 404",
+          "searchCustomer body: absent"}},
+        {"getCardNotAssigned", 500, "{}", {"Erreur HTTP : 500\nGET " + op("getCardNotAssigned").address + "\n{}"}},
+        {"toggleTpeStatus", 204, "", {"toggleTpeStatus: 204\nPOST " + op("toggleTpeStatus").address + "\n"}},
+        {"toggleTpeStatus", 200, "ok", {"toggleTpeStatus: 200\nPOST " + op("toggleTpeStatus").address + "\nok"}},
+    };
+    expectLogLines(*backend, *logs, kAll, cases);
+}
+
+TEST_F(CustomerRequestsTest, ASearchTermIsOnePathSegment)
+{
+    const QString address = kCustomers + "SearchCustomerByPhoneOrLoyaltyCard/FID%2F0001%3Fall";
+    backend->on("GET", address).reply(200, "[" + kCustomer + "]");
+    EXPECT_EQ(customerIds(QCoro::waitFor(ApiRequests::searchCustomerByPhoneOrLoyaltyCard("FID/0001?all"))), "[C-3]");
+    EXPECT_EQ(backend->lastRequest().address, address);
+}

@@ -1,0 +1,292 @@
+#include "app/data/requests/api_requests.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/requests/request_frame.h"
+#include "app/data/storage_keys.h"
+#include "app/utils/globals.h"
+#include "support/backend_fixture.h"
+#include "support/endpoint_table.h"
+#include "support/fixtures.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/BeneficiarySales/");
+const QString kProducts = QStringLiteral("https://tg.merchant-backend.test/api/Products/");
+const QString kPayout = kApi + "BeneficiaryRequestsReversale";
+
+QString orderIds(const std::optional<std::vector<OrderModel>>& orders)
+{
+    return describeList(orders, [](const OrderModel& o) { return o.saleid; });
+}
+
+QString productIds(const std::optional<std::vector<ProductModel>>& products)
+{
+    return describeList(products, [](const ProductModel& p) { return p.productId; });
+}
+
+QString reversalIds(const std::optional<std::vector<ReversalModel>>& reversals)
+{
+    return describeList(reversals, [](const ReversalModel& r) { return r.beneficiaryReversalId; });
+}
+
+QString describePayout(const ApiResponse& r)
+{
+    return (r.success ? QStringLiteral("ok ") : QStringLiteral("failed ")) + r.message;
+}
+
+std::vector<EndpointCase> operations()
+{
+    using A = ApiRequests;
+    return {
+        {"newOrdersRequest", "GET", kApi + "GetAllSalesStatusOrderByDescDate",
+         [] { return orderIds(QCoro::waitFor(A::newOrdersRequest())); }},
+        {"getReservedOrders", "GET", kApi + "GetAllLaterSalesStatusByDescDate",
+         [] { return orderIds(QCoro::waitFor(A::getReservedOrders())); }},
+        {"inProgessOrdersRequest", "GET", kApi + "GetAllSalesStatusOrderBeingProcessesByDescDate",
+         [] { return orderIds(QCoro::waitFor(A::inProgessOrdersRequest())); }},
+        {"readyOrdersRequest", "GET", kApi + "GetAllSalesStatusOrderReadyByDescDate",
+         [] { return orderIds(QCoro::waitFor(A::readyOrdersRequest())); }},
+        {"treatedOrdersRequest", "GET", kApi + "GetAllOtherSalesStatusByDescDate",
+         [] { return orderIds(QCoro::waitFor(A::treatedOrdersRequest())); }},
+        {"acceptOrderRequest", "POST", kApi + "BeneficiaryAcceptOrder/S-1001",
+         [] { return describe(QCoro::waitFor(A::acceptOrderRequest("S-1001"))); }},
+        {"rejectOrderRequest", "POST", kApi + "BeneficiaryRefuseOrder/S-1001",
+         [] { return describe(QCoro::waitFor(A::rejectOrderRequest("S-1001"))); }},
+        {"readyOrderRequest", "POST", kApi + "BeneficiaryOrderReady/S-1001",
+         [] { return describe(QCoro::waitFor(A::readyOrderRequest("S-1001"))); }},
+        {"deliveredOrderRequest", "POST", kApi + "BeneficiaryConfirmUserReceivedOrder/S-1001",
+         [] { return describe(QCoro::waitFor(A::deliveredOrderRequest("S-1001"))); }},
+        {"allProductsRequest", "GET", kProducts + "GetAllProducts",
+         [] { return productIds(QCoro::waitFor(A::allProductsRequest())); }},
+        {"allSupplementRequest", "GET", kProducts + "GetAllSupplements",
+         [] { return productIds(QCoro::waitFor(A::allSupplementRequest())); }},
+        {"setOnOffProductRequest", "POST", kApi + "MakeProductSellableOrNot/P-100",
+         [] { return describe(QCoro::waitFor(A::setOnOffProductRequest("P-100"))); }},
+        {"setOnOffSupplementRequest", "POST", kApi + "MakeSupplementSellableOrNot/P-100",
+         [] { return describe(QCoro::waitFor(A::setOnOffSupplementRequest("P-100"))); }},
+        {"getActivePOSRequest", "GET", kApi + "KnowIfPosInPauseOrNot",
+         [] { return describe(QCoro::waitFor(A::getActivePOSRequest())); }},
+        {"setOnOffPOSRequest", "POST", kApi + "MakePosInPauseOrNot",
+         [] { return describe(QCoro::waitFor(A::setOnOffPOSRequest())); }},
+        {"pendingReversalsRequest", "GET", kApi + "GetBeneficiaryReversalePedding",
+         [] { return reversalIds(QCoro::waitFor(A::pendingReversalsRequest())); }},
+        {"finishedReversalsRequest", "GET", kApi + "GetBeneficiaryReversaleFinishing",
+         [] { return reversalIds(QCoro::waitFor(A::finishedReversalsRequest())); }},
+        {"requestsReversalRequest", "POST", kPayout,
+         [] { return describePayout(QCoro::waitFor(A::requestsReversalRequest(15000, QStringLiteral("90000001")))); }},
+    };
+}
+
+const auto kAll = operations();
+
+const EndpointCase& op(const char* name)
+{
+    return caseNamed(kAll, name);
+}
+
+const QByteArray kOrders = readFixture("orders/new_orders.json");
+const QByteArray kReversals = readFixture("pos/reversals.json");
+const QByteArray kProductList = "[" + readFixture("pos/product.json") + "]";
+
+} // namespace
+
+class OrderRequestsTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        signIn();
+    }
+};
+
+TEST_F(OrderRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
+{
+    const std::pair<QByteArray, QByteArray> bearer{"Authorization", "Bearer tok-SECRET-session"};
+    const std::pair<QByteArray, QByteArray> tenant{"X-Tenant", ""};
+    const std::pair<QByteArray, QByteArray> json{"Content-Type", "application/json"};
+    const std::pair<QByteArray, QByteArray> accept{"Accept", "application/json"};
+    const std::vector<std::pair<QByteArray, QByteArray>> readHeaders{bearer, tenant};
+    const std::vector<std::pair<QByteArray, QByteArray>> actionHeaders{bearer, tenant, json, accept};
+    const std::vector<QByteArray> noContent{"Content-Type", "Accept"};
+    const ExpectedRequest cases[] = {
+        {"newOrdersRequest", readHeaders, noContent, {}},
+        {"getReservedOrders", readHeaders, noContent, {}},
+        {"inProgessOrdersRequest", readHeaders, noContent, {}},
+        {"readyOrdersRequest", readHeaders, noContent, {}},
+        {"treatedOrdersRequest", readHeaders, noContent, {}},
+        {"acceptOrderRequest", actionHeaders, {}, {}},
+        {"rejectOrderRequest", actionHeaders, {}, {}},
+        {"readyOrderRequest", actionHeaders, {}, {}},
+        {"deliveredOrderRequest", actionHeaders, {}, {}},
+        {"allProductsRequest", readHeaders, noContent, {}},
+        {"allSupplementRequest", readHeaders, noContent, {}},
+        {"setOnOffProductRequest", actionHeaders, {}, {}},
+        {"setOnOffSupplementRequest", actionHeaders, {}, {}},
+        {"getActivePOSRequest", readHeaders, noContent, {}},
+        {"setOnOffPOSRequest", actionHeaders, {}, {}},
+        {"pendingReversalsRequest", readHeaders, noContent, {}},
+        {"finishedReversalsRequest", readHeaders, noContent, {}},
+        {"requestsReversalRequest", {bearer, json, accept}, {"X-Tenant"}, {"ReversalAmount", "ReversalNumber"}},
+    };
+    for (const ExpectedRequest& c : cases)
+        expectSends(*backend, op(c.name), c);
+}
+
+TEST_F(OrderRequestsTest, SuccessRepliesGiveTheirRecordsOrFlags)
+{
+    const std::vector<ReplyCase> cases{
+        {"newOrdersRequest", 200, kOrders, "[S-1001,S-1002]"},
+        {"getReservedOrders", 200, "[]", "[]"},
+        {"inProgessOrdersRequest", 200, kOrders, "[S-1001,S-1002]"},
+        {"readyOrdersRequest", 200, kOrders, "[S-1001,S-1002]"},
+        {"treatedOrdersRequest", 200, kOrders, "[S-1001,S-1002]"},
+        {"acceptOrderRequest", 200, "true", "true"},
+        {"acceptOrderRequest", 200, "false", "false"},
+        {"rejectOrderRequest", 200, "true", "true"},
+        {"readyOrderRequest", 200, "true", "true"},
+        {"deliveredOrderRequest", 200, "false", "false"},
+        {"allProductsRequest", 200, kProductList, "[P-100]"},
+        {"allSupplementRequest", 200, kProductList, "[P-100]"},
+        {"setOnOffProductRequest", 200, "true", "true"},
+        {"setOnOffProductRequest", 200, "null", "nothing"},
+        {"setOnOffSupplementRequest", 200, "false", "false"},
+        {"getActivePOSRequest", 200, "false", "false"},
+        {"getActivePOSRequest", 200, "null", "nothing"},
+        {"setOnOffPOSRequest", 200, "true", "true"},
+        {"setOnOffPOSRequest", 200, "null", "nothing"},
+        {"pendingReversalsRequest", 200, kReversals, "[R-1,R-2]"},
+        {"finishedReversalsRequest", 200, kReversals, "[R-1,R-2]"},
+        {"requestsReversalRequest", 200, R"({"success":true,"message":"Demande envoyée","data":{"id":3}})",
+         "ok Demande envoyée"},
+    };
+    expectResults(*backend, *logs, kAll, cases);
+}
+
+TEST_F(OrderRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRule)
+{
+    struct Case {
+        const char* name;
+        const char* failure;
+    } cases[] = {
+        {"newOrdersRequest", "nothing"},          {"getReservedOrders", "nothing"},
+        {"inProgessOrdersRequest", "nothing"},    {"readyOrdersRequest", "nothing"},
+        {"treatedOrdersRequest", "nothing"},      {"acceptOrderRequest", "false"},
+        {"rejectOrderRequest", "false"},          {"readyOrderRequest", "false"},
+        {"deliveredOrderRequest", "false"},       {"allProductsRequest", "nothing"},
+        {"allSupplementRequest", "nothing"},      {"setOnOffProductRequest", "nothing"},
+        {"setOnOffSupplementRequest", "nothing"}, {"getActivePOSRequest", "nothing"},
+        {"setOnOffPOSRequest", "nothing"},        {"pendingReversalsRequest", "nothing"},
+        {"finishedReversalsRequest", "nothing"},
+    };
+    for (const Case& c : cases)
+        expectFailureReplies(*backend, op(c.name), Rule401::DropClear, QString::fromUtf8(c.failure), "true");
+}
+
+TEST_F(OrderRequestsTest, MalformedRepliesGiveTheFailureValueAndTheOperationsErrorLine)
+{
+    const std::vector<ReplyCase> cases{
+        {"newOrdersRequest", 200, "[1]", "nothing", "Error in newOrdersRequest "},
+        {"getReservedOrders", 200, R"({"data":[]})", "nothing", "Error in getReservedOrders: "},
+        {"inProgessOrdersRequest", 200, R"([{"saleid":"S-9"}])", "nothing", "Error in inProgessOrdersRequest: "},
+        {"readyOrdersRequest", 200, "<html>", "nothing", "Error in readyOrdersRequest: "},
+        {"treatedOrdersRequest", 200, "null", "nothing", "Error in treatedOrdersRequest: "},
+        {"acceptOrderRequest", 200, R"({"success":true})", "false", "Error in acceptOrderRequest: "},
+        {"rejectOrderRequest", 200, "null", "false", "Error in rejectOrderRequest: "},
+        {"readyOrderRequest", 200, "1", "false", "Error in readyOrderRequest: "},
+        {"deliveredOrderRequest", 200, "\"true\"", "false", "Error in deliveredOrderRequest: "},
+        {"allProductsRequest", 200, "[1]", "nothing", "Error in allProductsRequest: "},
+        {"allSupplementRequest", 200, "{}", "nothing", "Error in allExtraRequest: "},
+        {"setOnOffProductRequest", 200, "\"true\"", "nothing", "Error in setOnOffProductRequest: "},
+        {"setOnOffSupplementRequest", 200, "{}", "nothing", "Error in setOnOffSupplementRequest: "},
+        {"getActivePOSRequest", 200, "0", "nothing", "Error in getActivePOSRequest: "},
+        {"setOnOffPOSRequest", 200, "", "nothing", "Error in setOnOffPOSRequest: "},
+        {"pendingReversalsRequest", 200, R"([{"reversalAmount":"12"}])", "nothing",
+         "Error in pendingReversalsRequest: "},
+        {"finishedReversalsRequest", 200, "[1]", "nothing", "Error in finishedReversalsRequest: "},
+    };
+    expectResults(*backend, *logs, kAll, cases);
+}
+
+TEST_F(OrderRequestsTest, TracedOperationsLogStatusRequestAndReply)
+{
+    const std::vector<TraceCase> cases{
+        {"acceptOrderRequest", 500, "boom", {"500\nPOST " + kApi + "BeneficiaryAcceptOrder/S-1001\nboom"}},
+        {"readyOrderRequest", 200, "true", {"readyOrderRequest: 200", "readyOrderRequest body: true"}},
+        {"readyOrderRequest", 409, "busy", {"nouveau test 409\nPOST " + kApi + "BeneficiaryOrderReady/S-1001\nbusy"}},
+        {"setOnOffProductRequest", 404, "no", {"404\nPOST " + kApi + "MakeProductSellableOrNot/P-100\nno"}},
+        {"setOnOffSupplementRequest", 401, "", {"401\nPOST " + kApi + "MakeSupplementSellableOrNot/P-100\n"}},
+        {"readyOrdersRequest", 503, "", {"readyOrdersRequest: 503"}},
+        {"readyOrdersRequest", 200, "[]", {"readyOrdersRequest: 200"}},
+    };
+    expectLogLines(*backend, *logs, kAll, cases);
+}
+
+TEST_F(OrderRequestsTest, SilentOperationsWriteNoLineOnAFailureReply)
+{
+    for (const char* name : {"rejectOrderRequest", "deliveredOrderRequest", "getActivePOSRequest", "setOnOffPOSRequest",
+                             "newOrdersRequest", "requestsReversalRequest"}) {
+        const EndpointCase& o = op(name);
+        backend->on(o.method, o.address).reply(500, "{}");
+        logs->clear();
+        o.run();
+        EXPECT_TRUE(logs->lines().isEmpty()) << name << ": " << logs->all().toStdString();
+    }
+}
+
+TEST_F(OrderRequestsTest, NewOrdersAreLoggedInTheirTextForm)
+{
+    backend->on("GET", op("newOrdersRequest").address).reply(200, kOrders);
+    const auto orders = QCoro::waitFor(ApiRequests::newOrdersRequest());
+    ASSERT_TRUE(orders);
+    EXPECT_TRUE(logs->contains(orders->front().toString()));
+    EXPECT_TRUE(logs->contains(orders->back().toString()));
+}
+
+TEST_F(OrderRequestsTest, PayoutRequestAnswersEveryOutcomeWithAMessage)
+{
+    struct Case {
+        int status;
+        QByteArray body;
+        const char* answer;
+        bool dropsSession;
+    } cases[] = {
+        {200, R"({"success":true,"message":"Demande envoyée"})", "ok Demande envoyée", false},
+        {200, R"({})", "failed ", false},
+        {400, R"({"success":false,"message":"Solde insuffisant"})", "failed Solde insuffisant", false},
+        {401, R"({"message":"expired"})", "failed Session expirée, veuillez vous reconnecter", true},
+        {401, "", "failed Erreur lors de la demande: ", false},
+        {502, R"({"message":"gateway"})", "failed Erreur inattendue: 502", false},
+        {500, "<html>", "failed Erreur lors de la demande: ", false},
+        {200, "[true]", "failed Erreur lors de la demande: ", false},
+        {200, R"({"success":"yes"})", "failed Erreur lors de la demande: ", false},
+    };
+    for (const Case& c : cases) {
+        QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"isSuccess":true})")));
+        unauthorized().setValue(!c.dropsSession); // raised by a drop, never lowered
+        backend->on("POST", kPayout).reply(c.status, c.body);
+        logs->clear();
+        const QString answer = op("requestsReversalRequest").run();
+        EXPECT_TRUE(answer.startsWith(QString::fromUtf8(c.answer))) << c.status << " " << answer.toStdString();
+        EXPECT_TRUE(unauthorized().value()) << c.status;
+        EXPECT_EQ(QCoro::waitFor(LocalStorage(StorageKeys::authData).getData()).isValid(), !c.dropsSession) << c.status;
+        EXPECT_TRUE(logs->lines().isEmpty()) << c.status << ": no line at all";
+    }
+
+    backend->refuse(QStringLiteral("tg.merchant-backend.test"));
+    EXPECT_EQ(op("requestsReversalRequest").run(), "failed Problème de connexion internet");
+    EXPECT_TRUE(logs->lines().isEmpty());
+}
+
+TEST_F(OrderRequestsTest, PayoutRequestSendsItsNumberOnlyWhenGiven)
+{
+    backend->on("POST", kPayout).reply(200, R"({"success":true,"message":""})");
+    QCoro::waitFor(ApiRequests::requestsReversalRequest(15000, QStringLiteral("90000001")));
+    EXPECT_EQ(backend->lastRequest().json(),
+              nlohmann::ordered_json::parse(R"({"ReversalAmount":15000,"ReversalNumber":"90000001"})"));
+    QCoro::waitFor(ApiRequests::requestsReversalRequest(2500, std::nullopt));
+    EXPECT_EQ(backend->lastRequest().json(), nlohmann::ordered_json::parse(R"({"ReversalAmount":2500})"));
+}

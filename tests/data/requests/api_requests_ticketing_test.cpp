@@ -1,0 +1,257 @@
+#include "app/data/requests/api_requests.h"
+
+#include "app/data/requests/request_frame.h"
+#include "app/utils/globals.h"
+#include "support/backend_fixture.h"
+#include "support/endpoint_table.h"
+#include "support/fixtures.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/BeneficiarySales/");
+
+DirectPaymentModel mobileMoney()
+{
+    DirectPaymentModel p;
+    p.reference = QStringLiteral("PAY-1");
+    p.serviceProviderId = 4;
+    p.operatorName = QStringLiteral("Flooz");
+    p.transactionPhoneNumber = QStringLiteral("90000001");
+    p.paidMode = PaidMode::cardOrMobileMoney;
+    p.codeOtp = QStringLiteral("otp-SECRET-4821");
+    return p;
+}
+
+DirectPaymentModel cash()
+{
+    DirectPaymentModel p;
+    p.paidMode = PaidMode::cash;
+    return p;
+}
+
+VerifyEventTicketModel scanned()
+{
+    return VerifyEventTicketModel{QStringLiteral("TSL-QR-0001"), QStringLiteral("T-3"), QStringLiteral("caisse1")};
+}
+
+template <typename Record>
+QString verdict(const std::optional<Record>& answer)
+{
+    if (!answer)
+        return QStringLiteral("nothing");
+    return (answer->success ? QStringLiteral("ok ") : QStringLiteral("refused ")) + answer->message;
+}
+
+QString saleDetail(const std::optional<TicketOrderDetailModel>& detail)
+{
+    if (!detail)
+        return QStringLiteral("nothing");
+    QStringList references;
+    for (const TicketOrderDetailItemModel& ticket : *detail->salesEventTickets)
+        references << ticket.reference;
+    return detail->totalAmount.toString() + QLatin1Char(' ') + references.join(QLatin1Char(','));
+}
+
+std::vector<EndpointCase> operations()
+{
+    using A = ApiRequests;
+    return {
+        {"getEvents", "GET", kApi + "GetBeneficiaryEvents",
+         [] { return describeList(QCoro::waitFor(A::getEvents()), [](const EventModel& e) { return e.name; }); }},
+        {"getEventTickets", "GET", kApi + "GetEventTickets/EV-1",
+         [] {
+             return describeList(QCoro::waitFor(A::getEventTickets("EV-1")),
+                                 [](const TicketModel& t) { return t.name; });
+         }},
+        {"sellTicket", "POST", kApi + "PostSalesTicket",
+         [] { return verdict(QCoro::waitFor(A::sellTicket(rec::Number(25000), mobileMoney()))); }},
+        {"verifyTicket", "POST", kApi + "ValidedEventTicket",
+         [] { return verdict(QCoro::waitFor(A::verifyTicket(scanned()))); }},
+        {"getTicketSales", "GET", kApi + "GetAllSalesByDescDate",
+         [] {
+             return describeList(QCoro::waitFor(A::getTicketSales()),
+                                 [](const TicketOrderHistoryModel& s) { return s.reference; });
+         }},
+        {"getTicketSaleDetails", "GET", kApi + "GetBeneficiarySalesDetail/TS-1",
+         [] { return saleDetail(QCoro::waitFor(A::getTicketSaleDetails("TS-1"))); }},
+        {"getScannedTickets", "GET", kApi + "GetAllTicketValidated",
+         [] {
+             return describeList(QCoro::waitFor(A::getScannedTickets()),
+                                 [](const TicketOrderDetailItemModel& t) { return t.reference; });
+         }},
+        {"getStatisticsTicketsByEvent", "GET", kApi + "GetAllTicketDetailsByEvent/EV-1",
+         [] {
+             return describeList(QCoro::waitFor(A::getStatisticsTicketsByEvent("EV-1")),
+                                 [](const StatisticsTicketModel& s) { return s.name; });
+         }},
+        {"getStatisticsEvents", "GET",
+         kApi, // the controller path alone, with its slash
+         [] {
+             return describeList(QCoro::waitFor(A::getStatisticsEvents()),
+                                 [](const StatisticsEventModel& e) { return e.name; });
+         }},
+    };
+}
+
+const auto kAll = operations();
+
+const EndpointCase& op(const char* name)
+{
+    return caseNamed(kAll, name);
+}
+
+const QByteArray kSaleDetail = readFixture("ticketing/sale_detail.json");
+const QByteArray kScanned = Json(Json::parse(kSaleDetail.toStdString()).at("salesEventTickets")).dump().c_str();
+
+} // namespace
+
+class TicketingRequestsTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        signIn();
+        currentTicketOrder = TicketOrderModel(rec::Number(30000), {{"TT-1", 2}, {"TT-2", 1}});
+    }
+    void TearDown() override
+    {
+        currentTicketOrder.reset();
+        BackendTest::TearDown();
+    }
+};
+
+TEST_F(TicketingRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
+{
+    const std::pair<QByteArray, QByteArray> bearer{"Authorization", "Bearer tok-SECRET-session"};
+    const std::vector<std::pair<QByteArray, QByteArray>> postHeaders{
+        bearer, {"X-Tenant", ""}, {"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    const std::vector<QByteArray> bearerOnly{"X-Tenant", "Content-Type", "Accept"};
+    const ExpectedRequest cases[] = {
+        {"getEvents", {bearer}, bearerOnly, {}},
+        {"getEventTickets", {bearer}, bearerOnly, {}},
+        {"sellTicket",
+         postHeaders,
+         {},
+         {"TotalAmount", "SalesEventTickets", "Reference", "ServiceProviderId", "Operator", "TransactionPhoneNumber",
+          "Number", "codeOtp", "CodeOtp", "PaidMode"}},
+        {"verifyTicket", postHeaders, {}, {"Reference", "TerminalId", "Merchand"}},
+        {"getTicketSales", {bearer}, bearerOnly, {}},
+        {"getTicketSaleDetails", {bearer}, bearerOnly, {}},
+        {"getScannedTickets", {bearer}, bearerOnly, {}},
+        {"getStatisticsTicketsByEvent", {bearer}, bearerOnly, {}},
+        {"getStatisticsEvents", {bearer}, bearerOnly, {}},
+    };
+    for (const ExpectedRequest& c : cases)
+        expectSends(*backend, op(c.name), c);
+}
+
+TEST_F(TicketingRequestsTest, SuccessRepliesGiveTheirRecords)
+{
+    const std::vector<ReplyCase> cases{
+        {"getEvents", 200, readFixture("ticketing/events.json"), "[Nuit du Jazz,Festival]"},
+        {"getEventTickets", 200, readFixture("ticketing/ticket_types.json"), "[VIP,Standard]"},
+        {"sellTicket", 200, R"({"success":true,"message":"Vente effectuée","data":[]})", "ok Vente effectuée"},
+        {"sellTicket", 200, R"({"success":false,"message":"Stock épuisé"})", "refused Stock épuisé"},
+        {"verifyTicket", 200, R"({"success":false,"message":"Déjà scanné","validationCount":2})",
+         "refused Déjà scanné"},
+        {"getTicketSales", 200, readFixture("ticketing/ticket_sales.json"), "[VT-0001,VT-0002]"},
+        {"getTicketSaleDetails", 200, kSaleDetail, "20000 TSL-QR-0001,TSL-QR-0002"},
+        {"getScannedTickets", 200, kScanned, "[TSL-QR-0001,TSL-QR-0002]"},
+        {"getStatisticsTicketsByEvent", 200, readFixture("ticketing/ticket_statistics.json"), "[VIP,Standard]"},
+        {"getStatisticsEvents", 200, readFixture("ticketing/events.json"), "[Nuit du Jazz,Festival]"},
+    };
+    expectResults(*backend, *logs, kAll, cases);
+}
+
+TEST_F(TicketingRequestsTest, EventsAndTicketTypesAreReadFromTheRepairedText)
+{
+    // UTF-8 read as Latin-1 somewhere before the reply was written.
+    const QByteArray doubled = QString::fromLatin1(QStringLiteral("[{\"id\":\"E\",\"name\":\"Soirée "
+                                                                  "Café\",\"imagesUrls\":[],\"eventHour\":\"20:00\"}]")
+                                                       .toUtf8())
+                                   .toUtf8();
+    for (const char* name : {"getEvents", "getEventTickets"}) {
+        backend->on(op(name).method, op(name).address).reply(200, doubled);
+        EXPECT_EQ(op(name).run(), "[Soirée Café]") << name;
+    }
+    backend->on("GET", op("getTicketSales").address).reply(200, R"([{"reference":"VT-Ã©"}])");
+    EXPECT_EQ(op("getTicketSales").run(), "[VT-Ã©]") << "the others keep the declared text";
+}
+
+TEST_F(TicketingRequestsTest, FailureRepliesGiveNothingAndApplyTheRule)
+{
+    for (const EndpointCase& o : kAll)
+        expectFailureReplies(*backend, o, Rule401::DropClear, QStringLiteral("nothing"),
+                             R"({"success":true,"message":"x"})");
+}
+
+TEST_F(TicketingRequestsTest, MalformedRepliesGiveNothingAndTheOperationsErrorLine)
+{
+    const std::vector<ReplyCase> cases{
+        {"getEvents", 200, R"({"data":[]})", "nothing", "Error in getEvents: "},
+        {"getEventTickets", 200, "[1]", "nothing", "Error ingetEventTicketss: "},
+        {"sellTicket", 200, "[]", "nothing", "Error in sellTicket: "},
+        {"sellTicket", 200, R"({"success":"true","message":"ok"})", "nothing", "Error in sellTicket: "},
+        {"verifyTicket", 200, "<html>", "nothing", "Error in verifyTicket: "},
+        {"getTicketSales", 200, "{}", "nothing", "Error in ingetTicketSales: "},
+        {"getTicketSaleDetails", 200, R"({"totalAmount":1})", "nothing", "Error in getTicketSaleDetails: "},
+        {"getScannedTickets", 200, R"([{"sharedQuantity":1.5}])", "nothing", "Error in getScannedTickets: "},
+        {"getStatisticsTicketsByEvent", 200, "null", "nothing", "Error in getStatisticsTicketsByEvent: "},
+        {"getStatisticsEvents", 200, "[\"EV-1\"]", "nothing", "Error in getStatisticsEvents: "},
+    };
+    expectResults(*backend, *logs, kAll, cases);
+}
+
+TEST_F(TicketingRequestsTest, TicketSaleSendsTheCurrentOrderWithTheTotalAndThePayment)
+{
+    struct Case {
+        const char* name;
+        DirectPaymentModel payment;
+        Json body;
+    } cases[] = {
+        {"mobile money", mobileMoney(),
+         Json::parse(
+             R"({"TotalAmount":25000,"SalesEventTickets":[{"EventTicketId":"TT-1","Quantity":2},
+            {"EventTicketId":"TT-2","Quantity":1}],"Reference":"PAY-1","ServiceProviderId":4,"Operator":"Flooz",
+            "TransactionPhoneNumber":"90000001","Number":"90000001","codeOtp":"otp-SECRET-4821",
+            "CodeOtp":"otp-SECRET-4821","PaidMode":3})")},
+        {"cash", cash(),
+         Json::parse(
+             R"({"TotalAmount":25000,"SalesEventTickets":[{"EventTicketId":"TT-1","Quantity":2},
+            {"EventTicketId":"TT-2","Quantity":1}],"PaidMode":1})")},
+    };
+    backend->on("POST", op("sellTicket").address).reply(200, R"({"success":true,"message":""})");
+    for (const Case& c : cases) {
+        logs->clear();
+        QCoro::waitFor(ApiRequests::sellTicket(rec::Number(25000), c.payment));
+        EXPECT_EQ(backend->lastRequest().json(), c.body) << c.name;
+        Json logged = c.body;
+        logged.erase("codeOtp");
+        logged.erase("CodeOtp");
+        EXPECT_TRUE(logs->lines().contains(QString::fromStdString(logged.dump())))
+            << c.name << ": the body without its codes";
+    }
+    EXPECT_EQ(currentTicketOrder->totalAmount, rec::Number(30000)) << "the order itself is only read";
+}
+
+TEST_F(TicketingRequestsTest, TicketSaleWithoutAnOrderSendsNothing)
+{
+    currentTicketOrder.reset();
+    EXPECT_EQ(op("sellTicket").run(), "nothing");
+    EXPECT_TRUE(backend->requests().empty());
+    EXPECT_TRUE(logs->contains("Error in sellTicket: "));
+}
+
+TEST_F(TicketingRequestsTest, TicketCheckLogsItsBodyBeforeSending)
+{
+    backend->refuse(QStringLiteral("tg.merchant-backend.test"));
+    EXPECT_EQ(op("verifyTicket").run(), "nothing");
+    EXPECT_TRUE(logs->lines().contains(R"({"Reference":"TSL-QR-0001","TerminalId":"T-3","Merchand":"caisse1"})"));
+    EXPECT_TRUE(logs->contains("Error in verifyTicket: "));
+}
