@@ -11,6 +11,11 @@ using namespace RequestOutcome;
 
 namespace {
 
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 // The enrolment counts as done when the backend says so, or when it refuses because this
 // terminal exists already; the flag tells whether it existed.
 MerchantStatePtr enrolmentOutcome(const ResultModel& reply)
@@ -95,188 +100,233 @@ QCoro::Task<> MerchantBloc::getDeployedCountriesEvent(const GetDeployedCountries
 
 // ---- orders ----------------------------------------------------------------------------------
 
-QCoro::Task<> MerchantBloc::acceptOrderEvent(const AcceptOrderEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::acceptOrderEvent(const AcceptOrderEvent& event, Emitter emitter)
 {
-    operationMissing<AcceptOrderKind>(emitter, "acceptOrderRequest");
-    co_return;
+    emitter(loading<AcceptOrderKind>());
+    try {
+        const bool accepted = co_await ApiRequests::acceptOrderRequest(event.orderId);
+        developerLog(QStringLiteral("acceptOrderRequest response for %1: %2").arg(event.orderId, boolText(accepted)));
+        emitter(whenTrue<AcceptOrderKind>(accepted));
+    } catch (const std::exception& error) {
+        developerLog(QStringLiteral("acceptOrderRequest error for %1: %2").arg(event.orderId, QString::fromUtf8(error.what())));
+        emitter(failure<AcceptOrderKind>());
+    }
 }
 
-QCoro::Task<> MerchantBloc::rejectOrderEvent(const RejectOrderEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::rejectOrderEvent(const RejectOrderEvent& event, Emitter emitter)
 {
-    operationMissing<RejectOrderKind>(emitter, "rejectOrderRequest");
-    co_return;
+    emitter(loading<RejectOrderKind>());
+    const auto result = co_await ApiRequests::rejectOrderRequest(event.orderId);
+    emitter(whenTrue<RejectOrderKind>(result));
 }
 
-QCoro::Task<> MerchantBloc::readyOrderEvent(const SetReadyOrderEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::readyOrderEvent(const SetReadyOrderEvent& event, Emitter emitter)
 {
-    operationMissing<SetReadyOrderKind>(emitter, "readyOrderRequest");
-    co_return;
+    emitter(loading<SetReadyOrderKind>());
+    const bool ready = co_await ApiRequests::readyOrderRequest(event.orderId);
+    developerLog(QStringLiteral("Ready order event: %1, success: %2").arg(event.orderId, boolText(ready)));
+    emitter(whenTrue<SetReadyOrderKind>(ready));
 }
 
-QCoro::Task<> MerchantBloc::deliveredOrderEvent(const SetDeliveredOrderEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::deliveredOrderEvent(const SetDeliveredOrderEvent& event, Emitter emitter)
 {
-    operationMissing<SetDeliveredOrderKind>(emitter, "deliveredOrderRequest");
-    co_return;
+    emitter(loading<SetDeliveredOrderKind>());
+    const auto result = co_await ApiRequests::deliveredOrderRequest(event.orderId);
+    emitter(whenTrue<SetDeliveredOrderKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::newOrdersEvent(const NewOrdersEvent&, Emitter emitter)
 {
-    operationMissing<NewOrdersKind>(emitter, "newOrdersRequest");
-    co_return;
+    emitter(loading<NewOrdersKind>());
+    const auto result = co_await ApiRequests::newOrdersRequest();
+    emitter(whenPresent<NewOrdersKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::getReservedOrdersEvent(const ReservedOrdersEvent&, Emitter emitter)
 {
-    operationMissing<ReservedOrdersKind>(emitter, "getReservedOrders");
-    co_return;
+    emitter(loading<ReservedOrdersKind>());
+    const auto result = co_await ApiRequests::getReservedOrders();
+    emitter(whenPresent<ReservedOrdersKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::inProgessOrdersEvent(const InProgressOrdersEvent&, Emitter emitter)
 {
-    operationMissing<InProgressOrdersKind>(emitter, "inProgessOrdersRequest");
-    co_return;
+    emitter(loading<InProgressOrdersKind>());
+    const auto result = co_await ApiRequests::inProgessOrdersRequest();
+    emitter(whenPresent<InProgressOrdersKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::readyOrdersEvent(const ReadyOrdersEvent&, Emitter emitter)
 {
-    operationMissing<ReadyOrdersKind>(emitter, "readyOrdersRequest");
-    co_return;
+    emitter(loading<ReadyOrdersKind>());
+    const auto result = co_await ApiRequests::readyOrdersRequest();
+    emitter(whenPresent<ReadyOrdersKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::treatedOrdersEvent(const TreatedOrdersEvent&, Emitter emitter)
 {
-    operationMissing<TreatedOrdersKind>(emitter, "treatedOrdersRequest");
-    co_return;
+    emitter(loading<TreatedOrdersKind>());
+    const auto result = co_await ApiRequests::treatedOrdersRequest();
+    emitter(whenPresent<TreatedOrdersKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::allProductsEvent(const AllProductsEvent&, Emitter emitter)
 {
-    operationMissing<AllProductsKind>(emitter, "allProductsRequest");
-    co_return;
+    emitter(loading<AllProductsKind>());
+    const auto result = co_await ApiRequests::allProductsRequest();
+    emitter(whenPresent<AllProductsKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::allSupplementEvent(const AllSupplementEvent&, Emitter emitter)
 {
-    operationMissing<AllSupplementsKind>(emitter, "allSupplementRequest");
-    co_return;
+    emitter(loading<AllSupplementsKind>());
+    const auto result = co_await ApiRequests::allSupplementRequest();
+    emitter(whenPresent<AllSupplementsKind>(result));
 }
 
 // ---- payouts ---------------------------------------------------------------------------------
 
-QCoro::Task<> MerchantBloc::requestsReversalEvent(const RequestReversalEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::requestsReversalEvent(const RequestReversalEvent& event, Emitter emitter)
 {
     emitter(loading<RequestReversalKind>());
-    developerLog(QStringLiteral("MerchantBloc: requestsReversalRequest is not available in this build"));
-    emitter(failure<RequestReversalKind>(QString()));
-    co_return;
+    const ApiResponse reply = co_await ApiRequests::requestsReversalRequest(event.amount, event.number);
+    if (reply.success) {
+        emitter(success<RequestReversalKind>(reply.message));
+        co_return;
+    }
+    developerLog(QStringLiteral("Request Reversal Error: ") + reply.message);
+    emitter(failure<RequestReversalKind>(reply.message));
 }
 
 QCoro::Task<> MerchantBloc::pendingReversalsEvent(const PendingReversalEvent&, Emitter emitter)
 {
-    operationMissing<PendingReversalsKind>(emitter, "pendingReversalsRequest");
-    co_return;
+    emitter(loading<PendingReversalsKind>());
+    const auto result = co_await ApiRequests::pendingReversalsRequest();
+    emitter(whenPresent<PendingReversalsKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::finishedReversalsEvent(const FinishedReversalsEvent&, Emitter emitter)
 {
-    operationMissing<FinishedReversalsKind>(emitter, "finishedReversalsRequest");
-    co_return;
+    emitter(loading<FinishedReversalsKind>());
+    const auto result = co_await ApiRequests::finishedReversalsRequest();
+    emitter(whenPresent<FinishedReversalsKind>(result));
 }
 
 // ---- online point of sale and its switches ---------------------------------------------------
 
 QCoro::Task<> MerchantBloc::getActivePOSEvent(const IsActivePosEvent&, Emitter emitter)
 {
-    operationMissing<IsActivePosKind>(emitter, "getActivePOSRequest");
-    co_return;
+    emitter(loading<IsActivePosKind>());
+    const auto result = co_await ApiRequests::getActivePOSRequest();
+    emitter(whenPresent<IsActivePosKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::setOnOffPOSEvent(const OnOffPosEvent&, Emitter emitter)
 {
-    operationMissing<OnOffPosKind>(emitter, "setOnOffPOSRequest");
-    co_return;
+    emitter(loading<OnOffPosKind>());
+    const std::optional<bool> switched = co_await ApiRequests::setOnOffPOSRequest();
+    emitter(whenTrue<OnOffPosKind>(switched));
 }
 
-QCoro::Task<> MerchantBloc::setOnOffProductEvent(const OnOffProductEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::setOnOffProductEvent(const OnOffProductEvent& event, Emitter emitter)
 {
-    operationMissing<OnOffProductKind>(emitter, "setOnOffProductRequest");
-    co_return;
+    emitter(loading<OnOffProductKind>());
+    const auto result = co_await ApiRequests::setOnOffProductRequest(event.productId);
+    emitter(whenTrue<OnOffProductKind>(result));
 }
 
-QCoro::Task<> MerchantBloc::setOnOffSupplementEvent(const OnOffSupplementEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::setOnOffSupplementEvent(const OnOffSupplementEvent& event, Emitter emitter)
 {
-    operationMissing<OnOffSupplementKind>(emitter, "setOnOffSupplementRequest");
-    co_return;
+    emitter(loading<OnOffSupplementKind>());
+    const auto result = co_await ApiRequests::setOnOffSupplementRequest(event.productId);
+    emitter(whenTrue<OnOffSupplementKind>(result));
 }
 
 // ---- ticketing -------------------------------------------------------------------------------
 
-QCoro::Task<> MerchantBloc::verifyEventTicketEvent(const VerifyTicketEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::verifyEventTicketEvent(const VerifyTicketEvent& event, Emitter emitter)
 {
-    operationMissing<VerifyTicketKind>(emitter, "verifyTicket");
-    co_return;
+    emitter(loading<VerifyTicketKind>());
+    const std::optional<ScanTicketResponseModel> reply = co_await ApiRequests::verifyTicket(event.ticket);
+    if (reply && reply->success)
+        emitter(success<VerifyTicketKind>(*reply));
+    else
+        emitter(failure<VerifyTicketKind>(reply));
 }
 
-QCoro::Task<> MerchantBloc::sellTicketEvent(const SellTicketEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::sellTicketEvent(const SellTicketEvent& event, Emitter emitter)
 {
-    operationMissing<SellTicketKind>(emitter, "sellTicket");
-    co_return;
+    emitter(loading<SellTicketKind>());
+    const std::optional<SellResponseModel> reply = co_await ApiRequests::sellTicket(event.totalAmount, event.payment);
+    if (reply && reply->success)
+        emitter(success<SellTicketKind>(*reply));
+    else
+        emitter(failure<SellTicketKind>(reply));
 }
 
 QCoro::Task<> MerchantBloc::getEventsEvent(const GetEventsEvent&, Emitter emitter)
 {
-    operationMissing<GetEventsKind>(emitter, "getEvents");
-    co_return;
+    emitter(loading<GetEventsKind>());
+    const auto result = co_await ApiRequests::getEvents();
+    emitter(whenPresent<GetEventsKind>(result));
 }
 
-QCoro::Task<> MerchantBloc::getEventsTicketsEvent(const GetEventTicketsEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::getEventsTicketsEvent(const GetEventTicketsEvent& event, Emitter emitter)
 {
-    operationMissing<GetEventTicketsKind>(emitter, "getEventTickets");
-    co_return;
+    emitter(loading<GetEventTicketsKind>());
+    const auto tickets = co_await ApiRequests::getEventTickets(event.eventId);
+    emitter(whenPresent<GetEventTicketsKind>(tickets));
 }
 
 QCoro::Task<> MerchantBloc::getTicketSalesEvent(const GetTicketsSalesEvent&, Emitter emitter)
 {
-    operationMissing<GetTicketsSalesKind>(emitter, "getTicketSales");
-    co_return;
+    emitter(loading<GetTicketsSalesKind>());
+    const auto result = co_await ApiRequests::getTicketSales();
+    emitter(whenPresent<GetTicketsSalesKind>(result));
 }
 
-QCoro::Task<> MerchantBloc::getTicketSalesDetailsEvent(const GetTicketsSaleDetailsEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::getTicketSalesDetailsEvent(const GetTicketsSaleDetailsEvent& event, Emitter emitter)
 {
-    operationMissing<GetTicketsSaleDetailsKind>(emitter, "getTicketSaleDetails");
-    co_return;
+    emitter(loading<GetTicketsSaleDetailsKind>());
+    const auto details = co_await ApiRequests::getTicketSaleDetails(event.saleId);
+    emitter(whenPresent<GetTicketsSaleDetailsKind>(details));
 }
 
 QCoro::Task<> MerchantBloc::getScannedTicketsEvent(const GetScannedTicketsEvent&, Emitter emitter)
 {
-    operationMissing<GetScannedTicketsKind>(emitter, "getScannedTickets");
-    co_return;
+    emitter(loading<GetScannedTicketsKind>());
+    const auto result = co_await ApiRequests::getScannedTickets();
+    emitter(whenPresent<GetScannedTicketsKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::getStatisticsEventsEvent(const GetStatisticsEventsEvent&, Emitter emitter)
 {
-    operationMissing<GetStatisticsEventsKind>(emitter, "getStatisticsEvents");
-    co_return;
+    emitter(loading<GetStatisticsEventsKind>());
+    const auto result = co_await ApiRequests::getStatisticsEvents();
+    emitter(whenPresent<GetStatisticsEventsKind>(result));
 }
 
-QCoro::Task<> MerchantBloc::getStatisticsTicketsByEventEvent(const GetStatisticsTicketsByEventEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::getStatisticsTicketsByEventEvent(const GetStatisticsTicketsByEventEvent& event, Emitter emitter)
 {
-    operationMissing<GetStatisticsTicketsByEventKind>(emitter, "getStatisticsTicketsByEvent");
-    co_return;
+    emitter(loading<GetStatisticsTicketsByEventKind>());
+    const auto statistics = co_await ApiRequests::getStatisticsTicketsByEvent(event.eventId);
+    emitter(whenPresent<GetStatisticsTicketsByEventKind>(statistics));
 }
 
 // ---- catalogue and customers -----------------------------------------------------------------
 
 QCoro::Task<> MerchantBloc::getCustomersEvent(const GetCustomersEvent&, Emitter emitter)
 {
-    operationMissing<GetCustomersKind>(emitter, "getCustomers");
-    co_return;
+    emitter(loading<GetCustomersKind>());
+    const auto result = co_await ApiRequests::getCustomers();
+    emitter(whenPresent<GetCustomersKind>(result));
 }
 
-QCoro::Task<> MerchantBloc::updateCustomerEvent(const UpdateCustomerEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::updateCustomerEvent(const UpdateCustomerEvent& event, Emitter emitter)
 {
-    operationMissing<UpdateCustomerKind>(emitter, "updateBeneficiaryCustomer");
-    co_return;
+    emitter(loading<UpdateCustomerKind>());
+    const bool updated = co_await ApiRequests::updateBeneficiaryCustomer(event.customerId, event.changes);
+    emitter(whenTrue<UpdateCustomerKind>(updated));
 }
 
 QCoro::Task<> MerchantBloc::updateProductEvent(const UpdateProductEvent&, Emitter emitter)

@@ -2,6 +2,7 @@
 
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
+#include "support/fixtures.h"
 #include "support/state_recorder.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,33 @@ QStringList states(const QString& stem, const char* result)
 // The geolocation look-up of the two country requests, answering Benin.
 const Answer kGeolocation{"GET", TestHosts::geolocation1, 200, R"({"countryCode":"BJ"})"};
 
+// A kind whose operation answers a flag: true succeeds, false fails.
+KindCase flagged(const char* stem, std::function<void(MerchantBloc&)> add, const QString& address)
+{
+    return {stem, std::move(add), {{"POST", address, 200, "true"}}, {{"POST", address, 200, "false"}},
+            states(stem, "SuccessState"), states(stem, "ErrorState")};
+}
+
+// A kind whose operation answers a list: a list succeeds, a failure reply fails.
+KindCase listed(const char* stem, std::function<void(MerchantBloc&)> add, const QString& address)
+{
+    return {stem, std::move(add), {{"GET", address, 200, "[]"}}, {{"GET", address, 500, "{}"}},
+            states(stem, "SuccessState"), states(stem, "ErrorState")};
+}
+
+// A kind whose operation answers a record with a success flag.
+KindCase answered(const char* stem, std::function<void(MerchantBloc&)> add, const QString& address)
+{
+    return {stem, std::move(add), {{"POST", address, 200, R"({"success":true,"message":"OK"})"}},
+            {{"POST", address, 200, R"({"success":false,"message":"Refusé"})"}}, states(stem, "SuccessState"),
+            states(stem, "ErrorState")};
+}
+
+VerifyEventTicketModel scannedTicket()
+{
+    return VerifyEventTicketModel{QStringLiteral("TSL-QR-0001"), QStringLiteral("T-3"), QStringLiteral("caisse1")};
+}
+
 StorageLocationBeneficiaryModel boutique()
 {
     return StorageLocationBeneficiaryModel{QStringLiteral("SL-1"), QStringLiteral("B-7"), QStringLiteral("Boutique")};
@@ -56,6 +84,7 @@ std::vector<KindCase> kindCases()
     const QString enrol = kApi + "Authentication/CreatemobilePhone";
     const QString deployed = kApi + "setting/GetAllCountriesDeployed";
     const QString domain = kHub + "DomaineName/DomaineNameVerification/bj.merchant-backend.test";
+    const QString sales = kApi + "BeneficiarySales/";
     return {
         {"AddPhone", [](MerchantBloc& b) { b.add(AddPhoneEvent(boutique(), "SN-1", "M-1", "jo@shop.tg")); },
          {{"POST", enrol, 200, R"({"isSuccess":true,"message":"Créé"})"}},
@@ -82,6 +111,65 @@ std::vector<KindCase> kindCases()
          {kGeolocation, {"GET", deployed, 200, R"(["BJ","TG"])"}}, {kGeolocation, {"GET", deployed, 500, "{}"}},
          {"GetDomainLoadingState", "GetDeployedCountriesSuccessState"},
          {"GetDomainLoadingState", "GetDeployedCountriesErrorState"}},
+        flagged("AcceptOrder", [](MerchantBloc& b) { b.add(AcceptOrderEvent("S-1")); }, sales + "BeneficiaryAcceptOrder/S-1"),
+        flagged("RejectOrder", [](MerchantBloc& b) { b.add(RejectOrderEvent("S-1")); }, sales + "BeneficiaryRefuseOrder/S-1"),
+        flagged("SetReadyOrder", [](MerchantBloc& b) { b.add(SetReadyOrderEvent("S-1")); },
+                sales + "BeneficiaryOrderReady/S-1"),
+        flagged("SetDeliveredOrder", [](MerchantBloc& b) { b.add(SetDeliveredOrderEvent("S-1")); },
+                sales + "BeneficiaryConfirmUserReceivedOrder/S-1"),
+        listed("NewOrders", [](MerchantBloc& b) { b.add(NewOrdersEvent()); },
+               sales + "GetAllSalesStatusOrderByDescDate"),
+        listed("ReservedOrders", [](MerchantBloc& b) { b.add(ReservedOrdersEvent()); },
+               sales + "GetAllLaterSalesStatusByDescDate"),
+        listed("InProgressOrders", [](MerchantBloc& b) { b.add(InProgressOrdersEvent()); },
+               sales + "GetAllSalesStatusOrderBeingProcessesByDescDate"),
+        listed("ReadyOrders", [](MerchantBloc& b) { b.add(ReadyOrdersEvent()); },
+               sales + "GetAllSalesStatusOrderReadyByDescDate"),
+        listed("TreatedOrders", [](MerchantBloc& b) { b.add(TreatedOrdersEvent()); },
+               sales + "GetAllOtherSalesStatusByDescDate"),
+        listed("AllProducts", [](MerchantBloc& b) { b.add(AllProductsEvent()); }, kApi + "Products/GetAllProducts"),
+        listed("AllSupplements", [](MerchantBloc& b) { b.add(AllSupplementEvent()); },
+               kApi + "Products/GetAllSupplements"),
+        {"RequestReversal", [](MerchantBloc& b) { b.add(RequestReversalEvent(5000, std::nullopt)); },
+         {{"POST", sales + "BeneficiaryRequestsReversale", 200, R"({"success":true,"message":"Demande envoyée"})"}},
+         {{"POST", sales + "BeneficiaryRequestsReversale", 400, R"({"success":false,"message":"Solde insuffisant"})"}},
+         states("RequestReversal", "SuccessState"), states("RequestReversal", "ErrorState")},
+        listed("PendingReversals", [](MerchantBloc& b) { b.add(PendingReversalEvent()); },
+               sales + "GetBeneficiaryReversalePedding"),
+        listed("FinishedReversals", [](MerchantBloc& b) { b.add(FinishedReversalsEvent()); },
+               sales + "GetBeneficiaryReversaleFinishing"),
+        {"IsActivePos", [](MerchantBloc& b) { b.add(IsActivePosEvent()); },
+         {{"GET", sales + "KnowIfPosInPauseOrNot", 200, "false"}}, {{"GET", sales + "KnowIfPosInPauseOrNot", 200, "null"}},
+         states("IsActivePos", "SuccessState"), states("IsActivePos", "ErrorState")},
+        flagged("OnOffPos", [](MerchantBloc& b) { b.add(OnOffPosEvent()); }, sales + "MakePosInPauseOrNot"),
+        flagged("OnOffProduct", [](MerchantBloc& b) { b.add(OnOffProductEvent("P-1")); },
+                sales + "MakeProductSellableOrNot/P-1"),
+        flagged("OnOffSupplement", [](MerchantBloc& b) { b.add(OnOffSupplementEvent("P-2")); },
+                sales + "MakeSupplementSellableOrNot/P-2"),
+        answered("VerifyTicket", [](MerchantBloc& b) { b.add(VerifyTicketEvent(scannedTicket())); },
+                 sales + "ValidedEventTicket"),
+        answered("SellTicket", [](MerchantBloc& b) { b.add(SellTicketEvent(rec::Number(3000), DirectPaymentModel())); },
+                 sales + "PostSalesTicket"),
+        listed("GetEvents", [](MerchantBloc& b) { b.add(GetEventsEvent()); }, sales + "GetBeneficiaryEvents"),
+        listed("GetEventTickets", [](MerchantBloc& b) { b.add(GetEventTicketsEvent("EV-1")); },
+               sales + "GetEventTickets/EV-1"),
+        listed("GetTicketsSales", [](MerchantBloc& b) { b.add(GetTicketsSalesEvent()); },
+               sales + "GetAllSalesByDescDate"),
+        {"GetTicketsSaleDetails", [](MerchantBloc& b) { b.add(GetTicketsSaleDetailsEvent("TS-1")); },
+         {{"GET", sales + "GetBeneficiarySalesDetail/TS-1", 200, readFixture("ticketing/sale_detail.json")}},
+         {{"GET", sales + "GetBeneficiarySalesDetail/TS-1", 500, "{}"}},
+         states("GetTicketsSaleDetails", "SuccessState"), states("GetTicketsSaleDetails", "ErrorState")},
+        listed("GetScannedTickets", [](MerchantBloc& b) { b.add(GetScannedTicketsEvent()); },
+               sales + "GetAllTicketValidated"),
+        listed("GetStatisticsEvents", [](MerchantBloc& b) { b.add(GetStatisticsEventsEvent()); }, sales),
+        listed("GetStatisticsTicketsByEvent", [](MerchantBloc& b) { b.add(GetStatisticsTicketsByEventEvent("EV-1")); },
+               sales + "GetAllTicketDetailsByEvent/EV-1"),
+        listed("GetCustomers", [](MerchantBloc& b) { b.add(GetCustomersEvent()); },
+               kApi + "BeneficiaryCustomers/GetAllCustomerBeneficiary"),
+        {"UpdateCustomer", [](MerchantBloc& b) { b.add(UpdateCustomerEvent("C-3", CreateCustomerModel())); },
+         {{"PUT", kApi + "BeneficiaryCustomers/UpdateBeneficiaryCustomer/C-3", 200, ""}},
+         {{"PUT", kApi + "BeneficiaryCustomers/UpdateBeneficiaryCustomer/C-3", 200, R"({"isSuccess":false})"}},
+         states("UpdateCustomer", "SuccessState"), states("UpdateCustomer", "ErrorState")},
     };
 }
 
@@ -99,6 +187,7 @@ TEST_F(MerchantBlocTest, EveryKindGivesItsLoadingThenItsSuccessOrErrorState)
     for (const KindCase& c : kindCases()) {
         for (const bool succeeds : {true, false}) {
             currentCountryCode = QStringLiteral("tg");
+            currentTicketOrder = TicketOrderModel(rec::Number(3000), {{"TT-1", 1}});
             signIn();
             answer(succeeds ? c.succeeding : c.failing);
             MerchantBloc bloc;
