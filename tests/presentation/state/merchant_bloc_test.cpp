@@ -175,6 +175,12 @@ std::vector<KindCase> kindCases()
 
 class MerchantBlocTest : public BackendTest {
 protected:
+    void TearDown() override
+    {
+        currentTicketOrder.reset();
+        BackendTest::TearDown();
+    }
+
     void answer(const std::vector<Answer>& answers)
     {
         for (const Answer& a : answers)
