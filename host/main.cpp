@@ -1,31 +1,8 @@
-// The merchant host: creates the Qt application and the host window, starts the application
-// library inside it and runs the event loop.
-#include "app/main/app_entry.h"
-
-#include <QApplication>
-#include <QMainWindow>
-
-#include <vector>
+// The merchant program's entry on systems whose arguments already arrive as UTF-8 bytes.
+#include "host/host_main.h"
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("merchant"));
-    QApplication::setOrganizationName(QStringLiteral("merchant"));
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Brivo Dezidu"));
-    window.resize(1280, 720);
-
-    std::vector<QByteArray> utf8Args;
-    for (const QString& arg : QApplication::arguments().mid(1))
-        utf8Args.push_back(arg.toUtf8());
-    std::vector<const char*> args;
-    for (const QByteArray& arg : utf8Args)
-        args.push_back(arg.constData());
-    if (const int status = merchantAppMain(&window, int(args.size()), args.data()); status != 0)
-        return status;
-
-    window.showMaximized();
-    return QApplication::exec();
+    std::vector<std::string> entryArguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return runHost(argc, argv, std::move(entryArguments));
 }

@@ -16,7 +16,8 @@ PACKAGES=(
   libicu-dev uuid-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix
-  openssl socat xvfb xauth
+  openssl socat xvfb xauth libxcb1-dev libfontconfig-dev
+  qt6-image-formats-plugins
   cups-client cups-bsd cups
   fonts-dejavu-core
 )

@@ -24,6 +24,8 @@
 //     "hostOverrides": {"tg.backend.example": "127.0.0.1:8443"}
 //   }
 
+#include "platform/cloud_messaging.h"
+
 #include <QHash>
 #include <QHostAddress>
 #include <QString>
@@ -40,16 +42,7 @@ public:
     };
 
     // The cloud-messaging project of the operator. The key is a secret: never logged.
-    struct CloudOptions {
-        QString apiKey;
-        QString appId;
-        QString messagingSenderId;
-        QString projectId;
-        QString authDomain;
-        QString storageBucket;
-        QString measurementId;
-        bool operator==(const CloudOptions&) const = default;
-    };
+    using CloudOptions = platform::CloudMessagingOptions;
 
     QString backendDomain;
     QString paymentHubBaseAddress;            // HTTPS, ending in "/api"

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+QCoro::Task<std::optional<QString>> FakeCloudMessaging::initialize(platform::CloudMessagingOptions)
+{
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<QString>> FakeCloudMessaging::registrationToken()
 {
     ++calls;

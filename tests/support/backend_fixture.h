@@ -18,6 +18,7 @@ public:
     std::optional<QString> token;
     bool fails = false;
     int calls = 0;
+    QCoro::Task<std::optional<QString>> initialize(platform::CloudMessagingOptions) override;
     QCoro::Task<std::optional<QString>> registrationToken() override;
 };
 

@@ -1,0 +1,164 @@
+#include "app/main/app_startup.h"
+
+#include "app/config/app_settings.h"
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
+#include "app/main/app_host.h"
+#include "app/main/error_hooks.h"
+#include "app/main/my_app.h"
+#include "app/main/platform_extensions.h"
+#include "app/main/root_holders.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/state/app_color_cubit.h"
+#include "app/utils/app_log.h"
+#include "app/utils/globals.h"
+#include "app/utils/image_cache.h"
+#include "app/utils/time_limit.h"
+#include "app/utils/unawaited.h"
+#include "platform/console.h"
+
+#include <QPixmapCache>
+
+#include <array>
+
+namespace {
+
+using StartupReads = std::array<QVariant, 4>; // isFirstLaunch, authData, accountId, countryCode
+
+QCoro::Task<StartupReads> readStartupPreferences(std::function<QCoro::Task<QVariant>(const QString&)> read)
+{
+    // All four are asked at once; each answer is then collected.
+    QCoro::Task<QVariant> firstLaunch = read(QString::fromLatin1(StorageKeys::isFirstLaunch));
+    QCoro::Task<QVariant> authData = read(QString::fromLatin1(StorageKeys::authData));
+    QCoro::Task<QVariant> accountId = read(QString::fromLatin1(StorageKeys::accountId));
+    QCoro::Task<QVariant> countryCode = read(QString::fromLatin1(StorageKeys::countryCode));
+    StartupReads reads;
+    reads[0] = co_await std::move(firstLaunch);
+    reads[1] = co_await std::move(authData);
+    reads[2] = co_await std::move(accountId);
+    reads[3] = co_await std::move(countryCode);
+    co_return reads;
+}
+
+bool isText(const QVariant& value)
+{
+    return value.metaType().id() == QMetaType::QString;
+}
+
+QString textOrEmpty(const QVariant& value)
+{
+    return isText(value) ? value.toString() : QString();
+}
+
+QString trueFalse(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QCoro::Task<> initializeCloudMessagingStep(StartupEnvironment& environment)
+{
+    if (!environment.initializeCloudMessaging)
+        co_return;
+    std::optional<std::optional<QString>> outcome;
+    try {
+        outcome = co_await withTimeLimit(environment.initializeCloudMessaging(), kCloudMessagingTimeLimit, *environment.clock);
+    } catch (const std::exception& error) {
+        outcome = std::optional<QString>(QString::fromUtf8(error.what()));
+    }
+    if (outcome && !*outcome) {
+        qCInfo(appLog).noquote() << QStringLiteral("✅ Firebase initialisé avec succès");
+        co_return;
+    }
+    const QString reason = outcome ? **outcome : QStringLiteral("TimeoutException after 0:00:12.000000: Future not completed");
+    qCWarning(appLog).noquote() << QStringLiteral("⚠️ Firebase init timeout/erreur: ") + reason;
+}
+
+QCoro::Task<std::optional<QString>> cloudCoreNotRegistered()
+{
+    co_return QStringLiteral("[core/not-registered] the host registered no cloud-messaging core");
+}
+
+QCoro::Task<> runService(const std::function<QCoro::Task<>()>& service)
+{
+    if (service)
+        co_await service();
+}
+
+// Restores the session record and the branding colour from the stored "authData".
+void restoreSession(const QVariant& stored)
+{
+    if (isAuth) {
+        try {
+            currentAuth = ResultModel::fromJson(stored.toString());
+            appColorCubit().applyBrandingColor(currentAuth->beneficiaryBrandingColor);
+        } catch (const std::exception& error) {
+            // The error names the fault and its place, never the stored text (it holds a token).
+            qCWarning(appLog).noquote() << QStringLiteral("Error parsing authData: ") + QString::fromUtf8(error.what());
+            isAuth = false;
+            currentAuth.reset();
+            unawaited(LocalStorage(StorageKeys::authData).removeData());
+        }
+    } else if (stored.isValid() && !isText(stored)) {
+        unawaited(LocalStorage(StorageKeys::authData).removeData());
+    }
+}
+
+} // namespace
+
+StartupEnvironment StartupEnvironment::standard(AppHost* host)
+{
+    StartupEnvironment environment;
+    environment.host = host;
+    environment.readPreference = [](const QString& key) { return LocalStorage(key).getData(); };
+    environment.initializeCloudMessaging = []() -> QCoro::Task<std::optional<QString>> {
+        if (!platformExtensions().contains(platform::ExtensionKind::CloudMessagingCore))
+            return cloudCoreNotRegistered();
+        return platform::cloudMessaging().initialize(AppSettings::current().cloudMessaging);
+    };
+    environment.setConsoleUtf8 = platform::setConsoleUtf8;
+    environment.services = AppServices::standard();
+    return environment;
+}
+
+QCoro::Task<MyApp*> runStartup(StartupEnvironment environment)
+{
+    // The image cache.
+    ImageCache::instance().setLimits(kImageCacheMaximumCount, kImageCacheMaximumBytes);
+    QPixmapCache::setCacheLimit(int(kImageCacheMaximumBytes / 1024));
+
+    co_await initializeCloudMessagingStep(environment);
+    co_await runService(environment.services.initializeNotificationService);
+
+    if (environment.setConsoleUtf8) {
+        if (const std::optional<QString> error = environment.setConsoleUtf8())
+            qCWarning(appLog).noquote() << QStringLiteral("Could not set console encoding: ") + *error;
+    }
+
+    // HTTP clients: Qt's standard client verifies server certificates the ordinary way, so
+    // there is nothing to install (and loading the TLS back end here would only delay the
+    // first frame).
+    installErrorHooks(environment.host);
+
+    std::optional<StartupReads> reads =
+        co_await withTimeLimit(readStartupPreferences(environment.readPreference), kStartupPreferencesTimeLimit, *environment.clock);
+    if (!reads) {
+        qCWarning(appLog).noquote() << QStringLiteral("⚠️ Startup LocalStorage timeout, fallback defaults");
+        reads = StartupReads{QVariant(true), QVariant(), QVariant(QString()), QVariant(QString())};
+    }
+    const auto& [firstLaunch, authData, accountId, countryCode] = *reads;
+
+    isFirstLaunch = firstLaunch.metaType().id() == QMetaType::Bool ? firstLaunch.toBool() : true;
+    isAuth = isText(authData) && !authData.toString().isEmpty();
+    currentAuth.reset();
+    qCInfo(appLog).noquote() << QStringLiteral("MyApp build: isAuth=") + trueFalse(isAuth)
+                                    + QStringLiteral(", isFirstLaunch=") + trueFalse(isFirstLaunch);
+    restoreSession(authData);
+    currentAccountId = textOrEmpty(accountId);
+    currentCountryCode = textOrEmpty(countryCode);
+
+    co_await runService(environment.services.hydrateBarcodeScannerPresence);
+
+    auto* registry = new RootRegistry;
+    registerRootHolders(*registry);
+    co_return new MyApp(registry, environment.services);
+}

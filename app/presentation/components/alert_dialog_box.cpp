@@ -1,0 +1,74 @@
+#include "app/presentation/components/alert_dialog_box.h"
+
+#include "app/presentation/components/active_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCornerRadius = 28;
+constexpr int kTitleSize = 22;
+constexpr int kBodySize = 14;
+
+QLabel* textLabel(const QString& text, int pixelSize, const QString& objectName)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+AlertDialogBox::AlertDialogBox(const std::optional<QString>& title, QWidget* body, QWidget* parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
+    , m_actions(new QHBoxLayout)
+{
+    setObjectName(QStringLiteral("alertDialog"));
+    m_layout->setContentsMargins(24, 24, 24, 20);
+    m_layout->setSpacing(16);
+    if (title)
+        m_layout->addWidget(textLabel(*title, kTitleSize, QStringLiteral("dialogTitle")));
+    m_layout->addWidget(body);
+    m_actions->setSpacing(8);
+    m_actions->addStretch();
+    m_layout->addLayout(m_actions);
+}
+
+AlertDialogBox::AlertDialogBox(const std::optional<QString>& title, const QString& message, QWidget* parent)
+    : AlertDialogBox(title, textLabel(message, kBodySize, QStringLiteral("dialogMessage")), parent)
+{
+}
+
+QPushButton* AlertDialogBox::addAction(const QString& text, const QString& objectName, const std::optional<QColor>& color)
+{
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    const QColor foreground = color.value_or(activeTheme().colorScheme.primary);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 10px 12px;"
+                                         " font-weight: 500; }"
+                                         "QPushButton:hover { background: %2; border-radius: 20px; }")
+                              .arg(foreground.name(QColor::HexArgb), QColor(foreground.red(), foreground.green(), foreground.blue(), 20).name(QColor::HexArgb)));
+    m_actions->addWidget(button);
+    return button;
+}
+
+void AlertDialogBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath surface;
+    surface.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.fillPath(surface, activeTheme().colorScheme.surfaceContainerHigh);
+}

@@ -1,0 +1,71 @@
+#include "app/presentation/components/custom_error_widget.h"
+
+#include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/state/connectitivity_cubit.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+CustomErrorWidget::CustomErrorWidget(std::function<void()> onRetry, QWidget* parent)
+    : QWidget(parent)
+    , m_onRetry(std::move(onRetry))
+    , m_message(new QLabel(this))
+{
+    setObjectName(QStringLiteral("customErrorWidget"));
+    m_message->setObjectName(QStringLiteral("errorMessage"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    QFont font = m_message->font();
+    font.setPixelSize(18);
+    font.setBold(true);
+    m_message->setFont(font);
+
+    auto* retryButton = new QToolButton(this);
+    retryButton->setObjectName(QStringLiteral("retryButton"));
+    retryButton->setAutoRaise(true);
+    retryButton->setCursor(Qt::PointingHandCursor);
+    retryButton->setIcon(paintedIcon(PaintedIcon::refresh, appColor, 30));
+    retryButton->setIconSize(QSize(30, 30));
+    connect(retryButton, &QToolButton::clicked, this, &CustomErrorWidget::retry);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 15, 15, 15);
+    layout->setSpacing(15);
+    layout->addStretch();
+    layout->addWidget(m_message);
+    layout->addWidget(retryButton, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    retranslate();
+}
+
+void CustomErrorWidget::retry()
+{
+    // The connectivity state as it is now, without following it.
+    RootRegistry* registry = RootRegistry::of(this);
+    if (registry && registry->get<ConnectitivityCubit>().networkUnavailable()) {
+        snackBar(this, AppLocalizations::of().choose(
+                           QStringLiteral("Nous n'avons pas pu accéder au serveur. Vérifiez votre accès à inernet puis réessayer."),
+                           QStringLiteral("We couldn't access the server. Check your network access and retry.")));
+    }
+    if (m_onRetry)
+        m_onRetry();
+}
+
+void CustomErrorWidget::retranslate()
+{
+    m_message->setText(AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
+                                                     QStringLiteral("Something went wrong. Please try again.")));
+}
+
+void CustomErrorWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QRectF>
+
+class QPainter;
+
+// The few symbols the shared components draw themselves, so that they look the same on every
+// system and take any colour.
+enum class PaintedIcon { back, refresh, check, arrowDropDown };
+
+void paintIcon(QPainter& painter, PaintedIcon icon, const QRectF& box, const QColor& color);
+// The symbol as an icon of side × side logical units, for buttons.
+QIcon paintedIcon(PaintedIcon icon, const QColor& color, int side);

@@ -1,0 +1,95 @@
+#include "app/presentation/navigation/modal_overlay.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kEntranceMs = 200;
+constexpr int kDialogHorizontalInset = 40;
+constexpr int kDialogVerticalInset = 24;
+
+int preferredHeight(const QWidget* content, int width)
+{
+    const int hinted = content->hasHeightForWidth() ? content->heightForWidth(width) : -1;
+    return std::max({hinted, content->sizeHint().height(), content->minimumSizeHint().height()});
+}
+
+} // namespace
+
+ModalOverlay::ModalOverlay(QWidget* content, RouteKind kind, const ModalOptions& options, QWidget* parent)
+    : QWidget(parent)
+    , m_content(content)
+    , m_kind(kind)
+    , m_options(options)
+{
+    setObjectName(kind == RouteKind::bottomSheet ? QStringLiteral("bottomSheetBarrier") : QStringLiteral("dialogBarrier"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    content->setParent(this);
+    content->installEventFilter(this);
+    content->show();
+
+    m_entrance.setDuration(kEntranceMs);
+    m_entrance.setStartValue(0.0);
+    m_entrance.setEndValue(1.0);
+    m_entrance.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_entrance, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_progress = value.toReal();
+        placeContent();
+        update();
+    });
+    m_entrance.start();
+}
+
+QRect ModalOverlay::restingContentGeometry() const
+{
+    const QRect area = rect();
+    if (m_kind == RouteKind::bottomSheet) {
+        const int width = std::min(area.width(), kSheetMaximumWidth);
+        const int height = std::min(preferredHeight(m_content, width), area.height() * 9 / 16);
+        return QRect(area.left() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height);
+    }
+    const int room = std::max(0, area.width() - 2 * kDialogHorizontalInset);
+    const int width = std::clamp(m_content->sizeHint().width(), std::min(kDialogMinimumWidth, room),
+                                 std::min(kDialogMaximumWidth, room));
+    const int height = std::min(preferredHeight(m_content, width), std::max(0, area.height() - 2 * kDialogVerticalInset));
+    return QRect(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2, width, height);
+}
+
+void ModalOverlay::placeContent()
+{
+    QRect target = restingContentGeometry();
+    if (m_kind == RouteKind::bottomSheet)
+        target.translate(0, qRound((1.0 - m_progress) * target.height()));
+    m_content->setGeometry(target);
+}
+
+void ModalOverlay::paintEvent(QPaintEvent*)
+{
+    QColor barrier = m_options.barrierColor;
+    barrier.setAlphaF(barrier.alphaF() * m_progress);
+    QPainter(this).fillRect(rect(), barrier);
+}
+
+void ModalOverlay::resizeEvent(QResizeEvent*)
+{
+    placeContent();
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_content->geometry().contains(event->position().toPoint()))
+        emit barrierPressed();
+    event->accept();
+}
+
+bool ModalOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    // The content asks for another size (its text changed): place it again.
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        placeContent();
+    return QWidget::eventFilter(watched, event);
+}

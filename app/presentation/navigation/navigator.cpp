@@ -1,0 +1,273 @@
+#include "app/presentation/navigation/navigator.h"
+
+#include "app/presentation/navigation/message_host.h"
+#include "app/presentation/navigation/modal_overlay.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+QWidget* Navigator::Route::shown() const
+{
+    return overlay ? static_cast<QWidget*>(overlay.data()) : widget.data();
+}
+
+Navigator::Navigator(QWidget* parent)
+    : QWidget(parent)
+    , m_messages(std::make_unique<MessageHost>(this))
+{
+    setObjectName(QStringLiteral("navigator"));
+}
+
+Navigator::~Navigator()
+{
+    if (m_guardInstalled)
+        qApp->removeEventFilter(this);
+    // Routes still open when the window goes away give no result: their openers never resume.
+    for (Route& route : m_routes) {
+        if (route.widget)
+            disconnect(route.widget, nullptr, this, nullptr);
+    }
+}
+
+Navigator* Navigator::of(const QWidget* context)
+{
+    for (const QWidget* widget = context; widget; widget = widget->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(const_cast<QWidget*>(widget)))
+            return navigator;
+    }
+    return nullptr;
+}
+
+QCoro::Task<QVariant> Navigator::push(QWidget* page)
+{
+    return addRoute({RouteKind::page, page, nullptr, {}, std::make_shared<RouteResult>()});
+}
+
+QCoro::Task<QVariant> Navigator::pushReplacement(QWidget* page, const QVariant& result)
+{
+    if (!m_routes.empty())
+        removeRouteAt(m_routes.size() - 1, result);
+    return push(page);
+}
+
+QCoro::Task<QVariant> Navigator::pushAndRemoveAll(QWidget* page)
+{
+    while (!m_routes.empty())
+        removeRouteAt(m_routes.size() - 1, QVariant());
+    return push(page);
+}
+
+QCoro::Task<QVariant> Navigator::showModal(QWidget* content, RouteKind kind, const ModalOptions& options)
+{
+    auto* overlay = new ModalOverlay(content, kind, options, this);
+    connect(overlay, &ModalOverlay::barrierPressed, this, [this, overlay, options] {
+        if (options.barrierDismissible)
+            popRoute(overlay->content());
+    });
+    return addRoute({kind, content, overlay, options, std::make_shared<RouteResult>()});
+}
+
+QCoro::Task<QVariant> Navigator::addRoute(Route route)
+{
+    QWidget* shown = route.shown();
+    if (!route.overlay)
+        route.widget->setParent(this);
+    shown->setGeometry(rect());
+    connect(route.widget, &QObject::destroyed, this, &Navigator::routeDestroyed);
+    std::shared_ptr<RouteResult> result = route.result;
+    m_routes.push_back(std::move(route));
+    updateRoutes();
+    return RouteResult::wait(std::move(result));
+}
+
+bool Navigator::pop(const QVariant& result)
+{
+    if (!canPop())
+        return false;
+    removeRouteAt(m_routes.size() - 1, result);
+    updateRoutes();
+    return true;
+}
+
+bool Navigator::popRoute(const QWidget* widget, const QVariant& result)
+{
+    const int index = routeIndexOf(widget);
+    if (index < 0 || !canPop())
+        return false;
+    removeRouteAt(size_t(index), result);
+    updateRoutes();
+    return true;
+}
+
+void Navigator::removeRouteAt(size_t index, const QVariant& result)
+{
+    Route route = std::move(m_routes[index]);
+    m_routes.erase(m_routes.begin() + qsizetype(index));
+    if (route.widget)
+        disconnect(route.widget, &QObject::destroyed, this, &Navigator::routeDestroyed);
+    QWidget* shown = route.shown();
+    if (shown) {
+        shown->hide();
+        shown->deleteLater();
+    }
+    // Delivered on the next turn of the event loop, so that the opener never runs inside pop().
+    QTimer::singleShot(0, [resultHolder = route.result, result] { resultHolder->complete(result); });
+}
+
+void Navigator::routeDestroyed(QObject* widget)
+{
+    // A route's widget was deleted by someone else (a widget says so before its pointers clear).
+    for (size_t i = 0; i < m_routes.size(); ++i) {
+        if (!m_routes[i].widget || static_cast<QObject*>(m_routes[i].widget.data()) == widget) {
+            Route route = std::move(m_routes[i]);
+            m_routes.erase(m_routes.begin() + qsizetype(i));
+            if (route.overlay)
+                route.overlay->deleteLater();
+            QTimer::singleShot(0, [resultHolder = route.result] { resultHolder->complete(QVariant()); });
+            break;
+        }
+    }
+    updateRoutes();
+}
+
+int Navigator::topPageIndex() const
+{
+    for (int i = int(m_routes.size()) - 1; i >= 0; --i) {
+        if (m_routes[size_t(i)].kind == RouteKind::page)
+            return i;
+    }
+    return -1;
+}
+
+int Navigator::routeIndexOf(const QWidget* widget) const
+{
+    for (int i = int(m_routes.size()) - 1; i >= 0; --i) {
+        const Route& route = m_routes[size_t(i)];
+        for (const QWidget* w = widget; w; w = w->parentWidget()) {
+            if (w == route.widget || (route.overlay && w == route.overlay))
+                return i;
+            if (w == this)
+                break;
+        }
+    }
+    return -1;
+}
+
+QWidget* Navigator::currentPage() const
+{
+    const int index = topPageIndex();
+    return index < 0 ? nullptr : m_routes[size_t(index)].widget.data();
+}
+
+QWidget* Navigator::topRoute() const
+{
+    return m_routes.empty() ? nullptr : m_routes.back().widget.data();
+}
+
+bool Navigator::isModalOnTop() const
+{
+    return !m_routes.empty() && m_routes.back().kind != RouteKind::page;
+}
+
+QList<QWidget*> Navigator::pages() const
+{
+    QList<QWidget*> result;
+    for (const Route& route : m_routes) {
+        if (route.kind == RouteKind::page && route.widget)
+            result << route.widget;
+    }
+    return result;
+}
+
+void Navigator::updateRoutes()
+{
+    // Only the top page is shown; modal routes above it are shown over it, the ones buried
+    // under a later page are hidden with it.
+    const int topPage = topPageIndex();
+    for (int i = 0; i < int(m_routes.size()); ++i) {
+        const Route& route = m_routes[size_t(i)];
+        QWidget* shown = route.shown();
+        if (shown)
+            shown->setVisible(i >= topPage);
+    }
+    restack();
+    updateModalGuard();
+    if (!m_routes.empty())
+        focusRoute(m_routes.back().widget);
+    emit routesChanged();
+}
+
+void Navigator::focusRoute(QWidget* route)
+{
+    if (!route || route->isAncestorOf(QApplication::focusWidget()) || route == QApplication::focusWidget())
+        return;
+    // The first control of the route that takes focus from the keyboard, else the route itself.
+    if (!(route->focusPolicy() & Qt::TabFocus)) {
+        for (QWidget* next = route->nextInFocusChain(); next && next != route; next = next->nextInFocusChain()) {
+            if (!route->isAncestorOf(next))
+                continue;
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(route) && next->isEnabled()) {
+                next->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+    route->setFocus(Qt::OtherFocusReason);
+}
+
+void Navigator::restack()
+{
+    const int topPage = topPageIndex();
+    for (int i = 0; i < int(m_routes.size()); ++i) {
+        const Route& route = m_routes[size_t(i)];
+        QWidget* shown = route.shown();
+        if (shown)
+            shown->raise();
+        if (i == topPage)
+            m_messages->raiseLayer();
+    }
+}
+
+void Navigator::updateModalGuard()
+{
+    const bool wanted = isModalOnTop();
+    if (wanted == m_guardInstalled)
+        return;
+    m_guardInstalled = wanted;
+    if (wanted)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!isModalOnTop())
+        return QWidget::eventFilter(watched, event);
+    const Route& top = m_routes.back();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool insideNavigator = widget && isAncestorOf(widget);
+    const bool insideModal = widget && top.overlay && (widget == top.overlay || top.overlay->isAncestorOf(widget));
+
+    if (event->type() == QEvent::KeyPress && insideNavigator
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && top.options.barrierDismissible) {
+        popRoute(top.widget);
+        return true;
+    }
+    // Keyboard focus stays inside the modal route: the page below is out of reach.
+    if (event->type() == QEvent::FocusIn && insideNavigator && !insideModal && top.widget) {
+        QTimer::singleShot(0, top.widget, [this, content = top.widget] { focusRoute(content); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Navigator::resizeEvent(QResizeEvent*)
+{
+    for (const Route& route : m_routes) {
+        QWidget* shown = route.shown();
+        if (shown)
+            shown->setGeometry(rect());
+    }
+    m_messages->relayout();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/presentation/navigation/route_result.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <vector>
+
+class MessageHost;
+class ModalOverlay;
+
+enum class RouteKind { page, dialog, bottomSheet };
+
+struct ModalOptions {
+    // A tap outside the content (or Escape) closes the route without a result.
+    bool barrierDismissible = true;
+    QColor barrierColor = QColor(0, 0, 0, 138);
+};
+
+// The one navigator of the window: a stack of routes. Pages fill the navigator and only the
+// top page is shown; dialogs and bottom sheets are modal routes drawn over the page below
+// them behind a dark barrier that takes every tap and key. Whoever opens a route can co_await
+// its result, which the route gives when it leaves the stack:
+//
+//     const QVariant picked = co_await Navigator::of(this)->push(new PickerPage);
+//
+// The navigator owns every route's widget and deletes it once the route has left. A result is
+// delivered on the next turn of the event loop, never from inside pop(); a caller that resumes
+// after a wait checks with QPointer that its own screen still exists.
+class Navigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget* parent = nullptr);
+    ~Navigator() override;
+
+    // The navigator that holds context (context itself when it is one); nullptr when none.
+    static Navigator* of(const QWidget* context);
+
+    // Shows page above every route.
+    QCoro::Task<QVariant> push(QWidget* page);
+    // Takes the top route off with result (for its opener) and shows page in its place.
+    QCoro::Task<QVariant> pushReplacement(QWidget* page, const QVariant& result = {});
+    // Takes every route off (their openers get no result) and leaves page alone.
+    QCoro::Task<QVariant> pushAndRemoveAll(QWidget* page);
+    // Opens content as a modal dialog (centred) or bottom sheet (rising from the bottom).
+    QCoro::Task<QVariant> showModal(QWidget* content, RouteKind kind, const ModalOptions& options = {});
+
+    // Whether there is a route to return to: the first page is never popped.
+    bool canPop() const { return m_routes.size() > 1; }
+    // Takes the top route off with result. False, and nothing happens, when only the first page
+    // is left.
+    bool pop(const QVariant& result = {});
+    // Takes off the route whose widget is, or holds, widget (a dialog closing itself). False
+    // when widget is in no route or is the only page.
+    bool popRoute(const QWidget* widget, const QVariant& result = {});
+
+    int depth() const { return int(m_routes.size()); }
+    QWidget* currentPage() const;
+    QWidget* topRoute() const;
+    bool isModalOnTop() const;
+    QList<QWidget*> pages() const;
+
+    MessageHost& messages() { return *m_messages; }
+    // Keeps the z-order: routes in stack order, the message layer just above the top page.
+    void restack();
+
+signals:
+    void routesChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Route {
+        RouteKind kind;
+        QPointer<QWidget> widget;         // the page, or the modal's content
+        QPointer<ModalOverlay> overlay;   // modal routes only: barrier holding the content
+        ModalOptions options;
+        std::shared_ptr<RouteResult> result;
+
+        // What the route puts on screen: the barrier of a modal route, else the page.
+        QWidget* shown() const;
+    };
+
+    QCoro::Task<QVariant> addRoute(Route route);
+    void removeRouteAt(size_t index, const QVariant& result);
+    void routeDestroyed(QObject* widget);
+    int topPageIndex() const;
+    int routeIndexOf(const QWidget* widget) const;
+    void updateRoutes();
+    void updateModalGuard();
+    void focusRoute(QWidget* route);
+
+    std::vector<Route> m_routes;
+    std::unique_ptr<MessageHost> m_messages;
+    bool m_guardInstalled = false;
+};

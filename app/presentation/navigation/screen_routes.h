@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// Screens that are opened from places built before them: the start router shown first when a
+// session was restored, and the sign-in and sign-up screens the welcome screen opens. Each is
+// set in screen_routes.cpp once its screen exists; an unset route opens nothing.
+namespace ScreenRoutes {
+
+using Factory = std::function<QWidget*()>;
+
+Factory& homeDecider();
+Factory& loginScreen();
+Factory& registerScreen();
+
+} // namespace ScreenRoutes

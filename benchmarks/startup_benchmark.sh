@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Start-up benchmark (run by hand, not a test): starts merchant under a private Xvfb several
+# times and reports the median time from process start to the first visible frame of the
+# welcome screen, and the memory in use (resident set) at that moment, beside the same figures
+# for the smallest Qt Widgets program that opens a maximised window, built in the same run.
+# Goal: at most 1.5 times the time and 2 times the memory of the empty program.
+#
+#   bash benchmarks/startup_benchmark.sh [runs]      (BUILD_DIR=build by default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-9}
+build=${BUILD_DIR:-build}
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+fi
+cmake --build "$build" --target merchant empty_maximised_window >/dev/null
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private X server on a free display; it writes the display number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+display=":$(head -n1 "$work/display")"
+
+# One start: prints "<ms from start to first frame> <resident kB>". The preference folder is
+# kept from one start to the next, as on a merchant's computer (the warm-up start makes it).
+mkdir -p "$work/config"
+measure() {
+  local program=$1 start line frame rss
+  start=$(date +%s%N)
+  line=$(cd "$work" && DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" \
+           MERCHANT_FIRST_FRAME_PROBE=exit "$program" 2>&1 >/dev/null | grep '^first-frame' || true)
+  if [ -z "$line" ]; then echo "no first frame reported by $program" >&2; exit 1; fi
+  frame=$(sed -E 's/.*epoch_ns=([0-9]+).*/\1/' <<<"$line")
+  rss=$(sed -E 's/.*rss_kb=([0-9-]+).*/\1/' <<<"$line")
+  echo "$(( (frame - start) / 1000000 )) $rss"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+report() {
+  local name=$1 program=$2 times="" rsses=""
+  measure "$program" >/dev/null # warm the file cache
+  for _ in $(seq "$runs"); do
+    read -r ms kb < <(measure "$program")
+    times+="$ms"$'\n'
+    rsses+="$kb"$'\n'
+  done
+  printf '%s %s %s\n' "$name" "$(printf '%s' "$times" | median)" "$(printf '%s' "$rsses" | median)"
+}
+
+read -r _ empty_ms empty_kb < <(report empty "$(realpath "$build/benchmarks/empty_maximised_window")")
+read -r _ merchant_ms merchant_kb < <(report merchant "$(realpath "$build/host/merchant")")
+
+printf '%-28s %12s %14s\n' "program ($runs runs, median)" "first frame" "memory"
+printf '%-28s %9s ms %11s kB\n' "empty maximised window" "$empty_ms" "$empty_kb"
+printf '%-28s %9s ms %11s kB\n' "merchant (welcome screen)" "$merchant_ms" "$merchant_kb"
+awk -v m="$merchant_ms" -v e="$empty_ms" -v mk="$merchant_kb" -v ek="$empty_kb" 'BEGIN {
+  printf "ratio: time %.2f (goal <= 1.5), memory %.2f (goal <= 2.0)\n", m / e, mk / ek }'

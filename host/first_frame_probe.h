@@ -1,0 +1,10 @@
+#pragma once
+
+class QWidget;
+
+// For start-up measurements: when the environment variable MERCHANT_FIRST_FRAME_PROBE is set,
+// writes one line to standard error once window's first frame has been drawn:
+//   first-frame epoch_ns=<wall clock in ns> rss_kb=<resident memory>
+// and, when the variable's value is "exit", ends the event loop right after. Without the
+// variable it does nothing.
+void installFirstFrameProbe(QWidget* window);

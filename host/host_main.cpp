@@ -1,0 +1,41 @@
+#include "host/host_main.h"
+
+#include "host/app_library.h"
+#include "host/first_frame_probe.h"
+#include "host/host_application.h"
+#include "host/host_window.h"
+#include "platform/com_apartment.h"
+#include "platform/console.h"
+#include "platform/dpi_awareness.h"
+#include "platform/font_warm_up.h"
+
+#include <cstdio>
+#include <memory>
+
+int runHost(int& argc, char** argv, std::vector<std::string> entryArguments)
+{
+    platform::attachDiagnosticConsole();
+    platform::ComApartment com;
+    platform::enableDpiAwareness();
+    // While the Qt application connects to the display, fonts and the application library get
+    // ready on the side.
+    std::unique_ptr<platform::FontWarmUp> fonts = platform::startFontWarmUp();
+    const QString dataDirectory = AppLibrary::defaultDirectory();
+    std::thread library = AppLibrary::preload(dataDirectory);
+
+    HostApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("merchant"));
+    QCoreApplication::setApplicationName(QStringLiteral("merchant"));
+    QGuiApplication::setQuitOnLastWindowClosed(false); // the host window decides when to quit
+    fonts.reset();
+    library.join();
+
+    HostWindow window(std::move(entryArguments), dataDirectory);
+    installFirstFrameProbe(&window);
+    if (!window.open(QStringLiteral("Brivo Dezidu"), QPoint(10, 10), QSize(1280, 720))) {
+        std::fprintf(stderr, "merchant: cannot start: %s\n", qUtf8Printable(window.errorString()));
+        return 1;
+    }
+    window.setQuitWhenClosed(true);
+    return application.exec();
+}

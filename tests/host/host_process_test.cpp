@@ -1,0 +1,146 @@
+// The merchant program as a person starts it: a separate process, from any working folder,
+// loading its application library from "data" beside itself.
+#include "support/wait_until.h"
+#include "support/x11_session.h"
+#include "support/xvfb_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+const QString kProgram = QStringLiteral(MERCHANT_PROGRAM);
+const QString kProbeLibrary = QStringLiteral(MERCHANT_PROBE_LIBRARY);
+const QString kTitle = QStringLiteral("Brivo Dezidu");
+
+// A copy of the program in a folder of its own, with library (if any) as its data/app.so.
+class Installation {
+public:
+    explicit Installation(const std::optional<QString>& library)
+    {
+        const QString program = m_dir.filePath(QStringLiteral("merchant"));
+        QFile::copy(kProgram, program);
+        QFile::setPermissions(program, QFile::permissions(kProgram));
+        QDir(m_dir.path()).mkdir(QStringLiteral("data"));
+        if (library)
+            QFile::copy(*library, m_dir.filePath(QStringLiteral("data/app.so")));
+    }
+    QString program() const { return m_dir.filePath(QStringLiteral("merchant")); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A started program with a working folder and a preference folder of its own.
+struct ProgramRun {
+    QTemporaryDir workingFolder;
+    QTemporaryDir configFolder;
+    QString probeOutput = workingFolder.filePath(QStringLiteral("arguments.txt"));
+    QProcess process;
+
+    void start(const QString& program, const QStringList& arguments, const QMap<QString, QString>& variables)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder.path());
+        environment.insert(QStringLiteral("MERCHANT_PROBE_OUTPUT"), probeOutput);
+        for (auto it = variables.begin(); it != variables.end(); ++it)
+            environment.insert(it.key(), it.value());
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(workingFolder.path());
+        process.start(program, arguments);
+    }
+
+    bool finished(int timeoutMs = 30000) { return process.waitForFinished(timeoutMs); }
+    QString standardError() { return QString::fromLocal8Bit(process.readAllStandardError()); }
+};
+
+} // namespace
+
+TEST(HostProcessTest, TheApplicationReceivesItsArgumentsAsUtf8InOrderAndClosingExitsZero)
+{
+    Installation installation(kProbeLibrary);
+    ProgramRun run;
+    run.start(installation.program(), {QStringLiteral("plain"), QStringLiteral("Café")},
+              {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+               {QStringLiteral("MERCHANT_PROBE_MODE"), QStringLiteral("close")}});
+    ASSERT_TRUE(run.finished()) << run.standardError().toStdString();
+    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process.exitCode(), 0) << run.standardError().toStdString();
+
+    QFile recorded(run.probeOutput);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = recorded.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "2");
+    EXPECT_EQ(QByteArray::fromHex(lines[1]), QByteArray("plain"));
+    EXPECT_EQ(QByteArray::fromHex(lines[2]), QByteArray("Caf\xc3\xa9"));
+}
+
+TEST(HostProcessTest, AnApplicationThatCannotStartEndsTheProgramWithOneAndAMessage)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> library;
+        QString mode;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no library", std::nullopt, {}, QStringLiteral("data/app.so is missing")},
+        {"not a library", QStringLiteral(__FILE__), {}, QStringLiteral("cannot be loaded")},
+        {"library refuses to start", kProbeLibrary, QStringLiteral("refuse"), QStringLiteral("did not start (code 3)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation installation(c.library);
+        ProgramRun run;
+        run.start(installation.program(), {},
+                  {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}, {QStringLiteral("MERCHANT_PROBE_MODE"), c.mode}});
+        ASSERT_TRUE(run.finished());
+        EXPECT_EQ(run.process.exitCode(), 1);
+        const QString error = run.standardError();
+        EXPECT_TRUE(error.contains(QStringLiteral("merchant: cannot start: "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.message)) << error.toStdString();
+    }
+}
+
+TEST(HostProcessTest, StartedFromAnotherFolderItOpensOneMaximisedWindowThatKeepsItsMinimumAndExitsZeroWhenClosed)
+{
+    XvfbServer server;
+    ASSERT_TRUE(server.isRunning()) << server.errorString().toStdString();
+    X11Session x11(server.display());
+    ASSERT_TRUE(x11.isConnected());
+
+    struct Case {
+        const char* scaleFactor;
+        QSize minimumInDevicePixels;
+    };
+    for (const Case& c : {Case{"1", QSize(1200, 700)}, Case{"1.5", QSize(1800, 1050)}}) {
+        SCOPED_TRACE(c.scaleFactor);
+        ProgramRun run;
+        run.start(kProgram, {},
+                  {{QStringLiteral("DISPLAY"), server.display()},
+                   {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+                   {QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(c.scaleFactor)}});
+        ASSERT_TRUE(run.process.waitForStarted());
+
+        ASSERT_TRUE(waitUntil([&] { return !x11.viewableWindowsTitled(kTitle).isEmpty(); }, 30000))
+            << run.standardError().toStdString();
+        const QList<uint32_t> windows = x11.viewableWindowsTitled(kTitle);
+        ASSERT_EQ(windows.size(), 1);
+        const QStringList state = x11.netWmState(windows[0]);
+        EXPECT_TRUE(state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))) << state.join(' ').toStdString();
+        EXPECT_TRUE(state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"))) << state.join(' ').toStdString();
+        EXPECT_EQ(x11.minimumSize(windows[0]), c.minimumInDevicePixels);
+
+        x11.requestClose(windows[0]);
+        ASSERT_TRUE(run.finished());
+        EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.process.exitCode(), 0) << run.standardError().toStdString();
+    }
+}

@@ -1,0 +1,198 @@
+#include "app/presentation/navigation/navigator.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include "support/wait_until.h"
+
+namespace {
+
+QWidget* page(const QString& name)
+{
+    auto* widget = new QWidget;
+    widget->setObjectName(name);
+    return widget;
+}
+
+// A dialog body with a text field, as forms in dialogs have.
+QWidget* dialogBody(const QString& name)
+{
+    auto* body = new QWidget;
+    body->setObjectName(name);
+    auto* layout = new QVBoxLayout(body);
+    auto* field = new QLineEdit(body);
+    field->setObjectName(name + QStringLiteral("Field"));
+    layout->addWidget(field);
+    return body;
+}
+
+class NavigatorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        navigator.resize(800, 600);
+        navigator.show();
+        first = page(QStringLiteral("first"));
+        firstOpened = std::make_unique<QCoro::Task<QVariant>>(navigator.push(first));
+    }
+
+    Navigator navigator;
+    QPointer<QWidget> first;
+    std::unique_ptr<QCoro::Task<QVariant>> firstOpened;
+};
+
+} // namespace
+
+TEST_F(NavigatorTest, APushedPageGivesItsResultToTheAwaitingOpenerAfterPopReturns)
+{
+    QPointer<QWidget> second = page(QStringLiteral("second"));
+    std::optional<QVariant> received;
+    [](Navigator& nav, QWidget* pushed, std::optional<QVariant>& out) -> QCoro::Task<> {
+        out = co_await nav.push(pushed);
+    }(navigator, second, received);
+
+    EXPECT_EQ(navigator.currentPage(), second);
+    EXPECT_FALSE(first->isVisible()) << "only the top page is shown";
+    ASSERT_TRUE(navigator.pop(42));
+    EXPECT_FALSE(received.has_value()) << "the opener never runs inside pop()";
+
+    ASSERT_TRUE(waitUntil([&] { return received.has_value(); }));
+    EXPECT_EQ(received->toInt(), 42);
+    EXPECT_EQ(navigator.currentPage(), first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return second.isNull(); }));
+}
+
+TEST_F(NavigatorTest, TheFirstPageIsNeverPopped)
+{
+    EXPECT_FALSE(navigator.canPop());
+    EXPECT_FALSE(navigator.pop(1));
+    EXPECT_EQ(navigator.depth(), 1);
+    EXPECT_EQ(navigator.currentPage(), first);
+}
+
+TEST_F(NavigatorTest, PopWithoutAResultGivesNothing)
+{
+    auto opened = navigator.push(page(QStringLiteral("second")));
+    navigator.pop();
+    const QVariant result = QCoro::waitFor(std::move(opened));
+    EXPECT_FALSE(result.isValid());
+    EXPECT_FALSE(routeValue<bool>(result).has_value());
+}
+
+TEST_F(NavigatorTest, ReplacementHandsTheReplacedPagesOpenerTheGivenResult)
+{
+    auto secondOpened = navigator.push(page(QStringLiteral("second")));
+    QPointer<QWidget> third = page(QStringLiteral("third"));
+    auto thirdOpened = navigator.pushReplacement(third, QStringLiteral("replaced"));
+
+    EXPECT_EQ(QCoro::waitFor(std::move(secondOpened)).toString(), QStringLiteral("replaced"));
+    EXPECT_EQ(navigator.depth(), 2);
+    EXPECT_EQ(navigator.currentPage(), third);
+}
+
+TEST_F(NavigatorTest, RemoveAllLeavesOnePageAndReleasesEveryOpener)
+{
+    auto secondOpened = navigator.push(page(QStringLiteral("second")));
+    auto dialogOpened = navigator.showModal(dialogBody(QStringLiteral("dialog")), RouteKind::dialog);
+    QPointer<QWidget> home = page(QStringLiteral("home"));
+    navigator.pushAndRemoveAll(home);
+
+    EXPECT_EQ(navigator.depth(), 1);
+    EXPECT_EQ(navigator.pages(), QList<QWidget*>{home});
+    EXPECT_FALSE(navigator.canPop());
+    EXPECT_FALSE(QCoro::waitFor(std::move(dialogOpened)).isValid());
+    EXPECT_FALSE(QCoro::waitFor(std::move(secondOpened)).isValid());
+    EXPECT_FALSE(QCoro::waitFor(std::move(*firstOpened)).isValid());
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
+}
+
+TEST_F(NavigatorTest, ADialogClosingItselfGivesItsResultAndKeepsThePageBelowInView)
+{
+    QWidget* body = dialogBody(QStringLiteral("dialog"));
+    auto opened = navigator.showModal(body, RouteKind::dialog);
+    EXPECT_TRUE(first->isVisible()) << "the page stays visible under the barrier";
+    EXPECT_TRUE(navigator.isModalOnTop());
+    EXPECT_EQ(navigator.currentPage(), first);
+
+    // A button inside the dialog closes the route that holds it.
+    auto* field = body->findChild<QLineEdit*>();
+    ASSERT_TRUE(navigator.popRoute(field, true));
+    EXPECT_EQ(routeValue<bool>(QCoro::waitFor(std::move(opened))), true);
+    EXPECT_FALSE(navigator.isModalOnTop());
+}
+
+TEST_F(NavigatorTest, TheBarrierDismissesOnlyADismissibleModal)
+{
+    struct Case {
+        RouteKind kind;
+        bool dismissible;
+    };
+    for (const Case& c : {Case{RouteKind::dialog, true}, Case{RouteKind::dialog, false},
+                          Case{RouteKind::bottomSheet, true}, Case{RouteKind::bottomSheet, false}}) {
+        SCOPED_TRACE(int(c.kind) * 10 + int(c.dismissible));
+        QWidget* body = dialogBody(QStringLiteral("modal"));
+        ModalOptions options;
+        options.barrierDismissible = c.dismissible;
+        auto opened = navigator.showModal(body, c.kind, options);
+        QWidget* barrier = body->parentWidget();
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::keyClick(body->findChild<QLineEdit*>(), Qt::Key_Escape);
+        EXPECT_EQ(navigator.isModalOnTop(), !c.dismissible);
+        if (!c.dismissible)
+            navigator.pop(QStringLiteral("closed by its own button"));
+        const QVariant result = QCoro::waitFor(std::move(opened));
+        EXPECT_EQ(result.isValid(), !c.dismissible);
+    }
+}
+
+TEST_F(NavigatorTest, KeyboardFocusCannotLeaveAnOpenModal)
+{
+    auto* below = new QLineEdit(first);
+    below->setObjectName(QStringLiteral("below"));
+    below->show();
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    below->setFocus();
+    ASSERT_TRUE(below->hasFocus());
+
+    QWidget* body = dialogBody(QStringLiteral("dialog"));
+    auto opened = navigator.showModal(body, RouteKind::dialog);
+    EXPECT_EQ(QApplication::focusWidget(), body->findChild<QLineEdit*>()) << "the modal takes the focus";
+    below->setFocus();
+    EXPECT_TRUE(waitUntil([&] { return body->isAncestorOf(QApplication::focusWidget()); }));
+
+    navigator.pop();
+    QCoro::waitFor(std::move(opened));
+}
+
+TEST_F(NavigatorTest, APageDeletedByItsOwnerLeavesTheStackAndReleasesItsOpener)
+{
+    QWidget* second = page(QStringLiteral("second"));
+    auto opened = navigator.push(second);
+    delete second;
+    EXPECT_EQ(navigator.depth(), 1);
+    EXPECT_EQ(navigator.currentPage(), first);
+    EXPECT_FALSE(QCoro::waitFor(std::move(opened)).isValid());
+}
+
+TEST_F(NavigatorTest, OfFindsTheNavigatorAboveAnyWidgetOfARoute)
+{
+    QWidget* body = dialogBody(QStringLiteral("dialog"));
+    auto opened = navigator.showModal(body, RouteKind::bottomSheet);
+    EXPECT_EQ(Navigator::of(body->findChild<QLineEdit*>()), &navigator);
+    EXPECT_EQ(Navigator::of(first), &navigator);
+    QWidget stray;
+    EXPECT_EQ(Navigator::of(&stray), nullptr);
+    navigator.pop();
+    QCoro::waitFor(std::move(opened));
+}
