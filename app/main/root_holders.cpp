@@ -4,6 +4,7 @@
 #include "app/presentation/state/app_color_cubit.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/language_cubit.h"
+#include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/theme_mode_cubit.h"
 #include "app/utils/unawaited.h"
 
@@ -29,6 +30,7 @@ void registerRootHolders(RootRegistry& registry)
         return cubit;
     });
 
-    // 9 and 10 (the request state machine and the offline cash-sale queue) join here in their
-    // place once they exist.
+    registry.registerLazy<MerchantBloc>(RootHolder::merchantBloc, [] { return std::make_unique<MerchantBloc>(); });
+
+    // 10 (the offline cash-sale queue) joins here once it exists.
 }

@@ -1,12 +1,9 @@
 #include "app/presentation/state/merchant_bloc.h"
 
+#include "app/utils/unawaited.h"
 
 #include <stdexcept>
 #include <typeinfo>
-
-namespace {
-QCoro::Task<> unawaited(QCoro::Task<> task) { co_await std::move(task); } // TEMP until the host branch lands
-}
 
 void MerchantBloc::Emitter::operator()(MerchantStatePtr state) const
 {
