@@ -46,10 +46,6 @@ public:
     LoginScreen(Inputs inputs, platform::DeviceIdentifier& identifier, QWidget* parent = nullptr);
     ~LoginScreen() override;
 
-    // The next page after a sign-in: the start router once it is registered, else a placeholder
-    // page named "HomeDecider".
-    static QWidget* makeHomeDecider();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -57,6 +53,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The next page after a sign-in: the start router once it is registered, else a placeholder
+    // page named "HomeDecider".
+    static QWidget* makeHomeDecider();
     void build();
     void retranslate();
     void initState();

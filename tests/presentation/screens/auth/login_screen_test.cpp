@@ -466,3 +466,25 @@ TEST_F(LoginScreenTest, SignUpOpensWhereTheServiceIsDeployedAndExplainsOtherwise
     }
     ScreenRoutes::registerScreen() = nullptr;
 }
+
+TEST_F(LoginScreenTest, TheInputsPrefillTheFormGreetAndShowTheMessage)
+{
+    makeRoot();
+    openLogin({.username = QStringLiteral("awa"), .firstName = QStringLiteral("Awa"),
+               .message = QStringLiteral("Compte créé, connectez-vous.")});
+    EXPECT_EQ(find<QLineEdit>("usernameField")->text(), "awa");
+    EXPECT_EQ(find<QLabel>("loginHeading")->text(), "Bienvenue Awa");
+    ASSERT_TRUE(waitUntil([&] { return find<QLabel>("messageDialogText") != nullptr; }));
+    EXPECT_EQ(find<QLabel>("messageDialogText")->text(), "Compte créé, connectez-vous.");
+    EXPECT_EQ(stored(StorageKeys::savedUsername).toString(), "awa");
+    EXPECT_EQ(stored(StorageKeys::firstName).toString(), "Awa");
+    QTest::mouseClick(find<QAbstractButton>("messageDialogOk"), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !navigator().isModalOnTop(); }));
+
+    // A later screen without inputs finds both again.
+    root.reset();
+    makeRoot();
+    openLogin();
+    EXPECT_EQ(find<QLineEdit>("usernameField")->text(), "awa");
+    EXPECT_EQ(find<QLabel>("loginHeading")->text(), "Bienvenue Awa");
+}
