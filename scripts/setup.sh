@@ -20,6 +20,7 @@ PACKAGES=(
   qt6-image-formats-plugins
   cups-client cups-bsd cups
   fonts-dejavu-core
+  poppler-utils
 )
 
 missing=()

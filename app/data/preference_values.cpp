@@ -69,4 +69,10 @@ QCoro::Task<std::optional<QString>> readTextOrNothing(const char* key)
     co_return textOrNothing(co_await LocalStorage(key).getData());
 }
 
+QCoro::Task<bool> readBoolOr(const char* key, bool fallback)
+{
+    const QVariant stored = co_await LocalStorage(key).getData();
+    co_return stored.metaType().id() == QMetaType::Bool ? stored.toBool() : fallback;
+}
+
 } // namespace preference_values

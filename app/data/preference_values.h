@@ -26,5 +26,7 @@ QCoro::Task<std::optional<QString>> readStoredText(const char* key);
 // The stored value as text; `fallback` when absent.
 QCoro::Task<QString> readTextOr(const char* key, QString fallback);
 QCoro::Task<std::optional<QString>> readTextOrNothing(const char* key);
+// A stored boolean; `fallback` when absent or stored with another kind.
+QCoro::Task<bool> readBoolOr(const char* key, bool fallback);
 
 } // namespace preference_values

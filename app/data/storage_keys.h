@@ -47,6 +47,7 @@ inline constexpr const char* wifiPrinterIp = "wifi_printer_ip";
 inline constexpr const char* wifiPrinterName = "wifi_printer_name";
 inline constexpr const char* winPrinterName = "win_printer_name";
 inline constexpr const char* winPrinterMode = "win_printer_mode";
+inline constexpr const char* winPrinterModeChosen = "win_printer_mode_chosen"; // bool: the user chose the mode
 inline constexpr const char* winPrinterCodepage = "win_printer_codepage";
 inline constexpr const char* winA4PaperSize = "win_a4_paper_size";
 inline constexpr const char* winA5MarginMm = "win_a5_margin_mm";

@@ -9,7 +9,9 @@
 #include "app/main/platform_extensions.h"
 #include "app/main/root_holders.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/components/snack_bar.h"
 #include "app/presentation/state/app_color_cubit.h"
+#include "app/services/printing/print_notice.h"
 #include "app/utils/app_log.h"
 #include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
@@ -117,6 +119,8 @@ StartupEnvironment StartupEnvironment::standard(AppHost* host)
     };
     environment.setConsoleUtf8 = platform::setConsoleUtf8;
     environment.services = AppServices::standard();
+    // Printing reports its outcomes as short messages over the page that asked for the print.
+    print_notice::setPresenter([](QWidget* context, const QString& text) { snackBar(context, text); });
     return environment;
 }
 

@@ -1,17 +1,50 @@
 #include "app/main/root_holders.h"
 
+#include "app/data/requests/api_requests.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/presentation/state/app_color_cubit.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/theme_mode_cubit.h"
+#include "app/utils/automatic_cash_register_provider.h"
+#include "app/utils/cash_register_session_provider.h"
+#include "app/utils/double_print_provider.h"
 #include "app/utils/unawaited.h"
+
+namespace {
+
+CashRegisterSessionProvider::Backend cashRegisterBackend()
+{
+    CashRegisterSessionProvider::Backend backend;
+    backend.getCurrentSession = [] { return ApiRequests::getCurrentCashRegisterSession(); };
+    backend.openSession = [](CashRegisterSessionProvider::OpenRequest request) {
+        std::vector<rec::Json> denominations(request.denominations.begin(), request.denominations.end());
+        return ApiRequests::openCashRegisterSession(request.createdBy, std::move(denominations), request.deviceId,
+                                                    request.notes, request.openingAmount);
+    };
+    backend.closeSession = [](double closingAmount, std::optional<QString> notes) {
+        return ApiRequests::closeCashRegisterSession(rec::Number(closingAmount), std::move(notes));
+    };
+    return backend;
+}
+
+} // namespace
 
 void registerRootHolders(RootRegistry& registry)
 {
-    // 1 to 4 (the cart manager, double printing and the two cash-register providers) join here
-    // in their place once they exist.
+    // 1 (the cart manager) joins here in its place with the selling screen.
+    registry.registerLazy<DoublePrintProvider>(RootHolder::doublePrintProvider, [] {
+        return std::make_unique<DoublePrintProvider>(
+            DoublePrintSetting{&ApiRequests::getAllowedDoublePrintValue, &ApiRequests::updateAllowedDoublePrint});
+    });
+    registry.registerLazy<CashRegisterSessionProvider>(RootHolder::cashRegisterSessionProvider, [] {
+        return CashRegisterSessionProvider::createApplicationHolder(cashRegisterBackend());
+    });
+    registry.registerLazy<AutomaticCashRegisterProvider>(RootHolder::automaticCashRegisterProvider, [] {
+        return std::make_unique<AutomaticCashRegisterProvider>(&ApiRequests::updateAutomaticCashRegister);
+    });
 
     registry.registerInstance(RootHolder::appColorCubit, appColorCubit());
     registry.registerLazy<ThemeModeCubit>(RootHolder::themeModeCubit, [] {
@@ -31,6 +64,6 @@ void registerRootHolders(RootRegistry& registry)
     });
 
     registry.registerLazy<MerchantBloc>(RootHolder::merchantBloc, [] { return std::make_unique<MerchantBloc>(); });
-
-    // 10 (the offline cash-sale queue) joins here once it exists.
+    registry.registerLazy<PosOfflineCashSaleCubit>(RootHolder::posOfflineCashSaleCubit,
+                                                   [] { return PosOfflineCashSaleCubit::createApplicationHolder(); });
 }

@@ -33,3 +33,6 @@ int selectedCountryIndex = -1;
 
 // Event ticketing.
 std::optional<TicketOrderModel> currentTicketOrder;
+
+// ---- sales (backend client) ----------------------------------------------------------------
+std::chrono::milliseconds saleReplyTimeLimit{15000};

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -51,3 +52,8 @@ extern int selectedCountryIndex;                  // index of the current countr
 // and read by the sale request.
 #include "app/data/models/ticketing/ticket_order_model.h"
 extern std::optional<TicketOrderModel> currentTicketOrder;
+
+// ---- sales (backend client) ----------------------------------------------------------------
+// How long sale creation, cash-in, pending-sale cancellation and edit and the cashier-desk list
+// wait for their reply before they give up with their failure value (15 s).
+extern std::chrono::milliseconds saleReplyTimeLimit;

@@ -1,6 +1,9 @@
 #include "support/endpoint_table_test.h"
 
+#include "app/data/local_storage.h"
 #include "app/data/requests/request_frame.h"
+#include "app/data/storage_keys.h"
+#include "app/utils/globals.h"
 
 #include <gtest/gtest.h>
 
@@ -46,4 +49,18 @@ void EndpointTableTest::expectSends(const std::vector<ExpectedRequest>& requests
         EXPECT_EQ(sent.header("X-Tenant"), expected(Header::Tenant, ""));
         EXPECT_EQ(QString::fromUtf8(sent.body), QString::fromUtf8(request.body));
     }
+}
+
+void EndpointTableTest::expectFailureReply(const char* name, int status, Rule401 rule, const QString& result)
+{
+    SCOPED_TRACE(std::string(name) + " " + std::to_string(status));
+    QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"token":"tok-SECRET-session"})")));
+    signIn();
+    const bool signalBefore = status != 401; // another failure can only lower it
+    unauthorized().setValue(signalBefore);
+    EXPECT_EQ(answer(name, status, R"({"isSuccess":false,"message":"expired"})"), result);
+    const bool drops = status == 401 && rule != Rule401::None;
+    const bool lowers = status != 401 && (rule == Rule401::DropClear || rule == Rule401::DropClearAlways);
+    EXPECT_EQ(unauthorized().value(), drops || (signalBefore && !lowers));
+    EXPECT_EQ(QCoro::waitFor(LocalStorage(StorageKeys::authData).getData()).isValid(), !drops);
 }

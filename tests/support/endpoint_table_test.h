@@ -13,6 +13,7 @@
 //   };
 //   EXPECT_EQ(answer("getFinances", 200, "[]"), "[]");
 
+#include "app/data/requests/request_frame.h"
 #include "support/backend_fixture.h"
 #include "support/result_text.h"
 
@@ -60,6 +61,11 @@ protected:
     // Calls each operation against a failure reply and checks what it sent: its verb and address,
     // exactly the expected header sets with their values, and the body.
     void expectSends(const std::vector<ExpectedRequest>& requests);
+    // Answers the operation with `status` and a refusal {"isSuccess":false,"message":"expired"}
+    // while a session is stored under "authData", then checks its result and what the row's 401
+    // rule did: a 401 drops the stored session and raises `unauthorized` (unless the rule is
+    // none); another failure lowers the signal under the drop+clear rules, else leaves it.
+    void expectFailureReply(const char* name, int status, Rule401 rule, const QString& result);
 
 private:
     std::vector<EndpointCall> m_calls;

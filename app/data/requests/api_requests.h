@@ -11,11 +11,22 @@
 #include "app/data/models/auth/tpe_model.h"
 #include "app/data/models/numeric_payment/direct_payment_model.h"
 #include "app/data/models/pos/api_response.h"
+#include "app/data/models/pos/beneficiary_unit_model.h"
+#include "app/data/models/pos/cash_in_sale_result.h"
+#include "app/data/models/pos/cashier_sale_item.h"
+#include "app/data/models/pos/consigne_container_model.h"
 #include "app/data/models/pos/create_customer_model.h"
+#include "app/data/models/pos/create_product_model.h"
+#include "app/data/models/pos/create_transaction_model.h"
 #include "app/data/models/pos/customer_model.h"
 #include "app/data/models/pos/loyalty_card.h"
+#include "app/data/models/pos/product_category_model.h"
 #include "app/data/models/pos/reversal_model.h"
+#include "app/data/models/pos/sale_history_model.h"
+#include "app/data/models/pos/sale_product.h"
 #include "app/data/models/pos/store_product_model.h"
+#include "app/data/models/pos/tax_model.h"
+#include "app/data/models/pos/transaction_response_model.h"
 #include "app/data/models/record.h"
 #include "app/data/models/store_and_restaurant/order_model.h"
 #include "app/data/models/ticketing/event_model.h"
@@ -78,6 +89,59 @@ public:
 
     // ---- categories, products, units and containers; sales and cash-ins ---------------------
     // (api_requests_catalogue.cpp, api_requests_sales.cpp)
+
+    // Categories with their sub-categories, for the selling screen and for product creation.
+    static QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> getAllCategories();
+    static QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> GetAllCategoryForProductCreation();
+    // {"success": the reply's "isSuccess" (false when absent), "message": the reply's "message"}.
+    static QCoro::Task<std::optional<rec::Json>> createCategory(CreateCategoryModel model);
+    // The reply's object, or an empty map when the reply is empty or another JSON value.
+    static QCoro::Task<std::optional<rec::Json>> updateCategory(QString categoryId, CreateCategoryModel model);
+    // The catalogue; products the reader refuses are left out (and logged).
+    static QCoro::Task<std::optional<std::vector<ProductModel>>> getAllProducts();
+    static QCoro::Task<std::optional<std::vector<ProductModel>>> getVariants(QString productId);
+    static QCoro::Task<std::optional<rec::Json>> createProduct(CreateProductModel model);
+    static QCoro::Task<std::optional<rec::Json>> updateProduct(QString productId, CreateProductModel model);
+    // The reply's object, or {"isSuccess": false, "message": why}; never nothing.
+    static QCoro::Task<rec::Json> makeSupply(qint64 quantity, QString productId);
+    static QCoro::Task<std::optional<std::vector<ConsigneContainer>>> getConsigneContainers();
+    // False only when the backend says {"active": false}; on by default.
+    static QCoro::Task<bool> getConsigneModuleActive();
+    // The sale units; empty on any failure.
+    static QCoro::Task<std::vector<BeneficiaryUnitModel>> getBeneficiaryUnits();
+    // The new unit's id as text.
+    static QCoro::Task<std::optional<QString>> createBeneficiaryUnit(QString value, bool isDecimal = false);
+    static QCoro::Task<bool> updateBeneficiaryUnit(QString unitId, bool isDecimal, QString value);
+    // {"success": true}, or {"success": false} with the backend's "message" when it gave one.
+    static QCoro::Task<rec::Json> deleteBeneficiaryUnit(QString unitId);
+
+    // Creates a sale (or pays towards one); gives up after `saleReplyTimeLimit`, without
+    // withdrawing the request.
+    static QCoro::Task<std::optional<TransactionResponseModel>> createTransaction(CreateTransactionModel sale,
+                                                                                  DirectPaymentModel payment);
+    // Cashes in a recorded sale at the cashier desk; absent and empty arguments are not sent.
+    static QCoro::Task<std::optional<CashInSaleResult>> cashInSale(QString saleId, std::optional<double> amount,
+                                                                   std::optional<bool> isGift,
+                                                                   std::optional<QString> loyaltyCardReference,
+                                                                   std::optional<QString> method,
+                                                                   std::optional<QString> paymentReference,
+                                                                   std::optional<QString> transactionTypeCode);
+    static QCoro::Task<std::optional<SaleHistoryModel>> getSaleById(QString saleId);
+    static QCoro::Task<std::optional<TransactionResponseModel>> searchSaleByReference(QString reference);
+    // True only when the backend confirms the cancellation.
+    static QCoro::Task<bool> cancelPendingSale(QString saleId);
+    // The sale as it stands after the edit (read again by id when the reply does not carry it).
+    static QCoro::Task<std::optional<SaleHistoryModel>> updatePendingSaleProducts(QString saleId,
+                                                                                  std::vector<SaleProduct> products);
+    // Cancels a recorded sale, found again by its reference when it has one. Always a record:
+    // the backend's, or one built from the reply or the error; callers read isSuccess and message.
+    // Each call is also written to the cancellation file log (SaleCancellationLog).
+    static QCoro::Task<TransactionResponseModel> cancelTransaction(QString saleId, QString reference, QString reason);
+    // Puts change on a loyalty card; the decoded reply ("isSuccess", "message").
+    static QCoro::Task<std::optional<rec::Json>> getChange(QString loyaltyCardReference, double amount);
+    // The sales waiting at the cashier desk; empty on any failure.
+    static QCoro::Task<std::vector<CashierSaleItem>> getSalesForCashier();
+    static QCoro::Task<std::optional<std::vector<TaxModel>>> getTaxes();
 
     // ---- reports, finance and cash register; packages and service packages -----------------
     // (api_requests_reports.cpp, api_requests_packages.cpp)

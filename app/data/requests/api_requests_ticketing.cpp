@@ -48,14 +48,6 @@ Json ticketSaleBody(const rec::Number& totalAmount, const DirectPaymentModel& pa
     return body;
 }
 
-// The body as it may be logged: without its one-time codes.
-QString withoutOneTimeCodes(Json body)
-{
-    for (const char* key : {"otp", "codeOtp", "CodeOtp"})
-        body.erase(key);
-    return rec::dump(body);
-}
-
 } // namespace
 
 QCoro::Task<std::optional<std::vector<EventModel>>> ApiRequests::getEvents()
@@ -74,7 +66,7 @@ QCoro::Task<std::optional<SellResponseModel>> ApiRequests::sellTicket(rec::Numbe
 {
     try {
         const Json body = ticketSaleBody(totalAmount, payment);
-        developerLog(withoutOneTimeCodes(body));
+        developerLog(rec::dump(RequestFrame::withoutOneTimeCodes(body)));
         const FrameReply r = co_await RequestFrame::call(kSellTicket, {}, RequestFrame::jsonBody(body));
         if (r.ok)
             co_return SellResponseModel::fromJson(ReplyDecoder::declaredText(r.reply));

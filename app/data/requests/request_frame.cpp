@@ -145,6 +145,13 @@ void logException(const char* name, const std::exception& error)
     developerLog(QStringLiteral("Error in ") + QString::fromLatin1(name) + QStringLiteral(": ") + errorText(error));
 }
 
+rec::Json withoutOneTimeCodes(rec::Json body)
+{
+    for (const char* key : {"otp", "codeOtp", "CodeOtp"})
+        body.erase(key);
+    return body;
+}
+
 const rec::Json& expectObject(const rec::Json& value)
 {
     if (!value.is_object())

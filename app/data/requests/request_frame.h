@@ -117,6 +117,8 @@ QString networkText(const std::exception& error);
 QString trace(const QString& prefix, const HttpReply& reply);
 // The exception line: "Error in <name>: <error>".
 void logException(const char* name, const std::exception& error);
+// A request body as it may be logged: without its one-time codes ("otp", "codeOtp", "CodeOtp").
+rec::Json withoutOneTimeCodes(rec::Json body);
 
 // Reply shapes: the decoded value itself when it has the kind, else rec::FormatError.
 // Name the decoded value first: a temporary would be gone before the reference is used.

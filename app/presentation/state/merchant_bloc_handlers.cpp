@@ -26,14 +26,6 @@ MerchantStatePtr enrolmentOutcome(const ResultModel& reply)
     return failure<AddPhoneKind>(std::optional<ResultModel>(reply));
 }
 
-// A handler whose backend operation this build does not have: the request fails at once.
-template <typename Kind>
-void operationMissing(const MerchantBloc::Emitter& emitter, const char* operation)
-{
-    emitter(loading<Kind>());
-    developerLog(QStringLiteral("MerchantBloc: %1 is not available in this build").arg(QLatin1String(operation)));
-    emitter(failure<Kind>());
-}
 
 } // namespace
 
@@ -329,28 +321,43 @@ QCoro::Task<> MerchantBloc::updateCustomerEvent(const UpdateCustomerEvent& event
     emitter(whenTrue<UpdateCustomerKind>(updated));
 }
 
-QCoro::Task<> MerchantBloc::updateProductEvent(const UpdateProductEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::updateProductEvent(const UpdateProductEvent& event, Emitter emitter)
 {
-    operationMissing<UpdateProductKind>(emitter, "updateProduct");
-    co_return;
+    emitter(loading<UpdateProductKind>());
+    const std::optional<rec::Json> answer = co_await ApiRequests::updateProduct(event.productId, event.changes);
+    emitter(whenPresent<UpdateProductKind>(answer));
 }
 
-QCoro::Task<> MerchantBloc::updateCategoryEvent(const UpdateCategoryEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::updateCategoryEvent(const UpdateCategoryEvent& event, Emitter emitter)
 {
-    operationMissing<UpdateCategoryKind>(emitter, "updateCategory");
-    co_return;
+    emitter(loading<UpdateCategoryKind>());
+    const std::optional<rec::Json> answer = co_await ApiRequests::updateCategory(event.categoryId, event.changes);
+    emitter(whenPresent<UpdateCategoryKind>(answer));
 }
 
 // ---- cashier desk ----------------------------------------------------------------------------
 
+// The desk's list is always the pending sales, 100 at most: the request carries that query itself.
 QCoro::Task<> MerchantBloc::getSalesForCashierEvent(const GetSalesForCashierEvent&, Emitter emitter)
 {
-    operationMissing<GetSalesForCashierKind>(emitter, "getSalesForCashier");
-    co_return;
+    emitter(loading<GetSalesForCashierKind>());
+    try {
+        std::vector<CashierSaleItem> sales = co_await ApiRequests::getSalesForCashier(); // empty when it failed
+        emitter(success<GetSalesForCashierKind>(std::move(sales)));
+    } catch (const std::exception& error) {
+        developerLog(QStringLiteral("getSalesForCashierEvent error: ") + QString::fromUtf8(error.what()));
+        emitter(failure<GetSalesForCashierKind>());
+    }
 }
 
-QCoro::Task<> MerchantBloc::cashInSaleEvent(const CashInSaleEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::cashInSaleEvent(const CashInSaleEvent& event, Emitter emitter)
 {
-    operationMissing<CashInSaleKind>(emitter, "cashInSale");
-    co_return;
+    emitter(loading<CashInSaleKind>());
+    const std::optional<CashInSaleResult> reply =
+        co_await ApiRequests::cashInSale(event.saleId, event.amount, event.isGift, event.loyaltyCardReference,
+                                         event.method, event.paymentReference, event.transactionTypeCode);
+    if (reply && reply->isSuccess)
+        emitter(success<CashInSaleKind>(*reply));
+    else
+        emitter(failure<CashInSaleKind>(reply ? std::optional<QString>(reply->message) : std::nullopt));
 }

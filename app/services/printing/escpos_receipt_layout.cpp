@@ -11,29 +11,16 @@
 
 namespace {
 
+using receipt_text::dateText;
 using receipt_text::encodeForCodeTable;
 using receipt_text::fmtAmount;
+using receipt_text::quantityText;
 
 constexpr EscPosStyles kPlain{};
 constexpr EscPosStyles kCentered{EscPosAlign::center, false, 1, 1};
 constexpr EscPosStyles kCenteredBold{EscPosAlign::center, true, 1, 1};
 constexpr EscPosStyles kMark{EscPosAlign::center, true, 1, 2};
 constexpr EscPosStyles kRight{EscPosAlign::right, false, 1, 1};
-
-// Quantities print as whole numbers when they have no fraction (2), else in their shortest
-// decimal form (1.5).
-QString quantityText(double quantity)
-{
-    if (std::isfinite(quantity) && quantity == std::trunc(quantity))
-        return QString::number(qint64(quantity));
-    return QString::number(quantity, 'g', QLocale::FloatingPointShortest);
-}
-
-QString dateText(const QDateTime& date, ReceiptLanguage language)
-{
-    return date.toString(language == ReceiptLanguage::french ? QStringLiteral("dd/MM/yyyy HH:mm:ss")
-                                                             : QStringLiteral("M/d/yyyy HH:mm:ss"));
-}
 
 // Writes one receipt into a generator, section by section.
 class ReceiptWriter {

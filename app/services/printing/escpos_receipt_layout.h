@@ -2,6 +2,7 @@
 
 #include "app/services/printing/capability_profile.h"
 #include "app/services/printing/paper_size.h"
+#include "app/services/printing/receipt_language.h"
 #include "app/services/printing/receipt_ticket_data.h"
 
 #include <QByteArray>
@@ -12,8 +13,6 @@
 #include <optional>
 
 class ResultModel;
-
-enum class ReceiptLanguage { french, english };
 
 // The printer settings a ticket is laid out with.
 struct ReceiptLayoutSettings {

@@ -2,7 +2,10 @@
 
 #include "app/utils/amount_text.h"
 
+#include <QLocale>
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace receipt_text {
 namespace {
@@ -195,6 +198,19 @@ QStringList wrapReceiptText(const QString& text, int width)
 QString fmtAmount(double amount)
 {
     return groupedWholeAmount(amount);
+}
+
+QString quantityText(double quantity)
+{
+    if (std::isfinite(quantity) && quantity == std::trunc(quantity))
+        return QString::number(qint64(quantity));
+    return QString::number(quantity, 'g', QLocale::FloatingPointShortest);
+}
+
+QString dateText(const QDateTime& date, ReceiptLanguage language)
+{
+    return date.toString(language == ReceiptLanguage::french ? QStringLiteral("dd/MM/yyyy HH:mm:ss")
+                                                             : QStringLiteral("M/d/yyyy HH:mm:ss"));
 }
 
 } // namespace receipt_text

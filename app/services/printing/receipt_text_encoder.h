@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/services/printing/code_table.h"
+#include "app/services/printing/receipt_language.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -34,5 +36,10 @@ QByteArray encodeForCodeTable(const QString& text, const QString& codeTable,
 QStringList wrapReceiptText(const QString& text, int width);
 // Whole francs grouped by thousands with a space, no currency.
 QString fmtAmount(double amount);
+// A quantity as a whole number when it has no fraction (2), else in its shortest decimal form (1.5).
+QString quantityText(double quantity);
+// The numeric date of the language and the 24-hour time with seconds: 13/12/2026 20:07:33 in
+// French, 12/13/2026 20:07:33 in English.
+QString dateText(const QDateTime& date, ReceiptLanguage language);
 
 } // namespace receipt_text

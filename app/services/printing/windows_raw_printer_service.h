@@ -61,9 +61,14 @@ public:
     // ---- settings (windows_raw_printer_settings.cpp) --------------------------------------
     static QCoro::Task<std::optional<QString>> getPreferredPrinter();
     // Stores the name, makes "windows_raw" the last configured type and stores the mode
-    // guessed from the name ("a4" for office printers, else "ticket").
+    // guessed from the name (detectPrinterMode); a mode the user chose for the printer before
+    // is forgotten.
     static QCoro::Task<> setPreferredPrinter(QString name);
     static QCoro::Task<QString> getPrinterMode();
+    // The mode the user chose ("ticket" or "a4"), which wins over any guess from the name.
+    static QCoro::Task<> setPrinterMode(QString mode);
+    // Whether the stored mode is the user's choice rather than a guess.
+    static QCoro::Task<bool> isPrinterModeChosen();
     static QCoro::Task<QString> getA4PaperSize();
     // 80 mm only for mode "a4" with a paper other than "a5"; 58 mm otherwise.
     static QCoro::Task<PaperSize> getConfiguredPaperSize();
@@ -78,7 +83,14 @@ public:
     // Forgets the Windows printer, its code table, mode and paper; the COM port, the auto-cut
     // choice and the last configured type stay.
     static QCoro::Task<> clearConfiguration();
-    // "a4" or "ticket" as guessed from a printer's name.
+    // The one rule that tells a ticket printer from an office printer by its name:
+    //  - no name: "ticket";
+    //  - a ticket-printer word (pos, thermal, thermique, ticket, receipt, 58mm, 80mm, or a
+    //    ticket-printer maker: bixolon, star, epson tm, gp-, rongta, xprinter, nprinter): "ticket";
+    //  - an office-printer word (a4, a5, l1, l3, xp, wf, "hp ", deskjet, laserjet, officejet,
+    //    canon, pixma, brother, série, series): "a4";
+    //  - a paper width alone (58, 80): "ticket";
+    //  - any other name: "a4", an office printer.
     static QString detectPrinterMode(const QString& name);
 
 private:

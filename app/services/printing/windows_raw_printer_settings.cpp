@@ -23,11 +23,18 @@ QString quoted(const std::optional<QString>& text)
 
 QString WindowsRawPrinterService::detectPrinterMode(const QString& name)
 {
-    const QString lower = name.toLower();
+    const QString lower = name.trimmed().toLower();
+    if (lower.isEmpty())
+        return kTicketMode;
+    if (containsAny(lower, {"pos", "thermal", "thermique", "ticket", "receipt", "58mm", "80mm", "bixolon", "star",
+                            "epson tm", "gp-", "rongta", "xprinter", "nprinter"}))
+        return kTicketMode;
     if (containsAny(lower, {"a4", "a5", "l3", "l1", "xp", "wf", "hp ", "deskjet", "laserjet", "officejet", "canon",
                             "pixma", "brother", "série", "series"}))
         return kA4Mode;
-    return kTicketMode;
+    if (containsAny(lower, {"58", "80"}))
+        return kTicketMode;
+    return kA4Mode;
 }
 
 QCoro::Task<std::optional<QString>> WindowsRawPrinterService::getPreferredPrinter()
@@ -49,6 +56,7 @@ QCoro::Task<> WindowsRawPrinterService::setPreferredPrinter(QString name)
     else if (containsAny(name.toLower(), {"pos", "receipt", "ticket", "58", "80"}))
         qInfo().noquote() << "[WIN-RAW] Auto-detected Ticket printer";
     co_await LocalStorage(StorageKeys::winPrinterMode).setData(mode);
+    co_await LocalStorage(StorageKeys::winPrinterModeChosen).removeData();
 
     const auto saved = co_await preference_values::readStoredText(StorageKeys::winPrinterName);
     qInfo().noquote() << "[WIN-RAW] Verified saved printer: " + quoted(saved) + ", mode: " + mode;
@@ -57,6 +65,17 @@ QCoro::Task<> WindowsRawPrinterService::setPreferredPrinter(QString name)
 QCoro::Task<QString> WindowsRawPrinterService::getPrinterMode()
 {
     co_return co_await preference_values::readTextOr(StorageKeys::winPrinterMode, kTicketMode);
+}
+
+QCoro::Task<> WindowsRawPrinterService::setPrinterMode(QString mode)
+{
+    co_await LocalStorage(StorageKeys::winPrinterMode).setData(mode);
+    co_await LocalStorage(StorageKeys::winPrinterModeChosen).setData(true);
+}
+
+QCoro::Task<bool> WindowsRawPrinterService::isPrinterModeChosen()
+{
+    co_return co_await preference_values::readBoolOr(StorageKeys::winPrinterModeChosen, false);
 }
 
 QCoro::Task<QString> WindowsRawPrinterService::getA4PaperSize()
@@ -100,8 +119,7 @@ QCoro::Task<> WindowsRawPrinterService::setPreferredBtComPort(QString port)
 
 QCoro::Task<bool> WindowsRawPrinterService::getBtAutoCutEnabled()
 {
-    const QVariant stored = co_await LocalStorage(StorageKeys::winBtAutoCut).getData();
-    co_return stored.metaType().id() == QMetaType::Bool && stored.toBool();
+    co_return co_await preference_values::readBoolOr(StorageKeys::winBtAutoCut, false);
 }
 
 QCoro::Task<> WindowsRawPrinterService::setBtAutoCutEnabled(bool enabled)
@@ -112,6 +130,6 @@ QCoro::Task<> WindowsRawPrinterService::setBtAutoCutEnabled(bool enabled)
 QCoro::Task<> WindowsRawPrinterService::clearConfiguration()
 {
     for (const char* key : {StorageKeys::winPrinterName, StorageKeys::winPrinterCodepage, StorageKeys::winPrinterMode,
-                            StorageKeys::winA4PaperSize})
+                            StorageKeys::winPrinterModeChosen, StorageKeys::winA4PaperSize})
         co_await LocalStorage(key).removeData();
 }

@@ -85,6 +85,7 @@ std::vector<KindCase> kindCases()
     const QString deployed = kApi + "setting/GetAllCountriesDeployed";
     const QString domain = kHub + "DomaineName/DomaineNameVerification/bj.merchant-backend.test";
     const QString sales = kApi + "BeneficiarySales/";
+    const QString cashier = kApi + "BeneficiaireTransaction/GetSalesForCashier?onlyPending=true&take=100";
     return {
         {"AddPhone", [](MerchantBloc& b) { b.add(AddPhoneEvent(boutique(), "SN-1", "M-1", "jo@shop.tg")); },
          {{"POST", enrol, 200, R"({"isSuccess":true,"message":"Créé"})"}},
@@ -170,6 +171,22 @@ std::vector<KindCase> kindCases()
          {{"PUT", kApi + "BeneficiaryCustomers/UpdateBeneficiaryCustomer/C-3", 200, ""}},
          {{"PUT", kApi + "BeneficiaryCustomers/UpdateBeneficiaryCustomer/C-3", 200, R"({"isSuccess":false})"}},
          states("UpdateCustomer", "SuccessState"), states("UpdateCustomer", "ErrorState")},
+        {"UpdateProduct", [](MerchantBloc& b) { b.add(UpdateProductEvent("REF-1", CreateProductModel())); },
+         {{"PUT", kApi + "Products/UpdateProduct/REF-1", 200, "{}"}},
+         {{"PUT", kApi + "Products/UpdateProduct/REF-1", 500, "{}"}},
+         states("UpdateProduct", "SuccessState"), states("UpdateProduct", "ErrorState")},
+        {"UpdateCategory", [](MerchantBloc& b) { b.add(UpdateCategoryEvent("CAT-1", CreateCategoryModel())); },
+         {{"PUT", kApi + "Category/UpdateCategory/CAT-1", 201, ""}},
+         {{"PUT", kApi + "Category/UpdateCategory/CAT-1", 500, "{}"}},
+         states("UpdateCategory", "SuccessState"), states("UpdateCategory", "ErrorState")},
+        // A failed load is an empty list, still a success.
+        {"GetSalesForCashier", [](MerchantBloc& b) { b.add(GetSalesForCashierEvent(true, 100)); },
+         {{"GET", cashier, 200, "[]"}}, {{"GET", cashier, 500, "{}"}},
+         states("GetSalesForCashier", "SuccessState"), states("GetSalesForCashier", "SuccessState")},
+        {"CashInSale", [](MerchantBloc& b) { b.add(CashInSaleEvent("S-9")); },
+         {{"POST", kApi + "BeneficiaireTransaction/CashInSale", 200, R"({"isSuccess":true,"message":"Encaissé"})"}},
+         {{"POST", kApi + "BeneficiaireTransaction/CashInSale", 200, R"({"isSuccess":false,"message":"Déjà encaissée"})"}},
+         states("CashInSale", "SuccessState"), states("CashInSale", "ErrorState")},
     };
 }
 
@@ -230,6 +247,14 @@ TEST_F(MerchantBlocTest, StatesCarryTheirPayloads)
         .reply(404, R"({"isSuccess":false,"message":"Marchand inconnu"})");
     bloc.add(PosByEmailEvent("jo@shop.tg"));
     EXPECT_EQ(recorder.waitFor<PosByEmailErrorState>().data, QStringLiteral("Marchand inconnu"));
+
+    backend->on("POST", kApi + "BeneficiaireTransaction/CashInSale").reply(200, R"({"isSuccess":false,"message":"Déjà encaissée"})");
+    bloc.add(CashInSaleEvent("S-9"));
+    EXPECT_EQ(recorder.waitFor<CashInSaleErrorState>().data, QStringLiteral("Déjà encaissée"));
+
+    backend->on("GET", kApi + "BeneficiarySales/KnowIfPosInPauseOrNot").reply(200, "false");
+    bloc.add(IsActivePosEvent());
+    EXPECT_FALSE(recorder.waitFor<IsActivePosSuccessState>().data) << "paused";
 }
 
 TEST_F(MerchantBlocTest, EnrolmentCountsAnExistingTerminalAsEnrolled)

@@ -73,7 +73,8 @@ TEST_F(PrinterPreferencesTest, SettingTheWindowsPrinterGuessesItsModeFromTheName
         {"XP-80C", "a4", "[WIN-RAW] Auto-detected A4 printer"},
         {"Imprimante série Epson", "a4", "[WIN-RAW] Auto-detected A4 printer"},
         {"POS-58", "ticket", "[WIN-RAW] Auto-detected Ticket printer"},
-        {"Microsoft Print to PDF", "ticket", nullptr},
+        {"Microsoft Print to PDF", "a4", "[WIN-RAW] Auto-detected A4 printer"},
+        {"EPSON TM-T20II", "ticket", nullptr},
     };
     for (const auto& c : cases) {
         LogCapture log;
@@ -88,6 +89,52 @@ TEST_F(PrinterPreferencesTest, SettingTheWindowsPrinterGuessesItsModeFromTheName
         EXPECT_TRUE(log.contains(QStringLiteral("[WIN-RAW] Verified saved printer: \"") + QString::fromUtf8(c.name)
                                  + QStringLiteral("\", mode: ") + QString::fromLatin1(c.mode)));
     }
+}
+
+// One rule tells ticket printers from office printers, wherever a mode is guessed.
+TEST(PrinterModeRuleTest, TicketWordsFirstThenOfficeWordsThenPaperWidthsElseAnOfficePrinter)
+{
+    const struct {
+        const char* name;
+        const char* mode;
+    } cases[] = {
+        {"", "ticket"},
+        {"   ", "ticket"},
+        {"EPSON TM-T20II Receipt", "ticket"},
+        {"POS-80 Series", "ticket"},       // a ticket word wins over an office word
+        {"XPrinter XP-58IIH", "ticket"},
+        {"Star TSP100", "ticket"},
+        {"Imprimante thermique", "ticket"},
+        {"GP-5890X", "ticket"},
+        {"HP LaserJet 1180", "a4"},        // an office word wins over a paper width
+        {"EPSON L3150 Series", "a4"},
+        {"Canon PIXMA TS5050", "a4"},
+        {"Generic 80", "ticket"},
+        {"Imprimante 58", "ticket"},
+        {"Microsoft Print to PDF", "a4"},
+        {"Generic / Text Only", "a4"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Windows::detectPrinterMode(QString::fromUtf8(c.name)), QString::fromLatin1(c.mode)) << c.name;
+}
+
+TEST_F(PrinterPreferencesTest, AModeTheUserChoseIsKeptUntilAnotherPrinterIsSet)
+{
+    EXPECT_FALSE(wait(Windows::isPrinterModeChosen()));
+    wait(Windows::setPreferredPrinter(QStringLiteral("HP LaserJet 1020")));
+    EXPECT_FALSE(wait(Windows::isPrinterModeChosen()));
+    wait(Windows::setPrinterMode(QStringLiteral("ticket")));
+    EXPECT_EQ(wait(Windows::getPrinterMode()), QStringLiteral("ticket"));
+    EXPECT_TRUE(wait(Windows::isPrinterModeChosen()));
+
+    // A printer set afterwards gets its mode guessed again.
+    wait(Windows::setPreferredPrinter(QStringLiteral("Canon PIXMA")));
+    EXPECT_EQ(wait(Windows::getPrinterMode()), QStringLiteral("a4"));
+    EXPECT_FALSE(wait(Windows::isPrinterModeChosen()));
+
+    wait(Windows::setPrinterMode(QStringLiteral("a4")));
+    wait(Windows::clearConfiguration());
+    EXPECT_FALSE(wait(Windows::isPrinterModeChosen()));
 }
 
 TEST_F(PrinterPreferencesTest, PaperAndCodeTableForTickets)

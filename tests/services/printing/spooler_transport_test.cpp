@@ -4,33 +4,10 @@
 #include "platform/raw_spooler.h"
 #include "platform/serial_port_registry.h"
 #include "support/log_capture.h"
+#include "support/printing_fakes.h"
 #include "support/temp_store.h"
 
 #include <qcoro/qcorotask.h>
-
-namespace {
-
-// Records what would have gone to the spooler and answers as told.
-class RecordingSpooler final : public platform::RawSpooler {
-public:
-    struct Job {
-        QString printer;
-        QString document;
-        QByteArray bytes;
-    };
-    QList<Job> jobs;
-    JobResult answer{true, 0};
-
-    JobResult printRaw(const QString& printerName, const QString& documentName, const QByteArray& bytes) override
-    {
-        jobs << Job{printerName, documentName, bytes};
-        return answer;
-    }
-    QStringList listPrinters() override { return {QStringLiteral("POS-58"), QStringLiteral("Office")}; }
-    QString defaultPrinterName() override { return QStringLiteral("Office"); }
-};
-
-} // namespace
 
 class SpoolerTransportTest : public TempStoreTest {
 protected:

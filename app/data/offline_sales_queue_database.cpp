@@ -1,0 +1,181 @@
+#include "app/data/offline_sales_queue_database.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 5000;
+constexpr const char* kQueueIdKey = "__queueId";
+
+constexpr const char* kCreateTable = "CREATE TABLE offline_sales_queue ("
+                                     "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                     "payload TEXT NOT NULL, "
+                                     "created_at TEXT NOT NULL)";
+
+const QStringList& expectedColumns()
+{
+    static const QStringList columns{QStringLiteral("id"), QStringLiteral("payload"), QStringLiteral("created_at")};
+    return columns;
+}
+
+QString normalisedPath(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// True when the file is a readable SQLite database whose queue table has the expected columns.
+bool holdsQueueTable(SqliteDatabase& db)
+{
+    SqliteStatement columns = db.prepare("PRAGMA table_info(offline_sales_queue)");
+    QStringList names;
+    while (columns.step())
+        names << QString::fromUtf8(columns.columnText(1));
+    if (names != expectedColumns())
+        return false;
+    SqliteStatement check = db.prepare("PRAGMA quick_check");
+    return check.step() && check.columnText(0) == "ok";
+}
+
+void removeWithCompanions(const QString& path)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Copies an older queue file to `target` through SQLite's own backup (so that a file in
+// write-ahead-log mode is copied whole), first to a side file that is renamed into place only
+// when complete. Returns false, leaving `target` absent, when the copy is refused or fails.
+bool takeOverOlderCopy(const QString& older, const QString& target)
+{
+    const QString part = target + QStringLiteral(".part");
+    try {
+        SqliteDatabase source = SqliteDatabase::open(older, SqliteDatabase::Mode::ReadOnly);
+        if (!holdsQueueTable(source)) {
+            qWarning().noquote() << "Offline sale queue: the older file" << older
+                                 << "holds no readable queue table; it is not taken over";
+            return false;
+        }
+        removeWithCompanions(part);
+        {
+            SqliteDatabase copy = SqliteDatabase::open(part, SqliteDatabase::Mode::ReadWriteCreate);
+            copy.restoreFrom(source);
+            copy.exec("PRAGMA journal_mode = DELETE");
+        }
+        if (!QFile::rename(part, target))
+            throw std::runtime_error("the copy could not be moved into place");
+        return true;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Offline sale queue: the older file" << older << "could not be taken over:"
+                             << error.what();
+        removeWithCompanions(part);
+        return false;
+    }
+}
+
+void takeOverFirstOlderCopy(const QString& target, const QStringList& olderCopies)
+{
+    const QString normalisedTarget = normalisedPath(target);
+    for (const QString& older : olderCopies) {
+        if (normalisedPath(older) == normalisedTarget || !QFileInfo(older).isFile())
+            continue;
+        // Only the first older file found is considered, as an earlier version would have used it.
+        takeOverOlderCopy(older, target);
+        return;
+    }
+}
+
+void setUpSchema(SqliteDatabase& db)
+{
+    SqliteTransaction transaction(db);
+    if (db.userVersion() == 0) {
+        db.exec(kCreateTable);
+        db.setUserVersion(kSchemaVersion);
+    }
+    transaction.commit();
+}
+
+} // namespace
+
+std::unique_ptr<OfflineSalesQueueDatabase> OfflineSalesQueueDatabase::open(const QString& path,
+                                                                           const QStringList& olderCopies)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("the folder of the offline sale queue cannot be created: " + folder.toStdString());
+    if (!QFileInfo::exists(path))
+        takeOverFirstOlderCopy(path, olderCopies);
+
+    SqliteDatabase db = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWriteCreate);
+    sqlite3_busy_timeout(db.handle(), kBusyTimeoutMs);
+    db.exec("PRAGMA journal_mode = WAL");
+    db.exec("PRAGMA synchronous = FULL");
+    setUpSchema(db);
+    return std::unique_ptr<OfflineSalesQueueDatabase>(new OfflineSalesQueueDatabase(std::move(db)));
+}
+
+OfflineSalesQueueDatabase::OfflineSalesQueueDatabase(SqliteDatabase db)
+    : m_db(std::move(db))
+    , m_insert(m_db.prepare("INSERT OR ABORT INTO offline_sales_queue (payload, created_at) VALUES (?1, ?2)"))
+    , m_findPayload(m_db.prepare("SELECT 1 FROM offline_sales_queue WHERE payload = ?1 LIMIT 1"))
+    , m_selectAll(m_db.prepare("SELECT id, payload, created_at FROM offline_sales_queue ORDER BY id ASC"))
+    , m_delete(m_db.prepare("DELETE FROM offline_sales_queue WHERE id = ?1"))
+{
+}
+
+qint64 OfflineSalesQueueDatabase::insert(const QByteArray& payloadJson, const QString& createdAt)
+{
+    m_insert.restart().bind(1, payloadJson).bind(2, createdAt.toUtf8()).run();
+    return m_db.lastInsertRowId();
+}
+
+void OfflineSalesQueueDatabase::insertMissing(const std::vector<QByteArray>& payloadsJson, const QString& createdAt)
+{
+    SqliteTransaction transaction(m_db);
+    for (const QByteArray& payload : payloadsJson) {
+        const bool queued = m_findPayload.restart().bind(1, payload).step();
+        m_findPayload.restart();
+        if (queued)
+            continue;
+        m_insert.restart().bind(1, payload).bind(2, createdAt.toUtf8()).run();
+    }
+    transaction.commit();
+}
+
+std::vector<rec::Json> OfflineSalesQueueDatabase::readAll()
+{
+    std::vector<rec::Json> entries;
+    m_selectAll.restart();
+    while (m_selectAll.step()) {
+        const qint64 id = m_selectAll.columnInt(0);
+        if (!m_selectAll.columnIsText(1))
+            continue;
+        rec::Json payload;
+        try {
+            payload = rec::parse(m_selectAll.columnText(1));
+        } catch (const rec::FormatError&) {
+            qWarning().noquote() << QStringLiteral("Offline sale queue: row %1 is skipped, its payload is not valid "
+                                                   "JSON; the row is kept")
+                                        .arg(id);
+            continue;
+        }
+        if (!payload.is_object())
+            continue;
+        payload[kQueueIdKey] = id;
+        entries.push_back(std::move(payload));
+    }
+    m_selectAll.restart();
+    return entries;
+}
+
+void OfflineSalesQueueDatabase::remove(qint64 id)
+{
+    m_delete.restart().bind(1, id).run();
+}

@@ -1,0 +1,298 @@
+// Category, product, unit and container endpoints.
+#include "app/data/requests/api_requests.h"
+
+#include "app/data/requests/product_list_reply.h"
+#include "app/data/requests/reply_decoder.h"
+#include "app/data/requests/reply_reading.h"
+#include "app/data/requests/request_frame.h"
+#include "app/data/requests/request_steps.h"
+#include "app/utils/log_channels.h"
+
+using rec::Json;
+
+namespace {
+
+const OkStatuses k200 = OkStatuses::only({200});
+const OkStatuses k200or201 = OkStatuses::only({200, 201});
+const OkStatuses k200or204 = OkStatuses::only({200, 204});
+constexpr unsigned kJsonBearer = Header::Bearer | Header::JsonContent;
+
+const Endpoint kCategories{"getAllCategories", "GET", HostForm::Country, "Category/GetAllCategory", Header::Bearer,
+                           k200, Rule401::DropClearAlways};
+// Its exception line names getAllCategories.
+const Endpoint kCategoriesForCreation{"getAllCategories", "GET", HostForm::Country,
+                                      "Category/GetAllCategoryForProductCreation", Header::Bearer, k200,
+                                      Rule401::DropClearAlways};
+const Endpoint kCreateCategory{"createCategory", "POST", HostForm::Country, "Category/CreateCategory", kJsonBearer,
+                               k200, Rule401::DropClear};
+const Endpoint kUpdateCategory{"updateCategory", "PUT", HostForm::Country, "Category/UpdateCategory", kJsonBearer,
+                               k200or201, Rule401::DropClear};
+const Endpoint kProducts{"getAllProducts", "GET", HostForm::Country, "Products/GetAllProducts", Header::Bearer, k200,
+                         Rule401::DropClear};
+const Endpoint kVariants{"getVariants", "GET", HostForm::Country, "Products/GetVariants", Header::Bearer, k200,
+                         Rule401::DropClear};
+const Endpoint kCreateProduct{"createProduct", "POST", HostForm::Country, "Products/CreateProduct", kJsonBearer, k200,
+                              Rule401::DropClear};
+const Endpoint kUpdateProduct{"updateProduct", "PUT", HostForm::Country, "Products/UpdateProduct", kJsonBearer,
+                              k200or201, Rule401::DropClear};
+// Its exception line reads "Error in making supply: ".
+const Endpoint kSupply{"making supply", "POST", HostForm::Country, "Products/Supplying", kJsonBearer, k200,
+                       Rule401::DropClear};
+const Endpoint kContainers{"getConsigneContainers", "GET", HostForm::Country, "Products/GetConsigneContainers",
+                           Header::Tenant | Header::Bearer, k200, Rule401::DropClear};
+const Endpoint kContainerModule{"getConsigneModuleActive", "GET", HostForm::Country, "Products/GetConsigneModuleActive",
+                                Header::Tenant | Header::Bearer, k200, Rule401::None};
+const Endpoint kUnits{"getBeneficiaryUnits", "GET", HostForm::Country, "BeneficiaryUnit", Header::Bearer, k200,
+                      Rule401::DropOnly};
+const Endpoint kCreateUnit{"createBeneficiaryUnit", "POST", HostForm::Country, "BeneficiaryUnit", kJsonBearer,
+                           k200or201, Rule401::DropOnly};
+const Endpoint kUpdateUnit{"updateBeneficiaryUnit", "PUT", HostForm::Country, "BeneficiaryUnit", kJsonBearer,
+                           k200or204, Rule401::DropOnly};
+const Endpoint kDeleteUnit{"deleteBeneficiaryUnit", "DELETE", HostForm::Country, "BeneficiaryUnit", Header::Bearer,
+                           k200or204, Rule401::DropOnly};
+
+QString statusText(const HttpReply& reply)
+{
+    return QString::number(reply.status);
+}
+
+// Category and product creation: the trace of every reply, then {"success", "message"}.
+QCoro::Task<std::optional<Json>> createItem(const Endpoint& endpoint, QString body)
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(endpoint, {}, body.toUtf8());
+        developerLog(RequestFrame::trace(body + QLatin1Char('\n'), r.reply));
+        if (!r.ok)
+            co_return std::nullopt;
+        const Json reply = ReplyDecoder::declaredJson(r.reply);
+        RequestFrame::expectObject(reply);
+        Json result = Json::object();
+        result["success"] = rec::boolean(rec::at(reply, "isSuccess"));
+        result["message"] = rec::untyped(rec::at(reply, "message"));
+        co_return result;
+    } catch (const std::exception& error) {
+        RequestFrame::logException(endpoint.name, error);
+    }
+    co_return std::nullopt;
+}
+
+// Category and product changes: "<name> <status>: <reply>" after every reply; on success the
+// reply's object, or an empty map for an empty reply or another JSON value.
+QCoro::Task<std::optional<Json>> updateItem(const Endpoint& endpoint, QString id, QString body, bool logsFailure)
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(endpoint, RequestFrame::segment(id), body.toUtf8());
+        const QString name = QString::fromLatin1(endpoint.name);
+        const QString text = ReplyDecoder::declaredText(r.reply);
+        developerLog(name + QLatin1Char(' ') + statusText(r.reply) + QStringLiteral(": ") + text);
+        if (!r.ok) {
+            if (logsFailure)
+                developerLog(name + QStringLiteral(" HTTP ") + statusText(r.reply) + QStringLiteral(": ") + text);
+            co_return std::nullopt;
+        }
+        if (text.trimmed().isEmpty())
+            co_return Json::object();
+        const Json reply = rec::parse(text);
+        co_return reply.is_object() ? reply : Json::object();
+    } catch (const std::exception& error) {
+        RequestFrame::logException(endpoint.name, error);
+    }
+    co_return std::nullopt;
+}
+
+// The catalogue, or a product's variants.
+QCoro::Task<std::optional<std::vector<ProductModel>>> productList(const Endpoint& endpoint,
+                                                                  ReplyReading::PathSuffix suffix)
+{
+    const char* name = endpoint.name;
+    return ReplyReading::onSuccess(
+        endpoint, [name](const HttpReply& reply) { return productListFromReply(name, reply); }, std::nullopt,
+        std::move(suffix));
+}
+
+QByteArray unitBody(const QString& value, bool isDecimal)
+{
+    Json body = Json::object();
+    body["value"] = rec::json(value);
+    body["isDecimal"] = isDecimal;
+    return RequestFrame::jsonBody(body);
+}
+
+Json supplyFailure(const QString& message)
+{
+    Json result = Json::object();
+    result["isSuccess"] = false;
+    result["message"] = rec::toStd(message);
+    return result;
+}
+
+Json unitDeletion(bool success)
+{
+    Json result = Json::object();
+    result["success"] = success;
+    return result;
+}
+
+} // namespace
+
+// ---- categories --------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> ApiRequests::getAllCategories()
+{
+    return RequestSteps::fetchBareList(kCategories, &ProductCategoryModel::fromMap);
+}
+
+QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> ApiRequests::GetAllCategoryForProductCreation()
+{
+    return RequestSteps::fetchBareList(kCategoriesForCreation, &ProductCategoryModel::fromMap);
+}
+
+QCoro::Task<std::optional<rec::Json>> ApiRequests::createCategory(CreateCategoryModel model)
+{
+    return createItem(kCreateCategory, model.toJson());
+}
+
+QCoro::Task<std::optional<rec::Json>> ApiRequests::updateCategory(QString categoryId, CreateCategoryModel model)
+{
+    return updateItem(kUpdateCategory, std::move(categoryId), model.toJson(), false);
+}
+
+// ---- products ----------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::getAllProducts()
+{
+    return productList(kProducts, ReplyReading::PathSuffix());
+}
+
+QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::getVariants(QString productId)
+{
+    return productList(kVariants, ReplyReading::PathSuffix::identifier(std::move(productId)));
+}
+
+QCoro::Task<std::optional<rec::Json>> ApiRequests::createProduct(CreateProductModel model)
+{
+    return createItem(kCreateProduct, model.toJson());
+}
+
+QCoro::Task<std::optional<rec::Json>> ApiRequests::updateProduct(QString productId, CreateProductModel model)
+{
+    const QString body = model.toJson();
+    developerLog(QStringLiteral("body ") + body);
+    return updateItem(kUpdateProduct, std::move(productId), body, true);
+}
+
+QCoro::Task<rec::Json> ApiRequests::makeSupply(qint64 quantity, QString productId)
+{
+    try {
+        Json body = Json::object();
+        body["Quantity"] = quantity;
+        body["Productid"] = rec::json(productId);
+        const FrameReply r = co_await RequestFrame::call(kSupply, {}, RequestFrame::jsonBody(body));
+        if (!r.ok)
+            co_return supplyFailure(QStringLiteral("Erreur HTTP: ") + statusText(r.reply));
+        const Json reply = ReplyDecoder::declaredJson(r.reply);
+        co_return RequestFrame::expectObject(reply);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kSupply.name, error);
+        co_return supplyFailure(QStringLiteral("Erreur de connexion: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+// ---- returnable containers ---------------------------------------------------------------------
+
+QCoro::Task<std::optional<std::vector<ConsigneContainer>>> ApiRequests::getConsigneContainers()
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(kContainers);
+        if (r.ok) {
+            // A list, or the list under "data" (none there: no containers); a "data" of another
+            // kind, or an element that is not an object, fails the call.
+            const Json reply = ReplyDecoder::decodeJsonResponse(r.reply);
+            if (reply.is_array())
+                co_return rec::strictList(rec::Value(&reply, "reply"), ConsigneContainer::fromMap);
+            if (reply.is_object())
+                co_return rec::strictList(rec::at(reply, "data"), ConsigneContainer::fromMap);
+            co_return std::vector<ConsigneContainer>{};
+        }
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kContainers.name, error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> ApiRequests::getConsigneModuleActive()
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(kContainerModule);
+        if (r.ok) {
+            const Json reply = ReplyDecoder::decodeJsonResponse(r.reply);
+            if (reply.is_object() && reply.value("active", Json()) == Json(false))
+                co_return false;
+        }
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kContainerModule.name, error);
+    }
+    co_return true;
+}
+
+// ---- sale units --------------------------------------------------------------------------------
+
+QCoro::Task<std::vector<BeneficiaryUnitModel>> ApiRequests::getBeneficiaryUnits()
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(kUnits);
+        if (r.ok) {
+            const Json reply = ReplyDecoder::declaredJson(r.reply);
+            co_return BeneficiaryUnitModel::listFromReply(reply);
+        }
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kUnits.name, error);
+    }
+    co_return std::vector<BeneficiaryUnitModel>{};
+}
+
+QCoro::Task<std::optional<QString>> ApiRequests::createBeneficiaryUnit(QString value, bool isDecimal)
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(kCreateUnit, {}, unitBody(value, isDecimal));
+        if (r.ok) {
+            const Json reply = ReplyDecoder::declaredJson(r.reply);
+            if (reply.is_object())
+                co_return rec::anyText(rec::at(reply, "id"));
+        }
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kCreateUnit.name, error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> ApiRequests::updateBeneficiaryUnit(QString unitId, bool isDecimal, QString value)
+{
+    return ReplyReading::succeeds(kUpdateUnit, unitBody(value, isDecimal),
+                                  ReplyReading::PathSuffix::identifier(std::move(unitId)));
+}
+
+QCoro::Task<rec::Json> ApiRequests::deleteBeneficiaryUnit(QString unitId)
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(kDeleteUnit, RequestFrame::segment(unitId));
+        if (r.ok)
+            co_return unitDeletion(true);
+        if (r.reply.status == 401)
+            co_return unitDeletion(false);
+        std::optional<QString> message;
+        try {
+            const Json reply = ReplyDecoder::declaredJson(r.reply);
+            if (reply.is_object())
+                message = rec::anyText(rec::at(reply, "message"));
+        } catch (const std::exception&) {
+            // A refusal that is not JSON simply carries no message.
+        }
+        Json refused = unitDeletion(false);
+        refused["message"] = rec::json(message);
+        co_return refused;
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kDeleteUnit.name, error);
+    }
+    co_return unitDeletion(false);
+}

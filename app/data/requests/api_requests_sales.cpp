@@ -1,0 +1,374 @@
+// Sale and cash-in endpoints.
+#include "app/data/requests/api_requests.h"
+
+#include "app/data/models/pos/sale_request_body.h"
+#include "app/data/requests/reply_decoder.h"
+#include "app/data/requests/reply_reading.h"
+#include "app/data/requests/request_frame.h"
+#include "app/data/requests/request_steps.h"
+#include "app/data/requests/sale_cancellation_log.h"
+#include "app/utils/globals.h"
+#include "app/utils/log_channels.h"
+
+#include <QDateTime>
+
+using rec::Json;
+
+namespace {
+
+const OkStatuses k200 = OkStatuses::only({200});
+constexpr unsigned kJsonBearer = Header::Bearer | Header::JsonContent;
+
+// The five operations marked "timed" wait at most `saleReplyTimeLimit` for their reply.
+const Endpoint kCreateTransaction{"createTransaction", "POST", HostForm::Country,
+                                  "BeneficiaireTransaction/CreateTransaction", kJsonBearer, k200, Rule401::DropClear};
+const Endpoint kCashIn{"cashInSale", "POST", HostForm::Country, "BeneficiaireTransaction/CashInSale", kJsonBearer,
+                       k200, Rule401::DropOnly};
+const Endpoint kSaleById{"getSaleById", "GET", HostForm::Country, "TransactionsDays/GetSaleTransaction",
+                         Header::Bearer, k200, Rule401::DropClear};
+const Endpoint kSearchByReference{"searchSaleByReference", "GET", HostForm::Country,
+                                  "BeneficiaireTransaction/SearchSaleByReference", kJsonBearer, k200,
+                                  Rule401::DropClear};
+const Endpoint kCancelPending{"cancelPendingSale", "POST", HostForm::Country,
+                              "BeneficiaireTransaction/CancelPendingSale", kJsonBearer, k200, Rule401::DropOnly};
+const Endpoint kUpdatePending{"updatePendingSaleProducts", "PUT", HostForm::Country,
+                              "BeneficiaireTransaction/UpdatePendingSaleProducts", kJsonBearer, k200,
+                              Rule401::DropOnly};
+const Endpoint kCancel{"cancelTransaction", "POST", HostForm::Country, "BeneficiaireTransaction/CancelTransaction",
+                       kJsonBearer, k200, Rule401::DropClear};
+const Endpoint kChange{"getChange", "POST", HostForm::Country, "BeneficiaireTransaction/RenduMonnaie", kJsonBearer,
+                       k200, Rule401::DropClear};
+const Endpoint kCashierSales{"getSalesForCashier", "GET", HostForm::Country,
+                             "BeneficiaireTransaction/GetSalesForCashier?onlyPending=true&take=100", Header::Bearer,
+                             k200, Rule401::DropOnly};
+const Endpoint kTaxes{"getTaxes", "GET", HostForm::Country, "BeneficiarysTaxes/GetBeneficiarysTaxes", Header::Bearer,
+                      k200, Rule401::DropClear};
+
+Endpoint timed(Endpoint endpoint)
+{
+    endpoint.timeout = saleReplyTimeLimit;
+    return endpoint;
+}
+
+// A map's entries as "{key: value, key: value}" (texts unquoted, nested maps and lists alike).
+QString entriesText(const Json& value)
+{
+    QStringList parts;
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it)
+            parts << rec::fromStd(it.key()) + QStringLiteral(": ") + entriesText(it.value());
+        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    if (value.is_array()) {
+        for (const Json& element : value)
+            parts << entriesText(element);
+        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    return rec::displayText(value);
+}
+
+QString requestLine(const HttpReply& reply)
+{
+    return QString::fromLatin1(reply.method) + QLatin1Char(' ') + reply.address;
+}
+
+// <entries>\n<status>\n<METHOD address>\n<declared reply text>
+QString bodyTrace(const Json& body, const HttpReply& reply)
+{
+    return RequestFrame::trace(entriesText(body) + QLatin1Char('\n'), reply);
+}
+
+// The backend's outcome of a sale creation or search: a JSON object read by the record reader.
+TransactionResponseModel transactionResponseOf(const HttpReply& reply)
+{
+    const Json decoded = ReplyDecoder::declaredJson(reply);
+    return TransactionResponseModel::fromMap(RequestFrame::expectObject(decoded));
+}
+
+bool confirmed(const Json& reply)
+{
+    return reply.is_object() && rec::untyped(rec::fallback(reply, {"isSuccess", "IsSuccess"})) == Json(true);
+}
+
+// ---- sale cancellation -------------------------------------------------------------------------
+
+// Developer log and cancellation file log alike.
+void logCancellation(const QString& line)
+{
+    developerLog(line);
+    SaleCancellationLog::append(line);
+}
+
+// The sale and reference the cancellation works with (the sale id may be replaced by the one
+// that the reference leads to).
+struct CancellationTarget {
+    QString saleId;
+    QString reference;
+};
+
+// A cancellation outcome built here when the backend gave no record of its own: dated now,
+// for the sale and reference worked with, nothing left to pay; message and status still unset.
+TransactionResponseModel localOutcome(const CancellationTarget& target, bool success)
+{
+    TransactionResponseModel outcome;
+    outcome.isSuccess = success;
+    outcome.transactionDate = rec::isoText(QDateTime::currentDateTime());
+    outcome.reference = target.reference;
+    outcome.resteTransaction = 0;
+    outcome.salesId = target.saleId;
+    return outcome;
+}
+
+// The outcome of a reply the backend's record could not be read from: its message, or a
+// default one, and the reply's "status" when it has one.
+TransactionResponseModel builtOutcome(const CancellationTarget& target, bool success, const QString& message,
+                                      const std::optional<Json>& parsed)
+{
+    TransactionResponseModel outcome = localOutcome(target, success);
+    const QString trimmed = message.trimmed();
+    outcome.message = !trimmed.isEmpty() ? trimmed
+                      : success          ? QStringLiteral("Operation successful")
+                                         : QStringLiteral("Operation failed");
+    if (parsed)
+        outcome.status = rec::anyText(rec::at(*parsed, "status"));
+    return outcome;
+}
+
+// The reply as a map with text keys, its message repaired; none when it is not a JSON object.
+std::optional<Json> parsedCancellationReply(const QString& repairedText)
+{
+    try {
+        Json parsed = rec::parse(repairedText);
+        if (!parsed.is_object())
+            return std::nullopt;
+        const auto message = parsed.find("message");
+        if (message != parsed.end() && message->is_string())
+            *message = rec::toStd(ReplyDecoder::normalizeText(rec::fromStd(message->get<std::string>())));
+        return parsed;
+    } catch (const rec::FormatError&) {
+        return std::nullopt;
+    }
+}
+
+// The parsed reply's message as text when it has one, else the reply text.
+QString replyMessage(const std::optional<Json>& parsed, const QString& repairedText)
+{
+    const std::optional<QString> message = parsed ? rec::anyText(rec::at(*parsed, "message")) : std::nullopt;
+    return message.value_or(repairedText);
+}
+
+TransactionResponseModel cancellationOutcome(const CancellationTarget& target, const FrameReply& r,
+                                             const QString& repairedText)
+{
+    const std::optional<Json> parsed = parsedCancellationReply(repairedText);
+    if (!r.ok)
+        return builtOutcome(target, false, replyMessage(parsed, repairedText), parsed);
+    // A 200 whose body is not a JSON object cannot confirm anything: a proxy's page or an
+    // empty answer must never show a cancellation as done.
+    if (!parsed)
+        return builtOutcome(target, false, repairedText, parsed);
+    try {
+        return TransactionResponseModel::fromMap(*parsed);
+    } catch (const std::exception& error) {
+        logCancellation(QStringLiteral("[cancelTransaction] map parsing fallback: ") + QString::fromUtf8(error.what()));
+        const bool success = rec::untyped(rec::at(*parsed, "isSuccess")) == Json(true);
+        return builtOutcome(target, success, replyMessage(parsed, repairedText), parsed);
+    }
+}
+
+// The cancellation body: the sale id and the reference each under every name the backend reads.
+Json cancellationEntries(const CancellationTarget& target, const QString& reason)
+{
+    Json entries = Json::object();
+    for (const char* key : {"SalesId", "SaleId"})
+        entries[key] = rec::json(target.saleId);
+    for (const char* key : {"SalesReference", "SaleReference", "ReferenceTicket", "Referenceticket"})
+        entries[key] = rec::json(target.reference);
+    for (const char* key : {"Motif", "Reason"})
+        entries[key] = rec::json(reason);
+    return entries;
+}
+
+} // namespace
+
+// ---- sale creation and cash-in -----------------------------------------------------------------
+
+QCoro::Task<std::optional<TransactionResponseModel>> ApiRequests::createTransaction(CreateTransactionModel sale,
+                                                                                    DirectPaymentModel payment)
+{
+    try {
+        const Json body = saleRequestBody(sale, payment);
+        const Endpoint endpoint = timed(kCreateTransaction);
+        const FrameReply r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
+        developerLog(bodyTrace(RequestFrame::withoutOneTimeCodes(body), r.reply));
+        if (r.ok)
+            co_return transactionResponseOf(r.reply);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kCreateTransaction.name, error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<CashInSaleResult>> ApiRequests::cashInSale(QString saleId, std::optional<double> amount,
+                                                                     std::optional<bool> isGift,
+                                                                     std::optional<QString> loyaltyCardReference,
+                                                                     std::optional<QString> method,
+                                                                     std::optional<QString> paymentReference,
+                                                                     std::optional<QString> transactionTypeCode)
+{
+    try {
+        Json body = Json::object();
+        body["Transactiontypecode"] = rec::json(transactionTypeCode);
+        body["Amount"] = rec::json(amount); // a real: 7500 goes out as 7500.0
+        body["Method"] = rec::json(method);
+        body["PaymentReference"] = rec::json(paymentReference);
+        body["IsGift"] = rec::json(isGift);
+        body["LoyaltyCardReference"] = rec::json(loyaltyCardReference);
+        rec::dropAbsent(body, true);
+        body["SaleId"] = rec::json(saleId);
+        const Endpoint endpoint = timed(kCashIn);
+        const FrameReply r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
+        developerLog(QStringLiteral("cashInSale\n") + QString::number(r.reply.status) + QLatin1Char('\n')
+                     + ReplyDecoder::declaredText(r.reply));
+        if (r.ok)
+            co_return CashInSaleResult::fromResponse(ReplyDecoder::declaredText(r.reply));
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kCashIn.name, error);
+    }
+    co_return std::nullopt;
+}
+
+// ---- look-ups ----------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<SaleHistoryModel>> ApiRequests::getSaleById(QString saleId)
+{
+    return ReplyReading::onSuccess(
+        kSaleById, [](const HttpReply& reply) { return SaleHistoryModel::fromJson(ReplyDecoder::declaredText(reply)); },
+        std::nullopt, ReplyReading::PathSuffix::identifier(std::move(saleId)));
+}
+
+QCoro::Task<std::optional<TransactionResponseModel>> ApiRequests::searchSaleByReference(QString reference)
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(kSearchByReference, RequestFrame::segment(reference));
+        developerLog(RequestFrame::trace({}, r.reply));
+        if (r.ok)
+            co_return transactionResponseOf(r.reply);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kSearchByReference.name, error);
+    }
+    co_return std::nullopt;
+}
+
+// ---- pending sales -----------------------------------------------------------------------------
+
+QCoro::Task<bool> ApiRequests::cancelPendingSale(QString saleId)
+{
+    try {
+        Json body = Json::object();
+        body["SaleId"] = rec::json(saleId);
+        const Endpoint endpoint = timed(kCancelPending);
+        const FrameReply r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
+        if (r.ok)
+            co_return confirmed(ReplyDecoder::declaredJson(r.reply));
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kCancelPending.name, error);
+    }
+    co_return false;
+}
+
+QCoro::Task<std::optional<SaleHistoryModel>> ApiRequests::updatePendingSaleProducts(QString saleId,
+                                                                                    std::vector<SaleProduct> products)
+{
+    try {
+        Json body = Json::object();
+        body["SaleId"] = rec::json(saleId);
+        body["Products"] = rec::json(products);
+        const Endpoint endpoint = timed(kUpdatePending);
+        const FrameReply r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
+        if (!r.ok)
+            co_return std::nullopt;
+        const Json reply = ReplyDecoder::declaredJson(r.reply);
+        if (!confirmed(reply))
+            co_return std::nullopt;
+        const rec::Value detail = rec::fallback(reply, {"saleHistoryDetail", "SaleHistoryDetail"});
+        if (!detail.absent() && detail.json->is_object()) {
+            SaleHistoryModel updated = SaleHistoryModel::fromMap(*detail.json);
+            if (!updated.saleId.trimmed().isEmpty())
+                co_return updated;
+        }
+        // The reply confirms the edit without the sale: read it again.
+        const std::optional<SaleHistoryModel> reread = co_await getSaleById(saleId);
+        co_return reread;
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kUpdatePending.name, error);
+    }
+    co_return std::nullopt;
+}
+
+// ---- cancellation of a recorded sale -----------------------------------------------------------
+
+QCoro::Task<TransactionResponseModel> ApiRequests::cancelTransaction(QString saleId, QString reference, QString reason)
+{
+    CancellationTarget target{saleId.trimmed(), reference.trimmed()};
+    try {
+        if (!target.reference.isEmpty()) {
+            try {
+                const std::optional<TransactionResponseModel> found = co_await searchSaleByReference(target.reference);
+                if (found && !found->salesId.trimmed().isEmpty())
+                    target.saleId = found->salesId.trimmed();
+            } catch (const std::exception& error) {
+                logCancellation(QStringLiteral("[cancelTransaction] searchSaleByReference fallback failed: ")
+                                + QString::fromUtf8(error.what()));
+            }
+        }
+        const Json entries = cancellationEntries(target, reason);
+        const FrameReply r = co_await RequestFrame::call(kCancel, {}, RequestFrame::jsonBody(entries));
+        developerLog(bodyTrace(entries, r.reply));
+        const QString repaired = ReplyDecoder::decodeBody(r.reply);
+        SaleCancellationLog::append(QStringLiteral("[cancelTransaction] status=") + QString::number(r.reply.status));
+        SaleCancellationLog::append(QStringLiteral("[cancelTransaction] request=") + requestLine(r.reply));
+        SaleCancellationLog::append(QStringLiteral("[cancelTransaction] payload=") + entriesText(entries));
+        SaleCancellationLog::append(QStringLiteral("[cancelTransaction] body=") + repaired);
+        co_return cancellationOutcome(target, r, repaired);
+    } catch (const std::exception& error) {
+        logCancellation(QStringLiteral("Error in cancelTransaction: ") + QString::fromUtf8(error.what()));
+        TransactionResponseModel failed = localOutcome(target, false);
+        failed.message = QString::fromUtf8(error.what()); // as it stands: not trimmed, no default
+        co_return failed;
+    }
+}
+
+// ---- change, cashier desk and taxes ------------------------------------------------------------
+
+QCoro::Task<std::optional<rec::Json>> ApiRequests::getChange(QString loyaltyCardReference, double amount)
+{
+    Json body = Json::object();
+    body["customerCardReference"] = rec::json(loyaltyCardReference);
+    body["Amount"] = rec::json(amount);
+    return ReplyReading::onSuccess(
+        kChange,
+        [](const HttpReply& reply) {
+            const Json decoded = ReplyDecoder::declaredJson(reply);
+            return Json(RequestFrame::expectObject(decoded));
+        },
+        RequestFrame::jsonBody(body));
+}
+
+QCoro::Task<std::vector<CashierSaleItem>> ApiRequests::getSalesForCashier()
+{
+    try {
+        const Endpoint endpoint = timed(kCashierSales);
+        const FrameReply r = co_await RequestFrame::call(endpoint);
+        if (r.ok)
+            co_return CashierSaleItem::listFromResponse(ReplyDecoder::declaredText(r.reply));
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kCashierSales.name, error);
+    }
+    co_return std::vector<CashierSaleItem>{};
+}
+
+QCoro::Task<std::optional<std::vector<TaxModel>>> ApiRequests::getTaxes()
+{
+    return RequestSteps::fetchBareList(kTaxes, &TaxModel::fromMap);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/data/models/pos/store_product_model.h"
+#include "app/data/requests/http_transport.h"
+
+#include <vector>
+
+// The products of a catalogue reply (all products, a product's variants): the repaired JSON, a
+// list or a list wrapped under "data", "products" or "items". Products the reader refuses are
+// left out and logged "<operation>: skip malformed product item: <error>"; a reply of another
+// shape gives no products and its line. Throws when the reply is not JSON.
+std::vector<ProductModel> productListFromReply(const char* operation, const HttpReply& reply);

@@ -1,0 +1,117 @@
+#include "app/data/sqlite/sqlite_database.h"
+
+#include <QByteArray>
+
+#include <sqlite3.h>
+
+#include <string>
+#include <utility>
+
+namespace {
+
+int openFlags(SqliteDatabase::Mode mode)
+{
+    switch (mode) {
+    case SqliteDatabase::Mode::ReadOnly:
+        return SQLITE_OPEN_READONLY;
+    case SqliteDatabase::Mode::ReadWrite:
+        return SQLITE_OPEN_READWRITE;
+    case SqliteDatabase::Mode::ReadWriteCreate:
+        break;
+    }
+    return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+}
+
+} // namespace
+
+SqliteDatabase SqliteDatabase::open(const QString& path, Mode mode)
+{
+    sqlite3* db = nullptr;
+    const QByteArray utf8Path = path.toUtf8();
+    const int code = sqlite3_open_v2(utf8Path.constData(), &db, openFlags(mode) | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (code != SQLITE_OK) {
+        const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+        sqlite3_close_v2(db);
+        throw SqliteError(code, message + " (" + utf8Path.toStdString() + ")");
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return SqliteDatabase(db);
+}
+
+SqliteDatabase::~SqliteDatabase()
+{
+    sqlite3_close_v2(m_db);
+}
+
+SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr))
+{
+}
+
+SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_close_v2(m_db);
+        m_db = std::exchange(other.m_db, nullptr);
+    }
+    return *this;
+}
+
+void SqliteDatabase::exec(std::string_view fixedSql)
+{
+    const std::string sql(fixedSql);
+    const int code = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        SqliteError::raise(m_db, code);
+}
+
+SqliteStatement SqliteDatabase::prepare(std::string_view sql) const
+{
+    return SqliteStatement(m_db, sql);
+}
+
+qint64 SqliteDatabase::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int SqliteDatabase::userVersion()
+{
+    SqliteStatement statement = prepare("PRAGMA user_version");
+    return statement.step() ? int(statement.columnInt(0)) : 0;
+}
+
+void SqliteDatabase::setUserVersion(int version)
+{
+    // PRAGMA takes no bound arguments; the value is an integer of this program, never outside text.
+    exec("PRAGMA user_version = " + std::to_string(version));
+}
+
+void SqliteDatabase::restoreFrom(SqliteDatabase& source)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(m_db, "main", source.m_db, "main");
+    if (!backup)
+        SqliteError::raise(m_db, sqlite3_errcode(m_db));
+    sqlite3_backup_step(backup, -1);
+    const int code = sqlite3_backup_finish(backup);
+    if (code != SQLITE_OK)
+        SqliteError::raise(m_db, code);
+}
+
+SqliteTransaction::SqliteTransaction(SqliteDatabase& db)
+    : m_db(db)
+{
+    m_db.exec("BEGIN IMMEDIATE");
+}
+
+SqliteTransaction::~SqliteTransaction()
+{
+    if (m_open)
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void SqliteTransaction::commit()
+{
+    m_db.exec("COMMIT");
+    m_open = false;
+}

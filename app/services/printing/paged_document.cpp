@@ -1,0 +1,95 @@
+#include "app/services/printing/paged_document.h"
+
+#include <QBuffer>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+constexpr double kPointsPerInch = 72.0;
+
+QPageLayout sheetLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+} // namespace
+
+std::optional<QString> paintDocument(const PagedDocument& document, QPagedPaintDevice& device)
+{
+    device.setPageLayout(sheetLayout());
+    QPainter painter;
+    if (!painter.begin(&device))
+        return QStringLiteral("the printing device could not be opened");
+    // Points from the sheet's corner, whatever the device's resolution.
+    const double scale = device.logicalDpiX() / kPointsPerInch;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        if (page > 0 && !device.newPage()) {
+            painter.end();
+            return QStringLiteral("page %1 could not be started").arg(page + 1);
+        }
+        painter.save();
+        painter.scale(scale, scale);
+        document.paintPage(painter, page);
+        painter.restore();
+    }
+    if (!painter.end())
+        return QStringLiteral("the document could not be finished");
+    return std::nullopt;
+}
+
+QByteArray renderPdf(const PagedDocument& document, const QString& title)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Merchant"));
+        writer.setResolution(int(kPointsPerInch) * 10);
+        if (const auto error = paintDocument(document, writer))
+            throw std::runtime_error(error->toStdString());
+    }
+    return bytes;
+}
+
+std::vector<QImage> renderPageImages(const PagedDocument& document, int dpi)
+{
+    const QSize size(int(std::lround(PagedDocument::kSheetWidth / kPointsPerInch * dpi)),
+                     int(std::lround(PagedDocument::kSheetHeight / kPointsPerInch * dpi)));
+    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+    std::vector<QImage> images;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        QImage image(size, QImage::Format_RGB32);
+        if (image.isNull())
+            throw std::runtime_error("page image of " + std::to_string(size.width()) + "x"
+                                     + std::to_string(size.height()) + " could not be made");
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(dpi / kPointsPerInch, dpi / kPointsPerInch);
+        document.paintPage(painter, page);
+        painter.end();
+        images.push_back(std::move(image));
+    }
+    return images;
+}
+
+void ImagePagesDocument::paintPage(QPainter& painter, int index) const
+{
+    const QImage& image = m_pages.at(size_t(index));
+    const QSizeF fitted = QSizeF(image.size()).scaled(QSizeF(kSheetWidth, kSheetHeight), Qt::KeepAspectRatio);
+    const QRectF target((kSheetWidth - fitted.width()) / 2, (kSheetHeight - fitted.height()) / 2, fitted.width(),
+                        fitted.height());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
+}

@@ -1,0 +1,133 @@
+#include "app/services/printing/printer_transport_order.h"
+
+#include "app/services/printing/bluetooth_printer_service.h"
+#include "app/services/printing/print_notice.h"
+#include "app/services/printing/printer_last_config_service.h"
+#include "app/services/printing/windows_raw_printer_service.h"
+
+#include <QDebug>
+
+const QString PrinterTransportOrder::bluetooth = QStringLiteral("bluetooth");
+const QString PrinterTransportOrder::comPort = QStringLiteral("windows_bt_com");
+const QString PrinterTransportOrder::spooler = QStringLiteral("windows_raw");
+
+namespace {
+
+const QString kAllFailed = QStringLiteral("Impression échouée. Vérifiez la dernière configuration imprimante.");
+
+QString trimmedOrEmpty(const std::optional<QString>& text)
+{
+    return text.value_or(QString()).trimmed();
+}
+
+bool isComPortName(const QString& address)
+{
+    return address.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+// Where each transport would send the ticket, read from the settings at every print.
+struct PrinterTransportOrder::Targets {
+    QString bluetoothAddress;
+    QString bluetoothName;
+    QString comPort;
+    QString windowsPrinter;
+};
+
+PrinterTransportOrder::PrinterTransportOrder()
+    : PrinterTransportOrder(std::make_shared<WindowsRawPrinterService>(), platform::createBluetoothPrinterConnector())
+{
+}
+
+PrinterTransportOrder::PrinterTransportOrder(std::shared_ptr<WindowsRawPrinterService> windows,
+                                             std::shared_ptr<platform::BluetoothPrinterConnector> bluetoothConnector)
+    : m_windows(std::move(windows)), m_bluetooth(std::move(bluetoothConnector))
+{
+}
+
+QStringList PrinterTransportOrder::transportsToTry(const QString& lastType)
+{
+    QStringList types;
+    if (!lastType.isEmpty())
+        types << lastType;
+    for (const QString& type : {bluetooth, comPort, spooler}) {
+        if (!types.contains(type))
+            types << type;
+    }
+    return types;
+}
+
+QCoro::Task<bool> PrinterTransportOrder::send(QByteArray ticket, QPointer<QWidget> context,
+                                              OnDeviceConnected onDeviceConnected) const
+{
+    // The transports run on copies of the parts, so that this order may go before they finish.
+    const PrinterTransportOrder order(m_windows, m_bluetooth);
+    try {
+        co_return co_await order.sendThroughTransports(std::move(ticket), context, std::move(onDeviceConnected));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[RECEIPT-PRINT] bluetooth print error: " + QString::fromUtf8(error.what());
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> PrinterTransportOrder::sendThroughTransports(QByteArray ticket, QPointer<QWidget> context,
+                                                               OnDeviceConnected onDeviceConnected) const
+{
+    // Each setting is awaited in a statement of its own: g++ 12 mishandles the temporaries of a
+    // co_await inside a conditional expression.
+    const auto lastType = co_await PrinterLastConfigService::instance().getLastConfiguredType();
+    const auto bluetoothAddress = co_await BluetoothPrinterService::getPreferredPrinterAddress();
+    const auto bluetoothName = co_await BluetoothPrinterService::getPreferredPrinterName();
+    const auto serialPort = co_await WindowsRawPrinterService::getPreferredBtComPort();
+    const auto windowsPrinter = co_await WindowsRawPrinterService::getPreferredPrinter();
+
+    Targets targets;
+    targets.bluetoothAddress = trimmedOrEmpty(bluetoothAddress);
+    targets.bluetoothName = trimmedOrEmpty(bluetoothName);
+    targets.comPort = isComPortName(targets.bluetoothAddress) ? targets.bluetoothAddress : trimmedOrEmpty(serialPort);
+    targets.windowsPrinter = trimmedOrEmpty(windowsPrinter);
+
+    const QStringList types = transportsToTry(trimmedOrEmpty(lastType));
+    for (const QString& type : types) {
+        if (co_await tryTransport(type, targets, ticket, onDeviceConnected))
+            co_return true;
+    }
+    print_notice::show(context, kAllFailed);
+    co_return false;
+}
+
+QCoro::Task<bool> PrinterTransportOrder::tryTransport(const QString& type, const Targets& targets,
+                                                      const QByteArray& ticket,
+                                                      const OnDeviceConnected& onDeviceConnected) const
+{
+    bool ok = false;
+    if (type == bluetooth) {
+        if (targets.bluetoothAddress.isEmpty() || isComPortName(targets.bluetoothAddress))
+            co_return false;
+        const platform::BluetoothPrinterDevice device{
+            targets.bluetoothName.isEmpty() ? QStringLiteral("Bluetooth Printer") : targets.bluetoothName,
+            targets.bluetoothAddress};
+        try {
+            const bool connected = co_await m_bluetooth->connect(device, false);
+            if (connected)
+                ok = co_await m_bluetooth->send(ticket);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[RECEIPT-PRINT] bluetooth send error: " + QString::fromUtf8(error.what());
+        }
+        if (ok && onDeviceConnected)
+            onDeviceConnected(device);
+    } else if (type == comPort) {
+        if (targets.comPort.isEmpty())
+            co_return false;
+        ok = (co_await m_windows->printEscPosToComPort(ticket, targets.comPort)).ok;
+    } else if (type == spooler) {
+        if (targets.windowsPrinter.isEmpty())
+            co_return false;
+        ok = (co_await m_windows->printEscPos(ticket, targets.windowsPrinter)).ok;
+    } else {
+        co_return false;
+    }
+    qInfo().noquote() << "[RECEIPT-PRINT] transport " + type + (ok ? QStringLiteral(": ok") : QStringLiteral(": failed"));
+    co_return ok;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/bluetooth_printer_connector.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+class WindowsRawPrinterService;
+
+// How every ESC/POS ticket of the application reaches its printer: the transport configured last
+// first, then a Bluetooth printer, a printer on a serial (COM) port, and a printer of the OS
+// spooler, each only when it is configured; the first that takes the whole ticket ends it.
+class PrinterTransportOrder {
+public:
+    using OnDeviceConnected = std::function<void(const platform::BluetoothPrinterDevice&)>;
+
+    // The transport names, as the last configured type stores them.
+    static const QString bluetooth;
+    static const QString comPort;  // "windows_bt_com"
+    static const QString spooler;  // "windows_raw"
+
+    // On the OS's spooler, serial ports and Bluetooth connector.
+    PrinterTransportOrder();
+    PrinterTransportOrder(std::shared_ptr<WindowsRawPrinterService> windows,
+                          std::shared_ptr<platform::BluetoothPrinterConnector> bluetoothConnector);
+
+    // Sends the ticket; true when a transport took it. When none did, "Impression échouée.
+    // Vérifiez la dernière configuration imprimante." is shown over context (while it is still
+    // there). onDeviceConnected is told of a Bluetooth printer that took the ticket.
+    QCoro::Task<bool> send(QByteArray ticket, QPointer<QWidget> context, OnDeviceConnected onDeviceConnected = {}) const;
+
+    // The order the transports are tried in: lastType first when there is one, then the three
+    // transports, each once.
+    static QStringList transportsToTry(const QString& lastType);
+
+private:
+    struct Targets;
+    QCoro::Task<bool> sendThroughTransports(QByteArray ticket, QPointer<QWidget> context,
+                                            OnDeviceConnected onDeviceConnected) const;
+    QCoro::Task<bool> tryTransport(const QString& type, const Targets& targets, const QByteArray& ticket,
+                                   const OnDeviceConnected& onDeviceConnected) const;
+
+    std::shared_ptr<WindowsRawPrinterService> m_windows;
+    std::shared_ptr<platform::BluetoothPrinterConnector> m_bluetooth;
+};

@@ -1,0 +1,104 @@
+#include "app/utils/cash_register_session_provider.h"
+
+#include "app/utils/globals.h"
+
+#include <QDebug>
+
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+void logError(const char* prefix, const std::exception& error)
+{
+    qWarning().noquote() << QString::fromUtf8(prefix) + QString::fromUtf8(error.what());
+}
+
+std::optional<QString> presentText(const std::optional<QString>& text)
+{
+    if (!text || text->trimmed().isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+// "last-name first-name" of the signed-in user when the record has both, else its device id.
+QString openingAuthor()
+{
+    if (!currentAuth)
+        throw std::runtime_error("no signed-in session");
+    const auto firstName = presentText(currentAuth->firstName);
+    const auto lastName = presentText(currentAuth->lastName);
+    if (firstName && lastName)
+        return *lastName + QLatin1Char(' ') + *firstName;
+    return currentAuth->deviceId.value_or(QString());
+}
+
+} // namespace
+
+CashRegisterSessionProvider::CashRegisterSessionProvider(Backend backend, QObject* parent)
+    : QObject(parent)
+    , m_backend(std::move(backend))
+{
+}
+
+std::unique_ptr<CashRegisterSessionProvider> CashRegisterSessionProvider::createApplicationHolder(Backend backend)
+{
+    auto holder = std::make_unique<CashRegisterSessionProvider>(std::move(backend));
+    holder->loadSession(); // not awaited: its failures are logged by loadSession itself
+    return holder;
+}
+
+bool CashRegisterSessionProvider::hasOpenSession() const
+{
+    return m_currentSession && m_currentSession->isOpen();
+}
+
+QCoro::Task<> CashRegisterSessionProvider::loadSession()
+{
+    emit changed();
+    try {
+        m_currentSession = co_await m_backend.getCurrentSession();
+    } catch (const std::exception& error) {
+        logError("Error loading session: ", error);
+    }
+    emit changed();
+}
+
+QCoro::Task<std::optional<CashRegisterSessionModel>>
+CashRegisterSessionProvider::openSession(rec::Json denominations, QString deviceId, std::optional<QString> notes,
+                                         qint64 openingAmount)
+{
+    emit changed();
+    std::optional<CashRegisterSessionModel> opened;
+    try {
+        OpenRequest request{std::move(denominations), std::move(deviceId), std::move(notes), openingAmount,
+                            openingAuthor()};
+        opened = co_await m_backend.openSession(request);
+        if (opened)
+            m_currentSession = opened;
+    } catch (const std::exception& error) {
+        logError("Error opening session: ", error);
+        opened.reset();
+    }
+    emit changed();
+    co_return opened;
+}
+
+QCoro::Task<std::optional<CashRegisterSessionSummaryModel>>
+CashRegisterSessionProvider::closeSession(double closingAmount, std::optional<QString> notes)
+{
+    if (!m_currentSession)
+        co_return std::nullopt;
+    emit changed();
+    std::optional<CashRegisterSessionSummaryModel> summary;
+    try {
+        summary = co_await m_backend.closeSession(closingAmount, notes);
+        if (summary)
+            m_currentSession.reset();
+    } catch (const std::exception& error) {
+        logError("Error closing session: ", error);
+        summary.reset();
+    }
+    emit changed();
+    co_return summary;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/data/models/pos/cash_register_session_model.h"
+#include "app/data/models/record.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The terminal's current cash-register session as the backend reports it, shared by the screens
+// that show, open and close it. Every operation announces changed() when it starts and when it
+// ends, failures included, so that a screen showing progress can always finish it. Listeners
+// that redraw with update() are repainted after the current paint, never inside it.
+class CashRegisterSessionProvider : public QObject {
+    Q_OBJECT
+public:
+    // What is asked to open a session: the counted notes and coins (a JSON array of
+    // {"denomination", "count"} integer maps, passed on unchanged), the device, the notes, the
+    // opening amount in CFA francs, and the author of the opening.
+    struct OpenRequest {
+        rec::Json denominations = rec::Json::array();
+        QString deviceId;
+        std::optional<QString> notes;
+        qint64 openingAmount = 0;
+        QString createdBy;
+    };
+
+    // The backend operations the provider relies on; none of them is expected to throw, but a
+    // throw is handled like a failed answer.
+    struct Backend {
+        std::function<QCoro::Task<std::optional<CashRegisterSessionModel>>()> getCurrentSession;
+        std::function<QCoro::Task<std::optional<CashRegisterSessionModel>>(OpenRequest)> openSession;
+        std::function<QCoro::Task<std::optional<CashRegisterSessionSummaryModel>>(double, std::optional<QString>)>
+            closeSession;
+    };
+
+    explicit CashRegisterSessionProvider(Backend backend, QObject* parent = nullptr);
+    // The holder the application creates once at its root (the third application-wide holder):
+    // its first loadSession() is started at once and not awaited.
+    static std::unique_ptr<CashRegisterSessionProvider> createApplicationHolder(Backend backend);
+
+    const std::optional<CashRegisterSessionModel>& currentSession() const { return m_currentSession; }
+    // A session is open only when its status is exactly "Open".
+    bool hasOpenSession() const;
+
+    // Takes the backend's current session (none when the terminal has none or the request
+    // failed); when the call throws, the previous session stays and "Error loading session: "
+    // is logged.
+    QCoro::Task<> loadSession();
+    // Opens a session authored by the signed-in user ("last-name first-name", else the session
+    // record's device id). The new session becomes current; none when it failed (the previous
+    // session then stays).
+    QCoro::Task<std::optional<CashRegisterSessionModel>> openSession(rec::Json denominations, QString deviceId,
+                                                                     std::optional<QString> notes, qint64 openingAmount);
+    // Closes the current session with the counted amount; none at once, without any
+    // announcement, when no session is loaded.
+    QCoro::Task<std::optional<CashRegisterSessionSummaryModel>> closeSession(double closingAmount,
+                                                                             std::optional<QString> notes);
+
+signals:
+    void changed();
+
+private:
+    Backend m_backend;
+    std::optional<CashRegisterSessionModel> m_currentSession;
+};

@@ -1,0 +1,170 @@
+#include "app/utils/offline_data_manager.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
+
+#include <QDateTime>
+#include <QDebug>
+
+#include <stdexcept>
+
+namespace {
+
+// The widest instant a date can hold: 100 000 000 days either side of the epoch.
+constexpr qint64 kLatestRepresentableMs = 8'640'000'000'000'000;
+constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
+
+void logFailure(const char* prefix, const std::exception& error)
+{
+    qDebug().noquote() << QString::fromUtf8(prefix) + QString::fromUtf8(error.what());
+}
+
+QString storedText(const QVariant& value)
+{
+    if (value.metaType().id() != QMetaType::QString)
+        throw rec::TypeError(std::string("the cache holds a ") + (value.typeName() ? value.typeName() : "value")
+                             + ", not a text");
+    return value.toString();
+}
+
+// Reads one list cache: nothing stored gives the empty list; anything unreadable gives the
+// empty list and one line, never a part of the list.
+template <typename Record>
+QCoro::Task<std::vector<Record>> readListCache(const char* key, const char* failurePrefix)
+{
+    try {
+        const QVariant stored = co_await LocalStorage(key).getData();
+        if (!stored.isValid())
+            co_return std::vector<Record>();
+        co_return Record::fromCacheText(storedText(stored));
+    } catch (const std::exception& error) {
+        logFailure(failurePrefix, error);
+        co_return std::vector<Record>();
+    }
+}
+
+template <typename Record>
+QCoro::Task<> writeListCache(const char* key, const std::vector<Record>& records, qint64 now, const char* failurePrefix)
+{
+    try {
+        const QString text = Record::toCacheText(records);
+        co_await LocalStorage(key).setData(text);
+        co_await LocalStorage(StorageKeys::lastSyncTimestamp).setData(QVariant::fromValue<qlonglong>(now));
+    } catch (const std::exception& error) {
+        logFailure(failurePrefix, error);
+    }
+}
+
+} // namespace
+
+OfflineDataManager::OfflineDataManager(Clock clock)
+    : m_clock(std::move(clock))
+{
+}
+
+qint64 OfflineDataManager::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+QString OfflineDataManager::packageDetailsKey(const QString& code)
+{
+    return QString::fromLatin1(StorageKeys::cachedPackageDetailsPrefix) + code;
+}
+
+QCoro::Task<> OfflineDataManager::saveProducts(std::vector<ProductModel> products)
+{
+    co_await writeListCache(StorageKeys::cachedProducts, products, now(),
+                            "Erreur lors de la sauvegarde des produits: ");
+}
+
+QCoro::Task<std::vector<ProductModel>> OfflineDataManager::getSavedProducts()
+{
+    co_return co_await readListCache<ProductModel>(StorageKeys::cachedProducts,
+                                                   "Erreur lors de la récupération des produits: ");
+}
+
+QCoro::Task<> OfflineDataManager::savePackages(std::vector<PackageSummary> packages)
+{
+    co_await writeListCache(StorageKeys::cachedPackages, packages, now(),
+                            "Erreur lors de la sauvegarde des packages: ");
+}
+
+QCoro::Task<std::vector<PackageSummary>> OfflineDataManager::getSavedPackages()
+{
+    co_return co_await readListCache<PackageSummary>(StorageKeys::cachedPackages,
+                                                     "Erreur lors de la récupération des packages: ");
+}
+
+QCoro::Task<> OfflineDataManager::saveCategories(std::vector<ProductCategoryModel> categories)
+{
+    co_await writeListCache(StorageKeys::cachedCategories, categories, now(),
+                            "Erreur lors de la sauvegarde des catégories: ");
+}
+
+QCoro::Task<std::vector<ProductCategoryModel>> OfflineDataManager::getSavedCategories()
+{
+    co_return co_await readListCache<ProductCategoryModel>(StorageKeys::cachedCategories,
+                                                           "Erreur lors de la récupération des catégories: ");
+}
+
+QCoro::Task<> OfflineDataManager::savePackageDetails(QString code, PackageDetails details)
+{
+    try {
+        const QString text = PackageDetails::toCacheText(details);
+        co_await LocalStorage(packageDetailsKey(code)).setData(text);
+    } catch (const std::exception& error) {
+        logFailure("Erreur lors de la sauvegarde des détails du package: ", error);
+    }
+}
+
+QCoro::Task<std::optional<PackageDetails>> OfflineDataManager::getSavedPackageDetails(QString code)
+{
+    try {
+        const QVariant stored = co_await LocalStorage(packageDetailsKey(code)).getData();
+        if (!stored.isValid())
+            co_return std::nullopt;
+        co_return PackageDetails::fromCacheText(storedText(stored));
+    } catch (const std::exception& error) {
+        logFailure("Erreur lors de la récupération des détails du package: ", error);
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> OfflineDataManager::saveOfflineLoginTimestamp()
+{
+    try {
+        co_await LocalStorage(StorageKeys::offlineLoginTimestamp).setData(QVariant::fromValue<qlonglong>(now()));
+    } catch (const std::exception& error) {
+        logFailure("Erreur lors de la sauvegarde du timestamp offline: ", error);
+    }
+}
+
+QCoro::Task<> OfflineDataManager::clearOfflineLoginTimestamp()
+{
+    try {
+        co_await LocalStorage(StorageKeys::offlineLoginTimestamp).removeData();
+    } catch (const std::exception& error) {
+        logFailure("Erreur lors de l'effacement du timestamp offline: ", error);
+    }
+}
+
+QCoro::Task<bool> OfflineDataManager::isOfflineSessionExpired()
+{
+    try {
+        const QVariant stored = co_await LocalStorage(StorageKeys::offlineLoginTimestamp).getData();
+        if (!stored.isValid())
+            co_return true; // no online sign-in to run from: no offline sign-in
+        const int kind = stored.metaType().id();
+        if (kind != QMetaType::LongLong && kind != QMetaType::Int)
+            throw rec::TypeError(std::string("the offline sign-in time is a ") + stored.typeName() + ", not an integer");
+        const qint64 stamp = stored.toLongLong();
+        if (stamp > kLatestRepresentableMs || stamp < -kLatestRepresentableMs)
+            throw std::out_of_range("the offline sign-in time lies outside the range of dates");
+        const qint64 wholeDays = (now() - stamp) / kDayMs; // truncated toward zero
+        co_return wholeDays >= offlineWindowDays;
+    } catch (const std::exception& error) {
+        logFailure("Erreur lors de la vérification de l'expiration offline: ", error);
+        co_return true; // a stamp that cannot be read cannot open the offline window
+    }
+}

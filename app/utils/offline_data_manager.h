@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/data/models/pos/package_models.h"
+#include "app/data/models/pos/product_category_model.h"
+#include "app/data/models/pos/store_product_model.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The catalogue copies that let the selling screen work without the network, and the clock of
+// the offline sign-in, all kept in the preference store. Holds no state: create one wherever it
+// is needed. Nothing fails towards the caller: a failure logs one line and gives the neutral
+// answer (nothing, an empty list, none).
+class OfflineDataManager {
+public:
+    // Milliseconds since the Unix epoch.
+    using Clock = std::function<qint64()>;
+
+    // Offline sign-in stays allowed while fewer than this many whole days (24-hour periods) have
+    // passed since the last successful online sign-in.
+    static constexpr qint64 offlineWindowDays = 7;
+
+    explicit OfflineDataManager(Clock clock = {});
+
+    // The three lists replace their whole cache and stamp "last_sync_timestamp".
+    QCoro::Task<> saveProducts(std::vector<ProductModel> products);
+    QCoro::Task<std::vector<ProductModel>> getSavedProducts();
+    QCoro::Task<> savePackages(std::vector<PackageSummary> packages);
+    QCoro::Task<std::vector<PackageSummary>> getSavedPackages();
+    QCoro::Task<> saveCategories(std::vector<ProductCategoryModel> categories);
+    QCoro::Task<std::vector<ProductCategoryModel>> getSavedCategories();
+
+    // Kept under "cached_package_details_" followed by the package's code, never expired.
+    QCoro::Task<> savePackageDetails(QString code, PackageDetails details);
+    QCoro::Task<std::optional<PackageDetails>> getSavedPackageDetails(QString code);
+
+    // The offline sign-in window runs from the last successful ONLINE sign-in: the sign-in calls
+    // this after every online sign-in, and never after an offline one (which must not extend it).
+    QCoro::Task<> saveOfflineLoginTimestamp();
+    // Removed on sign-out, on expiry and when the start-up sends the user back to sign-in.
+    QCoro::Task<> clearOfflineLoginTimestamp();
+    // True when offline sign-in must be refused: no stamp (no online sign-in to run from), a
+    // stamp that cannot be read, or 7 whole days or more since it. A stamp in the future (the
+    // clock was set back) counts as not expired.
+    QCoro::Task<bool> isOfflineSessionExpired();
+
+    static QString packageDetailsKey(const QString& code);
+
+private:
+    qint64 now() const;
+
+    Clock m_clock;
+};

@@ -1,0 +1,21 @@
+// On a PC a Bluetooth printer is paired as a serial port and printed to through that port; the
+// direct connection of the handheld terminals does not exist here.
+#include "platform/bluetooth_printer_connector.h"
+
+namespace platform {
+namespace {
+
+class AbsentBluetoothPrinterConnector final : public BluetoothPrinterConnector {
+public:
+    QCoro::Task<bool> connect(BluetoothPrinterDevice, bool) override { co_return false; }
+    QCoro::Task<bool> send(QByteArray) override { co_return false; }
+};
+
+} // namespace
+
+std::shared_ptr<BluetoothPrinterConnector> createBluetoothPrinterConnector()
+{
+    return std::make_shared<AbsentBluetoothPrinterConnector>();
+}
+
+} // namespace platform

@@ -1,0 +1,329 @@
+#include "app/data/requests/api_requests.h"
+
+#include "app/utils/globals.h"
+#include "support/endpoint_table_test.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+using rec::Json;
+
+// How results read in the tables (found by resultText).
+static QString textOf(const ProductCategoryModel& r) { return r.categoryCode; }
+static QString textOf(const ProductModel& r) { return r.productId; }
+static QString textOf(const ConsigneContainer& r) { return r.productId; }
+static QString textOf(const BeneficiaryUnitModel& r) { return r.id; }
+static QString textOf(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+
+CreateCategoryModel drinks()
+{
+    CreateCategoryModel m;
+    m.productcategorycode = QStringLiteral("BOISSONS");
+    m.name = QStringLiteral("Boissons");
+    m.isActive = true;
+    return m;
+}
+
+CreateProductModel juice()
+{
+    CreateProductModel m;
+    m.name = QStringLiteral("Jus de bissap");
+    m.productCategoryCode = QStringLiteral("BOISSONS");
+    m.sellingPrice = 1500;
+    m.quantity = 12;
+    return m;
+}
+
+Json productJson(const char* id)
+{
+    Json product = rec::parse(readFixture(QStringLiteral("pos/product.json")));
+    product["productid"] = id;
+    return product;
+}
+
+QByteArray productList(std::initializer_list<Json> items, const char* wrapper = nullptr)
+{
+    const Json list(items);
+    if (!wrapper)
+        return rec::dumpUtf8(list);
+    Json map = Json::object();
+    map[wrapper] = list;
+    return rec::dumpUtf8(map);
+}
+
+std::vector<EndpointCall> endpoints()
+{
+    return {
+        {"getAllCategories", "GET", kApi + "Category/GetAllCategory",
+         [] { return awaitedText(ApiRequests::getAllCategories()); }},
+        {"GetAllCategoryForProductCreation", "GET", kApi + "Category/GetAllCategoryForProductCreation",
+         [] { return awaitedText(ApiRequests::GetAllCategoryForProductCreation()); }},
+        {"createCategory", "POST", kApi + "Category/CreateCategory",
+         [] { return awaitedText(ApiRequests::createCategory(drinks())); }},
+        {"updateCategory", "PUT", kApi + "Category/UpdateCategory/BOISSONS",
+         [] { return awaitedText(ApiRequests::updateCategory("BOISSONS", drinks())); }},
+        {"getAllProducts", "GET", kApi + "Products/GetAllProducts",
+         [] { return awaitedText(ApiRequests::getAllProducts()); }},
+        {"getVariants", "GET", kApi + "Products/GetVariants/P-1",
+         [] { return awaitedText(ApiRequests::getVariants("P-1")); }},
+        {"createProduct", "POST", kApi + "Products/CreateProduct",
+         [] { return awaitedText(ApiRequests::createProduct(juice())); }},
+        {"updateProduct", "PUT", kApi + "Products/UpdateProduct/P-1",
+         [] { return awaitedText(ApiRequests::updateProduct("P-1", juice())); }},
+        {"makeSupply", "POST", kApi + "Products/Supplying", [] { return awaitedText(ApiRequests::makeSupply(24, "P-1")); }},
+        {"getConsigneContainers", "GET", kApi + "Products/GetConsigneContainers",
+         [] { return awaitedText(ApiRequests::getConsigneContainers()); }},
+        {"getConsigneModuleActive", "GET", kApi + "Products/GetConsigneModuleActive",
+         [] { return awaitedText(ApiRequests::getConsigneModuleActive()); }},
+        {"getBeneficiaryUnits", "GET", kApi + "BeneficiaryUnit",
+         [] { return awaitedText(ApiRequests::getBeneficiaryUnits()); }},
+        {"createBeneficiaryUnit", "POST", kApi + "BeneficiaryUnit",
+         [] { return awaitedText(ApiRequests::createBeneficiaryUnit("Casier", true)); }},
+        {"updateBeneficiaryUnit", "PUT", kApi + "BeneficiaryUnit/7",
+         [] { return awaitedText(ApiRequests::updateBeneficiaryUnit("7", false, "Litre")); }},
+        {"deleteBeneficiaryUnit", "DELETE", kApi + "BeneficiaryUnit/7",
+         [] { return awaitedText(ApiRequests::deleteBeneficiaryUnit("7")); }},
+    };
+}
+
+} // namespace
+
+class CatalogueRequestsTest : public EndpointTableTest {
+protected:
+    CatalogueRequestsTest() : EndpointTableTest(endpoints()) {}
+};
+
+TEST_F(CatalogueRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
+{
+    const unsigned json = Header::Bearer | Header::JsonContent;
+    const unsigned tenant = Header::Bearer | Header::Tenant;
+    expectSends({
+        {"getAllCategories", Header::Bearer, ""},
+        {"GetAllCategoryForProductCreation", Header::Bearer, ""},
+        {"createCategory", json, drinks().toJson().toUtf8()},
+        {"updateCategory", json, drinks().toJson().toUtf8()},
+        {"getAllProducts", Header::Bearer, ""},
+        {"getVariants", Header::Bearer, ""},
+        {"createProduct", json, juice().toJson().toUtf8()},
+        {"updateProduct", json, juice().toJson().toUtf8()},
+        {"makeSupply", json, R"({"Quantity":24,"Productid":"P-1"})"},
+        {"getConsigneContainers", tenant, ""},
+        {"getConsigneModuleActive", tenant, ""},
+        {"getBeneficiaryUnits", Header::Bearer, ""},
+        {"createBeneficiaryUnit", json, R"({"value":"Casier","isDecimal":true})"},
+        {"updateBeneficiaryUnit", json, R"({"value":"Litre","isDecimal":false})"},
+        {"deleteBeneficiaryUnit", Header::Bearer, ""},
+    });
+    QCoro::waitFor(ApiRequests::createBeneficiaryUnit("Sac"));
+    EXPECT_EQ(backend->lastRequest().body, R"({"value":"Sac","isDecimal":false})") << "not decimal by default";
+}
+
+TEST_F(CatalogueRequestsTest, AnIdentifierIsSentAsOnePathSegment)
+{
+    backend->on("GET", kApi + "Products/GetVariants/P%2F1%3Fx").reply(200, "[]");
+    EXPECT_EQ(awaitedText(ApiRequests::getVariants("P/1?x")), "[]");
+    EXPECT_EQ(backend->lastRequest().address, kApi + "Products/GetVariants/P%2F1%3Fx");
+}
+
+TEST_F(CatalogueRequestsTest, SuccessRepliesGiveTheirResults)
+{
+    const QByteArray categories = "[" + readFixture(QStringLiteral("pos/category_tree.json")) + "]";
+    const QByteArray html = "<html>busy</html>";
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+        const char* result;
+    } cases[] = {
+        {"getAllCategories", 200, categories, "[BOISSONS]"},
+        {"GetAllCategoryForProductCreation", 200, "[]", "[]"},
+        {"createCategory", 200, R"({"isSuccess":true,"message":"Créée"})", R"({"success":true,"message":"Créée"})"},
+        {"createProduct", 200, R"({"message":"Nom requis"})", R"({"success":false,"message":"Nom requis"})"},
+        {"updateCategory", 201, "", "{}"},
+        {"updateCategory", 200, "[1]", "{}"},
+        {"updateProduct", 200, R"({"isSuccess":true,"id":"P-1"})", R"({"isSuccess":true,"id":"P-1"})"},
+        {"getAllProducts", 200, productList({productJson("P-1"), productJson("P-2")}), "[P-1,P-2]"},
+        {"getAllProducts", 200, productList({productJson("P-1"), 42}, "products"), "[P-1]"},
+        {"getAllProducts", 200, R"({"data":null,"items":[{"productid":"P-3"}]})", "[P-3]"},
+        {"getVariants", 200, productList({productJson("P-1-S")}, "data"), "[P-1-S]"},
+        {"makeSupply", 200, R"({"isSuccess":true,"message":"Stock mis à jour"})",
+         R"({"isSuccess":true,"message":"Stock mis à jour"})"},
+        {"getConsigneContainers", 200, R"([{"Productid":"C-1","Name":"Casier","ConsigneAmount":1000}])", "[C-1]"},
+        {"getConsigneContainers", 200, R"({"data":[{"productId":"C-2"}]})", "[C-2]"},
+        {"getConsigneContainers", 200, R"({"data":null})", "[]"},
+        {"getConsigneContainers", 200, "7", "[]"},
+        {"getConsigneModuleActive", 200, R"({"active":false})", "false"},
+        {"getConsigneModuleActive", 200, R"({"active":true})", "true"},
+        {"getConsigneModuleActive", 200, R"({"active":"false"})", "true"},
+        {"getConsigneModuleActive", 200, "false", "true"},
+        {"getBeneficiaryUnits", 200, R"([{"id":7,"code":"KG","value":"Kilo","isDecimal":true},3])", "[7]"},
+        {"getBeneficiaryUnits", 200, R"({"data":[{"id":7}]})", "[]"},
+        {"createBeneficiaryUnit", 201, R"({"id":12})", "\"12\""},
+        {"createBeneficiaryUnit", 200, R"({"code":"U-12"})", "nothing"},
+        {"createBeneficiaryUnit", 200, R"(["12"])", "nothing"},
+        {"updateBeneficiaryUnit", 204, "", "true"},
+        {"updateBeneficiaryUnit", 200, html, "true"},
+        {"deleteBeneficiaryUnit", 204, "", R"({"success":true})"},
+        {"deleteBeneficiaryUnit", 409, R"({"message":"Unité utilisée"})", R"({"success":false,"message":"Unité utilisée"})"},
+        {"deleteBeneficiaryUnit", 409, html, R"({"success":false,"message":null})"},
+    };
+    for (const Case& c : cases) {
+        logs->clear();
+        EXPECT_EQ(answer(c.name, c.status, c.body), QString::fromUtf8(c.result)) << c.name << " " << c.body.toStdString();
+        EXPECT_FALSE(logs->contains(QStringLiteral("Error in "))) << c.name << " " << c.body.toStdString();
+    }
+}
+
+TEST_F(CatalogueRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows401Rule)
+{
+    struct Case {
+        const char* name;
+        Rule401 rule;
+        const char* on401;
+        const char* on500;
+    } cases[] = {
+        {"getAllCategories", Rule401::DropClearAlways, "nothing", "nothing"},
+        {"GetAllCategoryForProductCreation", Rule401::DropClearAlways, "nothing", "nothing"},
+        {"createCategory", Rule401::DropClear, "nothing", "nothing"},
+        {"updateCategory", Rule401::DropClear, "nothing", "nothing"},
+        {"getAllProducts", Rule401::DropClear, "nothing", "nothing"},
+        {"getVariants", Rule401::DropClear, "nothing", "nothing"},
+        {"createProduct", Rule401::DropClear, "nothing", "nothing"},
+        {"updateProduct", Rule401::DropClear, "nothing", "nothing"},
+        {"makeSupply", Rule401::DropClear, R"({"isSuccess":false,"message":"Erreur HTTP: 401"})",
+         R"({"isSuccess":false,"message":"Erreur HTTP: 500"})"},
+        {"getConsigneContainers", Rule401::DropClear, "nothing", "nothing"},
+        {"getConsigneModuleActive", Rule401::None, "true", "true"},
+        {"getBeneficiaryUnits", Rule401::DropOnly, "[]", "[]"},
+        {"createBeneficiaryUnit", Rule401::DropOnly, "nothing", "nothing"},
+        {"updateBeneficiaryUnit", Rule401::DropOnly, "false", "false"},
+        {"deleteBeneficiaryUnit", Rule401::DropOnly, R"({"success":false})", R"({"success":false,"message":"expired"})"},
+    };
+    for (const Case& c : cases) {
+        expectFailureReply(c.name, 401, c.rule, QString::fromUtf8(c.on401));
+        expectFailureReply(c.name, 500, c.rule, QString::fromUtf8(c.on500));
+    }
+}
+
+TEST_F(CatalogueRequestsTest, ASuccessLowersTheSignalOnlyWhereTheRuleSaysSo)
+{
+    // The category lists lower it on any reply, even one they cannot read.
+    for (const QByteArray& body : {QByteArray("[]"), QByteArray(R"({"categories":[]})")}) {
+        unauthorized().setValue(true);
+        backend->on("GET", kApi + "Category/GetAllCategory").reply(200, body);
+        QCoro::waitFor(ApiRequests::getAllCategories());
+        EXPECT_FALSE(unauthorized().value()) << body.toStdString();
+    }
+    unauthorized().setValue(true);
+    backend->on("GET", kApi + "Products/GetAllProducts").reply(200, "[]");
+    QCoro::waitFor(ApiRequests::getAllProducts());
+    EXPECT_TRUE(unauthorized().value());
+}
+
+TEST_F(CatalogueRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
+{
+    struct Case {
+        const char* name;
+        QByteArray body;
+        const char* result; // the start of the result
+        const char* line;
+    } cases[] = {
+        {"getAllCategories", R"({"data":[]})", "nothing", "Error in getAllCategories: "},
+        {"GetAllCategoryForProductCreation", "[1]", "nothing", "Error in getAllCategories: "},
+        {"createCategory", "[]", "nothing", "Error in createCategory: "},
+        {"updateCategory", "<html>", "nothing", "Error in updateCategory: "},
+        {"getAllProducts", "<html>", "nothing", "Error in getAllProducts: "},
+        {"getVariants", "\"P-1\"", "[]", "getVariants: unexpected response type string"},
+        {"getVariants", R"({"data":{}})", "[]", "getVariants: unexpected response shape (map without list)"},
+        {"createProduct", R"({"isSuccess":"yes"})", "nothing", "Error in createProduct: "},
+        {"updateProduct", "{oops", "nothing", "Error in updateProduct: "},
+        {"makeSupply", "[1]", R"({"isSuccess":false,"message":"Erreur de connexion: )", "Error in making supply: "},
+        {"getConsigneContainers", R"({"data":{}})", "nothing", "Error in getConsigneContainers: "},
+        {"getConsigneContainers", "[1]", "nothing", "Error in getConsigneContainers: "},
+        {"getConsigneModuleActive", "<html>", "true", "Error in getConsigneModuleActive: "},
+        {"getBeneficiaryUnits", R"([{"id":7,"isDecimal":"yes"}])", "[]", "Error in getBeneficiaryUnits: "},
+        {"createBeneficiaryUnit", "oops", "nothing", "Error in createBeneficiaryUnit: "},
+    };
+    for (const Case& c : cases) {
+        logs->clear();
+        const QString result = answer(c.name, 200, c.body);
+        EXPECT_TRUE(result.startsWith(QString::fromUtf8(c.result))) << c.name << ": " << result.toStdString();
+        EXPECT_TRUE(logs->contains(QString::fromUtf8(c.line))) << c.name << ": " << logs->all().toStdString();
+    }
+}
+
+TEST_F(CatalogueRequestsTest, WithoutAConnectionEachGivesItsFailureValue)
+{
+    backend->refuse(QStringLiteral("tg.merchant-backend.test"));
+    struct Case {
+        const char* name;
+        const char* result; // the start of the result
+        const char* line;
+    } cases[] = {
+        {"getAllCategories", "nothing", "Error in getAllCategories: "},
+        {"GetAllCategoryForProductCreation", "nothing", "Error in getAllCategories: "},
+        {"createCategory", "nothing", "Error in createCategory: "},
+        {"updateCategory", "nothing", "Error in updateCategory: "},
+        {"getAllProducts", "nothing", "Error in getAllProducts: "},
+        {"getVariants", "nothing", "Error in getVariants: "},
+        {"createProduct", "nothing", "Error in createProduct: "},
+        {"updateProduct", "nothing", "Error in updateProduct: "},
+        {"makeSupply", R"({"isSuccess":false,"message":"Erreur de connexion: )", "Error in making supply: "},
+        {"getConsigneContainers", "nothing", "Error in getConsigneContainers: "},
+        {"getConsigneModuleActive", "true", "Error in getConsigneModuleActive: "},
+        {"getBeneficiaryUnits", "[]", "Error in getBeneficiaryUnits: "},
+        {"createBeneficiaryUnit", "nothing", "Error in createBeneficiaryUnit: "},
+        {"updateBeneficiaryUnit", "false", "Error in updateBeneficiaryUnit: "},
+        {"deleteBeneficiaryUnit", R"({"success":false})", "Error in deleteBeneficiaryUnit: "},
+    };
+    for (const Case& c : cases) {
+        logs->clear();
+        const QString result = operation(c.name).call();
+        EXPECT_TRUE(result.startsWith(QString::fromUtf8(c.result))) << c.name << ": " << result.toStdString();
+        EXPECT_TRUE(logs->contains(QString::fromUtf8(c.line))) << c.name;
+    }
+}
+
+TEST_F(CatalogueRequestsTest, ProductListsSkipWhatTheyCannotRead)
+{
+    Json unreadable = productJson("P-9");
+    unreadable["sellingprice"] = "cher";
+    backend->on("GET", kApi + "Products/GetAllProducts")
+        .reply(200, productList({productJson("P-1"), unreadable, "P-2", productJson("P-3")}, "products"));
+    EXPECT_EQ(awaitedText(ApiRequests::getAllProducts()), "[P-1,P-3]");
+    EXPECT_EQ(logs->lines().filter(QStringLiteral("getAllProducts: skip malformed product item: ")).size(), 1);
+
+    // The whole reply is repaired before it is read.
+    Json mangled = productJson("P-4");
+    mangled["name"] = "CafÃ© touba";
+    backend->on("GET", kApi + "Products/GetAllProducts").reply(200, productList({mangled}), "text/plain");
+    const auto products = QCoro::waitFor(ApiRequests::getAllProducts());
+    ASSERT_TRUE(products && products->size() == 1);
+    EXPECT_EQ(products->front().name, QStringLiteral("Café touba"));
+}
+
+TEST_F(CatalogueRequestsTest, CreationsAndChangesTraceTheirReplies)
+{
+    const QString createAddress = kApi + "Category/CreateCategory";
+    backend->on("POST", createAddress).reply(400, R"({"isSuccess":false,"message":"Code pris"})");
+    QCoro::waitFor(ApiRequests::createCategory(drinks()));
+    EXPECT_TRUE(logs->contains(drinks().toJson() + "\n400\nPOST " + createAddress + "\n"
+                               + R"({"isSuccess":false,"message":"Code pris"})"));
+
+    backend->on("PUT", kApi + "Category/UpdateCategory/BOISSONS").reply(201, R"({"ok":1})");
+    QCoro::waitFor(ApiRequests::updateCategory("BOISSONS", drinks()));
+    EXPECT_TRUE(logs->contains(R"(updateCategory 201: {"ok":1})"));
+
+    backend->on("PUT", kApi + "Products/UpdateProduct/P-1").reply(422, "refusé");
+    logs->clear();
+    QCoro::waitFor(ApiRequests::updateProduct("P-1", juice()));
+    const QStringList lines = logs->lines();
+    ASSERT_EQ(lines.filter(QStringLiteral("updateProduct")).size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(logs->contains("body " + juice().toJson()));
+    EXPECT_TRUE(logs->contains(QStringLiteral("updateProduct 422: refusé")));
+    EXPECT_TRUE(logs->contains(QStringLiteral("updateProduct HTTP 422: refusé")));
+}

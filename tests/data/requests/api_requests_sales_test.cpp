@@ -1,0 +1,504 @@
+#include "app/data/requests/api_requests.h"
+
+#include "app/data/requests/sale_cancellation_log.h"
+#include "app/utils/globals.h"
+#include "support/endpoint_table_test.h"
+#include "support/fixtures.h"
+#include "support/json_cases.h"
+#include "support/record_asserts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using rec::Json;
+using namespace std::chrono_literals;
+
+// How results read in the tables (found by resultText).
+static QString textOf(const TaxModel& r) { return r.code; }
+static QString textOf(const CashierSaleItem& r) { return r.saleId; }
+static QString textOf(const SaleHistoryModel& r) { return r.saleId; }
+static QString textOf(const TransactionResponseModel& r) { return (r.isSuccess ? "ok: " : "refused: ") + r.message; }
+static QString textOf(const CashInSaleResult& r) { return (r.isSuccess ? "ok: " : "refused: ") + r.message; }
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kCreateAddress = kApi + "BeneficiaireTransaction/CreateTransaction";
+const QString kCancelAddress = kApi + "BeneficiaireTransaction/CancelTransaction";
+const QString kSearchAddress = kApi + "BeneficiaireTransaction/SearchSaleByReference/48151623";
+const QString kSaleByIdAddress = kApi + "TransactionsDays/GetSaleTransaction/S-1";
+const QString kTaxesAddress = kApi + "BeneficiarysTaxes/GetBeneficiarysTaxes";
+const QByteArray kTaxes = R"([{"code":"TVA","label":"TVA","isFixAmount":false,"taxeValue":18,"isApply":true}])";
+
+SaleProduct juiceLine()
+{
+    SaleProduct line;
+    line.productId = QStringLiteral("P-1");
+    line.name = QStringLiteral("Jus de bissap");
+    line.quantity = 2;
+    line.productAmount = 250;
+    return line;
+}
+
+CreateTransactionModel mobileMoneySale()
+{
+    CreateTransactionModel sale;
+    sale.beneficiaryId = QStringLiteral("B-7");
+    sale.transactionTypeCode = QStringLiteral("01");
+    sale.amount = 500;
+    sale.method = QStringLiteral("MobileMoney");
+    sale.otp = QStringLiteral("otp-SECRET-0");
+    sale.storageLocationId = QStringLiteral("S-1");
+    sale.salesProducts = {juiceLine()};
+    return sale;
+}
+
+DirectPaymentModel phonePayment()
+{
+    DirectPaymentModel payment;
+    payment.transactionPhoneNumber = QStringLiteral("91000000");
+    payment.codeOtp = QStringLiteral("otp-SECRET-1");
+    return payment;
+}
+
+QByteArray fixture(const char* name)
+{
+    return readFixture(QString::fromLatin1(name));
+}
+
+QByteArray saleHistory(const char* saleId)
+{
+    Json sale = rec::parse(fixture("pos/sale_history_reply.json"));
+    sale["SaleId"] = saleId;
+    return rec::dumpUtf8(sale);
+}
+
+QByteArray withDetail(const char* flagKey, const char* detailKey, const QByteArray& detail)
+{
+    Json reply = Json::object();
+    reply[flagKey] = true;
+    reply[detailKey] = rec::parse(detail);
+    return rec::dumpUtf8(reply);
+}
+
+std::vector<EndpointCall> endpoints()
+{
+    return {
+        {"createTransaction", "POST", kCreateAddress,
+         [] { return awaitedText(ApiRequests::createTransaction(mobileMoneySale(), phonePayment())); }},
+        {"cashInSale", "POST", kApi + "BeneficiaireTransaction/CashInSale",
+         [] {
+             return awaitedText(ApiRequests::cashInSale("S-1", 7500.0, false, std::nullopt, QStringLiteral("Cash"),
+                                                     QString(), QStringLiteral("03")));
+         }},
+        {"getSaleById", "GET", kSaleByIdAddress, [] { return awaitedText(ApiRequests::getSaleById("S-1")); }},
+        {"searchSaleByReference", "GET", kSearchAddress,
+         [] { return awaitedText(ApiRequests::searchSaleByReference("48151623")); }},
+        {"cancelPendingSale", "POST", kApi + "BeneficiaireTransaction/CancelPendingSale",
+         [] { return awaitedText(ApiRequests::cancelPendingSale("S-1")); }},
+        {"updatePendingSaleProducts", "PUT", kApi + "BeneficiaireTransaction/UpdatePendingSaleProducts",
+         [] { return awaitedText(ApiRequests::updatePendingSaleProducts("S-1", {juiceLine()})); }},
+        {"cancelTransaction", "POST", kCancelAddress,
+         [] { return awaitedText(ApiRequests::cancelTransaction("S-1", "", "Erreur de caisse")); }},
+        {"getChange", "POST", kApi + "BeneficiaireTransaction/RenduMonnaie",
+         [] { return awaitedText(ApiRequests::getChange("LC-1", 250)); }},
+        {"getSalesForCashier", "GET", kApi + "BeneficiaireTransaction/GetSalesForCashier?onlyPending=true&take=100",
+         [] { return awaitedText(ApiRequests::getSalesForCashier()); }},
+        {"getTaxes", "GET", kTaxesAddress, [] { return awaitedText(ApiRequests::getTaxes()); }},
+    };
+}
+
+QStringList fileLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class SalesRequestsTest : public EndpointTableTest {
+protected:
+    SalesRequestsTest() : EndpointTableTest(endpoints()) {}
+
+    void SetUp() override
+    {
+        EndpointTableTest::SetUp();
+        ASSERT_TRUE(logFolder.isValid());
+        SaleCancellationLog::useFolder(logFolder.path());
+    }
+
+    void TearDown() override
+    {
+        saleReplyTimeLimit = 15s;
+        SaleCancellationLog::useFolder({});
+        EndpointTableTest::TearDown();
+    }
+
+    QStringList logFileLines() const { return fileLines(SaleCancellationLog::filePath()); }
+
+    QTemporaryDir logFolder;
+};
+
+TEST_F(SalesRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
+{
+    const unsigned json = Header::Bearer | Header::JsonContent;
+    const QByteArray line =
+        R"({"Productid":"P-1","Name":"Jus de bissap","Quantity":2,"ProductAmount":250.0,"IsFromPos":true,)"
+        R"("PromoPrice":null,"WithConsigne":false})";
+    expectSends({
+        {"createTransaction", json,
+         R"({"BeneficiaryId":"B-7","Transactiontypecode":"01","Amount":500.0,"Method":"MobileMoney",)"
+         R"("otp":"otp-SECRET-0","Storagelocationid":"S-1","SalesProducts":[)" + line
+             + R"(],"TaxeCodes":[],"IsGift":false,"IsOffline":false,"TransactionPhoneNumber":"91000000",)"
+               R"("Number":"91000000","codeOtp":"otp-SECRET-1","CodeOtp":"otp-SECRET-1"})"},
+        {"cashInSale", json, R"({"Transactiontypecode":"03","Amount":7500.0,"Method":"Cash","IsGift":false,"SaleId":"S-1"})"},
+        {"getSaleById", Header::Bearer, ""},
+        {"searchSaleByReference", json, ""},
+        {"cancelPendingSale", json, R"({"SaleId":"S-1"})"},
+        {"updatePendingSaleProducts", json, R"({"SaleId":"S-1","Products":[)" + line + "]}"},
+        {"cancelTransaction", json,
+         R"({"SalesId":"S-1","SaleId":"S-1","SalesReference":"","SaleReference":"","ReferenceTicket":"",)"
+         R"("Referenceticket":"","Motif":"Erreur de caisse","Reason":"Erreur de caisse"})"},
+        {"getChange", json, R"({"customerCardReference":"LC-1","Amount":250.0})"},
+        {"getSalesForCashier", Header::Bearer, ""},
+        {"getTaxes", Header::Bearer, ""},
+    });
+}
+
+TEST_F(SalesRequestsTest, BodiesLeaveOutWhatTheCallerDidNotGive)
+{
+    backend->on("POST", kCreateAddress).reply(500, "{}");
+    CreateTransactionModel numbered = mobileMoneySale();
+    numbered.otp.reset();
+    numbered.number = QStringLiteral("90000000");
+    QCoro::waitFor(ApiRequests::createTransaction(numbered, phonePayment()));
+    const Json sale = backend->lastRequest().json();
+    EXPECT_EQ(keysOf(sale), (std::vector<std::string>{"BeneficiaryId", "Transactiontypecode", "Amount", "Method",
+                                                      "Number", "Storagelocationid", "SalesProducts", "TaxeCodes",
+                                                      "IsGift", "IsOffline", "TransactionPhoneNumber", "codeOtp",
+                                                      "CodeOtp"}))
+        << "the sale's number keeps its place";
+    EXPECT_EQ(sale.at("Number"), Json("91000000")) << "and takes the phone number";
+
+    backend->on("POST", kApi + "BeneficiaireTransaction/CashInSale").reply(500, "{}");
+    QCoro::waitFor(
+        ApiRequests::cashInSale("S-1", std::nullopt, std::nullopt, QString(), std::nullopt, std::nullopt, std::nullopt));
+    EXPECT_EQ(backend->lastRequest().json(), Json::parse(R"({"SaleId":"S-1"})"));
+    QCoro::waitFor(ApiRequests::cashInSale("", 0.0, true, QStringLiteral("LC-1"), QStringLiteral("Loyalty"),
+                                           QStringLiteral("PAY-9"), QStringLiteral("04")));
+    expectSameJson(backend->lastRequest().json(),
+                   Json::parse(R"({"Transactiontypecode":"04","Amount":0.0,"Method":"Loyalty","PaymentReference":"PAY-9",
+                       "IsGift":true,"LoyaltyCardReference":"LC-1","SaleId":""})"));
+}
+
+TEST_F(SalesRequestsTest, SuccessRepliesGiveTheirResults)
+{
+    const QByteArray outcome = fixture("pos/transaction_response_reply.json");
+    struct Case {
+        const char* name;
+        QByteArray body;
+        const char* result;
+    } cases[] = {
+        {"createTransaction", outcome, "ok: Vente enregistrée avec succès"},
+        {"cashInSale", R"({"isSuccess":true,"message":"Encaissé","data":{"saleId":"S-1","paidAmount":7500}})",
+         "ok: Encaissé"},
+        {"cashInSale", "[]", "refused: "},
+        {"getSaleById", saleHistory("S-1"), "S-1"},
+        {"searchSaleByReference", outcome, "ok: Vente enregistrée avec succès"},
+        {"cancelPendingSale", R"({"isSuccess":true})", "true"},
+        {"cancelPendingSale", R"({"IsSuccess":true})", "true"},
+        {"cancelPendingSale", R"({"isSuccess":"true"})", "false"},
+        {"cancelPendingSale", "[true]", "false"},
+        {"getChange", R"({"isSuccess":true,"message":"Monnaie créditée"})",
+         R"({"isSuccess":true,"message":"Monnaie créditée"})"},
+        {"getSalesForCashier", R"([{"saleId":"S-1","totalAmount":7500},3,{"saleId":"S-2"}])", "[S-1,S-2]"},
+        {"getSalesForCashier", R"({"items":[{"saleId":"S-1"}]})", "[]"},
+        {"getTaxes", kTaxes, "[TVA]"},
+    };
+    for (const Case& c : cases) {
+        logs->clear();
+        EXPECT_EQ(answer(c.name, 200, c.body), QString::fromUtf8(c.result)) << c.name << " " << c.body.toStdString();
+        EXPECT_FALSE(logs->contains(QStringLiteral("Error in "))) << c.name << " " << c.body.toStdString();
+    }
+}
+
+TEST_F(SalesRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows401Rule)
+{
+    struct Case {
+        const char* name;
+        Rule401 rule;
+        const char* result;
+    } cases[] = {
+        {"createTransaction", Rule401::DropClear, "nothing"},
+        {"cashInSale", Rule401::DropOnly, "nothing"},
+        {"getSaleById", Rule401::DropClear, "nothing"},
+        {"searchSaleByReference", Rule401::DropClear, "nothing"},
+        {"cancelPendingSale", Rule401::DropOnly, "false"},
+        {"updatePendingSaleProducts", Rule401::DropOnly, "nothing"},
+        {"cancelTransaction", Rule401::DropClear, "refused: expired"},
+        {"getChange", Rule401::DropClear, "nothing"},
+        {"getSalesForCashier", Rule401::DropOnly, "[]"},
+        {"getTaxes", Rule401::DropClear, "nothing"},
+    };
+    for (const Case& c : cases) {
+        for (const int status : {401, 503})
+            expectFailureReply(c.name, status, c.rule, QString::fromUtf8(c.result));
+    }
+}
+
+TEST_F(SalesRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
+{
+    struct Case {
+        const char* name;
+        QByteArray body;
+        const char* result;
+    } cases[] = {
+        {"createTransaction", "[]", "nothing"},
+        {"createTransaction", R"({"isSuccess":true,"message":"ok"})", "nothing"}, // no sale id nor date
+        {"cashInSale", "<html>", "nothing"},
+        {"getSaleById", "[]", "nothing"},
+        {"searchSaleByReference", "\"48151623\"", "nothing"},
+        {"cancelPendingSale", "<html>", "false"},
+        {"updatePendingSaleProducts", "<html>", "nothing"},
+        {"getChange", "[1]", "nothing"},
+        {"getSalesForCashier", "<html>", "[]"},
+        {"getTaxes", R"({"data":[]})", "nothing"},
+        {"getTaxes", R"([{"code":"TVA","taxeValue":"18"}])", "nothing"},
+    };
+    for (const Case& c : cases) {
+        logs->clear();
+        EXPECT_EQ(answer(c.name, 200, c.body), QString::fromUtf8(c.result))
+            << c.name << " " << c.body.toStdString();
+        EXPECT_EQ(logs->lines().filter(QStringLiteral("Error in ") + c.name + ": ").size(), 1) << c.name;
+    }
+}
+
+TEST_F(SalesRequestsTest, TracesLeaveTheOneTimeCodeOut)
+{
+    backend->on("POST", kCreateAddress).reply(400, R"({"message":"Solde insuffisant"})");
+    QCoro::waitFor(ApiRequests::createTransaction(mobileMoneySale(), phonePayment()));
+    const QString expected =
+        "{BeneficiaryId: B-7, Transactiontypecode: 01, Amount: 500.0, Method: MobileMoney, Storagelocationid: S-1, "
+        "SalesProducts: [{Productid: P-1, Name: Jus de bissap, Quantity: 2, ProductAmount: 250.0, IsFromPos: true, "
+        "PromoPrice: null, WithConsigne: false}], TaxeCodes: [], IsGift: false, IsOffline: false, "
+        "TransactionPhoneNumber: 91000000, Number: 91000000}\n400\nPOST "
+        + kCreateAddress + "\n" + R"({"message":"Solde insuffisant"})";
+    EXPECT_TRUE(logs->contains(expected)) << logs->all().toStdString();
+
+    backend->on("GET", kSearchAddress).reply(404, "introuvable", "text/plain");
+    QCoro::waitFor(ApiRequests::searchSaleByReference("48151623"));
+    EXPECT_TRUE(logs->contains("404\nGET " + kSearchAddress + "\nintrouvable"));
+
+    backend->on("POST", kApi + "BeneficiaireTransaction/CashInSale").reply(409, R"({"message":"Déjà encaissée"})");
+    operation("cashInSale").call();
+    EXPECT_TRUE(logs->contains(QStringLiteral("cashInSale\n409\n{\"message\":\"Déjà encaissée\"}")));
+}
+
+TEST_F(SalesRequestsTest, APendingSaleEditGivesTheSaleAsItNowStands)
+{
+    const QString editAddress = kApi + "BeneficiaireTransaction/UpdatePendingSaleProducts";
+    const QByteArray edited = saleHistory("S-1-EDITED");
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        int rereadStatus; // of the sale read again by id; 0: not read again
+        const char* result;
+    } cases[] = {
+        {"the sale in the reply", withDetail("isSuccess", "saleHistoryDetail", edited), 0, "S-1-EDITED"},
+        {"in PascalCase", withDetail("IsSuccess", "SaleHistoryDetail", edited), 0, "S-1-EDITED"},
+        {"no sale in the reply", R"({"isSuccess":true})", 200, "S-1"},
+        {"a sale without id", withDetail("isSuccess", "saleHistoryDetail", R"({"saleId":"  "})"), 200, "S-1"},
+        {"read again in vain", R"({"isSuccess":true,"saleHistoryDetail":null})", 500, "nothing"},
+        {"refused", R"({"isSuccess":false,"saleHistoryDetail":{"saleId":"S-1"}})", 0, "nothing"},
+    };
+    for (const Case& c : cases) {
+        backend->on("PUT", editAddress).reply(200, c.reply);
+        backend->on("GET", kSaleByIdAddress).reply(c.rereadStatus, saleHistory("S-1"));
+        const size_t before = backend->requests().size();
+        EXPECT_EQ(awaitedText(ApiRequests::updatePendingSaleProducts("S-1", {juiceLine()})), c.result) << c.name;
+        const size_t sent = backend->requests().size() - before;
+        EXPECT_EQ(sent, c.rereadStatus ? 2u : 1u) << c.name;
+        if (c.rereadStatus) {
+            EXPECT_EQ(backend->lastRequest().address, kSaleByIdAddress) << c.name;
+        }
+    }
+}
+
+TEST_F(SalesRequestsTest, TheTimedOperationsGiveUpAtTheirLimit)
+{
+    saleReplyTimeLimit = 100ms;
+    struct Case {
+        const char* name;
+        const char* result;
+    } cases[] = {
+        {"createTransaction", "nothing"},      {"cashInSale", "nothing"},
+        {"cancelPendingSale", "false"},        {"updatePendingSaleProducts", "nothing"},
+        {"getSalesForCashier", "[]"},
+    };
+    for (const Case& c : cases) {
+        const EndpointCall& op = operation(c.name);
+        backend->on(op.method, op.address).hang();
+        logs->clear();
+        EXPECT_EQ(op.call(), QString::fromUtf8(c.result)) << c.name;
+        EXPECT_TRUE(logs->contains(QStringLiteral("Error in %1: time-out after 100 ms").arg(c.name))) << c.name;
+    }
+}
+
+TEST_F(SalesRequestsTest, AWaitingSaleBlocksNoOtherRequest)
+{
+    EXPECT_EQ(saleReplyTimeLimit, 15s);
+    backend->on("POST", kCreateAddress).hang();
+    backend->on("GET", kTaxesAddress).reply(200, kTaxes);
+    QCoro::Task<std::optional<TransactionResponseModel>> sale =
+        ApiRequests::createTransaction(mobileMoneySale(), phonePayment());
+    EXPECT_EQ(awaitedText(ApiRequests::getTaxes()), "[TVA]");
+    EXPECT_FALSE(sale.isReady()) << "the sale is still waiting for its reply";
+
+    backend.reset(); // the backend goes away: the sale ends now instead of at its limit
+    EXPECT_EQ(resultText(QCoro::waitFor(std::move(sale))), "nothing");
+}
+
+// ---- cancellation of a recorded sale -----------------------------------------------------------
+
+TEST_F(SalesRequestsTest, ACancellationCountsAsDoneOnlyWhenTheReplySaysSo)
+{
+    struct Case {
+        int status;
+        QByteArray body;
+        bool isSuccess;
+        const char* message;
+        std::optional<QString> replyStatus;
+    } cases[] = {
+        {200, fixture("pos/transaction_response_reply.json"), true, "Vente enregistrée avec succès", "01"},
+        // The backend's own flag, in a reply the record reader refuses.
+        {200, R"({"isSuccess":true,"message":"Vente annulÃ©e","status":"02"})", true, "Vente annulée", "02"},
+        {200, R"({"isSuccess":"true","message":" "})", false, "Operation failed", std::nullopt},
+        // Nothing that can be read as the backend's answer confirms a cancellation.
+        {200, "", false, "Operation failed", std::nullopt},
+        {200, "<html>Proxy</html>", false, "<html>Proxy</html>", std::nullopt},
+        {200, R"(["annulée"])", false, R"(["annulée"])", std::nullopt},
+        {400, R"({"message":"Déjà annulée","status":"02"})", false, "Déjà annulée", "02"},
+        {500, "  ", false, "Operation failed", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        backend->on("POST", kCancelAddress).reply(c.status, c.body);
+        const TransactionResponseModel r = QCoro::waitFor(ApiRequests::cancelTransaction(" S-1 ", "", "Doublon"));
+        const std::string row = std::to_string(c.status) + " " + c.body.left(40).toStdString();
+        EXPECT_EQ(r.isSuccess, c.isSuccess) << row;
+        EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << row;
+        EXPECT_EQ(r.status, c.replyStatus) << row;
+        if (r.salesId == "S-2024-001")
+            continue; // the backend's own record
+        EXPECT_EQ(r.salesId, "S-1") << row;
+        EXPECT_EQ(r.reference, QString()) << row;
+        EXPECT_EQ(r.resteTransaction, rec::Number(0)) << row;
+        EXPECT_TRUE(rec::parseIsoDate(r.transactionDate)) << row;
+    }
+    EXPECT_TRUE(logs->contains(QStringLiteral("[cancelTransaction] map parsing fallback: ")));
+}
+
+TEST_F(SalesRequestsTest, ACancellationFindsTheSaleByItsReference)
+{
+    backend->on("POST", kCancelAddress).reply(200, fixture("pos/transaction_response_reply.json"));
+    struct Case {
+        const char* reference;
+        int searchStatus; // 0: no search
+        const char* sentId;
+    } cases[] = {
+        {" 48151623 ", 200, "S-2024-001"},
+        {"48151623", 404, "S-1"},
+        {"  ", 0, "S-1"},
+    };
+    for (const Case& c : cases) {
+        backend->on("GET", kSearchAddress).reply(c.searchStatus, fixture("pos/transaction_response_reply.json"));
+        const size_t before = backend->requests().size();
+        QCoro::waitFor(ApiRequests::cancelTransaction("S-1", c.reference, "Doublon"));
+        EXPECT_EQ(backend->requests().size() - before, c.searchStatus ? 2u : 1u) << c.reference;
+        const Json body = backend->lastRequest().json();
+        EXPECT_EQ(body.at("SalesId"), Json(c.sentId)) << c.reference;
+        EXPECT_EQ(body.at("SaleId"), Json(c.sentId)) << c.reference;
+        EXPECT_EQ(body.at("Referenceticket"), Json(QString::fromLatin1(c.reference).trimmed().toStdString()));
+    }
+}
+
+TEST_F(SalesRequestsTest, ACancellationWithoutAConnectionGivesTheError)
+{
+    backend->refuse(QStringLiteral("tg.merchant-backend.test"));
+    const TransactionResponseModel r = QCoro::waitFor(ApiRequests::cancelTransaction("S-1", "48151623", "Doublon"));
+    EXPECT_FALSE(r.isSuccess);
+    EXPECT_FALSE(r.message.isEmpty());
+    EXPECT_NE(r.message, "Operation failed");
+    EXPECT_EQ(r.salesId, "S-1");
+    EXPECT_EQ(r.reference, QString("48151623"));
+    EXPECT_FALSE(r.status);
+    EXPECT_TRUE(logs->contains("Error in cancelTransaction: " + r.message));
+    EXPECT_TRUE(logFileLines().last().endsWith("Error in cancelTransaction: " + r.message));
+}
+
+TEST_F(SalesRequestsTest, CancellationsAppendTimeStampedLinesToTheFileLog)
+{
+    {
+        QFile earlier(SaleCancellationLog::filePath());
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier line\n");
+    }
+    // A reply over several lines stays on one line of the log.
+    backend->on("POST", kCancelAddress).reply(200, fixture("pos/transaction_response_reply.json"));
+    QCoro::waitFor(ApiRequests::cancelTransaction("S-1", "", "Doublon"));
+    backend->on("POST", kCancelAddress).reply(400, R"({"message":"Déjà annulée"})");
+    QCoro::waitFor(ApiRequests::cancelTransaction("S-2", "", "Erreur"));
+
+    const QStringList lines = logFileLines();
+    ASSERT_EQ(lines.size(), 10) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], "earlier line");
+    const QRegularExpression stamped(QStringLiteral(R"(^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}\] \[FILELOG\] )"));
+    const QStringList messages = [&] {
+        QStringList out;
+        for (QString line : lines.mid(1)) {
+            EXPECT_TRUE(stamped.match(line).hasMatch()) << line.toStdString();
+            out << line.remove(stamped);
+        }
+        return out;
+    }();
+    const QString request = "[cancelTransaction] request=POST " + kCancelAddress;
+    EXPECT_EQ(messages, (QStringList{
+                            "API logging initialized",
+                            "[cancelTransaction] status=200",
+                            request,
+                            "[cancelTransaction] payload={SalesId: S-1, SaleId: S-1, SalesReference: , SaleReference: , "
+                            "ReferenceTicket: , Referenceticket: , Motif: Doublon, Reason: Doublon}",
+                            "[cancelTransaction] body="
+                                + QString::fromUtf8(fixture("pos/transaction_response_reply.json")).trimmed()
+                                      .replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+                                      .replace(QStringLiteral("Ã©"), QStringLiteral("é"))
+                                      .replace(QStringLiteral("Ã¨"), QStringLiteral("è")),
+                            "[cancelTransaction] status=400",
+                            request,
+                            "[cancelTransaction] payload={SalesId: S-2, SaleId: S-2, SalesReference: , SaleReference: , "
+                            "ReferenceTicket: , Referenceticket: , Motif: Erreur, Reason: Erreur}",
+                            QStringLiteral(R"([cancelTransaction] body={"message":"Déjà annulée"})"),
+                        }));
+}
+
+TEST_F(SalesRequestsTest, TheFileLogLivesInTheLocalDataFolderAndNeverDecidesTheOutcome)
+{
+    SaleCancellationLog::useFolder({});
+    EXPECT_EQ(QFileInfo(SaleCancellationLog::filePath()).absolutePath(),
+              QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+
+    // A folder that cannot be made (its parent is a file): nothing is written, the outcome stands.
+    const QString blocker = logFolder.filePath(QStringLiteral("blocker"));
+    QFile(blocker).open(QIODevice::WriteOnly);
+    SaleCancellationLog::useFolder(blocker + QStringLiteral("/logs"));
+    backend->on("POST", kCancelAddress).reply(200, fixture("pos/transaction_response_reply.json"));
+    const TransactionResponseModel r = QCoro::waitFor(ApiRequests::cancelTransaction("S-1", "", "Doublon"));
+    EXPECT_TRUE(r.isSuccess);
+    EXPECT_FALSE(QFileInfo::exists(SaleCancellationLog::filePath()));
+}

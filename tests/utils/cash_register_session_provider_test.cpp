@@ -1,0 +1,178 @@
+#include "app/utils/cash_register_session_provider.h"
+
+#include "app/utils/globals.h"
+#include "support/fixtures.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include <stdexcept>
+
+namespace {
+
+using Session = std::optional<CashRegisterSessionModel>;
+using Summary = std::optional<CashRegisterSessionSummaryModel>;
+
+CashRegisterSessionModel session(const char* id, const char* status)
+{
+    return CashRegisterSessionModel::fromMap(rec::Json{{"id", id}, {"status", status}, {"openingAmount", 25000}});
+}
+
+ResultModel signedIn(std::optional<QString> firstName, std::optional<QString> lastName)
+{
+    ResultModel record;
+    record.isSuccess = true;
+    record.firstName = std::move(firstName);
+    record.lastName = std::move(lastName);
+    record.deviceId = QStringLiteral("DEV-7");
+    return record;
+}
+
+// A backend whose answers the test sets; a throw stands for a call that fails outright.
+struct FakeBackend {
+    Session current;
+    Session opened;
+    Summary closed;
+    bool fail = false;
+    std::optional<CashRegisterSessionProvider::OpenRequest> lastOpen;
+
+    CashRegisterSessionProvider::Backend backend()
+    {
+        return {
+            [this]() -> QCoro::Task<Session> {
+                if (fail)
+                    throw std::runtime_error("network down");
+                co_return Session(current); // a copy: QCoro 0.8 moves from a named lvalue
+            },
+            [this](CashRegisterSessionProvider::OpenRequest request) -> QCoro::Task<Session> {
+                lastOpen = request;
+                if (fail)
+                    throw std::runtime_error("network down");
+                co_return Session(opened);
+            },
+            [this](double, std::optional<QString>) -> QCoro::Task<Summary> {
+                if (fail)
+                    throw std::runtime_error("network down");
+                co_return Summary(closed);
+            },
+        };
+    }
+};
+
+class CashRegisterSessionProviderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        currentAuth = signedIn(QStringLiteral("Awa"), QStringLiteral("Diallo"));
+        QObject::connect(&provider, &CashRegisterSessionProvider::changed, [this] { ++announcements; });
+    }
+    void TearDown() override { currentAuth.reset(); }
+
+    FakeBackend fake;
+    CashRegisterSessionProvider provider{fake.backend()};
+    int announcements = 0;
+};
+
+} // namespace
+
+TEST_F(CashRegisterSessionProviderTest, OnlyTheExactStatusOpenIsOpen)
+{
+    const std::vector<std::pair<Session, bool>> cases = {
+        {session("S-1", "Open"), true},  {session("S-1", "open"), false}, {session("S-1", "OPEN"), false},
+        {session("S-1", "Closed"), false}, {std::nullopt, false},
+    };
+    for (const auto& [current, open] : cases) {
+        fake.current = current;
+        QCoro::waitFor(provider.loadSession());
+        EXPECT_EQ(provider.hasOpenSession(), open) << (current ? current->status.toStdString() : "none");
+    }
+}
+
+TEST_F(CashRegisterSessionProviderTest, LoadTakesNoneAsNoSessionButKeepsTheSessionWhenTheCallFails)
+{
+    fake.current = session("S-1", "Open");
+    QCoro::waitFor(provider.loadSession());
+    EXPECT_EQ(announcements, 2);
+
+    fake.fail = true;
+    LogCapture log;
+    QCoro::waitFor(provider.loadSession());
+    ASSERT_TRUE(provider.currentSession());
+    EXPECT_EQ(provider.currentSession()->id, QStringLiteral("S-1"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Error loading session: network down")));
+
+    fake.fail = false;
+    fake.current.reset();
+    QCoro::waitFor(provider.loadSession());
+    EXPECT_FALSE(provider.currentSession());
+    EXPECT_EQ(announcements, 6);
+}
+
+TEST_F(CashRegisterSessionProviderTest, OpeningNamesItsAuthorAndKeepsTheOldSessionWhenRefused)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> firstName;
+        std::optional<QString> lastName;
+        QString author;
+    };
+    const std::vector<Case> cases = {
+        {"both names", QStringLiteral("Awa"), QStringLiteral("Diallo"), QStringLiteral("Diallo Awa")},
+        {"first name only", QStringLiteral("Awa"), std::nullopt, QStringLiteral("DEV-7")},
+        {"blank last name", QStringLiteral("Awa"), QStringLiteral(" "), QStringLiteral("DEV-7")},
+    };
+    const rec::Json counted = rec::Json::array({{{"denomination", 10000}, {"count", 2}}, {{"denomination", 500}, {"count", 3}}});
+    fake.opened = session("S-2", "Open");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        currentAuth = signedIn(c.firstName, c.lastName);
+        const Session answer = QCoro::waitFor(provider.openSession(counted, QStringLiteral("DEV-9"), std::nullopt, 21500));
+        ASSERT_TRUE(fake.lastOpen);
+        EXPECT_EQ(fake.lastOpen->createdBy, c.author);
+        EXPECT_EQ(fake.lastOpen->denominations, counted);
+        EXPECT_EQ(fake.lastOpen->deviceId, QStringLiteral("DEV-9"));
+        EXPECT_EQ(fake.lastOpen->openingAmount, 21500);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(provider.currentSession()->id, QStringLiteral("S-2"));
+    }
+
+    fake.opened.reset();
+    EXPECT_FALSE(QCoro::waitFor(provider.openSession(counted, QStringLiteral("DEV-9"), std::nullopt, 1000)));
+    EXPECT_EQ(provider.currentSession()->id, QStringLiteral("S-2")) << "a refused opening keeps the current session";
+
+    currentAuth.reset();
+    fake.lastOpen.reset();
+    announcements = 0;
+    LogCapture log;
+    EXPECT_FALSE(QCoro::waitFor(provider.openSession(counted, QStringLiteral("DEV-9"), std::nullopt, 1000)));
+    EXPECT_FALSE(fake.lastOpen) << "nothing is sent without a signed-in user";
+    EXPECT_TRUE(log.contains(QStringLiteral("Error opening session: ")));
+    EXPECT_EQ(announcements, 2);
+}
+
+TEST_F(CashRegisterSessionProviderTest, ClosingEndsTheSessionOnlyWhenTheBackendConfirms)
+{
+    EXPECT_FALSE(QCoro::waitFor(provider.closeSession(1000, std::nullopt)));
+    EXPECT_EQ(announcements, 0) << "nothing loaded: no announcement at all";
+
+    fake.current = session("S-1", "Open");
+    QCoro::waitFor(provider.loadSession());
+    EXPECT_FALSE(QCoro::waitFor(provider.closeSession(1000, QStringLiteral("short"))));
+    EXPECT_TRUE(provider.hasOpenSession());
+
+    fake.fail = true;
+    LogCapture log;
+    EXPECT_FALSE(QCoro::waitFor(provider.closeSession(1000, std::nullopt)));
+    EXPECT_TRUE(provider.hasOpenSession());
+    EXPECT_TRUE(log.contains(QStringLiteral("Error closing session: network down")));
+
+    fake.fail = false;
+    fake.closed = CashRegisterSessionSummaryModel::fromMap(rec::parse(readFixture(QStringLiteral("pos/cash_register_summary.json"))));
+    announcements = 0;
+    const Summary summary = QCoro::waitFor(provider.closeSession(187500.5, std::nullopt));
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->sessionId, QStringLiteral("CRS-42"));
+    EXPECT_FALSE(provider.currentSession());
+    EXPECT_EQ(announcements, 2);
+}
