@@ -3,16 +3,13 @@
 // The states of the request state machine (MerchantBloc).
 //
 // Every request kind has a loading, a success and an error state. They are not written out one
-// by one: a kind is a small descriptor (its stem, what its success and error states carry, and
-// which base each state derives from) and RequestState<Kind, Phase> makes the class of each
-// phase; MERCHANT_REQUEST_STATES(Stem) then gives the three classes their names:
+// by one: a kind is a small descriptor (what its success and error states carry, and which base
+// each state derives from), RequestState<Kind, Phase> makes the class of each phase, and
+// MERCHANT_REQUEST_KIND gives the kind and its three classes their names:
 //
-//   struct LoginKind : RequestKind {
-//       static constexpr const char* stem = "Login";
-//       using SuccessData = ResultModel;
-//       using ErrorData = std::optional<ResultModel>;
-//   };
-//   MERCHANT_REQUEST_STATES(Login) // LoginLoadingState, LoginSuccessState, LoginErrorState
+//   MERCHANT_REQUEST_KIND(Login, ResultModel, std::optional<ResultModel>)
+//   // LoginKind; LoginLoadingState; LoginSuccessState and LoginErrorState, whose `data` holds
+//   // the success and the error payload
 //
 // States are immutable, shared (MerchantStatePtr) and never compared by value: two states are
 // the same only when they are the same object, so every emitted state counts as new. A screen
@@ -77,20 +74,28 @@ const T* stateAs(const MerchantStatePtr& state)
 
 enum class RequestPhase { loading, success, error };
 
-// What a kind's states look like when the kind says nothing else: no payload, loading states on
-// MerchantState, success and error states on MerchentRequestState.
-struct RequestKind {
-    using LoadingBase = MerchantState;
-    using SuccessBase = MerchentRequestState;
-    using ErrorBase = MerchentRequestState;
-    using SuccessData = void;
-    using ErrorData = void;
+// The bases of a kind's states.
+struct RequestBases { // the usual ones
+    using Loading = MerchantState;
+    using Result = MerchentRequestState;
+};
+struct PlainBases { // success and error directly on MerchantState
+    using Loading = MerchantState;
+    using Result = MerchantState;
+};
+struct RequestLoadingBases { // the loading state too on MerchentRequestState
+    using Loading = MerchentRequestState;
+    using Result = MerchentRequestState;
 };
 
-// A kind whose success and error states derive from MerchantState directly.
-struct PlainRequestKind : RequestKind {
-    using SuccessBase = MerchantState;
-    using ErrorBase = MerchantState;
+// A kind: what its success and error states carry (void: nothing) and their bases.
+template <typename Success = void, typename Error = void, typename Bases = RequestBases>
+struct RequestKind {
+    using LoadingBase = typename Bases::Loading;
+    using SuccessBase = typename Bases::Result;
+    using ErrorBase = typename Bases::Result;
+    using SuccessData = Success;
+    using ErrorData = Error;
 };
 
 namespace merchant_state_detail {
@@ -152,260 +157,87 @@ public:
     using Stem##SuccessState = RequestState<Stem##Kind, RequestPhase::success>;    \
     using Stem##ErrorState = RequestState<Stem##Kind, RequestPhase::error>;
 
-#define MERCHANT_REQUEST_STATES(Stem)                                              \
+// The kind Stem##Kind (its arguments are those of RequestKind) and its three states.
+#define MERCHANT_REQUEST_KIND(Stem, ...)                                           \
+    struct Stem##Kind : RequestKind<__VA_ARGS__> {                                 \
+        static constexpr const char* stem = #Stem;                                 \
+    };                                                                             \
     using Stem##LoadingState = RequestState<Stem##Kind, RequestPhase::loading>;    \
     MERCHANT_REQUEST_RESULT_STATES(Stem)
 
 // ---- sign-in, enrolment and account ----------------------------------------------------------
 
-struct AddPhoneKind : RequestKind {
-    static constexpr const char* stem = "AddPhone";
-    using SuccessData = bool; // the terminal was already enrolled
-    using ErrorData = std::optional<ResultModel>;
-};
-MERCHANT_REQUEST_STATES(AddPhone)
-
-struct LoginKind : RequestKind {
-    static constexpr const char* stem = "Login";
-    using SuccessData = ResultModel;
-    using ErrorData = std::optional<ResultModel>;
-};
-MERCHANT_REQUEST_STATES(Login)
-
-struct AccountBalanceKind : RequestKind {
-    static constexpr const char* stem = "AccountBalance";
-};
-MERCHANT_REQUEST_STATES(AccountBalance)
-
-struct ChangePasswordKind : RequestKind {
-    static constexpr const char* stem = "ChangePassword";
-    using LoadingBase = MerchentRequestState;
-    using SuccessData = bool; // the backend accepted the change
-};
-MERCHANT_REQUEST_STATES(ChangePassword)
-
-struct PosByEmailKind : RequestKind {
-    static constexpr const char* stem = "PosByEmail";
-    using SuccessData = StorageLocationModel;
-    using ErrorData = std::optional<QString>; // the backend's message
-};
-MERCHANT_REQUEST_STATES(PosByEmail)
-
-struct GetDomainKind : RequestKind {
-    static constexpr const char* stem = "GetDomain";
-};
-MERCHANT_REQUEST_STATES(GetDomain)
+// Success: whether this terminal was already enrolled.
+MERCHANT_REQUEST_KIND(AddPhone, bool, std::optional<ResultModel>)
+MERCHANT_REQUEST_KIND(Login, ResultModel, std::optional<ResultModel>)
+MERCHANT_REQUEST_KIND(AccountBalance)
+// Success: whether the backend accepted the change.
+MERCHANT_REQUEST_KIND(ChangePassword, bool, void, RequestLoadingBases)
+// Error: the backend's message.
+MERCHANT_REQUEST_KIND(PosByEmail, StorageLocationModel, std::optional<QString>)
+MERCHANT_REQUEST_KIND(GetDomain)
 
 // Has no loading state of its own: its handler emits GetDomainLoadingState.
-struct GetDeployedCountriesKind : RequestKind {
+struct GetDeployedCountriesKind : RequestKind<> {
     static constexpr const char* stem = "GetDeployedCountries";
 };
 MERCHANT_REQUEST_RESULT_STATES(GetDeployedCountries)
 
-// ---- orders and the online point of sale -----------------------------------------------------
+// ---- orders and the online catalogue ---------------------------------------------------------
 
-struct AcceptOrderKind : RequestKind {
-    static constexpr const char* stem = "AcceptOrder";
-};
-MERCHANT_REQUEST_STATES(AcceptOrder)
-
-struct RejectOrderKind : RequestKind {
-    static constexpr const char* stem = "RejectOrder";
-};
-MERCHANT_REQUEST_STATES(RejectOrder)
-
-struct SetReadyOrderKind : RequestKind {
-    static constexpr const char* stem = "SetReadyOrder";
-};
-MERCHANT_REQUEST_STATES(SetReadyOrder)
-
-struct SetDeliveredOrderKind : RequestKind {
-    static constexpr const char* stem = "SetDeliveredOrder";
-};
-MERCHANT_REQUEST_STATES(SetDeliveredOrder)
-
-struct OrderListKind : RequestKind {
-    using SuccessData = std::vector<OrderModel>;
-};
-
-struct NewOrdersKind : OrderListKind {
-    static constexpr const char* stem = "NewOrders";
-};
-MERCHANT_REQUEST_STATES(NewOrders)
-
-struct ReservedOrdersKind : OrderListKind {
-    static constexpr const char* stem = "ReservedOrders";
-};
-MERCHANT_REQUEST_STATES(ReservedOrders)
-
-struct InProgressOrdersKind : OrderListKind {
-    static constexpr const char* stem = "InProgressOrders";
-};
-MERCHANT_REQUEST_STATES(InProgressOrders)
-
-struct ReadyOrdersKind : OrderListKind {
-    static constexpr const char* stem = "ReadyOrders";
-};
-MERCHANT_REQUEST_STATES(ReadyOrders)
-
-struct TreatedOrdersKind : OrderListKind {
-    static constexpr const char* stem = "TreatedOrders";
-};
-MERCHANT_REQUEST_STATES(TreatedOrders)
-
-struct AllProductsKind : RequestKind {
-    static constexpr const char* stem = "AllProducts";
-    using SuccessData = std::vector<ProductModel>;
-};
-MERCHANT_REQUEST_STATES(AllProducts)
-
-struct AllSupplementsKind : RequestKind {
-    static constexpr const char* stem = "AllSupplements";
-    using SuccessData = std::vector<ProductModel>;
-};
-MERCHANT_REQUEST_STATES(AllSupplements)
+MERCHANT_REQUEST_KIND(AcceptOrder)
+MERCHANT_REQUEST_KIND(RejectOrder)
+MERCHANT_REQUEST_KIND(SetReadyOrder)
+MERCHANT_REQUEST_KIND(SetDeliveredOrder)
+MERCHANT_REQUEST_KIND(NewOrders, std::vector<OrderModel>)
+MERCHANT_REQUEST_KIND(ReservedOrders, std::vector<OrderModel>)
+MERCHANT_REQUEST_KIND(InProgressOrders, std::vector<OrderModel>)
+MERCHANT_REQUEST_KIND(ReadyOrders, std::vector<OrderModel>)
+MERCHANT_REQUEST_KIND(TreatedOrders, std::vector<OrderModel>)
+MERCHANT_REQUEST_KIND(AllProducts, std::vector<ProductModel>)
+MERCHANT_REQUEST_KIND(AllSupplements, std::vector<ProductModel>)
 
 // ---- payouts ---------------------------------------------------------------------------------
 
-struct RequestReversalKind : RequestKind {
-    static constexpr const char* stem = "RequestReversal";
-    using SuccessData = QString; // the reply's message
-    using ErrorData = QString;   // the reply's message
-};
-MERCHANT_REQUEST_STATES(RequestReversal)
-
-struct PendingReversalsKind : RequestKind {
-    static constexpr const char* stem = "PendingReversals";
-    using SuccessData = std::vector<ReversalModel>;
-};
-MERCHANT_REQUEST_STATES(PendingReversals)
-
-struct FinishedReversalsKind : RequestKind {
-    static constexpr const char* stem = "FinishedReversals";
-    using SuccessData = std::vector<ReversalModel>;
-};
-MERCHANT_REQUEST_STATES(FinishedReversals)
+// Both carry the reply's message.
+MERCHANT_REQUEST_KIND(RequestReversal, QString, QString)
+MERCHANT_REQUEST_KIND(PendingReversals, std::vector<ReversalModel>)
+MERCHANT_REQUEST_KIND(FinishedReversals, std::vector<ReversalModel>)
 
 // ---- online point of sale and its switches ---------------------------------------------------
 
-struct IsActivePosKind : RequestKind {
-    static constexpr const char* stem = "IsActivePos";
-    using SuccessData = bool; // true when active, false when paused
-};
-MERCHANT_REQUEST_STATES(IsActivePos)
-
-struct OnOffPosKind : RequestKind {
-    static constexpr const char* stem = "OnOffPos";
-};
-MERCHANT_REQUEST_STATES(OnOffPos)
-
-struct OnOffProductKind : RequestKind {
-    static constexpr const char* stem = "OnOffProduct";
-};
-MERCHANT_REQUEST_STATES(OnOffProduct)
-
-struct OnOffSupplementKind : RequestKind {
-    static constexpr const char* stem = "OnOffSupplement";
-};
-MERCHANT_REQUEST_STATES(OnOffSupplement)
+// Success: true when the online point of sale is active, false when it is paused.
+MERCHANT_REQUEST_KIND(IsActivePos, bool)
+MERCHANT_REQUEST_KIND(OnOffPos)
+MERCHANT_REQUEST_KIND(OnOffProduct)
+MERCHANT_REQUEST_KIND(OnOffSupplement)
 
 // ---- ticketing -------------------------------------------------------------------------------
 
-struct VerifyTicketKind : RequestKind {
-    static constexpr const char* stem = "VerifyTicket";
-    using SuccessData = ScanTicketResponseModel;
-    using ErrorData = std::optional<ScanTicketResponseModel>;
-};
-MERCHANT_REQUEST_STATES(VerifyTicket)
-
-struct SellTicketKind : RequestKind {
-    static constexpr const char* stem = "SellTicket";
-    using SuccessData = SellResponseModel;
-    using ErrorData = std::optional<SellResponseModel>;
-};
-MERCHANT_REQUEST_STATES(SellTicket)
-
-struct GetEventsKind : RequestKind {
-    static constexpr const char* stem = "GetEvents";
-    using SuccessData = std::vector<EventModel>;
-};
-MERCHANT_REQUEST_STATES(GetEvents)
-
-struct GetEventTicketsKind : RequestKind {
-    static constexpr const char* stem = "GetEventTickets";
-    using SuccessData = std::vector<TicketModel>;
-};
-MERCHANT_REQUEST_STATES(GetEventTickets)
-
-struct GetTicketsSalesKind : RequestKind {
-    static constexpr const char* stem = "GetTicketsSales";
-    using SuccessData = std::vector<TicketOrderHistoryModel>;
-};
-MERCHANT_REQUEST_STATES(GetTicketsSales)
-
-struct GetTicketsSaleDetailsKind : RequestKind {
-    static constexpr const char* stem = "GetTicketsSaleDetails";
-    using SuccessData = TicketOrderDetailModel;
-};
-MERCHANT_REQUEST_STATES(GetTicketsSaleDetails)
-
-struct GetScannedTicketsKind : RequestKind {
-    static constexpr const char* stem = "GetScannedTickets";
-    using SuccessData = std::vector<TicketOrderDetailItemModel>;
-};
-MERCHANT_REQUEST_STATES(GetScannedTickets)
-
+MERCHANT_REQUEST_KIND(VerifyTicket, ScanTicketResponseModel, std::optional<ScanTicketResponseModel>)
+MERCHANT_REQUEST_KIND(SellTicket, SellResponseModel, std::optional<SellResponseModel>)
+MERCHANT_REQUEST_KIND(GetEvents, std::vector<EventModel>)
+MERCHANT_REQUEST_KIND(GetEventTickets, std::vector<TicketModel>)
+MERCHANT_REQUEST_KIND(GetTicketsSales, std::vector<TicketOrderHistoryModel>)
+MERCHANT_REQUEST_KIND(GetTicketsSaleDetails, TicketOrderDetailModel)
+MERCHANT_REQUEST_KIND(GetScannedTickets, std::vector<TicketOrderDetailItemModel>)
 // Its success state carries nothing, even when the list came.
-struct GetStatisticsEventsKind : RequestKind {
-    static constexpr const char* stem = "GetStatisticsEvents";
-};
-MERCHANT_REQUEST_STATES(GetStatisticsEvents)
-
-struct GetStatisticsTicketsByEventKind : PlainRequestKind {
-    static constexpr const char* stem = "GetStatisticsTicketsByEvent";
-    using SuccessData = std::vector<StatisticsTicketModel>;
-};
-MERCHANT_REQUEST_STATES(GetStatisticsTicketsByEvent)
+MERCHANT_REQUEST_KIND(GetStatisticsEvents)
+MERCHANT_REQUEST_KIND(GetStatisticsTicketsByEvent, std::vector<StatisticsTicketModel>, void, PlainBases)
 
 // ---- catalogue and customers -----------------------------------------------------------------
 
-struct GetCustomersKind : PlainRequestKind {
-    static constexpr const char* stem = "GetCustomers";
-    using SuccessData = std::vector<CustomerModel>;
-};
-MERCHANT_REQUEST_STATES(GetCustomers)
-
-struct UpdateCustomerKind : PlainRequestKind {
-    static constexpr const char* stem = "UpdateCustomer";
-};
-MERCHANT_REQUEST_STATES(UpdateCustomer)
-
-struct UpdateProductKind : RequestKind {
-    static constexpr const char* stem = "UpdateProduct";
-};
-MERCHANT_REQUEST_STATES(UpdateProduct)
-
-struct UpdateCategoryKind : PlainRequestKind {
-    static constexpr const char* stem = "UpdateCategory";
-};
-MERCHANT_REQUEST_STATES(UpdateCategory)
+MERCHANT_REQUEST_KIND(GetCustomers, std::vector<CustomerModel>, void, PlainBases)
+MERCHANT_REQUEST_KIND(UpdateCustomer, void, void, PlainBases)
+MERCHANT_REQUEST_KIND(UpdateProduct)
+MERCHANT_REQUEST_KIND(UpdateCategory, void, void, PlainBases)
 
 // ---- cashier desk ----------------------------------------------------------------------------
 
-struct GetSalesForCashierKind : RequestKind {
-    static constexpr const char* stem = "GetSalesForCashier";
-    using LoadingBase = MerchentRequestState;
-    using SuccessData = std::vector<CashierSaleItem>; // empty when the request failed
-};
-MERCHANT_REQUEST_STATES(GetSalesForCashier)
+// Success: the sales waiting for cash-in, empty when the request failed.
+MERCHANT_REQUEST_KIND(GetSalesForCashier, std::vector<CashierSaleItem>, void, RequestLoadingBases)
+// Error: the reply's message.
+MERCHANT_REQUEST_KIND(CashInSale, CashInSaleResult, std::optional<QString>, RequestLoadingBases)
 
-struct CashInSaleKind : RequestKind {
-    static constexpr const char* stem = "CashInSale";
-    using LoadingBase = MerchentRequestState;
-    using SuccessData = CashInSaleResult;
-    using ErrorData = std::optional<QString>; // the reply's message
-};
-MERCHANT_REQUEST_STATES(CashInSale)
-
-#undef MERCHANT_REQUEST_STATES
+#undef MERCHANT_REQUEST_KIND
 #undef MERCHANT_REQUEST_RESULT_STATES
