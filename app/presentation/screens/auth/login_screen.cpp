@@ -158,8 +158,10 @@ LoginScreen::LoginScreen(Inputs inputs, platform::DeviceIdentifier& identifier, 
 {
     setObjectName(QStringLiteral("loginScreen"));
     if (RootRegistry* registry = RootRegistry::of(this)) {
-        m_bloc = &registry->get<MerchantBloc>();
-        m_connectivity = &registry->get<ConnectitivityCubit>();
+        if (registry->isRegistered(RootHolder::merchantBloc))
+            m_bloc = &registry->get<MerchantBloc>();
+        if (registry->isRegistered(RootHolder::connectitivityCubit))
+            m_connectivity = &registry->get<ConnectitivityCubit>();
     }
     build();
     if (m_bloc) {
@@ -581,10 +583,14 @@ QCoro::Task<> LoginScreen::_login(bool isInit)
 {
     const QPointer<LoginScreen> self(this);
     const bool automatic = isInit && (!currentAuth || unauthorized().value());
+    // The configured demo credential; one that the settings list switched on stays when the
+    // configuration has none.
     const AppSettings& settings = AppSettings::current();
-    demoLogin = settings.demoLogin;
-    demoPassword = settings.demoPassword;
-    demoSerialNumber = settings.demoSerialNumber;
+    if (settings.demoLogin && settings.demoPassword && settings.demoSerialNumber) {
+        demoLogin = settings.demoLogin;
+        demoPassword = settings.demoPassword;
+        demoSerialNumber = settings.demoSerialNumber;
+    }
     consoleLog(QStringLiteral("_login: isInit=%1, automatic=%2, serial=%3, isPosDevice=%4, hasAuth=%5, unauthorized=%6")
                    .arg(boolText(isInit), boolText(automatic), _buildNo, boolText(isPosDevice()),
                         boolText(currentAuth.has_value()), boolText(unauthorized().value())));
