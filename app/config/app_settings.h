@@ -17,6 +17,7 @@
 //     "countriesServiceAddress": "https://countries.example/api/v1/countries",
 //     "geolocationServiceAddresses": ["http://a.example/json", "https://b.example", "https://c.example/json"],
 //     "demoCredential": {"login": "", "password": "", "serialNumber": ""},
+//     "supportEmailAddress": "support@example",
 //     "cloudMessaging": {"apiKey": "", "appId": "", "messagingSenderId": "", "projectId": "",
 //                        "authDomain": "", "storageBucket": "", "measurementId": ""},
 //     "extraCertificateAuthorities": ["test-ca.pem"],
@@ -51,6 +52,7 @@ public:
     std::optional<QString> demoLogin;
     std::optional<QString> demoPassword;
     std::optional<QString> demoSerialNumber;
+    QString supportEmailAddress; // quoted where the service is not available
     CloudOptions cloudMessaging;
     QStringList extraCertificateAuthorities;  // absolute paths of PEM files
     QHash<QString, HostTarget> hostOverrides; // lower-case host name -> loopback target

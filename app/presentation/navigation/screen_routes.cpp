@@ -1,5 +1,7 @@
 #include "app/presentation/navigation/screen_routes.h"
 
+#include "app/presentation/screens/auth/login_screen.h"
+
 namespace ScreenRoutes {
 
 Factory& homeDecider()
@@ -10,7 +12,7 @@ Factory& homeDecider()
 
 Factory& loginScreen()
 {
-    static Factory factory; // the login screen joins here
+    static Factory factory = [] { return static_cast<QWidget*>(new LoginScreen); };
     return factory;
 }
 
