@@ -145,6 +145,7 @@ AppSettings read(const Json& object, const QDir& base)
         s.demoPassword = nonEmpty(textAt(*demo, "password"));
         s.demoSerialNumber = nonEmpty(textAt(*demo, "serialNumber"));
     }
+    s.supportEmailAddress = textAt(object, "supportEmailAddress").value_or(QString());
     if (const Json* cloud = entryOf(object, "cloudMessaging", Json::value_t::object, "an object")) {
         const auto value = [cloud](const char* key) { return textAt(*cloud, key).value_or(QString()); };
         s.cloudMessaging = {value("apiKey"),    value("appId"),         value("messagingSenderId"), value("projectId"),

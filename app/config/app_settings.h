@@ -17,6 +17,7 @@
 //     "countriesServiceAddress": "https://countries.example/api/v1/countries",
 //     "geolocationServiceAddresses": ["http://a.example/json", "https://b.example", "https://c.example/json"],
 //     "demoCredential": {"login": "", "password": "", "serialNumber": ""},
+//     "supportEmailAddress": "support@example",
 //     "cloudMessaging": {"apiKey": "", "appId": "", "messagingSenderId": "", "projectId": "",
 //                        "authDomain": "", "storageBucket": "", "measurementId": ""},
 //     "installerPublisher": "Publisher Ltd",
@@ -52,6 +53,7 @@ public:
     std::optional<QString> demoLogin;
     std::optional<QString> demoPassword;
     std::optional<QString> demoSerialNumber;
+    QString supportEmailAddress; // quoted where the service is not available
     CloudOptions cloudMessaging;
     // The publisher whose code signature a downloaded Windows installer must carry (the signer
     // certificate's subject name); none configured means no installer is ever started.

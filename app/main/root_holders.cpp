@@ -6,6 +6,7 @@
 #include "app/presentation/state/app_color_cubit.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/language_cubit.h"
+#include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/theme_mode_cubit.h"
 #include "app/utils/automatic_cash_register_provider.h"
 #include "app/utils/cash_register_session_provider.h"
@@ -64,7 +65,7 @@ void registerRootHolders(RootRegistry& registry, std::function<std::unique_ptr<C
         return cubit;
     });
 
-    // 9 (the request state machine) joins here in its place.
+    registry.registerLazy<MerchantBloc>(RootHolder::merchantBloc, [] { return std::make_unique<MerchantBloc>(); });
     registry.registerLazy<PosOfflineCashSaleCubit>(RootHolder::posOfflineCashSaleCubit,
                                                    [] { return PosOfflineCashSaleCubit::createApplicationHolder(); });
 }

@@ -36,6 +36,7 @@ TEST(AppSettings, ReadsEverySetting)
         "countriesServiceAddress": "https://countries.example/api/v1/countries",
         "geolocationServiceAddresses": ["http://a.example/json", "https://b.example", "https://c.example/json"],
         "demoCredential": {"login": "Q417", "password": "605213", "serialNumber": "QXWVZTR"},
+        "supportEmailAddress": "help@shop.example",
         "cloudMessaging": {"apiKey": "k", "appId": "1:2:web:3", "projectId": "shop-project"},
         "installerPublisher": " Merchant Software SARL ",
         "extraCertificateAuthorities": ["certs/test-ca.pem"],
@@ -50,6 +51,7 @@ TEST(AppSettings, ReadsEverySetting)
     EXPECT_EQ(s.demoLogin, QString("Q417"));
     EXPECT_EQ(s.demoPassword, QString("605213"));
     EXPECT_EQ(s.demoSerialNumber, QString("QXWVZTR"));
+    EXPECT_EQ(s.supportEmailAddress, "help@shop.example");
     EXPECT_EQ(s.cloudMessaging.apiKey, "k");
     EXPECT_EQ(s.cloudMessaging.projectId, "shop-project");
     EXPECT_EQ(s.cloudMessaging.storageBucket, "");

@@ -17,10 +17,10 @@ TEST(WideToUtf8Test, ConvertsValidUtf16AndRejectsUnpairedSurrogates)
         {"accented", u"Caf\u00e9", "Caf\xc3\xa9"},
         {"three-byte", u"\u20ac\u4e2d", "\xe2\x82\xac\xe4\xb8\xad"},
         {"surrogate pair", u"a\U0001F600b", "a\xf0\x9f\x98\x80" "b"},
-        {"lone high surrogate", std::u16string(u"ab") + char16_t(0xD83D) + u"c", ""},
-        {"lone low surrogate", std::u16string(u"ab") + char16_t(0xDE00), ""},
-        {"high surrogate at the end", std::u16string(u"ab") + char16_t(0xD83D), ""},
-        {"two high surrogates", std::u16string() + char16_t(0xD83D) + char16_t(0xD83D) + char16_t(0xDE00), ""},
+        {"lone high surrogate", u"ab\xD83D" u"c", ""},
+        {"lone low surrogate", u"ab\xDE00", ""},
+        {"high surrogate at the end", u"ab\xD83D", ""},
+        {"two high surrogates", u"\xD83D\xD83D\xDE00", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

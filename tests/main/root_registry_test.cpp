@@ -3,6 +3,7 @@
 #include "app/main/root_holders.h"
 #include "app/presentation/state/app_color_cubit.h"
 #include "app/presentation/state/language_cubit.h"
+#include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/theme_mode_cubit.h"
 #include "support/temp_store.h"
 
@@ -66,10 +67,11 @@ TEST_F(RootRegistryTest, TheRootRegistersItsHoldersInOrderAndLendsTheProcessWide
         const std::vector<RootHolder> order = registry.registeredSlots();
         EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
         for (RootHolder slot : {RootHolder::appColorCubit, RootHolder::themeModeCubit, RootHolder::languageCubit,
-                                RootHolder::connectitivityCubit})
+                                RootHolder::connectitivityCubit, RootHolder::merchantBloc})
             EXPECT_TRUE(registry.isRegistered(slot)) << int(slot);
         EXPECT_EQ(&registry.get<AppColorCubit>(), &appColorCubit());
         EXPECT_TRUE(std::holds_alternative<SwitchLanguage>(registry.get<LanguageCubit>().state())) << "made with its init started";
+        EXPECT_TRUE(stateAs<UserInitialState>(registry.get<MerchantBloc>().state()));
     }
     // The colour holder outlives the registry.
     appColorCubit().applyBrandingColor(QStringLiteral("#DC5D2A"));

@@ -4,11 +4,30 @@
 #include "app/data/storage_keys.h"
 #include "app/utils/globals.h"
 
-#include <qcoro/qcorotask.h>
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+namespace {
+
+// Answers the case's address with a failure, runs it and checks its verb, address and headers;
+// gives the request it sent.
+const RecordedRequest& sendChecked(TestBackend& backend, const EndpointCase& op, const HeaderValues& headers,
+                                   const std::vector<QByteArray>& notSent)
+{
+    backend.on(op.method, op.address).reply(500, "{}");
+    op.run();
+    const RecordedRequest& sent = backend.lastRequest();
+    EXPECT_EQ(sent.method, op.method) << op.name;
+    EXPECT_EQ(sent.address, op.address) << op.name;
+    for (const auto& [header, value] : headers)
+        EXPECT_EQ(sent.header(header), value) << op.name << " " << header.toStdString();
+    for (const QByteArray& header : notSent)
+        EXPECT_FALSE(sent.header(header)) << op.name << " " << header.toStdString();
+    return sent;
+}
+
+} // namespace
 
 const EndpointCase& caseNamed(const std::vector<EndpointCase>& all, const char* name)
 {
@@ -18,17 +37,9 @@ const EndpointCase& caseNamed(const std::vector<EndpointCase>& all, const char* 
     throw std::invalid_argument(name);
 }
 
-void expectSends(TestBackend& backend, const EndpointCase& op, const ExpectedRequest& expected)
+void expectSends(TestBackend& backend, const EndpointCase& op, const ExpectedRequestShape& expected)
 {
-    backend.on(op.method, op.address).reply(500, "{}");
-    op.run();
-    const RecordedRequest& sent = backend.lastRequest();
-    EXPECT_EQ(sent.method, op.method) << op.name;
-    EXPECT_EQ(sent.address, op.address) << op.name;
-    for (const auto& [header, value] : expected.headers)
-        EXPECT_EQ(sent.header(header), value) << op.name << " " << header.toStdString();
-    for (const QByteArray& header : expected.notSent)
-        EXPECT_FALSE(sent.header(header)) << op.name << " " << header.toStdString();
+    const RecordedRequest& sent = sendChecked(backend, op, expected.headers, expected.notSent);
     if (expected.bodyKeys.empty()) {
         EXPECT_TRUE(sent.body.isEmpty()) << op.name;
         return;
@@ -38,6 +49,26 @@ void expectSends(TestBackend& backend, const EndpointCase& op, const ExpectedReq
     for (const auto& item : body.items())
         keys.push_back(item.key());
     EXPECT_EQ(keys, expected.bodyKeys) << op.name;
+}
+
+void expectSends(TestBackend& backend, const EndpointCase& op, const ExpectedRequest& expected)
+{
+    const std::pair<unsigned, std::pair<QByteArray, QByteArray>> sets[] = {
+        {Header::Bearer, {"Authorization", "Bearer tok-SECRET-session"}},
+        {Header::JsonContent, {"Content-Type", "application/json"}},
+        {Header::AcceptJson, {"Accept", "application/json"}},
+        {Header::Tenant, {"X-Tenant", ""}},
+    };
+    HeaderValues headers;
+    std::vector<QByteArray> notSent;
+    for (const auto& [set, header] : sets) {
+        if (expected.headers & set)
+            headers.push_back(header);
+        else
+            notSent.push_back(header.first);
+    }
+    const RecordedRequest& sent = sendChecked(backend, op, headers, notSent);
+    EXPECT_EQ(QString::fromUtf8(sent.body), QString::fromUtf8(expected.body)) << op.name;
 }
 
 void expectResults(TestBackend& backend, LogCapture& logs, const std::vector<EndpointCase>& all,
@@ -71,34 +102,51 @@ void expectLogLines(TestBackend& backend, LogCapture& logs, const std::vector<En
     }
 }
 
+void expectFailureRule(TestBackend& backend, const EndpointCase& op, int status, Rule401 rule,
+                       const QString& failureResult, const QByteArray& body)
+{
+    SCOPED_TRACE(std::string(op.name) + " " + std::to_string(status));
+    const bool signalBefore = status != 401; // another failure can only lower it
+    unauthorized().setValue(signalBefore);
+    backend.on(op.method, op.address).reply(status, body);
+    EXPECT_EQ(op.run(), failureResult);
+    const bool drops = status == 401 && rule != Rule401::None;
+    const bool lowers = status != 401 && (rule == Rule401::DropClear || rule == Rule401::DropClearAlways);
+    EXPECT_EQ(unauthorized().value(), drops || (signalBefore && !lowers));
+    EXPECT_EQ(QCoro::waitFor(LocalStorage(StorageKeys::authData).getData()).isValid(), !drops);
+}
+
 void expectFailureReplies(TestBackend& backend, const EndpointCase& op, Rule401 rule, const QString& failureResult,
                           const QByteArray& body)
 {
     for (const int status : {401, 500}) {
         QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"isSuccess":true})")));
-        const bool signalBefore = status == 500; // a 500 can only lower it
-        unauthorized().setValue(signalBefore);
-        backend.on(op.method, op.address).reply(status, body);
-        EXPECT_EQ(op.run(), failureResult) << op.name << " " << status;
-        const bool drops = status == 401 && rule != Rule401::None;
-        const bool lowers = status == 500 && (rule == Rule401::DropClear || rule == Rule401::DropClearAlways);
-        EXPECT_EQ(unauthorized().value(), drops || (signalBefore && !lowers)) << op.name << " " << status;
-        const bool stored = QCoro::waitFor(LocalStorage(StorageKeys::authData).getData()).isValid();
-        EXPECT_EQ(stored, !drops) << op.name << " " << status;
+        expectFailureRule(backend, op, status, rule, failureResult, body);
     }
 }
 
-QString describe(bool value)
+void EndpointTableTest::SetUp()
 {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
+    BackendTest::SetUp();
+    signIn();
 }
 
-QString describe(const std::optional<bool>& value)
+QString EndpointTableTest::answer(const char* name, int status, const QByteArray& body, const QByteArray& contentType)
 {
-    return value ? describe(*value) : QStringLiteral("nothing");
+    const EndpointCase& op = operation(name);
+    backend->on(op.method, op.address).reply(status, body, contentType);
+    return op.run();
 }
 
-QString describe(const std::optional<rec::Json>& value)
+void EndpointTableTest::expectSends(const std::vector<ExpectedRequest>& requests)
 {
-    return value ? rec::dump(*value) : QStringLiteral("nothing");
+    for (const ExpectedRequest& request : requests)
+        ::expectSends(*backend, operation(request.name), request);
+}
+
+void EndpointTableTest::expectFailureReply(const char* name, int status, Rule401 rule, const QString& result)
+{
+    QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"token":"tok-SECRET-session"})")));
+    signIn();
+    expectFailureRule(*backend, operation(name), status, rule, result, R"({"isSuccess":false,"message":"expired"})");
 }

@@ -160,7 +160,7 @@ QCoro::Task<std::optional<std::vector<LoyaltyCard>>> ApiRequests::getCardNotAssi
         std::vector<LoyaltyCard> cards = ReplyShapes::strictList(d.json, &LoyaltyCard::fromJson);
         co_return cards;
     } catch (const std::exception& error) {
-        RequestSteps::logError(kCardsNotAssigned, "Erreur dans getCardNotAssigned: ", error);
+        ReplyReading::logError(kCardsNotAssigned, "Erreur dans getCardNotAssigned: ", error);
     }
     co_return std::nullopt;
 }
@@ -179,7 +179,7 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::affiliateCard(QString cardRef
             co_return RequestFrame::expectObject(reply);
         }
     } catch (const std::exception& error) {
-        RequestSteps::logError(kAffiliateCard, "", error); // the error's text alone
+        ReplyReading::logError(kAffiliateCard, "", error); // the error's text alone
     }
     co_return std::nullopt;
 }

@@ -119,7 +119,7 @@ ApiResponse failedPayout(const QString& message)
 QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::newOrdersRequest()
 {
     const std::optional<std::vector<OrderModel>> orders =
-        co_await fetchBareList(kNewOrders, &OrderModel::fromMap, std::nullopt, RequestSteps::ReplyText::Declared,
+        co_await fetchBareList(kNewOrders, &OrderModel::fromMap, {}, RequestSteps::ReplyText::Declared,
                                "Error in newOrdersRequest ");
     if (orders)
         developerLog(rec::display(*orders));
@@ -187,7 +187,7 @@ QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::allProductsRe
 
 QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::allSupplementRequest()
 {
-    co_return co_await fetchBareList(kAllSupplements, &ProductModel::fromMap, std::nullopt,
+    co_return co_await fetchBareList(kAllSupplements, &ProductModel::fromMap, {},
                                      RequestSteps::ReplyText::Declared, "Error in allExtraRequest: ");
 }
 

@@ -5,6 +5,7 @@
 #include "app/data/requests/reply_reading.h"
 #include "app/data/requests/reply_shapes.h"
 #include "app/data/requests/request_frame.h"
+#include "app/data/requests/request_steps.h"
 #include "app/utils/log_channels.h"
 
 #include <QUrl>
@@ -83,15 +84,6 @@ std::vector<SaleHistoryModel> salesOfReport(const HttpReply& reply)
 }
 
 template <typename Record>
-auto declaredListOf(Record (*read)(const Json&))
-{
-    return [read](const HttpReply& reply) {
-        const Json list = ReplyDecoder::declaredJson(reply);
-        return ReplyShapes::strictList(list, read);
-    };
-}
-
-template <typename Record>
 Record declaredObject(const HttpReply& reply, Record (*read)(const Json&))
 {
     const Json object = ReplyDecoder::declaredJson(reply);
@@ -104,12 +96,6 @@ auto declaredObjectOf(Record (*read)(const Json&))
     return [read](const HttpReply& reply) { return declaredObject(reply, read); };
 }
 
-std::vector<BeneficiaryFinanceModel> financesOf(const HttpReply& reply)
-{
-    const Json list = ReplyDecoder::decodeJsonResponse(reply);
-    return ReplyShapes::strictList(list, &BeneficiaryFinanceModel::fromMap);
-}
-
 ResultModel financeResultOf(const HttpReply& reply)
 {
     return ResultModel::fromJson(ReplyDecoder::declaredText(reply));
@@ -117,10 +103,7 @@ ResultModel financeResultOf(const HttpReply& reply)
 
 bool doublePrintValueOf(const HttpReply& reply)
 {
-    const Json value = ReplyDecoder::declaredJson(reply);
-    if (!value.is_boolean())
-        throw rec::FormatError("the reply is not a JSON boolean");
-    return value.get<bool>();
+    return RequestSteps::bareBool(ReplyDecoder::declaredJson(reply));
 }
 
 // The flag "isAutomaticCashRegister" inside a value, when that value is an object holding one.
@@ -176,29 +159,29 @@ ApiRequests::getSalesReportBySeller(QString startDate, QString endDate, QString 
 
 QCoro::Task<std::optional<std::vector<CaissierModel>>> ApiRequests::getAllCaissiers()
 {
-    co_return co_await ReplyReading::onSuccess(kSellers, declaredListOf(&CaissierModel::fromMap));
+    co_return co_await RequestSteps::fetchBareList(kSellers, &CaissierModel::fromMap);
 }
 
 // ---- cash-ins and subscriptions ----------------------------------------------------------------
 
 QCoro::Task<std::optional<std::vector<TransactionModel>>> ApiRequests::getTodayCashIn()
 {
-    co_return co_await ReplyReading::onSuccess(kTodayCashIn, declaredListOf(&TransactionModel::fromMap));
+    co_return co_await RequestSteps::fetchBareList(kTodayCashIn, &TransactionModel::fromMap);
 }
 
 QCoro::Task<std::optional<std::vector<TransactionModel>>> ApiRequests::getAllCashIn()
 {
-    co_return co_await ReplyReading::onSuccess(kAllCashIn, declaredListOf(&TransactionModel::fromMap));
+    co_return co_await RequestSteps::fetchBareList(kAllCashIn, &TransactionModel::fromMap);
 }
 
 QCoro::Task<std::optional<std::vector<SubscriptionHistoryModel>>> ApiRequests::getTodaySubscriptions()
 {
-    co_return co_await ReplyReading::onSuccess(kTodaySubscriptions, declaredListOf(&SubscriptionHistoryModel::fromMap));
+    co_return co_await RequestSteps::fetchBareList(kTodaySubscriptions, &SubscriptionHistoryModel::fromMap);
 }
 
 QCoro::Task<std::optional<std::vector<SubscriptionHistoryModel>>> ApiRequests::getAllSubscriptions()
 {
-    co_return co_await ReplyReading::onSuccess(kAllSubscriptions, declaredListOf(&SubscriptionHistoryModel::fromMap));
+    co_return co_await RequestSteps::fetchBareList(kAllSubscriptions, &SubscriptionHistoryModel::fromMap);
 }
 
 // ---- finance -----------------------------------------------------------------------------------
@@ -214,7 +197,8 @@ QCoro::Task<std::optional<BeneficiaryFinanceSummary>> ApiRequests::getFinanceSum
 
 QCoro::Task<std::optional<std::vector<BeneficiaryFinanceModel>>> ApiRequests::getFinances()
 {
-    co_return co_await ReplyReading::onSuccess(kFinances, &financesOf);
+    co_return co_await RequestSteps::fetchBareList(kFinances, &BeneficiaryFinanceModel::fromMap, {},
+                                                   RequestSteps::ReplyText::Repaired);
 }
 
 QCoro::Task<std::optional<ResultModel>> ApiRequests::addFinance(rec::Number amount, QString category,

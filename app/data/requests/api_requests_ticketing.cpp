@@ -12,6 +12,7 @@
 using rec::Json;
 using RequestSteps::fetchBareList;
 using RequestSteps::ReplyText;
+using ReplyReading::PathSuffix;
 
 namespace {
 
@@ -52,13 +53,13 @@ Json ticketSaleBody(const rec::Number& totalAmount, const DirectPaymentModel& pa
 
 QCoro::Task<std::optional<std::vector<EventModel>>> ApiRequests::getEvents()
 {
-    co_return co_await fetchBareList(kEvents, &EventModel::fromMap, std::nullopt, ReplyText::Repaired);
+    co_return co_await fetchBareList(kEvents, &EventModel::fromMap, {}, ReplyText::Repaired);
 }
 
 QCoro::Task<std::optional<std::vector<TicketModel>>> ApiRequests::getEventTickets(QString eventId)
 {
-    co_return co_await fetchBareList(kEventTickets, &TicketModel::fromMap, eventId, ReplyText::Repaired,
-                                     "Error ingetEventTicketss: ");
+    co_return co_await fetchBareList(kEventTickets, &TicketModel::fromMap, PathSuffix::identifier(eventId),
+                                     ReplyText::Repaired, "Error ingetEventTicketss: ");
 }
 
 QCoro::Task<std::optional<SellResponseModel>> ApiRequests::sellTicket(rec::Number totalAmount,
@@ -92,7 +93,7 @@ QCoro::Task<std::optional<ScanTicketResponseModel>> ApiRequests::verifyTicket(Ve
 
 QCoro::Task<std::optional<std::vector<TicketOrderHistoryModel>>> ApiRequests::getTicketSales()
 {
-    co_return co_await fetchBareList(kTicketSales, &TicketOrderHistoryModel::fromMap, std::nullopt, ReplyText::Declared,
+    co_return co_await fetchBareList(kTicketSales, &TicketOrderHistoryModel::fromMap, {}, ReplyText::Declared,
                                      "Error in ingetTicketSales: ");
 }
 
@@ -115,7 +116,8 @@ QCoro::Task<std::optional<std::vector<TicketOrderDetailItemModel>>> ApiRequests:
 
 QCoro::Task<std::optional<std::vector<StatisticsTicketModel>>> ApiRequests::getStatisticsTicketsByEvent(QString eventId)
 {
-    co_return co_await fetchBareList(kTicketStatistics, &StatisticsTicketModel::fromMap, eventId);
+    co_return co_await fetchBareList(kTicketStatistics, &StatisticsTicketModel::fromMap,
+                                     PathSuffix::identifier(eventId));
 }
 
 QCoro::Task<std::optional<std::vector<StatisticsEventModel>>> ApiRequests::getStatisticsEvents()

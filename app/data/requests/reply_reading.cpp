@@ -1,6 +1,17 @@
 #include "app/data/requests/reply_reading.h"
 
+#include "app/utils/log_channels.h"
+
 namespace ReplyReading {
+
+void logError(const Endpoint& endpoint, const char* line, const std::exception& error)
+{
+    if (!line) {
+        RequestFrame::logException(endpoint.name, error);
+        return;
+    }
+    developerLog(QString::fromUtf8(line) + QString::fromUtf8(error.what()));
+}
 
 QCoro::Task<bool> succeeds(const Endpoint& endpoint, std::optional<QByteArray> body, PathSuffix suffix)
 {

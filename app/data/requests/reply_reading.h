@@ -7,7 +7,8 @@
 //
 // sends the row's request (the frame applies its 401 rule), reads a success reply with `read` and
 // gives nothing for any other status. Any error on the way (no reply, a reply `read` refuses) is
-// the exception path: the row's "Error in <name>: " line, then nothing.
+// the exception path: the row's "Error in <name>: " line (or the operation's own `errorLine`),
+// then nothing.
 
 #include "app/data/requests/request_frame.h"
 
@@ -39,13 +40,18 @@ private:
     bool m_isIdentifier = false;
 };
 
+// The exception line of an operation: "Error in <name>: <error>", or, for the few operations
+// whose line is spelled otherwise, `line` followed by the error.
+void logError(const Endpoint& endpoint, const char* line, const std::exception& error);
+
 template <typename Read>
 using ResultOf = std::decay_t<std::invoke_result_t<Read&, const HttpReply&>>;
 
 template <typename Read>
 QCoro::Task<std::optional<ResultOf<Read>>> onSuccess(const Endpoint& endpoint, Read read,
                                                      std::optional<QByteArray> body = std::nullopt,
-                                                     PathSuffix suffix = PathSuffix())
+                                                     PathSuffix suffix = PathSuffix(),
+                                                     const char* errorLine = nullptr)
 {
     try {
         const FrameReply r = co_await RequestFrame::call(endpoint, suffix.build(), std::move(body));
@@ -54,7 +60,7 @@ QCoro::Task<std::optional<ResultOf<Read>>> onSuccess(const Endpoint& endpoint, R
             co_return result;
         }
     } catch (const std::exception& error) {
-        RequestFrame::logException(endpoint.name, error);
+        logError(endpoint, errorLine, error);
     }
     co_return std::nullopt;
 }

@@ -26,15 +26,6 @@ std::optional<bool> bareBoolOrNull(const rec::Json& value)
     return bareBool(value);
 }
 
-void logError(const Endpoint& endpoint, const char* line, const std::exception& error)
-{
-    if (!line) {
-        RequestFrame::logException(endpoint.name, error);
-        return;
-    }
-    developerLog(QString::fromUtf8(line) + QString::fromUtf8(error.what()));
-}
-
 QCoro::Task<DecodedReply> callDecodingFirst(const Endpoint& endpoint, QString pathSuffix,
                                             std::optional<QByteArray> body)
 {

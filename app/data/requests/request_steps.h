@@ -2,12 +2,13 @@
 
 // Steps that many backend operations take on top of the request frame: a request whose success
 // reply is a bare list of records, the bare JSON boolean replies, and the decode-first call.
+// The common course of reading a success reply is ReplyReading::onSuccess.
 
 #include "app/data/models/record.h"
 #include "app/data/requests/reply_decoder.h"
+#include "app/data/requests/reply_reading.h"
 #include "app/data/requests/reply_shapes.h"
 #include "app/data/requests/request_frame.h"
-#include "app/utils/log_channels.h"
 
 #include <QString>
 
@@ -33,10 +34,6 @@ bool bareBool(const rec::Json& value);
 // The same, with null read as no value.
 std::optional<bool> bareBoolOrNull(const rec::Json& value);
 
-// The exception line of an operation: "Error in <name>: <error>", or, for the few operations
-// whose line is spelled otherwise, `line` followed by the error.
-void logError(const Endpoint& endpoint, const char* line, const std::exception& error);
-
 // The reply as a bare list (strict): a JSON list whose every element is an object the reader
 // accepts; anything else throws.
 template <typename Reader>
@@ -47,25 +44,22 @@ std::vector<ReplyShapes::RecordOf<Reader>> bareList(const HttpReply& reply, Read
     return ReplyShapes::strictList(decoded, read);
 }
 
-// Sends the row without a body (with the id as last path segment when there is one) and reads a
-// success reply as a bare list. Nothing on a failure reply (after the row's 401 rule) and on any
-// error (after the exception line).
+// Reads a reply as a bare list (see bareList).
+template <typename Reader>
+auto bareListOf(Reader read, ReplyText text = ReplyText::Declared)
+{
+    return [read, text](const HttpReply& reply) { return bareList(reply, read, text); };
+}
+
+// Sends the row without a body (with `suffix` after its path) and reads a success reply as a
+// bare list: ReplyReading::onSuccess with bareListOf.
 template <typename Reader>
 QCoro::Task<std::optional<std::vector<ReplyShapes::RecordOf<Reader>>>>
-fetchBareList(const Endpoint& endpoint, Reader read, std::optional<QString> id = std::nullopt,
+fetchBareList(const Endpoint& endpoint, Reader read, ReplyReading::PathSuffix suffix = {},
               ReplyText text = ReplyText::Declared, const char* errorLine = nullptr)
 {
-    try {
-        const QString suffix = id ? RequestFrame::segment(*id) : QString();
-        const FrameReply r = co_await RequestFrame::call(endpoint, suffix);
-        if (r.ok) {
-            std::vector<ReplyShapes::RecordOf<Reader>> records = bareList(r.reply, read, text);
-            co_return records;
-        }
-    } catch (const std::exception& error) {
-        logError(endpoint, errorLine, error);
-    }
-    co_return std::nullopt;
+    auto readList = bareListOf(read, text);
+    return ReplyReading::onSuccess(endpoint, readList, std::nullopt, std::move(suffix), errorLine);
 }
 
 // A reply decoded before its status is looked at.

@@ -1,8 +1,8 @@
 #include "app/presentation/navigation/screen_routes.h"
 
 #include "app/presentation/screens/auth/home_decider.h"
+#include "app/presentation/screens/auth/login_screen.h"
 #include "app/presentation/screens/auth/register_screen.h"
-#include "app/presentation/screens/auth/welcome_screen.h"
 
 namespace ScreenRoutes {
 
@@ -14,7 +14,7 @@ Factory& homeDecider()
 
 Factory& loginScreen()
 {
-    static Factory factory; // the login screen joins here
+    static Factory factory = [] { return static_cast<QWidget*>(new LoginScreen); };
     return factory;
 }
 
@@ -28,7 +28,7 @@ QWidget* signInScreen()
 {
     if (const Factory& login = loginScreen())
         return login();
-    return new WelcomeScreen;
+    return new LoginScreen;
 }
 
 } // namespace ScreenRoutes

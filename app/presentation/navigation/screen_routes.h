@@ -15,8 +15,7 @@ Factory& homeDecider();
 Factory& loginScreen();
 Factory& registerScreen();
 
-// A fresh sign-in screen: the login screen's route, or the welcome screen (which leads to it)
-// while the login screen has not joined.
+// A fresh login screen, through its route.
 QWidget* signInScreen();
 
 } // namespace ScreenRoutes

@@ -6,6 +6,7 @@
 #include "app/presentation/state/app_color_cubit.h"
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
+#include "support/endpoint_table.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -14,6 +15,17 @@
 #include <functional>
 
 using rec::Json;
+
+// How results read in the tables (found by resultText).
+static QString textOf(const ResultModel& r)
+{
+    return QStringLiteral("record %1 %2").arg(r.isSuccess ? "ok" : "refused", r.message);
+}
+static QString textOf(const StorageLocationModel& r)
+{
+    return QStringLiteral("record %1 %2").arg(r.isSuccess ? "ok" : "refused", r.message);
+}
+static QString textOf(const QStringList& list) { return list.join(QLatin1Char(',')); }
 
 namespace {
 
@@ -26,41 +38,6 @@ const QString kSignInReply = QStringLiteral(
 QVariant stored(const char* key)
 {
     return QCoro::waitFor(LocalStorage(key).getData());
-}
-
-QString describe(const ResultModel& r)
-{
-    return QStringLiteral("record %1 %2").arg(r.isSuccess ? "ok" : "refused", r.message);
-}
-
-QString describe(const StorageLocationModel& r)
-{
-    return QStringLiteral("record %1 %2").arg(r.isSuccess ? "ok" : "refused", r.message);
-}
-
-template <typename T>
-QString describe(const std::optional<T>& value)
-{
-    if (!value)
-        return QStringLiteral("nothing");
-    if constexpr (std::is_same_v<T, Json>)
-        return rec::dump(*value);
-    else if constexpr (std::is_same_v<T, bool>)
-        return *value ? QStringLiteral("true") : QStringLiteral("false");
-    else if constexpr (std::is_same_v<T, rec::Number>)
-        return value->toString();
-    else if constexpr (std::is_same_v<T, QStringList>)
-        return value->join(QLatin1Char(','));
-    else
-        return describe(*value);
-}
-
-QString describe(const std::vector<Json>& list)
-{
-    QStringList parts;
-    for (const Json& item : list)
-        parts << rec::dump(item);
-    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
 StorageLocationBeneficiaryModel pointOfSale()
@@ -80,50 +57,32 @@ RegisterModel signUp()
     return m;
 }
 
-// One endpoint: how to call it and what its result reads as.
-struct Operation {
-    const char* name;
-    QByteArray method;
-    QString address;
-    std::function<QString()> run;
-};
-
-std::vector<Operation> operations()
+std::vector<EndpointCase> operations()
 {
     return {
         {"loginRequest", "POST", kCountryApi + "authentication/Login",
-         [] { return describe(QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"))); }},
+         [] { return awaitedText(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1")); }},
         {"refreshMobilePermissions", "GET", kCountryApi + "MobilePermissions/Me",
-         [] { return describe(QCoro::waitFor(ApiRequests::refreshMobilePermissions())); }},
+         [] { return awaitedText(ApiRequests::refreshMobilePermissions()); }},
         {"changePasswordRequest", "POST", kCountryApi + "Authentication/ChangePassword",
-         [] { return describe(QCoro::waitFor(ApiRequests::changePasswordRequest("ACC-9", "pw-SECRET-2"))); }},
+         [] { return awaitedText(ApiRequests::changePasswordRequest("ACC-9", "pw-SECRET-2")); }},
         {"accountBalanceRequest", "GET", kCountryApi + "BeneficiarySales/BeneficiaryBalances",
-         [] { return describe(QCoro::waitFor(ApiRequests::accountBalanceRequest())); }},
+         [] { return awaitedText(ApiRequests::accountBalanceRequest()); }},
         {"register", "POST", kCountryApi + "Authentication/RegistrationTenant",
-         [] { return describe(QCoro::waitFor(ApiRequests::registerRequest(signUp()))); }},
+         [] { return awaitedText(ApiRequests::registerRequest(signUp())); }},
         {"getRegistrationCategories", "GET", kCountryApi + "Authentication/RegistrationBeneficiaryCategories",
-         [] { return describe(QCoro::waitFor(ApiRequests::getRegistrationCategories())); }},
+         [] { return awaitedText(ApiRequests::getRegistrationCategories()); }},
         {"beneficiaryExistsByEmail", "GET", kCountryApi + "Authentication/FindBeneficiaryByMail/jo@shop.tg",
-         [] { return describe(QCoro::waitFor(ApiRequests::beneficiaryExistsByEmail("jo@shop.tg"))); }},
+         [] { return awaitedText(ApiRequests::beneficiaryExistsByEmail("jo@shop.tg")); }},
         {"getPOSByEmailRequest", "GET", kCountryApi + "Authentication/FindBeneficiaryByMail/jo@shop.tg",
-         [] { return describe(QCoro::waitFor(ApiRequests::getPOSByEmailRequest("jo@shop.tg"))); }},
+         [] { return awaitedText(ApiRequests::getPOSByEmailRequest("jo@shop.tg")); }},
         {"addPhoneRequest", "POST", kCountryApi + "Authentication/CreatemobilePhone",
-         [] {
-             return describe(QCoro::waitFor(ApiRequests::addPhoneRequest(pointOfSale(), "SN-1", "M-1", "jo@shop.tg")));
-         }},
+         [] { return awaitedText(ApiRequests::addPhoneRequest(pointOfSale(), "SN-1", "M-1", "jo@shop.tg")); }},
         {"getAllCountriesDeployedRequest", "GET", kFixedApi + "setting/GetAllCountriesDeployed",
-         [] { return describe(QCoro::waitFor(ApiRequests::getAllCountriesDeployedRequest())); }},
+         [] { return awaitedText(ApiRequests::getAllCountriesDeployedRequest()); }},
         {"getDomainRequest", "GET", kHub + "DomaineName/DomaineNameVerification/bj.merchant-backend.test",
-         [] { return describe(QCoro::waitFor(ApiRequests::getDomainRequest())); }},
+         [] { return awaitedText(ApiRequests::getDomainRequest()); }},
     };
-}
-
-const Operation& operation(const std::vector<Operation>& all, const char* name)
-{
-    for (const Operation& op : all)
-        if (qstrcmp(op.name, name) == 0)
-            return op;
-    throw std::invalid_argument(name);
 }
 
 } // namespace
@@ -147,12 +106,7 @@ protected:
 
 TEST_F(AccountRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
 {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<QByteArray, QByteArray>> headers; // sent, with their values
-        std::vector<QByteArray> notSent;
-        std::vector<std::string> bodyKeys; // in order; empty: no body
-    } cases[] = {
+    const ExpectedRequestShape cases[] = {
         {"loginRequest",
          {{"Content-Type", "application/json"}, {"Accept", "application/json"}},
          {"Authorization", "X-Tenant"},
@@ -186,27 +140,9 @@ TEST_F(AccountRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
     };
     storeSession();
     const auto all = operations();
-    for (const Case& c : cases) {
-        const Operation& op = operation(all, c.name);
-        backend->on(op.method, op.address).reply(500, "{}");
-        op.run();
+    for (const ExpectedRequestShape& c : cases) {
+        expectSends(*backend, caseNamed(all, c.name), c);
         currentCountryCode = QStringLiteral("bj"); // the country look-ups may have changed it
-        const RecordedRequest& sent = backend->lastRequest();
-        EXPECT_EQ(sent.method, op.method) << c.name;
-        EXPECT_EQ(sent.address, op.address) << c.name;
-        for (const auto& [header, value] : c.headers)
-            EXPECT_EQ(sent.header(header), value) << c.name << " " << header.toStdString();
-        for (const QByteArray& header : c.notSent)
-            EXPECT_FALSE(sent.header(header)) << c.name << " " << header.toStdString();
-        if (c.bodyKeys.empty()) {
-            EXPECT_TRUE(sent.body.isEmpty()) << c.name;
-            continue;
-        }
-        std::vector<std::string> keys;
-        const Json body = sent.json();
-        for (const auto& item : body.items())
-            keys.push_back(item.key());
-        EXPECT_EQ(keys, c.bodyKeys) << c.name;
     }
 }
 
@@ -214,14 +150,14 @@ TEST_F(AccountRequestsTest, BodiesCarryTheArgumentsAndTheMessagingToken)
 {
     const auto all = operations();
     for (const char* name : {"loginRequest", "changePasswordRequest", "addPhoneRequest"})
-        backend->on("POST", operation(all, name).address).reply(500, "{}");
+        backend->on("POST", caseNamed(all, name).address).reply(500, "{}");
 
-    operation(all, "loginRequest").run();
+    caseNamed(all, "loginRequest").run();
     EXPECT_EQ(backend->lastRequest().json(),
               Json::parse(R"({"Login":"awa","Password":"pw-SECRET-1","SerialNumber":"SN-1","Fcm":"fcm-SECRET-registration"})"));
-    operation(all, "changePasswordRequest").run();
+    caseNamed(all, "changePasswordRequest").run();
     EXPECT_EQ(backend->lastRequest().json(), Json::parse(R"({"beneficiairyAccountId":"ACC-9","password":"pw-SECRET-2"})"));
-    operation(all, "addPhoneRequest").run();
+    caseNamed(all, "addPhoneRequest").run();
     EXPECT_EQ(backend->lastRequest().json(),
               Json::parse(R"({"email":"jo@shop.tg","serialNumber":"SN-1","deviceModelCode":"M-1","storagelocationid":"SL-1","beneficiaryId":"B-7","name":"Boutique"})"));
 }
@@ -247,17 +183,11 @@ TEST_F(AccountRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows401R
     };
     const auto all = operations();
     for (const Case& c : cases) {
-        const Operation& op = operation(all, c.name);
+        const EndpointCase& op = caseNamed(all, c.name);
         for (const int status : {401, 500}) {
             storeSession();
-            const bool signalBefore = status == 500; // a 500 can only lower it
-            unauthorized().setValue(signalBefore);
-            backend->on(op.method, op.address).reply(status, R"({"isSuccess":false,"message":"expired"})");
-            EXPECT_EQ(op.run(), c.result) << c.name << " " << status;
-            const bool drops = status == 401 && c.rule != Rule401::None;
-            const bool lowers = status == 500 && c.rule == Rule401::DropClear;
-            EXPECT_EQ(unauthorized().value(), drops || (signalBefore && !lowers)) << c.name << " " << status;
-            EXPECT_EQ(stored(StorageKeys::authData).isValid(), !drops) << c.name << " " << status;
+            expectFailureRule(*backend, op, status, c.rule, QString::fromUtf8(c.result),
+                              R"({"isSuccess":false,"message":"expired"})");
             EXPECT_TRUE(currentAuth) << c.name << ": the session in memory stays";
         }
     }
@@ -285,7 +215,7 @@ TEST_F(AccountRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
     storeSession();
     const auto all = operations();
     for (const Case& c : cases) {
-        const Operation& op = operation(all, c.name);
+        const EndpointCase& op = caseNamed(all, c.name);
         backend->on(op.method, op.address).reply(200, c.body);
         logs->clear();
         const QString result = op.run();
@@ -305,7 +235,7 @@ TEST_F(AccountRequestsTest, SignInStoresTheSessionOnlyWhenTheReplyCarriesAToken)
 
     backend->on("POST", address).reply(200, R"({"isSuccess":false,"message":"Mot de passe incorrect"})");
     ResultModel refused = QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
-    EXPECT_EQ(describe(refused), "record refused Mot de passe incorrect");
+    EXPECT_EQ(resultText(refused), "record refused Mot de passe incorrect");
     EXPECT_FALSE(currentAuth);
     EXPECT_FALSE(stored(StorageKeys::authData).isValid());
     EXPECT_EQ(appColorCubit().state(), colourBefore);
@@ -397,7 +327,7 @@ TEST_F(AccountRequestsTest, PermissionsRefreshUpdatesTheSession)
     for (const Case& c : cases) {
         storeSession();
         backend->on("GET", kCountryApi + "MobilePermissions/Me").reply(200, c.reply);
-        EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::refreshMobilePermissions())), c.result);
+        EXPECT_EQ(awaitedText(ApiRequests::refreshMobilePermissions()), c.result);
         ASSERT_TRUE(currentAuth && currentAuth->permissions && currentAuth->erpModules);
         EXPECT_EQ(*currentAuth->permissions, c.permissions);
         EXPECT_EQ(*currentAuth->erpModules, c.modules);
@@ -428,7 +358,7 @@ TEST_F(AccountRequestsTest, BalanceAndEmailCheckReadTheirBareValues)
     storeSession();
     const auto all = operations();
     for (const Case& c : cases) {
-        const Operation& op = operation(all, c.name);
+        const EndpointCase& op = caseNamed(all, c.name);
         backend->on(op.method, op.address).reply(c.status, c.body);
         EXPECT_EQ(op.run(), c.result) << c.name << " " << c.body.toStdString();
     }
@@ -439,14 +369,14 @@ TEST_F(AccountRequestsTest, SignUpEndpointsHandOverTheDecodedReply)
 {
     backend->on("POST", kCountryApi + "Authentication/RegistrationTenant")
         .reply(200, R"({"isSuccess":true,"Message":"Créé"})");
-    EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::registerRequest(signUp()))), R"({"isSuccess":true,"Message":"Créé"})");
+    EXPECT_EQ(awaitedText(ApiRequests::registerRequest(signUp())), R"({"isSuccess":true,"Message":"Créé"})");
     backend->on("GET", kCountryApi + "Authentication/RegistrationBeneficiaryCategories")
         .reply(200, R"([{"code":"01","name":"Restaurant"},{"code":"1","name":"Boutique"}])");
-    EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::getRegistrationCategories())),
+    EXPECT_EQ(awaitedText(ApiRequests::getRegistrationCategories()),
               R"([{"code":"01","name":"Restaurant"},{"code":"1","name":"Boutique"}])");
     backend->on("POST", kCountryApi + "Authentication/ChangePassword")
         .reply(200, R"({"isSuccess":true,"message":"Mot de passe modifié"})");
-    EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::changePasswordRequest("ACC-9", "pw-SECRET-2"))),
+    EXPECT_EQ(awaitedText(ApiRequests::changePasswordRequest("ACC-9", "pw-SECRET-2")),
               "record ok Mot de passe modifié");
 }
 
@@ -470,15 +400,15 @@ TEST_F(AccountRequestsTest, EnrolmentLookUpKeepsTheAccountIdAndReturnsRefusals)
     };
     for (const Case& c : refusals) {
         backend->on("GET", address).reply(c.status, c.body);
-        EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::getPOSByEmailRequest("jo@shop.tg"))), c.result);
+        EXPECT_EQ(awaitedText(ApiRequests::getPOSByEmailRequest("jo@shop.tg")), c.result);
     }
 
     const QString enrol = kCountryApi + "Authentication/CreatemobilePhone";
     backend->on("POST", enrol).reply(409, R"({"isSuccess":false,"message":"Device already exist"})");
-    EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::addPhoneRequest(pointOfSale(), "SN-1", "M-1", "jo@shop.tg"))),
+    EXPECT_EQ(awaitedText(ApiRequests::addPhoneRequest(pointOfSale(), "SN-1", "M-1", "jo@shop.tg")),
               "record refused Device already exist");
     backend->on("POST", enrol).reply(200, R"({"isSuccess":true,"message":"Terminal ajouté"})");
-    EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::addPhoneRequest(pointOfSale(), "SN-1", "M-1", "jo@shop.tg"))),
+    EXPECT_EQ(awaitedText(ApiRequests::addPhoneRequest(pointOfSale(), "SN-1", "M-1", "jo@shop.tg")),
               "record ok Terminal ajouté");
 }
 
@@ -499,7 +429,7 @@ TEST_F(AccountRequestsTest, DeployedCountriesChooseTheBackendHost)
     for (const Case& c : cases) {
         backend->on("GET", TestHosts::geolocation1).reply(200, QStringLiteral(R"({"countryCode":"%1"})").arg(c.detected).toUtf8());
         currentCountryCode = QStringLiteral("ci");
-        EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::getAllCountriesDeployedRequest())), R"(["TG","BJ"])");
+        EXPECT_EQ(awaitedText(ApiRequests::getAllCountriesDeployedRequest()), R"(["TG","BJ"])");
         EXPECT_EQ(isCountryDeployed, c.deployed) << c.detected;
         EXPECT_EQ(currentCountryCode, c.country) << c.detected;
         EXPECT_EQ(stored(StorageKeys::countryCode), QVariant(QString(c.country))) << c.detected;
@@ -512,7 +442,7 @@ TEST_F(AccountRequestsTest, WithoutADetectedCountryNothingChanges)
     // Three look-ups, each finding no code; then the deployed list cannot be matched.
     backend->on("GET", TestHosts::geolocation1).reply(200, R"({"countryCode":null})");
     backend->on("GET", kFixedApi + "setting/GetAllCountriesDeployed").reply(200, R"(["TG"])");
-    EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::getAllCountriesDeployedRequest())), "nothing");
+    EXPECT_EQ(awaitedText(ApiRequests::getAllCountriesDeployedRequest()), "nothing");
     EXPECT_EQ(currentCountryCode, "bj");
     EXPECT_FALSE(stored(StorageKeys::countryCode).isValid());
     int lookUps = 0;
@@ -523,7 +453,7 @@ TEST_F(AccountRequestsTest, WithoutADetectedCountryNothingChanges)
 
     // The domain check is still sent, with "null" in place of the code.
     backend->on("GET", kHub + "DomaineName/DomaineNameVerification/null.merchant-backend.test").reply(200, "true");
-    EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::getDomainRequest())), "nothing");
+    EXPECT_EQ(awaitedText(ApiRequests::getDomainRequest()), "nothing");
     EXPECT_EQ(backend->lastRequest().address, kHub + "DomaineName/DomaineNameVerification/null.merchant-backend.test");
     EXPECT_EQ(currentCountryCode, "bj");
 }
@@ -537,7 +467,7 @@ TEST_F(AccountRequestsTest, DomainCheckSetsTheDetectedCountry)
     for (const Case& c : cases) {
         currentCountryCode = QStringLiteral("ci");
         backend->on("GET", kHub + "DomaineName/DomaineNameVerification/bj.merchant-backend.test").reply(200, c.reply);
-        EXPECT_EQ(describe(QCoro::waitFor(ApiRequests::getDomainRequest())), c.result);
+        EXPECT_EQ(awaitedText(ApiRequests::getDomainRequest()), c.result);
         EXPECT_EQ(currentCountryCode, "bj");
         EXPECT_EQ(stored(StorageKeys::countryCode), QVariant(QString("bj")));
     }

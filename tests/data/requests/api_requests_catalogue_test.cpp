@@ -1,7 +1,7 @@
 #include "app/data/requests/api_requests.h"
 
 #include "app/utils/globals.h"
-#include "support/endpoint_table_test.h"
+#include "support/endpoint_table.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ QByteArray productList(std::initializer_list<Json> items, const char* wrapper = 
     return rec::dumpUtf8(map);
 }
 
-std::vector<EndpointCall> endpoints()
+std::vector<EndpointCase> endpoints()
 {
     return {
         {"getAllCategories", "GET", kApi + "Category/GetAllCategory",
@@ -282,7 +282,7 @@ TEST_F(CatalogueRequestsTest, WithoutAConnectionEachGivesItsFailureValue)
     };
     for (const Case& c : cases) {
         logs->clear();
-        const QString result = operation(c.name).call();
+        const QString result = operation(c.name).run();
         EXPECT_TRUE(result.startsWith(QString::fromUtf8(c.result))) << c.name << ": " << result.toStdString();
         EXPECT_TRUE(logs->contains(QString::fromUtf8(c.line))) << c.name;
     }

@@ -32,16 +32,16 @@ QString customerIds(const std::optional<std::vector<CustomerModel>>& customers)
     return describeList(customers, [](const CustomerModel& c) { return c.customerid; });
 }
 
-std::vector<EndpointCase> operations()
+std::vector<EndpointCase> endpoints()
 {
     using A = ApiRequests;
     return {
         {"getCustomers", "GET", kCustomers + "GetAllCustomerBeneficiary",
          [] { return customerIds(QCoro::waitFor(A::getCustomers())); }},
         {"createCustomer", "POST", kCustomers + "CreateBeneficiaryCustomer",
-         [] { return describe(QCoro::waitFor(A::createCustomer(kossi()))); }},
+         [] { return resultText(QCoro::waitFor(A::createCustomer(kossi()))); }},
         {"updateBeneficiaryCustomer", "PUT", kCustomers + "UpdateBeneficiaryCustomer/C-3",
-         [] { return describe(QCoro::waitFor(A::updateBeneficiaryCustomer("C-3", kossi()))); }},
+         [] { return resultText(QCoro::waitFor(A::updateBeneficiaryCustomer("C-3", kossi()))); }},
         {"searchCustomerByPhoneOrLoyaltyCard", "GET", kCustomers + "SearchCustomerByPhoneOrLoyaltyCard/90000001",
          [] { return customerIds(QCoro::waitFor(A::searchCustomerByPhoneOrLoyaltyCard("90000001"))); }},
         {"getCardNotAssigned", "GET", kApi + "Cards/GetBenefCardNotAssign",
@@ -50,19 +50,12 @@ std::vector<EndpointCase> operations()
                                  [](const LoyaltyCard& c) { return c.loyaltycardid; });
          }},
         {"affiliateCard", "POST", kApi + "Cards/AffiliationCard",
-         [] { return describe(QCoro::waitFor(A::affiliateCard("CR-9", "L-9", "C-3"))); }},
+         [] { return resultText(QCoro::waitFor(A::affiliateCard("CR-9", "L-9", "C-3"))); }},
         {"getAllTpe", "GET", kApi + "TpeAccountApi/GetAllTpe",
          [] { return describeList(QCoro::waitFor(A::getAllTpe()), [](const TpeModel& t) { return t.id; }); }},
         {"toggleTpeStatus", "POST", kApi + "TpeAccountApi/ToggleStatus/B-7",
-         [] { return describe(QCoro::waitFor(A::toggleTpeStatus("B-7"))); }},
+         [] { return resultText(QCoro::waitFor(A::toggleTpeStatus("B-7"))); }},
     };
-}
-
-const auto kAll = operations();
-
-const EndpointCase& op(const char* name)
-{
-    return caseNamed(kAll, name);
 }
 
 const QByteArray kCustomer = readFixture("pos/customer_reply.json");
@@ -76,13 +69,9 @@ bool sessionStored()
 
 } // namespace
 
-class CustomerRequestsTest : public BackendTest {
+class CustomerRequestsTest : public EndpointTableTest {
 protected:
-    void SetUp() override
-    {
-        BackendTest::SetUp();
-        signIn();
-    }
+    CustomerRequestsTest() : EndpointTableTest(endpoints()) {}
 };
 
 TEST_F(CustomerRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
@@ -93,7 +82,7 @@ TEST_F(CustomerRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
     const std::vector<QByteArray> noExtras{"X-Tenant", "Accept"};
     const std::vector<std::string> customerKeys{"Firstname", "Address",    "Dateofbirth", "Tel1",       "Mob1",
                                                 "Email1",    "Gendercode", "Name",        "Nationality"};
-    const ExpectedRequest cases[] = {
+    const ExpectedRequestShape cases[] = {
         {"getCustomers", {bearer}, bearerOnly, {}},
         {"createCustomer", {bearer, json}, noExtras, customerKeys},
         {"updateBeneficiaryCustomer", {bearer, json}, noExtras, customerKeys},
@@ -103,8 +92,8 @@ TEST_F(CustomerRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
         {"getAllTpe", {bearer}, bearerOnly, {}},
         {"toggleTpeStatus", {bearer, json}, noExtras, {}},
     };
-    for (const ExpectedRequest& c : cases)
-        expectSends(*backend, op(c.name), c);
+    for (const ExpectedRequestShape& c : cases)
+        ::expectSends(*backend, operation(c.name), c);
 
     EXPECT_EQ(backend->requests().at(5).json(),
               nlohmann::ordered_json::parse(R"({"CardReference":"CR-9","Loyaltycardid":"L-9","CustomerId":"C-3"})"));
@@ -137,7 +126,7 @@ TEST_F(CustomerRequestsTest, SuccessRepliesGiveTheirRecordsOrFlags)
         {"getAllTpe", 200, R"({"count":0})", "[]"},
         {"toggleTpeStatus", 200, "not read", "true"},
     };
-    expectResults(*backend, *logs, kAll, cases);
+    expectResults(*backend, *logs, operations(), cases);
 }
 
 TEST_F(CustomerRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRule)
@@ -156,13 +145,13 @@ TEST_F(CustomerRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRule)
         {"toggleTpeStatus", "false"},
     };
     for (const Case& c : cases)
-        expectFailureReplies(*backend, op(c.name), Rule401::DropClear, QString::fromUtf8(c.failure),
+        expectFailureReplies(*backend, operation(c.name), Rule401::DropClear, QString::fromUtf8(c.failure),
                              R"({"isSuccess":true})");
     // Outside the success sets although 2xx.
     for (const char* name : {"createCustomer", "updateBeneficiaryCustomer", "toggleTpeStatus"}) {
         unauthorized().setValue(true);
-        backend->on(op(name).method, op(name).address).reply(204, "");
-        EXPECT_EQ(op(name).run(), "false") << name;
+        backend->on(operation(name).method, operation(name).address).reply(204, "");
+        EXPECT_EQ(operation(name).run(), "false") << name;
         EXPECT_FALSE(unauthorized().value()) << name;
     }
 }
@@ -183,9 +172,9 @@ TEST_F(CustomerRequestsTest, DecodeFirstOperationsFailOnAReplyThatIsNotJsonWhate
     for (const Case& c : cases) {
         QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"isSuccess":true})")));
         unauthorized().setValue(true);
-        backend->on("GET", op(c.name).address).reply(c.status, c.body);
+        backend->on("GET", operation(c.name).address).reply(c.status, c.body);
         logs->clear();
-        EXPECT_EQ(op(c.name).run(), "nothing") << c.name << " " << c.status;
+        EXPECT_EQ(operation(c.name).run(), "nothing") << c.name << " " << c.status;
         EXPECT_TRUE(sessionStored()) << c.name << " " << c.status << ": no 401 rule";
         EXPECT_TRUE(unauthorized().value()) << c.name << " " << c.status;
         EXPECT_TRUE(logs->contains(QString::fromUtf8(c.line))) << c.name;
@@ -208,10 +197,10 @@ TEST_F(CustomerRequestsTest, MalformedRepliesGiveTheFailureValueAndTheOperations
         {"getAllTpe", 200, R"({"data":{}})", "nothing", "Error in getAllTpe: "},
         {"getAllTpe", 200, "true", "nothing", "Error in getAllTpe: "},
     };
-    expectResults(*backend, *logs, kAll, cases);
-    backend->on("POST", op("affiliateCard").address).reply(200, "[]");
+    expectResults(*backend, *logs, operations(), cases);
+    backend->on("POST", operation("affiliateCard").address).reply(200, "[]");
     logs->clear();
-    op("affiliateCard").run();
+    operation("affiliateCard").run();
     EXPECT_EQ(logs->lines(), QStringList{"the reply is not a JSON object"}) << "the error's text alone";
 }
 
@@ -222,19 +211,19 @@ TEST_F(CustomerRequestsTest, TracedOperationsLogStatusRequestAndReply)
         {"createCustomer",
          200,
          R"({"isSuccess":true})",
-         {body + "\n200\nPOST " + op("createCustomer").address + "\n{\"isSuccess\":true}"}},
-        {"createCustomer", 500, "boom", {body + "\n500\nPOST " + op("createCustomer").address + "\nboom"}},
-        {"updateBeneficiaryCustomer", 201, "", {body + "\n201\nPUT " + op("updateBeneficiaryCustomer").address + "\n"}},
+         {body + "\n200\nPOST " + operation("createCustomer").address + "\n{\"isSuccess\":true}"}},
+        {"createCustomer", 500, "boom", {body + "\n500\nPOST " + operation("createCustomer").address + "\nboom"}},
+        {"updateBeneficiaryCustomer", 201, "", {body + "\n201\nPUT " + operation("updateBeneficiaryCustomer").address + "\n"}},
         {"searchCustomerByPhoneOrLoyaltyCard",
          404,
          "absent",
-         {"searchCustomer URL: " + op("searchCustomerByPhoneOrLoyaltyCard").address, "searchCustomer status: 404",
+         {"searchCustomer URL: " + operation("searchCustomerByPhoneOrLoyaltyCard").address, "searchCustomer status: 404",
           "searchCustomer body: absent"}},
-        {"getCardNotAssigned", 500, "{}", {"Erreur HTTP : 500\nGET " + op("getCardNotAssigned").address + "\n{}"}},
-        {"toggleTpeStatus", 204, "", {"toggleTpeStatus: 204\nPOST " + op("toggleTpeStatus").address + "\n"}},
-        {"toggleTpeStatus", 200, "ok", {"toggleTpeStatus: 200\nPOST " + op("toggleTpeStatus").address + "\nok"}},
+        {"getCardNotAssigned", 500, "{}", {"Erreur HTTP : 500\nGET " + operation("getCardNotAssigned").address + "\n{}"}},
+        {"toggleTpeStatus", 204, "", {"toggleTpeStatus: 204\nPOST " + operation("toggleTpeStatus").address + "\n"}},
+        {"toggleTpeStatus", 200, "ok", {"toggleTpeStatus: 200\nPOST " + operation("toggleTpeStatus").address + "\nok"}},
     };
-    expectLogLines(*backend, *logs, kAll, cases);
+    expectLogLines(*backend, *logs, operations(), cases);
 }
 
 TEST_F(CustomerRequestsTest, ASearchTermIsOnePathSegment)

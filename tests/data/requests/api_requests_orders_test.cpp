@@ -38,7 +38,7 @@ QString describePayout(const ApiResponse& r)
     return (r.success ? QStringLiteral("ok ") : QStringLiteral("failed ")) + r.message;
 }
 
-std::vector<EndpointCase> operations()
+std::vector<EndpointCase> endpoints()
 {
     using A = ApiRequests;
     return {
@@ -53,25 +53,25 @@ std::vector<EndpointCase> operations()
         {"treatedOrdersRequest", "GET", kApi + "GetAllOtherSalesStatusByDescDate",
          [] { return orderIds(QCoro::waitFor(A::treatedOrdersRequest())); }},
         {"acceptOrderRequest", "POST", kApi + "BeneficiaryAcceptOrder/S-1001",
-         [] { return describe(QCoro::waitFor(A::acceptOrderRequest("S-1001"))); }},
+         [] { return resultText(QCoro::waitFor(A::acceptOrderRequest("S-1001"))); }},
         {"rejectOrderRequest", "POST", kApi + "BeneficiaryRefuseOrder/S-1001",
-         [] { return describe(QCoro::waitFor(A::rejectOrderRequest("S-1001"))); }},
+         [] { return resultText(QCoro::waitFor(A::rejectOrderRequest("S-1001"))); }},
         {"readyOrderRequest", "POST", kApi + "BeneficiaryOrderReady/S-1001",
-         [] { return describe(QCoro::waitFor(A::readyOrderRequest("S-1001"))); }},
+         [] { return resultText(QCoro::waitFor(A::readyOrderRequest("S-1001"))); }},
         {"deliveredOrderRequest", "POST", kApi + "BeneficiaryConfirmUserReceivedOrder/S-1001",
-         [] { return describe(QCoro::waitFor(A::deliveredOrderRequest("S-1001"))); }},
+         [] { return resultText(QCoro::waitFor(A::deliveredOrderRequest("S-1001"))); }},
         {"allProductsRequest", "GET", kProducts + "GetAllProducts",
          [] { return productIds(QCoro::waitFor(A::allProductsRequest())); }},
         {"allSupplementRequest", "GET", kProducts + "GetAllSupplements",
          [] { return productIds(QCoro::waitFor(A::allSupplementRequest())); }},
         {"setOnOffProductRequest", "POST", kApi + "MakeProductSellableOrNot/P-100",
-         [] { return describe(QCoro::waitFor(A::setOnOffProductRequest("P-100"))); }},
+         [] { return resultText(QCoro::waitFor(A::setOnOffProductRequest("P-100"))); }},
         {"setOnOffSupplementRequest", "POST", kApi + "MakeSupplementSellableOrNot/P-100",
-         [] { return describe(QCoro::waitFor(A::setOnOffSupplementRequest("P-100"))); }},
+         [] { return resultText(QCoro::waitFor(A::setOnOffSupplementRequest("P-100"))); }},
         {"getActivePOSRequest", "GET", kApi + "KnowIfPosInPauseOrNot",
-         [] { return describe(QCoro::waitFor(A::getActivePOSRequest())); }},
+         [] { return resultText(QCoro::waitFor(A::getActivePOSRequest())); }},
         {"setOnOffPOSRequest", "POST", kApi + "MakePosInPauseOrNot",
-         [] { return describe(QCoro::waitFor(A::setOnOffPOSRequest())); }},
+         [] { return resultText(QCoro::waitFor(A::setOnOffPOSRequest())); }},
         {"pendingReversalsRequest", "GET", kApi + "GetBeneficiaryReversalePedding",
          [] { return reversalIds(QCoro::waitFor(A::pendingReversalsRequest())); }},
         {"finishedReversalsRequest", "GET", kApi + "GetBeneficiaryReversaleFinishing",
@@ -81,26 +81,15 @@ std::vector<EndpointCase> operations()
     };
 }
 
-const auto kAll = operations();
-
-const EndpointCase& op(const char* name)
-{
-    return caseNamed(kAll, name);
-}
-
 const QByteArray kOrders = readFixture("orders/new_orders.json");
 const QByteArray kReversals = readFixture("pos/reversals.json");
 const QByteArray kProductList = "[" + readFixture("pos/product.json") + "]";
 
 } // namespace
 
-class OrderRequestsTest : public BackendTest {
+class OrderRequestsTest : public EndpointTableTest {
 protected:
-    void SetUp() override
-    {
-        BackendTest::SetUp();
-        signIn();
-    }
+    OrderRequestsTest() : EndpointTableTest(endpoints()) {}
 };
 
 TEST_F(OrderRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
@@ -112,7 +101,7 @@ TEST_F(OrderRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
     const std::vector<std::pair<QByteArray, QByteArray>> readHeaders{bearer, tenant};
     const std::vector<std::pair<QByteArray, QByteArray>> actionHeaders{bearer, tenant, json, accept};
     const std::vector<QByteArray> noContent{"Content-Type", "Accept"};
-    const ExpectedRequest cases[] = {
+    const ExpectedRequestShape cases[] = {
         {"newOrdersRequest", readHeaders, noContent, {}},
         {"getReservedOrders", readHeaders, noContent, {}},
         {"inProgessOrdersRequest", readHeaders, noContent, {}},
@@ -132,8 +121,8 @@ TEST_F(OrderRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
         {"finishedReversalsRequest", readHeaders, noContent, {}},
         {"requestsReversalRequest", {bearer, json, accept}, {"X-Tenant"}, {"ReversalAmount", "ReversalNumber"}},
     };
-    for (const ExpectedRequest& c : cases)
-        expectSends(*backend, op(c.name), c);
+    for (const ExpectedRequestShape& c : cases)
+        ::expectSends(*backend, operation(c.name), c);
 }
 
 TEST_F(OrderRequestsTest, SuccessRepliesGiveTheirRecordsOrFlags)
@@ -163,7 +152,7 @@ TEST_F(OrderRequestsTest, SuccessRepliesGiveTheirRecordsOrFlags)
         {"requestsReversalRequest", 200, R"({"success":true,"message":"Demande envoyée","data":{"id":3}})",
          "ok Demande envoyée"},
     };
-    expectResults(*backend, *logs, kAll, cases);
+    expectResults(*backend, *logs, operations(), cases);
 }
 
 TEST_F(OrderRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRule)
@@ -183,7 +172,7 @@ TEST_F(OrderRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRule)
         {"finishedReversalsRequest", "nothing"},
     };
     for (const Case& c : cases)
-        expectFailureReplies(*backend, op(c.name), Rule401::DropClear, QString::fromUtf8(c.failure), "true");
+        expectFailureReplies(*backend, operation(c.name), Rule401::DropClear, QString::fromUtf8(c.failure), "true");
 }
 
 TEST_F(OrderRequestsTest, MalformedRepliesGiveTheFailureValueAndTheOperationsErrorLine)
@@ -208,7 +197,7 @@ TEST_F(OrderRequestsTest, MalformedRepliesGiveTheFailureValueAndTheOperationsErr
          "Error in pendingReversalsRequest: "},
         {"finishedReversalsRequest", 200, "[1]", "nothing", "Error in finishedReversalsRequest: "},
     };
-    expectResults(*backend, *logs, kAll, cases);
+    expectResults(*backend, *logs, operations(), cases);
 }
 
 TEST_F(OrderRequestsTest, TracedOperationsLogStatusRequestAndReply)
@@ -222,14 +211,14 @@ TEST_F(OrderRequestsTest, TracedOperationsLogStatusRequestAndReply)
         {"readyOrdersRequest", 503, "", {"readyOrdersRequest: 503"}},
         {"readyOrdersRequest", 200, "[]", {"readyOrdersRequest: 200"}},
     };
-    expectLogLines(*backend, *logs, kAll, cases);
+    expectLogLines(*backend, *logs, operations(), cases);
 }
 
 TEST_F(OrderRequestsTest, SilentOperationsWriteNoLineOnAFailureReply)
 {
     for (const char* name : {"rejectOrderRequest", "deliveredOrderRequest", "getActivePOSRequest", "setOnOffPOSRequest",
                              "newOrdersRequest", "requestsReversalRequest"}) {
-        const EndpointCase& o = op(name);
+        const EndpointCase& o = operation(name);
         backend->on(o.method, o.address).reply(500, "{}");
         logs->clear();
         o.run();
@@ -239,7 +228,7 @@ TEST_F(OrderRequestsTest, SilentOperationsWriteNoLineOnAFailureReply)
 
 TEST_F(OrderRequestsTest, NewOrdersAreLoggedInTheirTextForm)
 {
-    backend->on("GET", op("newOrdersRequest").address).reply(200, kOrders);
+    backend->on("GET", operation("newOrdersRequest").address).reply(200, kOrders);
     const auto orders = QCoro::waitFor(ApiRequests::newOrdersRequest());
     ASSERT_TRUE(orders);
     EXPECT_TRUE(logs->contains(orders->front().toString()));
@@ -269,7 +258,7 @@ TEST_F(OrderRequestsTest, PayoutRequestAnswersEveryOutcomeWithAMessage)
         unauthorized().setValue(!c.dropsSession); // raised by a drop, never lowered
         backend->on("POST", kPayout).reply(c.status, c.body);
         logs->clear();
-        const QString answer = op("requestsReversalRequest").run();
+        const QString answer = operation("requestsReversalRequest").run();
         EXPECT_TRUE(answer.startsWith(QString::fromUtf8(c.answer))) << c.status << " " << answer.toStdString();
         EXPECT_TRUE(unauthorized().value()) << c.status;
         EXPECT_EQ(QCoro::waitFor(LocalStorage(StorageKeys::authData).getData()).isValid(), !c.dropsSession) << c.status;
@@ -277,7 +266,7 @@ TEST_F(OrderRequestsTest, PayoutRequestAnswersEveryOutcomeWithAMessage)
     }
 
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
-    EXPECT_EQ(op("requestsReversalRequest").run(), "failed Problème de connexion internet");
+    EXPECT_EQ(operation("requestsReversalRequest").run(), "failed Problème de connexion internet");
     EXPECT_TRUE(logs->lines().isEmpty());
 }
 

@@ -4,7 +4,7 @@
 #include "app/data/requests/request_frame.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/globals.h"
-#include "support/endpoint_table_test.h"
+#include "support/endpoint_table.h"
 #include "support/fixtures.h"
 
 #include <qcoro/qcorotask.h>
@@ -67,7 +67,7 @@ UpdateServicePackageRequest servicePackageChange()
 }
 
 // Each endpoint, called with the arguments of the body column.
-std::vector<EndpointCall> endpoints()
+std::vector<EndpointCase> endpoints()
 {
     return {
         {"getAllPackages", "GET", kApi + "Packages/GetAllPackages", [] { return awaitedText(ApiRequests::getAllPackages()); }},

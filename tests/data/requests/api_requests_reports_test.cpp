@@ -4,7 +4,7 @@
 #include "app/data/requests/request_frame.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/globals.h"
-#include "support/endpoint_table_test.h"
+#include "support/endpoint_table.h"
 #include "support/fixtures.h"
 
 #include <qcoro/qcorotask.h>
@@ -34,7 +34,7 @@ namespace {
 const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
 
 // Each endpoint, called with the arguments of the body column.
-std::vector<EndpointCall> endpoints()
+std::vector<EndpointCase> endpoints()
 {
     return {
         {"getSalesReport", "POST", kApi + "TransactionsDays/GetSalesReport",
@@ -204,7 +204,7 @@ TEST_F(ReportRequestsTest, SuccessRepliesGiveTheirRecords)
 
 TEST_F(ReportRequestsTest, FailureStatusesGiveTheFailureValueAndApplyDropClear)
 {
-    for (const EndpointCall& op : operations()) {
+    for (const EndpointCase& op : operations()) {
         for (const int status : {401, 500, 201}) {
             QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"token":"t"})")));
             unauthorized().setValue(status != 401);

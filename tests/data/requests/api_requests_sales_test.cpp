@@ -2,7 +2,7 @@
 
 #include "app/data/requests/sale_cancellation_log.h"
 #include "app/utils/globals.h"
-#include "support/endpoint_table_test.h"
+#include "support/endpoint_table.h"
 #include "support/fixtures.h"
 #include "support/json_cases.h"
 #include "support/record_asserts.h"
@@ -86,7 +86,7 @@ QByteArray withDetail(const char* flagKey, const char* detailKey, const QByteArr
     return rec::dumpUtf8(reply);
 }
 
-std::vector<EndpointCall> endpoints()
+std::vector<EndpointCase> endpoints()
 {
     return {
         {"createTransaction", "POST", kCreateAddress,
@@ -297,7 +297,7 @@ TEST_F(SalesRequestsTest, TracesLeaveTheOneTimeCodeOut)
     EXPECT_TRUE(logs->contains("404\nGET " + kSearchAddress + "\nintrouvable"));
 
     backend->on("POST", kApi + "BeneficiaireTransaction/CashInSale").reply(409, R"({"message":"Déjà encaissée"})");
-    operation("cashInSale").call();
+    operation("cashInSale").run();
     EXPECT_TRUE(logs->contains(QStringLiteral("cashInSale\n409\n{\"message\":\"Déjà encaissée\"}")));
 }
 
@@ -343,10 +343,10 @@ TEST_F(SalesRequestsTest, TheTimedOperationsGiveUpAtTheirLimit)
         {"getSalesForCashier", "[]"},
     };
     for (const Case& c : cases) {
-        const EndpointCall& op = operation(c.name);
+        const EndpointCase& op = operation(c.name);
         backend->on(op.method, op.address).hang();
         logs->clear();
-        EXPECT_EQ(op.call(), QString::fromUtf8(c.result)) << c.name;
+        EXPECT_EQ(op.run(), QString::fromUtf8(c.result)) << c.name;
         EXPECT_TRUE(logs->contains(QStringLiteral("Error in %1: time-out after 100 ms").arg(c.name))) << c.name;
     }
 }

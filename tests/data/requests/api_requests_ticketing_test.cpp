@@ -58,7 +58,7 @@ QString saleDetail(const std::optional<TicketOrderDetailModel>& detail)
     return detail->totalAmount.toString() + QLatin1Char(' ') + references.join(QLatin1Char(','));
 }
 
-std::vector<EndpointCase> operations()
+std::vector<EndpointCase> endpoints()
 {
     using A = ApiRequests;
     return {
@@ -99,30 +99,23 @@ std::vector<EndpointCase> operations()
     };
 }
 
-const auto kAll = operations();
-
-const EndpointCase& op(const char* name)
-{
-    return caseNamed(kAll, name);
-}
-
 const QByteArray kSaleDetail = readFixture("ticketing/sale_detail.json");
 const QByteArray kScanned = Json(Json::parse(kSaleDetail.toStdString()).at("salesEventTickets")).dump().c_str();
 
 } // namespace
 
-class TicketingRequestsTest : public BackendTest {
+class TicketingRequestsTest : public EndpointTableTest {
 protected:
+    TicketingRequestsTest() : EndpointTableTest(endpoints()) {}
     void SetUp() override
     {
-        BackendTest::SetUp();
-        signIn();
+        EndpointTableTest::SetUp();
         currentTicketOrder = TicketOrderModel(rec::Number(30000), {{"TT-1", 2}, {"TT-2", 1}});
     }
     void TearDown() override
     {
         currentTicketOrder.reset();
-        BackendTest::TearDown();
+        EndpointTableTest::TearDown();
     }
 };
 
@@ -132,7 +125,7 @@ TEST_F(TicketingRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
     const std::vector<std::pair<QByteArray, QByteArray>> postHeaders{
         bearer, {"X-Tenant", ""}, {"Content-Type", "application/json"}, {"Accept", "application/json"}};
     const std::vector<QByteArray> bearerOnly{"X-Tenant", "Content-Type", "Accept"};
-    const ExpectedRequest cases[] = {
+    const ExpectedRequestShape cases[] = {
         {"getEvents", {bearer}, bearerOnly, {}},
         {"getEventTickets", {bearer}, bearerOnly, {}},
         {"sellTicket",
@@ -147,8 +140,8 @@ TEST_F(TicketingRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
         {"getStatisticsTicketsByEvent", {bearer}, bearerOnly, {}},
         {"getStatisticsEvents", {bearer}, bearerOnly, {}},
     };
-    for (const ExpectedRequest& c : cases)
-        expectSends(*backend, op(c.name), c);
+    for (const ExpectedRequestShape& c : cases)
+        ::expectSends(*backend, operation(c.name), c);
 }
 
 TEST_F(TicketingRequestsTest, SuccessRepliesGiveTheirRecords)
@@ -166,7 +159,7 @@ TEST_F(TicketingRequestsTest, SuccessRepliesGiveTheirRecords)
         {"getStatisticsTicketsByEvent", 200, readFixture("ticketing/ticket_statistics.json"), "[VIP,Standard]"},
         {"getStatisticsEvents", 200, readFixture("ticketing/events.json"), "[Nuit du Jazz,Festival]"},
     };
-    expectResults(*backend, *logs, kAll, cases);
+    expectResults(*backend, *logs, operations(), cases);
 }
 
 TEST_F(TicketingRequestsTest, EventsAndTicketTypesAreReadFromTheRepairedText)
@@ -177,16 +170,16 @@ TEST_F(TicketingRequestsTest, EventsAndTicketTypesAreReadFromTheRepairedText)
                                                        .toUtf8())
                                    .toUtf8();
     for (const char* name : {"getEvents", "getEventTickets"}) {
-        backend->on(op(name).method, op(name).address).reply(200, doubled);
-        EXPECT_EQ(op(name).run(), "[Soirée Café]") << name;
+        backend->on(operation(name).method, operation(name).address).reply(200, doubled);
+        EXPECT_EQ(operation(name).run(), "[Soirée Café]") << name;
     }
-    backend->on("GET", op("getTicketSales").address).reply(200, R"([{"reference":"VT-Ã©"}])");
-    EXPECT_EQ(op("getTicketSales").run(), "[VT-Ã©]") << "the others keep the declared text";
+    backend->on("GET", operation("getTicketSales").address).reply(200, R"([{"reference":"VT-Ã©"}])");
+    EXPECT_EQ(operation("getTicketSales").run(), "[VT-Ã©]") << "the others keep the declared text";
 }
 
 TEST_F(TicketingRequestsTest, FailureRepliesGiveNothingAndApplyTheRule)
 {
-    for (const EndpointCase& o : kAll)
+    for (const EndpointCase& o : operations())
         expectFailureReplies(*backend, o, Rule401::DropClear, QStringLiteral("nothing"),
                              R"({"success":true,"message":"x"})");
 }
@@ -205,7 +198,7 @@ TEST_F(TicketingRequestsTest, MalformedRepliesGiveNothingAndTheOperationsErrorLi
         {"getStatisticsTicketsByEvent", 200, "null", "nothing", "Error in getStatisticsTicketsByEvent: "},
         {"getStatisticsEvents", 200, "[\"EV-1\"]", "nothing", "Error in getStatisticsEvents: "},
     };
-    expectResults(*backend, *logs, kAll, cases);
+    expectResults(*backend, *logs, operations(), cases);
 }
 
 TEST_F(TicketingRequestsTest, TicketSaleSendsTheCurrentOrderWithTheTotalAndThePayment)
@@ -226,7 +219,7 @@ TEST_F(TicketingRequestsTest, TicketSaleSendsTheCurrentOrderWithTheTotalAndThePa
              R"({"TotalAmount":25000,"SalesEventTickets":[{"EventTicketId":"TT-1","Quantity":2},
             {"EventTicketId":"TT-2","Quantity":1}],"PaidMode":1})")},
     };
-    backend->on("POST", op("sellTicket").address).reply(200, R"({"success":true,"message":""})");
+    backend->on("POST", operation("sellTicket").address).reply(200, R"({"success":true,"message":""})");
     for (const Case& c : cases) {
         logs->clear();
         QCoro::waitFor(ApiRequests::sellTicket(rec::Number(25000), c.payment));
@@ -243,7 +236,7 @@ TEST_F(TicketingRequestsTest, TicketSaleSendsTheCurrentOrderWithTheTotalAndThePa
 TEST_F(TicketingRequestsTest, TicketSaleWithoutAnOrderSendsNothing)
 {
     currentTicketOrder.reset();
-    EXPECT_EQ(op("sellTicket").run(), "nothing");
+    EXPECT_EQ(operation("sellTicket").run(), "nothing");
     EXPECT_TRUE(backend->requests().empty());
     EXPECT_TRUE(logs->contains("Error in sellTicket: "));
 }
@@ -251,7 +244,7 @@ TEST_F(TicketingRequestsTest, TicketSaleWithoutAnOrderSendsNothing)
 TEST_F(TicketingRequestsTest, TicketCheckLogsItsBodyBeforeSending)
 {
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
-    EXPECT_EQ(op("verifyTicket").run(), "nothing");
+    EXPECT_EQ(operation("verifyTicket").run(), "nothing");
     EXPECT_TRUE(logs->lines().contains(R"({"Reference":"TSL-QR-0001","TerminalId":"T-3","Merchand":"caisse1"})"));
     EXPECT_TRUE(logs->contains("Error in verifyTicket: "));
 }

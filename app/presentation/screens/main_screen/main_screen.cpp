@@ -8,10 +8,12 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/theme_brightness.h"
 #include "app/presentation/navigation/screen_routes.h"
+#include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/main_screen/tab_screens.h"
 #include "app/presentation/screens/main_screen/update_card.h"
 #include "app/presentation/screens/main_screen/windows_sidebar.h"
 #include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/merchant_bloc.h"
 #include "app/utils/app_log.h"
 #include "app/utils/cash_register_session_provider.h"
 #include "app/utils/globals.h"
@@ -29,13 +31,6 @@
 namespace {
 
 const QColor kUpdateStartedColor = QColor::fromRgba(0xFF4CAF50);
-
-QString serverUnreachable()
-{
-    return AppLocalizations::of().choose(
-        QStringLiteral("Nous n'avons pas pu accéder au serveur. Vérifiez votre accès à inernet puis réessayer."),
-        QStringLiteral("We couldn't access the server. Check your network access and retry."));
-}
 
 // The line between the sidebar and the content: black at 8 % on a light theme, white at 8 % on
 // a dark one.
@@ -109,7 +104,7 @@ void MainScreen::build()
     _controller.setStartValue(QPointF(1.0, 0.0));
     _controller.setEndValue(QPointF(0.0, 0.0));
     _controller.setEasingCurve(QEasingCurve::OutCubic);
-    m_banner = stackSnackBar(this, serverUnreachable(), &_controller);
+    m_banner = stackSnackBar(this, AuthMessages::serverUnreachable(), &_controller);
     m_banner->setObjectName(QStringLiteral("connectionBanner"));
     m_banner->setOffset(QPointF(1.0, 0.0));
     m_banner->hide();
@@ -128,6 +123,10 @@ void MainScreen::build()
 
 void MainScreen::initState()
 {
+    // The wallet balance, for the account tab.
+    RootRegistry* registry = RootRegistry::of(this);
+    if (registry && registry->isRegistered(RootHolder::merchantBloc))
+        registry->get<MerchantBloc>().add(AccountBalanceEvent());
     listenToConnectivity();
     connect(&unauthorized(), &BoolNotifier::changed, this, [this](bool value) {
         if (value)
@@ -360,7 +359,7 @@ void MainScreen::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         if (auto* text = m_banner->findChild<QLabel*>(QStringLiteral("stackSnackBarText")))
-            text->setText(serverUnreachable());
+            text->setText(AuthMessages::serverUnreachable());
         rebuildTabs();
     }
 }

@@ -1,0 +1,30 @@
+#include "app/presentation/screens/auth/auth_messages.h"
+
+#include "app/config/app_localizations.h"
+
+namespace AuthMessages {
+
+QString serverUnreachable()
+{
+    return AppLocalizations::of().choose(
+        QStringLiteral("Nous n'avons pas pu accéder au serveur. Vérifiez votre accès à inernet puis réessayer."),
+        QStringLiteral("We couldn't access the server. Check your network access and retry."));
+}
+
+QString genericError()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
+                                         QStringLiteral("Something went wrong. Please try again."));
+}
+
+QString requiredField()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Champ requis"), QStringLiteral("Required data"));
+}
+
+QString invalidData()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Donnée invalide"), QStringLiteral("Invalid data"));
+}
+
+} // namespace AuthMessages

@@ -1,0 +1,114 @@
+#include "app/presentation/screens/auth/first_password_sheet.h"
+
+#include "app/config/app_localizations.h"
+#include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/auth/auth_messages.h"
+#include "app/presentation/state/merchant_bloc.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kSuccessGreen = QColor::fromRgba(0xFF4CAF50);
+
+} // namespace
+
+FirstPasswordSheet::FirstPasswordSheet(MerchantBloc& bloc, QString accountId,
+                                       std::function<void(const QString&)> onPasswordChanged, QWidget* parent)
+    : SheetFrame(parent), m_bloc(&bloc), m_accountId(std::move(accountId)),
+      m_onPasswordChanged(std::move(onPasswordChanged))
+{
+    setObjectName(QStringLiteral("firstPasswordSheet"));
+    m_password = new QLineEdit;
+    m_password->setObjectName(QStringLiteral("newPasswordField"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_eye = new QToolButton;
+    m_eye->setObjectName(QStringLiteral("newPasswordVisibilityButton"));
+    connect(m_eye, &QToolButton::clicked, this, [this] {
+        _obscureNewPassword = !_obscureNewPassword;
+        m_password->setEchoMode(_obscureNewPassword ? QLineEdit::Password : QLineEdit::Normal);
+        retranslate();
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_password, 1);
+    row->addWidget(m_eye);
+    m_error = new QLabel;
+    m_error->setObjectName(QStringLiteral("newPasswordError"));
+    m_error->hide();
+    m_validate = new BusyButton(QStringLiteral("validateButton"), [this] { submit(); }, 45);
+
+    content()->addLayout(row);
+    content()->addWidget(m_error);
+    content()->addSpacing(7);
+    content()->addWidget(m_validate);
+
+    connect(&bloc, &MerchantBloc::stateEmitted, this, &FirstPasswordSheet::onState);
+    m_validate->setBusy(bool(stateAs<ChangePasswordLoadingState>(bloc.state())));
+    retranslate();
+}
+
+void FirstPasswordSheet::showEvent(QShowEvent* event)
+{
+    SheetFrame::showEvent(event);
+    QTimer::singleShot(0, m_password, qOverload<>(&QWidget::setFocus));
+}
+
+void FirstPasswordSheet::retranslate()
+{
+    const AppLocalizations& texts = AppLocalizations::of();
+    m_password->setPlaceholderText(texts.choose(QStringLiteral("Nouveau mot de passe"), QStringLiteral("New password")));
+    m_validate->setText(texts.choose(QStringLiteral("Valider"), QStringLiteral("Validate")));
+    m_eye->setText(_obscureNewPassword ? QStringLiteral("👁") : QStringLiteral("🙈"));
+}
+
+void FirstPasswordSheet::submit()
+{
+    const bool empty = m_password->text().isEmpty();
+    m_error->setText(empty ? AuthMessages::requiredField() : QString());
+    m_error->setVisible(empty);
+    if (empty || !m_bloc)
+        return;
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    m_bloc->add(ChangePasswordEvent(m_accountId, m_password->text()));
+}
+
+void FirstPasswordSheet::onState(const MerchantStatePtr& state)
+{
+    if (m_closed)
+        return;
+    m_validate->setBusy(bool(stateAs<ChangePasswordLoadingState>(state)));
+    const AppLocalizations& texts = AppLocalizations::of();
+    if (const auto* answered = stateAs<ChangePasswordSuccessState>(state)) {
+        if (answered->data) {
+            snackBar(this,
+                     texts.choose(QStringLiteral("Mot de passe modifié ! Réesayez de vous connecter maintenant."),
+                                  QStringLiteral("Password updated ! Now try signing in again.")),
+                     {.bgColor = kSuccessGreen, .textColor = Qt::white});
+            if (m_onPasswordChanged)
+                m_onPasswordChanged(m_password->text());
+            closeWith(true);
+        } else {
+            snackBar(this, texts.choose(QStringLiteral("Vous ne pouvez plus modifier votre mot de passe sur ce "
+                                                       "téléphone pour le moment."),
+                                        QStringLiteral("You can't update password anymore on this phone.")));
+            closeWith(false);
+        }
+    } else if (stateAs<ChangePasswordErrorState>(state)) {
+        snackBar(this, AuthMessages::genericError());
+    }
+}
+
+void FirstPasswordSheet::closeWith(const QVariant& result)
+{
+    m_closed = true;
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popRoute(this, result);
+}

@@ -1,0 +1,754 @@
+#include "app/presentation/screens/auth/login_screen.h"
+
+#include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
+#include "app/config/app_settings.h"
+#include "app/data/local_storage.h"
+#include "app/data/requests/api_requests.h"
+#include "app/data/requests/country_code.h"
+#include "app/data/requests/others_requests.h"
+#include "app/data/storage_keys.h"
+#include "app/data/stored_credentials.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/exit_confirmation.h"
+#include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/components/asset_image.h"
+#include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/navigation/route_result.h"
+#include "app/presentation/navigation/screen_routes.h"
+#include "app/presentation/screens/auth/auth_messages.h"
+#include "app/presentation/screens/auth/device_model_code.h"
+#include "app/presentation/screens/auth/first_password_sheet.h"
+#include "app/presentation/screens/auth/home_decider.h"
+#include "app/presentation/screens/auth/offline_sign_in.h"
+#include "app/presentation/screens/auth/sign_in_serial.h"
+#include "app/presentation/screens/auth/terminal_enrolment_sheet.h"
+#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/merchant_bloc.h"
+#include "app/utils/device_helpers.h"
+#include "app/utils/globals.h"
+#include "app/utils/log_channels.h"
+#include "app/utils/offline_data_manager.h"
+#include "app/utils/unawaited.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyleHints>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kCardMaxWidth = 450;
+constexpr int kLogoSide = 96;
+constexpr auto kSuccessDuration = std::chrono::milliseconds(7000);
+const QColor kSuccessGreen = QColor::fromRgba(0xFF4CAF50);
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString loginErrorText()
+{
+    return AppLocalizations::of().choose(
+        QStringLiteral("Une erreur est survenue. Veuillez vérifier vos identifiants et réessayer s'il vous plaît."),
+        QStringLiteral("Something went wrong. Please check your credentials and try again."));
+}
+
+QString expiryText()
+{
+    return AppLocalizations::of().choose(
+        QStringLiteral("Votre session hors ligne a expiré après 7 jours. Veuillez vous reconnecter."),
+        QStringLiteral("Your offline session has expired after 7 days. Please log in again."));
+}
+
+QString notAvailableText()
+{
+    const QString support = AppSettings::current().supportEmailAddress;
+    return AppLocalizations::of().choose(
+        QStringLiteral("Le service n'est pas disponible actuellement dans votre pays. Veuiller contacter le support sur ")
+            + support + QStringLiteral(" pour plus d'informations."),
+        QStringLiteral("The service is not currently available in your country. Reach out to us on ") + support
+            + QStringLiteral(" for more information."));
+}
+
+// "v", the version, " (", the build number, ")": the application version is "1.2.3" or, with a
+// build number, "1.2.3+45". Empty while the application has no version.
+QString versionLabel()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        return {};
+    const qsizetype plus = version.indexOf(QLatin1Char('+'));
+    const QString name = plus < 0 ? version : version.left(plus);
+    const QString build = plus < 0 ? QString() : version.mid(plus + 1);
+    return QStringLiteral("v") + name + QStringLiteral(" (") + build + QLatin1Char(')');
+}
+
+QPixmap circularLogo(int side, qreal ratio)
+{
+    const QPixmap source = loadAssetImage(QStringLiteral("assets/images/marchant.png"));
+    QPixmap round(QSize(side, side) * ratio);
+    round.setDevicePixelRatio(ratio);
+    round.fill(Qt::transparent);
+    QPainter painter(&round);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, side, side));
+    painter.setClipPath(circle);
+    painter.fillPath(circle, Qt::white);
+    if (!source.isNull())
+        painter.drawPixmap(QRect(0, 0, side, side), source);
+    return round;
+}
+
+QLabel* errorLabel(const QString& objectName)
+{
+    auto* label = new QLabel;
+    label->setObjectName(objectName);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(Qt::red).darker(120));
+    label->setPalette(palette);
+    label->hide();
+    return label;
+}
+
+void showFieldError(QLabel* label, const std::optional<QString>& error)
+{
+    label->setText(error.value_or(QString()));
+    label->setVisible(error.has_value());
+}
+
+} // namespace
+
+LoginScreen::LoginScreen(Inputs inputs, QWidget* parent)
+    : LoginScreen(std::move(inputs), platform::DeviceIdentifier::system(), parent)
+{
+}
+
+LoginScreen::LoginScreen(Inputs inputs, platform::DeviceIdentifier& identifier, QWidget* parent)
+    : QWidget(parent), m_inputs(std::move(inputs)), m_identifier(identifier)
+{
+    setObjectName(QStringLiteral("loginScreen"));
+    if (RootRegistry* registry = RootRegistry::of(this)) {
+        if (registry->isRegistered(RootHolder::merchantBloc))
+            m_bloc = &registry->get<MerchantBloc>();
+        if (registry->isRegistered(RootHolder::connectitivityCubit))
+            m_connectivity = &registry->get<ConnectitivityCubit>();
+    }
+    build();
+    if (m_bloc) {
+        connect(m_bloc, &MerchantBloc::stateEmitted, this, &LoginScreen::onMerchantState);
+        updateFromState(m_bloc->state());
+    }
+    if (m_connectivity)
+        connect(m_connectivity, &CubitBase::stateChanged, this, &LoginScreen::onConnectivity);
+    retranslate();
+    // The start steps run once the screen is in its navigator.
+    QTimer::singleShot(0, this, &LoginScreen::initState);
+}
+
+LoginScreen::~LoginScreen() = default;
+
+QWidget* LoginScreen::makeHomeDecider()
+{
+    const ScreenRoutes::Factory& route = ScreenRoutes::homeDecider();
+    return route ? route() : new HomeDecider;
+}
+
+// ---- views -----------------------------------------------------------------------------------
+
+void LoginScreen::build()
+{
+    m_title = new QLabel;
+    m_title->setObjectName(QStringLiteral("loginTitle"));
+    m_title->setText(QStringLiteral("Brivo Dezidu"));
+    m_title->setAlignment(Qt::AlignCenter);
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(24);
+    titleFont.setWeight(QFont::Bold);
+    m_title->setFont(titleFont);
+    m_title->installEventFilter(this);
+    m_longPress.setSingleShot(true);
+    m_longPress.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    connect(&m_longPress, &QTimer::timeout, this, [this] { QGuiApplication::clipboard()->setText(_buildNo); });
+
+    auto* logo = new QLabel;
+    logo->setObjectName(QStringLiteral("loginLogo"));
+    logo->setFixedSize(kLogoSide, kLogoSide);
+    logo->setPixmap(circularLogo(kLogoSide, devicePixelRatioF()));
+
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("loginCard"));
+    card->setMaximumWidth(kCardMaxWidth);
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(10);
+
+    m_heading = new QLabel;
+    m_heading->setObjectName(QStringLiteral("loginHeading"));
+    QFont headingFont = m_heading->font();
+    headingFont.setPixelSize(20);
+    headingFont.setWeight(QFont::DemiBold);
+    m_heading->setFont(headingFont);
+    column->addWidget(m_heading);
+
+    _usernameController = new QLineEdit;
+    _usernameController->setObjectName(QStringLiteral("usernameField"));
+    connect(_usernameController, &QLineEdit::returnPressed, this, [this] { _passwordController->setFocus(); });
+    m_usernameError = errorLabel(QStringLiteral("usernameError"));
+    column->addWidget(_usernameController);
+    column->addWidget(m_usernameError);
+
+    _passwordController = new QLineEdit;
+    _passwordController->setObjectName(QStringLiteral("passwordField"));
+    _passwordController->setEchoMode(QLineEdit::Password);
+    _passwordController->addAction(QIcon::fromTheme(QStringLiteral("changes-prevent")), QLineEdit::LeadingPosition);
+    connect(_passwordController, &QLineEdit::returnPressed, this, [this] { unawaited(_login()); });
+    m_eye = new QToolButton;
+    m_eye->setObjectName(QStringLiteral("passwordVisibilityButton"));
+    m_eye->setCheckable(true);
+    m_eye->setCursor(Qt::PointingHandCursor);
+    connect(m_eye, &QToolButton::clicked, this, &LoginScreen::_hidePwd);
+    auto* passwordRow = new QHBoxLayout;
+    passwordRow->setSpacing(4);
+    passwordRow->addWidget(_passwordController, 1);
+    passwordRow->addWidget(m_eye);
+    m_passwordError = errorLabel(QStringLiteral("passwordError"));
+    column->addLayout(passwordRow);
+    column->addWidget(m_passwordError);
+
+    m_signIn = new BusyButton(QStringLiteral("loginButton"), [this] { unawaited(_login()); }, 50);
+    column->addSpacing(6);
+    column->addWidget(m_signIn);
+
+    m_or = new QLabel;
+    m_or->setObjectName(QStringLiteral("orSeparator"));
+    auto* orRow = new QHBoxLayout;
+    for (int side = 0; side < 2; ++side) {
+        auto* line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        orRow->addWidget(line, 1);
+        if (side == 0)
+            orRow->addWidget(m_or);
+    }
+    column->addLayout(orRow);
+
+    m_configure = new QPushButton;
+    m_configure->setObjectName(QStringLiteral("configurePosButton"));
+    m_configure->setFlat(true);
+    m_configure->setCursor(Qt::PointingHandCursor);
+    connect(m_configure, &QPushButton::clicked, this, &LoginScreen::_showBenificiaryPOS);
+    column->addWidget(m_configure, 0, Qt::AlignCenter);
+
+    m_signUpArea = new QWidget;
+    m_signUpArea->setObjectName(QStringLiteral("signUpArea"));
+    auto* signUpColumn = new QVBoxLayout(m_signUpArea);
+    signUpColumn->setContentsMargins(0, 0, 0, 0);
+    auto* progress = new QProgressBar;
+    progress->setObjectName(QStringLiteral("signUpProgress"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumHeight(4);
+    m_signUpProgress = progress;
+    signUpColumn->addWidget(m_signUpProgress);
+    auto* signUpRow = new QHBoxLayout;
+    m_signUpQuestion = new QLabel;
+    m_signUp = new QPushButton;
+    m_signUp->setObjectName(QStringLiteral("signUpLink"));
+    m_signUp->setFlat(true);
+    m_signUp->setCursor(Qt::PointingHandCursor);
+    connect(m_signUp, &QPushButton::clicked, this, [this] { unawaited(_checkSignUp()); });
+    signUpRow->addStretch();
+    signUpRow->addWidget(m_signUpQuestion);
+    signUpRow->addWidget(m_signUp);
+    signUpRow->addStretch();
+    signUpColumn->addLayout(signUpRow);
+    column->addWidget(m_signUpArea);
+
+    m_version = new QLabel;
+    m_version->setObjectName(QStringLiteral("versionLabel"));
+    m_version->setAlignment(Qt::AlignCenter);
+    QFont versionFont = m_version->font();
+    versionFont.setPixelSize(11);
+    m_version->setFont(versionFont);
+    QPalette versionPalette = m_version->palette();
+    versionPalette.setColor(QPalette::WindowText, Qt::gray);
+    m_version->setPalette(versionPalette);
+    column->addWidget(m_version);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(16, 24, 16, 24);
+    page->addStretch();
+    page->addWidget(m_title);
+    page->addSpacing(12);
+    page->addWidget(logo, 0, Qt::AlignCenter);
+    page->addSpacing(16);
+    page->addWidget(card, 0, Qt::AlignHCenter);
+    page->addStretch();
+    card->setMinimumWidth(std::min(kCardMaxWidth, 320));
+}
+
+void LoginScreen::retranslate()
+{
+    const AppLocalizations& texts = AppLocalizations::of();
+    m_heading->setText(_firstName ? texts.choose(QStringLiteral("Bienvenue"), QStringLiteral("Welcome back !"))
+                                        + QLatin1Char(' ') + *_firstName
+                                  : texts.choose(QStringLiteral("Connexion"), QStringLiteral("Sign in")));
+    _usernameController->setPlaceholderText(texts.choose(QStringLiteral("Identifiant"), QStringLiteral("User ID")));
+    _passwordController->setPlaceholderText(texts.choose(QStringLiteral("Mot de passe"), QStringLiteral("Password")));
+    m_eye->setText(_obscurePassword ? QStringLiteral("👁") : QStringLiteral("🙈"));
+    m_signIn->setText(texts.choose(QStringLiteral("Connexion"), QStringLiteral("Sign in")).toUpper());
+    m_or->setText(texts.choose(QStringLiteral("ou"), QStringLiteral("or")));
+    m_configure->setText(
+        texts.choose(QStringLiteral("Configurer mon point de vente"), QStringLiteral("Configure my point of sale")));
+    m_signUpQuestion->setText(
+        texts.choose(QStringLiteral("Vous n'avez pas de compte ?"), QStringLiteral("Don't have an account ?")));
+    m_signUp->setText(texts.choose(QStringLiteral("S'inscrire"), QStringLiteral("Sign up")));
+    m_version->setText(_versionLabel);
+    m_version->setVisible(!_versionLabel.isEmpty());
+    m_signUpArea->setVisible(isCountryDeployed);
+    m_signUpProgress->setVisible(_checkingSignUp);
+    m_signUpQuestion->setVisible(!_checkingSignUp);
+    m_signUp->setVisible(!_checkingSignUp);
+}
+
+void LoginScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_heading)
+        retranslate();
+}
+
+bool LoginScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_title) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_longPress.start();
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_longPress.stop();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The screen cannot be left with the back action: it asks whether to quit the application.
+void LoginScreen::onBackRequested()
+{
+    confirmExit(this);
+}
+
+void LoginScreen::showMessage(const QString& text)
+{
+    snackBar(this, text);
+}
+
+void LoginScreen::showMessageDialog(const QString& message)
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    auto* icon = new QLabel(QStringLiteral("✉"));
+    icon->setObjectName(QStringLiteral("messageDialogIcon"));
+    QFont iconFont = icon->font();
+    iconFont.setPixelSize(40);
+    icon->setFont(iconFont);
+    QPalette iconPalette = icon->palette();
+    iconPalette.setColor(QPalette::WindowText, appColor);
+    icon->setPalette(iconPalette);
+    auto* text = new QLabel(message);
+    text->setObjectName(QStringLiteral("messageDialogText"));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon, 0, Qt::AlignCenter);
+    column->addWidget(text);
+    auto* dialog = new AlertDialogBox(std::nullopt, body);
+    QPushButton* ok = dialog->addAction(QStringLiteral("OK"), QStringLiteral("messageDialogOk"));
+    connect(ok, &QPushButton::clicked, dialog, [navigator, dialog] { navigator->popRoute(dialog); });
+    unawaited(navigator->showModal(dialog, RouteKind::dialog));
+}
+
+bool LoginScreen::validateForm()
+{
+    const auto required = [](const QLineEdit* field) {
+        return field->text().isEmpty() ? std::optional<QString>(AuthMessages::requiredField()) : std::nullopt;
+    };
+    const std::optional<QString> usernameError = required(_usernameController);
+    const std::optional<QString> passwordError = required(_passwordController);
+    showFieldError(m_usernameError, usernameError);
+    showFieldError(m_passwordError, passwordError);
+    return !usernameError && !passwordError;
+}
+
+void LoginScreen::_hidePwd()
+{
+    _obscurePassword = !_obscurePassword;
+    _passwordController->setEchoMode(_obscurePassword ? QLineEdit::Password : QLineEdit::Normal);
+    retranslate();
+}
+
+bool LoginScreen::isOffline() const
+{
+    return m_connectivity && m_connectivity->networkUnavailable();
+}
+
+void LoginScreen::onConnectivity()
+{
+    if (isOffline() && isVisible() && !m_leaving)
+        showMessage(AuthMessages::serverUnreachable());
+}
+
+// ---- start -----------------------------------------------------------------------------------
+
+void LoginScreen::initState()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    _versionLabel = versionLabel();
+    if (m_inputs.username) {
+        _usernameController->setText(*m_inputs.username);
+        unawaited(LocalStorage(StorageKeys::savedUsername).setData(*m_inputs.username));
+    }
+    if (m_inputs.message)
+        showMessageDialog(*m_inputs.message);
+    if (m_inputs.firstName) {
+        _firstName = m_inputs.firstName;
+        unawaited(LocalStorage(StorageKeys::firstName).setData(*m_inputs.firstName));
+    }
+    retranslate();
+    unawaited(_getSavedData());
+    unawaited(_startChain());
+    if (isFirstLaunch && m_bloc)
+        m_bloc->add(GetDeployedCountriesEvent());
+    unawaited(_loadSettings());
+}
+
+QCoro::Task<> LoginScreen::_startChain()
+{
+    const QPointer<LoginScreen> self(this);
+    co_await _ensureCountryCode();
+    if (!self)
+        co_return;
+    co_await _getDeviceInfo();
+    if (!self)
+        co_return;
+    co_await _getCredentials();
+}
+
+QCoro::Task<> LoginScreen::_loadSettings()
+{
+    const QPointer<LoginScreen> self(this);
+    co_await OthersRequests::getAllSettings();
+    if (self)
+        self->retranslate();
+}
+
+QCoro::Task<> LoginScreen::_ensureCountryCode()
+{
+    if (!currentCountryCode.isEmpty())
+        co_return;
+    const std::optional<QString> detected = co_await OthersRequests::getCurrentCountryCode();
+    if (detected && !detected->isEmpty()) {
+        const QString code = detected->toLower();
+        currentCountryCode = code;
+        co_await LocalStorage(StorageKeys::countryCode).setData(code);
+        consoleLog(QStringLiteral("_ensureCountryCode: resolved to ") + code);
+    } else {
+        const QString code = QString::fromLatin1(CountryCode::fallback);
+        currentCountryCode = code;
+        co_await LocalStorage(StorageKeys::countryCode).setData(code);
+        consoleLog(QStringLiteral("_ensureCountryCode: fallback to tg"));
+    }
+}
+
+QCoro::Task<> LoginScreen::_getDeviceInfo()
+{
+    refreshCurrentDeviceType();
+    _deviceInfo = currentDeviceInfo;
+    unawaited(_loadSerial());
+    co_return;
+}
+
+QCoro::Task<> LoginScreen::_loadSerial()
+{
+    const QPointer<LoginScreen> self(this);
+    try {
+        const QString serial = co_await getBuildNo(m_identifier);
+        if (!self)
+            co_return;
+        _buildNo = serial;
+        _tryAutoLogin();
+    } catch (const std::exception& error) {
+        consoleLog(QStringLiteral("getBuildNo failed: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<> LoginScreen::_getSavedData()
+{
+    const QPointer<LoginScreen> self(this);
+    const QVariant firstName = co_await LocalStorage(StorageKeys::firstName).getData();
+    if (!self)
+        co_return;
+    if (firstName.typeId() == QMetaType::QString) {
+        _firstName = firstName.toString();
+        retranslate();
+    }
+    if (!_usernameController->text().isEmpty())
+        co_return;
+    const QVariant saved = co_await LocalStorage(StorageKeys::savedUsername).getData();
+    if (self && saved.typeId() == QMetaType::QString)
+        _usernameController->setText(saved.toString());
+}
+
+QCoro::Task<> LoginScreen::_getCredentials()
+{
+    const QPointer<LoginScreen> self(this);
+    const std::optional<CredentialPair> stored = co_await StoredCredentials::read();
+    if (!self || !stored)
+        co_return;
+    _usernameController->setText(stored->login);
+    _passwordController->setText(stored->password);
+    if (!_buildNo.isEmpty()) {
+        co_await _login(true);
+        co_return;
+    }
+    consoleLog(QStringLiteral("_getCredentials: buildNo empty, deferring auto-login"));
+    _autoLoginPending = true;
+}
+
+void LoginScreen::_tryAutoLogin()
+{
+    if (!_autoLoginPending || _buildNo.isEmpty())
+        return;
+    consoleLog(QStringLiteral("_tryAutoLogin: buildNo ready=") + _buildNo);
+    _autoLoginPending = false;
+    unawaited(_login(true));
+}
+
+// ---- sign-in ---------------------------------------------------------------------------------
+
+QCoro::Task<> LoginScreen::_login(bool isInit)
+{
+    const QPointer<LoginScreen> self(this);
+    const bool automatic = isInit && (!currentAuth || unauthorized().value());
+    // The configured demo credential; one that the settings list switched on stays when the
+    // configuration has none.
+    const AppSettings& settings = AppSettings::current();
+    if (settings.demoLogin && settings.demoPassword && settings.demoSerialNumber) {
+        demoLogin = settings.demoLogin;
+        demoPassword = settings.demoPassword;
+        demoSerialNumber = settings.demoSerialNumber;
+    }
+    consoleLog(QStringLiteral("_login: isInit=%1, automatic=%2, serial=%3, isPosDevice=%4, hasAuth=%5, unauthorized=%6")
+                   .arg(boolText(isInit), boolText(automatic), _buildNo, boolText(isPosDevice()),
+                        boolText(currentAuth.has_value()), boolText(unauthorized().value())));
+    if (automatic) {
+        if (isOffline()) {
+            consoleLog(QStringLiteral("_login: auto-login offline — trying cached auth"));
+            if (!co_await _tryOfflineLogin())
+                consoleLog(QStringLiteral("_login: offline auto-login failed"));
+            co_return;
+        }
+        consoleLog(QStringLiteral("_login: dispatching LoginEvent (auto-login) serial=") + _buildNo);
+    } else {
+        if (!validateForm()) {
+            consoleLog(QStringLiteral("_login: NOT dispatched — init=%1, form=true").arg(boolText(automatic)));
+            co_return;
+        }
+        if (isOffline()) {
+            m_offlineWindowClosed = false;
+            const bool signedIn = co_await _tryOfflineLogin();
+            // An expired window keeps its own message: the user must sign in online again.
+            if (self && !signedIn && !m_offlineWindowClosed)
+                showMessage(AuthMessages::serverUnreachable());
+            co_return;
+        }
+        consoleLog(QStringLiteral("_login: dispatching LoginEvent (manual login) serial=") + _buildNo);
+        if (QWidget* focused = focusWidget())
+            focused->clearFocus();
+    }
+    if (!m_bloc)
+        co_return;
+    const QString login = _usernameController->text();
+    const QString password = _passwordController->text();
+    m_bloc->add(LoginEvent(login, password, signInSerial(login, password, _buildNo)));
+}
+
+QCoro::Task<bool> LoginScreen::_tryOfflineLogin()
+{
+    const QPointer<LoginScreen> self(this);
+    const OfflineSignInResult result =
+        co_await tryOfflineSignIn(_usernameController->text(), _passwordController->text());
+    if (!self)
+        co_return result == OfflineSignInResult::signedIn;
+    if (result == OfflineSignInResult::expired) {
+        m_offlineWindowClosed = true;
+        showMessage(expiryText());
+    }
+    if (result != OfflineSignInResult::signedIn)
+        co_return false;
+    replaceWithHomeDecider();
+    co_return true;
+}
+
+void LoginScreen::updateFromState(const MerchantStatePtr& state)
+{
+    m_signIn->setBusy(stateAs<LoginLoadingState>(state) || stateAs<AccountBalanceLoadingState>(state));
+    retranslate(); // the sign-up area follows isCountryDeployed
+}
+
+void LoginScreen::onMerchantState(const MerchantStatePtr& state)
+{
+    if (m_leaving)
+        return;
+    updateFromState(state);
+    if (const auto* success = stateAs<LoginSuccessState>(state))
+        unawaited(_onLoginSuccess(success->data));
+    else if (const auto* failure = stateAs<LoginErrorState>(state))
+        unawaited(_onLoginError(failure->data));
+}
+
+QCoro::Task<> LoginScreen::_onLoginSuccess(ResultModel record)
+{
+    const QPointer<LoginScreen> self(this);
+    currentAuth = record;
+    consoleLog(QStringLiteral("LoginSuccessState: authData set with beneficiaryId=")
+               + record.beneficiaryId.value_or(QStringLiteral("null")));
+    if (!record.message.isEmpty())
+        snackBar(this, record.message, {.bgColor = kSuccessGreen, .textColor = Qt::white, .duration = kSuccessDuration});
+    const CredentialPair typed{_usernameController->text(), _passwordController->text()};
+    co_await StoredCredentials::write(typed);
+    co_await LocalStorage(StorageKeys::authData).setData(record.toJson());
+    consoleLog(QStringLiteral("authData saved to localStorage"));
+    // The offline window runs from this online sign-in.
+    co_await OfflineDataManager().saveOfflineLoginTimestamp();
+    unauthorized().setValue(false);
+    if (!self)
+        co_return;
+    if (m_bloc)
+        m_bloc->add(AccountBalanceEvent());
+    replaceWithHomeDecider();
+}
+
+QCoro::Task<> LoginScreen::_onLoginError(std::optional<ResultModel> record)
+{
+    const QPointer<LoginScreen> self(this);
+    showMessage(record && !record->message.isEmpty() ? record->message : loginErrorText());
+    if (!record || record->code != QStringLiteral("03"))
+        co_return;
+    const std::optional<bool> changed = co_await _showUpdatePassword(record->beneficiaryAccountId.value_or(QString()));
+    if (!self || !changed)
+        co_return;
+    if (*changed)
+        co_await _login();
+    else
+        co_await _goToNextPage();
+}
+
+QCoro::Task<> LoginScreen::_goToNextPage()
+{
+    const QPointer<LoginScreen> self(this);
+    const CredentialPair typed{_usernameController->text(), _passwordController->text()};
+    co_await StoredCredentials::write(typed);
+    unauthorized().setValue(false);
+    if (self && m_bloc)
+        m_bloc->add(AccountBalanceEvent());
+}
+
+void LoginScreen::replaceWithHomeDecider()
+{
+    if (m_leaving)
+        return;
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    m_leaving = true;
+    unawaited(navigator->pushReplacement(makeHomeDecider()));
+}
+
+// ---- sign-up ---------------------------------------------------------------------------------
+
+QCoro::Task<> LoginScreen::_checkSignUp()
+{
+    const QPointer<LoginScreen> self(this);
+    if (isOffline()) {
+        showMessage(AuthMessages::serverUnreachable());
+        co_return;
+    }
+    _checkingSignUp = true;
+    retranslate();
+    // Both start at once; each is awaited in turn.
+    QCoro::Task<std::optional<QString>> countryLookUp = OthersRequests::getCurrentCountryCode();
+    QCoro::Task<std::optional<rec::Json>> deployedLookUp = ApiRequests::getAllCountriesDeployedRequest();
+    const std::optional<QString> country = co_await countryLookUp;
+    const std::optional<rec::Json> deployed = co_await deployedLookUp;
+    if (!self)
+        co_return;
+    _checkingSignUp = false;
+    retranslate();
+    if (!country || !deployed || !deployed->is_array()) {
+        showMessage(AuthMessages::genericError());
+        co_return;
+    }
+    const rec::Json wanted(rec::toStd(*country));
+    if (std::find(deployed->begin(), deployed->end(), wanted) == deployed->end()) {
+        showMessage(notAvailableText());
+        co_return;
+    }
+    const ScreenRoutes::Factory& route = ScreenRoutes::registerScreen();
+    if (Navigator* navigator = Navigator::of(this); navigator && route)
+        unawaited(navigator->push(route()));
+}
+
+// ---- sheets ----------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<bool>> LoginScreen::_showUpdatePassword(QString accountId)
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator || !m_bloc)
+        co_return std::nullopt;
+    const QPointer<LoginScreen> self(this);
+    auto* sheet = new FirstPasswordSheet(*m_bloc, accountId, [self](const QString& password) {
+        if (self)
+            self->_passwordController->setText(password);
+    });
+    const QVariant result = co_await navigator->showModal(sheet, RouteKind::bottomSheet);
+    co_return routeValue<bool>(result);
+}
+
+void LoginScreen::_showBenificiaryPOS()
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator || !m_bloc)
+        return;
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    const QPointer<LoginScreen> self(this);
+    auto* sheet = new TerminalEnrolmentSheet(*m_bloc, m_connectivity, [self]() -> EnrolmentDevice {
+        if (!self)
+            return {};
+        return {self->_buildNo, deviceModelCode(self->_deviceInfo)};
+    });
+    unawaited(navigator->showModal(sheet, RouteKind::bottomSheet));
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "app/presentation/state/cubit.h"
+#include "app/presentation/state/merchant_event.h"
+#include "app/presentation/state/merchant_state.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <concepts>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+// The application's one request state machine. A screen adds an event; the event's handler
+// emits the kind's loading state, awaits one backend operation and emits the kind's success or
+// error state. Handlers run concurrently on the UI thread: a handler starts as soon as its event
+// is added, nothing is queued, merged or cancelled, and the states of different requests
+// interleave in the order in which the backend answers.
+//
+// Listeners connect to stateEmitted and receive every state, in order of emission, even when a
+// listener adds an event (and so emits) while a state is being delivered: such states wait until
+// every listener has had the one before. state() is the state being delivered or, between
+// deliveries, the last state emitted (UserInitialState before the first).
+//
+//   connect(&bloc, &MerchantBloc::stateEmitted, this, [this](const MerchantStatePtr& s) {
+//       if (const auto* failed = stateAs<LoginErrorState>(s)) ...
+//   });
+//   bloc.add(LoginEvent(login, password, serial));
+class MerchantBloc : public Cubit<MerchantStatePtr> {
+    Q_OBJECT
+public:
+    // The means a handler emits with. Emissions after the handler has finished, or after the
+    // machine is gone, are dropped.
+    class Emitter {
+    public:
+        void operator()(MerchantStatePtr state) const;
+
+    private:
+        friend class MerchantBloc;
+        explicit Emitter(MerchantBloc* bloc) : m_bloc(bloc), m_finished(std::make_shared<bool>(false)) {}
+        void finish() const { *m_finished = true; }
+        QPointer<MerchantBloc> m_bloc;
+        std::shared_ptr<bool> m_finished;
+    };
+
+    explicit MerchantBloc(QObject* parent = nullptr);
+    ~MerchantBloc() override;
+
+    // Starts the handler of the event's class. Throws std::logic_error for a class without one.
+    void add(std::shared_ptr<const MerchantEvent> event);
+    template <std::derived_from<MerchantEvent> Event>
+    void add(Event event)
+    {
+        add(std::static_pointer_cast<const MerchantEvent>(std::make_shared<const Event>(std::move(event))));
+    }
+
+signals:
+    void stateEmitted(const MerchantStatePtr& state);
+
+private:
+    template <typename Event>
+    using Handler = QCoro::Task<> (MerchantBloc::*)(const Event&, Emitter);
+    using Launcher = std::function<QCoro::Task<>(std::shared_ptr<const MerchantEvent>, Emitter)>;
+
+    template <typename Event>
+    void on(Handler<Event> handler);
+    template <typename Event>
+    static QCoro::Task<> runHandler(MerchantBloc* bloc, Handler<Event> handler,
+                                    std::shared_ptr<const MerchantEvent> event, Emitter emitter);
+    void publish(MerchantStatePtr state);
+
+    // One handler per event kind, registered in this order.
+    QCoro::Task<> createPhoneEvent(const AddPhoneEvent& event, Emitter emitter);
+    QCoro::Task<> loginEvent(const LoginEvent& event, Emitter emitter);
+    QCoro::Task<> accountBalanceEvent(const AccountBalanceEvent& event, Emitter emitter);
+    QCoro::Task<> changePwdEvent(const ChangePasswordEvent& event, Emitter emitter);
+    QCoro::Task<> posByEmailEvent(const PosByEmailEvent& event, Emitter emitter);
+    QCoro::Task<> getDomainEvent(const GetDomainEvent& event, Emitter emitter);
+    QCoro::Task<> getDeployedCountriesEvent(const GetDeployedCountriesEvent& event, Emitter emitter);
+    QCoro::Task<> acceptOrderEvent(const AcceptOrderEvent& event, Emitter emitter);
+    QCoro::Task<> rejectOrderEvent(const RejectOrderEvent& event, Emitter emitter);
+    QCoro::Task<> readyOrderEvent(const SetReadyOrderEvent& event, Emitter emitter);
+    QCoro::Task<> deliveredOrderEvent(const SetDeliveredOrderEvent& event, Emitter emitter);
+    QCoro::Task<> newOrdersEvent(const NewOrdersEvent& event, Emitter emitter);
+    QCoro::Task<> getReservedOrdersEvent(const ReservedOrdersEvent& event, Emitter emitter);
+    QCoro::Task<> inProgessOrdersEvent(const InProgressOrdersEvent& event, Emitter emitter);
+    QCoro::Task<> readyOrdersEvent(const ReadyOrdersEvent& event, Emitter emitter);
+    QCoro::Task<> treatedOrdersEvent(const TreatedOrdersEvent& event, Emitter emitter);
+    QCoro::Task<> allProductsEvent(const AllProductsEvent& event, Emitter emitter);
+    QCoro::Task<> allSupplementEvent(const AllSupplementEvent& event, Emitter emitter);
+    QCoro::Task<> requestsReversalEvent(const RequestReversalEvent& event, Emitter emitter);
+    QCoro::Task<> pendingReversalsEvent(const PendingReversalEvent& event, Emitter emitter);
+    QCoro::Task<> finishedReversalsEvent(const FinishedReversalsEvent& event, Emitter emitter);
+    QCoro::Task<> getActivePOSEvent(const IsActivePosEvent& event, Emitter emitter);
+    QCoro::Task<> setOnOffPOSEvent(const OnOffPosEvent& event, Emitter emitter);
+    QCoro::Task<> setOnOffProductEvent(const OnOffProductEvent& event, Emitter emitter);
+    QCoro::Task<> setOnOffSupplementEvent(const OnOffSupplementEvent& event, Emitter emitter);
+    QCoro::Task<> verifyEventTicketEvent(const VerifyTicketEvent& event, Emitter emitter);
+    QCoro::Task<> sellTicketEvent(const SellTicketEvent& event, Emitter emitter);
+    QCoro::Task<> getEventsEvent(const GetEventsEvent& event, Emitter emitter);
+    QCoro::Task<> getEventsTicketsEvent(const GetEventTicketsEvent& event, Emitter emitter);
+    QCoro::Task<> getTicketSalesEvent(const GetTicketsSalesEvent& event, Emitter emitter);
+    QCoro::Task<> getTicketSalesDetailsEvent(const GetTicketsSaleDetailsEvent& event, Emitter emitter);
+    QCoro::Task<> getScannedTicketsEvent(const GetScannedTicketsEvent& event, Emitter emitter);
+    QCoro::Task<> getStatisticsEventsEvent(const GetStatisticsEventsEvent& event, Emitter emitter);
+    QCoro::Task<> getStatisticsTicketsByEventEvent(const GetStatisticsTicketsByEventEvent& event, Emitter emitter);
+    QCoro::Task<> getCustomersEvent(const GetCustomersEvent& event, Emitter emitter);
+    QCoro::Task<> updateCustomerEvent(const UpdateCustomerEvent& event, Emitter emitter);
+    QCoro::Task<> updateProductEvent(const UpdateProductEvent& event, Emitter emitter);
+    QCoro::Task<> updateCategoryEvent(const UpdateCategoryEvent& event, Emitter emitter);
+    QCoro::Task<> getSalesForCashierEvent(const GetSalesForCashierEvent& event, Emitter emitter);
+    QCoro::Task<> cashInSaleEvent(const CashInSaleEvent& event, Emitter emitter);
+
+    std::unordered_map<std::type_index, Launcher> m_handlers;
+    std::deque<MerchantStatePtr> m_undelivered;
+    bool m_delivering = false;
+};

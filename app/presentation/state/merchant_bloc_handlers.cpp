@@ -1,0 +1,363 @@
+// The handlers of the request state machine: each emits its kind's loading state, awaits one
+// backend operation and emits the success or the error state. Handlers keep nothing between
+// events and never store anything themselves: whatever is stored happens inside the operation.
+#include "app/presentation/state/merchant_bloc.h"
+
+#include "app/data/requests/api_requests.h"
+#include "app/presentation/state/request_outcome.h"
+#include "app/utils/log_channels.h"
+
+using namespace RequestOutcome;
+
+namespace {
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The enrolment counts as done when the backend says so, or when it refuses because this
+// terminal exists already; the flag tells whether it existed.
+MerchantStatePtr enrolmentOutcome(const ResultModel& reply)
+{
+    const bool exists = reply.message.contains(QLatin1String("exist"), Qt::CaseSensitive);
+    if (reply.isSuccess || exists)
+        return success<AddPhoneKind>(exists);
+    return failure<AddPhoneKind>(std::optional<ResultModel>(reply));
+}
+
+
+} // namespace
+
+// ---- sign-in, enrolment and account ----------------------------------------------------------
+
+QCoro::Task<> MerchantBloc::createPhoneEvent(const AddPhoneEvent& event, Emitter emitter)
+{
+    emitter(loading<AddPhoneKind>());
+    const ResultModel reply = co_await ApiRequests::addPhoneRequest(event.pointOfSale, event.serialNumber,
+                                                                    event.deviceModelCode, event.email);
+    emitter(enrolmentOutcome(reply));
+}
+
+QCoro::Task<> MerchantBloc::loginEvent(const LoginEvent& event, Emitter emitter)
+{
+    emitter(loading<LoginKind>());
+    const ResultModel reply = co_await ApiRequests::loginRequest(event.login, event.password, event.serialNumber);
+    if (reply.isSuccess)
+        emitter(success<LoginKind>(reply));
+    else
+        emitter(failure<LoginKind>(std::optional<ResultModel>(reply)));
+}
+
+QCoro::Task<> MerchantBloc::accountBalanceEvent(const AccountBalanceEvent&, Emitter emitter)
+{
+    emitter(loading<AccountBalanceKind>());
+    const std::optional<rec::Number> balance = co_await ApiRequests::accountBalanceRequest();
+    emitter(whenPresent<AccountBalanceKind>(balance));
+}
+
+QCoro::Task<> MerchantBloc::changePwdEvent(const ChangePasswordEvent& event, Emitter emitter)
+{
+    emitter(loading<ChangePasswordKind>());
+    const std::optional<ResultModel> reply = co_await ApiRequests::changePasswordRequest(event.accountId, event.password);
+    if (reply)
+        emitter(success<ChangePasswordKind>(reply->isSuccess));
+    else
+        emitter(failure<ChangePasswordKind>());
+}
+
+QCoro::Task<> MerchantBloc::posByEmailEvent(const PosByEmailEvent& event, Emitter emitter)
+{
+    emitter(loading<PosByEmailKind>());
+    const StorageLocationModel reply = co_await ApiRequests::getPOSByEmailRequest(event.email);
+    if (reply.isSuccess)
+        emitter(success<PosByEmailKind>(reply));
+    else
+        emitter(failure<PosByEmailKind>(std::optional<QString>(reply.message)));
+}
+
+QCoro::Task<> MerchantBloc::getDomainEvent(const GetDomainEvent&, Emitter emitter)
+{
+    emitter(loading<GetDomainKind>());
+    const std::optional<bool> verified = co_await ApiRequests::getDomainRequest();
+    emitter(whenPresent<GetDomainKind>(verified));
+}
+
+QCoro::Task<> MerchantBloc::getDeployedCountriesEvent(const GetDeployedCountriesEvent&, Emitter emitter)
+{
+    emitter(loading<GetDomainKind>());
+    const std::optional<rec::Json> deployed = co_await ApiRequests::getAllCountriesDeployedRequest();
+    emitter(whenPresent<GetDeployedCountriesKind>(deployed));
+}
+
+// ---- orders ----------------------------------------------------------------------------------
+
+QCoro::Task<> MerchantBloc::acceptOrderEvent(const AcceptOrderEvent& event, Emitter emitter)
+{
+    emitter(loading<AcceptOrderKind>());
+    try {
+        const bool accepted = co_await ApiRequests::acceptOrderRequest(event.orderId);
+        developerLog(QStringLiteral("acceptOrderRequest response for %1: %2").arg(event.orderId, boolText(accepted)));
+        emitter(whenTrue<AcceptOrderKind>(accepted));
+    } catch (const std::exception& error) {
+        developerLog(QStringLiteral("acceptOrderRequest error for %1: %2").arg(event.orderId, QString::fromUtf8(error.what())));
+        emitter(failure<AcceptOrderKind>());
+    }
+}
+
+QCoro::Task<> MerchantBloc::rejectOrderEvent(const RejectOrderEvent& event, Emitter emitter)
+{
+    emitter(loading<RejectOrderKind>());
+    const auto result = co_await ApiRequests::rejectOrderRequest(event.orderId);
+    emitter(whenTrue<RejectOrderKind>(result));
+}
+
+QCoro::Task<> MerchantBloc::readyOrderEvent(const SetReadyOrderEvent& event, Emitter emitter)
+{
+    emitter(loading<SetReadyOrderKind>());
+    const bool ready = co_await ApiRequests::readyOrderRequest(event.orderId);
+    developerLog(QStringLiteral("Ready order event: %1, success: %2").arg(event.orderId, boolText(ready)));
+    emitter(whenTrue<SetReadyOrderKind>(ready));
+}
+
+QCoro::Task<> MerchantBloc::deliveredOrderEvent(const SetDeliveredOrderEvent& event, Emitter emitter)
+{
+    emitter(loading<SetDeliveredOrderKind>());
+    const auto result = co_await ApiRequests::deliveredOrderRequest(event.orderId);
+    emitter(whenTrue<SetDeliveredOrderKind>(result));
+}
+
+QCoro::Task<> MerchantBloc::newOrdersEvent(const NewOrdersEvent&, Emitter emitter)
+{
+    emitter(loading<NewOrdersKind>());
+    const auto result = co_await ApiRequests::newOrdersRequest();
+    emitter(whenPresent<NewOrdersKind>(result));
+}
+
+QCoro::Task<> MerchantBloc::getReservedOrdersEvent(const ReservedOrdersEvent&, Emitter emitter)
+{
+    emitter(loading<ReservedOrdersKind>());
+    const auto result = co_await ApiRequests::getReservedOrders();
+    emitter(whenPresent<ReservedOrdersKind>(result));
+}
+
+QCoro::Task<> MerchantBloc::inProgessOrdersEvent(const InProgressOrdersEvent&, Emitter emitter)
+{
+    emitter(loading<InProgressOrdersKind>());
+    const auto result = co_await ApiRequests::inProgessOrdersRequest();
+    emitter(whenPresent<InProgressOrdersKind>(result));
+}
+
+QCoro::Task<> MerchantBloc::readyOrdersEvent(const ReadyOrdersEvent&, Emitter emitter)
+{
+    emitter(loading<ReadyOrdersKind>());
+    const auto result = co_await ApiRequests::readyOrdersRequest();
+    emitter(whenPresent<ReadyOrdersKind>(result));
+}
+
+QCoro::Task<> MerchantBloc::treatedOrdersEvent(const TreatedOrdersEvent&, Emitter emitter)
+{
+    emitter(loading<TreatedOrdersKind>());
+    const auto result = co_await ApiRequests::treatedOrdersRequest();
+    emitter(whenPresent<TreatedOrdersKind>(result));
+}
+
+QCoro::Task<> MerchantBloc::allProductsEvent(const AllProductsEvent&, Emitter emitter)
+{
+    emitter(loading<AllProductsKind>());
+    const auto result = co_await ApiRequests::allProductsRequest();
+    emitter(whenPresent<AllProductsKind>(result));
+}
+
+QCoro::Task<> MerchantBloc::allSupplementEvent(const AllSupplementEvent&, Emitter emitter)
+{
+    emitter(loading<AllSupplementsKind>());
+    const auto result = co_await ApiRequests::allSupplementRequest();
+    emitter(whenPresent<AllSupplementsKind>(result));
+}
+
+// ---- payouts ---------------------------------------------------------------------------------
+
+QCoro::Task<> MerchantBloc::requestsReversalEvent(const RequestReversalEvent& event, Emitter emitter)
+{
+    emitter(loading<RequestReversalKind>());
+    const ApiResponse reply = co_await ApiRequests::requestsReversalRequest(event.amount, event.number);
+    if (reply.success) {
+        emitter(success<RequestReversalKind>(reply.message));
+        co_return;
+    }
+    developerLog(QStringLiteral("Request Reversal Error: ") + reply.message);
+    emitter(failure<RequestReversalKind>(reply.message));
+}
+
+QCoro::Task<> MerchantBloc::pendingReversalsEvent(const PendingReversalEvent&, Emitter emitter)
+{
+    emitter(loading<PendingReversalsKind>());
+    const auto result = co_await ApiRequests::pendingReversalsRequest();
+    emitter(whenPresent<PendingReversalsKind>(result));
+}
+
+QCoro::Task<> MerchantBloc::finishedReversalsEvent(const FinishedReversalsEvent&, Emitter emitter)
+{
+    emitter(loading<FinishedReversalsKind>());
+    const auto result = co_await ApiRequests::finishedReversalsRequest();
+    emitter(whenPresent<FinishedReversalsKind>(result));
+}
+
+// ---- online point of sale and its switches ---------------------------------------------------
+
+QCoro::Task<> MerchantBloc::getActivePOSEvent(const IsActivePosEvent&, Emitter emitter)
+{
+    emitter(loading<IsActivePosKind>());
+    const auto result = co_await ApiRequests::getActivePOSRequest();
+    emitter(whenPresent<IsActivePosKind>(result));
+}
+
+QCoro::Task<> MerchantBloc::setOnOffPOSEvent(const OnOffPosEvent&, Emitter emitter)
+{
+    emitter(loading<OnOffPosKind>());
+    const std::optional<bool> switched = co_await ApiRequests::setOnOffPOSRequest();
+    emitter(whenTrue<OnOffPosKind>(switched));
+}
+
+QCoro::Task<> MerchantBloc::setOnOffProductEvent(const OnOffProductEvent& event, Emitter emitter)
+{
+    emitter(loading<OnOffProductKind>());
+    const auto result = co_await ApiRequests::setOnOffProductRequest(event.productId);
+    emitter(whenTrue<OnOffProductKind>(result));
+}
+
+QCoro::Task<> MerchantBloc::setOnOffSupplementEvent(const OnOffSupplementEvent& event, Emitter emitter)
+{
+    emitter(loading<OnOffSupplementKind>());
+    const auto result = co_await ApiRequests::setOnOffSupplementRequest(event.productId);
+    emitter(whenTrue<OnOffSupplementKind>(result));
+}
+
+// ---- ticketing -------------------------------------------------------------------------------
+
+QCoro::Task<> MerchantBloc::verifyEventTicketEvent(const VerifyTicketEvent& event, Emitter emitter)
+{
+    emitter(loading<VerifyTicketKind>());
+    const std::optional<ScanTicketResponseModel> reply = co_await ApiRequests::verifyTicket(event.ticket);
+    if (reply && reply->success)
+        emitter(success<VerifyTicketKind>(*reply));
+    else
+        emitter(failure<VerifyTicketKind>(reply));
+}
+
+QCoro::Task<> MerchantBloc::sellTicketEvent(const SellTicketEvent& event, Emitter emitter)
+{
+    emitter(loading<SellTicketKind>());
+    const std::optional<SellResponseModel> reply = co_await ApiRequests::sellTicket(event.totalAmount, event.payment);
+    if (reply && reply->success)
+        emitter(success<SellTicketKind>(*reply));
+    else
+        emitter(failure<SellTicketKind>(reply));
+}
+
+QCoro::Task<> MerchantBloc::getEventsEvent(const GetEventsEvent&, Emitter emitter)
+{
+    emitter(loading<GetEventsKind>());
+    const auto result = co_await ApiRequests::getEvents();
+    emitter(whenPresent<GetEventsKind>(result));
+}
+
+QCoro::Task<> MerchantBloc::getEventsTicketsEvent(const GetEventTicketsEvent& event, Emitter emitter)
+{
+    emitter(loading<GetEventTicketsKind>());
+    const auto tickets = co_await ApiRequests::getEventTickets(event.eventId);
+    emitter(whenPresent<GetEventTicketsKind>(tickets));
+}
+
+QCoro::Task<> MerchantBloc::getTicketSalesEvent(const GetTicketsSalesEvent&, Emitter emitter)
+{
+    emitter(loading<GetTicketsSalesKind>());
+    const auto result = co_await ApiRequests::getTicketSales();
+    emitter(whenPresent<GetTicketsSalesKind>(result));
+}
+
+QCoro::Task<> MerchantBloc::getTicketSalesDetailsEvent(const GetTicketsSaleDetailsEvent& event, Emitter emitter)
+{
+    emitter(loading<GetTicketsSaleDetailsKind>());
+    const auto details = co_await ApiRequests::getTicketSaleDetails(event.saleId);
+    emitter(whenPresent<GetTicketsSaleDetailsKind>(details));
+}
+
+QCoro::Task<> MerchantBloc::getScannedTicketsEvent(const GetScannedTicketsEvent&, Emitter emitter)
+{
+    emitter(loading<GetScannedTicketsKind>());
+    const auto result = co_await ApiRequests::getScannedTickets();
+    emitter(whenPresent<GetScannedTicketsKind>(result));
+}
+
+QCoro::Task<> MerchantBloc::getStatisticsEventsEvent(const GetStatisticsEventsEvent&, Emitter emitter)
+{
+    emitter(loading<GetStatisticsEventsKind>());
+    const auto result = co_await ApiRequests::getStatisticsEvents();
+    emitter(whenPresent<GetStatisticsEventsKind>(result));
+}
+
+QCoro::Task<> MerchantBloc::getStatisticsTicketsByEventEvent(const GetStatisticsTicketsByEventEvent& event, Emitter emitter)
+{
+    emitter(loading<GetStatisticsTicketsByEventKind>());
+    const auto statistics = co_await ApiRequests::getStatisticsTicketsByEvent(event.eventId);
+    emitter(whenPresent<GetStatisticsTicketsByEventKind>(statistics));
+}
+
+// ---- catalogue and customers -----------------------------------------------------------------
+
+QCoro::Task<> MerchantBloc::getCustomersEvent(const GetCustomersEvent&, Emitter emitter)
+{
+    emitter(loading<GetCustomersKind>());
+    const auto result = co_await ApiRequests::getCustomers();
+    emitter(whenPresent<GetCustomersKind>(result));
+}
+
+QCoro::Task<> MerchantBloc::updateCustomerEvent(const UpdateCustomerEvent& event, Emitter emitter)
+{
+    emitter(loading<UpdateCustomerKind>());
+    const bool updated = co_await ApiRequests::updateBeneficiaryCustomer(event.customerId, event.changes);
+    emitter(whenTrue<UpdateCustomerKind>(updated));
+}
+
+QCoro::Task<> MerchantBloc::updateProductEvent(const UpdateProductEvent& event, Emitter emitter)
+{
+    emitter(loading<UpdateProductKind>());
+    const std::optional<rec::Json> answer = co_await ApiRequests::updateProduct(event.productId, event.changes);
+    emitter(whenPresent<UpdateProductKind>(answer));
+}
+
+QCoro::Task<> MerchantBloc::updateCategoryEvent(const UpdateCategoryEvent& event, Emitter emitter)
+{
+    emitter(loading<UpdateCategoryKind>());
+    const std::optional<rec::Json> answer = co_await ApiRequests::updateCategory(event.categoryId, event.changes);
+    emitter(whenPresent<UpdateCategoryKind>(answer));
+}
+
+// ---- cashier desk ----------------------------------------------------------------------------
+
+// The desk's list is always the pending sales, 100 at most: the request carries that query itself.
+QCoro::Task<> MerchantBloc::getSalesForCashierEvent(const GetSalesForCashierEvent&, Emitter emitter)
+{
+    emitter(loading<GetSalesForCashierKind>());
+    try {
+        std::vector<CashierSaleItem> sales = co_await ApiRequests::getSalesForCashier(); // empty when it failed
+        emitter(success<GetSalesForCashierKind>(std::move(sales)));
+    } catch (const std::exception& error) {
+        developerLog(QStringLiteral("getSalesForCashierEvent error: ") + QString::fromUtf8(error.what()));
+        emitter(failure<GetSalesForCashierKind>());
+    }
+}
+
+QCoro::Task<> MerchantBloc::cashInSaleEvent(const CashInSaleEvent& event, Emitter emitter)
+{
+    emitter(loading<CashInSaleKind>());
+    const std::optional<CashInSaleResult> reply =
+        co_await ApiRequests::cashInSale(event.saleId, event.amount, event.isGift, event.loyaltyCardReference,
+                                         event.method, event.paymentReference, event.transactionTypeCode);
+    if (reply && reply->isSuccess)
+        emitter(success<CashInSaleKind>(*reply));
+    else
+        emitter(failure<CashInSaleKind>(reply ? std::optional<QString>(reply->message) : std::nullopt));
+}

@@ -1,0 +1,250 @@
+#pragma once
+
+// The events of the request state machine (MerchantBloc): one class per backend request that
+// screens drive through the machine. An event holds its payload as fields set once by the sender.
+// Events may carry a password: they are never written to a log.
+
+#include "app/data/models/auth/storage_location_beneficiary_model.h"
+#include "app/data/models/numeric_payment/direct_payment_model.h"
+#include "app/data/models/pos/create_customer_model.h"
+#include "app/data/models/pos/create_product_model.h"
+#include "app/data/models/pos/product_category_model.h"
+#include "app/data/models/record.h"
+#include "app/data/models/ticketing/verify_event_ticket_model.h"
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+class MerchantEvent {
+public:
+    virtual ~MerchantEvent() = default;
+
+protected:
+    MerchantEvent() = default;
+};
+
+// ---- sign-in, enrolment and account ----------------------------------------------------------
+
+class AddPhoneEvent final : public MerchantEvent {
+public:
+    AddPhoneEvent(StorageLocationBeneficiaryModel pointOfSale, QString serialNumber, QString deviceModelCode,
+                  QString email)
+        : pointOfSale(std::move(pointOfSale)), serialNumber(std::move(serialNumber)),
+          deviceModelCode(std::move(deviceModelCode)), email(std::move(email))
+    {
+    }
+    const StorageLocationBeneficiaryModel pointOfSale;
+    const QString serialNumber;
+    const QString deviceModelCode;
+    const QString email;
+};
+
+class LoginEvent final : public MerchantEvent {
+public:
+    LoginEvent(QString login, QString password, QString serialNumber)
+        : login(std::move(login)), password(std::move(password)), serialNumber(std::move(serialNumber))
+    {
+    }
+    const QString login;
+    const QString password;
+    const QString serialNumber;
+};
+
+class AccountBalanceEvent final : public MerchantEvent {};
+
+class ChangePasswordEvent final : public MerchantEvent {
+public:
+    ChangePasswordEvent(QString accountId, QString password)
+        : accountId(std::move(accountId)), password(std::move(password))
+    {
+    }
+    const QString accountId;
+    const QString password;
+};
+
+class PosByEmailEvent final : public MerchantEvent {
+public:
+    explicit PosByEmailEvent(QString email) : email(std::move(email)) {}
+    const QString email;
+};
+
+class GetDomainEvent final : public MerchantEvent {};
+class GetDeployedCountriesEvent final : public MerchantEvent {};
+
+// ---- orders ----------------------------------------------------------------------------------
+
+// An action on one order, named by its sale id.
+class OrderActionEvent : public MerchantEvent {
+public:
+    explicit OrderActionEvent(QString orderId) : orderId(std::move(orderId)) {}
+    const QString orderId;
+};
+
+class AcceptOrderEvent final : public OrderActionEvent {
+    using OrderActionEvent::OrderActionEvent;
+};
+class RejectOrderEvent final : public OrderActionEvent {
+    using OrderActionEvent::OrderActionEvent;
+};
+class SetReadyOrderEvent final : public OrderActionEvent {
+    using OrderActionEvent::OrderActionEvent;
+};
+class SetDeliveredOrderEvent final : public OrderActionEvent {
+    using OrderActionEvent::OrderActionEvent;
+};
+
+class NewOrdersEvent final : public MerchantEvent {};
+class ReservedOrdersEvent final : public MerchantEvent {};
+class InProgressOrdersEvent final : public MerchantEvent {};
+class ReadyOrdersEvent final : public MerchantEvent {};
+class TreatedOrdersEvent final : public MerchantEvent {};
+class AllProductsEvent final : public MerchantEvent {};
+class AllSupplementEvent final : public MerchantEvent {};
+
+// ---- payouts ---------------------------------------------------------------------------------
+
+class RequestReversalEvent final : public MerchantEvent {
+public:
+    RequestReversalEvent(qint64 amount, std::optional<QString> number) : amount(amount), number(std::move(number)) {}
+    const qint64 amount;
+    const std::optional<QString> number; // the payout number, absent to use the account's own
+};
+
+class PendingReversalEvent final : public MerchantEvent {};
+class FinishedReversalsEvent final : public MerchantEvent {};
+
+// ---- online point of sale and its switches ---------------------------------------------------
+
+class IsActivePosEvent final : public MerchantEvent {};
+class OnOffPosEvent final : public MerchantEvent {};
+
+// A switch on one product or supplement, named by its product id.
+class ProductSwitchEvent : public MerchantEvent {
+public:
+    explicit ProductSwitchEvent(QString productId) : productId(std::move(productId)) {}
+    const QString productId;
+};
+
+class OnOffProductEvent final : public ProductSwitchEvent {
+    using ProductSwitchEvent::ProductSwitchEvent;
+};
+class OnOffSupplementEvent final : public ProductSwitchEvent {
+    using ProductSwitchEvent::ProductSwitchEvent;
+};
+
+// ---- ticketing -------------------------------------------------------------------------------
+
+class VerifyTicketEvent final : public MerchantEvent {
+public:
+    explicit VerifyTicketEvent(VerifyEventTicketModel ticket) : ticket(std::move(ticket)) {}
+    const VerifyEventTicketModel ticket;
+};
+
+class SellTicketEvent final : public MerchantEvent {
+public:
+    SellTicketEvent(rec::Number totalAmount, DirectPaymentModel payment)
+        : totalAmount(std::move(totalAmount)), payment(std::move(payment))
+    {
+    }
+    const rec::Number totalAmount;
+    const DirectPaymentModel payment; // may hold a one-time code
+};
+
+class GetEventsEvent final : public MerchantEvent {};
+
+class GetEventTicketsEvent final : public MerchantEvent {
+public:
+    explicit GetEventTicketsEvent(QString eventId) : eventId(std::move(eventId)) {}
+    const QString eventId;
+};
+
+class GetTicketsSalesEvent final : public MerchantEvent {};
+
+class GetTicketsSaleDetailsEvent final : public MerchantEvent {
+public:
+    explicit GetTicketsSaleDetailsEvent(QString saleId) : saleId(std::move(saleId)) {}
+    const QString saleId;
+};
+
+class GetScannedTicketsEvent final : public MerchantEvent {};
+class GetStatisticsEventsEvent final : public MerchantEvent {};
+
+class GetStatisticsTicketsByEventEvent final : public MerchantEvent {
+public:
+    explicit GetStatisticsTicketsByEventEvent(QString eventId) : eventId(std::move(eventId)) {}
+    const QString eventId;
+};
+
+// ---- catalogue and customers -----------------------------------------------------------------
+
+class GetCustomersEvent final : public MerchantEvent {};
+
+class UpdateCustomerEvent final : public MerchantEvent {
+public:
+    UpdateCustomerEvent(QString customerId, CreateCustomerModel changes)
+        : customerId(std::move(customerId)), changes(std::move(changes))
+    {
+    }
+    const QString customerId;
+    const CreateCustomerModel changes;
+};
+
+class UpdateProductEvent final : public MerchantEvent {
+public:
+    UpdateProductEvent(QString productId, CreateProductModel changes)
+        : productId(std::move(productId)), changes(std::move(changes))
+    {
+    }
+    const QString productId; // the product's reference
+    const CreateProductModel changes;
+};
+
+class UpdateCategoryEvent final : public MerchantEvent {
+public:
+    UpdateCategoryEvent(QString categoryId, CreateCategoryModel changes)
+        : categoryId(std::move(categoryId)), changes(std::move(changes))
+    {
+    }
+    const QString categoryId;
+    const CreateCategoryModel changes;
+};
+
+// ---- cashier desk ----------------------------------------------------------------------------
+
+// The desk always loads the pending sales, at most 100; the request has that fixed query, so the
+// two values are kept only as the sender gave them.
+class GetSalesForCashierEvent final : public MerchantEvent {
+public:
+    GetSalesForCashierEvent(bool onlyPending, int take) : onlyPending(onlyPending), take(take) {}
+    const bool onlyPending;
+    const int take;
+};
+
+// Every field but the sale id stays unset when nothing remains to pay.
+class CashInSaleEvent final : public MerchantEvent {
+public:
+    struct Payment {
+        std::optional<double> amount;
+        std::optional<QString> method;
+        std::optional<QString> transactionTypeCode;
+        std::optional<QString> paymentReference;
+        std::optional<bool> isGift;
+        std::optional<QString> loyaltyCardReference;
+    };
+    explicit CashInSaleEvent(QString saleId, Payment payment = {})
+        : saleId(std::move(saleId)), amount(std::move(payment.amount)), method(std::move(payment.method)),
+          transactionTypeCode(std::move(payment.transactionTypeCode)),
+          paymentReference(std::move(payment.paymentReference)), isGift(payment.isGift),
+          loyaltyCardReference(std::move(payment.loyaltyCardReference))
+    {
+    }
+    const QString saleId;
+    const std::optional<double> amount;
+    const std::optional<QString> method;
+    const std::optional<QString> transactionTypeCode;
+    const std::optional<QString> paymentReference;
+    const std::optional<bool> isGift;
+    const std::optional<QString> loyaltyCardReference;
+};
