@@ -5,6 +5,7 @@
 #include "app/presentation/state/connectitivity_cubit.h"
 
 #include <QDir>
+#include <QLabel>
 
 QCoro::Task<bool> SimulatedNetwork::resolves(QString, std::chrono::milliseconds)
 {
@@ -35,4 +36,26 @@ QString screenshotFolder()
     const QDir folder(qEnvironmentVariable("MERCHANT_TEST_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots"));
     folder.mkpath(QStringLiteral("."));
     return folder.path();
+}
+
+StandInLoginRoutes::StandInLoginRoutes()
+    : m_login(ScreenRoutes::loginScreen())
+    , m_loginWithMessage(ScreenRoutes::loginScreenWithMessage())
+{
+    ScreenRoutes::loginScreen() = [] {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("loginScreen"));
+        return page;
+    };
+    ScreenRoutes::loginScreenWithMessage() = [](const QString& message) {
+        auto* page = new QLabel(message);
+        page->setObjectName(QStringLiteral("loginScreenWithMessage"));
+        return page;
+    };
+}
+
+StandInLoginRoutes::~StandInLoginRoutes()
+{
+    ScreenRoutes::loginScreen() = m_login;
+    ScreenRoutes::loginScreenWithMessage() = m_loginWithMessage;
 }

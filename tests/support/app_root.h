@@ -10,6 +10,7 @@
 //   network.setOnline(false);   // the holder probes and turns offline
 
 #include "app/main/my_app.h"
+#include "app/presentation/navigation/screen_routes.h"
 #include "platform/host_lookup.h"
 #include "platform/network_connections.h"
 
@@ -35,3 +36,17 @@ std::unique_ptr<MyApp> makeAppRoot(SimulatedNetwork& network);
 
 // The folder for screenshots: "screenshots" in the build folder (made when missing).
 QString screenshotFolder();
+
+// While it lives, the login screen's routes open stand-in pages: "loginScreen", and
+// "loginScreenWithMessage" (a QLabel holding the message). The routes come back when it goes.
+class StandInLoginRoutes {
+public:
+    StandInLoginRoutes();
+    ~StandInLoginRoutes();
+    StandInLoginRoutes(const StandInLoginRoutes&) = delete;
+    StandInLoginRoutes& operator=(const StandInLoginRoutes&) = delete;
+
+private:
+    ScreenRoutes::Factory m_login;
+    ScreenRoutes::MessageFactory m_loginWithMessage;
+};

@@ -18,6 +18,16 @@ Factory& loginScreen()
     return factory;
 }
 
+MessageFactory& loginScreenWithMessage()
+{
+    static MessageFactory factory = [](const QString& message) {
+        LoginScreen::Inputs inputs;
+        inputs.message = message;
+        return static_cast<QWidget*>(new LoginScreen(inputs));
+    };
+    return factory;
+}
+
 Factory& registerScreen()
 {
     static Factory factory = [] { return new RegisterScreen; };

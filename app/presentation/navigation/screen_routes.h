@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class QWidget;
@@ -10,10 +12,14 @@ class QWidget;
 namespace ScreenRoutes {
 
 using Factory = std::function<QWidget*()>;
+// A screen opened with a message it shows once it is up.
+using MessageFactory = std::function<QWidget*(const QString& message)>;
 
 Factory& homeDecider();
 Factory& loginScreen();
 Factory& registerScreen();
+// The login screen showing a message (the end of sign-up).
+MessageFactory& loginScreenWithMessage();
 
 // A fresh login screen, through its route.
 QWidget* signInScreen();

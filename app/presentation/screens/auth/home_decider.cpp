@@ -4,8 +4,10 @@
 #include "app/data/local_storage.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/storage_keys.h"
+#include "app/presentation/components/filled_button.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/styled_label.h"
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/screen_routes.h"
@@ -34,19 +36,6 @@ QString beneficiaryIdText()
     return currentAuth && currentAuth->beneficiaryId ? *currentAuth->beneficiaryId : QStringLiteral("null");
 }
 
-QPushButton* pageButton(const QString& objectName, const QString& text, const QIcon& icon, const QColor& color)
-{
-    auto* button = new QPushButton(icon, text);
-    button->setObjectName(objectName);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(42);
-    button->setIconSize(QSize(18, 18));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-                                         " padding: 0 18px; font-weight: 600; font-size: 14px; }")
-                              .arg(color.name()));
-    return button;
-}
-
 } // namespace
 
 HomeDecider::HomeDecider(QWidget* parent)
@@ -65,12 +54,7 @@ HomeDecider::HomeDecider(QWidget* parent)
     error->setObjectName(QStringLiteral("homeDeciderError"));
     auto* icon = new QLabel;
     icon->setPixmap(shellIcon(ShellIcon::error, kErrorIconColor, kErrorIconSide).pixmap(kErrorIconSide, kErrorIconSide));
-    auto* title = new QLabel(QStringLiteral("Erreur de connexion"));
-    title->setObjectName(QStringLiteral("homeDeciderErrorTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(22);
-    titleFont.setWeight(QFont::Bold);
-    title->setFont(titleFont);
+    QLabel* title = styledLabel(QStringLiteral("homeDeciderErrorTitle"), 22, QFont::Bold, std::nullopt, QStringLiteral("Erreur de connexion"));
     m_message->setObjectName(QStringLiteral("homeDeciderErrorMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
@@ -78,9 +62,9 @@ HomeDecider::HomeDecider(QWidget* parent)
     grey.setColor(QPalette::WindowText, QColor(Qt::gray));
     m_message->setPalette(grey);
     // The texts of this page are French whatever the language.
-    QPushButton* retryButton = pageButton(QStringLiteral("retryButton"), QStringLiteral("Réessayer"),
+    QPushButton* retryButton = filledButton(QStringLiteral("retryButton"), QStringLiteral("Réessayer"),
                                           paintedIcon(PaintedIcon::refresh, Qt::white, 18), kRetryColor);
-    QPushButton* reconnectButton = pageButton(QStringLiteral("reconnectButton"), QStringLiteral("Se reconnecter"),
+    QPushButton* reconnectButton = filledButton(QStringLiteral("reconnectButton"), QStringLiteral("Se reconnecter"),
                                               shellIcon(ShellIcon::login, Qt::white, 18), appColor);
     connect(retryButton, &QPushButton::clicked, this, &HomeDecider::retry);
     connect(reconnectButton, &QPushButton::clicked, this, &HomeDecider::_returnToLogin);

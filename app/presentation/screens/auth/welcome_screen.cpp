@@ -5,6 +5,7 @@
 #include "app/main/root_registry.h"
 #include "app/presentation/components/asset_image.h"
 #include "app/presentation/components/raised_button.h"
+#include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/screen_routes.h"
 #include "app/presentation/screens/auth/language_chip.h"
@@ -42,20 +43,6 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 };
-
-QLabel* whiteLabel(const QString& objectName, int pixelSize, QFont::Weight weight)
-{
-    auto* label = new QLabel;
-    label->setObjectName(objectName);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
-    return label;
-}
 
 // Darker towards the bottom and towards the left, so that the white texts stay readable.
 QImage withReadingShade(QImage picture, const QSize& size)
@@ -165,7 +152,7 @@ void WelcomeScreen::build()
     logoDecoding->setFuture(decodeAssetPicture({QStringLiteral("assets/images/tessaly_white.png"), QStringLiteral("assets/images/marchant.png")},
                                                QSize(logoPixels, logoPixels)));
 
-    auto* title = whiteLabel(QStringLiteral("brandTitle"), 22, QFont::Bold);
+    auto* title = styledLabel(QStringLiteral("brandTitle"), 22, QFont::Bold, QColor(Qt::white));
     title->setText(QStringLiteral("Brivo Dezidu").toUpper());
     auto* brandRow = new QHBoxLayout;
     brandRow->setSpacing(10);
@@ -174,7 +161,7 @@ void WelcomeScreen::build()
     brandRow->addWidget(title);
     brandRow->addStretch();
 
-    m_tagline = whiteLabel(QStringLiteral("welcomeTagline"), 44, QFont::Bold);
+    m_tagline = styledLabel(QStringLiteral("welcomeTagline"), 44, QFont::Bold, QColor(Qt::white));
     m_tagline->setWordWrap(true);
     m_tagline->setMaximumWidth(760);
 

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/main_screen/tab_placeholder.h"
 
 #include "app/config/app_colors.h"
+#include "app/presentation/components/styled_label.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -23,22 +24,13 @@ const MainTab* tabOf(TabScreen screen, const std::vector<MainTab>& tabs)
 TabPlaceholder::TabPlaceholder(const MainTab& tab, QWidget* parent)
     : QWidget(parent)
     , m_screen(tab.screen)
-    , m_title(new QLabel(tab.item.label))
+    , m_title(styledLabel(QStringLiteral("tabPlaceholderTitle"), 26, QFont::Bold, std::nullopt, tab.item.label))
 {
     auto* symbol = new QLabel;
     symbol->setObjectName(QStringLiteral("tabPlaceholderSymbol"));
     symbol->setPixmap(shellIcon(tab.item.selectedIcon, appColor, kSymbolSide).pixmap(kSymbolSide, kSymbolSide));
-    m_title->setObjectName(QStringLiteral("tabPlaceholderTitle"));
-    QFont titleFont = m_title->font();
-    titleFont.setPixelSize(26);
-    titleFont.setWeight(QFont::Bold);
-    m_title->setFont(titleFont);
 
-    auto* name = new QLabel(tabScreenName(tab.screen));
-    name->setObjectName(QStringLiteral("tabPlaceholderScreen"));
-    QFont nameFont = name->font();
-    nameFont.setPixelSize(14);
-    name->setFont(nameFont);
+    QLabel* name = styledLabel(QStringLiteral("tabPlaceholderScreen"), 14, QFont::Normal, std::nullopt, tabScreenName(tab.screen));
     name->setForegroundRole(QPalette::PlaceholderText);
 
     auto* column = new QVBoxLayout(this);

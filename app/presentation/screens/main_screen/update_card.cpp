@@ -2,6 +2,8 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/presentation/components/filled_button.h"
+#include "app/presentation/components/styled_label.h"
 #include "app/presentation/custom_painters/shell_icons.h"
 
 #include <QEvent>
@@ -15,7 +17,6 @@
 namespace {
 
 const QColor kTextColor = QColor::fromRgba(0xFF1A1D21);
-const QColor kMutedColor = QColor::fromRgba(0xFF6B7280);
 
 // The white card with rounded corners.
 class CardSurface : public QWidget {
@@ -33,26 +34,12 @@ protected:
     }
 };
 
-QLabel* textLabel(const QString& objectName, const QString& text, int pixelSize, QFont::Weight weight, const QColor& color)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(objectName);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 UpdateCard::UpdateCard(QWidget* parent)
     : QWidget(parent)
     , m_card(new CardSurface)
-    , m_button(new QPushButton)
+    , m_button(filledButton(QStringLiteral("updateButton"), QString(), shellIcon(ShellIcon::download, Qt::white, 18), appColor))
 {
     setObjectName(QStringLiteral("updateCard"));
 
@@ -66,20 +53,12 @@ UpdateCard::UpdateCard(QWidget* parent)
     badgeRow->setContentsMargins(10, 5, 12, 5);
     badgeRow->setSpacing(6);
     badgeRow->addWidget(symbol);
-    badgeRow->addWidget(textLabel(QStringLiteral("updateTitle"), QStringLiteral("Mise a jour disponible"), 13, QFont::DemiBold, appColor));
+    badgeRow->addWidget(styledLabel(QStringLiteral("updateTitle"), 13, QFont::DemiBold, appColor, QStringLiteral("Mise a jour disponible")));
 
-    auto* message = textLabel(QStringLiteral("updateMessage"),
-                              QStringLiteral("Une nouvelle version de Brivo Dezidu est disponible , veuillez la mettre a jour pour continuer a utiliser."),
-                              15, QFont::Normal, kTextColor);
+    auto* message = styledLabel(QStringLiteral("updateMessage"), 15, QFont::Normal, kTextColor,
+                                QStringLiteral("Une nouvelle version de Brivo Dezidu est disponible , veuillez la mettre a jour pour continuer a utiliser."));
     message->setWordWrap(true);
 
-    m_button->setObjectName(QStringLiteral("updateButton"));
-    m_button->setIcon(shellIcon(ShellIcon::download, Qt::white, 18));
-    m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setMinimumHeight(42);
-    m_button->setStyleSheet(QStringLiteral("QPushButton { background: #DC5D2A; color: white; border: none; border-radius: 10px;"
-                                           " padding: 0 18px; font-weight: 600; font-size: 14px; }"
-                                           "QPushButton:hover { background: #C8501F; }"));
     connect(m_button, &QPushButton::clicked, this, &UpdateCard::updateRequested);
 
     auto* bottom = new QHBoxLayout;

@@ -4,6 +4,7 @@
 #include "app/presentation/components/asset_image.h"
 #include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/components/exit_confirmation.h"
+#include "app/presentation/components/styled_label.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/utils/globals.h"
 
@@ -126,15 +127,7 @@ MenuChoice::MenuChoice(QWidget* parent)
 {
     setObjectName(QStringLiteral("menuChoice"));
 
-    auto* title = new QLabel(QStringLiteral("Brivo Dezidu"));
-    title->setObjectName(QStringLiteral("menuChoiceTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(28);
-    titleFont.setWeight(QFont::Bold);
-    title->setFont(titleFont);
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, kTitleColor);
-    title->setPalette(palette);
+    QLabel* title = styledLabel(QStringLiteral("menuChoiceTitle"), 28, QFont::Bold, kTitleColor, QStringLiteral("Brivo Dezidu"));
 
     m_grid->setObjectName(QStringLiteral("menuChoiceGrid"));
     m_scroll->setObjectName(QStringLiteral("menuChoiceScroll"));

@@ -39,17 +39,10 @@ protected:
         BackendTest::SetUp();
         isAuth = false;
         backend->on("GET", kSettingsAddress).reply(200, "[]");
-        loginRoute = ScreenRoutes::loginScreen();
-        ScreenRoutes::loginScreen() = [] {
-            auto* page = new QWidget;
-            page->setObjectName(QStringLiteral("loginScreen"));
-            return page;
-        };
     }
     void TearDown() override
     {
         root.reset();
-        ScreenRoutes::loginScreen() = loginRoute;
         isAuth = false;
         BackendTest::TearDown();
     }
@@ -57,7 +50,7 @@ protected:
     QWidget* currentPage() const { return root->navigator().currentPage(); }
 
     std::unique_ptr<MyApp> root;
-    ScreenRoutes::Factory loginRoute;
+    StandInLoginRoutes loginRoutes;
 };
 
 } // namespace

@@ -88,16 +88,9 @@ protected:
         updateAvailable = false;
         currentAuth = session();
         backend->on("GET", kSettingsAddress).reply(200, "[]");
-        loginRoute = ScreenRoutes::loginScreen();
-        ScreenRoutes::loginScreen() = [] {
-            auto* page = new QWidget;
-            page->setObjectName(QStringLiteral("loginScreen"));
-            return page;
-        };
     }
     void TearDown() override
     {
-        ScreenRoutes::loginScreen() = loginRoute;
         updateAvailable = false;
         BackendTest::TearDown();
     }
@@ -123,7 +116,7 @@ protected:
 
     SimulatedNetwork network;
     std::unique_ptr<MyApp> root;
-    ScreenRoutes::Factory loginRoute;
+    StandInLoginRoutes loginRoutes;
 };
 
 } // namespace
