@@ -14,7 +14,13 @@ Factory& factory(TabScreen screen)
 
 QWidget* create(const MainTab& tab)
 {
-    const Factory& make = factory(tab.screen);
+    Factory make = factory(tab.screen);
+    if (!make) {
+        const auto& builtIn = builtInFactories();
+        if (const auto found = builtIn.find(tab.screen); found != builtIn.end()) {
+            make = found->second;
+        }
+    }
     QWidget* screen = make ? make() : new TabPlaceholder(tab);
     QString name = tabScreenName(tab.screen);
     name[0] = name[0].toLower();
