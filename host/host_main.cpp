@@ -4,6 +4,7 @@
 #include "host/first_frame_probe.h"
 #include "host/host_application.h"
 #include "host/host_window.h"
+#include "host/program_identity.h"
 #include "platform/com_apartment.h"
 #include "platform/console.h"
 #include "platform/dpi_awareness.h"
@@ -24,8 +25,7 @@ int runHost(int& argc, char** argv, std::vector<std::string> entryArguments)
     std::thread library = AppLibrary::preload(dataDirectory);
 
     HostApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("merchant"));
-    QCoreApplication::setApplicationName(QStringLiteral("merchant"));
+    applyProgramIdentity();
     QGuiApplication::setQuitOnLastWindowClosed(false); // the host window decides when to quit
     fonts.reset();
     library.join();

@@ -15,4 +15,15 @@ for src in platform/win32/*.cpp host/win32/*.cpp; do
     status=1
   fi
 done
+# The resource script, with the version header the build generated: it must compile, and the
+# icon must carry the name Qt takes the window icon from.
+RC=${MINGW_WINDRES:-x86_64-w64-mingw32-windres}
+resources=$("$RC" -I. -Ihost/win32 -I"${BUILD_DIR:-build}/host/generated" -O rc host/win32/merchant.rc) || {
+  echo "win32 check failed: host/win32/merchant.rc" >&2
+  status=1
+}
+if ! grep -q '"IDI_ICON1"' <<<"$resources"; then
+  echo "win32 check failed: the program icon is not the resource IDI_ICON1" >&2
+  status=1
+fi
 exit $status

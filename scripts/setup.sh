@@ -18,6 +18,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix
   openssl socat xvfb xauth libxcb1-dev libfontconfig-dev
   qt6-image-formats-plugins
+  qt6-translations-l10n
   cups-client cups-bsd cups
   fonts-dejavu-core
   poppler-utils

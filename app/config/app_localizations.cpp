@@ -1,5 +1,7 @@
 #include "app/config/app_localizations.h"
 
+#include "app/config/qt_translations.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -59,6 +61,7 @@ const AppLocalizations& AppLocalizations::load(const QString& locale)
 void AppLocalizations::setActiveLanguage(const QString& code)
 {
     active() = &load(code);
+    QtTranslations::use(active()->languageCode());
 }
 
 const AppLocalizations& AppLocalizations::of()
@@ -66,6 +69,7 @@ const AppLocalizations& AppLocalizations::of()
     if (!active()) {
         const QString system = QLocale::system().name();
         active() = isSupported(system) ? &load(system) : &english();
+        QtTranslations::use(active()->languageCode());
     }
     return *active();
 }

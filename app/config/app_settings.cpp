@@ -84,6 +84,24 @@ QStringList geolocationAddresses(const Json& object)
     return out;
 }
 
+// The host names in order; an entry that is not a host name is refused and left out.
+QStringList probeHosts(const Json& object)
+{
+    const char* key = "connectivityProbeHosts";
+    const Json* list = entryOf(object, key, Json::value_t::array, "a list");
+    if (!list)
+        return {};
+    QStringList out;
+    for (const Json& entry : *list) {
+        const QString host = entry.is_string() ? rec::fromStd(entry.get_ref<const std::string&>()).toLower() : QString();
+        if (isHostName(host))
+            out << host;
+        else
+            refuse(QString::fromLatin1(key), QStringLiteral("an entry is not a host name"));
+    }
+    return out;
+}
+
 QStringList certificateAuthorities(const Json& object, const QDir& base)
 {
     const char* key = "extraCertificateAuthorities";
@@ -152,6 +170,7 @@ AppSettings read(const Json& object, const QDir& base)
                             value("authDomain"), value("storageBucket"), value("measurementId")};
     }
     s.installerPublisher = textAt(object, "installerPublisher").value_or(QString()).trimmed();
+    s.connectivityProbeHosts = probeHosts(object);
     s.extraCertificateAuthorities = certificateAuthorities(object, base);
     s.hostOverrides = hostOverrides(object);
     return s;

@@ -21,6 +21,7 @@
 //     "cloudMessaging": {"apiKey": "", "appId": "", "messagingSenderId": "", "projectId": "",
 //                        "authDomain": "", "storageBucket": "", "measurementId": ""},
 //     "installerPublisher": "Publisher Ltd",
+//     "connectivityProbeHosts": ["www.example.com", "www.example.net"],
 //     "extraCertificateAuthorities": ["test-ca.pem"],
 //     "hostOverrides": {"tg.backend.example": "127.0.0.1:8443"}
 //   }
@@ -58,6 +59,9 @@ public:
     // The publisher whose code signature a downloaded Windows installer must carry (the signer
     // certificate's subject name); none configured means no installer is ever started.
     QString installerPublisher;
+    // The public hosts looked up, after the countries service's host, to tell whether the
+    // connection reaches the internet (host names, in the order they are tried).
+    QStringList connectivityProbeHosts;
     QStringList extraCertificateAuthorities;  // absolute paths of PEM files
     QHash<QString, HostTarget> hostOverrides; // lower-case host name -> loopback target
 

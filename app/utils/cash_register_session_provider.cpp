@@ -77,18 +77,22 @@ CashRegisterSessionProvider::openSession(rec::Json denominations, QString device
                                          qint64 openingAmount)
 {
     emit changed();
+    // As in loadSession: the holder may be gone when the answer comes; the caller still gets it.
+    QPointer<CashRegisterSessionProvider> self(this);
+    const auto open = m_backend.openSession;
     std::optional<CashRegisterSessionModel> opened;
     try {
         OpenRequest request{std::move(denominations), std::move(deviceId), std::move(notes), openingAmount,
                             openingAuthor()};
-        opened = co_await m_backend.openSession(request);
-        if (opened)
+        opened = co_await open(request);
+        if (opened && self)
             m_currentSession = opened;
     } catch (const std::exception& error) {
         logError("Error opening session: ", error);
         opened.reset();
     }
-    emit changed();
+    if (self)
+        emit changed();
     co_return opened;
 }
 
@@ -98,15 +102,18 @@ CashRegisterSessionProvider::closeSession(double closingAmount, std::optional<QS
     if (!m_currentSession)
         co_return std::nullopt;
     emit changed();
+    QPointer<CashRegisterSessionProvider> self(this);
+    const auto close = m_backend.closeSession;
     std::optional<CashRegisterSessionSummaryModel> summary;
     try {
-        summary = co_await m_backend.closeSession(closingAmount, notes);
-        if (summary)
+        summary = co_await close(closingAmount, notes);
+        if (summary && self)
             m_currentSession.reset();
     } catch (const std::exception& error) {
         logError("Error closing session: ", error);
         summary.reset();
     }
-    emit changed();
+    if (self)
+        emit changed();
     co_return summary;
 }

@@ -21,7 +21,7 @@ private:
 
 class SystemClock final : public Clock {
 public:
-    QCoro::Task<> sleep(std::chrono::milliseconds delay) override { return QCoro::sleepFor(delay); }
+    QCoro::Task<> sleep(std::chrono::milliseconds delay) override { return preciseSleep(delay); }
 
     std::unique_ptr<PeriodicTimer> every(std::chrono::milliseconds period, std::function<void()> tick) override
     {
@@ -30,6 +30,15 @@ public:
 };
 
 } // namespace
+
+QCoro::Task<> preciseSleep(std::chrono::milliseconds delay)
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(delay);
+    co_await timer;
+}
 
 Clock& Clock::system()
 {

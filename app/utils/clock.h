@@ -24,6 +24,10 @@ public:
     // Calls tick every period (first one period from now) until the handle is destroyed.
     virtual std::unique_ptr<PeriodicTimer> every(std::chrono::milliseconds period, std::function<void()> tick) = 0;
 
-    // Real time, on the UI thread's event loop.
+    // Real time, on the UI thread's event loop. Its waits end on time (a precise timer: a
+    // coarse one may end a 15 s wait most of a second early or late).
     static Clock& system();
 };
+
+// Completes once delay has passed, never earlier (a precise timer).
+QCoro::Task<> preciseSleep(std::chrono::milliseconds delay);

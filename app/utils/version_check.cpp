@@ -47,8 +47,11 @@ QCoro::Task<> checkVersion(SettingsRefresh refreshSettings)
             windowsVersion.reset();
         }
     }
-    if (installedVersion.isEmpty())
-        installedVersion = QCoreApplication::applicationVersion();
+    if (installedVersion.isEmpty()) {
+        // The version name: the application's version without its build number ("1.0.5+18").
+        const QString version = QCoreApplication::applicationVersion();
+        installedVersion = version.left(version.indexOf(QLatin1Char('+')));
+    }
     updateAvailable = false;
     if (windowsVersion && !windowsVersion->isEmpty())
         updateAvailable = isNewerVersion(*windowsVersion, installedVersion);

@@ -1,5 +1,7 @@
 #include "app/config/app_localizations.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 TEST(AppLocalizations, LoadsTheSetOfEachSupportedLanguageAndNamesAnUnsupportedOne)
@@ -25,4 +27,14 @@ TEST(AppLocalizations, TheActiveSetChoosesThePhrasingOfItsLanguage)
     EXPECT_EQ(AppLocalizations::of().choose(QStringLiteral("Oui"), QStringLiteral("Yes")), QStringLiteral("Yes"));
     EXPECT_THROW(AppLocalizations::setActiveLanguage(QStringLiteral("xx")), std::invalid_argument);
     EXPECT_EQ(AppLocalizations::of().languageCode(), QStringLiteral("en")); // a refused language changes nothing
+}
+
+// Qt's own texts follow the language: the standard dialogs' buttons read "Annuler" in French.
+TEST(AppLocalizations, QtsOwnTextsFollowTheActiveLanguage)
+{
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+    EXPECT_EQ(cancel(), QStringLiteral("Annuler"));
+    AppLocalizations::setActiveLanguage(QStringLiteral("en"));
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
 }

@@ -39,6 +39,7 @@ TEST(AppSettings, ReadsEverySetting)
         "supportEmailAddress": "help@shop.example",
         "cloudMessaging": {"apiKey": "k", "appId": "1:2:web:3", "projectId": "shop-project"},
         "installerPublisher": " Merchant Software SARL ",
+        "connectivityProbeHosts": ["One.example", "two.example"],
         "extraCertificateAuthorities": ["certs/test-ca.pem"],
         "hostOverrides": {"TG.backend.example": "127.0.0.1:8443", "hub.example": "[::1]:9443"}
     })");
@@ -56,6 +57,7 @@ TEST(AppSettings, ReadsEverySetting)
     EXPECT_EQ(s.cloudMessaging.projectId, "shop-project");
     EXPECT_EQ(s.cloudMessaging.storageBucket, "");
     EXPECT_EQ(s.installerPublisher, "Merchant Software SARL");
+    EXPECT_EQ(s.connectivityProbeHosts, (QStringList{"one.example", "two.example"}));
     EXPECT_EQ(s.extraCertificateAuthorities, QStringList{QDir(file.dir()).filePath("certs/test-ca.pem")});
     ASSERT_EQ(s.hostOverrides.size(), 2);
     EXPECT_EQ(s.hostOverrides.value("tg.backend.example").port, 8443);
@@ -71,6 +73,7 @@ TEST(AppSettings, RefusesUnsafeOrMalformedValuesByKeyAlone)
         "countriesServiceAddress": "countries.example",
         "geolocationServiceAddresses": ["ftp://a.example", "https://b.example"],
         "demoCredential": {"login": 417, "password": "", "serialNumber": "QXWVZTR"},
+        "connectivityProbeHosts": ["https://a.example/", 5, "b.example"],
         "hostOverrides": {"tg.backend.example": "10.0.0.8:443", "bj.backend.example": "127.0.0.1:0", "x": 5}
     })");
     LogCapture logs;
@@ -83,8 +86,10 @@ TEST(AppSettings, RefusesUnsafeOrMalformedValuesByKeyAlone)
     EXPECT_FALSE(s.demoPassword) << "an empty value is no credential";
     EXPECT_EQ(s.demoSerialNumber, QString("QXWVZTR"));
     EXPECT_TRUE(s.hostOverrides.isEmpty()) << "only loopback targets with a port";
+    EXPECT_EQ(s.connectivityProbeHosts, QStringList{"b.example"}) << "host names only";
     for (const char* key : {"\"backendDomain\"", "\"paymentHubBaseAddress\"", "\"countriesServiceAddress\"",
-                            "\"geolocationServiceAddresses\"", "\"login\"", "\"hostOverrides\""})
+                            "\"geolocationServiceAddresses\"", "\"login\"", "\"hostOverrides\"",
+                            "\"connectivityProbeHosts\""})
         EXPECT_TRUE(logs.contains(QString("Settings: ignored ") + key)) << key;
     EXPECT_FALSE(logs.contains("QXWVZTR"));
 }
@@ -120,6 +125,7 @@ TEST(AppSettings, TheShippedFileReadsCleanly)
     EXPECT_TRUE(s.paymentHubBaseAddress.endsWith("/api"));
     EXPECT_TRUE(s.countriesServiceAddress.endsWith("/api/v1/countries"));
     EXPECT_EQ(s.geolocationServiceAddresses.size(), 3);
+    EXPECT_EQ(s.connectivityProbeHosts.size(), 2);
     EXPECT_TRUE(s.hostOverrides.isEmpty());
     EXPECT_TRUE(s.extraCertificateAuthorities.isEmpty());
     EXPECT_TRUE(logs.lines().isEmpty()) << logs.all().toStdString();

@@ -1,5 +1,9 @@
 // The merchant program as a person starts it: a separate process, from any working folder,
 // loading its application library from "data" beside itself.
+#include "host/merchant_version.h"
+#include "host/program_identity.h"
+#include "app/utils/globals.h"
+#include "app/utils/version_check.h"
 #include "support/wait_until.h"
 #include "support/x11_session.h"
 #include "support/xvfb_server.h"
@@ -8,6 +12,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
 
@@ -143,4 +149,45 @@ TEST(HostProcessTest, StartedFromAnotherFolderItOpensOneMaximisedWindowThatKeeps
         EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(run.process.exitCode(), 0) << run.standardError().toStdString();
     }
+}
+
+// The program carries the project's one version number from its start on, and the update check
+// offers no update for that very version, only for a higher one.
+TEST(HostProcessTest, TheProgramCarriesTheProjectsVersionAndTheUpdateCheckComparesWithIt)
+{
+    const QString ours = QStringLiteral(MERCHANT_VERSION_TEXT);
+    const QString name = ours.left(ours.indexOf(QLatin1Char('+')));
+    ASSERT_FALSE(name.isEmpty());
+
+    Installation installation(kProbeLibrary);
+    ProgramRun run;
+    const QString versionFile = run.workingFolder.filePath(QStringLiteral("version.txt"));
+    run.start(installation.program(), {},
+              {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+               {QStringLiteral("MERCHANT_PROBE_MODE"), QStringLiteral("close")},
+               {QStringLiteral("MERCHANT_PROBE_VERSION_OUTPUT"), versionFile}});
+    ASSERT_TRUE(run.finished()) << run.standardError().toStdString();
+    QFile recorded(versionFile);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(recorded.readAll()), ours);
+
+    applyProgramIdentity(); // as the program does before the library starts
+    const QString higher = QStringLiteral("%1.%2.%3")
+                               .arg(MERCHANT_VERSION_MAJOR)
+                               .arg(MERCHANT_VERSION_MINOR)
+                               .arg(MERCHANT_VERSION_PATCH + 1);
+    const std::pair<QString, bool> cases[] = {{name, false}, {higher, true}, {name + QStringLiteral(".1"), true}};
+    for (const auto& [server, update] : cases) {
+        installedVersion.clear();
+        updateAvailable = !update;
+        QCoro::waitFor(checkVersion([server]() -> QCoro::Task<> {
+            windowsVersion = server;
+            co_return;
+        }));
+        EXPECT_EQ(installedVersion, name) << server.toStdString();
+        EXPECT_EQ(updateAvailable, update) << server.toStdString();
+    }
+    installedVersion.clear();
+    windowsVersion.reset();
+    updateAvailable = false;
 }

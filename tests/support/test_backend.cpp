@@ -73,6 +73,12 @@ Route& Route::hang()
     return *this;
 }
 
+Route& Route::closeWithoutAnswer()
+{
+    closes = true;
+    return *this;
+}
+
 // ---- one client connection: reads one HTTP/1.1 request, answers it, closes ---------------------
 
 class TestBackend::Connection : public QObject {
@@ -86,6 +92,10 @@ public:
 
     void answer(const Route& route)
     {
+        if (route.closes) {
+            m_socket->disconnectFromHost();
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reasonPhrase(route.status) + "\r\n";
         if (!route.contentType.isEmpty())
             head += "Content-Type: " + route.contentType + "\r\n";

@@ -61,12 +61,15 @@ struct Route {
     QByteArray contentType = "application/json";
     std::chrono::milliseconds delay{0};
     bool hangs = false;
+    bool closes = false;
 
     Route& reply(int replyStatus, QByteArray replyBody = {}, QByteArray replyContentType = "application/json");
     // Answers only after this time (the client may have given up by then).
     Route& after(std::chrono::milliseconds wait);
     // Never answers.
     Route& hang();
+    // Reads and records the request, then closes the connection without a word (after the delay).
+    Route& closeWithoutAnswer();
 };
 
 class TestBackend : public QObject {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 
 #include <stdexcept>
 
@@ -35,6 +38,7 @@ struct FakeBackend {
     Session opened;
     Summary closed;
     bool fail = false;
+    std::chrono::milliseconds answerAfter{0}; // the open and close answers take this long
     std::optional<CashRegisterSessionProvider::OpenRequest> lastOpen;
 
     CashRegisterSessionProvider::Backend backend()
@@ -47,11 +51,15 @@ struct FakeBackend {
             },
             [this](CashRegisterSessionProvider::OpenRequest request) -> QCoro::Task<Session> {
                 lastOpen = request;
+                if (answerAfter.count() > 0)
+                    co_await QCoro::sleepFor(answerAfter);
                 if (fail)
                     throw std::runtime_error("network down");
                 co_return Session(opened);
             },
             [this](double, std::optional<QString>) -> QCoro::Task<Summary> {
+                if (answerAfter.count() > 0)
+                    co_await QCoro::sleepFor(answerAfter);
                 if (fail)
                     throw std::runtime_error("network down");
                 co_return Summary(closed);
@@ -175,4 +183,29 @@ TEST_F(CashRegisterSessionProviderTest, ClosingEndsTheSessionOnlyWhenTheBackendC
     EXPECT_EQ(summary->sessionId, QStringLiteral("CRS-42"));
     EXPECT_FALSE(provider.currentSession());
     EXPECT_EQ(announcements, 2);
+}
+
+// The window may close while the backend answers: the holder is gone by then and nothing of it
+// is touched, while the caller still gets the answer.
+TEST_F(CashRegisterSessionProviderTest, AnAnswerThatComesAfterTheHolderIsGoneTouchesNothing)
+{
+    fake.current = session("S-1", "Open");
+    fake.opened = session("S-2", "Open");
+    fake.closed = CashRegisterSessionSummaryModel::fromMap(rec::parse(readFixture(QStringLiteral("pos/cash_register_summary.json"))));
+    fake.answerAfter = std::chrono::milliseconds(20);
+
+    auto holder = std::make_unique<CashRegisterSessionProvider>(fake.backend());
+    QCoro::Task<Session> opening = holder->openSession(rec::Json::array(), QStringLiteral("DEV-7"), std::nullopt, 25000);
+    holder.reset();
+    const Session opened = QCoro::waitFor(std::move(opening));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->id, QStringLiteral("S-2"));
+
+    holder = std::make_unique<CashRegisterSessionProvider>(fake.backend());
+    QCoro::waitFor(holder->loadSession());
+    QCoro::Task<Summary> closing = holder->closeSession(1000, std::nullopt);
+    holder.reset();
+    const Summary summary = QCoro::waitFor(std::move(closing));
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->sessionId, QStringLiteral("CRS-42"));
 }

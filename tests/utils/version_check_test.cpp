@@ -71,10 +71,18 @@ TEST_F(VersionCheckTest, AFailingRefreshOffersNoUpdateAndDoesNotFail)
     EXPECT_FALSE(updateAvailable);
 }
 
-TEST_F(VersionCheckTest, AnEmptyInstalledVersionIsTakenFromTheApplication)
+// The program sets its version (see the host's tests); here only how it is read.
+TEST_F(VersionCheckTest, AnEmptyInstalledVersionIsTheApplicationsVersionName)
 {
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.3.4"));
-    QCoro::waitFor(checkVersion(serverReports(QStringLiteral("2.3.5"))));
-    EXPECT_EQ(installedVersion, QStringLiteral("2.3.4"));
-    EXPECT_TRUE(updateAvailable);
+    const struct {
+        const char* application;
+        const char* installed;
+    } cases[] = {{"2.3.4", "2.3.4"}, {"2.3.4+18", "2.3.4"}};
+    for (const auto& c : cases) {
+        installedVersion.clear();
+        QCoreApplication::setApplicationVersion(QString::fromLatin1(c.application));
+        QCoro::waitFor(checkVersion(serverReports(QStringLiteral("2.3.4"))));
+        EXPECT_EQ(installedVersion, QString::fromLatin1(c.installed)) << c.application;
+        EXPECT_FALSE(updateAvailable) << c.application;
+    }
 }

@@ -575,4 +575,28 @@ std::string toStd(const QString& text)
     return text.toStdString();
 }
 
+size_t hashJson(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+        return std::hash<double>{}(value.get<double>());
+    case Json::value_t::array: {
+        size_t seed = 3;
+        for (const Json& item : value)
+            seed = seed * 31 + hashJson(item);
+        return seed;
+    }
+    case Json::value_t::object: {
+        size_t seed = 5;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            seed = (seed * 31 + std::hash<std::string>{}(it.key())) * 31 + hashJson(it.value());
+        return seed;
+    }
+    default:
+        return std::hash<Json>{}(value);
+    }
+}
+
 } // namespace rec

@@ -341,6 +341,10 @@ private:
 };
 
 // ---- hash --------------------------------------------------------------------------------
+// A JSON value's hash as its equality sees it: numbers by value (1 and 1.0 are equal, so they
+// hash alike), arrays and objects from their elements in order.
+size_t hashJson(const Json& value);
+
 template <typename T>
 size_t hashOf(const T& value)
 {
@@ -351,7 +355,7 @@ size_t hashOf(const T& value)
     else if constexpr (std::is_same_v<T, Number>)
         return std::hash<double>{}(value.toDouble());
     else if constexpr (std::is_same_v<T, Json>)
-        return std::hash<Json>{}(value);
+        return hashJson(value);
     else if constexpr (std::is_same_v<T, QDateTime>)
         return std::hash<qint64>{}(value.toMSecsSinceEpoch());
     else if constexpr (IsVector<T>::value) {

@@ -163,10 +163,10 @@ TransactionResponseModel cancellationOutcome(const CancellationTarget& target, c
     const std::optional<Json> parsed = parsedCancellationReply(repairedText);
     if (!r.ok)
         return builtOutcome(target, false, replyMessage(parsed, repairedText), parsed);
-    // A 200 whose body is not a JSON object cannot confirm anything: a proxy's page or an
-    // empty answer must never show a cancellation as done.
+    // A 200 with an empty body is the backend's plain "done". A 200 whose body is some other
+    // text than a JSON object (a proxy's page) confirms nothing and never shows as done.
     if (!parsed)
-        return builtOutcome(target, false, repairedText, parsed);
+        return builtOutcome(target, repairedText.trimmed().isEmpty(), repairedText, parsed);
     try {
         return TransactionResponseModel::fromMap(*parsed);
     } catch (const std::exception& error) {

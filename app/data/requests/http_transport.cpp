@@ -4,15 +4,19 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUrl>
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -68,6 +72,36 @@ QNetworkRequest buildRequest(const HttpRequest& request)
     return out;
 }
 
+// The body of one request, readable once. The network layer sends a request again by itself when
+// the connection closes before the answer; it has to rewind the body for that, and this one cannot
+// be rewound, so the reply fails with ContentReSendError instead: a sale is never sent twice
+// behind the caller's back. Every request carries one, an empty one for a GET too, so that no
+// request is ever repeated.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* out, qint64 maxSize) override
+    {
+        if (m_read == m_data.size())
+            return -1;
+        const qint64 count = std::min<qint64>(maxSize, m_data.size() - m_read);
+        std::memcpy(out, m_data.constData() + m_read, size_t(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_read = 0;
+};
+
 // Errors below 200 are the network's (connection, TLS, time-out, proxy); the others stand for an
 // HTTP status, which is a reply.
 bool isTransportFailure(QNetworkReply::NetworkError error)
@@ -101,19 +135,31 @@ QNetworkAccessManager& manager()
 
 QCoro::Task<HttpReply> send(HttpRequest request)
 {
-    const QNetworkRequest networkRequest = buildRequest(request);
-    // A request without a body that still has a body in HTTP terms (POST, PUT...) says length 0.
-    const bool bodyless = request.method == "GET" || request.method == "HEAD" || request.method == "DELETE";
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        request.body || !bodyless
-            ? manager().sendCustomRequest(networkRequest, request.method, request.body.value_or(QByteArray()))
-            : manager().sendCustomRequest(networkRequest, request.method));
+    QNetworkRequest networkRequest = buildRequest(request);
+    const QByteArray body = request.body.value_or(QByteArray());
+    // The length is given, so the body goes straight from the device and is never buffered (a
+    // buffered body could be sent again).
+    networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto* device = new OneShotBody(body);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(manager().sendCustomRequest(networkRequest, request.method, device));
+    device->setParent(reply.get());
     if (request.timeout) {
-        const bool finished = co_await qCoro(reply.get()).waitForFinished(*request.timeout);
-        if (!finished) {
-            reply->abort();
+        // A precise timer: a coarse one may end a 15 s limit most of a second early or late.
+        auto* limit = new QTimer(reply.get());
+        limit->setTimerType(Qt::PreciseTimer);
+        limit->setSingleShot(true);
+        bool timedOut = false;
+        QNetworkReply* pending = reply.get();
+        QObject::connect(limit, &QTimer::timeout, pending, [&timedOut, pending] {
+            timedOut = true;
+            pending->abort();
+        });
+        limit->start(*request.timeout);
+        co_await pending;
+        limit->stop();
+        if (timedOut)
             throw TransportError("time-out after " + std::to_string(request.timeout->count()) + " ms");
-        }
     } else {
         co_await reply.get();
     }

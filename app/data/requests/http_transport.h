@@ -43,6 +43,8 @@ public:
 // authorities of the settings; nothing turns verification off. A host listed in the settings'
 // host overrides is reached at its loopback target while the "Host" header and the certificate
 // check keep the real host name. Redirects are not followed: a 3xx is a reply like any other.
+// A request is sent once: when the connection closes before the answer, the call fails (the
+// server may have acted on it) and nothing sends it again.
 namespace HttpTransport {
 
 // Throws TransportError when no reply came. With a time limit the reply is aborted when the time

@@ -25,9 +25,16 @@ bool appendLine(const QString& stamp, const QString& message)
     const QString folder = folderInUse();
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return false;
+    // The log holds sale references and backend replies: readable by its owner only, from its
+    // creation on, and brought back to that when an older file was wider open.
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile file(QDir(folder).filePath(QString::fromLatin1(SaleCancellationLog::fileName)));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly))
         return false;
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (file.permissions() & others)
+        file.setPermissions(ownerOnly);
     const QByteArray line =
         (QLatin1Char('[') + stamp + QStringLiteral("] [FILELOG] ") + oneLine(message) + QLatin1Char('\n')).toUtf8();
     const bool written = file.write(line) == line.size() && file.flush();

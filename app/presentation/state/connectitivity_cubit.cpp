@@ -1,6 +1,9 @@
 #include "app/presentation/state/connectitivity_cubit.h"
 
+#include "app/config/app_settings.h"
+
 #include <QPointer>
+#include <QUrl>
 
 #include <qcoro/qcorotimer.h>
 
@@ -21,9 +24,13 @@ QCoro::Task<bool> hasInternetAccess(QList<ConnectionKind> kinds, platform::HostL
 
 } // namespace
 
-QStringList ConnectitivityCubit::publicProbeHosts()
+QStringList ConnectitivityCubit::settingsProbeHosts(const AppSettings& settings)
 {
-    return {QStringLiteral("www.google.com"), QStringLiteral("www.cloudflare.com")};
+    QStringList hosts;
+    const QString countriesHost = QUrl(settings.countriesServiceAddress).host();
+    if (!countriesHost.isEmpty())
+        hosts << countriesHost;
+    return hosts + settings.connectivityProbeHosts;
 }
 
 ConnectitivityCubit::ConnectitivityCubit(platform::NetworkConnections& connections, platform::HostLookup& lookup,
@@ -39,7 +46,7 @@ ConnectitivityCubit::ConnectitivityCubit(platform::NetworkConnections& connectio
 
 ConnectitivityCubit::ConnectitivityCubit(QObject* parent)
     : ConnectitivityCubit(platform::NetworkConnections::system(), platform::HostLookup::system(),
-                          publicProbeHosts(), parent)
+                          settingsProbeHosts(AppSettings::current()), parent)
 {
 }
 

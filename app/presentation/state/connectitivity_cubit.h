@@ -13,6 +13,8 @@
 #include <chrono>
 #include <optional>
 
+class AppSettings;
+
 // Whether the application is online. It probes at every change of the network connections and
 // every 10 s: offline when no connection is reported; otherwise the probe hosts are looked up in
 // turn (2 s each at most) and the answer is online whether or not they resolve — the look-ups
@@ -25,12 +27,12 @@ public:
     static constexpr std::chrono::milliseconds lookupLimit{2'000};
     static constexpr std::chrono::milliseconds initDelay{50};
 
-    // The two public hosts probed after the countries service's host (deployment settings).
-    static QStringList publicProbeHosts();
+    // The probe hosts of the settings: the countries service's host, then the public probe hosts.
+    static QStringList settingsProbeHosts(const AppSettings& settings);
 
     ConnectitivityCubit(platform::NetworkConnections& connections, platform::HostLookup& lookup,
                         QStringList probeHosts, QObject* parent = nullptr);
-    // The OS services with the public probe hosts.
+    // The OS services with the probe hosts of the settings in force.
     explicit ConnectitivityCubit(QObject* parent = nullptr);
 
     // The state: online. True until a probe says otherwise.

@@ -40,8 +40,8 @@ class EscPosReceiptLayout {
 public:
     EscPosReceiptLayout(ReceiptLayoutSettings settings, ReceiptLanguage language, CapabilityProfile profile);
 
-    // Throws PrinterProfileError when the profile lacks the code table and EncodingError when a
-    // text cannot be printed in it; nothing is produced then.
+    // Throws PrinterProfileError when the profile lacks the code table; nothing is produced then.
+    // A letter of a variable text that the table lacks prints as '?'.
     QByteArray build(const ReceiptTicketData& receipt, const ReceiptMerchant& merchant) const;
 
     // The code table a receipt is printed in: CP437 and CP1252 as named, anything else CP850.

@@ -124,8 +124,9 @@ QCoro::Task<bool> ReceiptPrintService::printOnWindows(QPointer<QWidget> context,
     QString mode = co_await WindowsRawPrinterService::getPrinterMode();
     const bool chosen = co_await WindowsRawPrinterService::isPrinterModeChosen();
     const auto name = co_await WindowsRawPrinterService::getPreferredPrinter();
+    // A printer whose name is not a ticket printer's is taken for an office printer.
     if (!chosen && name && !name->isEmpty())
-        mode = WindowsRawPrinterService::detectPrinterMode(*name);
+        mode = WindowsRawPrinterService::printerModeFromName(*name).value_or(QStringLiteral("a4"));
     if (mode == QStringLiteral("a4"))
         co_return co_await printA4(context, std::move(data));
     co_return co_await printBluetooth(context, std::move(data));

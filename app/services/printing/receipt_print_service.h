@@ -61,7 +61,8 @@ public:
     QCoro::Task<bool> printReceipt(QPointer<QWidget> context, ReceiptTicketData data, bool doublePrint,
                                    std::function<void()> onNotConfigured);
     // The A4 document or the ESC/POS ticket, by the Windows printer mode: a mode the user chose is
-    // kept; otherwise the preferred printer's name decides (WindowsRawPrinterService::detectPrinterMode).
+    // kept; otherwise the preferred printer's name decides (WindowsRawPrinterService::printerModeFromName),
+    // and a name that tells neither is taken for an office printer.
     QCoro::Task<bool> printOnWindows(QPointer<QWidget> context, ReceiptTicketData data);
     // The ESC/POS ticket, sent by the printer transport order.
     QCoro::Task<bool> printBluetooth(QPointer<QWidget> context, ReceiptTicketData data,

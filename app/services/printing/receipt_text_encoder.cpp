@@ -162,11 +162,7 @@ QByteArray encodeForCodeTable(const QString& text, const QString& codeTable, std
 {
     const QString clean = sanitizeReceiptText(text);
     const CodeTable* table = CodeTable::byName(codeTable);
-    QByteArray bytes;
-    if (table == &CodeTable::cp850())
-        bytes = encodeCP850(clean);
-    else
-        bytes = (table ? *table : CodeTable::latin1()).encodeStrict(clean);
+    QByteArray bytes = (table ? *table : CodeTable::latin1()).encodeOrMark(clean);
     if (maxLength && bytes.size() > *maxLength)
         bytes.truncate(std::max(0, *maxLength));
     return bytes;

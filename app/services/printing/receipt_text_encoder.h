@@ -27,9 +27,9 @@ QString stripUppercaseAccents(const QString& text);
 QString remapToCP850(const QString& text);
 // Sanitises, remaps to code page 850 and gives one byte per character. Never fails.
 QByteArray encodeCP850(const QString& text);
-// Sanitises and encodes for the named code table: CP850 as encodeCP850; CP437 and CP1252 by
-// their own tables, any other name as Latin-1, throwing EncodingError for a character the
-// table lacks. With maxLength, only the first maxLength bytes are kept.
+// Sanitises and encodes for the named code table: CP850, CP437 and CP1252 by their own tables,
+// any other name as Latin-1. A character the table lacks prints as '?', so that one letter never
+// stops a receipt. With maxLength, only the first maxLength bytes are kept.
 QByteArray encodeForCodeTable(const QString& text, const QString& codeTable,
                               std::optional<int> maxLength = std::nullopt);
 // Greedy word wrap at `width` characters; a longer word stands alone on its line, uncut.

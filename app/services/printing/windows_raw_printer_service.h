@@ -72,8 +72,9 @@ public:
     static QCoro::Task<QString> getA4PaperSize();
     // 80 mm only for mode "a4" with a paper other than "a5"; 58 mm otherwise.
     static QCoro::Task<PaperSize> getConfiguredPaperSize();
-    // The stored code table upper-cased; CP850 when absent or one of CP437, CP1252, PC850,
-    // WINDOWS-1252.
+    // The stored code table, trimmed and upper-cased, so that a receipt prints in the table the
+    // merchant chose; CP850 when none is stored. The other names of a table give its usual
+    // name: PC850 is CP850, WINDOWS-1252 is CP1252.
     static QCoro::Task<QString> getPreferredCodeTable();
     static QCoro::Task<> setPreferredCodeTable(QString name);
     static QCoro::Task<std::optional<QString>> getPreferredBtComPort();
@@ -84,13 +85,14 @@ public:
     // choice and the last configured type stay.
     static QCoro::Task<> clearConfiguration();
     // The one rule that tells a ticket printer from an office printer by its name:
-    //  - no name: "ticket";
-    //  - a ticket-printer word (pos, thermal, thermique, ticket, receipt, 58mm, 80mm, or a
-    //    ticket-printer maker: bixolon, star, epson tm, gp-, rongta, xprinter, nprinter): "ticket";
+    //  - a ticket-printer word (pos, thermal, thermique, ticket, receipt, or a ticket-printer
+    //    maker: bixolon, star, epson tm, gp-, rongta, xprinter, nprinter) or a roll width as a
+    //    number of its own (58 or 80: "XP-58", "XP-80C", "TM-T20 80mm"): "ticket";
     //  - an office-printer word (a4, a5, l1, l3, xp, wf, "hp ", deskjet, laserjet, officejet,
     //    canon, pixma, brother, série, series): "a4";
-    //  - a paper width alone (58, 80): "ticket";
-    //  - any other name: "a4", an office printer.
+    //  - no name, or a name that tells neither: nothing, the caller decides.
+    static std::optional<QString> printerModeFromName(const QString& name);
+    // The mode stored when a printer is set: the name's mode, "ticket" when the name tells nothing.
     static QString detectPrinterMode(const QString& name);
 
 private:

@@ -8,6 +8,7 @@
 #include "app/utils/text_match.h"
 
 #include <QDebug>
+#include <QRegularExpression>
 
 namespace {
 
@@ -21,20 +22,26 @@ QString quoted(const std::optional<QString>& text)
 
 } // namespace
 
-QString WindowsRawPrinterService::detectPrinterMode(const QString& name)
+std::optional<QString> WindowsRawPrinterService::printerModeFromName(const QString& name)
 {
+    // A roll width as a number of its own: "XP-58", "XP-80C", "TM-T20 80mm", not "LaserJet 1080".
+    static const QRegularExpression rollWidth(QStringLiteral("(?<![0-9])(58|80)(?![0-9])"));
     const QString lower = name.trimmed().toLower();
     if (lower.isEmpty())
-        return kTicketMode;
-    if (containsAny(lower, {"pos", "thermal", "thermique", "ticket", "receipt", "58mm", "80mm", "bixolon", "star",
-                            "epson tm", "gp-", "rongta", "xprinter", "nprinter"}))
+        return std::nullopt;
+    if (containsAny(lower, {"pos", "thermal", "thermique", "ticket", "receipt", "bixolon", "star", "epson tm", "gp-",
+                            "rongta", "xprinter", "nprinter"})
+        || rollWidth.match(lower).hasMatch())
         return kTicketMode;
     if (containsAny(lower, {"a4", "a5", "l3", "l1", "xp", "wf", "hp ", "deskjet", "laserjet", "officejet", "canon",
                             "pixma", "brother", "série", "series"}))
         return kA4Mode;
-    if (containsAny(lower, {"58", "80"}))
-        return kTicketMode;
-    return kA4Mode;
+    return std::nullopt;
+}
+
+QString WindowsRawPrinterService::detectPrinterMode(const QString& name)
+{
+    return printerModeFromName(name).value_or(kTicketMode);
 }
 
 QCoro::Task<std::optional<QString>> WindowsRawPrinterService::getPreferredPrinter()
@@ -94,10 +101,10 @@ QCoro::Task<QString> WindowsRawPrinterService::getPreferredCodeTable()
 {
     const QString stored =
         preference_values::storedText(co_await LocalStorage(StorageKeys::winPrinterCodepage).getData()).trimmed().toUpper();
-    static const QStringList kShownAsCp850 = {QStringLiteral("CP437"), QStringLiteral("CP1252"), QStringLiteral("PC850"),
-                                              QStringLiteral("WINDOWS-1252")};
-    if (stored.isEmpty() || kShownAsCp850.contains(stored))
+    if (stored.isEmpty() || stored == QStringLiteral("PC850"))
         co_return QStringLiteral("CP850");
+    if (stored == QStringLiteral("WINDOWS-1252"))
+        co_return QStringLiteral("CP1252");
     co_return stored;
 }
 

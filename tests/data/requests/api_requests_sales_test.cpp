@@ -380,8 +380,9 @@ TEST_F(SalesRequestsTest, ACancellationCountsAsDoneOnlyWhenTheReplySaysSo)
         // The backend's own flag, in a reply the record reader refuses.
         {200, R"({"isSuccess":true,"message":"Vente annulÃ©e","status":"02"})", true, "Vente annulée", "02"},
         {200, R"({"isSuccess":"true","message":" "})", false, "Operation failed", std::nullopt},
-        // Nothing that can be read as the backend's answer confirms a cancellation.
-        {200, "", false, "Operation failed", std::nullopt},
+        // An empty 200 is the backend's plain "done"; other text that is not its answer
+        // confirms nothing.
+        {200, "", true, "Operation successful", std::nullopt},
         {200, "<html>Proxy</html>", false, "<html>Proxy</html>", std::nullopt},
         {200, R"(["annulée"])", false, R"(["annulée"])", std::nullopt},
         {400, R"({"message":"Déjà annulée","status":"02"})", false, "Déjà annulée", "02"},
@@ -457,6 +458,10 @@ TEST_F(SalesRequestsTest, CancellationsAppendTimeStampedLinesToTheFileLog)
 
     const QStringList lines = logFileLines();
     ASSERT_EQ(lines.size(), 10) << lines.join('\n').toStdString();
+    // It holds sale references and replies: its owner's alone, even when it was made wider open.
+    const QFileDevice::Permissions permissions = QFile::permissions(SaleCancellationLog::filePath());
+    EXPECT_EQ(permissions & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(lines[0], "earlier line");
     const QRegularExpression stamped(QStringLiteral(R"(^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}\] \[FILELOG\] )"));
     const QStringList messages = [&] {

@@ -5,10 +5,12 @@
 //   "defer"  : hands its page to the window on the next turn of the event loop;
 //   otherwise: shows a page at once and stays.
 // The arguments go to the file named by MERCHANT_PROBE_OUTPUT: the count, then one line per
-// argument in hexadecimal, so that the exact bytes can be compared.
+// argument in hexadecimal, so that the exact bytes can be compared. The application version the
+// program set goes to the file named by MERCHANT_PROBE_VERSION_OUTPUT.
 #include "app/main/app_entry.h"
 #include "app/main/app_host.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
@@ -25,11 +27,20 @@ void recordArguments(int argc, const char* const* argv)
         out.write(QByteArray(argv[i]).toHex() + '\n');
 }
 
+void recordVersion()
+{
+    QFile out(qEnvironmentVariable("MERCHANT_PROBE_VERSION_OUTPUT"));
+    if (out.fileName().isEmpty() || !out.open(QIODevice::WriteOnly))
+        return;
+    out.write(QCoreApplication::applicationVersion().toUtf8());
+}
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT int merchantAppMain(AppHost* host, int argc, const char* const* argv)
 {
     recordArguments(argc, argv);
+    recordVersion();
     const QByteArray mode = qgetenv("MERCHANT_PROBE_MODE");
     if (mode == "refuse")
         return 3;

@@ -1,5 +1,7 @@
 #include "app/presentation/state/connectitivity_cubit.h"
 
+#include "app/config/app_settings.h"
+
 #include <QCoreApplication>
 #include <QSignalSpy>
 
@@ -178,3 +180,15 @@ TEST(HostLookup, TheSystemResolverAnswersForLoopbackNames)
 }
 
 #include "connectitivity_cubit_test.moc"
+
+// The hosts probed come from the settings: the countries service's host first, then the
+// public probe hosts, in order.
+TEST(ConnectitivityCubit, TheProbeHostsAreTheSettings)
+{
+    AppSettings settings;
+    settings.connectivityProbeHosts = {QStringLiteral("one.example"), QStringLiteral("two.example")};
+    EXPECT_EQ(ConnectitivityCubit::settingsProbeHosts(settings), settings.connectivityProbeHosts);
+    settings.countriesServiceAddress = QStringLiteral("https://countries.example/api/v1/countries");
+    EXPECT_EQ(ConnectitivityCubit::settingsProbeHosts(settings),
+              (QStringList{"countries.example", "one.example", "two.example"}));
+}

@@ -203,14 +203,20 @@ TEST(EscPosReceiptLayoutTest, CodeTableSettingSelectsTableAndEncoding)
     }
 }
 
-TEST(EscPosReceiptLayoutTest, NothingIsProducedForTextOrTablesThePrinterCannotTake)
+TEST(EscPosReceiptLayoutTest, LettersTheTableLacksPrintAsMarksAndATableThePrinterLacksPrintsNothing)
 {
     ReceiptTicketData receipt = frenchSale();
     receipt.customerName = QStringLiteral("李雷");
-    ReceiptLayoutSettings cp1252;
-    cp1252.codeTable = QStringLiteral("CP1252");
-    EXPECT_THROW(build(receipt, cp1252), EncodingError);
-    EXPECT_TRUE(build(receipt).contains("Client : ??\n")); // CP850 marks what it cannot show
+    receipt.lines.push_back({QStringLiteral("ÎLE flottante"), 1, 0, {}});
+    ReceiptLayoutSettings cp437;
+    cp437.codeTable = QStringLiteral("CP437");
+    EXPECT_TRUE(build(receipt, cp437).contains("?LE flottante"));
+    // A letter the chosen table lacks prints as '?', as in CP850; the receipt still prints.
+    for (const char* table : {"CP1252", "CP437", "CP850"}) {
+        ReceiptLayoutSettings settings;
+        settings.codeTable = QString::fromLatin1(table);
+        EXPECT_TRUE(build(receipt, settings).contains("Client : ??\n")) << table;
+    }
 
     const QByteArray noCp850 = R"({"profiles": {"default": {"codeTables": {"CP437": 0}}}})";
     const EscPosReceiptLayout layout({}, ReceiptLanguage::french, CapabilityProfile::loadForReceipts(noCp850));

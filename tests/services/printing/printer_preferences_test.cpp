@@ -70,10 +70,10 @@ TEST_F(PrinterPreferencesTest, SettingTheWindowsPrinterGuessesItsModeFromTheName
         const char* log;
     } cases[] = {
         {"HP LaserJet 1020", "a4", "[WIN-RAW] Auto-detected A4 printer"},
-        {"XP-80C", "a4", "[WIN-RAW] Auto-detected A4 printer"},
+        {"XP-80C", "ticket", "[WIN-RAW] Auto-detected Ticket printer"},
         {"Imprimante série Epson", "a4", "[WIN-RAW] Auto-detected A4 printer"},
         {"POS-58", "ticket", "[WIN-RAW] Auto-detected Ticket printer"},
-        {"Microsoft Print to PDF", "a4", "[WIN-RAW] Auto-detected A4 printer"},
+        {"Microsoft Print to PDF", "ticket", nullptr},
         {"EPSON TM-T20II", "ticket", nullptr},
     };
     for (const auto& c : cases) {
@@ -91,31 +91,45 @@ TEST_F(PrinterPreferencesTest, SettingTheWindowsPrinterGuessesItsModeFromTheName
     }
 }
 
-// One rule tells ticket printers from office printers, wherever a mode is guessed.
-TEST(PrinterModeRuleTest, TicketWordsFirstThenOfficeWordsThenPaperWidthsElseAnOfficePrinter)
+// One rule tells ticket printers from office printers, wherever a mode is guessed: the mode
+// stored when the printer is set (a name that tells nothing: ticket) and the one a receipt is
+// printed in when the user chose none (a name that tells nothing: an office printer).
+TEST(PrinterModeRuleTest, TicketWordsAndRollWidthsFirstThenOfficeWords)
 {
     const struct {
         const char* name;
-        const char* mode;
+        const char* stored;
+        const char* printed;
     } cases[] = {
-        {"", "ticket"},
-        {"   ", "ticket"},
-        {"EPSON TM-T20II Receipt", "ticket"},
-        {"POS-80 Series", "ticket"},       // a ticket word wins over an office word
-        {"XPrinter XP-58IIH", "ticket"},
-        {"Star TSP100", "ticket"},
-        {"Imprimante thermique", "ticket"},
-        {"GP-5890X", "ticket"},
-        {"HP LaserJet 1180", "a4"},        // an office word wins over a paper width
-        {"EPSON L3150 Series", "a4"},
-        {"Canon PIXMA TS5050", "a4"},
-        {"Generic 80", "ticket"},
-        {"Imprimante 58", "ticket"},
-        {"Microsoft Print to PDF", "a4"},
-        {"Generic / Text Only", "a4"},
+        {"", "ticket", "a4"},
+        {"   ", "ticket", "a4"},
+        {"EPSON TM-T20II Receipt", "ticket", "ticket"},
+        {"POS-58", "ticket", "ticket"},
+        {"POS-80", "ticket", "ticket"},
+        {"POS-80 Series", "ticket", "ticket"}, // a ticket word wins over an office word
+        {"XP-58", "ticket", "ticket"},         // a roll width wins over an office word
+        {"XP-80C", "ticket", "ticket"},
+        {"TM-T20 80mm", "ticket", "ticket"},
+        {"XPrinter XP-58IIH", "ticket", "ticket"},
+        {"Star TSP100", "ticket", "ticket"},
+        {"Imprimante thermique", "ticket", "ticket"},
+        {"GP-5890X", "ticket", "ticket"},
+        {"Generic 80", "ticket", "ticket"},
+        {"Imprimante 58", "ticket", "ticket"},
+        {"HP LaserJet 1020", "a4", "a4"},
+        {"HP LaserJet 1080", "a4", "a4"}, // 80 inside a model number is no roll width
+        {"EPSON L3150 Series", "a4", "a4"},
+        {"Canon PIXMA TS5080", "a4", "a4"},
+        {"EPSON XP-2100", "a4", "a4"},
+        {"Microsoft Print to PDF", "ticket", "a4"},
+        {"Generic / Text Only", "ticket", "a4"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Windows::detectPrinterMode(QString::fromUtf8(c.name)), QString::fromLatin1(c.mode)) << c.name;
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(Windows::detectPrinterMode(name), QString::fromLatin1(c.stored)) << c.name;
+        EXPECT_EQ(Windows::printerModeFromName(name).value_or(QStringLiteral("a4")), QString::fromLatin1(c.printed))
+            << c.name;
+    }
 }
 
 TEST_F(PrinterPreferencesTest, AModeTheUserChoseIsKeptUntilAnotherPrinterIsSet)
@@ -158,7 +172,8 @@ TEST_F(PrinterPreferencesTest, PaperAndCodeTableForTickets)
 
     EXPECT_EQ(wait(Windows::getPreferredCodeTable()), QStringLiteral("CP850"));
     const std::pair<const char*, const char*> tables[] = {
-        {" cp437 ", "CP850"}, {"Windows-1252", "CP850"}, {"CP1252", "CP850"}, {"pc850", "CP850"}, {"cp866", "CP866"}};
+        {" cp437 ", "CP437"}, {"CP850", "CP850"}, {"CP1252", "CP1252"}, {"Windows-1252", "CP1252"},
+        {"pc850", "CP850"},   {" ", "CP850"},     {"cp866", "CP866"}};
     for (const auto& [storedName, expected] : tables) {
         wait(Windows::setPreferredCodeTable(QString::fromLatin1(storedName)));
         EXPECT_EQ(wait(Windows::getPreferredCodeTable()), QString::fromLatin1(expected)) << storedName;

@@ -211,6 +211,7 @@ TEST_F(ReceiptPrintServiceTest, TheWindowsRouteFollowsTheChosenModeElseThePrinte
     } cases[] = {
         {"EPSON TM-T20II", nullptr, nullptr, nullptr, "spooler EPSON TM-T20II", {}},
         {"HP LaserJet", nullptr, nullptr, nullptr, "document HP LaserJet", {}},
+        {"XP-80C", nullptr, nullptr, nullptr, "spooler XP-80C", {}},
         {"HP LaserJet", "ticket", nullptr, nullptr, "spooler HP LaserJet", {}},
         {"POS-80", "a4", nullptr, nullptr, "", {"Impression Windows A4 impossible: the preferred printer \"POS-80\" is not installed"}},
         {nullptr, nullptr, "COM99", nullptr, "", {"Impression échouée. Vérifiez la dernière configuration imprimante."}},

@@ -34,7 +34,7 @@ TEST(ReceiptTextEncoderTest, Cp850PrintsOtherLettersTruthfullyAndMarksTheRest)
     EXPECT_EQ(encodeCP850(QStringLiteral("Crème brûlée")), bytes({'C', 'r', 0x8A, 'm', 'e', ' ', 'b', 'r', 0x96, 'l', 0x82, 'e'}));
 }
 
-TEST(ReceiptTextEncoderTest, OtherTablesUseTheirOwnBytesAndRefuseWhatTheyLack)
+TEST(ReceiptTextEncoderTest, OtherTablesUseTheirOwnBytesAndMarkWhatTheyLack)
 {
     EXPECT_EQ(encodeForCodeTable(QStringLiteral("èûé"), QStringLiteral("CP1252")), bytes({0xE8, 0xFB, 0xE9}));
     EXPECT_EQ(encodeForCodeTable(QStringLiteral("Œ €"), QStringLiteral("CP1252")), bytes({0x8C, ' ', 0x80}));
@@ -42,10 +42,19 @@ TEST(ReceiptTextEncoderTest, OtherTablesUseTheirOwnBytesAndRefuseWhatTheyLack)
     // A table this printer code knows nothing of is taken as Latin-1.
     EXPECT_EQ(encodeForCodeTable(QStringLiteral("é"), QStringLiteral("CP866")), bytes({0xE9}));
 
-    const std::pair<const char*, const char*> refused[] = {
-        {"À la carte", "CP437"}, {"中", "CP1252"}, {"Œuf", "CP866"}};
-    for (const auto& [text, table] : refused)
-        EXPECT_THROW(encodeForCodeTable(QString::fromUtf8(text), QString::fromLatin1(table)), EncodingError) << text;
+    // A letter the table lacks prints as '?'; the rest of the text prints.
+    const struct {
+        const char* text;
+        const char* table;
+        QByteArray bytes;
+    } marked[] = {
+        {"ÎLE flottante", "CP437", "?LE flottante"},
+        {"À la carte", "CP437", "? la carte"},
+        {"Thé 中", "CP1252", bytes({'T', 'h', 0xE9, ' ', '?'})},
+        {"Œuf", "CP866", "?uf"},
+    };
+    for (const auto& m : marked)
+        EXPECT_EQ(encodeForCodeTable(QString::fromUtf8(m.text), QString::fromLatin1(m.table)), m.bytes) << m.text;
 }
 
 TEST(ReceiptTextEncoderTest, MaximumLengthCountsBytes)

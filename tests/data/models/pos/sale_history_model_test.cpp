@@ -157,3 +157,17 @@ TEST(SaleHistoryModel, TextFormListsTheFieldsInDeclarationOrder)
     EXPECT_TRUE(text.contains("salesProducts: [SoldProduct(quantity: 2"));
     EXPECT_TRUE(text.endsWith("isCashedIn: true, sellerName: Awa)"));
 }
+
+// A history kept as delivered may carry 1 once and 1.0 another time: the records are equal and
+// so must hash alike (a set or a cache keyed by sale would hold the same sale twice).
+TEST(SaleHistoryModel, EqualRecordsHashAlikeWhateverTheNumberKind)
+{
+    SaleHistoryModel a = SaleHistoryModel::fromMap(fixtureJson("pos/sale_history_reply.json"));
+    SaleHistoryModel b = a;
+    a.saleStatusHistory = Json::parse(R"([{"status":1,"at":[2,{"n":3}]}])");
+    b.saleStatusHistory = Json::parse(R"([{"status":1.0,"at":[2.0,{"n":3.0}]}])");
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(a.hashCode(), b.hashCode());
+    b.saleStatusHistory = Json::parse(R"([{"status":2,"at":[2,{"n":3}]}])");
+    EXPECT_NE(a.hashCode(), b.hashCode());
+}

@@ -1,0 +1,142 @@
+#include "app/data/requests/api_requests.h"
+
+#include "app/data/requests/http_transport.h"
+#include "app/utils/globals.h"
+#include "support/backend_fixture.h"
+#include "support/wait_until.h"
+
+#include <QElapsedTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// The transport as a sale meets it. A server that records a request and then closes the
+// connection without answering may well have acted on it (a sale recorded, money sent): the
+// client must not send it again by itself; the call fails, and exactly one request reached the
+// server. And a time limit ends the wait on time, never early.
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+
+DirectPaymentModel mobileMoney()
+{
+    DirectPaymentModel p;
+    p.transactionPhoneNumber = QStringLiteral("90000001");
+    p.paidMode = PaidMode::cardOrMobileMoney;
+    p.codeOtp = QStringLiteral("otp-SECRET-4821");
+    return p;
+}
+
+CreateTransactionModel cashSale()
+{
+    CreateTransactionModel sale;
+    sale.beneficiaryId = QStringLiteral("B-7");
+    sale.transactionTypeCode = QStringLiteral("01");
+    sale.amount = 500;
+    sale.method = QStringLiteral("Cash");
+    return sale;
+}
+
+template <typename Record>
+bool reportedSuccess(const std::optional<Record>& answer)
+{
+    return answer.has_value();
+}
+
+struct Operation {
+    const char* name;
+    QByteArray method;
+    QString address;
+    std::function<bool()> reportsSuccess;
+};
+
+} // namespace
+
+class HttpTransportTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        signIn();
+        currentTicketOrder = TicketOrderModel(rec::Number(25000), {{"TT-1", 1}});
+    }
+
+    void TearDown() override
+    {
+        currentTicketOrder.reset();
+        BackendTest::TearDown();
+    }
+
+    // How many requests reached the backend since `before`, once a repeat has had the time to
+    // come (it would follow the close at once).
+    size_t requestsSince(size_t before) const
+    {
+        waitUntil([&] { return backend->requests().size() > before + 1; }, 300);
+        return backend->requests().size() - before;
+    }
+};
+
+TEST_F(HttpTransportTest, AConnectionClosedBeforeTheAnswerFailsTheCallAfterOneRequest)
+{
+    using A = ApiRequests;
+    const Operation operations[] = {
+        {"createTransaction", "POST", kApi + "BeneficiaireTransaction/CreateTransaction",
+         [] { return reportedSuccess(QCoro::waitFor(A::createTransaction(cashSale(), mobileMoney()))); }},
+        {"cashInSale", "POST", kApi + "BeneficiaireTransaction/CashInSale",
+         [] {
+             return reportedSuccess(QCoro::waitFor(A::cashInSale("S-1", 7500.0, false, std::nullopt,
+                                                                 QStringLiteral("Cash"), std::nullopt,
+                                                                 QStringLiteral("03"))));
+         }},
+        {"sellTicket", "POST", kApi + "BeneficiarySales/PostSalesTicket",
+         [] { return reportedSuccess(QCoro::waitFor(A::sellTicket(rec::Number(25000), mobileMoney()))); }},
+        {"requestsReversalRequest", "POST", kApi + "BeneficiaryRequestsReversale",
+         [] { return QCoro::waitFor(A::requestsReversalRequest(15000, QStringLiteral("90000001"))).success; }},
+        {"getSaleById", "GET", kApi + "TransactionsDays/GetSaleTransaction/S-1",
+         [] { return reportedSuccess(QCoro::waitFor(A::getSaleById("S-1"))); }},
+    };
+    for (const Operation& op : operations) {
+        backend->on(op.method, op.address).closeWithoutAnswer();
+        const size_t before = backend->requests().size();
+        EXPECT_FALSE(op.reportsSuccess()) << op.name;
+        ASSERT_EQ(requestsSince(before), 1u) << op.name;
+        EXPECT_EQ(backend->lastRequest().address, op.address) << op.name;
+    }
+}
+
+TEST_F(HttpTransportTest, TheTransportThrowsInsteadOfSendingAgain)
+{
+    const QString address = kApi + "Probe";
+    backend->on("POST", address).closeWithoutAnswer();
+    backend->on("GET", address).closeWithoutAnswer();
+    for (const QByteArray method : {QByteArray("POST"), QByteArray("GET")}) {
+        HttpRequest request{method, address, {}, method == "POST" ? std::optional<QByteArray>("{\"a\":1}") : std::nullopt,
+                            std::nullopt};
+        const size_t before = backend->requests().size();
+        EXPECT_THROW(QCoro::waitFor(HttpTransport::send(request)), TransportError) << method.constData();
+        EXPECT_EQ(requestsSince(before), 1u) << method.constData();
+    }
+    EXPECT_EQ(backend->lastRequest().body, QByteArray());
+}
+
+// The sale limit is reached on time: never before it (a coarse timer may end a 1.5 s wait up to
+// 75 ms early), and the late answer is never read.
+TEST_F(HttpTransportTest, ATimeLimitNeverEndsTheWaitEarly)
+{
+    const QString address = kApi + "Slow";
+    backend->on("POST", address).hang();
+    HttpRequest request{"POST", address, {}, QByteArray("{}"), std::chrono::milliseconds(1500)};
+    QElapsedTimer elapsed;
+    elapsed.start();
+    try {
+        QCoro::waitFor(HttpTransport::send(request));
+        ADD_FAILURE() << "a hanging request gave a reply";
+    } catch (const TransportError& error) {
+        EXPECT_STREQ(error.what(), "time-out after 1500 ms");
+    }
+    EXPECT_GE(elapsed.elapsed(), 1500);
+}
