@@ -94,7 +94,7 @@ TEST_F(HttpTransportTest, AConnectionClosedBeforeTheAnswerFailsTheCallAfterOneRe
          }},
         {"sellTicket", "POST", kApi + "BeneficiarySales/PostSalesTicket",
          [] { return reportedSuccess(QCoro::waitFor(A::sellTicket(rec::Number(25000), mobileMoney()))); }},
-        {"requestsReversalRequest", "POST", kApi + "BeneficiaryRequestsReversale",
+        {"requestsReversalRequest", "POST", kApi + "BeneficiarySales/BeneficiaryRequestsReversale",
          [] { return QCoro::waitFor(A::requestsReversalRequest(15000, QStringLiteral("90000001"))).success; }},
         {"getSaleById", "GET", kApi + "TransactionsDays/GetSaleTransaction/S-1",
          [] { return reportedSuccess(QCoro::waitFor(A::getSaleById("S-1"))); }},
@@ -113,7 +113,7 @@ TEST_F(HttpTransportTest, TheTransportThrowsInsteadOfSendingAgain)
     const QString address = kApi + "Probe";
     backend->on("POST", address).closeWithoutAnswer();
     backend->on("GET", address).closeWithoutAnswer();
-    for (const QByteArray method : {QByteArray("POST"), QByteArray("GET")}) {
+    for (const QByteArray& method : {QByteArray("POST"), QByteArray("GET")}) {
         HttpRequest request{method, address, {}, method == "POST" ? std::optional<QByteArray>("{\"a\":1}") : std::nullopt,
                             std::nullopt};
         const size_t before = backend->requests().size();

@@ -210,7 +210,7 @@ TEST(EscPosReceiptLayoutTest, LettersTheTableLacksPrintAsMarksAndATableThePrinte
     receipt.lines.push_back({QStringLiteral("ÎLE flottante"), 1, 0, {}});
     ReceiptLayoutSettings cp437;
     cp437.codeTable = QStringLiteral("CP437");
-    EXPECT_TRUE(build(receipt, cp437).contains("?LE flottante"));
+    EXPECT_TRUE(build(receipt, cp437).contains("?LE flott")); // the name column keeps 12 bytes
     // A letter the chosen table lacks prints as '?', as in CP850; the receipt still prints.
     for (const char* table : {"CP1252", "CP437", "CP850"}) {
         ReceiptLayoutSettings settings;
