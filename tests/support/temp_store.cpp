@@ -18,5 +18,6 @@ void TempStoreTest::reopenStore()
 
 QString TempStoreTest::storeFile() const
 {
+    LocalStorage::waitForPendingWrites(); // the file as the changes made so far leave it
     return PreferenceStore::instance().filePath();
 }
