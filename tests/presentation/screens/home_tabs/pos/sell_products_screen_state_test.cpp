@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
