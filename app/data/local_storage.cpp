@@ -1,6 +1,6 @@
 #include "app/data/local_storage.h"
 
-#include "app/data/preference_store.h"
+#include "app/data/preference_writer.h"
 
 #include <QDebug>
 
@@ -9,7 +9,10 @@
 QCoro::Task<QVariant> LocalStorage::getData() const
 {
     try {
-        co_return PreferenceStore::instance().value(key).value_or(QVariant());
+        PreferenceWriter& writer = PreferenceWriter::instance();
+        if (const auto queued = writer.pending(key))
+            co_return queued->value_or(QVariant());
+        co_return writer.stored(key).value_or(QVariant());
     } catch (const std::exception& error) {
         qWarning().noquote() << "GET DATA FROM STORAGE: " + QString::fromUtf8(error.what());
         co_return QVariant();
@@ -18,21 +21,15 @@ QCoro::Task<QVariant> LocalStorage::getData() const
 
 QCoro::Task<> LocalStorage::setData(const QVariant& value) const
 {
-    try {
-        PreferenceStore::instance().setValue(key, value);
-    } catch (const std::exception& error) {
-        // The value itself is never logged: it may be a password or a token.
-        qWarning().noquote() << "ERROR ADD DATA TO STORAGE: " + QString::fromUtf8(error.what()) + "\n" + key;
-    }
-    co_return;
+    co_await PreferenceWriter::instance().set(key, value);
 }
 
 QCoro::Task<> LocalStorage::removeData() const
 {
-    try {
-        PreferenceStore::instance().remove(key);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "ERROR REMOVE DATA FROM STORAGE: " + QString::fromUtf8(error.what()) + "\n" + key;
-    }
-    co_return;
+    co_await PreferenceWriter::instance().remove(key);
+}
+
+void LocalStorage::waitForPendingWrites()
+{
+    PreferenceWriter::instance().waitUntilIdle();
 }

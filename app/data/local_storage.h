@@ -8,6 +8,9 @@
 // A handle on one key of the preference store. Build one for the key you need, call one
 // operation, drop it. Values are QVariants of exactly one of: bool, qlonglong, double, QString,
 // QStringList. An invalid QVariant stands for "none".
+//
+// Changes are written behind the UI thread, in order (PreferenceWriter): a change is seen by
+// every read at once, and its task completes once it is on disk.
 class LocalStorage {
 public:
     explicit LocalStorage(QString key) : key(std::move(key)) {}
@@ -17,10 +20,13 @@ public:
     QCoro::Task<QVariant> getData() const;
     // Stores the value; its kind follows the value (bool, real, integer, text, list of texts).
     // None, or a list that holds anything but texts, is refused, logged with the key, and the
-    // old value stays.
+    // old value stays; so does a write that fails. Completes once the value is on disk.
     QCoro::Task<> setData(const QVariant& value) const;
-    // Removes the key; nothing happens when it is absent.
+    // Removes the key; nothing happens when it is absent. Completes once it is gone from disk.
     QCoro::Task<> removeData() const;
+
+    // Blocks until every change made so far is on disk (a store reopened elsewhere, tests).
+    static void waitForPendingWrites();
 
     QString key;
 };

@@ -210,3 +210,8 @@ void PreferenceStore::remove(const QString& key)
         throw;
     }
 }
+
+QVariant PreferenceStore::storedForm(const QVariant& value)
+{
+    return fromStoredJson(toStoredJson(value));
+}

@@ -33,6 +33,9 @@ public:
     void remove(const QString& key);
 
     static bool isProtectedKey(const QString& key);
+    // The value as the store gives it back (integers as qlonglong, a list of texts as a
+    // QStringList); throws std::invalid_argument for a kind it cannot hold.
+    static QVariant storedForm(const QVariant& value);
 
 private:
     void load();

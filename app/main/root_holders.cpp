@@ -2,6 +2,7 @@
 
 #include "app/data/requests/api_requests.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/presentation/state/app_color_cubit.h"
 #include "app/presentation/state/connectitivity_cubit.h"
@@ -34,7 +35,7 @@ CashRegisterSessionProvider::Backend cashRegisterBackend()
 
 void registerRootHolders(RootRegistry& registry, std::function<std::unique_ptr<ConnectitivityCubit>()> makeConnectivity)
 {
-    // 1 (the cart manager) joins here in its place with the selling screen.
+    registry.registerLazy<PosCartManager>(RootHolder::posCartManager, [] { return std::make_unique<PosCartManager>(); });
     registry.registerLazy<DoublePrintProvider>(RootHolder::doublePrintProvider, [] {
         return std::make_unique<DoublePrintProvider>(
             DoublePrintSetting{&ApiRequests::getAllowedDoublePrintValue, &ApiRequests::updateAllowedDoublePrint});

@@ -36,3 +36,7 @@ std::optional<TicketOrderModel> currentTicketOrder;
 
 // ---- sales (backend client) ----------------------------------------------------------------
 std::chrono::milliseconds saleReplyTimeLimit{15000};
+
+// ---- selling -------------------------------------------------------------------------------
+std::vector<ProductModel> posProducts;
+std::optional<std::vector<TaxModel>> appliedTaxes;

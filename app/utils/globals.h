@@ -57,3 +57,14 @@ extern std::optional<TicketOrderModel> currentTicketOrder;
 // How long sale creation, cash-in, pending-sale cancellation and edit and the cashier-desk list
 // wait for their reply before they give up with their failure value (15 s).
 extern std::chrono::milliseconds saleReplyTimeLimit;
+
+// ---- selling -------------------------------------------------------------------------------
+#include "app/data/models/pos/store_product_model.h"
+#include "app/data/models/pos/tax_model.h"
+// Every sellable product, sorted by lower-cased name; filled by the selling screen's catalogue
+// load, read by the pending-sale editor and barcode look-ups. Empty until loaded.
+extern std::vector<ProductModel> posProducts;
+// The merchant's taxes whose isApply is true, in the backend's order; none until the selling
+// screen's tax load first succeeds. Every cart computes its taxes from it, and a sale sends its
+// codes ("TaxeCodes"), so what is charged and what is declared agree.
+extern std::optional<std::vector<TaxModel>> appliedTaxes;

@@ -161,3 +161,37 @@ TEST_F(LocalStorageTest, KillDuringWritesNeverLeavesAnUnreadableFile)
     reopenStore();
     EXPECT_GT(get("counter").toLongLong(), 0);
 }
+
+TEST_F(LocalStorageTest, AChangeIsReadAtOnceAndIsOnDiskWhenItsTaskEnds)
+{
+    set(StorageKeys::appLanguage, QStringLiteral("fr"));
+    QCoro::Task<> pending = LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("en"));
+    QCoro::Task<> removal = LocalStorage(StorageKeys::themeMode).removeData();
+    EXPECT_EQ(get(StorageKeys::appLanguage).toString(), QStringLiteral("en")) << "read before it is written";
+    EXPECT_EQ(get(StorageKeys::appLanguage).metaType().id(), QMetaType::QString);
+    QCoro::waitFor(std::move(pending));
+    QCoro::waitFor(std::move(removal));
+    EXPECT_EQ(rec::parse(fileBytes(storeFile())).at(StorageKeys::appLanguage), "en");
+
+    QCoro::Task<> integer = LocalStorage("count").setData(7);
+    EXPECT_EQ(get("count").metaType().id(), QMetaType::LongLong) << "read back in the kind the store gives";
+    QCoro::waitFor(std::move(integer));
+}
+
+TEST_F(LocalStorageTest, ChangesMadeWithoutWaitingLandInOrder)
+{
+    std::vector<QCoro::Task<>> writes;
+    for (int i = 0; i <= 40; ++i) {
+        writes.push_back(LocalStorage("counter").setData(i));
+        writes.push_back(LocalStorage(QStringLiteral("blob-%1").arg(i % 3)).setData(QString(5000, QLatin1Char('x'))));
+    }
+    writes.push_back(LocalStorage("blob-2").removeData());
+    writes.push_back(LocalStorage("last").setData(true));
+    for (QCoro::Task<>& write : writes)
+        QCoro::waitFor(std::move(write));
+    reopenStore();
+    EXPECT_EQ(get("counter").toLongLong(), 40);
+    EXPECT_TRUE(get("blob-1").isValid());
+    EXPECT_FALSE(get("blob-2").isValid());
+    EXPECT_TRUE(get("last").toBool());
+}

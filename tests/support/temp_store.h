@@ -11,6 +11,7 @@ protected:
     // Opens a new store instance on the same folder, as a restart of the program would.
     void reopenStore();
     QString storeDir() const { return m_dir.path(); }
+    // The store's file, once every change made so far is written.
     QString storeFile() const;
 
 private:

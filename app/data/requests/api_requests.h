@@ -58,6 +58,14 @@
 #include <optional>
 #include <vector>
 
+// A catalogue list and whether the reply had a list's shape: a reply of another shape gives an
+// empty list that is not the catalogue.
+template <typename T>
+struct ShapedList {
+    std::vector<T> items;
+    bool wellFormed = true;
+};
+
 class ApiRequests {
 public:
     // ---- sign-in, enrolment and account -----------------------------------------------------
@@ -99,6 +107,8 @@ public:
     static QCoro::Task<std::optional<rec::Json>> updateCategory(QString categoryId, CreateCategoryModel model);
     // The catalogue; products the reader refuses are left out (and logged).
     static QCoro::Task<std::optional<std::vector<ProductModel>>> getAllProducts();
+    // The same, telling a list from a reply of another shape (which must not replace a cache).
+    static QCoro::Task<std::optional<ShapedList<ProductModel>>> getAllProductsShaped();
     static QCoro::Task<std::optional<std::vector<ProductModel>>> getVariants(QString productId);
     static QCoro::Task<std::optional<rec::Json>> createProduct(CreateProductModel model);
     static QCoro::Task<std::optional<rec::Json>> updateProduct(QString productId, CreateProductModel model);
@@ -195,6 +205,7 @@ public:
     // Packages: products sold together as one cart line. The package lists skip the items they
     // cannot read.
     static QCoro::Task<std::optional<std::vector<PackageSummary>>> getAllPackages();
+    static QCoro::Task<std::optional<ShapedList<PackageSummary>>> getAllPackagesShaped();
     static QCoro::Task<std::optional<PackageDetails>> getPackageDetails(QString code);
     // The backend's answer object; nothing on failure.
     static QCoro::Task<std::optional<rec::Json>> createPackage(CreatePackageRequest request);

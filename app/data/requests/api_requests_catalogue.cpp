@@ -164,6 +164,15 @@ QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::getAllProduct
     return productList(kProducts, ReplyReading::PathSuffix());
 }
 
+QCoro::Task<std::optional<ShapedList<ProductModel>>> ApiRequests::getAllProductsShaped()
+{
+    return ReplyReading::onSuccess(kProducts, [](const HttpReply& reply) {
+        ShapedList<ProductModel> list;
+        list.items = productListFromReply(kProducts.name, reply, &list.wellFormed);
+        return list;
+    });
+}
+
 QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::getVariants(QString productId)
 {
     return productList(kVariants, ReplyReading::PathSuffix::identifier(std::move(productId)));

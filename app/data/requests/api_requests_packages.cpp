@@ -107,11 +107,11 @@ QCoro::Task<std::optional<Json>> updated(const Endpoint& endpoint, QString id, Q
     co_return std::nullopt;
 }
 
-std::vector<PackageSummary> packagesOf(const HttpReply& reply)
+std::vector<PackageSummary> packagesOf(const HttpReply& reply, bool* wellFormed)
 {
     const Json list = ReplyDecoder::decodeJsonResponse(reply);
     return ReplyShapes::lenientList(kAllPackages.name, "package", list, {"data", "packages", "items"},
-                                    &PackageSummary::fromJson);
+                                    &PackageSummary::fromJson, wellFormed);
 }
 
 std::vector<ServicePackageSummary> servicePackagesOf(const HttpReply& reply)
@@ -140,7 +140,17 @@ std::vector<CustomerServicePackageModel> customerServicePackagesOf(const HttpRep
 
 QCoro::Task<std::optional<std::vector<PackageSummary>>> ApiRequests::getAllPackages()
 {
-    co_return co_await ReplyReading::onSuccess(kAllPackages, &packagesOf);
+    co_return co_await ReplyReading::onSuccess(kAllPackages,
+                                               [](const HttpReply& reply) { return packagesOf(reply, nullptr); });
+}
+
+QCoro::Task<std::optional<ShapedList<PackageSummary>>> ApiRequests::getAllPackagesShaped()
+{
+    co_return co_await ReplyReading::onSuccess(kAllPackages, [](const HttpReply& reply) {
+        ShapedList<PackageSummary> list;
+        list.items = packagesOf(reply, &list.wellFormed);
+        return list;
+    });
 }
 
 QCoro::Task<std::optional<PackageDetails>> ApiRequests::getPackageDetails(QString code)

@@ -3,8 +3,9 @@
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/requests/reply_shapes.h"
 
-std::vector<ProductModel> productListFromReply(const char* operation, const HttpReply& reply)
+std::vector<ProductModel> productListFromReply(const char* operation, const HttpReply& reply, bool* wellFormed)
 {
     const rec::Json decoded = ReplyDecoder::decodeJsonResponse(reply);
-    return ReplyShapes::lenientList(operation, "product", decoded, {"data", "products", "items"}, ProductModel::fromMap);
+    return ReplyShapes::lenientList(operation, "product", decoded, {"data", "products", "items"}, ProductModel::fromMap,
+                                    wellFormed);
 }

@@ -11,6 +11,8 @@
 // nor an object writes "<operation>: unexpected response type <kind>"; both give an empty list.
 // Elements that are not objects are skipped silently; an element the reader refuses is skipped
 // with "<operation>: skip malformed <noun> item: <error>" (noun nullptr: "skip malformed item: ").
+// wellFormed, when given, tells whether the reply had a list's shape (an empty list that must
+// not replace a cache when it did not).
 
 #include "app/data/models/record.h"
 
@@ -41,10 +43,13 @@ void logMalformedItem(const char* operation, const char* noun, const std::except
 
 template <typename Reader>
 std::vector<RecordOf<Reader>> lenientList(const char* operation, const char* noun, const rec::Json& reply,
-                                          std::initializer_list<std::string_view> keys, Reader read)
+                                          std::initializer_list<std::string_view> keys, Reader read,
+                                          bool* wellFormed = nullptr)
 {
     std::vector<RecordOf<Reader>> out;
     const std::optional<rec::Json> list = lenientListOf(operation, reply, keys);
+    if (wellFormed)
+        *wellFormed = list.has_value();
     if (!list)
         return out;
     for (const rec::Json& element : *list) {

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "app/data/models/numeric_payment/operator_model.h"
+#include "app/data/models/pos/cash_register_session_model.h"
+#include "app/data/models/pos/create_transaction_model.h"
+#include "app/data/models/pos/customer_model.h"
+#include "app/data/models/pos/package_models.h"
+#include "app/data/models/pos/product_category_model.h"
+#include "app/data/models/pos/sale_history_model.h"
+#include "app/data/models/pos/sale_product.h"
+#include "app/data/models/pos/service_package_models.h"
+#include "app/data/models/pos/store_product_model.h"
+#include "app/data/models/pos/tax_model.h"
+#include "app/data/models/pos/transaction_response_model.h"
+#include "app/presentation/screens/home_tabs/pos/screen_handles.h"
+#include "app/services/printing/bluetooth_printer_service.h"
+#include "app/services/printing/windows_raw_printer_service.h"
+#include "app/utils/clock.h"
+#include "app/utils/enums.h"
+#include "app/utils/offline_data_manager.h"
+#include "platform/bluetooth_printer_connector.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CustomerDisplayService;
+class LandiPrintService;
+class PosCartManager;
+
+// Everything the selling screen (SellProductsScreen) shows and every step of a sale works on:
+// one state per screen, made and owned by the screen widget, shared by its layout, its dialogs,
+// the sale and payment flow, scanning and its start-up and poll. The fields keep their
+// documented names, order and defaults and are read and written directly; every change goes
+// through setState(change), which applies it and asks for one redraw per event-loop turn, and
+// does nothing once the screen (the owner) is gone. A coroutine of the screen checks that the
+// state still exists after each co_await (QPointer) before it touches anything.
+//
+// The text fields of the screen's forms are plain texts here ("controllers"): the dialog that
+// shows a field sets it from the text and writes every edit back.
+//
+// Process-wide values the screen fills (app/utils/globals.h): posProducts (every sellable
+// product, sorted by lower-cased name) and appliedTaxes (the applied taxes, for the totals and
+// the "TaxeCodes" of a sale).
+class SellProductsScreenState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* defaultReceiptFooter = "MERCI DE VOTRE FIDÉLITÉ, À BIENTÔT !";
+    // The time the backend gets to give a package's contents while a sale is being made; then
+    // the package line is sent as it is.
+    static constexpr std::chrono::milliseconds packageDetailsTimeLimit{10000};
+
+    // The state of the screen owner, made its child. Waits and timers run on clock.
+    explicit SellProductsScreenState(QWidget* owner, Clock& clock = Clock::system());
+    ~SellProductsScreenState() override;
+
+    // True while the owner is shown; the "mounted" test of every step of the screen.
+    bool mounted() const { return !m_owner.isNull(); }
+    QWidget* owner() const { return m_owner; }
+    Clock& clock() const { return m_clock; }
+
+    // Applies change (when given) and asks for a redraw, folded with the others of this turn;
+    // does nothing once the owner is gone.
+    void setState(const std::function<void()>& change = {});
+
+    // ---- fields, in their documented order --------------------------------------------------
+    WindowsRawPrinterService _windowsPrinterService;
+    std::optional<QString> _windowsPrinterName;
+    BluetoothPrinterService _bluetoothPrinterService;
+    FormKey _paymentFormKey;
+    QString _searchController;
+    QString _amountGivenController;
+    QString _giftReasonController;
+    QString _cartNameController;
+    QString _loyaltyCardController;
+    QString _customerNameController; // first name + " " + name of the chosen customer
+    std::vector<ProductCategoryModel> _allCategories; // the whole tree, flattened depth-first
+    std::vector<ProductCategoryModel> _categories;    // as loaded, sorted by lower-cased name
+    std::vector<ProductCategoryModel> _visibleCategories; // the level shown in the chip row
+    std::vector<ProductModel> _filteredProducts;          // the products of the chip selection
+    std::vector<ProductModel> _productSearchResults;
+    std::vector<QStringList> _categoryTrail; // per level above the shown one, its categories' codes
+    std::vector<PackageSummary> _visiblePackages;
+    std::vector<PackageSummary> _allPackages;
+    std::vector<PackageSummary> _packageSearchResults;
+    bool _showPackages = false;
+    std::map<QString, PackageDetails> _cartPackageDetails; // by package code
+    std::vector<ServicePackageSummary> _visibleServicePackages;
+    std::vector<ServicePackageSummary> _allServicePackages;
+    std::vector<ServicePackageSummary> _servicePackageSearchResults;
+    bool _showServicePackages = false;
+    std::map<QString, ServicePackageDetails> _cartServicePackageDetails; // by service-package code
+    QPointer<PosCartManager> _cartManager;  // the application-wide manager, taken at start-up
+    QMetaObject::Connection _cartListener;  // on _cartManager's changed(); removed with the state
+    QMetaObject::Connection _subscription;  // Bluetooth connection status
+    std::shared_ptr<platform::BluetoothPrinterConnector> _bluetoothAccess;
+    LandiPrintService& _landiPrintService;
+    std::optional<platform::BluetoothPrinterDevice> _selectedBluetoothDevice;
+    bool _isLoading = false; // no product known yet while a catalogue load waits: spinner
+    bool _isSubmitting = false;
+    bool _isPaymentDialogOpen = false;
+    bool _isBluetoothConnected = false;
+    bool _isUploading = false;
+    bool _showPrinterSheet = false;
+    bool _awaitingPayment = false;
+    bool _printerSetupOffered = false;
+    bool _headerShown = false;
+    std::unique_ptr<QTimer> _uploadRetryTimer;
+    std::optional<int> _selectedCategoryIndex = -1; // -1 all products, 0.. in _visibleCategories, none: no chip
+    std::optional<QString> _selectedCategoryCode;
+    int _currentPage = 0; // 20 products a page
+    ScrollController _chipScrollController;
+    std::optional<TransactionResponseModel> _lastTransaction;
+    std::optional<CreateTransactionModel> _pendingTransaction;
+    std::optional<std::vector<OperatorModel>> _activeProviders;
+    std::optional<CustomerModel> _selectedCustomer;
+    std::optional<std::vector<TaxModel>> _taxes; // every tax of the merchant, none until loaded
+    PosSaleType _saleType = PosSaleType::normal;
+    std::unique_ptr<PeriodicTimer> _paymentPollTimer; // the 30 s poll, started at start-up
+    std::optional<QString> _pendingSaleId;
+    std::optional<QString> _customerLoyaltyCard;
+    std::optional<QString> _customerLoyaltyPoints;
+    int _loyaltyPointsAdded = 0;
+    bool _changeCreditedToCard = false;
+    bool _cartNameFocusRequested = false;
+    FocusNode _cartNameFocus;
+    FocusNode _searchFocus;
+    double _totalAmount = 0.0;
+    qint64 _proformaTotal = 0; // set only by the proforma print, from the cart printed
+    QString _receiptFooter = QString::fromUtf8(defaultReceiptFooter);
+    std::optional<SaleHistoryModel> _pendingSale;
+    std::optional<CashRegisterSessionModel> _cashSession;
+    bool _isSessionLoading = false;
+    OfflineDataManager _offlineData;
+    CustomerDisplayService& _customerDisplay;
+    std::map<QString, rec::Number> _displayedQuantities; // by product id
+    QString _barcodeBuffer;
+    std::unique_ptr<QTimer> _barcodeTimer;
+
+    // ---- catalogue loading ------------------------------------------------------------------
+    // Each loader shows its cached copy first, then replaces it by the backend's answer. A reply
+    // of an unexpected shape, a failure or no network keeps what is shown and cached. Started
+    // together and not awaited; the last answer wins.
+    QCoro::Task<> _getAllProducts();
+    QCoro::Task<> _getAllPackages();
+    QCoro::Task<> _getAllCategories();
+    QCoro::Task<> _getAllServicePackages(); // no cache
+    QCoro::Task<> _getTaxes();              // no cache; also sets appliedTaxes
+    QCoro::Task<> _getActiveProviders();    // no cache; none on failure
+    // Sorts the categories by lower-cased name into _categories, shows the top level (no parent
+    // name) and flattens the tree into _allCategories. Leaves the selection as it is.
+    void _applyCategoryData(std::vector<ProductCategoryModel> categories);
+    // Appends the subtree below a category to _allCategories, depth-first, in the backend's order.
+    void _extractCategories(const std::vector<ProductCategoryModel>& children);
+    // _filteredProducts from posProducts: the selected category's products, every product for
+    // the all-products chip, else none.
+    void _refreshFilteredProducts();
+    // The refresh button of the title bar: back to the start of a sale (no chip, customer,
+    // search, last or pending sale, normal sale, both catalogue modes off, the active cart
+    // emptied without touching a loaded saved cart), then the catalogue loads again; the
+    // operators only while they are missing. Taxes are not reloaded.
+    void _onRefresh();
+
+    // ---- sale request lines -----------------------------------------------------------------
+    // The request lines ("SalesProducts") of the cart's lines: a package becomes its contents,
+    // priced in proportion to their selling prices so that one package adds up to its price;
+    // lines of the same product, unit price and deposit flag are merged. The cart is unchanged.
+    QCoro::Task<std::vector<SaleProduct>> _buildSalesProductsForApi(std::vector<SaleProduct> lines);
+    // The contents of a package line: from the screen's memory, the offline copy, or the backend
+    // (at most packageDetailsTimeLimit; a found package is kept in memory and offline). None for
+    // a catalogue or service-package line, or a package that cannot be found.
+    QCoro::Task<std::optional<PackageDetails>> _resolvePackageDetailsForSale(SaleProduct line);
+
+signals:
+    // Redraw the screen from the state (at most once per event-loop turn).
+    void redraw();
+
+private:
+    // Loaders that found no cached copy and still wait for the backend; the spinner shows while
+    // there are some and no product is known.
+    void beginWaitingLoader();
+    void endWaitingLoader();
+    void updateLoading();
+
+    QPointer<QWidget> m_owner;
+    Clock& m_clock;
+    bool m_redrawPending = false;
+    int m_waitingLoaders = 0;
+};

@@ -1,0 +1,136 @@
+#include "app/presentation/state/pos_cart_notifier.h"
+
+#include "app/utils/globals.h"
+
+#include <cmath>
+
+PosCartNotifier::PosCartNotifier(QString id, QString name, std::vector<SaleProduct> products, QObject* parent)
+    : QObject(parent)
+    , m_id(std::move(id))
+    , m_name(std::move(name))
+    , m_products(std::move(products))
+{
+}
+
+PosCartNotifier* PosCartNotifier::fromMap(const rec::Json& map, QObject* parent)
+{
+    std::vector<SaleProduct> lines;
+    const rec::Value products = rec::at(map, "products");
+    if (!products.absent()) {
+        if (!products.json->is_array())
+            throw rec::FormatError("\"products\" is not a list");
+        for (const rec::Json& line : *products.json) {
+            if (!line.is_object())
+                throw rec::FormatError("a cart line is not an object");
+            lines.push_back(SaleProduct::fromMap(line));
+        }
+    }
+    const rec::Value id = rec::at(map, "id");
+    const rec::Value name = rec::at(map, "name");
+    return new PosCartNotifier(id.absent() ? QString::fromLatin1(defaultId) : rec::displayText(*id.json),
+                               name.absent() ? QString::fromLatin1(defaultName) : rec::displayText(*name.json),
+                               std::move(lines), parent);
+}
+
+rec::Json PosCartNotifier::toMap() const
+{
+    rec::Json products = rec::Json::array();
+    for (const SaleProduct& line : m_products)
+        products.push_back(line.toMap());
+    rec::Json map = rec::Json::object();
+    map["id"] = rec::json(m_id);
+    map["name"] = rec::json(m_name);
+    map["products"] = std::move(products);
+    return map;
+}
+
+QString PosCartNotifier::toString() const
+{
+    QStringList lines;
+    for (const SaleProduct& line : m_products)
+        lines << line.toString();
+    return QStringLiteral("PosCartNotifier(id: %1, name: %2, products: [%3])").arg(m_id, m_name, lines.join(", "));
+}
+
+void PosCartNotifier::addProduct(const SaleProduct& line)
+{
+    m_products.push_back(line);
+    emit changed();
+}
+
+void PosCartNotifier::updateProduct(int index, const rec::Number& quantity)
+{
+    m_products.at(size_t(index)) = m_products.at(size_t(index)).copyWith(std::nullopt, quantity);
+    emit changed();
+}
+
+void PosCartNotifier::removeProduct(int index)
+{
+    (void)m_products.at(size_t(index)); // the index must designate a line
+    m_products.erase(m_products.begin() + index);
+    emit changed();
+}
+
+void PosCartNotifier::addQuantity(int index, const rec::Number& quantity)
+{
+    updateProduct(index, quantity + rec::Number(1));
+}
+
+void PosCartNotifier::removeQuantity(int index, const rec::Number& quantity)
+{
+    if (quantity.toDouble() > 1)
+        updateProduct(index, quantity - rec::Number(1));
+    else
+        removeProduct(index);
+}
+
+void PosCartNotifier::updateProductPrice(int index, double price)
+{
+    m_products.at(size_t(index)) = m_products.at(size_t(index)).copyWith(price, std::nullopt);
+    emit changed();
+}
+
+void PosCartNotifier::clearProducts()
+{
+    m_products.clear();
+    emit changed();
+}
+
+void PosCartNotifier::setProducts(std::vector<SaleProduct> lines)
+{
+    m_products = std::move(lines);
+    emit changed();
+}
+
+double PosCartNotifier::unitPrice(const SaleProduct& line)
+{
+    return line.promoPrice ? *line.promoPrice : line.productAmount;
+}
+
+double PosCartNotifier::totalPrice() const
+{
+    double total = 0.0;
+    for (const SaleProduct& line : m_products)
+        total += line.quantity.toDouble() * unitPrice(line);
+    return total;
+}
+
+double PosCartNotifier::taxes() const
+{
+    if (!appliedTaxes)
+        return 0.0;
+    return TaxModel::totalFor(*appliedTaxes, totalPrice());
+}
+
+double PosCartNotifier::bigTotal() const
+{
+    return totalPrice() + taxes();
+}
+
+int PosCartNotifier::itemsCount() const
+{
+    double count = 0.0;
+    for (const SaleProduct& line : m_products)
+        count += line.quantity.toDouble();
+    return int(std::round(count));
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/data/models/pos/sale_product.h"
+#include "app/data/models/record.h"
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+// One cart of the selling screen: its lines in the order they were added, an id and a name. The
+// active cart is "active_cart" / "Active Cart"; a saved cart has a random UUID and the name the
+// seller typed. Lines are never changed in place: an edit replaces the line at its index by a
+// copy. Every change announces changed() once, after it; the totals are computed on each read.
+class PosCartNotifier : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* defaultId = "active_cart";
+    static constexpr const char* defaultName = "Active Cart";
+
+    PosCartNotifier(QString id, QString name, std::vector<SaleProduct> products = {}, QObject* parent = nullptr);
+
+    // A stored cart: "id" and "name" default to the active cart's; "products" missing gives no
+    // lines. Throws rec::FormatError for lines that are not a list or a line SaleProduct refuses.
+    static PosCartNotifier* fromMap(const rec::Json& map, QObject* parent = nullptr);
+    // {"id", "name", "products": the lines' maps}.
+    rec::Json toMap() const;
+    QString toString() const;
+
+    const QString& id() const { return m_id; }
+    const QString& name() const { return m_name; }
+    const std::vector<SaleProduct>& products() const { return m_products; }
+
+    void addProduct(const SaleProduct& line);
+    // The line at index takes the quantity; its position and every other field stay.
+    void updateProduct(int index, const rec::Number& quantity);
+    void removeProduct(int index);
+    // Adds one unit to the line's present quantity q (passed by the caller).
+    void addQuantity(int index, const rec::Number& quantity);
+    // Takes one unit from q; a line of 1 or less disappears.
+    void removeQuantity(int index, const rec::Number& quantity);
+    // The line's normal unit price; a promotional price stays on the line.
+    void updateProductPrice(int index, double price);
+    void clearProducts();
+    // Replaces every line at once (one announcement).
+    void setProducts(std::vector<SaleProduct> lines);
+
+    // Sum of quantity x unit price (the promotional price when set, whatever its value).
+    double totalPrice() const;
+    // Sum of the applied taxes: each fixed amount, or totalPrice x rate / 100; 0 before the
+    // taxes are loaded.
+    double taxes() const;
+    double bigTotal() const;
+    // Sum of the quantities, rounded half away from zero: units, not lines.
+    int itemsCount() const;
+
+    static double unitPrice(const SaleProduct& line);
+
+signals:
+    void changed();
+
+private:
+    QString m_id;
+    QString m_name;
+    std::vector<SaleProduct> m_products;
+};
