@@ -6,6 +6,7 @@
 #include "app/data/requests/api_requests.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/loader.h"
+#include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -144,12 +146,26 @@ void AllSales::build()
     _searchController->setMinimumHeight(40);
     _searchController->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgba(127,127,127,110); border-radius: 10px;"
                                                     " padding: 0 12px; font-size: 14px; }"));
-    m_clear = new QPushButton(QStringLiteral("✕"));
+    m_clear = new QPushButton;
+    m_clear->setIcon(iconFromPainter(18, [](QPainter& painter, const QRectF& box) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(127, 127, 127), 1.8, Qt::SolidLine, Qt::RoundCap));
+        const QRectF cross = box.adjusted(4, 4, -4, -4);
+        painter.drawLine(cross.topLeft(), cross.bottomRight());
+        painter.drawLine(cross.topRight(), cross.bottomLeft());
+    }));
     m_clear->setObjectName(QStringLiteral("allSalesSearchClear"));
     m_clear->setFlat(true);
     m_clear->setFixedSize(40, 40);
     m_clear->setCursor(Qt::PointingHandCursor);
-    auto* search = new QPushButton(QStringLiteral("⌕"));
+    auto* search = new QPushButton;
+    search->setIcon(iconFromPainter(20, [](QPainter& painter, const QRectF& box) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(appColor, 2, Qt::SolidLine, Qt::RoundCap));
+        const QRectF lens(box.left() + 3, box.top() + 3, box.width() * 0.55, box.height() * 0.55);
+        painter.drawEllipse(lens);
+        painter.drawLine(lens.center() + QPointF(lens.width() * 0.36, lens.height() * 0.36), box.bottomRight() - QPointF(3, 3));
+    }));
     search->setObjectName(QStringLiteral("allSalesSearchButton"));
     search->setFlat(true);
     search->setFixedSize(40, 40);

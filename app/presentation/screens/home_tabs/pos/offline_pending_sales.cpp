@@ -10,6 +10,7 @@
 #include "app/utils/app_log.h"
 #include "app/utils/now_source.h"
 
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -87,13 +88,14 @@ QCoro::Task<std::vector<rec::Json>> loadOfflinePendingSnapshot(PosOfflineCashSal
             rows.push_back(row);
         }
     };
-    if (queue) {
+    if (QPointer<PosOfflineCashSaleCubit> holder = queue) {
         try {
-            co_await queue->refreshFromStorage();
+            co_await holder->refreshFromStorage();
         } catch (const std::exception& error) {
             qCWarning(appLog).noquote() << "The offline queue could not be re-read:" << error.what();
         }
-        addRows(queue->state());
+        if (holder)
+            addRows(holder->state());
     }
     try {
         co_await repository.init();

@@ -101,6 +101,6 @@ TEST(SaleAmountsTest, ServerIdsAndBluetoothAddresses)
     EXPECT_EQ(normalizeBluetoothAddress(QStringLiteral("00-11-22-AA-BB-CC")), QStringLiteral("00-11-22-AA-BB-CC"));
     EXPECT_EQ(normalizeBluetoothAddress(QStringLiteral("001122AABBCC")), QStringLiteral("001122AABBCC"));
     for (const char* text : {"COM3", "", "00:11:22:AA:BB", "00:11:22:AA:BB:GG", "001122AABBCCDD"})
-        EXPECT_EQ(normalizeBluetoothAddress(QString::fromLatin1(text)), std::nullopt) << text;
-    EXPECT_EQ(normalizeBluetoothAddress(std::nullopt), std::nullopt);
+        EXPECT_FALSE(normalizeBluetoothAddress(QString::fromLatin1(text)).has_value()) << text;
+    EXPECT_FALSE(normalizeBluetoothAddress(std::nullopt).has_value());
 }

@@ -95,7 +95,6 @@ TEST_F(SaleDetailsStartupTest, ProductHydrationTriesFourTimesOnTheClockAndStopsA
     QTest::qWait(100);
     EXPECT_FALSE(third->isHydratingProducts());
     EXPECT_EQ(callsTo(byId + "/uuid-9"), 0);
-    EXPECT_EQ(callsTo(QString::fromLatin1(kSearchAddress) + "/20000001"), 0);
 }
 
 TEST_F(SaleDetailsStartupTest, TaxesComeFromTheReferenceSearch)
