@@ -96,8 +96,12 @@ SaleHistoryScreen::SaleHistoryScreen(QWidget* parent) : QWidget(parent)
     column->addWidget(m_banner);
     column->addWidget(_tabCtrl, 1);
     retranslate();
+}
 
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::cashRegisterSessionProvider))
+void SaleHistoryScreen::_loadSession()
+{
+    RootRegistry* registry = RootRegistry::of(this);
+    if (registry && registry->isRegistered(RootHolder::cashRegisterSessionProvider))
         unawaited(registry->get<CashRegisterSessionProvider>().loadSession());
 }
 
@@ -122,6 +126,10 @@ HistoryTabs* SaleHistoryScreen::salesTabs() const
 void SaleHistoryScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        _loadSession();
+    }
     _tabCtrl->ensureContent();
 }
 

@@ -13,9 +13,10 @@ class QLabel;
 // "MOB.History.Subscriptions"), the cash-register band's slot, and the selected tab's content.
 // "Ventes" holds "Tous" (AllSales) and, with "MOB.History.AllSellers", "Par vendeur".
 //
-// A tab's content is made when the tab is shown and deleted when it is left; the contents are
-// first made when the screen is first shown. Coming back to "Ventes" makes a new all-sales list,
-// which loads once. The cash-register session is reloaded when the screen is made.
+// The screen starts when it is first shown (the main screen makes every tab's screen at once):
+// it reloads the cash-register session and makes the first tab's content. A tab's content is
+// made when the tab is shown and deleted when it is left; coming back to "Ventes" makes a new
+// all-sales list, which loads once.
 class SaleHistoryScreen : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +41,8 @@ protected:
 
 private:
     QWidget* makeSalesTabs();
+    // Asks the application's cash-register session holder to reload (not awaited).
+    void _loadSession();
     void retranslate();
 
     bool _canSeeAllSellers = false;
@@ -50,4 +53,5 @@ private:
     QWidget* m_banner = nullptr;
     QLabel* m_title = nullptr;
     QPointer<AllSales> m_allSales;
+    bool m_started = false;
 };

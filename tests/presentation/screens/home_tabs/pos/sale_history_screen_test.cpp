@@ -112,10 +112,12 @@ protected:
         auto* main = new MainScreen(BeneficiaryType::pos);
         root->navigator().pushAndRemoveAll(main);
         EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
+        int index = -1;
         for (int i = 0; i < int(main->tabs().size()); ++i) {
             if (main->tabs()[size_t(i)].screen == TabScreen::saleHistory)
-                main->selectTab(i);
+                index = i;
         }
+        main->selectTab(index);
         auto* history = qobject_cast<SaleHistoryScreen*>(main->currentTab());
         EXPECT_NE(history, nullptr);
         return history;
