@@ -123,8 +123,9 @@ TEST_F(SaleDetailsStartupTest, TheSavedPrinterIsConnectedOnlyByItsBluetoothAddre
         QTest::qWait(100);
         EXPECT_EQ(connector->asked, c.asked) << c.saved;
         EXPECT_EQ(startup->selectedPrinter().has_value(), !c.asked.isEmpty()) << c.saved;
-        if (startup->selectedPrinter())
+        if (startup->selectedPrinter()) {
             EXPECT_EQ(startup->selectedPrinter()->name, QStringLiteral("Caisse"));
+        }
         EXPECT_FALSE(startup->isPrinterConnected()) << "the connector's status alone says connected";
         connector->announce(platform::BluetoothPrinterStatus::connected);
         EXPECT_TRUE(startup->isPrinterConnected());
