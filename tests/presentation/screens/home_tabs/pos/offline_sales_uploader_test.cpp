@@ -147,6 +147,13 @@ void execOn(const QString& path, const char* sql)
     db.exec(sql);
 }
 
+// Names the instances of a parameterised test after their case.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& test)
+{
+    return test.param.name;
+}
+
 constexpr const char* kRefuseDeletes = "CREATE TRIGGER refuse_deletes BEFORE DELETE ON offline_sales_queue "
                                        "BEGIN SELECT RAISE(ABORT, 'deletion refused'); END";
 constexpr const char* kRefuseInserts = "CREATE TRIGGER refuse_inserts BEFORE INSERT ON offline_sales_queue "
@@ -307,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                       b.on("POST", kReport)
                           .reply(200, reportOf({saleRecord("SRV-9", s.reference, s.amount, s.createdAt)}));
                   }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName<FoundCase>);
 
 // ---- refusals and look-alikes ---------------------------------------------------------------------
 
@@ -362,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LookAlikeCase{"OtherTerminalsSale", "SRV-OTHER", 1200, false},
                       LookAlikeCase{"SameAmountAndDay", "SRV-OTHER", 7500, true},
                       LookAlikeCase{"SameSalesId", kSale.salesId, 1200, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName<LookAlikeCase>);
 
 // ---- duplicates, failed deletions, failed cache writes ----------------------------------------
 
@@ -590,9 +597,14 @@ TEST_P(KilledUpload, RestartSendsTheSaleExactlyOnce)
     EXPECT_EQ(createsSent(), GetParam().createsAfterRestart);
 }
 
+std::string stepName(const ::testing::TestParamInfo<KillCase>& test)
+{
+    return test.param.step;
+}
+
 INSTANTIATE_TEST_SUITE_P(Steps, KilledUpload,
                          ::testing::Values(KillCase{"beforeSend", false, 1}, KillCase{"createSending", true, 1},
                                            KillCase{"answerReceived", false, 1}, KillCase{"rowDeleted", false, 1}),
-                         [](const auto& info) { return std::string(info.param.step); });
+                         stepName);
 
 } // namespace
