@@ -21,6 +21,8 @@
 //     "cloudMessaging": {"apiKey": "", "appId": "", "messagingSenderId": "", "projectId": "",
 //                        "authDomain": "", "storageBucket": "", "measurementId": ""},
 //     "installerPublisher": "Publisher Ltd",
+//     "socialLinks": {"linkedIn": "https://...", "tikTok": "https://...", "facebook": "https://...",
+//                     "instagram": "https://...", "whatsapp": "https://..."},
 //     "extraCertificateAuthorities": ["test-ca.pem"],
 //     "hostOverrides": {"tg.backend.example": "127.0.0.1:8443"}
 //   }
@@ -58,6 +60,16 @@ public:
     // The publisher whose code signature a downloaded Windows installer must carry (the signer
     // certificate's subject name); none configured means no installer is ever started.
     QString installerPublisher;
+    // The brand's pages on the social networks, opened from the account screen (http or https;
+    // an empty one opens nothing).
+    struct SocialLinks {
+        QString linkedIn;
+        QString tikTok;
+        QString facebook;
+        QString instagram;
+        QString whatsapp;
+    };
+    SocialLinks socialLinks;
     QStringList extraCertificateAuthorities;  // absolute paths of PEM files
     QHash<QString, HostTarget> hostOverrides; // lower-case host name -> loopback target
 
