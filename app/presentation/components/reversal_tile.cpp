@@ -102,7 +102,8 @@ QString ReversalTile::amountText(const ReversalModel& reversal)
 
 QSize ReversalTile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const int width = option.rect.width() > 0 ? option.rect.width() : 400;
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = view ? view->viewport()->width() : std::max(option.rect.width(), 400);
     const int textWidth = std::max(40, width - 2 * kSideMargin - 2 * kPadding);
     const QFont title = titleFont(option.font);
     const int titleHeight = int(titleLines(titleLine(static_cast<const ReversalListModel*>(index.model())->at(index.row())),

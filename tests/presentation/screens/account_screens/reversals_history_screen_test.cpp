@@ -4,6 +4,7 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/navigation/message_host.h"
+#include "app/presentation/navigation/modal_overlay.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/account_screens/reversal_request_dialog.h"
 #include "app/presentation/screens/account_screens/reversals_tab.h"
@@ -257,8 +258,11 @@ TEST_F(ReversalsScreenTest, ATapOutsideDoesNotCloseTheDialog)
 {
     ReversalsHistoryScreen* screen = open();
     openDialog(screen);
-    QTest::mouseClick(root->navigator().topRoute(), Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::keyClick(root->navigator().topRoute(), Qt::Key_Escape);
+    auto* overlay = root->navigator().findChild<ModalOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    root->navigator().maybePop();
     EXPECT_TRUE(root->navigator().isModalOnTop());
 }
 

@@ -43,7 +43,8 @@ PosPauseDialog::PosPauseDialog(MerchantBloc& bloc, QWidget* parent)
             m_bloc->add(OnOffPosEvent());
     });
     connect(&bloc, &MerchantBloc::stateEmitted, this, &PosPauseDialog::onState);
-    onState(bloc.state());
+    // Only a switch answered while the dialog is open closes it.
+    setBusy(stateAs<OnOffPosLoadingState>(bloc.state()) || stateAs<IsActivePosLoadingState>(bloc.state()));
 }
 
 void PosPauseDialog::onState(const MerchantStatePtr& state)

@@ -9,6 +9,7 @@
 #include "app/presentation/components/toggle_switch.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/modal_overlay.h"
+#include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/account_screens/password_change_sheet.h"
 #include "app/presentation/screens/auth/login_screen.h"
 #include "app/presentation/screens/home_tabs/account_screen/account_profile.h"
@@ -440,11 +441,14 @@ TEST_F(PasswordSheetTest, RepliesCloseOrKeepTheSheetAndSpacesAreSentAsTyped)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply.toStdString());
         backend->on("POST", kPassword).reply(c.status, c.reply);
-        if (!sheet)
+        if (!sheet) {
             sheet = openSheet();
-        EXPECT_TRUE(sheet->isPasswordHidden()) << "every sheet starts hidden";
-        sheet->findChild<QToolButton*>("newPasswordVisibilityButton")->click();
-        EXPECT_FALSE(sheet->isPasswordHidden());
+            EXPECT_TRUE(sheet->isPasswordHidden()) << "every sheet starts hidden";
+            EXPECT_TRUE(sheet->findChild<QLineEdit*>("newPasswordField")->text().isEmpty()) << "and empty";
+            sheet->findChild<QToolButton*>("newPasswordVisibilityButton")->click();
+            EXPECT_FALSE(sheet->isPasswordHidden());
+            EXPECT_EQ(sheet->findChild<QLineEdit*>("newPasswordField")->echoMode(), QLineEdit::Normal);
+        }
         const int sent = requestsTo(kPassword);
         send(sheet, QStringLiteral("  pw SECRET  "));
         ASSERT_TRUE(waitUntil([&] { return message() == c.message; })) << message().toStdString();
