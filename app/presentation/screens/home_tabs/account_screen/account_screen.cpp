@@ -226,6 +226,7 @@ QCoro::Task<> AccountScreen::fetchBalance()
     if (!self)
         co_return;
     _balance = balance ? std::optional<double>(balance->toDouble()) : std::nullopt;
+    m_balanceLoaded = true;
     refresh();
 }
 

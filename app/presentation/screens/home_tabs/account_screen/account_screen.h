@@ -44,6 +44,8 @@ public:
     bool isStarted() const { return m_started; }
     bool isPosActive() const { return _isPosActive; }
     std::optional<double> balance() const { return _balance; }
+    // Whether fetchBalance has answered (with a balance or without).
+    bool isBalanceLoaded() const { return m_balanceLoaded; }
 
     // Loads the wallet balance (also kept process-wide) and shows it.
     QCoro::Task<> fetchBalance();
@@ -99,6 +101,7 @@ private:
 
     bool m_started = false;
     bool m_buildPending = false;
+    bool m_balanceLoaded = false;
     bool _isPosActive = true;
     std::optional<double> _balance;
     bool m_languageOpen = false;

@@ -107,9 +107,8 @@ protected:
         root = makeAppRoot(network);
         auto* screen = new AccountScreen(module);
         root->navigator().pushAndRemoveAll(screen);
-        EXPECT_TRUE(waitUntil([&] { return requestsTo(kBalance) >= 2 && requestsTo(kActive) >= 1; }));
+        EXPECT_TRUE(waitUntil([&] { return screen->isBalanceLoaded() && requestsTo(kActive) >= 1; }));
         EXPECT_TRUE(waitUntil([&] { return backend->finishedRoutes() >= int(backend->requests().size()); }));
-        QTest::qWait(20);
         return screen;
     }
 
@@ -174,6 +173,7 @@ TEST_F(AccountScreenTest, TheProfileShowsNamesRoleContactsAndTheBalanceByItsRule
     }
     // The right alone, or a balance alone, shows nothing.
     currentAuth = session(R"("firstName":"ada")");
+    backend->on("GET", kBalance).reply(200, "2.5");
     AccountScreen* screen = open(BeneficiaryType::pos);
     EXPECT_TRUE(screen->balance().has_value());
     EXPECT_FALSE(shown(child(screen, "profileBalanceBox"))) << "without MOB.Wallet.ViewBalance";
@@ -208,7 +208,10 @@ TEST_F(AccountScreenTest, TheActionsFollowRightsModuleAndCashInAndTheServerFlagR
         EXPECT_EQ(shown(child(screen, "tpeManagementTile")), c.tpe);
         EXPECT_EQ(shown(child(screen, "automaticCashRegisterTile")), c.cashRegister);
         const bool pos = c.module == BeneficiaryType::pos;
-        EXPECT_EQ(requestsTo(kAutomatic) - flagRequests, pos ? 1 : 0);
+        if (pos)
+            EXPECT_TRUE(waitUntil([&] { return requestsTo(kAutomatic) - flagRequests == 1; }));
+        else
+            EXPECT_EQ(requestsTo(kAutomatic), flagRequests) << "nothing asked about the automatic cash register";
         // The server says false: a pos module takes it and keeps it in the stored session.
         auto& flag = root->registry().get<AutomaticCashRegisterProvider>();
         EXPECT_TRUE(waitUntil([&] { return flag.isAutomaticCashRegister() == !pos; }));
@@ -245,7 +248,7 @@ TEST_F(AccountScreenTest, PauseAsksFirstResumeTakesOneTapAndTheStateIsAskedAgain
     backend->on("GET", kActive).reply(200, "false");
     const int stateRequests = requestsTo(kActive);
     dialog->yesButton()->click();
-    ASSERT_TRUE(stateAs<OnOffPosLoadingState>(bloc().state()));
+    ASSERT_TRUE(waitUntil([&] { return bool(stateAs<OnOffPosLoadingState>(bloc().state())); }));
     EXPECT_FALSE(dialog->yesButton()->isEnabled());
     EXPECT_FALSE(child<QToolButton>(screen, "posStateButton")->isEnabled());
     screen->findChild<QToolButton*>("posStateButton")->click(); // disabled: nothing
@@ -261,6 +264,7 @@ TEST_F(AccountScreenTest, PauseAsksFirstResumeTakesOneTapAndTheStateIsAskedAgain
     click(screen, "posStateButton");
     EXPECT_FALSE(root->navigator().isModalOnTop());
     EXPECT_TRUE(waitUntil([&] { return requestsTo(kSwitch) == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return requestsTo(kActive) == stateRequests + 2; })) << "asked again after the resume";
 }
 
 TEST_F(AccountScreenTest, AFailedPauseKeepsTheDialogWithYesUsableAgain)
