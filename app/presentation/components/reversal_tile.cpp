@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/active_theme.h"
+#include "app/presentation/components/theme_brightness.h"
 #include "app/utils/locale_format.h"
 
 #include <QAbstractItemView>
@@ -133,6 +134,10 @@ void ReversalTile::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     QPainterPath surface;
     surface.addRoundedRect(card, kRadius, kRadius);
     painter->fillPath(surface, activeTheme().pageBackground);
+    // On a dark page the shadow hardly shows: a faint edge marks the card.
+    const bool night = isNightTheme(option.widget);
+    painter->setPen(QPen(night ? QColor(255, 255, 255, 36) : QColor(0, 0, 0, 14), 1));
+    painter->drawPath(surface);
 
     const QColor text = option.palette.color(QPalette::WindowText);
     const QRectF inner = card.adjusted(kPadding, kPadding, -kPadding, -kPadding);
