@@ -24,6 +24,9 @@ void settle()
 void saveScreenshots(MyApp& root, const QString& name)
 {
     const QDir folder(screenshotFolder());
+    // An active window, so that the control given the focus shows its ring.
+    root.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&root));
     auto& theme = root.registry().get<ThemeModeCubit>();
     for (const auto& [label, mode] : {std::pair{"day", ThemeMode::light}, std::pair{"night", ThemeMode::dark}}) {
         theme.changeThemeMode(mode);

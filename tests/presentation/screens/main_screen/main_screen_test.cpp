@@ -389,7 +389,6 @@ TEST_F(MainScreenTest, ScreenshotsOfTheShellWithTheSidebarOpenAndCollapsed)
     announceUpdate(QStringLiteral("9.0.0"), kInstallerHost + QStringLiteral("/setup.exe"));
     open(BeneficiaryType::event);
     EXPECT_TRUE(root->grab().save(folder.filePath(QStringLiteral("main_shell_update_card.png"))));
-}
     saveScreenshots(*root, QStringLiteral("update_card"));
 }
 
@@ -410,7 +409,7 @@ TEST_F(MainScreenTest, AMessageShowsAboveADialogAndLeavesTheAccountTileWhenItsTi
     // The bar covers the bottom of the sidebar for its time only.
     QWidget* tile = screen->sidebar()->accountTile();
     const QRect tileArea(tile->mapTo(&root->navigator(), QPoint()), tile->size());
-    EXPECT_TRUE(bar->geometry().intersects(tileArea));
+    EXPECT_TRUE(bar->placement(root->navigator().rect()).intersects(tileArea));
     EXPECT_TRUE(waitUntil([&] { return bar.isNull(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QWidget* under = root->navigator().childAt(tileArea.center());
