@@ -41,6 +41,11 @@ AppTheme day(const QColor& seed)
     return theme;
 }
 
+MessageColors standardMessageColors(bool night)
+{
+    return night ? MessageColors{QColor::fromRgba(0xFFF3F3F9), Qt::black} : MessageColors{QColor::fromRgba(0xFF1A1D21), Qt::white};
+}
+
 AppTheme night(const QColor& seed)
 {
     AppTheme theme = themeOf(seed, ColorScheme::Brightness::dark);
@@ -55,6 +60,31 @@ AppTheme night(const QColor& seed)
 }
 
 } // namespace AppThemes
+
+QColor AppTheme::fieldBackground() const
+{
+    return isNight() ? colorScheme.surfaceContainerHigh : colorScheme.surfaceContainerLowest;
+}
+
+MessageColors AppTheme::messageColors(MessageKind kind) const
+{
+    // Green 800 and red 800: the lighter 500 shades hold white text at under 4.5:1.
+    const QColor green = QColor::fromRgba(0xFF2E7D32);
+    const QColor red = QColor::fromRgba(0xFFC62828);
+    switch (kind) {
+    case MessageKind::success:
+        return {green, Qt::white};
+    case MessageKind::failure:
+        return {red, Qt::white};
+    case MessageKind::banner:
+        // The inverse-surface text is near white by day (green 900 under it) and dark at night
+        // (green 300 under it).
+        return {QColor::fromRgba(isNight() ? 0xFF81C784 : 0xFF1B5E20), colorScheme.onInverseSurface};
+    case MessageKind::standard:
+        break;
+    }
+    return AppThemes::standardMessageColors(isNight());
+}
 
 QPalette AppTheme::palette() const
 {
@@ -99,17 +129,70 @@ QFont AppTheme::font() const
 QString AppTheme::styleSheet() const
 {
     const ColorScheme& s = colorScheme;
-    return QStringLiteral(
-               "QWidget#page { background-color: %1; }\n"
-               "QWidget#appBar { background-color: %2; color: %3; border: none; }\n"
-               "QWidget#appBar QLabel, QWidget#appBar QToolButton { color: %4; background: transparent; }\n"
-               "QLabel#appBarTitle { color: %3; font-size: %5px; font-weight: %6; }\n"
-               "QFrame[card=\"true\"] { background-color: %7; border-radius: 12px; }\n"
-               "QToolTip { background-color: %8; color: %9; border: none; padding: 4px; }\n")
-        .arg(css(pageBackground), css(appBarBackground), css(appBarForeground), css(appBarIcon))
-        .arg(appBarTitleSize)
-        .arg(appBarTitleWeight)
-        .arg(css(s.surfaceContainerLow), css(s.inverseSurface), css(s.onInverseSurface));
+    const QString base =
+        QStringLiteral(
+            "QWidget#page { background-color: %1; }\n"
+            "QWidget#appBar { background-color: %2; color: %3; border: none; }\n"
+            "QWidget#appBar QLabel, QWidget#appBar QToolButton { color: %4; background: transparent; }\n"
+            "QLabel#appBarTitle { color: %3; font-size: %5px; font-weight: %6; }\n"
+            "QFrame[card=\"true\"] { background-color: %7; border: 1px solid %10; border-radius: 16px; }\n"
+            "QToolTip { background-color: %8; color: %9; border: none; padding: 4px; }\n")
+            .arg(css(pageBackground), css(appBarBackground), css(appBarForeground), css(appBarIcon))
+            .arg(appBarTitleSize)
+            .arg(appBarTitleWeight)
+            .arg(css(s.surfaceContainerLow), css(s.inverseSurface), css(s.onInverseSurface), css(s.outlineVariant));
+
+    // Text fields: a visible border in both themes, the brand's primary when typing.
+    const QString fields =
+        QStringLiteral(
+            "QLineEdit, QComboBox, QAbstractSpinBox, QDateTimeEdit, QTextEdit, QPlainTextEdit {"
+            " background-color: %1; color: %2; border: 1px solid %3; border-radius: 10px; padding: 0 11px;"
+            " selection-background-color: %4; selection-color: %5; }\n"
+            "QTextEdit, QPlainTextEdit { padding: 6px 11px; }\n"
+            "QLineEdit:focus, QComboBox:focus, QAbstractSpinBox:focus, QTextEdit:focus, QPlainTextEdit:focus {"
+            " border: 2px solid %4; padding: 0 10px; }\n"
+            "QTextEdit:focus, QPlainTextEdit:focus { padding: 5px 10px; }\n"
+            "QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled { color: %6; border-color: %7; }\n"
+            "QComboBox::drop-down { border: none; width: 30px; }\n"
+            "QComboBox QAbstractItemView { background-color: %1; color: %2; border: 1px solid %7;"
+            " selection-background-color: %8; selection-color: %2; outline: none; }\n")
+            .arg(css(fieldBackground()), css(s.onSurface), css(fieldBorder()), css(s.primary), css(s.onPrimary))
+            .arg(css(withAlpha(s.onSurface, 97)), css(s.outlineVariant), css(s.secondaryContainer));
+
+    // Buttons: a ring of the theme's text colour around the one with the keyboard focus, drawn
+    // on a border that is always there (transparent at rest) so that nothing moves.
+    const QString buttons =
+        QStringLiteral(
+            "QPushButton { background-color: %1; color: %2; border: 2px solid transparent; border-radius: 10px;"
+            " padding: 6px 16px; outline: none; }\n"
+            "QPushButton:hover { background-color: %3; }\n"
+            "QPushButton:pressed { background-color: %4; }\n"
+            "QPushButton:flat, QPushButton[link=\"true\"] { background-color: transparent; }\n"
+            "QPushButton:flat:hover, QPushButton[link=\"true\"]:hover { background-color: %5; }\n"
+            "QPushButton[link=\"true\"] { color: %6; font-weight: 600; padding: 2px 6px; }\n"
+            "QPushButton:disabled { color: %7; }\n"
+            "QToolButton { background-color: transparent; border: 2px solid transparent; border-radius: 8px;"
+            " padding: 2px; outline: none; }\n"
+            "QToolButton:hover { background-color: %5; }\n"
+            "QPushButton:focus, QToolButton:focus { border-color: %8; }\n")
+            .arg(css(s.surfaceContainerHigh), css(s.onSurface), css(s.surfaceContainerHighest),
+                 css(s.outlineVariant), css(withAlpha(s.onSurface, 20)), css(s.primary))
+            .arg(css(withAlpha(s.onSurface, 97)), css(focusRing()));
+
+    // Scroll bars: a slim rounded handle on no track.
+    const QString scrollBars =
+        QStringLiteral(
+            "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }\n"
+            "QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }\n"
+            "QScrollBar::handle { background-color: %1; border-radius: 3px; }\n"
+            "QScrollBar::handle:hover { background-color: %2; }\n"
+            "QScrollBar::handle:vertical { min-height: 32px; }\n"
+            "QScrollBar::handle:horizontal { min-width: 32px; }\n"
+            "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }\n"
+            "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
+            .arg(css(withAlpha(s.onSurfaceVariant, 110)), css(withAlpha(s.onSurfaceVariant, 190)));
+
+    return base + fields + buttons + scrollBars;
 }
 
 void AppTheme::apply(QApplication& application) const

@@ -6,6 +6,7 @@
 #include "app/data/storage_keys.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/active_theme.h"
+#include "app/presentation/components/enter_activation.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/screen_routes.h"
 #include "app/presentation/screens/auth/welcome_screen.h"
@@ -155,6 +156,8 @@ bool MyApp::eventFilter(QObject* watched, QEvent* event)
         m_navigator->maybePop();
         return true;
     }
+    if (inside && activateOnEnter(watched, event))
+        return true;
     if (inside && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Back || (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier)) {

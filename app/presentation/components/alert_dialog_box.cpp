@@ -3,6 +3,7 @@
 #include "app/presentation/components/active_theme.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -56,12 +57,26 @@ QPushButton* AlertDialogBox::addAction(const QString& text, const QString& objec
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     const QColor foreground = color.value_or(activeTheme().colorScheme.primary);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 10px 12px;"
-                                         " font-weight: 500; }"
-                                         "QPushButton:hover { background: %2; border-radius: 20px; }")
+    // The border and the focus ring come from the theme.
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; padding: 8px 12px;"
+                                         " font-weight: 500; border-radius: 20px; }"
+                                         "QPushButton:hover { background: %2; }")
                               .arg(foreground.name(QColor::HexArgb), QColor(foreground.red(), foreground.green(), foreground.blue(), 20).name(QColor::HexArgb)));
     m_actions->addWidget(button);
+    if (!m_defaultAction)
+        m_defaultAction = button;
     return button;
+}
+
+void AlertDialogBox::keyPressEvent(QKeyEvent* event)
+{
+    // Enter outside any button (a focused button takes it itself) presses the first action.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && m_defaultAction && m_defaultAction->isEnabled()) {
+        m_defaultAction->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AlertDialogBox::paintEvent(QPaintEvent*)

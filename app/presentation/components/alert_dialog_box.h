@@ -20,13 +20,15 @@ public:
     AlertDialogBox(const std::optional<QString>& title, const QString& message, QWidget* parent = nullptr);
 
     // Adds a text action after the ones already there; its colour is the theme's primary
-    // colour unless one is given.
+    // colour unless one is given. The first action is the default one: Enter presses it.
     QPushButton* addAction(const QString& text, const QString& objectName, const std::optional<QColor>& color = {});
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QVBoxLayout* m_layout;
     QHBoxLayout* m_actions;
+    QPushButton* m_defaultAction = nullptr;
 };

@@ -29,7 +29,10 @@ QFont labelLargeFont(const QFont& base)
 
 } // namespace
 
-const QColor CustomSnackBar::kDefaultBackground = QColor::fromRgba(0xFF4CAF50);
+QColor CustomSnackBar::defaultBackground()
+{
+    return activeTheme().messageColors(MessageKind::banner).background;
+}
 
 CustomSnackBar::CustomSnackBar(CustomSnackBarSettings settings, const QWidget* themeSource)
     : m_settings(std::move(settings))
@@ -42,7 +45,7 @@ CustomSnackBar::CustomSnackBar(CustomSnackBarSettings settings, const QWidget* t
     body.setPixelSize(kBodyTextSize);
     m_content->setFont(body);
     // The body text of a message sits on an inverse surface.
-    const QColor textColor = activeTheme().colorScheme.onInverseSurface;
+    const QColor textColor = activeTheme().messageColors(MessageKind::banner).text;
     m_content->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(textColor.name(QColor::HexArgb)));
 
     if (m_settings.action) {
@@ -153,7 +156,7 @@ void CustomSnackBar::paintEvent(QPaintEvent*)
     }
     QPainterPath surface;
     surface.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -1), radius, radius);
-    painter.fillPath(surface, m_settings.backgroundColor.value_or(kDefaultBackground));
+    painter.fillPath(surface, m_settings.backgroundColor.value_or(defaultBackground()));
 }
 
 void CustomSnackBar::mousePressEvent(QMouseEvent* event)

@@ -57,7 +57,8 @@ public:
     static constexpr qreal kDefaultElevation = 5;
     static constexpr qreal kDefaultCornerRadius = 5;
     static constexpr qreal kDefaultActionOverflowThreshold = 0.25;
-    static const QColor kDefaultBackground;
+    // Green in the active theme's shade that keeps the text readable.
+    static QColor defaultBackground();
 
     explicit CustomSnackBar(CustomSnackBarSettings settings, const QWidget* themeSource = nullptr);
 

@@ -46,6 +46,36 @@ void paintIcon(QPainter& painter, PaintedIcon icon, const QRectF& box, const QCo
     case PaintedIcon::arrowDropDown:
         fillTriangle(painter, at(7, 10), at(17, 10), at(12, 15), color);
         break;
+    case PaintedIcon::lock: {
+        pen.setWidthF(2 * u);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(QRectF(at(8, 3.5), QSizeF(8 * u, 9 * u)), 0, 180 * 16); // the shackle
+        painter.drawLine(at(8, 8), at(8, 10.5));
+        painter.drawLine(at(16, 8), at(16, 10.5));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawRoundedRect(QRectF(at(5, 10.5), QSizeF(14 * u, 10.5 * u)), 2 * u, 2 * u);
+        break;
+    }
+    case PaintedIcon::visibility:
+    case PaintedIcon::visibilityOff: {
+        pen.setWidthF(2 * u);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        QPainterPath eye(at(2, 12));
+        eye.quadTo(at(12, 2), at(22, 12));
+        eye.quadTo(at(12, 22), at(2, 12));
+        painter.drawPath(eye);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(at(12, 12), 3.5 * u, 3.5 * u);
+        if (icon == PaintedIcon::visibilityOff) {
+            painter.setPen(pen);
+            painter.drawLine(at(4, 3.5), at(20, 20.5));
+        }
+        break;
+    }
     }
     painter.restore();
 }

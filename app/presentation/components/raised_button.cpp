@@ -1,5 +1,7 @@
 #include "app/presentation/components/raised_button.h"
 
+#include "app/presentation/components/focus_ring.h"
+
 #include <QGridLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -81,4 +83,5 @@ void RaisedButton::paintEvent(QPaintEvent*)
         painter.setFont(m_labelFont);
         painter.drawText(surfaceRect, Qt::AlignCenter, text());
     }
+    paintFocusRing(painter, this, surfaceRect, kCornerRadius);
 }

@@ -1,6 +1,7 @@
 #include "app/presentation/components/snack_bar.h"
 
 #include "app/data/models/record.h"
+#include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/theme_brightness.h"
 #include "app/presentation/navigation/message_host.h"
 
@@ -43,12 +44,18 @@ void paintBox(QWidget* widget, const QRectF& rect, const QColor& color, qreal ra
 
 QColor snackBarBackground(const QWidget* widget)
 {
-    return isNightTheme(widget) ? QColor::fromRgba(0xFFF3F3F9) : QColor::fromRgba(0xFF1A1D21);
+    return AppThemes::standardMessageColors(isNightTheme(widget)).background;
 }
 
 QColor snackBarTextColor(const QWidget* widget)
 {
-    return isNightTheme(widget) ? QColor(Qt::black) : QColor(Qt::white);
+    return AppThemes::standardMessageColors(isNightTheme(widget)).text;
+}
+
+SnackBarOptions messageOptions(MessageKind kind, std::optional<std::chrono::milliseconds> duration)
+{
+    const MessageColors colors = activeTheme().messageColors(kind);
+    return {colors.background, colors.text, duration};
 }
 
 void snackBar(QWidget* context, const QString& message, const SnackBarOptions& options)

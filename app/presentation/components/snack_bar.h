@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/config/app_themes.h"
 #include "app/presentation/navigation/snack_bar_base.h"
 
 #include <QColor>
@@ -19,6 +20,10 @@ struct SnackBarOptions {
 };
 
 inline constexpr std::chrono::milliseconds kSnackBarDefaultDuration{5000};
+
+// The options of a message of that kind in the active theme's colours (a success is white on
+// green, a failure white on red), shown for duration (5 s when absent).
+SnackBarOptions messageOptions(MessageKind kind, std::optional<std::chrono::milliseconds> duration = std::nullopt);
 
 // The message colours of the theme in force for widget: the screen colours of the opposite
 // theme, so that a message always stands out from the screen behind it.

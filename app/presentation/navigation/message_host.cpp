@@ -62,7 +62,7 @@ void MessageHost::showNext()
     m_queue.pop_front();
     m_current->show();
     m_current->startEntrance(m_area->rect());
-    // Above the current page, below any dialog or sheet open over it.
+    // Above the current page and any dialog or sheet open over it.
     if (auto* navigator = qobject_cast<Navigator*>(m_area))
         navigator->restack();
     else

@@ -232,15 +232,12 @@ void Navigator::focusRoute(QWidget* route)
 
 void Navigator::restack()
 {
-    const int topPage = topPageIndex();
-    for (int i = 0; i < int(m_routes.size()); ++i) {
-        const Route& route = m_routes[size_t(i)];
-        QWidget* shown = route.shown();
-        if (shown)
+    for (const Route& route : m_routes) {
+        if (QWidget* shown = route.shown())
             shown->raise();
-        if (i == topPage)
-            m_messages->raiseLayer();
     }
+    // A message raised while a dialog or sheet is up shows above its dim layer.
+    m_messages->raiseLayer();
 }
 
 void Navigator::updateModalGuard()

@@ -14,12 +14,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QColor kSuccessGreen = QColor::fromRgba(0xFF4CAF50);
-
-} // namespace
-
 FirstPasswordSheet::FirstPasswordSheet(MerchantBloc& bloc, QString accountId,
                                        std::function<void(const QString&)> onPasswordChanged, QWidget* parent)
     : SheetFrame(parent), m_bloc(&bloc), m_accountId(std::move(accountId)),
@@ -91,7 +85,7 @@ void FirstPasswordSheet::onState(const MerchantStatePtr& state)
             snackBar(this,
                      texts.choose(QStringLiteral("Mot de passe modifié ! Réesayez de vous connecter maintenant."),
                                   QStringLiteral("Password updated ! Now try signing in again.")),
-                     {.bgColor = kSuccessGreen, .textColor = Qt::white});
+                     messageOptions(MessageKind::success));
             if (m_onPasswordChanged)
                 m_onPasswordChanged(m_password->text());
             closeWith(true);

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/auth/language_chip.h"
 
 #include "app/presentation/components/flag_painter.h"
+#include "app/presentation/components/focus_ring.h"
 #include "app/presentation/components/painted_icons.h"
 
 #include <QPainter>
@@ -63,4 +64,5 @@ void LanguageChip::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(x, 0, label + 1, kHeight), Qt::AlignVCenter | Qt::AlignLeft, m_language.label);
     x += label + 4;
     paintIcon(painter, PaintedIcon::arrowDropDown, QRectF(x, (kHeight - kArrow) / 2.0, kArrow, kArrow), QColor(0x1A, 0x1D, 0x21));
+    paintFocusRing(painter, this, QRectF(rect()), kHeight / 2.0);
 }

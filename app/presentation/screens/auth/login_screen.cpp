@@ -5,7 +5,7 @@
 #include "app/config/app_settings.h"
 #include "app/data/local_storage.h"
 #include "app/data/requests/api_requests.h"
-#include "app/data/requests/country_code.h"
+#include "app/data/requests/country_resolution.h"
 #include "app/data/requests/others_requests.h"
 #include "app/data/storage_keys.h"
 #include "app/data/stored_credentials.h"
@@ -14,6 +14,7 @@
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/asset_image.h"
 #include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/route_result.h"
@@ -23,6 +24,7 @@
 #include "app/presentation/screens/auth/first_password_sheet.h"
 #include "app/presentation/screens/auth/home_decider.h"
 #include "app/presentation/screens/auth/offline_sign_in.h"
+#include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/auth/sign_in_serial.h"
 #include "app/presentation/screens/auth/terminal_enrolment_sheet.h"
 #include "app/presentation/state/connectitivity_cubit.h"
@@ -57,7 +59,6 @@ namespace {
 constexpr int kCardMaxWidth = 450;
 constexpr int kLogoSide = 96;
 constexpr auto kSuccessDuration = std::chrono::milliseconds(7000);
-const QColor kSuccessGreen = QColor::fromRgba(0xFF4CAF50);
 
 QString boolText(bool value)
 {
@@ -119,21 +120,20 @@ QPixmap circularLogo(int side, qreal ratio)
     return round;
 }
 
-QLabel* errorLabel(const QString& objectName)
+// Both fields are required, as typed (no trimming).
+std::optional<QString> required(const QString& text)
 {
-    auto* label = new QLabel;
-    label->setObjectName(objectName);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(Qt::red).darker(120));
-    label->setPalette(palette);
-    label->hide();
-    return label;
+    return text.isEmpty() ? std::optional<QString>(AuthMessages::requiredField()) : std::nullopt;
 }
 
-void showFieldError(QLabel* label, const std::optional<QString>& error)
+// A thin rule of the "or" separator.
+QFrame* separatorRule()
 {
-    label->setText(error.value_or(QString()));
-    label->setVisible(error.has_value());
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
 }
 
 } // namespace
@@ -197,11 +197,11 @@ void LoginScreen::build()
 
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("loginCard"));
-    card->setMaximumWidth(kCardMaxWidth);
-    card->setFrameShape(QFrame::StyledPanel);
+    card->setProperty("card", true);
+    card->setFixedWidth(kCardMaxWidth);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(10);
+    column->setContentsMargins(28, 24, 28, 20);
+    column->setSpacing(8);
 
     m_heading = new QLabel;
     m_heading->setObjectName(QStringLiteral("loginHeading"));
@@ -211,51 +211,48 @@ void LoginScreen::build()
     m_heading->setFont(headingFont);
     column->addWidget(m_heading);
 
-    _usernameController = new QLineEdit;
-    _usernameController->setObjectName(QStringLiteral("usernameField"));
+    // The two fields as the sign-up draws its own: labelled, 44 high, the message line below
+    // keeping its room.
+    m_usernameField = new RegisterFormField(QStringLiteral("usernameField"), required);
+    m_usernameField->setErrorObjectName(QStringLiteral("usernameError"));
+    _usernameController = m_usernameField->line();
     connect(_usernameController, &QLineEdit::returnPressed, this, [this] { _passwordController->setFocus(); });
-    m_usernameError = errorLabel(QStringLiteral("usernameError"));
-    column->addWidget(_usernameController);
-    column->addWidget(m_usernameError);
+    column->addWidget(m_usernameField);
 
-    _passwordController = new QLineEdit;
-    _passwordController->setObjectName(QStringLiteral("passwordField"));
+    m_passwordField = new RegisterFormField(QStringLiteral("passwordField"), required);
+    m_passwordField->setErrorObjectName(QStringLiteral("passwordError"));
+    _passwordController = m_passwordField->line();
     _passwordController->setEchoMode(QLineEdit::Password);
-    _passwordController->addAction(QIcon::fromTheme(QStringLiteral("changes-prevent")), QLineEdit::LeadingPosition);
+    m_lock = _passwordController->addAction(QIcon(), QLineEdit::LeadingPosition);
     connect(_passwordController, &QLineEdit::returnPressed, this, [this] { unawaited(_login()); });
     m_eye = new QToolButton;
     m_eye->setObjectName(QStringLiteral("passwordVisibilityButton"));
     m_eye->setCheckable(true);
     m_eye->setCursor(Qt::PointingHandCursor);
+    m_eye->setIconSize(QSize(20, 20));
+    m_eye->setFixedSize(32, 32);
     connect(m_eye, &QToolButton::clicked, this, &LoginScreen::_hidePwd);
-    auto* passwordRow = new QHBoxLayout;
-    passwordRow->setSpacing(4);
-    passwordRow->addWidget(_passwordController, 1);
-    passwordRow->addWidget(m_eye);
-    m_passwordError = errorLabel(QStringLiteral("passwordError"));
-    column->addLayout(passwordRow);
-    column->addWidget(m_passwordError);
+    m_passwordField->setTrailingWidget(m_eye);
+    column->addWidget(m_passwordField);
 
     m_signIn = new BusyButton(QStringLiteral("loginButton"), [this] { unawaited(_login()); }, 50);
-    column->addSpacing(6);
+    column->addSpacing(4);
     column->addWidget(m_signIn);
 
     m_or = new QLabel;
     m_or->setObjectName(QStringLiteral("orSeparator"));
+    m_or->setForegroundRole(QPalette::PlaceholderText);
     auto* orRow = new QHBoxLayout;
-    for (int side = 0; side < 2; ++side) {
-        auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        orRow->addWidget(line, 1);
-        if (side == 0)
-            orRow->addWidget(m_or);
-    }
+    orRow->setSpacing(12);
+    orRow->addWidget(separatorRule(), 1);
+    orRow->addWidget(m_or);
+    orRow->addWidget(separatorRule(), 1);
+    column->addSpacing(4);
     column->addLayout(orRow);
 
     m_configure = new QPushButton;
     m_configure->setObjectName(QStringLiteral("configurePosButton"));
-    m_configure->setFlat(true);
+    m_configure->setProperty("link", true);
     m_configure->setCursor(Qt::PointingHandCursor);
     connect(m_configure, &QPushButton::clicked, this, &LoginScreen::_showBenificiaryPOS);
     column->addWidget(m_configure, 0, Qt::AlignCenter);
@@ -275,7 +272,7 @@ void LoginScreen::build()
     m_signUpQuestion = new QLabel;
     m_signUp = new QPushButton;
     m_signUp->setObjectName(QStringLiteral("signUpLink"));
-    m_signUp->setFlat(true);
+    m_signUp->setProperty("link", true);
     m_signUp->setCursor(Qt::PointingHandCursor);
     connect(m_signUp, &QPushButton::clicked, this, [this] { unawaited(_checkSignUp()); });
     signUpRow->addStretch();
@@ -291,9 +288,7 @@ void LoginScreen::build()
     QFont versionFont = m_version->font();
     versionFont.setPixelSize(11);
     m_version->setFont(versionFont);
-    QPalette versionPalette = m_version->palette();
-    versionPalette.setColor(QPalette::WindowText, Qt::gray);
-    m_version->setPalette(versionPalette);
+    m_version->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(m_version);
 
     auto* page = new QVBoxLayout(this);
@@ -305,7 +300,6 @@ void LoginScreen::build()
     page->addSpacing(16);
     page->addWidget(card, 0, Qt::AlignHCenter);
     page->addStretch();
-    card->setMinimumWidth(std::min(kCardMaxWidth, 320));
 }
 
 void LoginScreen::retranslate()
@@ -314,9 +308,13 @@ void LoginScreen::retranslate()
     m_heading->setText(_firstName ? texts.choose(QStringLiteral("Bienvenue"), QStringLiteral("Welcome back !"))
                                         + QLatin1Char(' ') + *_firstName
                                   : texts.choose(QStringLiteral("Connexion"), QStringLiteral("Sign in")));
-    _usernameController->setPlaceholderText(texts.choose(QStringLiteral("Identifiant"), QStringLiteral("User ID")));
-    _passwordController->setPlaceholderText(texts.choose(QStringLiteral("Mot de passe"), QStringLiteral("Password")));
-    m_eye->setText(_obscurePassword ? QStringLiteral("👁") : QStringLiteral("🙈"));
+    m_usernameField->setLabel(texts.choose(QStringLiteral("Identifiant"), QStringLiteral("User ID")));
+    m_passwordField->setLabel(texts.choose(QStringLiteral("Mot de passe"), QStringLiteral("Password")));
+    const QColor iconColor = palette().color(QPalette::PlaceholderText);
+    m_lock->setIcon(paintedIcon(PaintedIcon::lock, iconColor, 18));
+    m_eye->setIcon(paintedIcon(_obscurePassword ? PaintedIcon::visibility : PaintedIcon::visibilityOff, iconColor, 20));
+    m_eye->setToolTip(_obscurePassword ? texts.choose(QStringLiteral("Afficher le mot de passe"), QStringLiteral("Show password"))
+                                       : texts.choose(QStringLiteral("Masquer le mot de passe"), QStringLiteral("Hide password")));
     m_signIn->setText(texts.choose(QStringLiteral("Connexion"), QStringLiteral("Sign in")).toUpper());
     m_or->setText(texts.choose(QStringLiteral("ou"), QStringLiteral("or")));
     m_configure->setText(
@@ -335,7 +333,8 @@ void LoginScreen::retranslate()
 void LoginScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && m_heading)
+    // The icons take the theme's colours again.
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && m_heading)
         retranslate();
 }
 
@@ -390,14 +389,9 @@ void LoginScreen::showMessageDialog(const QString& message)
 
 bool LoginScreen::validateForm()
 {
-    const auto required = [](const QLineEdit* field) {
-        return field->text().isEmpty() ? std::optional<QString>(AuthMessages::requiredField()) : std::nullopt;
-    };
-    const std::optional<QString> usernameError = required(_usernameController);
-    const std::optional<QString> passwordError = required(_passwordController);
-    showFieldError(m_usernameError, usernameError);
-    showFieldError(m_passwordError, passwordError);
-    return !usernameError && !passwordError;
+    const bool usernameValid = m_usernameField->validate();
+    const bool passwordValid = m_passwordField->validate();
+    return usernameValid && passwordValid;
 }
 
 void LoginScreen::_hidePwd()
@@ -466,20 +460,7 @@ QCoro::Task<> LoginScreen::_loadSettings()
 
 QCoro::Task<> LoginScreen::_ensureCountryCode()
 {
-    if (!currentCountryCode.isEmpty())
-        co_return;
-    const std::optional<QString> detected = co_await OthersRequests::getCurrentCountryCode();
-    if (detected && !detected->isEmpty()) {
-        const QString code = detected->toLower();
-        currentCountryCode = code;
-        co_await LocalStorage(StorageKeys::countryCode).setData(code);
-        consoleLog(QStringLiteral("_ensureCountryCode: resolved to ") + code);
-    } else {
-        const QString code = QString::fromLatin1(CountryCode::fallback);
-        currentCountryCode = code;
-        co_await LocalStorage(StorageKeys::countryCode).setData(code);
-        consoleLog(QStringLiteral("_ensureCountryCode: fallback to tg"));
-    }
+    co_await ensureCountryCode();
 }
 
 QCoro::Task<> LoginScreen::_getDeviceInfo()
@@ -636,7 +617,7 @@ QCoro::Task<> LoginScreen::_onLoginSuccess(ResultModel record)
     consoleLog(QStringLiteral("LoginSuccessState: authData set with beneficiaryId=")
                + record.beneficiaryId.value_or(QStringLiteral("null")));
     if (!record.message.isEmpty())
-        snackBar(this, record.message, {.bgColor = kSuccessGreen, .textColor = Qt::white, .duration = kSuccessDuration});
+        snackBar(this, record.message, messageOptions(MessageKind::success, kSuccessDuration));
     const CredentialPair typed{_usernameController->text(), _passwordController->text()};
     co_await StoredCredentials::write(typed);
     co_await LocalStorage(StorageKeys::authData).setData(record.toJson());

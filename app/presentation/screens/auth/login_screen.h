@@ -17,7 +17,9 @@
 class BusyButton;
 class ConnectitivityCubit;
 class MerchantBloc;
+class QAction;
 class QLabel;
+class RegisterFormField;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -109,8 +111,9 @@ private:
     QLabel* m_heading = nullptr;
     QLineEdit* _usernameController = nullptr;
     QLineEdit* _passwordController = nullptr;
-    QLabel* m_usernameError = nullptr;
-    QLabel* m_passwordError = nullptr;
+    RegisterFormField* m_usernameField = nullptr;
+    RegisterFormField* m_passwordField = nullptr;
+    QAction* m_lock = nullptr;
     QToolButton* m_eye = nullptr;
     BusyButton* m_signIn = nullptr;
     QLabel* m_or = nullptr;

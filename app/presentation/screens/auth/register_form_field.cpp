@@ -1,13 +1,13 @@
 #include "app/presentation/screens/auth/register_form_field.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
 
-const QColor kErrorColor = QColor::fromRgba(0xFFD32F2F);
 constexpr int kInputHeight = 44;
 
 } // namespace
@@ -38,17 +38,23 @@ RegisterFormField::RegisterFormField(const QString& objectName, Validator valida
     labelFont.setWeight(QFont::DemiBold);
     m_label->setFont(labelFont);
     m_error->setObjectName(objectName + QStringLiteral("Error"));
-    QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, kErrorColor);
-    m_error->setPalette(errorPalette);
+    m_error->setForegroundRole(QPalette::BrightText); // the theme's error colour
     QFont errorFont = m_error->font();
     errorFont.setPixelSize(12);
     m_error->setFont(errorFont);
+    m_error->setFixedHeight(QFontMetrics(errorFont).height());
+    QSizePolicy keepsRoom = m_error->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    m_error->setSizePolicy(keepsRoom);
     m_error->hide();
+    if (m_line)
+        connect(m_line, &QLineEdit::textChanged, this, &RegisterFormField::revalidate);
+    if (m_dropDown)
+        connect(m_dropDown, &QComboBox::currentIndexChanged, this, &RegisterFormField::revalidate);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(4);
     column->addWidget(m_label);
     column->addWidget(input);
     column->addWidget(m_error);
@@ -68,10 +74,33 @@ QString RegisterFormField::value() const
 
 bool RegisterFormField::validate()
 {
+    m_checked = true;
     const std::optional<QString> message = m_validator ? m_validator(value()) : std::nullopt;
     m_error->setText(message.value_or(QString()));
     m_error->setVisible(message.has_value());
     return !message;
+}
+
+void RegisterFormField::revalidate()
+{
+    if (m_checked)
+        validate();
+}
+
+void RegisterFormField::setErrorObjectName(const QString& name)
+{
+    m_error->setObjectName(name);
+}
+
+void RegisterFormField::setTrailingWidget(QWidget* widget)
+{
+    if (!m_line)
+        return;
+    auto* row = new QHBoxLayout(m_line);
+    row->setContentsMargins(0, 0, 6, 0);
+    row->addStretch();
+    row->addWidget(widget);
+    m_line->setTextMargins(0, 0, widget->sizeHint().width() + 6, 0);
 }
 
 QString RegisterFormField::errorText() const

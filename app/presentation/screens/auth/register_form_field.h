@@ -9,8 +9,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-// One field of the sign-up's identity step: its label, the input (a text line or a drop-down)
-// and the message under it, shown only once the form has been submitted.
+// One labelled field of the sign-in and sign-up forms: its label, the input (a text line or a
+// drop-down, 44 high) and the message under it. The message shows once the form has been
+// submitted and from then on follows the value as it is edited. Its line keeps its room while
+// empty, so that a message appearing moves nothing below it.
 class RegisterFormField : public QWidget {
     Q_OBJECT
 public:
@@ -27,7 +29,13 @@ public:
     QString value() const;
     // Checks the value and shows its message (or hides the old one); true when it passes.
     bool validate();
+    // Checks again when a message was shown already (the rule's inputs changed).
+    void revalidate();
     QString errorText() const;
+    // Names the message line otherwise than objectName + "Error".
+    void setErrorObjectName(const QString& name);
+    // Places widget (an icon button) inside the text line, at its right end.
+    void setTrailingWidget(QWidget* widget);
 
 private:
     RegisterFormField(const QString& objectName, Validator validator, QWidget* input, QWidget* parent);
@@ -37,4 +45,5 @@ private:
     QLineEdit* m_line = nullptr;
     QComboBox* m_dropDown = nullptr;
     QLabel* m_error;
+    bool m_checked = false; // validated once: the message follows the value
 };

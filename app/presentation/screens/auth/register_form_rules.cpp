@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 
 namespace RegisterFormRules {
 
@@ -41,9 +42,35 @@ std::optional<QString> email(const QString& text)
     return std::nullopt;
 }
 
-std::optional<QString> mobilePhone(const QString& text)
+std::optional<QString> mobilePhone(const QString& text, const DialLengths& lengths)
 {
-    return text.trimmed().isEmpty() ? std::optional<QString>(AuthMessages::requiredField()) : std::nullopt;
+    const QString value = text.trimmed();
+    if (value.isEmpty())
+        return AuthMessages::requiredField();
+    const qsizetype shortest = lengths.minimum > 0 ? lengths.minimum : 0;
+    const qsizetype longest = lengths.maximum > 0 ? lengths.maximum : std::numeric_limits<qsizetype>::max();
+    if (value.size() >= shortest && value.size() <= longest)
+        return std::nullopt;
+    const AppLocalizations& texts = AppLocalizations::of();
+    if (lengths.minimum > 0 && lengths.minimum == lengths.maximum)
+        return texts.choose(QStringLiteral("%1 chiffres attendus"), QStringLiteral("%1 digits expected")).arg(lengths.minimum);
+    if (lengths.minimum > 0 && lengths.maximum > 0)
+        return texts.choose(QStringLiteral("Entre %1 et %2 chiffres"), QStringLiteral("Between %1 and %2 digits"))
+            .arg(lengths.minimum)
+            .arg(lengths.maximum);
+    if (lengths.minimum > 0)
+        return texts.choose(QStringLiteral("Au moins %1 chiffres"), QStringLiteral("At least %1 digits")).arg(lengths.minimum);
+    return texts.choose(QStringLiteral("Au plus %1 chiffres"), QStringLiteral("At most %1 digits")).arg(lengths.maximum);
+}
+
+DialLengths dialLengths(const std::vector<CountryModel>& countries, const QString& code)
+{
+    DialLengths lengths;
+    for (const CountryModel& country : countries) {
+        if (country.code.trimmed().toUpper() == code.trimmed().toUpper())
+            lengths = {country.dial_min_length, country.dial_max_length};
+    }
+    return lengths;
 }
 
 std::optional<QString> address(const QString& text)

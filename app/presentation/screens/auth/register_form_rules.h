@@ -14,7 +14,16 @@ namespace RegisterFormRules {
 
 std::optional<QString> companyName(const QString& text);
 std::optional<QString> email(const QString& text);
-std::optional<QString> mobilePhone(const QString& text);
+// The lengths a country's mobile numbers may have; 0 where the country list gives none.
+struct DialLengths {
+    qint64 minimum = 0;
+    qint64 maximum = 0;
+};
+
+// Required, and within the chosen country's lengths where they are known.
+std::optional<QString> mobilePhone(const QString& text, const DialLengths& lengths = {});
+// The lengths of the country with this code (the later record when a code is met again).
+DialLengths dialLengths(const std::vector<CountryModel>& countries, const QString& code);
 std::optional<QString> address(const QString& text);
 std::optional<QString> country(const QString& code);
 

@@ -4,6 +4,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/models/auth/register_model.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/country_resolution.h"
 #include "app/data/requests/others_requests.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
@@ -46,7 +47,6 @@
 
 namespace {
 
-const QColor kSuccessColor = QColor::fromRgba(0xFF4CAF50);
 constexpr int kFormWidth = 520;
 constexpr int kNextButtonHeight = 52;
 
@@ -74,6 +74,7 @@ QWidget* scrollingColumn(const QString& objectName, QVBoxLayout*& column)
     scroll->setObjectName(objectName);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from field to field; the area follows the focus
     scroll->setWidget(content);
     makeTransparent(scroll);
     return scroll;
@@ -83,6 +84,13 @@ QWidget* scrollingColumn(const QString& objectName, QVBoxLayout*& column)
 QString categoryText(const rec::Json& category, const char* key)
 {
     return rec::optText(rec::at(category, key)).value_or(QString());
+}
+
+// Shown when the country that picks the backend host cannot be found before a request.
+QString countryNotFoundText()
+{
+    return choose("Le pays de votre activité n'a pas pu être déterminé. Veuillez réessayer s'il vous plaît.",
+                  "The country of your business could not be determined. Please try again.");
 }
 
 std::optional<QString> nonEmpty(const QString& text)
@@ -96,6 +104,8 @@ RegisterScreen::RegisterScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("registerScreen"));
+    // Built in reading order, which the keyboard's Tab follows: the header, then the step.
+    QWidget* header = _buildHeader();
     m_pages = new QStackedWidget;
     m_pages->setObjectName(QStringLiteral("registerSteps"));
     m_pages->addWidget(_buildStep1());
@@ -108,7 +118,7 @@ RegisterScreen::RegisterScreen(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(_buildHeader());
+    column->addWidget(header);
     column->addWidget(divider);
     column->addWidget(m_pages, 1);
 
@@ -191,7 +201,9 @@ QWidget* RegisterScreen::_buildStep1()
     m_step1Subtitle = styledLabel(QStringLiteral("registerIdentitySubtitle"), 14, QFont::Normal);
     m_companyName = new RegisterFormField(QStringLiteral("companyNameField"), RegisterFormRules::companyName);
     m_email = new RegisterFormField(QStringLiteral("emailField"), RegisterFormRules::email);
-    m_mobile = new RegisterFormField(QStringLiteral("mobileField"), RegisterFormRules::mobilePhone);
+    m_mobile = new RegisterFormField(QStringLiteral("mobileField"), [this](const QString& text) {
+        return RegisterFormRules::mobilePhone(text, RegisterFormRules::dialLengths(countries, _chosenCountryCode));
+    });
     m_address = new RegisterFormField(QStringLiteral("addressField"), RegisterFormRules::address);
     m_countryBox = new QComboBox;
     m_country = new RegisterFormField(QStringLiteral("countryField"), RegisterFormRules::country, m_countryBox);
@@ -200,7 +212,10 @@ QWidget* RegisterScreen::_buildStep1()
     // Only digits can be typed into the mobile number.
     m_mobile->line()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_mobile->line()));
     connect(m_address->line(), &QLineEdit::returnPressed, this, [this] { unawaited(_goNext()); });
-    connect(m_countryBox, &QComboBox::activated, this, [this](int index) { _chosenCountryCode = m_countryBox->itemData(index).toString(); });
+    connect(m_countryBox, &QComboBox::activated, this, [this](int index) {
+        _chosenCountryCode = m_countryBox->itemData(index).toString();
+        m_mobile->revalidate(); // the number's lengths are the country's
+    });
 
     m_step1Next = new BusyButton(QStringLiteral("identityNextButton"), [this] { unawaited(_goNext()); }, kNextButtonHeight);
     m_haveAccount = new QLabel;
@@ -209,7 +224,7 @@ QWidget* RegisterScreen::_buildStep1()
     link->setObjectName(QStringLiteral("signInLink"));
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(QStringLiteral("QPushButton { color: #DC5D2A; font-weight: 600; border: none; background: transparent; padding: 0 4px; }"));
+    link->setProperty("link", true);
     connect(link, &QPushButton::clicked, this, &RegisterScreen::openLogin);
     m_signInLink = link;
     auto* bottom = new QHBoxLayout;
@@ -400,7 +415,12 @@ QCoro::Task<> RegisterScreen::_loadCategories()
     QPointer<RegisterScreen> self(this);
     _categoriesLoading = true;
     rebuildCategories();
-    std::vector<rec::Json> categories = co_await ApiRequests::getRegistrationCategories();
+    // On a first launch no screen has resolved the country yet: the host depends on it.
+    std::vector<rec::Json> categories;
+    if (co_await ensureCountryCode())
+        categories = co_await ApiRequests::getRegistrationCategories();
+    else if (self)
+        snackBar(this, countryNotFoundText());
     if (!self)
         co_return;
     _registrationCategories = std::move(categories);
@@ -433,12 +453,19 @@ QCoro::Task<> RegisterScreen::_goNext()
         }
         _checkingEmail = true;
         m_step1Next->setBusy(true);
-        const std::optional<bool> exists = co_await ApiRequests::beneficiaryExistsByEmail(m_email->value().trimmed());
+        const bool countryKnown = co_await ensureCountryCode();
+        if (!self)
+            co_return;
+        std::optional<bool> exists;
+        if (countryKnown)
+            exists = co_await ApiRequests::beneficiaryExistsByEmail(m_email->value().trimmed());
         if (!self)
             co_return;
         _checkingEmail = false;
         m_step1Next->setBusy(false);
-        if (!exists)
+        if (!countryKnown)
+            snackBar(this, countryNotFoundText());
+        else if (!exists)
             showNetworkMessage();
         else if (*exists)
             _showAccountExistsDialog();
@@ -455,7 +482,7 @@ QCoro::Task<> RegisterScreen::_goNext()
     const bool registered = co_await _register();
     if (!self || !registered)
         co_return;
-    snackBar(this, choose("Succès !", "Success !"), {kSuccessColor, QColor(Qt::white), std::nullopt});
+    snackBar(this, choose("Succès !", "Success !"), messageOptions(MessageKind::success));
     // The login screen alone, telling where the credentials went.
     if (Navigator* navigator = Navigator::of(this); navigator && !m_leaving) {
         m_leaving = true;

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/auth/registration_category_card.h"
 
 #include "app/config/app_colors.h"
+#include "app/presentation/components/focus_ring.h"
 #include "app/presentation/components/theme_brightness.h"
 
 #include <QPainter>
@@ -65,4 +66,5 @@ void RegistrationCategoryCard::paintEvent(QPaintEvent*)
         painter.setBrush(appColor);
         painter.drawEllipse(mark, 5.5, 5.5);
     }
+    paintFocusRing(painter, this, QRectF(rect()), 13);
 }

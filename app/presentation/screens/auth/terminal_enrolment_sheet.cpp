@@ -19,8 +19,6 @@
 
 namespace {
 
-const QColor kSuccessGreen = QColor::fromRgba(0xFF4CAF50);
-
 bool isBusy(const MerchantStatePtr& state)
 {
     return stateAs<PosByEmailLoadingState>(state) || stateAs<AddPhoneLoadingState>(state);
@@ -171,7 +169,7 @@ void TerminalEnrolmentSheet::onState(const MerchantStatePtr& state)
         snackBar(this,
                  enrolled->data ? texts.choose(QStringLiteral("Le téléphone existe déjà !"), QStringLiteral("The phone exists already !"))
                                 : texts.choose(QStringLiteral("Succès !"), QStringLiteral("Success !")),
-                 {.bgColor = kSuccessGreen, .textColor = Qt::white});
+                 messageOptions(MessageKind::success));
         m_closed = true;
         if (Navigator* navigator = Navigator::of(this))
             navigator->popRoute(this);

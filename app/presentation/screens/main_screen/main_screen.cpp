@@ -30,7 +30,6 @@
 
 namespace {
 
-const QColor kUpdateStartedColor = QColor::fromRgba(0xFF4CAF50);
 
 // The line between the sidebar and the content: black at 8 % on a light theme, white at 8 % on
 // a dark one.
@@ -323,7 +322,7 @@ QCoro::Task<> MainScreen::_downloadAndInstallWindowsUpdate()
     if (started) {
         const QString label = AppLocalizations::of().choose(QStringLiteral("Mettre à jour"), QStringLiteral("Update"));
         snackBar(self, label + QStringLiteral(" lancee. Suivez les etapes de l'installateur."),
-                 {kUpdateStartedColor, QColor(Qt::white), std::nullopt});
+                 messageOptions(MessageKind::success));
     } else {
         snackBar(self, QStringLiteral("Echec du telechargement de la mise a jour Windows."));
     }

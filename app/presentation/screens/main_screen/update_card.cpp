@@ -4,6 +4,7 @@
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/filled_button.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/theme_brightness.h"
 #include "app/presentation/custom_painters/shell_icons.h"
 
 #include <QEvent>
@@ -16,9 +17,7 @@
 
 namespace {
 
-const QColor kTextColor = QColor::fromRgba(0xFF1A1D21);
-
-// The white card with rounded corners.
+// The card with rounded corners: white under the day theme, the theme's raised surface at night.
 class CardSurface : public QWidget {
 public:
     CardSurface() { setObjectName(QStringLiteral("updateCardSurface")); }
@@ -29,7 +28,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
+        painter.setBrush(isNightTheme(this) ? palette().color(QPalette::Button) : QColor(Qt::white));
         painter.drawRoundedRect(QRectF(rect()), 16, 16);
     }
 };
@@ -55,7 +54,7 @@ UpdateCard::UpdateCard(QWidget* parent)
     badgeRow->addWidget(symbol);
     badgeRow->addWidget(styledLabel(QStringLiteral("updateTitle"), 13, QFont::DemiBold, appColor, QStringLiteral("Mise a jour disponible")));
 
-    auto* message = styledLabel(QStringLiteral("updateMessage"), 15, QFont::Normal, kTextColor,
+    auto* message = styledLabel(QStringLiteral("updateMessage"), 15, QFont::Normal, std::nullopt,
                                 QStringLiteral("Une nouvelle version de Brivo Dezidu est disponible , veuillez la mettre a jour pour continuer a utiliser."));
     message->setWordWrap(true);
 

@@ -2,9 +2,11 @@
 
 #include "app/config/app_colors.h"
 #include "app/presentation/components/asset_image.h"
+#include "app/presentation/components/focus_ring.h"
 #include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/components/exit_confirmation.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/theme_brightness.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/utils/globals.h"
 
@@ -17,9 +19,14 @@
 
 namespace {
 
-const QColor kTitleColor = QColor::fromRgba(0xFF1A1D21);
 constexpr int kBadgeSide = 88;
 constexpr int kTileRadius = 18;
+
+// The chooser's surfaces: white under the day theme, the theme's raised surface at night.
+QColor surfaceOf(const QWidget* widget)
+{
+    return isNightTheme(widget) ? widget->palette().color(QPalette::Button) : QColor(Qt::white);
+}
 
 // The shop symbol in a white disc with an orange ring.
 class BrandBadge : public QWidget {
@@ -37,7 +44,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF disc = QRectF(rect()).adjusted(2, 2, -2, -2);
         painter.setPen(QPen(appColor, 3));
-        painter.setBrush(Qt::white);
+        painter.setBrush(surfaceOf(this));
         painter.drawEllipse(disc);
         const qreal side = kBadgeSide * 0.5;
         paintShellIcon(painter, ShellIcon::store, QRectF(disc.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), appColor);
@@ -94,7 +101,7 @@ void MenuTile::paintEvent(QPaintEvent*)
         painter.setBrush(QColor(0xDC, 0x5D, 0x2A, m_hovered ? 10 : 6));
         painter.drawRoundedRect(card.translated(0, 2).adjusted(-i, -i + 2, i, i + 1), kTileRadius + i, kTileRadius + i);
     }
-    painter.setBrush(Qt::white);
+    painter.setBrush(surfaceOf(this));
     painter.setPen(QPen(QColor(0xDC, 0x5D, 0x2A, hasFocus() || m_hovered ? 150 : 70), 1.5));
     painter.drawRoundedRect(card, kTileRadius, kTileRadius);
 
@@ -114,9 +121,10 @@ void MenuTile::paintEvent(QPaintEvent*)
     paintShellIcon(painter, m_icon, QRectF(squareBox.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)), appColor);
 
     painter.setFont(font);
-    painter.setPen(kTitleColor);
+    painter.setPen(palette().color(QPalette::WindowText));
     const QRectF labelBox(card.left() + 8, squareBox.bottom() + gap, card.width() - 16, text.height());
     painter.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop, text.elidedText(this->text(), Qt::ElideRight, labelBox.width()));
+    paintFocusRing(painter, this, card.adjusted(-4, -4, 4, 4), kTileRadius + 4);
 }
 
 MenuChoice::MenuChoice(QWidget* parent)
@@ -127,11 +135,12 @@ MenuChoice::MenuChoice(QWidget* parent)
 {
     setObjectName(QStringLiteral("menuChoice"));
 
-    QLabel* title = styledLabel(QStringLiteral("menuChoiceTitle"), 28, QFont::Bold, kTitleColor, QStringLiteral("Brivo Dezidu"));
+    QLabel* title = styledLabel(QStringLiteral("menuChoiceTitle"), 28, QFont::Bold, std::nullopt, QStringLiteral("Brivo Dezidu"));
 
     m_grid->setObjectName(QStringLiteral("menuChoiceGrid"));
     m_scroll->setObjectName(QStringLiteral("menuChoiceScroll"));
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from tile to tile
     m_scroll->setWidget(m_grid);
     makeTransparent(m_scroll);
     m_scroll->viewport()->installEventFilter(this);
@@ -189,7 +198,7 @@ QList<MenuTile*> MenuChoice::tiles() const
 
 bool MenuChoice::scrolls() const
 {
-    return m_scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+    return m_grid->height() > m_scroll->viewport()->height();
 }
 
 void MenuChoice::buildGrid()
@@ -206,26 +215,46 @@ void MenuChoice::buildGrid()
         tile->show();
         m_tiles << tile;
     }
-    m_scroll->setVerticalScrollBarPolicy(m_tiles.size() > 2 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     layoutTiles();
+}
+
+MenuChoice::GridShape MenuChoice::gridShape(int tileCount, const QSize& room)
+{
+    // The largest tiles that keep every tile in sight, in two columns or, when the window is
+    // short, three; below the least height the tiles stop shrinking and the grid scrolls.
+    GridShape best;
+    for (int columns = 2; columns <= 3; ++columns) {
+        const int rows = std::max(1, (tileCount + columns - 1) / columns);
+        const int widest = std::min(room.width(), kGridMaximumWidth * columns / 2);
+        int tileWidth = std::max(1, (widest - (columns - 1) * kGridSpacing) / columns);
+        int tileHeight = int(tileWidth / kTileAspectRatio);
+        const int fitting = (room.height() - (rows - 1) * kGridSpacing) / rows;
+        if (fitting < tileHeight) {
+            tileHeight = std::max(fitting, kMinimumTileHeight);
+            tileWidth = std::min(tileWidth, int(tileHeight * kTileAspectRatio));
+        }
+        if (tileHeight > best.tile.height())
+            best = {columns, QSize(tileWidth, tileHeight)};
+    }
+    return best;
 }
 
 void MenuChoice::layoutTiles()
 {
     const TileMetrics metrics = tileMetrics(window() ? window()->size() : size());
     const int available = m_scroll->viewport()->width();
-    const int width = std::min(available, kGridMaximumWidth);
-    const int left = (available - width) / 2;
-    const int tileWidth = std::max(1, (width - kGridSpacing) / 2);
-    const int tileHeight = int(tileWidth / kTileAspectRatio);
+    const GridShape shape = gridShape(int(m_tiles.size()), QSize(available, m_scroll->height()));
+    const int width = shape.columns * shape.tile.width() + (shape.columns - 1) * kGridSpacing;
+    const int left = std::max(0, (available - width) / 2);
     for (int i = 0; i < m_tiles.size(); ++i) {
-        const int row = i / 2;
-        const int col = i % 2;
-        m_tiles[i]->setGeometry(left + col * (tileWidth + kGridSpacing), row * (tileHeight + kGridSpacing), tileWidth, tileHeight);
+        const int row = i / shape.columns;
+        const int col = i % shape.columns;
+        m_tiles[i]->setGeometry(left + col * (shape.tile.width() + kGridSpacing), row * (shape.tile.height() + kGridSpacing),
+                                shape.tile.width(), shape.tile.height());
         m_tiles[i]->setMetrics(metrics);
     }
-    const int rows = int((m_tiles.size() + 1) / 2);
-    m_grid->resize(available, std::max(0, rows * tileHeight + (rows - 1) * kGridSpacing));
+    const int rows = int((m_tiles.size() + shape.columns - 1) / shape.columns);
+    m_grid->resize(available, std::max(0, rows * shape.tile.height() + (rows - 1) * kGridSpacing));
 }
 
 void MenuChoice::_navigateToService(BeneficiaryType type)
@@ -244,9 +273,10 @@ void MenuChoice::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), Qt::white);
+    const bool night = isNightTheme(this);
+    painter.fillRect(rect(), night ? palette().color(QPalette::Window) : QColor(Qt::white));
     if (!m_pattern.isNull()) {
-        painter.setOpacity(0.5);
+        painter.setOpacity(night ? 0.12 : 0.5);
         const QSizeF shown = QSizeF(1100, 2400).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
         painter.drawPixmap(QRectF(QPointF((width() - shown.width()) / 2, 0), shown), m_pattern, m_pattern.rect());
         painter.setOpacity(1);

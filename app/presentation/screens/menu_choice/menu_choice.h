@@ -26,7 +26,12 @@ public:
     };
     static constexpr int kGridSpacing = 15;
     static constexpr double kTileAspectRatio = 1.1; // width / height
-    static constexpr int kGridMaximumWidth = 900;
+    static constexpr int kGridMaximumWidth = 900; // with two columns
+    static constexpr int kMinimumTileHeight = 170;
+    struct GridShape {
+        int columns = 2;
+        QSize tile{0, 0};
+    };
 
     explicit MenuChoice(QWidget* parent = nullptr);
 
@@ -36,9 +41,12 @@ public:
     // category, else the module's label.
     static QString getServiceLabel(const MenuService& module);
     static TileMetrics tileMetrics(const QSize& window);
+    // The columns and the tile size for tileCount tiles in room.
+    static GridShape gridShape(int tileCount, const QSize& room);
 
     // The tiles on screen, in order.
     QList<MenuTile*> tiles() const;
+    // Whether the grid is taller than its room (its tiles are then reached by scrolling).
     bool scrolls() const;
 
     void onBackRequested() override;

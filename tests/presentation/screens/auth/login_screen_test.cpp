@@ -21,6 +21,8 @@
 #include "app/utils/unawaited.h"
 #include "platform/device_identifier.h"
 #include "support/backend_fixture.h"
+#include "support/screenshots.h"
+#include "support/tab_order.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -260,11 +262,55 @@ TEST_F(LoginScreenTest, EmptyFieldsAreRequiredAndSendNothing)
 {
     makeRoot();
     openLogin();
-    QTest::mouseClick(find<QAbstractButton>("loginButton"), Qt::LeftButton);
+    auto* button = find<QAbstractButton>("loginButton");
+    const QPoint before = button->mapTo(root.get(), QPoint());
+    QTest::mouseClick(button, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(find<QLabel>("usernameError")->text(), "Champ requis");
     EXPECT_EQ(find<QLabel>("passwordError")->text(), "Champ requis");
+    EXPECT_TRUE(find<QLabel>("passwordError")->isVisible());
+    EXPECT_EQ(button->mapTo(root.get(), QPoint()), before) << "the messages move not the button under the pointer";
     EXPECT_EQ(requestsTo(kLogin), 0);
+
+    // A message follows its field from then on.
+    QTest::keyClicks(find<QLineEdit>("usernameField"), QStringLiteral("awa"));
+    EXPECT_FALSE(find<QLabel>("usernameError")->isVisible());
+    EXPECT_TRUE(find<QLabel>("passwordError")->isVisible());
+    find<QLineEdit>("usernameField")->clear();
+    EXPECT_TRUE(find<QLabel>("usernameError")->isVisible());
+}
+
+TEST_F(LoginScreenTest, TheCardLooksLikeTheOtherCards)
+{
+    makeRoot();
+    openLogin();
+    // Labelled fields of the sign-up's height, aligned, and a painted eye that shows the password.
+    auto* user = find<QLineEdit>("usernameField");
+    auto* secret = find<QLineEdit>("passwordField");
+    EXPECT_GE(user->height(), 44);
+    EXPECT_EQ(secret->height(), user->height());
+    EXPECT_EQ(secret->mapTo(root.get(), QPoint()).x(), user->mapTo(root.get(), QPoint()).x());
+    EXPECT_EQ(secret->width(), user->width());
+    EXPECT_EQ(find<QLabel>("usernameFieldLabel")->text(), "Identifiant");
+    EXPECT_EQ(find<QLabel>("passwordFieldLabel")->text(), "Mot de passe");
+    auto* eye = find<QAbstractButton>("passwordVisibilityButton");
+    EXPECT_TRUE(eye->text().isEmpty()) << "an icon, not an emoji";
+    EXPECT_FALSE(eye->icon().isNull());
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_EQ(secret->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(find<QAbstractButton>("loginButton")->text(), "CONNEXION");
+    EXPECT_EQ(tabOrder(navigator().currentPage()),
+              (QStringList{"usernameField", "passwordField", "passwordVisibilityButton", "loginButton", "configurePosButton"}))
+        << "Tab follows the reading order";
+
+    // The messages shown, then a keyboard focus on the sign-in button, for the pictures.
+    QTest::mouseClick(find<QAbstractButton>("loginButton"), Qt::LeftButton);
+    saveScreenshots(*root, QStringLiteral("login_card_errors"));
+    QTest::keyClicks(user, QStringLiteral("awa"));
+    QTest::keyClicks(secret, QStringLiteral("pw-SECRET-typed"));
+    QTest::mouseClick(eye, Qt::LeftButton);
+    find<QAbstractButton>("loginButton")->setFocus(Qt::TabFocusReason);
+    saveScreenshots(*root, QStringLiteral("login_card"));
 }
 
 TEST_F(LoginScreenTest, OfflineSignInRunsFromTheLastOnlineSignInForSevenDays)

@@ -11,6 +11,8 @@
 #include "app/utils/globals.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/screenshots.h"
+#include "support/tab_order.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -182,6 +184,61 @@ TEST_F(RegisterScreenTest, TheTwoStepsSendTheBodyKeysInOrderAndEndOnTheLoginScre
     EXPECT_FALSE(currentAuth.has_value()) << "nothing is signed in";
 }
 
+TEST_F(RegisterScreenTest, AFirstLaunchFindsTheCountryBeforeItsFirstRequest)
+{
+    // Nothing stored yet and no login screen visited: the country that picks the host is unknown.
+    currentCountryCode.clear();
+    for (const char* service : {TestHosts::geolocation1, TestHosts::geolocation2, TestHosts::geolocation3})
+        backend->on("GET", QString::fromLatin1(service)).reply(200, R"({"countryCode":"BJ"})");
+    const QString benin = QStringLiteral("https://bj.merchant-backend.test/api/");
+    backend->on("GET", benin + "Authentication/RegistrationBeneficiaryCategories")
+        .reply(200, R"([{"beneficiarycategorycode":"01","value":"Restaurant"},{"beneficiarycategorycode":"05","value":"Boutique"}])");
+    backend->on("GET", benin + "Authentication/FindBeneficiaryByMail/jo@shop.tg").reply(200, R"({"isSuccess":false})");
+
+    RegisterScreen* screen = openFromWelcome();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(currentCountryCode, QStringLiteral("bj"));
+    fillIdentity(screen);
+    press(screen, "identityNextButton");
+    ASSERT_TRUE(waitUntil([&] { return screen->currentStep() == 1; })) << shownMessage().toStdString();
+    EXPECT_EQ(screen->categoryCards().size(), 2);
+    EXPECT_EQ(shownMessage(), QString()) << "no network message";
+}
+
+TEST_F(RegisterScreenTest, MessagesFollowTheFieldsAndMoveNothing)
+{
+    RegisterScreen* screen = openFromWelcome();
+    ASSERT_NE(screen, nullptr);
+    QWidget* next = child<QWidget>(screen, "identityNextButton");
+    const QPoint before = next->mapTo(screen, QPoint());
+    press(screen, "identityNextButton");
+    QCoreApplication::processEvents();
+    auto* companyError = child<QLabel>(screen, "companyNameFieldError");
+    EXPECT_TRUE(companyError->isVisible());
+    EXPECT_EQ(next->mapTo(screen, QPoint()), before) << "the button stays under the pointer";
+
+    EXPECT_EQ(tabOrder(screen), (QStringList{"registerCloseButton", "companyNameField", "emailField", "mobileField", "addressField",
+                                             "countryField", "identityNextButton", "signInLink"}))
+        << "Tab follows the reading order";
+
+    auto* company = child<QLineEdit>(screen, "companyNameField");
+    QTest::keyClicks(company, QStringLiteral("ab"));
+    EXPECT_EQ(companyError->text(), QStringLiteral("Au moins 3"));
+    QTest::keyClicks(company, QStringLiteral("c"));
+    EXPECT_FALSE(companyError->isVisible()) << "a filled field loses its message";
+    EXPECT_TRUE(child<QLabel>(screen, "emailFieldError")->isVisible()) << "the others keep theirs";
+
+    // The pictures: the messages of step 1, the filled step 1, then the activity step.
+    saveScreenshots(*root, QStringLiteral("register_step1_errors"));
+    fillIdentity(screen);
+    saveScreenshots(*root, QStringLiteral("register_step1"));
+    press(screen, "identityNextButton");
+    ASSERT_TRUE(waitUntil([&] { return screen->currentStep() == 1; }));
+    QTest::mouseClick(screen->categoryCards().value(1), Qt::LeftButton);
+    screen->categoryCards().value(0)->setFocus(Qt::TabFocusReason);
+    saveScreenshots(*root, QStringLiteral("register_step2"));
+}
+
 TEST_F(RegisterScreenTest, ARefusedRegistrationShowsTheBackendsMessageAndKeepsTheForm)
 {
     struct Case {
@@ -258,6 +315,7 @@ TEST_F(RegisterScreenTest, OfflineOrUnansweredTheIdentityStepShowsTheNetworkMess
 TEST(RegisterFormRules, FieldChecks)
 {
     using namespace RegisterFormRules;
+    const auto anyMobile = [](const QString& text) { return mobilePhone(text); };
     struct Case {
         std::optional<QString> (*rule)(const QString&);
         const char* text;
@@ -275,12 +333,46 @@ TEST(RegisterFormRules, FieldChecks)
         {email, "jo@shop.abcdefghij", std::nullopt},
         {email, "jo@shop.abcdefghijk", QStringLiteral("Donnée invalide")},
         {email, "jo shop@tg.com", QStringLiteral("Donnée invalide")},
-        {mobilePhone, "", QStringLiteral("Champ requis")},
-        {mobilePhone, "0", std::nullopt},
+        {anyMobile, "", QStringLiteral("Champ requis")},
+        {anyMobile, "0", std::nullopt},
         {country, "", QStringLiteral("Champ requis")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.rule(QString::fromUtf8(c.text)), c.message) << c.text;
+}
+
+TEST(RegisterFormRules, TheMobileNumberFollowsTheChosenCountrysDialLengths)
+{
+    CountryModel togo;
+    togo.code = QStringLiteral("tg");
+    togo.dial_min_length = 8;
+    togo.dial_max_length = 8;
+    CountryModel ghana;
+    ghana.code = QStringLiteral("GH");
+    ghana.dial_min_length = 9;
+    ghana.dial_max_length = 10;
+    CountryModel unknown;
+    unknown.code = QStringLiteral("ML");
+    const std::vector<CountryModel> list{togo, ghana, unknown};
+    struct Case {
+        const char* country;
+        const char* number;
+        std::optional<QString> message;
+    } cases[] = {
+        {"TG", "90123456", std::nullopt},
+        {"TG", "9012345", QStringLiteral("8 chiffres attendus")},
+        {"TG", "901234567", QStringLiteral("8 chiffres attendus")},
+        {"GH", "241234567", std::nullopt},
+        {"GH", "2412345678", std::nullopt},
+        {"GH", "24123", QStringLiteral("Entre 9 et 10 chiffres")},
+        {"ML", "1", std::nullopt}, // the list gives no lengths: any number passes
+        {"SN", "1", std::nullopt}, // a country the list does not know
+        {"TG", "", QStringLiteral("Champ requis")},
+    };
+    for (const Case& c : cases) {
+        const auto lengths = RegisterFormRules::dialLengths(list, QString::fromLatin1(c.country));
+        EXPECT_EQ(RegisterFormRules::mobilePhone(QString::fromLatin1(c.number), lengths), c.message) << c.country << c.number;
+    }
 }
 
 TEST(RegisterFormRules, CountryOptions)

@@ -2,6 +2,7 @@
 
 #include "app/config/app_settings.h"
 #include "app/data/requests/api_requests.h"
+#include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/screen_routes.h"
@@ -11,8 +12,10 @@
 #include "app/main/root_registry.h"
 #include "app/utils/cash_register_session_provider.h"
 #include "app/utils/globals.h"
+#include "app/utils/unawaited.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/screenshots.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -386,4 +389,29 @@ TEST_F(MainScreenTest, ScreenshotsOfTheShellWithTheSidebarOpenAndCollapsed)
     announceUpdate(QStringLiteral("9.0.0"), kInstallerHost + QStringLiteral("/setup.exe"));
     open(BeneficiaryType::event);
     EXPECT_TRUE(root->grab().save(folder.filePath(QStringLiteral("main_shell_update_card.png"))));
+    saveScreenshots(*root, QStringLiteral("update_card"));
+}
+
+TEST_F(MainScreenTest, AMessageShowsAboveADialogAndLeavesTheAccountTileWhenItsTimeIsUp)
+{
+    using namespace std::chrono_literals;
+    MainScreen* screen = open(BeneficiaryType::pos);
+    auto* dialog = new AlertDialogBox(QStringLiteral("Panier"), QStringLiteral("Supprimer ce panier ?"));
+    unawaited(root->navigator().showModal(dialog, RouteKind::dialog));
+    snackBar(screen, QStringLiteral("Vente enregistrée"), {.duration = 300ms});
+    QPointer<SnackBarBase> bar = root->navigator().messages().current();
+    ASSERT_TRUE(bar);
+    QWidget* barrier = dialog->parentWidget();
+    const QList<QObject*> layers = root->navigator().children();
+    EXPECT_GT(layers.indexOf(bar.data()), layers.indexOf(barrier)) << "above the dialog's dim layer";
+    root->navigator().popRoute(dialog);
+
+    // The bar covers the bottom of the sidebar for its time only.
+    QWidget* tile = screen->sidebar()->accountTile();
+    const QRect tileArea(tile->mapTo(&root->navigator(), QPoint()), tile->size());
+    EXPECT_TRUE(bar->placement(root->navigator().rect()).intersects(tileArea));
+    EXPECT_TRUE(waitUntil([&] { return bar.isNull(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* under = root->navigator().childAt(tileArea.center());
+    EXPECT_TRUE(under == tile || tile->isAncestorOf(under)) << "nothing left over the account tile";
 }

@@ -4,6 +4,7 @@
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/utils/globals.h"
 #include "support/app_root.h"
+#include "support/screenshots.h"
 #include "support/temp_store.h"
 #include "support/wait_until.h"
 
@@ -85,7 +86,7 @@ TEST_F(MenuChoiceTest, TheMerchantCategoryDecidesWhichTilesShowAndWhatTheySay)
             signInAs(c.code, c.name);
         MenuChoice* chooser = openChooser();
         EXPECT_EQ(tileLabels(*chooser), c.labels);
-        EXPECT_EQ(chooser->scrolls(), c.labels.size() > 2) << "the grid scrolls only with more than two tiles";
+        EXPECT_TRUE(waitUntil([&] { return !chooser->scrolls(); })) << "every tile in sight at 1280 x 720";
         root->navigator().pop();
     }
 }
@@ -118,6 +119,45 @@ TEST_F(MenuChoiceTest, ATileReplacesOnlyTheChooserWithTheMainScreenOfItsModule)
     auto* opened = qobject_cast<MainScreen*>(pages.last());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->accountType(), BeneficiaryType::event);
+}
+
+TEST_F(MenuChoiceTest, TheGridKeepsEveryTileInSightDownToTheLeastWindow)
+{
+    struct Case {
+        int tiles;
+        QSize room;
+        int columns;
+        bool fits;
+    } cases[] = {
+        {2, {1872, 842}, 2, true},  // 1920 x 1080: two large tiles side by side
+        {5, {1872, 842}, 3, true},  // five in two rows of three
+        {5, {1152, 462}, 3, true},  // 1200 x 700, the least window
+        {3, {1232, 482}, 3, true},  // 1280 x 720
+        {5, {800, 300}, 2, false},  // smaller than any window: the tiles stop shrinking, the grid scrolls
+    };
+    for (const Case& c : cases) {
+        const MenuChoice::GridShape shape = MenuChoice::gridShape(c.tiles, c.room);
+        const int rows = (c.tiles + shape.columns - 1) / shape.columns;
+        EXPECT_EQ(shape.columns, c.columns) << c.tiles << " in " << c.room.width() << "x" << c.room.height();
+        EXPECT_LE(shape.columns * shape.tile.width() + (shape.columns - 1) * MenuChoice::kGridSpacing, c.room.width());
+        EXPECT_EQ(rows * shape.tile.height() + (rows - 1) * MenuChoice::kGridSpacing <= c.room.height(), c.fits);
+        EXPECT_GE(shape.tile.height(), MenuChoice::kMinimumTileHeight);
+    }
+}
+
+TEST_F(MenuChoiceTest, EnterOnAFocusedTileOpensItsModule)
+{
+    signInAs(QStringLiteral("1"), std::nullopt);
+    MenuChoice* chooser = openChooser();
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    auto* tile = chooser->findChild<QAbstractButton*>(QStringLiteral("menuTile_pos"));
+    tile->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tile->hasFocus());
+    QTest::keyClick(tile, Qt::Key_Return);
+    auto* opened = qobject_cast<MainScreen*>(root->navigator().currentPage());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->accountType(), BeneficiaryType::pos);
 }
 
 TEST_F(MenuChoiceTest, BackAsksToQuitAndNoLeavesTheChooserOnScreen)
@@ -156,4 +196,11 @@ TEST_F(MenuChoiceTest, ScreenshotOfTheChooser)
     root->navigator().pop();
     openChooser();
     EXPECT_TRUE(root->grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("menu_choice_all_modules.png"))));
+    // Every tile in sight at the least window, and a tile with the keyboard focus, for the pictures.
+    MenuChoice* chooser = qobject_cast<MenuChoice*>(root->navigator().currentPage());
+    ASSERT_NE(chooser, nullptr);
+    root->resize(1200, 700);
+    EXPECT_TRUE(waitUntil([&] { return !chooser->scrolls(); }));
+    chooser->tiles().value(1)->setFocus(Qt::TabFocusReason);
+    saveScreenshots(*root, QStringLiteral("menu_choice"));
 }

@@ -1,0 +1,46 @@
+#include "support/screenshots.h"
+
+#include "app/main/my_app.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/state/theme_mode_cubit.h"
+#include "support/app_root.h"
+
+#include <QDir>
+#include <QSize>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void settle()
+{
+    // Layouts, the theme's re-polish and short entrance animations.
+    QTest::qWait(350);
+}
+
+} // namespace
+
+void saveScreenshots(MyApp& root, const QString& name)
+{
+    const QDir folder(screenshotFolder());
+    // An active window, so that the control given the focus shows its ring.
+    root.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&root));
+    auto& theme = root.registry().get<ThemeModeCubit>();
+    for (const auto& [label, mode] : {std::pair{"day", ThemeMode::light}, std::pair{"night", ThemeMode::dark}}) {
+        theme.changeThemeMode(mode);
+        for (const QSize size : {QSize(1920, 1080), QSize(1200, 700)}) {
+            root.resize(size);
+            settle();
+            const QString file = QStringLiteral("%1_%2_%3x%4.png")
+                                     .arg(name, QLatin1String(label))
+                                     .arg(size.width())
+                                     .arg(size.height());
+            EXPECT_TRUE(root.grab().save(folder.filePath(file))) << file.toStdString();
+        }
+    }
+    theme.changeThemeMode(ThemeMode::light);
+    root.resize(1280, 720);
+    settle();
+}
