@@ -1,4 +1,5 @@
 #include "app/presentation/screens/main_screen/tab_screens.h"
+#include "app/presentation/screens/orders/orders_screen.h"
 
 // One line per tab screen that the application ships:
 //     {TabScreen::sellProducts, [] { return new SellProductsScreen; }},
@@ -7,6 +8,7 @@ namespace TabScreens {
 const std::map<TabScreen, Factory>& builtInFactories()
 {
     static const std::map<TabScreen, Factory> factories = {
+        {TabScreen::orders, [] { return new OrdersScreen; }},
     };
     return factories;
 }
