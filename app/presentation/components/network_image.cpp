@@ -55,6 +55,22 @@ QFuture<QImage> decodePicture(QByteArray bytes, QSize size)
     return future;
 }
 
+HttpRequest pictureRequest(const QString& address)
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.address = address;
+    request.timeout = kFetchLimit;
+    return request;
+}
+
+// The application's picture in place of one that cannot be had.
+QFuture<QImage> decodeFallback(QSize size)
+{
+    return decodeAssetPicture({NetworkImageLoader::kFallbackAsset}, size,
+                              [size](QImage decoded) { return coverAndCrop(decoded, size); });
+}
+
 bool isWebAddress(const QString& address)
 {
     const QUrl url(address);
@@ -91,11 +107,7 @@ QCoro::Task<> NetworkImageLoader::load(QString address, QSize size)
     QImage image;
     if (isWebAddress(address)) {
         try {
-            HttpRequest request;
-            request.method = QByteArrayLiteral("GET");
-            request.address = address;
-            request.timeout = kFetchLimit;
-            const HttpReply reply = co_await HttpTransport::send(std::move(request));
+            const HttpReply reply = co_await HttpTransport::send(pictureRequest(address));
             if (reply.status == 200)
                 image = co_await decodePicture(reply.body, size);
         } catch (const std::exception&) {
@@ -103,7 +115,7 @@ QCoro::Task<> NetworkImageLoader::load(QString address, QSize size)
         }
     }
     if (image.isNull())
-        image = co_await decodeAssetPicture({kFallbackAsset}, size, [size](QImage decoded) { return coverAndCrop(decoded, size); });
+        image = co_await decodeFallback(size);
     const QString key = cacheKey(address, size);
     ImageCache::instance().insert(key, QPixmap::fromImage(image));
     m_pending.remove(key);

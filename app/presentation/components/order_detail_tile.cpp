@@ -178,7 +178,7 @@ int OrderDetailTile::draw(QPainter* painter, const QRect& rect, const QPalette& 
 }
 
 OrderLineListModel::OrderLineListModel(QObject* parent)
-    : RecordListModel<OrderProductModel>([](const OrderProductModel& line) { return line.productName; }, parent)
+    : RecordListModel<OrderProductModel>([](const OrderProductModel& line) -> QString { return line.productName; }, parent)
 {
 }
 

@@ -226,7 +226,7 @@ int OrderTile::draw(QPainter* painter, const QRect& rect, const QPalette& palett
 
 OrderListModel::OrderListModel(OrderStatus status, QObject* parent)
     : RecordListModel<OrderModel>(
-          [](const OrderModel& order) { return OrderTile::referenceText(order) + QLatin1Char(' ') + OrderTile::productsText(order); },
+          [](const OrderModel& order) -> QString { return OrderTile::referenceText(order) + QLatin1Char(' ') + OrderTile::productsText(order); },
           parent)
     , m_status(status)
 {

@@ -4,7 +4,9 @@
 #include "app/data/local_storage.h"
 #include "app/data/requests/order_action_time_limit.h"
 #include "app/data/storage_keys.h"
+#include "app/main/root_registry.h"
 #include "app/presentation/components/order_tile.h"
+#include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/modal_overlay.h"
 #include "app/presentation/components/snack_bar.h"
@@ -27,6 +29,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -339,8 +343,13 @@ TEST_F(OrdersScreenTest, TheButtonsFollowTheStatusAndReadyShowsItsPanelAtOnce)
     root->navigator().push(details);
     QTest::mouseClick(child<QAbstractButton>(details, "readyOrderButton"), Qt::LeftButton);
     EXPECT_TRUE(details->isReadyMarked());
-    ASSERT_TRUE(waitUntil([&] { return child<QWidget>(details, "readyPanel") != nullptr || child<QWidget>(details, "orderActions")->findChild<QWidget*>(); }));
-    EXPECT_EQ(requestsTo(kSales + "BeneficiaryOrderReady/S-1"), 0) << "no answer yet";
+    // While the request runs the area shows the loader; as soon as the machine moves on to
+    // another request, the panel shows, the ready answer still awaited.
+    RootRegistry::of(details)->get<MerchantBloc>().add(AccountBalanceEvent());
+    ASSERT_TRUE(waitUntil([&] { return child<QWidget>(details, "readyPanel") != nullptr; }));
+    EXPECT_EQ(child<QAbstractButton>(details, "rejectOrderButton"), nullptr);
+    EXPECT_NE(child<QAbstractButton>(details, "readyPanelOrdersButton"), nullptr);
+    EXPECT_EQ(requestsTo(kSales + "BeneficiaryOrderReady/S-1"), 1);
 }
 
 TEST_F(OrdersScreenTest, LeavingTheModuleOrSigningOutStopsBothPolls)
