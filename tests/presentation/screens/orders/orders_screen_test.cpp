@@ -370,6 +370,7 @@ TEST_F(OrdersScreenTest, LeavingTheModuleOrSigningOutStopsBothPolls)
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kNewOrders) >= 26; })) << "24 refreshes and one background poll more";
 
     // Through the module chooser, opened over the main screen as the account tab does.
+    currentAuth->beneficiaryId = QStringLiteral("B-7");
     currentAuth->beneficiaryCatCode = QStringLiteral("300");
     auto* chooser = new MenuChoice;
     root->navigator().push(chooser);
@@ -394,8 +395,11 @@ TEST_F(OrdersScreenTest, ScreenshotsOfTheOrdersAndOfTheDetailInEachStatus)
     for (const char* language : {"fr", "en"}) {
         for (const auto& [theme, mode] : {std::pair{"light", 1.0}, std::pair{"dark", 0.0}}) {
             AppLocalizations::setActiveLanguage(QString::fromLatin1(language));
+            QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QString::fromLatin1(language)));
             QCoro::waitFor(LocalStorage(StorageKeys::themeMode).setData(mode));
             for (const QSize& size : {QSize(1200, 700), QSize(1920, 1080)}) {
+                // Every opening sees its orders for the first time, so that the pop-up shows.
+                NewOrderNotificationService::instance().reset({sound, wake, &clock});
                 MainScreen* main = open(BeneficiaryType::restaurant);
                 root->resize(size);
                 OrdersScreen* orders = ordersOf(main);
@@ -416,4 +420,5 @@ TEST_F(OrdersScreenTest, ScreenshotsOfTheOrdersAndOfTheDetailInEachStatus)
         }
     }
     QCoro::waitFor(LocalStorage(StorageKeys::themeMode).setData(1.0));
+    QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("fr")));
 }
