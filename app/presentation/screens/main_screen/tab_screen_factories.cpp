@@ -1,4 +1,5 @@
 #include "app/presentation/screens/main_screen/tab_screens.h"
+#include "app/presentation/screens/orders/orders_screen.h"
 
 #include "app/presentation/screens/home_tabs/pos/sale_history_screen.h"
 #include "app/presentation/screens/home_tabs/account_screen/account_screen.h"
@@ -12,6 +13,7 @@ const std::map<TabScreen, Factory>& builtInFactories()
     static const std::map<TabScreen, Factory> factories = {
         {TabScreen::saleHistory, [] { return new SaleHistoryScreen; }},
         {TabScreen::account, [] { return new AccountScreen; }},
+        {TabScreen::orders, [] { return new OrdersScreen; }},
     };
     return factories;
 }

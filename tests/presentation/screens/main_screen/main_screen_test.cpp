@@ -151,10 +151,12 @@ TEST_F(MainScreenTest, EachModuleShowsItsTabsWithTheAccountTabLast)
         ASSERT_EQ(entries.size(), c.screens.size() - 1) << "the account tab is reached through the tile";
         EXPECT_EQ(entries.first()->text(), c.firstLabel);
         EXPECT_EQ(screen->sidebar()->accountIndex(), c.screens.size() - 1);
-        // Every tab shows its placeholder until its screen exists.
-        auto* placeholder = qobject_cast<TabPlaceholder*>(screen->currentTab());
-        ASSERT_NE(placeholder, nullptr);
-        EXPECT_EQ(placeholder->title(), c.firstLabel);
+        // The first tab shows its screen, or its placeholder until that screen exists.
+        QString firstName = c.screens.first();
+        firstName[0] = firstName[0].toLower();
+        EXPECT_EQ(screen->currentTab()->objectName(), firstName);
+        if (auto* placeholder = qobject_cast<TabPlaceholder*>(screen->currentTab()))
+            EXPECT_EQ(placeholder->title(), c.firstLabel);
     }
 }
 
