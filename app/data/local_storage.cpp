@@ -16,23 +16,25 @@ QCoro::Task<QVariant> LocalStorage::getData() const
     }
 }
 
-QCoro::Task<> LocalStorage::setData(const QVariant& value) const
+QCoro::Task<bool> LocalStorage::setData(const QVariant& value) const
 {
     try {
         PreferenceStore::instance().setValue(key, value);
+        co_return true;
     } catch (const std::exception& error) {
         // The value itself is never logged: it may be a password or a token.
         qWarning().noquote() << "ERROR ADD DATA TO STORAGE: " + QString::fromUtf8(error.what()) + "\n" + key;
     }
-    co_return;
+    co_return false;
 }
 
-QCoro::Task<> LocalStorage::removeData() const
+QCoro::Task<bool> LocalStorage::removeData() const
 {
     try {
         PreferenceStore::instance().remove(key);
+        co_return true;
     } catch (const std::exception& error) {
         qWarning().noquote() << "ERROR REMOVE DATA FROM STORAGE: " + QString::fromUtf8(error.what()) + "\n" + key;
     }
-    co_return;
+    co_return false;
 }
