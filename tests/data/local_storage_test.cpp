@@ -191,8 +191,8 @@ TEST_F(LocalStorageTest, AWriteThatCannotReachTheDiskKeepsTheOldFileAndValueAndS
 {
     set(StorageKeys::accountId, QStringLiteral("old"));
     set(StorageKeys::credentials, QStringList{"awa", "secret"});
-    set(StorageKeys::offLineCashSales, QStringLiteral(R"([{"transaction":{"SalesId":"s1","Label":"%1"}}])")
-                                           .arg(QString(400, QLatin1Char('x'))));
+    set(StorageKeys::offLineCashSales, QStringLiteral(R"([{"transaction":{"SalesId":"s1"}}])"));
+    set("note", QString(400, QLatin1Char('x'))); // every version of the file is larger than the room below
     const QByteArray before = fileBytes(storeFile());
     const QStringList filesBefore = filesIn(storeDir());
     // No room at all (not even for the lock file), then room for the lock file but only for the

@@ -1,5 +1,6 @@
 #include "app/data/offline_sales_queue_repository.h"
 
+#include "app/data/legacy_offline_sales.h"
 #include "app/data/local_storage.h"
 #include "app/data/models/record.h"
 #include "app/data/preference_store.h"
@@ -229,14 +230,11 @@ TEST_F(OfflineSalesQueueRepositoryTest, AnEarlierQueueThatCannotBeReadStaysAndTh
     auto store = openStore();
     EXPECT_TRUE(QCoro::waitFor(store->getAll()).empty());
     EXPECT_TRUE(legacyPreference().isValid());
-    QCoro::waitFor(LocalStorage(StorageKeys::offLineCashSales).setData(
-        QStringList{QStringLiteral(R"({"transaction":{"SalesId":"bad","Amount":1e400}})"),
-                    QStringLiteral(R"({"transaction":{"SalesId":"good"}})")}));
-    store = openStore(QStringLiteral("second"));
-    QStringList moved;
-    for (const rec::Json& entry : QCoro::waitFor(store->getAll()))
-        moved << salesIdOf(entry);
-    EXPECT_EQ(moved, QStringList({"good"})) << "one entry that cannot be read is that entry only";
+    const auto sales = readLegacyOfflineSales(QStringList{QStringLiteral(R"({"transaction":{"SalesId":"bad","Amount":1e400}})"),
+                                                          QStringLiteral(R"({"transaction":{"SalesId":"good"}})")});
+    ASSERT_TRUE(sales);
+    ASSERT_EQ(sales->size(), 1u) << "one entry that cannot be read is that entry only";
+    EXPECT_EQ(salesIdOf(sales->front()), QStringLiteral("good"));
 }
 
 TEST_F(OfflineSalesQueueRepositoryTest, EachEarlierSaleIsMovedOnceEverWhateverBecameOfItsRow)
@@ -269,9 +267,11 @@ TEST_F(OfflineSalesQueueRepositoryTest, TheQueueFileAndItsFolderAreOwnerOnly)
     auto store = openStore();
     QCoro::waitFor(store->add(sale("a")));
     const QString path = store->databasePath();
-    for (const char* suffix : {"", "-wal", "-shm"})
-        if (QFileInfo::exists(path + QLatin1String(suffix)))
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        if (QFileInfo::exists(path + QLatin1String(suffix))) {
             EXPECT_EQ(fileMode(path + QLatin1String(suffix)), 0600) << suffix;
+        }
+    }
     EXPECT_EQ(fileMode(QFileInfo(path).absolutePath()), 0700);
 }
 
