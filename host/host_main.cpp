@@ -5,6 +5,7 @@
 #include "host/host_application.h"
 #include "host/host_window.h"
 #include "host/program_identity.h"
+#include "host/running_instance.h"
 #include "platform/com_apartment.h"
 #include "platform/console.h"
 #include "platform/dpi_awareness.h"
@@ -30,6 +31,15 @@ int runHost(int& argc, char** argv, std::vector<std::string> entryArguments)
     fonts.reset();
     library.join();
 
+    // A second start brings the running copy to the front and ends.
+    const QString instanceFolder = RunningInstance::defaultFolder();
+    std::unique_ptr<RunningInstance> instance = RunningInstance::claim(instanceFolder);
+    if (!instance) {
+        const bool shown = RunningInstance::askToShow(instanceFolder);
+        std::fprintf(stderr, "merchant: already running%s\n", shown ? "; its window was brought to the front" : "");
+        return 0;
+    }
+
     HostWindow window(std::move(entryArguments), dataDirectory);
     installFirstFrameProbe(&window);
     if (!window.open(QStringLiteral("Brivo Dezidu"), QPoint(10, 10), QSize(1280, 720))) {
@@ -37,5 +47,10 @@ int runHost(int& argc, char** argv, std::vector<std::string> entryArguments)
         return 1;
     }
     window.setQuitWhenClosed(true);
+    QObject::connect(instance.get(), &RunningInstance::showRequested, &window, [&window] {
+        window.bringToFront();
+        std::printf("merchant: another start brought this window to the front\n");
+        std::fflush(stdout);
+    });
     return application.exec();
 }

@@ -60,6 +60,17 @@ void HostWindow::embedContent(QWidget* root)
         showMaximized();
 }
 
+void HostWindow::bringToFront()
+{
+    if (!m_content)
+        return;
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void HostWindow::setFrameworkErrorHook(FrameworkErrorHook hook)
 {
     if (auto* application = qobject_cast<HostApplication*>(QCoreApplication::instance()))

@@ -27,6 +27,10 @@ public:
     bool open(const QString& title, QPoint origin, QSize size);
     QString errorString() const { return m_error; }
 
+    // Shows the window again if it was minimised, raises it and gives it the focus; nothing
+    // while the application has not shown its first screen.
+    void bringToFront();
+
     // When set, closing the window ends the event loop.
     void setQuitWhenClosed(bool quit) { m_quitWhenClosed = quit; }
 

@@ -19,14 +19,14 @@ QCoro::Task<QVariant> LocalStorage::getData() const
     }
 }
 
-QCoro::Task<> LocalStorage::setData(const QVariant& value) const
+QCoro::Task<bool> LocalStorage::setData(const QVariant& value) const
 {
-    co_await PreferenceWriter::instance().set(key, value);
+    co_return co_await PreferenceWriter::instance().set(key, value);
 }
 
-QCoro::Task<> LocalStorage::removeData() const
+QCoro::Task<bool> LocalStorage::removeData() const
 {
-    co_await PreferenceWriter::instance().remove(key);
+    co_return co_await PreferenceWriter::instance().remove(key);
 }
 
 void LocalStorage::waitForPendingWrites()

@@ -19,11 +19,13 @@ public:
     // The stored value, or an invalid QVariant when absent. Never fails.
     QCoro::Task<QVariant> getData() const;
     // Stores the value; its kind follows the value (bool, real, integer, text, list of texts).
-    // None, or a list that holds anything but texts, is refused, logged with the key, and the
-    // old value stays; so does a write that fails. Completes once the value is on disk.
-    QCoro::Task<> setData(const QVariant& value) const;
-    // Removes the key; nothing happens when it is absent. Completes once it is gone from disk.
-    QCoro::Task<> removeData() const;
+    // True once the value is on disk. None, a list that holds anything but texts, or a value
+    // that cannot be written (full disk, unwritable or unreadable file) gives false, logged with
+    // the key; the old value stays then.
+    QCoro::Task<bool> setData(const QVariant& value) const;
+    // Removes the key; true once it is gone from the disk (at once when it is absent). False,
+    // logged with the key, when the file cannot be written; the value stays then.
+    QCoro::Task<bool> removeData() const;
 
     // Blocks until every change made so far is on disk (a store reopened elsewhere, tests).
     static void waitForPendingWrites();

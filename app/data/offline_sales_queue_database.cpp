@@ -1,5 +1,6 @@
 #include "app/data/offline_sales_queue_database.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -102,6 +103,54 @@ void setUpSchema(SqliteDatabase& db)
     transaction.commit();
 }
 
+// The sales moved in from the earlier storage scheme, by the SHA-256 of their JSON text, so that
+// none is queued again while the earlier store still holds it.
+void setUpLegacyMovedTable(SqliteDatabase& db)
+{
+    db.exec("CREATE TABLE IF NOT EXISTS legacy_moved_sales ("
+            "content_hash TEXT PRIMARY KEY NOT NULL, "
+            "moved_at TEXT NOT NULL) WITHOUT ROWID");
+}
+
+QByteArray contentHash(const QByteArray& payloadJson)
+{
+    return QCryptographicHash::hash(payloadJson, QCryptographicHash::Sha256).toHex();
+}
+
+// Takes the group's and the others' access away; the owner's stays as it is.
+bool takeAccessFromOthers(const QString& path)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    return !(permissions & others) || QFile::setPermissions(path, permissions & ~others);
+}
+
+// The queue holds the merchant's sales: its folder and files are kept from other users.
+void keepOwnerOnly(const QString& folder, const QString& path)
+{
+    bool limited = takeAccessFromOthers(folder);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString file = path + QLatin1String(suffix);
+        if (QFileInfo::exists(file))
+            limited = takeAccessFromOthers(file) && limited;
+    }
+    if (!limited)
+        qWarning().noquote() << "Offline sale queue: access to" << folder << "could not be limited to its owner";
+}
+
+// A file or folder that cannot be written is named, rather than SQLite's "readonly database".
+[[noreturn]] void rethrowNamingTheFolder(const QString& folder, const QString& path)
+{
+    const QFileInfo folderInfo(folder);
+    const QFileInfo fileInfo(path);
+    if (!folderInfo.isWritable())
+        throw std::runtime_error("the folder of the offline sale queue is not writable: " + folder.toStdString());
+    if (fileInfo.exists() && !fileInfo.isWritable())
+        throw std::runtime_error("the offline sale queue file is not writable: " + path.toStdString());
+    throw;
+}
+
 } // namespace
 
 std::unique_ptr<OfflineSalesQueueDatabase> OfflineSalesQueueDatabase::open(const QString& path,
@@ -113,18 +162,28 @@ std::unique_ptr<OfflineSalesQueueDatabase> OfflineSalesQueueDatabase::open(const
     if (!QFileInfo::exists(path))
         takeOverFirstOlderCopy(path, olderCopies);
 
-    SqliteDatabase db = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWriteCreate);
-    sqlite3_busy_timeout(db.handle(), kBusyTimeoutMs);
-    db.exec("PRAGMA journal_mode = WAL");
-    db.exec("PRAGMA synchronous = FULL");
-    setUpSchema(db);
-    return std::unique_ptr<OfflineSalesQueueDatabase>(new OfflineSalesQueueDatabase(std::move(db)));
+    try {
+        SqliteDatabase db = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWriteCreate);
+        // Before the write-ahead log is made: SQLite gives it the mode of the database file.
+        keepOwnerOnly(folder, path);
+        sqlite3_busy_timeout(db.handle(), kBusyTimeoutMs);
+        db.exec("PRAGMA journal_mode = WAL");
+        db.exec("PRAGMA synchronous = FULL");
+        setUpSchema(db);
+        setUpLegacyMovedTable(db);
+        keepOwnerOnly(folder, path);
+        return std::unique_ptr<OfflineSalesQueueDatabase>(new OfflineSalesQueueDatabase(std::move(db)));
+    } catch (const SqliteError&) {
+        rethrowNamingTheFolder(folder, path);
+    }
 }
 
 OfflineSalesQueueDatabase::OfflineSalesQueueDatabase(SqliteDatabase db)
     : m_db(std::move(db))
     , m_insert(m_db.prepare("INSERT OR ABORT INTO offline_sales_queue (payload, created_at) VALUES (?1, ?2)"))
     , m_findPayload(m_db.prepare("SELECT 1 FROM offline_sales_queue WHERE payload = ?1 LIMIT 1"))
+    , m_findMoved(m_db.prepare("SELECT 1 FROM legacy_moved_sales WHERE content_hash = ?1"))
+    , m_rememberMoved(m_db.prepare("INSERT INTO legacy_moved_sales (content_hash, moved_at) VALUES (?1, ?2)"))
     , m_selectAll(m_db.prepare("SELECT id, payload, created_at FROM offline_sales_queue ORDER BY id ASC"))
     , m_delete(m_db.prepare("DELETE FROM offline_sales_queue WHERE id = ?1"))
 {
@@ -136,17 +195,32 @@ qint64 OfflineSalesQueueDatabase::insert(const QByteArray& payloadJson, const QS
     return m_db.lastInsertRowId();
 }
 
-void OfflineSalesQueueDatabase::insertMissing(const std::vector<QByteArray>& payloadsJson, const QString& createdAt)
+std::vector<std::optional<qint64>> OfflineSalesQueueDatabase::moveLegacySales(const std::vector<LegacySale>& sales,
+                                                                              const QString& createdAt)
 {
+    const QByteArray created = createdAt.toUtf8();
+    std::vector<std::optional<qint64>> rowIds;
     SqliteTransaction transaction(m_db);
-    for (const QByteArray& payload : payloadsJson) {
-        const bool queued = m_findPayload.restart().bind(1, payload).step();
-        m_findPayload.restart();
-        if (queued)
+    for (const LegacySale& sale : sales) {
+        const QByteArray hash = contentHash(sale.payloadJson);
+        const bool movedBefore = m_findMoved.restart().bind(1, hash).step();
+        m_findMoved.restart();
+        if (movedBefore) {
+            rowIds.emplace_back();
             continue;
-        m_insert.restart().bind(1, payload).bind(2, createdAt.toUtf8()).run();
+        }
+        const bool queued = !sale.queue || m_findPayload.restart().bind(1, sale.payloadJson).step();
+        m_findPayload.restart();
+        if (queued) {
+            rowIds.emplace_back();
+        } else {
+            m_insert.restart().bind(1, sale.payloadJson).bind(2, created).run();
+            rowIds.emplace_back(m_db.lastInsertRowId());
+        }
+        m_rememberMoved.restart().bind(1, hash).bind(2, created).run();
     }
     transaction.commit();
+    return rowIds;
 }
 
 std::vector<rec::Json> OfflineSalesQueueDatabase::readAll()
@@ -155,19 +229,19 @@ std::vector<rec::Json> OfflineSalesQueueDatabase::readAll()
     m_selectAll.restart();
     while (m_selectAll.step()) {
         const qint64 id = m_selectAll.columnInt(0);
-        if (!m_selectAll.columnIsText(1))
-            continue;
         rec::Json payload;
-        try {
-            payload = rec::parse(m_selectAll.columnText(1));
-        } catch (const rec::FormatError&) {
-            qWarning().noquote() << QStringLiteral("Offline sale queue: row %1 is skipped, its payload is not valid "
-                                                   "JSON; the row is kept")
+        if (m_selectAll.columnIsText(1)) {
+            try {
+                payload = rec::parse(m_selectAll.columnText(1));
+            } catch (const rec::FormatError&) {
+            }
+        }
+        if (!payload.is_object()) {
+            qWarning().noquote() << QStringLiteral("Offline sale queue: row %1 is skipped, its payload is not the JSON "
+                                                   "text of an object; the row is kept")
                                         .arg(id);
             continue;
         }
-        if (!payload.is_object())
-            continue;
         payload[kQueueIdKey] = id;
         entries.push_back(std::move(payload));
     }

@@ -14,6 +14,17 @@
 
 #include <stdexcept>
 
+namespace {
+
+// A sale of the earlier scheme as it is queued and remembered: its JSON text without a queue id.
+QByteArray legacyPayload(rec::Json sale)
+{
+    sale.erase("__queueId");
+    return rec::dumpUtf8(sale);
+}
+
+} // namespace
+
 OfflineSalesQueueRepository::Locations OfflineSalesQueueRepository::defaultLocations()
 {
     const QString fileNameText = QString::fromLatin1(fileName);
@@ -81,21 +92,35 @@ QCoro::Task<> OfflineSalesQueueRepository::_migrateLegacyIfNeeded()
     const auto sales = readLegacyOfflineSales(stored);
     if (!sales)
         co_return; // not a JSON array: the preference stays as it is
-    std::vector<QByteArray> payloads;
-    payloads.reserve(sales->size());
+    std::vector<OfflineSalesQueueDatabase::LegacySale> moves;
+    moves.reserve(sales->size());
     for (const rec::Json& sale : *sales)
-        payloads.push_back(rec::dumpUtf8(sale));
+        moves.push_back({legacyPayload(sale)});
     const QString createdAt = localIsoTimestampNow();
     try {
-        const QFuture<void> moved =
-            m_worker.run([this, payloads, createdAt] { m_database->insertMissing(payloads, createdAt); });
+        const QFuture<void> moved = m_worker.run([this, moves, createdAt] { m_database->moveLegacySales(moves, createdAt); });
         co_await moved;
     } catch (const std::exception& error) {
         // Nothing was moved; the preference stays and the move is tried again at the next start.
         qWarning().noquote() << "Offline sale queue: the earlier queue could not be moved:" << error.what();
         co_return;
     }
-    co_await legacy.removeData();
+    if (!co_await legacy.removeData())
+        qWarning().noquote() << "Offline sale queue: the earlier queue was moved but stays in the preferences; "
+                                "its sales are not queued again";
+}
+
+QCoro::Task<std::vector<std::optional<qint64>>> OfflineSalesQueueRepository::moveLegacySales(std::vector<LegacySale> sales)
+{
+    std::vector<OfflineSalesQueueDatabase::LegacySale> moves;
+    moves.reserve(sales.size());
+    for (const LegacySale& entry : sales)
+        moves.push_back({legacyPayload(entry.sale), entry.queue});
+    const QString createdAt = localIsoTimestampNow();
+    co_await init();
+    const QFuture<std::vector<std::optional<qint64>>> moved =
+        m_worker.run([this, moves, createdAt] { return m_database->moveLegacySales(moves, createdAt); });
+    co_return co_await moved;
 }
 
 QCoro::Task<qint64> OfflineSalesQueueRepository::add(rec::Json payload)

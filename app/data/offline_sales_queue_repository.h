@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class OfflineSalesQueueDatabase;
@@ -24,7 +25,9 @@ class OfflineSalesQueueDatabase;
 // of its own, so that the disk never holds up the UI thread; every operation is awaited there.
 // The first call of any operation opens the file (once, however many calls arrive meanwhile) and
 // moves the queue of the earlier storage scheme, the preference "offLineCashSales", into the
-// table. A failed opening makes every later call fail with the same error until the next start.
+// table. A sale of that scheme is moved once ever, even when the preference cannot be removed
+// afterwards. A failed opening makes every later call fail with the same error until the next
+// start.
 class OfflineSalesQueueRepository {
 public:
     static constexpr const char* fileName = "merchant_offline_sales.db";
@@ -58,6 +61,14 @@ public:
     QCoro::Task<std::vector<rec::Json>> getAll();
     // Deletes the row with that id; nothing happens when there is none.
     QCoro::Task<> removeById(qint64 id);
+    // Moves sales of the earlier storage scheme (without their "__queueId") into the queue in
+    // one transaction, each at most once ever; a sale with `queue` false is only remembered as
+    // moved. Gives, in order, the row id of each sale queued now, nothing for the others.
+    struct LegacySale {
+        rec::Json sale;
+        bool queue = true;
+    };
+    QCoro::Task<std::vector<std::optional<qint64>>> moveLegacySales(std::vector<LegacySale> sales);
 
 private:
     QCoro::Task<> _initInternal();

@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -18,6 +20,8 @@ const char* const kFileName = "preferences.json";
 // A protected value is kept as {"protected": "<base64 of the sealed JSON text of the value>"};
 // plain values are never objects, so the two cannot be confused.
 const char* const kProtectedTag = "protected";
+// How long a write waits for another process's write of the same file.
+constexpr int kLockWaitMs = 5000;
 
 std::unique_ptr<PreferenceStore>& processStore()
 {
@@ -121,39 +125,102 @@ bool PreferenceStore::isProtectedKey(const QString& key)
 void PreferenceStore::load()
 {
     QFile file(m_filePath);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "GET DATA FROM STORAGE: cannot open" << m_filePath << file.errorString();
+    if (!file.exists()) {
+        m_values = rec::Json::object();
+        m_loadedContent.clear();
+        m_unreadable.clear();
         return;
     }
-    const QByteArray content = file.readAll();
+    QByteArray content;
+    if (file.open(QIODevice::ReadOnly))
+        content = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        if (m_unreadable.isEmpty())
+            qWarning().noquote() << "GET DATA FROM STORAGE: cannot read" << m_filePath << file.errorString()
+                                 << "; the file is kept and no value is written until it can be read";
+        m_unreadable = file.errorString();
+        m_values = rec::Json::object();
+        m_loadedContent.clear();
+        return;
+    }
     file.close();
+    if (m_unreadable.isEmpty() && content == m_loadedContent && !content.isEmpty())
+        return; // unchanged since it was last read or written here
+    m_unreadable.clear();
+    m_values = rec::Json::object();
+    m_loadedContent.clear();
     try {
         rec::Json parsed = rec::parse(content);
         if (!parsed.is_object())
             throw rec::FormatError("the store is not a JSON object");
         m_values = std::move(parsed);
+        m_loadedContent = content;
     } catch (const std::exception& error) {
-        // Keep the damaged file for inspection; start from defaults without overwriting it.
-        const QString aside = m_filePath + QStringLiteral(".damaged-")
-                              + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        QFile::rename(m_filePath, aside);
-        qWarning().noquote() << "GET DATA FROM STORAGE: the preference file is unreadable (" << error.what()
-                             << "); it was kept as" << aside << "and defaults are used";
-        m_values = rec::Json::object();
+        setAsideDamaged(QString::fromUtf8(error.what()));
     }
 }
 
-void PreferenceStore::save()
+void PreferenceStore::setAsideDamaged(const QString& reason)
+{
+    // Kept for inspection under a name of its own; defaults are used from then on.
+    const QString stem = m_filePath + QStringLiteral(".damaged-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = stem;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stem + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(m_filePath, aside)) {
+        m_unreadable = QStringLiteral("the damaged file could not be set aside");
+        qWarning().noquote() << "GET DATA FROM STORAGE: the preference file is unreadable (" << reason
+                             << ") and could not be set aside; it is kept in place and no value is written";
+        return;
+    }
+    qWarning().noquote() << "GET DATA FROM STORAGE: the preference file is unreadable (" << reason
+                         << "); it was kept as" << aside << "and defaults are used";
+}
+
+void PreferenceStore::update(const std::function<bool(rec::Json&)>& change)
+{
+    // Writers of other processes wait for each other; a lock left by a crashed process is taken over.
+    QLockFile lock(m_filePath + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs)) {
+        switch (lock.error()) {
+        case QLockFile::LockFailedError:
+            throw std::runtime_error("the preference file is being written by another process");
+        case QLockFile::PermissionError:
+            throw std::runtime_error("the preference folder is not writable: " + m_directory.toStdString());
+        default:
+            throw std::runtime_error("cannot write the preference file: its lock file cannot be made (is the disk full?)");
+        }
+    }
+    load(); // takes in what other processes wrote since
+
+    if (!m_unreadable.isEmpty())
+        throw std::runtime_error("the preference file cannot be read (" + m_unreadable.toStdString()
+                                 + "); it is kept and not overwritten");
+    rec::Json next = m_values;
+    if (!change(next))
+        return;
+    m_loadedContent = save(next);
+    m_values = std::move(next);
+}
+
+QByteArray PreferenceStore::save(const rec::Json& values)
 {
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot open the preference file: " + file.errorString().toStdString());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(rec::dumpUtf8(m_values));
+    // The buffered bytes must reach the temporary file before it may replace the good one: a
+    // failed flush inside commit() would go unreported and leave an empty or cut file in place.
+    const QByteArray content = rec::dumpUtf8(values);
+    if (file.write(content) != content.size() || !file.flush()) {
+        const std::string why = file.errorString().toStdString();
+        file.cancelWriting();
+        throw std::runtime_error("cannot write the preference file: " + why);
+    }
     if (!file.commit())
         throw std::runtime_error("cannot write the preference file: " + file.errorString().toStdString());
+    return content;
 }
 
 std::optional<QVariant> PreferenceStore::value(const QString& key)
@@ -186,29 +253,16 @@ void PreferenceStore::setValue(const QString& key, const QVariant& value)
             throw std::runtime_error("the value could not be protected");
         stored = rec::Json::object({{kProtectedTag, sealed.toBase64().toStdString()}});
     }
-    rec::Json previous = m_values;
-    m_values[rec::toStd(key)] = std::move(stored);
-    try {
-        save();
-    } catch (...) {
-        m_values = std::move(previous);
-        throw;
-    }
+    update([&](rec::Json& values) {
+        values[rec::toStd(key)] = std::move(stored);
+        return true;
+    });
 }
 
 void PreferenceStore::remove(const QString& key)
 {
     const std::string stdKey = rec::toStd(key);
-    if (!m_values.contains(stdKey))
-        return;
-    rec::Json previous = m_values;
-    m_values.erase(stdKey);
-    try {
-        save();
-    } catch (...) {
-        m_values = std::move(previous);
-        throw;
-    }
+    update([&](rec::Json& values) { return values.erase(stdKey) > 0; });
 }
 
 QVariant PreferenceStore::storedForm(const QVariant& value)

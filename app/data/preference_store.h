@@ -7,12 +7,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 // The per-user preference file behind LocalStorage: one JSON object, key -> value, in the
 // application's config folder. Every change rewrites the file atomically (write to a temporary
-// file, sync, rename), so a crash at any moment leaves either the old or the new file.
+// file, sync, rename), so a crash at any moment leaves either the old or the new file; a write
+// that fails (full disk, read-only file or folder) leaves the old file and the old value and
+// throws. Writers of other processes are taken in: a change is made under a lock file beside the
+// store, on the file as it is on disk at that moment (re-read when it changed since it was read).
+// A file that exists but cannot be read is never overwritten: writes are refused until it can
+// be read. A file that is not a JSON object is set aside as "preferences.json.damaged-<time>".
 // Values keep their exact kind: boolean, integer, real, text or list of texts. The values of
 // "credentials" and "authData" are stored protected for the current OS user.
 class PreferenceStore {
@@ -28,8 +34,10 @@ public:
 
     // Absent when the key was never written, or when a protected value cannot be read back.
     std::optional<QVariant> value(const QString& key);
-    // Throws std::runtime_error (message without the value) when the value cannot be stored.
+    // Throws std::invalid_argument for a value of another kind, std::runtime_error (message
+    // without the value) when the value cannot be stored; the old value stays then.
     void setValue(const QString& key, const QVariant& value);
+    // Throws std::runtime_error when the file cannot be written; the value stays then.
     void remove(const QString& key);
 
     static bool isProtectedKey(const QString& key);
@@ -39,10 +47,18 @@ public:
 
 private:
     void load();
-    void save();
+    void setAsideDamaged(const QString& reason);
+    // Applies the change to the values as they are on disk and writes them, under the lock.
+    void update(const std::function<bool(nlohmann::ordered_json&)>& change);
+    // Gives the bytes written.
+    QByteArray save(const nlohmann::ordered_json& values);
 
     QString m_directory;
     QString m_filePath;
     nlohmann::ordered_json m_values;
+    // The file's bytes as last read or written here: a change on disk by anyone else differs.
+    QByteArray m_loadedContent;
+    // Why the file on disk could not be read; empty when it could. Writes are refused meanwhile.
+    QString m_unreadable;
     std::unique_ptr<platform::ValueProtector> m_protector;
 };

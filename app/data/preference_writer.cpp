@@ -52,24 +52,24 @@ std::optional<QVariant> PreferenceWriter::stored(const QString& key)
     return PreferenceStore::instance().value(key);
 }
 
-QCoro::Task<> PreferenceWriter::set(const QString& key, const QVariant& value)
+QCoro::Task<bool> PreferenceWriter::set(const QString& key, const QVariant& value)
 {
     QVariant normal;
     try {
         normal = PreferenceStore::storedForm(value);
     } catch (const std::exception& error) {
         logFailure(false, QString::fromUtf8(error.what()), key);
-        co_return;
+        co_return false;
     }
-    co_await enqueue(key, std::move(normal));
+    co_return co_await enqueue(key, std::move(normal));
 }
 
-QCoro::Task<> PreferenceWriter::remove(const QString& key)
+QCoro::Task<bool> PreferenceWriter::remove(const QString& key)
 {
     return enqueue(key, std::nullopt);
 }
 
-QCoro::Task<> PreferenceWriter::enqueue(const QString& key, std::optional<QVariant> value)
+QCoro::Task<bool> PreferenceWriter::enqueue(const QString& key, std::optional<QVariant> value)
 {
     Job job{++m_nextSequence, key, value, std::make_shared<PreferenceWriteDone>()};
     m_pending.insert(key, Pending{job.sequence, std::move(value)});
@@ -81,6 +81,7 @@ QCoro::Task<> PreferenceWriter::enqueue(const QString& key, std::optional<QVaria
     m_wake.notify_one();
     if (!done->finished)
         co_await qCoro(done.get(), &PreferenceWriteDone::done);
+    co_return done->ok;
 }
 
 void PreferenceWriter::waitUntilIdle()
@@ -102,26 +103,27 @@ void PreferenceWriter::run()
             m_busy = true;
         }
         // Only the last change of each key in the batch is written; the earlier ones are done
-        // when it is.
+        // when it is, with its outcome.
         QHash<QString, quint64> lastOfKey;
         for (const Job& job : batch)
             lastOfKey.insert(job.key, job.sequence);
-        std::vector<std::pair<const Job*, QString>> results;
+        QHash<QString, QString> errorOfKey;
         for (const Job& job : batch) {
-            QString error;
-            if (lastOfKey.value(job.key) == job.sequence) {
-                try {
-                    std::lock_guard lock(m_storeMutex);
-                    if (job.value)
-                        PreferenceStore::instance().setValue(job.key, *job.value);
-                    else
-                        PreferenceStore::instance().remove(job.key);
-                } catch (const std::exception& failure) {
-                    error = QString::fromUtf8(failure.what());
-                }
+            if (lastOfKey.value(job.key) != job.sequence)
+                continue;
+            try {
+                std::lock_guard lock(m_storeMutex);
+                if (job.value)
+                    PreferenceStore::instance().setValue(job.key, *job.value);
+                else
+                    PreferenceStore::instance().remove(job.key);
+            } catch (const std::exception& failure) {
+                errorOfKey.insert(job.key, QString::fromUtf8(failure.what()));
             }
-            results.emplace_back(&job, error);
         }
+        std::vector<std::pair<const Job*, QString>> results;
+        for (const Job& job : batch)
+            results.emplace_back(&job, errorOfKey.value(job.key));
         for (const auto& [job, error] : results)
             QMetaObject::invokeMethod(&m_uiContext, [this, copy = *job, error] { finish(copy, error); },
                                       Qt::QueuedConnection);
@@ -140,5 +142,5 @@ void PreferenceWriter::finish(const Job& job, const QString& error)
         m_pending.erase(it);
     if (!error.isEmpty())
         logFailure(!job.value, error, job.key);
-    job.done->finish();
+    job.done->finish(error.isEmpty());
 }

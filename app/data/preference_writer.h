@@ -19,8 +19,10 @@ class PreferenceWriteDone : public QObject {
     Q_OBJECT
 public:
     bool finished = false;
-    void finish()
+    bool ok = true;
+    void finish(bool succeeded)
     {
+        ok = succeeded;
         finished = true;
         emit done();
     }
@@ -46,9 +48,10 @@ public:
     // The value in the store, read under the store's lock.
     std::optional<QVariant> stored(const QString& key);
 
-    // Queues the value (refused at once, logged, when the store cannot hold its kind).
-    QCoro::Task<> set(const QString& key, const QVariant& value);
-    QCoro::Task<> remove(const QString& key);
+    // Queues the value (refused at once, logged, when the store cannot hold its kind). True once
+    // the change is on disk; false when it was refused or could not be written.
+    QCoro::Task<bool> set(const QString& key, const QVariant& value);
+    QCoro::Task<bool> remove(const QString& key);
 
     // Blocks until every queued change is written (program end, a store reopened elsewhere).
     void waitUntilIdle();
@@ -66,7 +69,7 @@ private:
     };
 
     PreferenceWriter();
-    QCoro::Task<> enqueue(const QString& key, std::optional<QVariant> value);
+    QCoro::Task<bool> enqueue(const QString& key, std::optional<QVariant> value);
     void run();
     void finish(const Job& job, const QString& error);
 

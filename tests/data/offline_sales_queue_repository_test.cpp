@@ -1,10 +1,12 @@
 #include "app/data/offline_sales_queue_repository.h"
 
+#include "app/data/legacy_offline_sales.h"
 #include "app/data/local_storage.h"
 #include "app/data/models/record.h"
 #include "app/data/preference_store.h"
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
+#include "support/file_faults.h"
 #include "support/log_capture.h"
 #include "support/task_failure.h"
 #include "support/temp_store.h"
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -188,16 +191,25 @@ TEST_F(OfflineSalesQueueRepositoryTest, AStopBetweenTheMoveAndTheRemovalDoesNotQ
     EXPECT_FALSE(legacyPreference().isValid());
 }
 
-TEST_F(OfflineSalesQueueRepositoryTest, ARowThatIsNotJsonIsSkippedLoggedByIdAndKept)
+TEST_F(OfflineSalesQueueRepositoryTest, ARowThatIsNotASaleIsSkippedLoggedByIdAndKept)
 {
     auto store = openStore();
     QCoro::waitFor(store->add(sale("before")));
+    const QByteArray badPayloads[] = {
+        "{\"secret-card\": 4242",                            // row 2: cut JSON
+        "[\"an array\"]",                                      // row 3: not an object
+        "{\"secret-card\": 1e400}",                            // row 4: a number out of range
+        QByteArray(100000, '[') + QByteArray(100000, ']'),     // row 5: nested too deep
+        "null",                                                // row 6
+    };
     {
         SqliteDatabase db = SqliteDatabase::open(store->databasePath(), SqliteDatabase::Mode::ReadWrite);
         SqliteStatement insert =
             db.prepare("INSERT INTO offline_sales_queue (payload, created_at) VALUES (?1, '2024-01-01T00:00:00.000')");
-        insert.bind(1, QByteArray("{\"secret-card\": 4242")).run();
-        insert.restart().bind(1, QByteArray("[\"an array\"]")).run();
+        for (const QByteArray& payload : badPayloads)
+            insert.restart().bind(1, payload).run();
+        db.exec("INSERT INTO offline_sales_queue (payload, created_at) VALUES (x'7b7d00ff', '2024-01-01T00:00:00.000')");
+        db.exec("INSERT INTO offline_sales_queue (payload, created_at) VALUES (42, '2024-01-01T00:00:00.000')");
     }
     QCoro::waitFor(store->add(sale("after")));
 
@@ -206,9 +218,85 @@ TEST_F(OfflineSalesQueueRepositoryTest, ARowThatIsNotJsonIsSkippedLoggedByIdAndK
     for (const rec::Json& entry : QCoro::waitFor(store->getAll()))
         listed << salesIdOf(entry);
     EXPECT_EQ(listed, QStringList({"before", "after"}));
-    EXPECT_TRUE(log.contains(QStringLiteral("row 2 "))) << log.all().toStdString();
+    for (int row = 2; row <= 8; ++row)
+        EXPECT_TRUE(log.contains(QStringLiteral("row %1 is skipped").arg(row))) << row << log.all().toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("secret-card")));
-    EXPECT_EQ(rawRows(store->databasePath()).size(), 4u);
+    EXPECT_EQ(rawRows(store->databasePath()).size(), 9u);
+}
+
+TEST_F(OfflineSalesQueueRepositoryTest, AnEarlierQueueThatCannotBeReadStaysAndTheStartSucceeds)
+{
+    setLegacyPreference(QStringLiteral(R"([{"transaction":{"SalesId":"s1","Amount":1e400}}])"));
+    auto store = openStore();
+    EXPECT_TRUE(QCoro::waitFor(store->getAll()).empty());
+    EXPECT_TRUE(legacyPreference().isValid());
+    const auto sales = readLegacyOfflineSales(QStringList{QStringLiteral(R"({"transaction":{"SalesId":"bad","Amount":1e400}})"),
+                                                          QStringLiteral(R"({"transaction":{"SalesId":"good"}})")});
+    ASSERT_TRUE(sales);
+    ASSERT_EQ(sales->size(), 1u) << "one entry that cannot be read is that entry only";
+    EXPECT_EQ(salesIdOf(sales->front()), QStringLiteral("good"));
+}
+
+TEST_F(OfflineSalesQueueRepositoryTest, EachEarlierSaleIsMovedOnceEverWhateverBecameOfItsRow)
+{
+    auto store = openStore();
+    QCoro::waitFor(store->init());
+    const rec::Json keyless = rec::Json{{"transaction", {{"Label", "no key"}}}};
+    using Legacy = OfflineSalesQueueRepository::LegacySale;
+    const auto first = QCoro::waitFor(store->moveLegacySales({Legacy{sale("s1")}, Legacy{keyless}, Legacy{sale("known"), false}}));
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_TRUE(first[0] && first[1]);
+    EXPECT_FALSE(first[2]) << "a sale known to be queued is only remembered";
+    QCoro::waitFor(store->removeById(*first[0])); // uploaded
+    QCoro::waitFor(store->removeById(*first[1]));
+
+    rec::Json withStaleId = sale("s1");
+    withStaleId["__queueId"] = -12;
+    const auto again = QCoro::waitFor(store->moveLegacySales({Legacy{withStaleId}, Legacy{keyless}, Legacy{sale("known")},
+                                                              Legacy{sale("s2")}}));
+    EXPECT_FALSE(again[0] || again[1] || again[2]);
+    ASSERT_TRUE(again[3]);
+    store = openStore();
+    const std::vector<rec::Json> entries = QCoro::waitFor(store->getAll());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(salesIdOf(entries.front()), QStringLiteral("s2"));
+}
+
+TEST_F(OfflineSalesQueueRepositoryTest, TheQueueFileAndItsFolderAreOwnerOnly)
+{
+    auto store = openStore();
+    QCoro::waitFor(store->add(sale("a")));
+    const QString path = store->databasePath();
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        if (QFileInfo::exists(path + QLatin1String(suffix))) {
+            EXPECT_EQ(fileMode(path + QLatin1String(suffix)), 0600) << suffix;
+        }
+    }
+    EXPECT_EQ(fileMode(QFileInfo(path).absolutePath()), 0700);
+}
+
+TEST_F(OfflineSalesQueueRepositoryTest, AReadOnlyFolderIsNamedInTheError)
+{
+    ASSERT_EQ(runTestAsOrdinaryUser(QStringLiteral("OfflineSalesQueueChild.AReadOnlyFolderIsNamedInTheError"),
+                                    m_root.path()),
+              0);
+}
+
+TEST(OfflineSalesQueueChild, AReadOnlyFolderIsNamedInTheError)
+{
+    const QString root = ordinaryUserChildFolder();
+    if (root.isEmpty())
+        GTEST_SKIP() << "runs only as the child process of AReadOnlyFolderIsNamedInTheError";
+    ASSERT_NE(::geteuid(), 0u);
+    PreferenceStore::openAt(QDir(root).filePath(QStringLiteral("preferences")));
+    const QString folder = QDir(root).filePath(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    OfflineSalesQueueRepository store(OfflineSalesQueueRepository::Locations{folder, {}});
+    const std::optional<std::string> failure = failureOf(store.init());
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find(folder.toStdString()), std::string::npos) << *failure;
+    EXPECT_EQ(failure->find("readonly"), std::string::npos) << *failure;
 }
 
 TEST_F(OfflineSalesQueueRepositoryTest, ConcurrentFirstCallsOpenOnce)

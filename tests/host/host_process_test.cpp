@@ -190,4 +190,46 @@ TEST(HostProcessTest, TheProgramCarriesTheProjectsVersionAndTheUpdateCheckCompar
     installedVersion.clear();
     windowsVersion.reset();
     updateAvailable = false;
+TEST(HostProcessTest, ASecondStartBringsTheRunningOneToTheFrontAndEndsAndACrashBlocksNoStart)
+{
+    Installation installation(kProbeLibrary);
+    const QMap<QString, QString> offscreen{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}};
+    ProgramRun first;
+    first.start(installation.program(), {}, offscreen);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(first.probeOutput); }, 30000)) << first.standardError().toStdString();
+
+    // The same user (the same settings folder) starts the program again.
+    auto startBeside = [&](ProgramRun& run) {
+        QMap<QString, QString> variables = offscreen;
+        variables.insert(QStringLiteral("XDG_CONFIG_HOME"), first.configFolder.path());
+        run.start(installation.program(), {}, variables);
+    };
+    ProgramRun second;
+    startBeside(second);
+    ASSERT_TRUE(second.finished());
+    EXPECT_EQ(second.process.exitCode(), 0);
+    EXPECT_TRUE(second.standardError().contains(QStringLiteral("already running; its window was brought to the front")));
+    EXPECT_FALSE(QFile::exists(second.probeOutput)) << "the second start never starts the application";
+    QByteArray firstOutput;
+    EXPECT_TRUE(waitUntil([&] {
+        firstOutput += first.process.readAllStandardOutput();
+        return firstOutput.contains("another start brought this window to the front");
+    }, 10000)) << firstOutput.toStdString();
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+
+    // Another user (another settings folder) has a copy of their own.
+    ProgramRun otherUser;
+    otherUser.start(installation.program(), {}, offscreen);
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(otherUser.probeOutput); }, 30000)) << otherUser.standardError().toStdString();
+    otherUser.process.kill();
+    otherUser.finished();
+
+    first.process.kill(); // a crash leaves no lock that blocks the next start
+    ASSERT_TRUE(first.finished());
+    ProgramRun afterCrash;
+    startBeside(afterCrash);
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(afterCrash.probeOutput); }, 30000)) << afterCrash.standardError().toStdString();
+    EXPECT_EQ(afterCrash.process.state(), QProcess::Running);
+    afterCrash.process.kill();
+    afterCrash.finished();
 }

@@ -3,7 +3,9 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace rec {
 namespace {
@@ -32,9 +34,44 @@ Number numberOf(const Json& value)
 {
     if (value.is_number_float())
         return Number(value.get<double>());
-    if (value.is_number_unsigned())
-        return Number(qint64(value.get<quint64>()));
+    if (value.is_number_unsigned()) {
+        const quint64 unsignedValue = value.get<quint64>();
+        if (unsignedValue > quint64(std::numeric_limits<qint64>::max()))
+            return Number(double(unsignedValue)); // too large for an integer: kept as a real
+        return Number(qint64(unsignedValue));
+    }
     return Number(value.get<qint64>());
+}
+
+// The deepest nesting of arrays and objects in JSON text, counted outside strings; stops
+// counting once `limit` is passed. Invalid text gives some depth; the parser refuses it anyway.
+int nestingDepth(const QByteArray& utf8, int limit)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : utf8) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit)
+                break;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 // Text as a decimal number: integer notation gives an integer, any other number notation a real.
@@ -80,24 +117,43 @@ QString Number::toString() const
     return fromStd(Json(m_real).dump());
 }
 
+qint64 Number::toInt() const
+{
+    if (m_isInteger)
+        return m_integer;
+    if (std::isnan(m_real))
+        return 0;
+    // Saturated at the ends of the integer range; 2^63 itself is already outside it.
+    constexpr double kTop = 9223372036854775808.0;
+    if (m_real >= kTop)
+        return std::numeric_limits<qint64>::max();
+    if (m_real < -kTop)
+        return std::numeric_limits<qint64>::min();
+    return qint64(m_real);
+}
+
+// Integer results that do not fit in 64 bits become reals, as they would in a double-based number.
 Number operator+(const Number& a, const Number& b)
 {
-    if (a.m_isInteger && b.m_isInteger)
-        return Number(a.m_integer + b.m_integer);
+    qint64 sum = 0;
+    if (a.m_isInteger && b.m_isInteger && !__builtin_add_overflow(a.m_integer, b.m_integer, &sum))
+        return Number(sum);
     return Number(a.toDouble() + b.toDouble());
 }
 
 Number operator-(const Number& a, const Number& b)
 {
-    if (a.m_isInteger && b.m_isInteger)
-        return Number(a.m_integer - b.m_integer);
+    qint64 difference = 0;
+    if (a.m_isInteger && b.m_isInteger && !__builtin_sub_overflow(a.m_integer, b.m_integer, &difference))
+        return Number(difference);
     return Number(a.toDouble() - b.toDouble());
 }
 
 Number operator*(const Number& a, const Number& b)
 {
-    if (a.m_isInteger && b.m_isInteger)
-        return Number(a.m_integer * b.m_integer);
+    qint64 product = 0;
+    if (a.m_isInteger && b.m_isInteger && !__builtin_mul_overflow(a.m_integer, b.m_integer, &product))
+        return Number(product);
     return Number(a.toDouble() * b.toDouble());
 }
 
@@ -509,12 +565,19 @@ void dropAbsent(Json& map, bool emptyTextToo)
 
 Json parse(const QByteArray& utf8)
 {
+    // Deeper nesting than any record has would only exhaust the stack of the recursive copies
+    // and comparisons made later.
+    if (nestingDepth(utf8, maxNestingDepth) > maxNestingDepth)
+        throw FormatError("invalid JSON (nested deeper than " + std::to_string(maxNestingDepth) + " levels)");
     try {
         return Json::parse(utf8.constBegin(), utf8.constEnd());
     } catch (const Json::parse_error& error) {
         // The library's own message quotes the text around the fault; it may be a secret.
         throw FormatError("invalid JSON (parse error " + std::to_string(error.id) + " at byte "
                           + std::to_string(error.byte) + ")");
+    } catch (const Json::exception& error) {
+        // A number out of range (1e400) and the like: the error id only, never the text.
+        throw FormatError("invalid JSON (error " + std::to_string(error.id) + ")");
     }
 }
 

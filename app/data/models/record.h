@@ -56,7 +56,8 @@ public:
 
     bool isInteger() const { return m_isInteger; }
     double toDouble() const { return m_isInteger ? double(m_integer) : m_real; }
-    qint64 toInt() const { return m_isInteger ? m_integer : qint64(m_real); } // truncated towards zero
+    // A real is truncated towards zero, saturated at the ends of the integer range; NaN gives 0.
+    qint64 toInt() const;
     bool isPositive() const { return toDouble() > 0; }                      // false for NaN
     Json toJson() const { return m_isInteger ? Json(m_integer) : Json(m_real); }
     QString toString() const;
@@ -64,7 +65,8 @@ public:
     // Numbers compare by value, whatever their kind: 1 equals 1.0.
     bool operator==(const Number& other) const { return toDouble() == other.toDouble(); }
 
-    // Sums, differences and products keep the kind: two integers give an integer, a real makes a real.
+    // Sums, differences and products keep the kind: two integers give an integer, a real makes a
+    // real. An integer result outside the 64-bit range is given as a real.
     friend Number operator+(const Number& a, const Number& b);
     friend Number operator-(const Number& a, const Number& b);
     friend Number operator*(const Number& a, const Number& b);
@@ -203,7 +205,10 @@ QDateTime isoDateOrNow(const Value& v);
 QString isoText(const QDateTime& dateTime);
 
 // ---- JSON text ---------------------------------------------------------------------------
-// Decodes JSON text; throws FormatError (position only) when it is not JSON.
+// Arrays and objects nested deeper than this are refused by parse().
+inline constexpr int maxNestingDepth = 256;
+// Decodes JSON text; throws FormatError (position only) when it is not JSON, holds a number
+// out of range or is nested deeper than maxNestingDepth.
 Json parse(const QByteArray& utf8);
 Json parse(const QString& text);
 // Decodes JSON text that must hold an object.

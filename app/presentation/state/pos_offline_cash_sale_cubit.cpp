@@ -137,49 +137,46 @@ PosOfflineCashSaleCubit::_hydrateFromLegacyIfNeeded(const QueueEntries& stored)
     if (legacySales.empty())
         co_return stored;
 
+    // Sales whose key the queue holds already are only remembered as moved; the others are
+    // queued. The store moves each sale once ever, so a preference that cannot be removed never
+    // brings a sale back after its upload.
+    QSet<QString> seenKeys;
+    for (const rec::Json& entry : stored) {
+        const QString key = keyFromPayload(entry);
+        if (!key.isEmpty())
+            seenKeys.insert(key);
+    }
+    std::vector<OfflineSalesQueueRepository::LegacySale> moves;
+    for (rec::Json sale : legacySales) {
+        sale.erase(queueIdKey);
+        const QString key = keyFromPayload(sale);
+        const bool queue = key.isEmpty() || !seenKeys.contains(key);
+        if (!key.isEmpty())
+            seenKeys.insert(key);
+        moves.push_back({std::move(sale), queue});
+    }
+
     std::exception_ptr failure;
-    QueueEntries merged = stored;
+    std::vector<std::optional<qint64>> rowIds;
     try {
-        QSet<QString> seenKeys;
-        for (const rec::Json& entry : stored) {
-            const QString key = keyFromPayload(entry);
-            if (!key.isEmpty())
-                seenKeys.insert(key);
-        }
-        rec::Json failed = rec::Json::array();
-        for (rec::Json sale : legacySales) {
-            sale.erase(queueIdKey);
-            const QString key = keyFromPayload(sale);
-            if (!key.isEmpty() && seenKeys.contains(key))
-                continue;
-            std::exception_ptr addFailure;
-            qint64 rowId = 0;
-            try {
-                rowId = co_await m_repository.add(sale);
-            } catch (...) {
-                addFailure = std::current_exception();
-            }
-            if (addFailure) {
-                qWarning().noquote() << "offline hydrate add failed: " + exceptionText(addFailure);
-                failed.push_back(sale);
-                merged.push_back(sale);
-            } else {
-                merged.push_back(withQueueId(sale, rowId));
-            }
-            if (!key.isEmpty())
-                seenKeys.insert(key);
-        }
-        if (failed.empty())
-            co_await legacy.removeData();
-        else
-            co_await legacy.setData(rec::dump(failed));
+        rowIds = co_await m_repository.moveLegacySales(moves);
     } catch (...) {
         failure = std::current_exception();
     }
+    QueueEntries merged = stored;
     if (failure) {
-        qWarning().noquote() << "offline hydrate failed: " + exceptionText(failure);
-        co_return stored;
+        // Nothing was moved: the sales stay in the preference and are listed without a row id
+        // until a later refresh moves them.
+        qWarning().noquote() << "offline hydrate add failed: " + exceptionText(failure);
+        for (const OfflineSalesQueueRepository::LegacySale& move : moves)
+            if (move.queue)
+                merged.push_back(move.sale);
+        co_return merged;
     }
+    for (size_t i = 0; i < moves.size(); ++i)
+        if (rowIds[i])
+            merged.push_back(withQueueId(moves[i].sale, *rowIds[i]));
+    co_await legacy.removeData(); // a failure is logged; the moved sales are not queued again
     co_return merged;
 }
 

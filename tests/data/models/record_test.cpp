@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using rec::Json;
 
 namespace {
@@ -239,6 +242,33 @@ TEST(RecordText, TextFormAndParseErrors)
     EXPECT_THROW((void)rec::parseObject(QStringLiteral("[1]")), rec::FormatError);
 }
 
+TEST(RecordText, EveryParserFaultIsAFormatErrorAndDeepNestingIsRefused)
+{
+    const auto nested = [](int depth, const char* inner = "1") {
+        return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
+    };
+    const QByteArray refused[] = {
+        "1e400",
+        R"({"amount": -1e400, "secret": "pin-1234"})",
+        nested(rec::maxNestingDepth + 1),
+        nested(100000),
+        QByteArray(50000, '{'),
+    };
+    for (const QByteArray& text : refused) {
+        try {
+            (void)rec::parse(text);
+            ADD_FAILURE() << "accepted: " << text.left(40).toStdString();
+        } catch (const rec::FormatError& error) {
+            EXPECT_EQ(std::string(error.what()).find("pin-1234"), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(rec::parse(nested(rec::maxNestingDepth)).dump().size(), size_t(2 * rec::maxNestingDepth + 1));
+    const QByteArray bracketsInText = "{\"note\": \"" + QByteArray(1000, '[') + "\\\"\"}";
+    EXPECT_TRUE(rec::parse(bracketsInText).is_object()) << "brackets inside strings do not count";
+    EXPECT_TRUE(rec::asNum(rec::Value(rec::parse(QByteArray("18446744073709551615")))).toDouble() > 1e19)
+        << "an unsigned integer beyond the signed range reads as a real, not as a negative number";
+}
+
 TEST(RecordLenient, ParseNumberKeepsTheKindOrGivesAbsent)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -298,6 +328,9 @@ TEST(RecordDates, DateOrNowNeedsTextAndFallsBackToTheCurrentTime)
     EXPECT_THROW((void)rec::isoDateOrNow(j("[]")), rec::TypeError);
 }
 
+constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+
 TEST(RecordNumber, ArithmeticKeepsTheKindOfItsOperands)
 {
     struct Case {
@@ -312,9 +345,28 @@ TEST(RecordNumber, ArithmeticKeepsTheKindOfItsOperands)
         {rec::Number(2) + rec::Number(0.5), false, 2.5},
         {rec::Number(3.0) * rec::Number(800), false, 2400},
         {rec::Number(qint64(1) << 40) * rec::Number(4), true, double(qint64(1) << 42)},
+        {rec::Number(kMax) + rec::Number(1), false, double(kMax) + 1},
+        {rec::Number(kMin) - rec::Number(1), false, double(kMin) - 1},
+        {rec::Number(qint64(1) << 40) * rec::Number(qint64(1) << 40), false, std::ldexp(1.0, 80)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.result.isInteger(), c.isInteger) << c.value;
         EXPECT_EQ(c.result.toDouble(), c.value);
     }
+}
+
+TEST(RecordNumber, RealsBeyondTheIntegerRangeSaturateAndNaNGivesZero)
+{
+    const std::pair<double, qint64> cases[] = {
+        {1e300, kMax},
+        {-1e300, kMin},
+        {std::numeric_limits<double>::infinity(), kMax},
+        {std::ldexp(1.0, 63), kMax},
+        {-std::ldexp(1.0, 63), kMin},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {-2.9, -2},
+    };
+    for (const auto& [real, integer] : cases)
+        EXPECT_EQ(rec::Number(real).toInt(), integer) << real;
+    EXPECT_EQ(rec::parseInt(rec::Value(rec::parse(QByteArray("1e300")))), kMax);
 }

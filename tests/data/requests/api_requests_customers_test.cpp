@@ -168,6 +168,9 @@ TEST_F(CustomerRequestsTest, DecodeFirstOperationsFailOnAReplyThatIsNotJsonWhate
         {"getCustomers", 500, "<html>", "Error in getCustomers: "},
         {"getCardNotAssigned", 401, "", "Erreur dans getCardNotAssigned: "},
         {"getCardNotAssigned", 502, "Bad gateway", "Erreur dans getCardNotAssigned: "},
+        // Hostile replies: nested deep enough to exhaust the stack, a number out of range.
+        {"getCustomers", 200, QByteArray(60000, '[') + QByteArray(60000, ']'), "Error in getCustomers: "},
+        {"getCardNotAssigned", 200, R"({"data": [{"reference": 1e400}]})", "Erreur dans getCardNotAssigned: "},
     };
     for (const Case& c : cases) {
         QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"isSuccess":true})")));

@@ -5,14 +5,19 @@
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
+#include "app/data/preference_store.h"
+#include "support/file_faults.h"
 #include "support/log_capture.h"
 #include "support/task_failure.h"
 #include "support/temp_store.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -172,6 +177,45 @@ TEST_F(PosOfflineCashSaleCubitTest, AnEarlierSchemeSaleThatCannotBeStoredStaysIn
     EXPECT_FALSE(m_cubit->state().front().contains("__queueId"));
     EXPECT_EQ(rec::parse(legacyPreference().toString()), rec::parse(preference));
     EXPECT_TRUE(log.contains(QStringLiteral("offline hydrate add failed: "))) << log.all().toStdString();
+}
+
+// The preference cannot be removed after the move (its file is read-only): each earlier sale is
+// still queued once, across the start, repeated refreshes and the uploads in between.
+TEST_F(PosOfflineCashSaleCubitTest, EarlierSalesThatCannotLeaveThePreferenceAreQueuedOnce)
+{
+    ASSERT_EQ(runTestAsOrdinaryUser(
+                  QStringLiteral("PosOfflineCashSaleCubitChild.EarlierSalesThatCannotLeaveThePreferenceAreQueuedOnce"),
+                  m_root.path()),
+              0);
+}
+
+TEST(PosOfflineCashSaleCubitChild, EarlierSalesThatCannotLeaveThePreferenceAreQueuedOnce)
+{
+    const QString root = ordinaryUserChildFolder();
+    if (root.isEmpty())
+        GTEST_SKIP() << "runs only as the child process of EarlierSalesThatCannotLeaveThePreferenceAreQueuedOnce";
+    ASSERT_NE(::geteuid(), 0u);
+    PreferenceStore::openAt(QDir(root).filePath(QStringLiteral("preferences")));
+    QCoro::waitFor(LocalStorage(StorageKeys::offLineCashSales)
+                       .setData(QStringLiteral(R"([{"transaction":{"SalesId":"s1"}},{"transaction":{"Label":"no key"}}])")));
+    const QString preferenceFile = PreferenceStore::instance().filePath();
+    ASSERT_TRUE(QFile::setPermissions(preferenceFile, QFileDevice::ReadOwner));
+
+    OfflineSalesQueueRepository store(OfflineSalesQueueRepository::Locations{QDir(root).filePath(QStringLiteral("queue")), {}});
+    PosOfflineCashSaleCubit cubit(store);
+    LogCapture log;
+    QCoro::waitFor(cubit.init());
+    EXPECT_EQ(labels(cubit.state()), QStringList({"s1", "no key"}));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (const rec::Json& entry : Entries(cubit.state())) // every queued sale is uploaded
+            QCoro::waitFor(cubit.removeByQueueId(entry.at("__queueId")));
+        QCoro::waitFor(cubit.refreshFromStorage());
+        EXPECT_TRUE(cubit.state().empty()) << labels(cubit.state()).join(u',').toStdString();
+    }
+    EXPECT_EQ(QCoro::waitFor(store.add(saleWithId("next"))), 3) << "two rows were ever queued";
+    EXPECT_TRUE(legacyPreference().isValid()) << "the read-only file kept the preference";
+    EXPECT_TRUE(log.contains(QStringLiteral("ERROR REMOVE DATA FROM STORAGE: "))) << log.all().toStdString();
 }
 
 TEST_F(PosOfflineCashSaleCubitTest, AddShowsTheSaleAtOnceThenUnderItsRowIdAtTheSamePlace)

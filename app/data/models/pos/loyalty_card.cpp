@@ -21,7 +21,8 @@ LoyaltyCard LoyaltyCard::fromJson(const rec::Json& m)
     c.cardReference = rec::optText(at(m, "cardReference"));
     c.userid = rec::optText(at(m, "userid"));
     c.creationdate = creationDate(at(m, "creationdate"));
-    c.expiredate = rec::parseIsoDate(rec::requiredText(at(m, "expiredate")));
+    c.expiredateText = rec::requiredText(at(m, "expiredate"));
+    c.expiredate = rec::parseIsoDate(c.expiredateText);
     c.active = rec::requiredText(at(m, "active"));
     c.customerFullName = rec::text(at(m, "customerFullName"));
     c.beneficiaryId = rec::requiredText(at(m, "beneficiaryId"));
@@ -41,7 +42,7 @@ rec::Json LoyaltyCard::toJson() const
     m["cardReference"] = rec::json(cardReference);
     m["userid"] = rec::json(userid);
     m["creationdate"] = creationdate ? rec::json(*creationdate) : rec::Json(noDateText);
-    m["expiredate"] = rec::json(expiredate);
+    m["expiredate"] = expiredate ? rec::json(*expiredate) : rec::json(expiredateText);
     m["active"] = rec::json(active);
     m["customerFullName"] = rec::json(customerFullName);
     m["beneficiaryId"] = rec::json(beneficiaryId);

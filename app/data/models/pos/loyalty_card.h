@@ -20,6 +20,8 @@ public:
     std::optional<QString> userid;
     std::optional<QDateTime> creationdate;
     std::optional<QDateTime> expiredate;
+    // The expiry text as read; written back unchanged when it is not a date.
+    QString expiredateText;
     QString active;
     QString customerFullName;
     QString beneficiaryId;

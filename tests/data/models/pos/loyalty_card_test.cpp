@@ -33,7 +33,8 @@ TEST(LoyaltyCard, Dates)
 
     const LoyaltyCard unparsable = LoyaltyCard::fromJson(cardWith({"expiry not a date", "/expiredate", "bientôt"}));
     EXPECT_FALSE(unparsable.expiredate.has_value());
-    EXPECT_TRUE(unparsable.toJson()["expiredate"].is_null());
+    EXPECT_EQ(unparsable.toJson()["expiredate"], Json("bientôt")) << "written as read, so that it reads again";
+    EXPECT_NO_THROW((void)LoyaltyCard::fromJson(unparsable.toJson()));
 
     const LoyaltyCard badCreation = LoyaltyCard::fromJson(cardWith({"creation not a date", "/creationdate", "hier"}));
     EXPECT_FALSE(badCreation.creationdate.has_value());
