@@ -53,6 +53,11 @@ std::function<QWidget*()> todayAndAll(const QString& objectName, const QString& 
 
 } // namespace
 
+AllSales* SaleHistoryScreen::allSales() const
+{
+    return m_allSales;
+}
+
 SaleHistoryScreen::SaleHistoryScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("saleHistoryScreen"));

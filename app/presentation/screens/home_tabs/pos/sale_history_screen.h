@@ -31,7 +31,7 @@ public:
     // The inner tabs of "Ventes" while that tab is shown.
     HistoryTabs* salesTabs() const;
     // The all-sales list while it exists.
-    AllSales* allSales() const { return m_allSales; }
+    AllSales* allSales() const;
     // Where the cash-register band goes; hidden (taking no room) while it holds nothing.
     QWidget* bannerSlot() const { return m_banner; }
 
