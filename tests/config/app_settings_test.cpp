@@ -71,7 +71,7 @@ TEST(AppSettings, ReadsEverySetting)
 
 TEST(AppSettings, RefusesUnsafeOrMalformedValuesByKeyAlone)
 {
-    const SettingsFile file(R"({
+    const SettingsFile file(R"json({
         "backendDomain": "backend.example/api?x=",
         "paymentHubBaseAddress": "http://hub.example/api",
         "countriesServiceAddress": "countries.example",
@@ -80,7 +80,7 @@ TEST(AppSettings, RefusesUnsafeOrMalformedValuesByKeyAlone)
         "connectivityProbeHosts": ["https://a.example/", 5, "b.example"],
         "hostOverrides": {"tg.backend.example": "10.0.0.8:443", "bj.backend.example": "127.0.0.1:0", "x": 5},
         "socialLinks": {"facebook": "javascript:alert(1)", "tikTok": "https://tiktok.example/@shop"}
-    })");
+    })json");
     LogCapture logs;
     const AppSettings s = AppSettings::fromFile(file.path());
     EXPECT_TRUE(s.backendDomain.isEmpty());

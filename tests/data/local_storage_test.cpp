@@ -219,6 +219,8 @@ TEST_F(LocalStorageTest, ChangesMadeWithoutWaitingLandInOrder)
     EXPECT_TRUE(get("blob-1").isValid());
     EXPECT_FALSE(get("blob-2").isValid());
     EXPECT_TRUE(get("last").toBool());
+}
+
 TEST_F(LocalStorageTest, AWriteThatCannotReachTheDiskKeepsTheOldFileAndValueAndSaysSo)
 {
     set(StorageKeys::accountId, QStringLiteral("old"));
