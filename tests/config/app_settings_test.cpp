@@ -92,13 +92,11 @@ TEST(AppSettings, RefusesUnsafeOrMalformedValuesByKeyAlone)
     EXPECT_EQ(s.demoSerialNumber, QString("QXWVZTR"));
     EXPECT_TRUE(s.hostOverrides.isEmpty()) << "only loopback targets with a port";
     EXPECT_EQ(s.connectivityProbeHosts, QStringList{"b.example"}) << "host names only";
-    for (const char* key : {"\"backendDomain\"", "\"paymentHubBaseAddress\"", "\"countriesServiceAddress\"",
-                            "\"geolocationServiceAddresses\"", "\"login\"", "\"hostOverrides\"",
-                            "\"connectivityProbeHosts\""})
     EXPECT_EQ(s.socialLinks.facebook, "") << "only web addresses open from the account screen";
     EXPECT_EQ(s.socialLinks.tikTok, "https://tiktok.example/@shop");
     for (const char* key : {"\"backendDomain\"", "\"paymentHubBaseAddress\"", "\"countriesServiceAddress\"",
-                            "\"geolocationServiceAddresses\"", "\"login\"", "\"hostOverrides\"", "\"facebook\""})
+                            "\"geolocationServiceAddresses\"", "\"login\"", "\"hostOverrides\"",
+                            "\"connectivityProbeHosts\"", "\"facebook\""})
         EXPECT_TRUE(logs.contains(QString("Settings: ignored ") + key)) << key;
     EXPECT_FALSE(logs.contains("QXWVZTR"));
 }
