@@ -190,6 +190,8 @@ TEST(HostProcessTest, TheProgramCarriesTheProjectsVersionAndTheUpdateCheckCompar
     installedVersion.clear();
     windowsVersion.reset();
     updateAvailable = false;
+}
+
 TEST(HostProcessTest, ASecondStartBringsTheRunningOneToTheFrontAndEndsAndACrashBlocksNoStart)
 {
     Installation installation(kProbeLibrary);
