@@ -1,6 +1,10 @@
 #include "app/utils/locale_format.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -8,7 +12,7 @@ const QChar kNarrowNoBreak(0x202F);
 
 QDateTime moment()
 {
-    return QDateTime(QDate(2026, 12, 14), QTime(18, 5, 9), QTimeZone::UTC);
+    return QDateTime(QDate(2026, 12, 14), QTime(18, 5, 9), Qt::UTC);
 }
 
 struct DateCase {
@@ -46,7 +50,7 @@ TEST(LocaleFormatTest, AnotherLanguageReadsAsFrenchAndAnInvalidMomentIsEmpty)
 
 TEST(LocaleFormatTest, TheMomentIsShownInItsOwnOffset)
 {
-    const QDateTime abidjanEvening(QDate(2026, 12, 14), QTime(23, 30), QTimeZone::fromSecondsAheadOfUtc(3600));
+    const QDateTime abidjanEvening(QDate(2026, 12, 14), QTime(23, 30), Qt::OffsetFromUTC, 3600);
     EXPECT_EQ(LocaleFormat::date(abidjanEvening, QStringLiteral("Hm"), QStringLiteral("fr")), QStringLiteral("23:30"));
 }
 

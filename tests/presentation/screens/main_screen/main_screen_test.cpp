@@ -155,8 +155,9 @@ TEST_F(MainScreenTest, EachModuleShowsItsTabsWithTheAccountTabLast)
         QString firstName = c.screens.first();
         firstName[0] = firstName[0].toLower();
         EXPECT_EQ(screen->currentTab()->objectName(), firstName);
-        if (auto* placeholder = qobject_cast<TabPlaceholder*>(screen->currentTab()))
+        if (auto* placeholder = qobject_cast<TabPlaceholder*>(screen->currentTab())) {
             EXPECT_EQ(placeholder->title(), c.firstLabel);
+        }
     }
 }
 

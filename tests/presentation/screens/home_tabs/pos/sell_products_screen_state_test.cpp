@@ -377,9 +377,10 @@ TEST_F(SellProductsScreenStateTest, ASilentBackendHoldsTheSaleTenSecondsAtMost)
 {
     backend->on("GET", kApi + QStringLiteral("Packages/PK-1")).hang();
     std::optional<std::vector<SaleProduct>> lines;
-    [](SellProductsScreenState* s, std::optional<std::vector<SaleProduct>>& out) -> QCoro::Task<> {
-        out = co_await s->_buildSalesProductsForApi({cartLine("PK-1", 1, 800, false)});
-    }(state, lines);
+    std::vector<SaleProduct> cart{cartLine("PK-1", 1, 800, false)};
+    [](SellProductsScreenState* s, std::vector<SaleProduct> in, std::optional<std::vector<SaleProduct>>& out) -> QCoro::Task<> {
+        out = co_await s->_buildSalesProductsForApi(std::move(in));
+    }(state, std::move(cart), lines);
     ASSERT_TRUE(waitUntil([this] { return backend->requests().size() == 1; }));
     clock.advance(9999ms);
     QCoreApplication::processEvents();
