@@ -13,7 +13,6 @@ const std::map<TabScreen, Factory>& builtInFactories()
     static const std::map<TabScreen, Factory> factories = {
         {TabScreen::saleHistory, [] { return new SaleHistoryScreen; }},
         {TabScreen::account, [] { return new AccountScreen; }},
-        {TabScreen::orders, [] { return new OrdersScreen; }},
     };
     return factories;
 }

@@ -259,10 +259,9 @@ void MenuChoice::layoutTiles()
 
 void MenuChoice::_navigateToService(BeneficiaryType type)
 {
-    // The chosen module's main screen alone: neither the chooser nor the main screen it was
-    // opened from stays beneath it, polling and holding the alert's callbacks.
+    // The main screen takes the chooser's place: the chooser does not stay beneath it.
     if (Navigator* navigator = Navigator::of(this))
-        navigator->pushAndRemoveAll(new MainScreen(type));
+        navigator->pushReplacement(new MainScreen(type));
 }
 
 void MenuChoice::onBackRequested()
