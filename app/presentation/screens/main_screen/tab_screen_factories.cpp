@@ -1,8 +1,6 @@
 #include "app/presentation/screens/main_screen/tab_screens.h"
 
-#include "app/presentation/screens/home_tabs/account_screen/account_screen.h"
 #include "app/presentation/screens/home_tabs/pos/sale_history_screen.h"
-#include "app/presentation/screens/orders/orders_screen.h"
 
 // One line per tab screen that the application ships:
 //     {TabScreen::sellProducts, [] { return new SellProductsScreen; }},
@@ -12,7 +10,6 @@ const std::map<TabScreen, Factory>& builtInFactories()
 {
     static const std::map<TabScreen, Factory> factories = {
         {TabScreen::saleHistory, [] { return new SaleHistoryScreen; }},
-        {TabScreen::account, [] { return new AccountScreen; }},
     };
     return factories;
 }
