@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QPointer>
 #include <QSet>
 
 #include <qcoro/qcorofuture.h>
@@ -112,14 +111,9 @@ QCoro::Task<> PosOfflineCashSaleCubit::_ensureInitialized()
 
 QCoro::Task<> PosOfflineCashSaleCubit::refreshFromStorage()
 {
-    // The root may go (and this holder with it) while the store answers.
-    QPointer<PosOfflineCashSaleCubit> self(this);
     co_await _ensureInitialized();
-    if (!self)
-        co_return;
     QueueEntries entries = co_await _readPersistedList();
-    if (self)
-        emitState(std::move(entries));
+    emitState(std::move(entries));
 }
 
 QCoro::Task<PosOfflineCashSaleCubit::QueueEntries> PosOfflineCashSaleCubit::_readPersistedList()
