@@ -67,7 +67,7 @@ TEST(AppSettings, ReadsEverySetting)
 
 TEST(AppSettings, RefusesUnsafeOrMalformedValuesByKeyAlone)
 {
-    const SettingsFile file(R"json({
+    const SettingsFile file(R"({
         "backendDomain": "backend.example/api?x=",
         "paymentHubBaseAddress": "http://hub.example/api",
         "countriesServiceAddress": "countries.example",
