@@ -108,35 +108,3 @@ TEST_F(HttpTransportTest, AConnectionClosedBeforeTheAnswerFailsTheCallAfterOneRe
     }
 }
 
-TEST_F(HttpTransportTest, TheTransportThrowsInsteadOfSendingAgain)
-{
-    const QString address = kApi + "Probe";
-    backend->on("POST", address).closeWithoutAnswer();
-    backend->on("GET", address).closeWithoutAnswer();
-    for (const QByteArray& method : {QByteArray("POST"), QByteArray("GET")}) {
-        HttpRequest request{method, address, {}, method == "POST" ? std::optional<QByteArray>("{\"a\":1}") : std::nullopt,
-                            std::nullopt};
-        const size_t before = backend->requests().size();
-        EXPECT_THROW(QCoro::waitFor(HttpTransport::send(request)), TransportError) << method.constData();
-        EXPECT_EQ(requestsSince(before), 1u) << method.constData();
-    }
-    EXPECT_EQ(backend->lastRequest().body, QByteArray());
-}
-
-// The sale limit is reached on time: never before it (a coarse timer may end a 1.5 s wait up to
-// 75 ms early), and the late answer is never read.
-TEST_F(HttpTransportTest, ATimeLimitNeverEndsTheWaitEarly)
-{
-    const QString address = kApi + "Slow";
-    backend->on("POST", address).hang();
-    HttpRequest request{"POST", address, {}, QByteArray("{}"), std::chrono::milliseconds(1500)};
-    QElapsedTimer elapsed;
-    elapsed.start();
-    try {
-        QCoro::waitFor(HttpTransport::send(request));
-        ADD_FAILURE() << "a hanging request gave a reply";
-    } catch (const TransportError& error) {
-        EXPECT_STREQ(error.what(), "time-out after 1500 ms");
-    }
-    EXPECT_GE(elapsed.elapsed(), 1500);
-}

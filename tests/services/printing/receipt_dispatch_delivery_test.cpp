@@ -23,7 +23,7 @@
 namespace {
 
 const QString kTicketQueue = QStringLiteral("receipt");
-const QString kOfficeQueue = QStringLiteral("office-laser");
+const QString kOfficeQueue = QStringLiteral("office-laserjet");
 
 // The ticket of a receipt as the ESC/POS layout writes it with the stored settings.
 QByteArray ticketOf(const ReceiptTicketData& receipt)
