@@ -1,11 +1,17 @@
 #include "app/main/app_services.h"
 
+#include "app/services/audio/custom_audio_handler.h"
+#include "app/services/notification/new_order_notification_service.h"
 #include "app/services/scanner/barcode_scanner_presence_service.h"
 
 AppServices AppServices::standard()
 {
     AppServices services;
-    // The new-order notification service and the background audio service join here once they exist.
+    services.initializeNotificationService = [] { return NewOrderNotificationService::instance().initialize(); };
     services.hydrateBarcodeScannerPresence = [] { return BarcodeScannerPresenceService::instance().hydrate(); };
+    services.startAudioService = []() -> QCoro::Task<> {
+        CustomAudioHandler::instance().initialize();
+        co_return;
+    };
     return services;
 }

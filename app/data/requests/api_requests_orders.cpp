@@ -2,6 +2,7 @@
 // and the payouts of the merchant's balance.
 #include "app/data/requests/api_requests.h"
 
+#include "app/data/requests/order_action_time_limit.h"
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/requests/request_steps.h"
@@ -9,6 +10,8 @@
 
 using rec::Json;
 using RequestSteps::fetchBareList;
+
+std::chrono::milliseconds orderActionTimeLimit{30000};
 
 namespace {
 
@@ -70,7 +73,9 @@ const OrderAction kDelivered{post("deliveredOrderRequest", "BeneficiarySales/Ben
 QCoro::Task<bool> runOrderAction(const OrderAction& action, QString orderId)
 {
     try {
-        const FrameReply r = co_await RequestFrame::call(action.endpoint, RequestFrame::segment(orderId));
+        Endpoint endpoint = action.endpoint;
+        endpoint.timeout = orderActionTimeLimit;
+        const FrameReply r = co_await RequestFrame::call(endpoint, RequestFrame::segment(orderId));
         if (!r.ok) {
             if (action.failureTrace)
                 developerLog(RequestFrame::trace(QString::fromLatin1(action.failureTrace), r.reply));

@@ -14,6 +14,9 @@
 #include "app/presentation/screens/main_screen/windows_sidebar.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/services/audio/custom_audio_handler.h"
+#include "app/services/notification/background_order_service.h"
+#include "app/services/notification/new_order_notification_service.h"
 #include "app/utils/app_log.h"
 #include "app/utils/cash_register_session_provider.h"
 #include "app/utils/globals.h"
@@ -58,6 +61,15 @@ QCoro::Task<> clearSharedFiles()
     }
 }
 
+// The main screen that runs the background order poll and the new-order alert: the latest one
+// made, so that an earlier one closing later does not stop them.
+const MainScreen* orderServicesOwner = nullptr;
+
+bool runsOrderServices(BeneficiaryType module)
+{
+    return module == BeneficiaryType::restaurant || module == BeneficiaryType::shopping;
+}
+
 ConnectitivityCubit* connectivityOf(const QWidget* screen)
 {
     RootRegistry* registry = RootRegistry::of(screen);
@@ -81,7 +93,16 @@ MainScreen::MainScreen(BeneficiaryType module, WindowsUpdateInstaller::Platform 
     initState();
 }
 
-MainScreen::~MainScreen() = default;
+MainScreen::~MainScreen()
+{
+    if (orderServicesOwner != this)
+        return;
+    orderServicesOwner = nullptr;
+    NewOrderNotificationService& alert = NewOrderNotificationService::instance();
+    alert.stopNotificationSequence();
+    alert.setOnNavigate(nullptr);
+    unawaited(BackgroundOrderService::instance().stop());
+}
 
 void MainScreen::build()
 {
@@ -137,6 +158,25 @@ void MainScreen::initState()
 
     unawaited(checkForUpdate());
     unawaited(clearSharedFiles());
+    if (runsOrderServices(m_accountType)) {
+        orderServicesOwner = this;
+        _setupNotificationNavigation();
+        unawaited(BackgroundOrderService::instance().start());
+    }
+}
+
+void MainScreen::_setupNotificationNavigation()
+{
+    QPointer<MainScreen> self(this);
+    NewOrderNotificationService::instance().setOnNavigate([self] {
+        if (self)
+            self->_navigateToOrders();
+    });
+}
+
+void MainScreen::_stopPlayer()
+{
+    CustomAudioHandler::instance().stop();
 }
 
 void MainScreen::rebuildTabs()
@@ -344,6 +384,12 @@ void MainScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeOverlays();
+}
+
+void MainScreen::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    _stopPlayer();
 }
 
 void MainScreen::showEvent(QShowEvent* event)

@@ -64,6 +64,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -77,6 +78,10 @@ private:
     void returnToSignIn();
     QCoro::Task<> checkForUpdate();
     void showUpdateCardWhenNeeded();
+    // Restaurant and shopping: the new-order alert brings the orders tab forward.
+    void _setupNotificationNavigation();
+    // Silences the application's sounds when the screen leaves the view.
+    void _stopPlayer();
 
     BeneficiaryType m_accountType;
     std::shared_ptr<WindowsUpdateInstaller> m_installer; // shared with a download still running

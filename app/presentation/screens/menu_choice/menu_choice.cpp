@@ -259,9 +259,10 @@ void MenuChoice::layoutTiles()
 
 void MenuChoice::_navigateToService(BeneficiaryType type)
 {
-    // The main screen takes the chooser's place: the chooser does not stay beneath it.
+    // The chosen module's main screen alone: neither the chooser nor the main screen it was
+    // opened from stays beneath it, polling and holding the alert's callbacks.
     if (Navigator* navigator = Navigator::of(this))
-        navigator->pushReplacement(new MainScreen(type));
+        navigator->pushAndRemoveAll(new MainScreen(type));
 }
 
 void MenuChoice::onBackRequested()

@@ -104,21 +104,21 @@ TEST_F(MenuChoiceTest, TileSizesFollowTheWindow)
         EXPECT_EQ(MenuChoice::tileMetrics(c.window), c.metrics) << c.window.width() << "x" << c.window.height();
 }
 
-TEST_F(MenuChoiceTest, ATileReplacesOnlyTheChooserWithTheMainScreenOfItsModule)
+TEST_F(MenuChoiceTest, ATileLeavesTheMainScreenOfItsModuleAloneOnTheStack)
 {
     signInAs(QStringLiteral("300"), std::nullopt);
-    // Opened from the account screen: over a main screen that stays beneath the new one.
-    auto* earlier = new MainScreen(BeneficiaryType::pos);
+    // Opened from the account screen, over a main screen: that one goes too.
+    QPointer<MainScreen> earlier = new MainScreen(BeneficiaryType::pos);
     root->navigator().pushAndRemoveAll(earlier);
     MenuChoice* chooser = openChooser();
     QTest::mouseClick(chooser->findChild<QAbstractButton*>(QStringLiteral("menuTile_event")), Qt::LeftButton);
 
     const QList<QWidget*> pages = root->navigator().pages();
-    ASSERT_EQ(pages.size(), 2);
-    EXPECT_EQ(pages.first(), earlier);
-    auto* opened = qobject_cast<MainScreen*>(pages.last());
+    ASSERT_EQ(pages.size(), 1);
+    auto* opened = qobject_cast<MainScreen*>(pages.first());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->accountType(), BeneficiaryType::event);
+    EXPECT_TRUE(waitUntil([&] { return earlier.isNull(); })) << "the earlier main screen is released";
 }
 
 TEST_F(MenuChoiceTest, TheGridKeepsEveryTileInSightDownToTheLeastWindow)

@@ -1,0 +1,86 @@
+#pragma once
+
+// Pictures from the network for picture views and for the item delegates of list views.
+//
+// NetworkImageLoader is the one loader of the process. It fetches a picture once through the
+// shared network client (HttpTransport), decodes it on a worker thread straight at the size it
+// is shown at (covering the box and cropped to it), and keeps it in the ImageCache under its
+// address and size. An empty address, a failed request, a status other than 200 or bytes that
+// do not decode give the application's picture "assets/images/marchant.png" instead, at the
+// same size; nothing is reported.
+//
+// A picture view asks with picture(); a delegate asks from paint() for the rows it paints (so
+// only visible rows ask) and repaints when ready() names the address and size it asked for:
+//
+//     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+//         const QSize box = QSize(80, 80) * dpr;
+//         if (auto pixmap = NetworkImageLoader::instance().picture(url(i), box)) p->drawPixmap(r, *pixmap);
+//         else paintNetworkImagePlaceholder(*p, r, colour);
+//     }
+//     connect(&NetworkImageLoader::instance(), &NetworkImageLoader::ready, view, [=](auto& url, auto& size) {
+//         ... view->update(rect of the rows showing url) ...
+//     });
+
+#include <QColor>
+#include <QHash>
+#include <QObject>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QPainter;
+
+class NetworkImageLoader : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kFallbackAsset = QStringLiteral("assets/images/marchant.png");
+
+    static NetworkImageLoader& instance();
+
+    // The picture of address at size (device pixels) when it is ready; otherwise starts loading
+    // it (once, however often it is asked) and gives none: ready() follows.
+    std::optional<QPixmap> picture(const QString& address, const QSize& size);
+    // The image cache's key of a picture.
+    static QString cacheKey(const QString& address, const QSize& size);
+    // How many pictures are being fetched or decoded now.
+    int pendingCount() const { return int(m_pending.size()); }
+
+signals:
+    void ready(const QString& address, const QSize& size);
+
+private:
+    NetworkImageLoader() = default;
+    QCoro::Task<> load(QString address, QSize size);
+
+    QHash<QString, bool> m_pending; // cache keys being loaded
+};
+
+// What a picture box shows while its picture loads: a picture symbol in its centre.
+void paintNetworkImagePlaceholder(QPainter& painter, const QRectF& box, const QColor& color);
+
+// A picture view: the picture of an address filling the view (covered and cropped), with rounded
+// corners, the placeholder while it loads and the application's picture when it cannot be had.
+class NetworkImageView : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetworkImageView(const QString& address = {}, int cornerRadius = 0, QWidget* parent = nullptr);
+
+    void setAddress(const QString& address);
+    QString address() const { return m_address; }
+    // Whether the picture (or the application's picture in its place) is shown.
+    bool isLoaded() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QSize pixelSize() const;
+
+    QString m_address;
+    int m_radius;
+};

@@ -1,0 +1,92 @@
+#include "app/presentation/components/tile_painting.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace TilePainting {
+
+QFont font(const QFont& base, int pixelSize, QFont::Weight weight, bool italic)
+{
+    QFont result = base;
+    result.setPixelSize(pixelSize);
+    result.setWeight(weight);
+    result.setItalic(italic);
+    return result;
+}
+
+QColor withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+QSize pill(QPainter* painter, const QPoint& at, const QString& text, const QFont& font, const QColor& textColor,
+           const QColor& fill, const QColor& border)
+{
+    const QFontMetrics metrics(font);
+    const QSize size(metrics.horizontalAdvance(text) + 16, metrics.height() + 6);
+    if (painter) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(QRectF(QRect(at, size)).adjusted(0.5, 0.5, -0.5, -0.5), size.height() / 2.0, size.height() / 2.0);
+        painter->setFont(font);
+        painter->setPen(textColor);
+        painter->drawText(QRect(at, size), Qt::AlignCenter, text);
+        painter->restore();
+    }
+    return size;
+}
+
+int wrappedText(QPainter* painter, const QRect& area, const QString& text, const QFont& font, const QColor& color,
+                int maxLines)
+{
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(area.width());
+        if (maxLines > 0 && lines.size() == maxLines - 1) {
+            // The rest on one last line, cut to fit.
+            lines << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, area.width());
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines << QString();
+    if (painter) {
+        painter->save();
+        painter->setFont(font);
+        painter->setPen(color);
+        for (int i = 0; i < lines.size(); ++i)
+            painter->drawText(QRect(area.left(), area.top() + i * metrics.height(), area.width(), metrics.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+        painter->restore();
+    }
+    return int(lines.size()) * metrics.height();
+}
+
+void box(QPainter* painter, const QRect& rect, const QColor& fill, int radius)
+{
+    if (!painter)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(fill);
+    painter->drawRoundedRect(QRectF(rect), radius, radius);
+    painter->restore();
+}
+
+} // namespace TilePainting

@@ -1,0 +1,32 @@
+#pragma once
+
+// Small painting steps shared by the painted tiles of list views. Each takes a painter that may
+// be null: then it only measures, so a delegate's size hint and its paint() run the same code.
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+namespace TilePainting {
+
+QFont font(const QFont& base, int pixelSize, QFont::Weight weight = QFont::Normal, bool italic = false);
+
+// A colour at an opacity (0 to 1).
+QColor withOpacity(QColor color, qreal opacity);
+
+// A rounded label: text in textColor on fill, with an optional border, at (x, y); gives its size.
+QSize pill(QPainter* painter, const QPoint& at, const QString& text, const QFont& font, const QColor& textColor,
+           const QColor& fill, const QColor& border = Qt::transparent);
+
+// Text wrapped to width at (x, y), at most maxLines lines (0: no limit), the last one cut with an
+// ellipsis when more would be needed; gives the height used.
+int wrappedText(QPainter* painter, const QRect& area, const QString& text, const QFont& font, const QColor& color,
+                int maxLines = 0);
+
+// A rounded box with a fill, behind content painted afterwards.
+void box(QPainter* painter, const QRect& rect, const QColor& fill, int radius = 8);
+
+} // namespace TilePainting

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class Clock;
+class PeriodicTimer;
+class QAbstractButton;
+class QGraphicsOpacityEffect;
+class QLabel;
+
+// The pop-up of a new order: a bell, the seconds left ("120 secondes"), "Nouvelle commande !", a
+// line asking to treat it quickly and "Voir mes commandes". It fades in over 300 ms and counts
+// down one second at a time on its clock. Its button or the end of the countdown dismisses it:
+// the alert stops at once, it fades out, then onDismiss runs (which closes it).
+class NewOrderPopup : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSeconds = 120;
+    static constexpr int kAnimationMs = 300;
+
+    explicit NewOrderPopup(Clock& clock, QWidget* parent = nullptr);
+    ~NewOrderPopup() override;
+
+    void setOnDismiss(std::function<void()> onDismiss) { m_onDismiss = std::move(onDismiss); }
+    int remainingSeconds() const { return m_remaining; }
+    QString countdownText() const;
+    void _dismissPopup();
+
+private:
+    void tick();
+
+    std::function<void()> m_onDismiss;
+    int m_remaining = kSeconds;
+    bool m_dismissing = false;
+    std::unique_ptr<PeriodicTimer> m_timer;
+    QVariantAnimation _animationController;
+    QGraphicsOpacityEffect* m_fade;
+    QLabel* m_countdown;
+    QAbstractButton* m_button;
+};
+
+// What a screen needs to show the pop-up over itself once at a time (the orders screen).
+class NewOrderPopupMixin {
+public:
+    bool isPopupShown() const { return m_popupShown; }
+    // Opens the pop-up over screen when none is shown and the screen still exists; a tap outside
+    // does not close it.
+    void showNewOrderPopup(QWidget* screen, Clock& clock);
+
+private:
+    bool m_popupShown = false;
+};

@@ -1,0 +1,264 @@
+#include "app/presentation/screens/orders/order_details_screen.h"
+
+#include "app/config/app_localizations.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/custom_text_button.h"
+#include "app/presentation/components/loader.h"
+#include "app/presentation/components/order_detail_tile.h"
+#include "app/presentation/components/order_tile.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/orders/orders_screen.h"
+#include "app/presentation/state/merchant_bloc.h"
+#include "app/services/notification/new_order_notification_service.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/locale_format.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kButtonWidth = 150;
+
+QString choose(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+bool isActionLoading(const MerchantStatePtr& state)
+{
+    return stateAs<AcceptOrderLoadingState>(state) || stateAs<RejectOrderLoadingState>(state)
+        || stateAs<SetReadyOrderLoadingState>(state) || stateAs<SetDeliveredOrderLoadingState>(state);
+}
+
+bool isActionError(const MerchantStatePtr& state)
+{
+    return stateAs<AcceptOrderErrorState>(state) || stateAs<RejectOrderErrorState>(state)
+        || stateAs<SetReadyOrderErrorState>(state) || stateAs<SetDeliveredOrderErrorState>(state);
+}
+
+CustomTextButton* actionButton(const QString& objectName, const QString& text, std::function<void()> action, bool outlined,
+                               const QWidget* context)
+{
+    CustomTextButton::Options options{.width = kButtonWidth, .onPressed = std::move(action), .text = text};
+    if (outlined) {
+        options.color = context->palette().color(QPalette::Window);
+        options.borderColor = OrderTile::kAccent;
+        options.style = CustomTextButton::TextStyle{.color = OrderTile::kAccent};
+    }
+    auto* button = new CustomTextButton(options);
+    button->setObjectName(objectName);
+    return button;
+}
+
+} // namespace
+
+OrderDetailsScreen::OrderDetailsScreen(OrderModel order, OrderStatus status, QWidget* parent)
+    : QWidget(parent)
+    , m_order(std::move(order))
+    , m_status(status)
+{
+    setObjectName(QStringLiteral("orderDetailsScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
+        m_bloc = &registry->get<MerchantBloc>();
+    build();
+    if (m_bloc)
+        connect(m_bloc, &MerchantBloc::stateEmitted, this, &OrderDetailsScreen::onState);
+    rebuildActions();
+}
+
+QStringList OrderDetailsScreen::actionsFor(OrderStatus status, bool readyMarked, const QString& orderCollectsBy)
+{
+    QStringList actions;
+    if (status == OrderStatus::pending || (status == OrderStatus::inProgess && !readyMarked))
+        actions << QStringLiteral("reject");
+    if (status == OrderStatus::pending)
+        actions << QStringLiteral("accept");
+    if (status == OrderStatus::inProgess)
+        actions << (readyMarked ? QStringLiteral("readyPanel") : QStringLiteral("ready"));
+    const QString collector = orderCollectsBy.toLower();
+    if (status == OrderStatus::ready && collector != QLatin1String("livreur tessaly") && collector != QLatin1String("tessaly"))
+        actions << QStringLiteral("collected");
+    return actions;
+}
+
+QString OrderDetailsScreen::reservedForText(const QString& date, const QDate& today, const QString& language)
+{
+    QDateTime moment;
+    try {
+        const QDateTime parsed = parseDateTimeText(date);
+        moment = QDateTime(parsed.date(), parsed.time());
+    } catch (const std::exception&) {
+        return date;
+    }
+    if (moment.date() == today) {
+        const QString words = language == QLatin1String("en") ? QStringLiteral("Today at") : QStringLiteral("Aujourd'hui à");
+        return words.toLower() + QStringLiteral(": ") + LocaleFormat::date(moment, QStringLiteral("jm"), language);
+    }
+    return LocaleFormat::dateTime(moment, QStringLiteral("yMd"), QStringLiteral("jm"), language);
+}
+
+QString OrderDetailsScreen::totalText(const OrderModel& order, const QString& language)
+{
+    const QString label = language == QLatin1String("en") ? QStringLiteral("Total order") : QStringLiteral("Total commande");
+    const double total = order.totalAmount.toDouble();
+    return label.toUpper() + QStringLiteral(": ") + QString::number(std::isfinite(total) ? qint64(std::round(total)) : 0)
+         + QStringLiteral(" F CFA");
+}
+
+void OrderDetailsScreen::build()
+{
+    const QString language = AppLocalizations::of().languageCode();
+    const QString reference = OrderTile::referenceText(m_order);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 12);
+    column->setSpacing(8);
+
+    QLabel* title = styledLabel(QStringLiteral("orderDetailsTitle"), 18, QFont::Bold, {},
+                                reference.isEmpty() ? choose("Details commande", "Order details") : reference);
+    column->addWidget(customAppBar(this, {.title = title, .isTransparent = true}));
+
+    if (!reference.isEmpty()) {
+        QLabel* header = styledLabel(QStringLiteral("orderReference"), 20, QFont::Bold, OrderTile::kAccent, reference);
+        header->setAlignment(Qt::AlignCenter);
+        column->addWidget(header);
+    }
+    QLabel* when = styledLabel(QStringLiteral("orderReservedFor"), 14, QFont::Normal, {},
+                               choose("Réservée pour", "Reserved for") + QStringLiteral(": ")
+                                   + reservedForText(m_order.date, QDate::currentDate(), language));
+    when->setAlignment(Qt::AlignCenter);
+    column->addWidget(when);
+
+    auto* list = new QListView;
+    list->setObjectName(QStringLiteral("orderLines"));
+    m_lines = new OrderLineListModel(list);
+    m_lines->setRecords(m_order.salesProducts);
+    list->setModel(m_lines);
+    list->setItemDelegate(new OrderDetailTileDelegate(list));
+    list->setResizeMode(QListView::Adjust);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    column->addWidget(list, 1);
+
+    m_actions = new QWidget;
+    m_actions->setObjectName(QStringLiteral("orderActions"));
+    column->addWidget(m_actions);
+
+    QLabel* total = styledLabel(QStringLiteral("orderTotal"), 17, QFont::Bold, {}, totalText(m_order, language));
+    total->setAlignment(Qt::AlignCenter);
+    column->addWidget(total);
+}
+
+void OrderDetailsScreen::rebuildActions()
+{
+    // The area anew, with a loader while an order action runs anywhere.
+    delete m_actions->layout();
+    qDeleteAll(m_actions->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    auto* row = new QHBoxLayout(m_actions);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(16);
+    row->addStretch(1);
+    if (m_bloc && isActionLoading(m_bloc->state())) {
+        row->addWidget(loader());
+        row->addStretch(1);
+        return;
+    }
+    const QString id = m_order.saleid;
+    for (const QString& action : actionsFor(m_status, m_readyMarked, m_order.orderCollectsBy)) {
+        if (action == QLatin1String("reject")) {
+            row->addWidget(actionButton(QStringLiteral("rejectOrderButton"), choose("Rejeter", "Reject"), [this, id] {
+                send([id](MerchantBloc& bloc) { bloc.add(RejectOrderEvent(id)); });
+                NewOrderNotificationService::instance().resetOrderCount();
+            }, true, this));
+        } else if (action == QLatin1String("accept")) {
+            row->addWidget(actionButton(QStringLiteral("acceptOrderButton"), choose("Accepter", "Accept"), [this, id] {
+                send([id](MerchantBloc& bloc) { bloc.add(AcceptOrderEvent(id)); });
+                NewOrderNotificationService::instance().resetOrderCount();
+            }, false, this));
+        } else if (action == QLatin1String("ready")) {
+            row->addWidget(actionButton(QStringLiteral("readyOrderButton"), choose("Prêt", "Ready"), [this, id] {
+                // The panel before the answer.
+                m_readyMarked = true;
+                send([id](MerchantBloc& bloc) { bloc.add(SetReadyOrderEvent(id)); });
+                scheduleRebuild();
+            }, false, this));
+        } else if (action == QLatin1String("readyPanel")) {
+            auto* panel = new QWidget;
+            panel->setObjectName(QStringLiteral("readyPanel"));
+            auto* panelColumn = new QVBoxLayout(panel);
+            panelColumn->setContentsMargins(0, 0, 0, 0);
+            QLabel* ready = styledLabel(QStringLiteral("readyPanelText"), 15, QFont::Bold, QColor::fromRgba(0xFF4CAF50),
+                                        choose("Commande prête", "Order ready"));
+            ready->setAlignment(Qt::AlignCenter);
+            panelColumn->addWidget(ready);
+            auto* buttons = new QHBoxLayout;
+            buttons->setSpacing(16);
+            buttons->addWidget(actionButton(QStringLiteral("readyPanelBackButton"), choose("Retour", "Back"),
+                                            [this] { close(std::nullopt); }, true, this));
+            buttons->addWidget(actionButton(QStringLiteral("readyPanelOrdersButton"), choose("Voir mes commandes", "View my orders"),
+                                            [this] { close(3); }, false, this));
+            panelColumn->addLayout(buttons);
+            row->addWidget(panel);
+        } else if (action == QLatin1String("collected")) {
+            row->addWidget(actionButton(QStringLiteral("collectedOrderButton"), choose("Récupérée", "Collected"), [this, id] {
+                send([id](MerchantBloc& bloc) { bloc.add(SetDeliveredOrderEvent(id)); });
+            }, false, this));
+        }
+    }
+    row->addStretch(1);
+}
+
+void OrderDetailsScreen::send(const std::function<void(MerchantBloc&)>& action)
+{
+    if (m_bloc)
+        action(*m_bloc);
+}
+
+void OrderDetailsScreen::onState(const MerchantStatePtr& state)
+{
+    if (m_closing)
+        return;
+    if (stateAs<AcceptOrderSuccessState>(state)) {
+        close(2);
+        return;
+    }
+    if (stateAs<RejectOrderSuccessState>(state) || stateAs<SetDeliveredOrderSuccessState>(state)) {
+        close(std::nullopt);
+        return;
+    }
+    if (isActionError(state))
+        snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."));
+    scheduleRebuild();
+}
+
+void OrderDetailsScreen::scheduleRebuild()
+{
+    // On the next turn: the button whose press led here may still be in its click.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_closing)
+            rebuildActions();
+    });
+}
+
+void OrderDetailsScreen::close(std::optional<int> ordersTab)
+{
+    m_closing = true;
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    navigator->popRoute(this);
+    if (ordersTab)
+        OrdersScreen::showInMainScreen(navigator, *ordersTab);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/data/models/store_and_restaurant/order_model.h"
+#include "app/presentation/state/merchant_state.h"
+#include "app/utils/enums.h"
+
+#include <QDate>
+#include <QStringList>
+#include <QWidget>
+
+class MerchantBloc;
+class OrderLineListModel;
+class QHBoxLayout;
+class QLabel;
+class QListView;
+class QVBoxLayout;
+
+// One order of the order desk with its lines and total, and the merchant's actions on it by the
+// tab it was opened from: accept and refuse a new order; refuse or mark ready one in progress;
+// confirm that the customer collected a ready one (unless the platform's own driver collects
+// it). The answer closes the screen (accept: the orders tab then shows "En cours"), keeps it
+// with the ready panel, or shows the error message with the buttons back.
+class OrderDetailsScreen : public QWidget {
+    Q_OBJECT
+public:
+    OrderDetailsScreen(OrderModel order, OrderStatus status, QWidget* parent = nullptr);
+
+    // The buttons shown when no action runs, by name: "reject", "accept", "ready", "readyPanel",
+    // "collected".
+    static QStringList actionsFor(OrderStatus status, bool readyMarked, const QString& orderCollectsBy);
+    // "Aujourd'hui à" lower-cased, ": " and the time for an order of today, else the short date
+    // and time; a date that does not read shows as written.
+    static QString reservedForText(const QString& date, const QDate& today, const QString& language);
+    // "TOTAL COMMANDE: 3000 F CFA" (rounded, not grouped).
+    static QString totalText(const OrderModel& order, const QString& language);
+
+    bool isClosing() const { return m_closing; }
+    bool isReadyMarked() const { return m_readyMarked; }
+
+private:
+    void build();
+    void onState(const MerchantStatePtr& state);
+    void rebuildActions();
+    void scheduleRebuild();
+    void send(const std::function<void(MerchantBloc&)>& action);
+    void close(std::optional<int> ordersTab);
+
+    OrderModel m_order;
+    OrderStatus m_status;
+    MerchantBloc* m_bloc = nullptr;
+    bool m_closing = false;
+    bool m_readyMarked = false;
+    OrderLineListModel* m_lines = nullptr;
+    QWidget* m_actions = nullptr;
+};

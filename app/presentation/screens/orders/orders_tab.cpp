@@ -1,0 +1,148 @@
+#include "app/presentation/screens/orders/orders_tab.h"
+
+#include "app/presentation/components/custom_error_widget.h"
+#include "app/presentation/components/loader.h"
+#include "app/presentation/components/order_tile.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/orders/order_details_screen.h"
+#include "app/presentation/state/merchant_bloc.h"
+#include "app/utils/unawaited.h"
+#include "app/config/app_localizations.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Page { nothingPage, loadingPage, errorPage, emptyPage, listPage };
+
+template <typename State>
+bool is(const MerchantStatePtr& state)
+{
+    return stateAs<State>(state) != nullptr;
+}
+
+template <typename... States>
+bool isAny(const MerchantStatePtr& state)
+{
+    return (is<States>(state) || ...);
+}
+
+template <typename Event, typename Loading, typename Success, typename Error>
+OrdersTabKind kind(int index, const char* objectName, const char* french, const char* english, OrderStatus status,
+                   std::function<bool(const MerchantStatePtr&)> reloadsAfter)
+{
+    return {index,
+            QString::fromLatin1(objectName),
+            QString::fromUtf8(french),
+            QString::fromUtf8(english),
+            status,
+            [](MerchantBloc& bloc) { bloc.add(Event()); },
+            [](const MerchantStatePtr& state) -> std::optional<std::vector<OrderModel>> {
+                if (const auto* success = stateAs<Success>(state))
+                    return success->data;
+                return std::nullopt;
+            },
+            is<Loading>,
+            is<Error>,
+            std::move(reloadsAfter)};
+}
+
+} // namespace
+
+const std::vector<OrdersTabKind>& OrdersTabKind::all()
+{
+    static const std::vector<OrdersTabKind> kinds = {
+        kind<NewOrdersEvent, NewOrdersLoadingState, NewOrdersSuccessState, NewOrdersErrorState>(
+            0, "newOrdersTab", "Nouvelle", "New", OrderStatus::pending, isAny<RejectOrderSuccessState, AcceptOrderSuccessState>),
+        kind<ReservedOrdersEvent, ReservedOrdersLoadingState, ReservedOrdersSuccessState, ReservedOrdersErrorState>(
+            1, "reservedOrdersTab", "Réservée", "Reserved", OrderStatus::inProgess,
+            isAny<RejectOrderSuccessState, SetReadyOrderSuccessState>),
+        kind<InProgressOrdersEvent, InProgressOrdersLoadingState, InProgressOrdersSuccessState, InProgressOrdersErrorState>(
+            2, "inProgessOrdersTab", "En cours", "In progess", OrderStatus::inProgess,
+            isAny<RejectOrderSuccessState, SetReadyOrderSuccessState>),
+        kind<ReadyOrdersEvent, ReadyOrdersLoadingState, ReadyOrdersSuccessState, ReadyOrdersErrorState>(
+            3, "readyOrdersTab", "Prêt", "Ready", OrderStatus::ready, isAny<SetDeliveredOrderSuccessState>),
+        kind<TreatedOrdersEvent, TreatedOrdersLoadingState, TreatedOrdersSuccessState, TreatedOrdersErrorState>(
+            4, "treatedOrdersTab", "Historique", "History", OrderStatus::history, [](const MerchantStatePtr&) { return false; }),
+    };
+    return kinds;
+}
+
+OrdersTab::OrdersTab(const OrdersTabKind& kind, MerchantBloc* bloc, QWidget* parent)
+    : QWidget(parent)
+    , m_kind(kind)
+    , m_bloc(bloc)
+    , m_model(new OrderListModel(kind.status, this))
+{
+    setObjectName(kind.objectName);
+    m_stack = new QStackedLayout(this);
+    m_stack->addWidget(new QWidget);
+    auto* loading = new QWidget;
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(loader(), 0, Qt::AlignCenter);
+    m_stack->addWidget(loading);
+    m_stack->addWidget(new CustomErrorWidget([this] { sendRequest(); }));
+    m_empty = styledLabel(QStringLiteral("noOrdersLabel"), 16, QFont::Bold, {},
+                          AppLocalizations::of().choose(QStringLiteral("Aucune commande trouvée."), QStringLiteral("No orders found.")));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_stack->addWidget(m_empty);
+    m_list = new QListView;
+    m_list->setObjectName(kind.objectName + QStringLiteral("List"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new OrderTileDelegate(m_list));
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setCursor(Qt::PointingHandCursor);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { openOrder(index.row()); });
+    m_stack->addWidget(m_list);
+    m_stack->setCurrentIndex(nothingPage);
+
+    if (m_bloc)
+        connect(m_bloc, &MerchantBloc::stateEmitted, this, &OrdersTab::onState);
+    sendRequest();
+}
+
+QString OrdersTab::shownState() const
+{
+    static const QStringList names = {QStringLiteral("none"), QStringLiteral("loading"), QStringLiteral("error"),
+                                      QStringLiteral("empty"), QStringLiteral("list")};
+    return names.value(m_stack->currentIndex());
+}
+
+void OrdersTab::sendRequest()
+{
+    if (m_bloc)
+        m_kind.request(*m_bloc);
+}
+
+void OrdersTab::onState(const MerchantStatePtr& state)
+{
+    if (m_kind.isLoading(state)) {
+        m_stack->setCurrentIndex(loadingPage);
+    } else if (m_kind.isError(state)) {
+        m_stack->setCurrentIndex(errorPage);
+    } else if (std::optional<std::vector<OrderModel>> orders = m_kind.list(state)) {
+        const bool empty = orders->empty();
+        m_model->setRecords(std::move(*orders));
+        m_stack->setCurrentIndex(empty ? emptyPage : listPage);
+    }
+    if (m_kind.reloadsAfter(state))
+        sendRequest();
+}
+
+void OrdersTab::openOrder(int row)
+{
+    if (row < 0 || row >= int(m_model->records().size()))
+        return;
+    if (Navigator* navigator = Navigator::of(this))
+        unawaited(navigator->push(new OrderDetailsScreen(m_model->records()[size_t(row)], m_kind.status)));
+}

@@ -1,0 +1,80 @@
+#include "app/services/notification/background_order_service.h"
+
+#include "app/data/requests/api_requests.h"
+#include "app/utils/app_log.h"
+#include "app/utils/clock.h"
+#include "app/utils/unawaited.h"
+#include "platform/wake_channel.h"
+
+BackgroundOrderService& BackgroundOrderService::instance()
+{
+    static BackgroundOrderService service;
+    return service;
+}
+
+BackgroundOrderService::BackgroundOrderService() : m_wake(platform::createWakeChannel()), m_clock(&Clock::system()) {}
+
+void BackgroundOrderService::reset(std::shared_ptr<platform::WakeChannel> wake, Clock& clock)
+{
+    m_running = false;
+    m_pollTimer.reset();
+    m_wake = std::move(wake);
+    m_clock = &clock;
+    m_lastOrderCount = 0;
+}
+
+QCoro::Task<> BackgroundOrderService::start()
+{
+    if (m_running) {
+        qCInfo(appLog).noquote() << QStringLiteral("Background order service already running");
+        co_return;
+    }
+    m_running = true;
+    qCInfo(appLog).noquote() << QStringLiteral("Starting background order service");
+    const std::shared_ptr<platform::WakeChannel> wake = m_wake;
+    try {
+        co_await wake->invokeMethod(QStringLiteral("startService"));
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << QStringLiteral("Error starting service: ") + QString::fromUtf8(error.what());
+    }
+    // Stopped while the native side was asked: nothing more.
+    if (!m_running || m_pollTimer)
+        co_return;
+    m_pollTimer = m_clock->every(kPollInterval, [this] { unawaited(_checkForNewOrders()); });
+    co_await _checkForNewOrders();
+}
+
+QCoro::Task<> BackgroundOrderService::stop()
+{
+    if (!m_running)
+        co_return;
+    m_running = false;
+    m_pollTimer.reset();
+    const std::shared_ptr<platform::WakeChannel> wake = m_wake;
+    try {
+        co_await wake->invokeMethod(QStringLiteral("stopService"));
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << QStringLiteral("Error stopping service: ") + QString::fromUtf8(error.what());
+    }
+    qCInfo(appLog).noquote() << QStringLiteral("Background order service stopped");
+}
+
+QCoro::Task<> BackgroundOrderService::_checkForNewOrders()
+{
+    if (!m_running)
+        co_return;
+    try {
+        qCInfo(appLog).noquote() << QStringLiteral("Checking for new orders in background...");
+        const std::optional<std::vector<OrderModel>> orders = co_await ApiRequests::newOrdersRequest();
+        if (!orders)
+            co_return;
+        const int count = int(orders->size());
+        const int previous = m_lastOrderCount;
+        qCInfo(appLog).noquote() << QStringLiteral("Current order count: %1 (previous: %2)").arg(count).arg(previous);
+        if (count > previous && count > 0)
+            qCInfo(appLog).noquote() << QStringLiteral("New orders in background: %1 -> %2").arg(previous).arg(count);
+        m_lastOrderCount = count;
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << QStringLiteral("Error checking orders in background: ") + QString::fromUtf8(error.what());
+    }
+}

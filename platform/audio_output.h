@@ -1,0 +1,9 @@
+#pragma once
+
+// Inside the platform layer: whether the device has an audio output. The first time it has none,
+// `facility` ("alert sound", "audio player") is logged as silent; later calls log nothing more.
+namespace platform::detail {
+
+bool audioOutputAvailable(const char* facility);
+
+} // namespace platform::detail

@@ -1,0 +1,424 @@
+#include "app/presentation/screens/orders/orders_screen.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/local_storage.h"
+#include "app/data/requests/order_action_time_limit.h"
+#include "app/data/storage_keys.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/order_tile.h"
+#include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/navigation/message_host.h"
+#include "app/presentation/navigation/modal_overlay.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/screens/main_screen/main_screen.h"
+#include "app/presentation/screens/main_screen/tab_screens.h"
+#include "app/presentation/screens/menu_choice/menu_choice.h"
+#include "app/presentation/screens/orders/new_order_popup.h"
+#include "app/presentation/screens/orders/order_details_screen.h"
+#include "app/presentation/screens/orders/orders_tab.h"
+#include "app/services/notification/background_order_service.h"
+#include "app/services/notification/new_order_notification_service.h"
+#include "app/utils/globals.h"
+#include "support/app_root.h"
+#include "support/audio_fakes.h"
+#include "support/backend_fixture.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QTest>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kSales = kApi + QStringLiteral("BeneficiarySales/");
+const QString kNewOrders = kSales + QStringLiteral("GetAllSalesStatusOrderByDescDate");
+const QString kAccept = kSales + QStringLiteral("BeneficiaryAcceptOrder/S-1");
+const QString kError = QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.");
+
+QString orderJson(const QString& id, const QString& extra = {})
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    return QStringLiteral(R"({"saleid":"%1","reference":"CMD-%1","date":"%2T12:30:00","status":"En attente","code":"02",)"
+                          R"("orderComment":"Pas de commentaire","orderCollectsBy":"Client","totalAmount":4500.5,"isForLater":false,)"
+                          R"("salesProducts":[{"productName":"Poulet braisé","quantity":2,"sellingprice":2000,"productAmount":4000,)"
+                          R"("productComment":"Pas de commentaire","image":"","supplements":[]},)"
+                          R"({"productName":"Coca","quantity":1,"sellingprice":500,"productAmount":500,"productComment":"Glacé","supplements":[]}]%3})")
+        .arg(id, today, extra.isEmpty() ? QString() : QStringLiteral(",") + extra);
+}
+
+QByteArray listOf(const QStringList& orders)
+{
+    return (QStringLiteral("[") + orders.join(QLatin1Char(',')) + QStringLiteral("]")).toUtf8();
+}
+
+template <typename T>
+T* child(QWidget* parent, const char* name)
+{
+    return parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+class OrdersScreenTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        isAuth = false;
+        installedVersion = QStringLiteral("1.0.5");
+        updateAvailable = false;
+        accountBalance.reset();
+        signIn();
+        currentAuth->beneficiaryName = QStringLiteral("Maquis Awa");
+        currentAuth->address = QStringLiteral("Lomé, Bè");
+        backend->on("GET", kApi + "setting/GetAllSettings").reply(200, "[]");
+        backend->on("GET", kSales + "BeneficiaryBalances").reply(200, "1234567.6");
+        backend->on("GET", kNewOrders).reply(200, "[]");
+        backend->on("GET", kSales + "GetAllLaterSalesStatusByDescDate").reply(200, listOf({orderJson("R-1", R"("isForLater":true)")}));
+        backend->on("GET", kSales + "GetAllSalesStatusOrderBeingProcessesByDescDate").reply(200, listOf({orderJson("P-1")}));
+        backend->on("GET", kSales + "GetAllSalesStatusOrderReadyByDescDate").reply(200, listOf({orderJson("D-1")}));
+        backend->on("GET", kSales + "GetAllOtherSalesStatusByDescDate").reply(200, "[]");
+        backend->on("GET", kApi + "Products/GetAllProducts").reply(200, "[]");
+        NewOrderNotificationService::instance().reset({sound, wake, &clock});
+        BackgroundOrderService::instance().reset(wake, clock);
+        TabScreens::factory(TabScreen::orders) = [this] { return new OrdersScreen(0, clock); };
+    }
+    void TearDown() override
+    {
+        root.reset();
+        TabScreens::factory(TabScreen::orders) = nullptr;
+        NewOrderNotificationService::instance().reset(NewOrderNotificationService::systemFacilities());
+        BackgroundOrderService::instance().reset(platform::createWakeChannel(), Clock::system());
+        accountBalance.reset();
+        orderActionTimeLimit = 30s;
+        AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+        BackendTest::TearDown();
+    }
+
+    MainScreen* open(BeneficiaryType module)
+    {
+        root.reset();
+        root = makeAppRoot(network);
+        auto* screen = new MainScreen(module);
+        root->navigator().pushAndRemoveAll(screen);
+        EXPECT_TRUE(waitUntil([&] { return screen->versionChecked(); }));
+        return screen;
+    }
+    static OrdersScreen* ordersOf(MainScreen* main) { return qobject_cast<OrdersScreen*>(main->tabWidget(0)); }
+    NewOrderPopup* popup() const { return root ? root->navigator().findChild<NewOrderPopup*>() : nullptr; }
+    int requestsTo(const QString& address) const
+    {
+        return int(std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [&](const RecordedRequest& r) { return r.address == address; }));
+    }
+    int wakeCalls(const QString& method) const { return int(wake->calls.count(method)); }
+    QString shownMessage() const
+    {
+        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+        return bar ? bar->text() : QString();
+    }
+
+    // A restaurant merchant's main screen on its products tab, then one new order arrives with
+    // the next 5 s refresh.
+    MainScreen* openAndReceiveAnOrder()
+    {
+        MainScreen* main = open(BeneficiaryType::restaurant);
+        OrdersScreen* orders = ordersOf(main);
+        EXPECT_NE(orders, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return orders->lastNewOrderCount() == 0 && requestsTo(kNewOrders) >= 2; }));
+        main->selectTab(1);
+        backend->on("GET", kNewOrders).reply(200, listOf({orderJson("S-1")}));
+        const int before = requestsTo(kNewOrders);
+        clock.advance(5s);
+        EXPECT_TRUE(waitUntil([&] { return requestsTo(kNewOrders) > before && !sound->alerts.isEmpty() && popup(); }));
+        return main;
+    }
+
+    SimulatedNetwork network;
+    std::unique_ptr<MyApp> root;
+    StandInLoginRoutes loginRoutes;
+    ManualClock clock;
+    std::shared_ptr<RecordingAlertSound> sound = std::make_shared<RecordingAlertSound>(clock);
+    std::shared_ptr<RecordingWakeChannel> wake = std::make_shared<RecordingWakeChannel>();
+};
+
+} // namespace
+
+TEST_F(OrdersScreenTest, AFirstNewOrderBeepsWakesBringsTheOrdersForwardAndPopsUpUntilSeen)
+{
+    MainScreen* main = openAndReceiveAnOrder();
+    const auto start = clock.now();
+    EXPECT_EQ(sound->alerts, QList<std::chrono::milliseconds>{start}) << "one beep at once";
+    EXPECT_EQ(wakeCalls("awakeapp"), 1);
+    EXPECT_TRUE(logs->contains(QStringLiteral("Erreur: wakeApp wakeApp wakeApp  ")));
+    EXPECT_EQ(main->selectedIndex(), 0) << "the orders tab is brought forward";
+    NewOrderPopup* shown = popup();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(child<QLabel>(shown, "newOrderCountdown")->text(), QStringLiteral("120 secondes"));
+    EXPECT_EQ(child<QLabel>(shown, "newOrderTitle")->text(), QStringLiteral("Nouvelle commande !"));
+    EXPECT_TRUE(root->navigator().isModalOnTop());
+
+    // The same order in every later list (5 s refresh, refresh button) starts nothing more.
+    clock.advance(3s);
+    QTest::mouseClick(child<QAbstractButton>(ordersOf(main), "refreshOrdersButton"), Qt::LeftButton);
+    clock.advance(3s);
+    EXPECT_TRUE(waitUntil([&] { return requestsTo(kNewOrders) >= 4; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sound->alerts, (QList<std::chrono::milliseconds>{start, start + 3s, start + 6s}));
+    EXPECT_EQ(child<QLabel>(shown, "newOrderCountdown")->text(), QStringLiteral("114 secondes"));
+    EXPECT_EQ(wakeCalls("awakeapp"), 1);
+    EXPECT_TRUE(root->grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("orders_new_order_popup.png"))));
+
+    // A tap outside does not close it; its button stops the beeps at once.
+    QTest::mouseClick(root->navigator().findChild<ModalOverlay*>(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(popup(), shown);
+    QTest::mouseClick(child<QAbstractButton>(shown, "viewOrdersButton"), Qt::LeftButton);
+    EXPECT_FALSE(NewOrderNotificationService::instance().isPlaying());
+    clock.advance(30s);
+    EXPECT_EQ(sound->alerts.size(), 3);
+    EXPECT_TRUE(waitUntil([&] { return popup() == nullptr; }));
+    EXPECT_FALSE(ordersOf(main)->isPopupShown());
+}
+
+TEST_F(OrdersScreenTest, WithoutAnyActionTheAlertAndThePopupEndAfterTwoMinutes)
+{
+    openAndReceiveAnOrder();
+    for (int second = 0; second < 120; second += 5) {
+        clock.advance(5s);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(NewOrderNotificationService::instance().isPlaying());
+    EXPECT_EQ(sound->alerts.size(), 40);
+    EXPECT_TRUE(waitUntil([&] { return popup() == nullptr; })) << "its countdown reached 0";
+}
+
+TEST_F(OrdersScreenTest, AGasMerchantGetsTheAlertWithoutTabSwitchOrBackgroundPoll)
+{
+    MainScreen* main = open(BeneficiaryType::gaz);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kNewOrders) >= 1; }));
+    EXPECT_FALSE(BackgroundOrderService::instance().isRunning());
+    main->selectTab(1);
+    backend->on("GET", kNewOrders).reply(200, listOf({orderJson("S-1")}));
+    clock.advance(5s);
+    EXPECT_TRUE(waitUntil([&] { return popup() != nullptr; }));
+    EXPECT_EQ(sound->alerts.size(), 1);
+    EXPECT_EQ(main->selectedIndex(), 1);
+    EXPECT_EQ(wakeCalls("startService"), 0);
+}
+
+TEST_F(OrdersScreenTest, TheBalanceIsMaskedShownByTheEyeAndMaskedAgainOnceAtTwentySeconds)
+{
+    MainScreen* main = open(BeneficiaryType::restaurant);
+    OrdersScreen* orders = ordersOf(main);
+    auto* balance = child<QLabel>(orders, "balanceLabel");
+    auto* eye = child<QAbstractButton>(orders, "balanceEyeButton");
+    ASSERT_TRUE(waitUntil([&] { return balance->text() == QStringLiteral("******* FCFA"); }));
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_EQ(balance->text(), QStringLiteral("1\u202F234\u202F568 F CFA"));
+    clock.advance(20s);
+    EXPECT_EQ(balance->text(), QStringLiteral("******* FCFA"));
+    QTest::mouseClick(eye, Qt::LeftButton);
+    clock.advance(60s);
+    EXPECT_EQ(balance->text(), QStringLiteral("1\u202F234\u202F568 F CFA")) << "masked once only";
+
+    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(1234567.5), true, "en"), QStringLiteral("1,234,568 F CFA"));
+    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(99), false, "en"), QStringLiteral("******* FCFA"));
+    EXPECT_EQ(OrdersScreen::balanceText(std::nullopt, true, "fr"), QString());
+}
+
+TEST_F(OrdersScreenTest, TabPagesAreMadeWhenShownAndAskForTheirOwnList)
+{
+    MainScreen* main = open(BeneficiaryType::restaurant);
+    OrdersScreen* orders = ordersOf(main);
+    const QString ready = kSales + "GetAllSalesStatusOrderReadyByDescDate";
+    EXPECT_EQ(requestsTo(ready), 0);
+    orders->selectTab(3);
+    ASSERT_TRUE(waitUntil([&] { return orders->currentPage()->shownState() == QStringLiteral("list"); }));
+    EXPECT_EQ(orders->currentPage()->objectName(), QStringLiteral("readyOrdersTab"));
+    EXPECT_EQ(requestsTo(ready), 1);
+    orders->selectTab(4);
+    ASSERT_TRUE(waitUntil([&] { return orders->currentPage()->shownState() == QStringLiteral("empty"); }));
+    EXPECT_EQ(child<QLabel>(orders->currentPage(), "noOrdersLabel")->text(), QStringLiteral("Aucune commande trouvée."));
+    backend->on("GET", ready).reply(500, "{}");
+    orders->selectTab(3);
+    ASSERT_TRUE(waitUntil([&] { return orders->currentPage()->shownState() == QStringLiteral("error"); }));
+    EXPECT_EQ(requestsTo(ready), 2) << "a tab seen again asks again";
+}
+
+TEST_F(OrdersScreenTest, AcceptingSucceedsOnlyOnTrueAndShowsTheOrdersInProgress)
+{
+    backend->on("GET", kNewOrders).reply(200, listOf({orderJson("S-1")}));
+    MainScreen* main = open(BeneficiaryType::restaurant);
+    OrdersScreen* orders = ordersOf(main);
+    ASSERT_TRUE(waitUntil([&] { return orders->currentPage()->shownState() == QStringLiteral("list"); }));
+    ASSERT_NE(popup(), nullptr);
+    QTest::mouseClick(child<QAbstractButton>(popup(), "viewOrdersButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return popup() == nullptr; }));
+
+    QListView* list = orders->currentPage()->listView();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    auto* details = qobject_cast<OrderDetailsScreen*>(root->navigator().currentPage());
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(child<QLabel>(details, "orderDetailsTitle")->text(), QStringLiteral("#CMD-S-1"));
+    EXPECT_EQ(child<QLabel>(details, "orderTotal")->text(), QStringLiteral("TOTAL COMMANDE: 4501 F CFA"));
+
+    const struct {
+        const char* what;
+        int status;
+        QByteArray body;
+    } failures[] = {
+        {"false", 200, "false"},
+        {"the text true", 200, "\"true\""},
+        {"a server error", 500, "true"},
+        {"a time-out", -1, ""},
+        {"no network", 0, ""},
+    };
+    orderActionTimeLimit = 300ms;
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        if (failure.status == 0)
+            backend->refuse(QStringLiteral("tg.merchant-backend.test"));
+        else if (failure.status < 0)
+            backend->on("POST", kAccept).hang();
+        else
+            backend->on("POST", kAccept).reply(failure.status, failure.body);
+        QTest::mouseClick(child<QAbstractButton>(details, "acceptOrderButton"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return shownMessage() == kError; }));
+        ASSERT_TRUE(waitUntil([&] { return child<QAbstractButton>(details, "acceptOrderButton") != nullptr; })) << "the buttons are back";
+        EXPECT_EQ(root->navigator().currentPage(), details);
+        root->navigator().messages().removeCurrentSnackBar();
+    }
+
+    backend->on("POST", kAccept).reply(200, "true");
+    QPointer<OrderDetailsScreen> closing(details);
+    QTest::mouseClick(child<QAbstractButton>(details, "acceptOrderButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
+    const RecordedRequest& sent = *std::find_if(backend->requests().rbegin(), backend->requests().rend(),
+                                                [](const RecordedRequest& r) { return r.address == kAccept; });
+    EXPECT_EQ(sent.method, QByteArray("POST"));
+    EXPECT_EQ(sent.header("X-Tenant"), QByteArray());
+    EXPECT_EQ(root->navigator().currentPage(), main);
+    EXPECT_EQ(main->selectedIndex(), 0);
+    EXPECT_EQ(orders->currentIndex(), 2) << "\"En cours\"";
+}
+
+TEST_F(OrdersScreenTest, TheButtonsFollowTheStatusAndReadyShowsItsPanelAtOnce)
+{
+    const struct {
+        OrderStatus status;
+        bool readyMarked;
+        QString collector;
+        QStringList actions;
+    } cases[] = {
+        {OrderStatus::pending, false, "Client", {"reject", "accept"}},
+        {OrderStatus::inProgess, false, "Client", {"reject", "ready"}},
+        {OrderStatus::inProgess, true, "Client", {"readyPanel"}},
+        {OrderStatus::ready, false, "Client", {"collected"}},
+        {OrderStatus::ready, false, "", {"collected"}},
+        {OrderStatus::ready, false, "Livreur TESSALY", {}},
+        {OrderStatus::ready, false, "tessaly", {}},
+        {OrderStatus::ready, false, "TESSALY", {}},
+        {OrderStatus::history, false, "Client", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OrderDetailsScreen::actionsFor(c.status, c.readyMarked, c.collector), c.actions)
+            << int(c.status) << " " << c.collector.toStdString();
+
+    const QDate today(2026, 12, 14);
+    EXPECT_EQ(OrderDetailsScreen::reservedForText("2026-12-14T08:15:00", today, "fr"), QStringLiteral("aujourd'hui à: 08:15"));
+    EXPECT_EQ(OrderDetailsScreen::reservedForText("2026-12-14T08:15:00", today, "en"), QStringLiteral("today at: 8:15\u202FAM"));
+    EXPECT_EQ(OrderDetailsScreen::reservedForText("2026-12-01T08:15:00", today, "fr"), QStringLiteral("01/12/2026 08:15"));
+
+    // Ready: the panel replaces the buttons before the backend answers.
+    open(BeneficiaryType::restaurant);
+    backend->on("POST", kSales + "BeneficiaryOrderReady/S-1").hang();
+    auto* details = new OrderDetailsScreen(OrderModel::fromMap(rec::Json::parse(orderJson("S-1").toStdString())), OrderStatus::inProgess);
+    root->navigator().push(details);
+    QTest::mouseClick(child<QAbstractButton>(details, "readyOrderButton"), Qt::LeftButton);
+    EXPECT_TRUE(details->isReadyMarked());
+    // While the request runs the area shows the loader; as soon as the machine moves on to
+    // another request, the panel shows, the ready answer still awaited.
+    RootRegistry::of(details)->get<MerchantBloc>().add(AccountBalanceEvent());
+    ASSERT_TRUE(waitUntil([&] { return child<QWidget>(details, "readyPanel") != nullptr; }));
+    EXPECT_EQ(child<QAbstractButton>(details, "rejectOrderButton"), nullptr);
+    EXPECT_NE(child<QAbstractButton>(details, "readyPanelOrdersButton"), nullptr);
+    EXPECT_EQ(requestsTo(kSales + "BeneficiaryOrderReady/S-1"), 1);
+}
+
+TEST_F(OrdersScreenTest, LeavingTheModuleOrSigningOutStopsBothPolls)
+{
+    // Once the screen has gone, ten minutes bring no request for new orders.
+    const auto expectPollsEndWith = [&](const QPointer<MainScreen>& closing) {
+        ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
+        EXPECT_FALSE(BackgroundOrderService::instance().isRunning());
+        QTest::qWait(50);
+        const int before = requestsTo(kNewOrders);
+        clock.advance(600s);
+        QTest::qWait(100);
+        EXPECT_EQ(requestsTo(kNewOrders), before);
+    };
+    MainScreen* main = open(BeneficiaryType::restaurant);
+    ASSERT_TRUE(waitUntil([&] { return BackgroundOrderService::instance().isRunning() && requestsTo(kNewOrders) >= 2; }));
+    clock.advance(120s);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kNewOrders) >= 26; })) << "24 refreshes and one background poll more";
+
+    // Through the module chooser, opened over the main screen as the account tab does.
+    currentAuth->beneficiaryId = QStringLiteral("B-7");
+    currentAuth->beneficiaryCatCode = QStringLiteral("300");
+    auto* chooser = new MenuChoice;
+    root->navigator().push(chooser);
+    QPointer<MainScreen> earlier(main);
+    QTest::mouseClick(chooser->findChild<QAbstractButton*>(QStringLiteral("menuTile_event")), Qt::LeftButton);
+    expectPollsEndWith(earlier);
+
+    // Signing out (the backend refuses the session) does the same.
+    main = open(BeneficiaryType::shopping);
+    ASSERT_TRUE(waitUntil([&] { return BackgroundOrderService::instance().isRunning(); }));
+    earlier = main;
+    unauthorized().setValue(true);
+    expectPollsEndWith(earlier);
+    EXPECT_EQ(clock.pendingCount(), 0) << "no timer left";
+}
+
+TEST_F(OrdersScreenTest, ScreenshotsOfTheOrdersAndOfTheDetailInEachStatus)
+{
+    backend->on("GET", kNewOrders).reply(200, listOf({orderJson("S-1", R"("driverName":"Kofi","driverContact":"+22890000001","orderComment":"Sans piment")"),
+                                                      orderJson("S-2", R"("code":"07","status":"Livrée","isForLater":true)")}));
+    const QDir folder(screenshotFolder());
+    for (const char* language : {"fr", "en"}) {
+        for (const auto& [theme, mode] : {std::pair{"light", 1.0}, std::pair{"dark", 0.0}}) {
+            AppLocalizations::setActiveLanguage(QString::fromLatin1(language));
+            QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QString::fromLatin1(language)));
+            QCoro::waitFor(LocalStorage(StorageKeys::themeMode).setData(mode));
+            for (const QSize& size : {QSize(1200, 700), QSize(1920, 1080)}) {
+                // Every opening sees its orders for the first time, so that the pop-up shows.
+                NewOrderNotificationService::instance().reset({sound, wake, &clock});
+                MainScreen* main = open(BeneficiaryType::restaurant);
+                root->resize(size);
+                OrdersScreen* orders = ordersOf(main);
+                ASSERT_TRUE(waitUntil([&] { return orders->currentPage()->shownState() == QStringLiteral("list") && popup(); }));
+                QTest::mouseClick(child<QAbstractButton>(popup(), "viewOrdersButton"), Qt::LeftButton);
+                ASSERT_TRUE(waitUntil([&] { return popup() == nullptr; }));
+                const QString suffix = QStringLiteral("%1_%2_%3x%4").arg(QLatin1String(language), QLatin1String(theme)).arg(size.width()).arg(size.height());
+                EXPECT_TRUE(root->grab().save(folder.filePath(QStringLiteral("orders_screen_%1.png").arg(suffix))));
+                for (const auto& [status, name] : {std::pair{OrderStatus::pending, "pending"}, std::pair{OrderStatus::inProgess, "in_progress"},
+                                                   std::pair{OrderStatus::ready, "ready"}, std::pair{OrderStatus::history, "history"}}) {
+                    auto* details = new OrderDetailsScreen(orders->currentPage()->model()->records().front(), status);
+                    root->navigator().push(details);
+                    QTest::qWait(20);
+                    EXPECT_TRUE(root->grab().save(folder.filePath(QStringLiteral("order_details_%1_%2.png").arg(QLatin1String(name), suffix))));
+                    root->navigator().pop();
+                }
+            }
+        }
+    }
+    QCoro::waitFor(LocalStorage(StorageKeys::themeMode).setData(1.0));
+    QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("fr")));
+}
