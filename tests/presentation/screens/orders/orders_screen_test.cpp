@@ -349,7 +349,10 @@ TEST_F(OrdersScreenTest, TheButtonsFollowTheStatusAndReadyShowsItsPanelAtOnce)
     ASSERT_TRUE(waitUntil([&] { return child<QWidget>(details, "readyPanel") != nullptr; }));
     EXPECT_EQ(child<QAbstractButton>(details, "rejectOrderButton"), nullptr);
     EXPECT_NE(child<QAbstractButton>(details, "readyPanelOrdersButton"), nullptr);
+    // The ready request itself reaches the backend on a later turn of the loop.
+    EXPECT_TRUE(waitUntil([&] { return requestsTo(kSales + "BeneficiaryOrderReady/S-1") > 0; }));
     EXPECT_EQ(requestsTo(kSales + "BeneficiaryOrderReady/S-1"), 1);
+    EXPECT_NE(child<QWidget>(details, "readyPanel"), nullptr) << "the answer is still awaited";
 }
 
 TEST_F(OrdersScreenTest, LeavingTheModuleOrSigningOutStopsBothPolls)
