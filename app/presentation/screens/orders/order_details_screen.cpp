@@ -149,7 +149,7 @@ void OrderDetailsScreen::build()
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setFrameShape(QFrame::NoFrame);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list->viewport()->setAutoFillBackground(false);
     column->addWidget(list, 1);
 
     m_actions = new QWidget;

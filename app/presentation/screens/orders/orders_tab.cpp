@@ -101,7 +101,6 @@ OrdersTab::OrdersTab(const OrdersTabKind& kind, MerchantBloc* bloc, QWidget* par
     m_list->setMouseTracking(true);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setCursor(Qt::PointingHandCursor);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { openOrder(index.row()); });
     m_stack->addWidget(m_list);
     m_stack->setCurrentIndex(nothingPage);

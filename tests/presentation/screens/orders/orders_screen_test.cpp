@@ -5,6 +5,7 @@
 #include "app/data/requests/order_action_time_limit.h"
 #include "app/data/storage_keys.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/order_tile.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/navigation/message_host.h"
@@ -26,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QListView>
 #include <QTest>
@@ -64,6 +66,13 @@ template <typename T>
 T* child(QWidget* parent, const char* name)
 {
     return parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+// The colour inside the first card of a list, just below its border.
+QColor firstCardFill(QListView* list)
+{
+    const QRect card = list->visualRect(list->model()->index(0, 0));
+    return list->viewport()->grab().toImage().pixelColor(card.center().x(), card.top() + 4);
 }
 
 class OrdersScreenTest : public BackendTest {
@@ -174,7 +183,6 @@ TEST_F(OrdersScreenTest, AFirstNewOrderBeepsWakesBringsTheOrdersForwardAndPopsUp
     EXPECT_EQ(sound->alerts, (QList<std::chrono::milliseconds>{start, start + 3s, start + 6s}));
     EXPECT_EQ(child<QLabel>(shown, "newOrderCountdown")->text(), QStringLiteral("114 secondes"));
     EXPECT_EQ(wakeCalls("awakeapp"), 1);
-    EXPECT_TRUE(root->grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("orders_new_order_popup.png"))));
 
     // A tap outside does not close it; its button stops the beeps at once.
     QTest::mouseClick(root->navigator().findChild<ModalOverlay*>(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -407,15 +415,22 @@ TEST_F(OrdersScreenTest, ScreenshotsOfTheOrdersAndOfTheDetailInEachStatus)
                 root->resize(size);
                 OrdersScreen* orders = ordersOf(main);
                 ASSERT_TRUE(waitUntil([&] { return orders->currentPage()->shownState() == QStringLiteral("list") && popup(); }));
+                const QString suffix = QStringLiteral("%1_%2_%3x%4").arg(QLatin1String(language), QLatin1String(theme)).arg(size.width()).arg(size.height());
+                // The pop-up once faded in.
+                auto* fade = qobject_cast<QGraphicsOpacityEffect*>(popup()->graphicsEffect());
+                ASSERT_TRUE(waitUntil([&] { return fade && fade->opacity() >= 1.0; }));
+                EXPECT_TRUE(root->grab().save(folder.filePath(QStringLiteral("orders_new_order_popup_%1.png").arg(suffix))));
                 QTest::mouseClick(child<QAbstractButton>(popup(), "viewOrdersButton"), Qt::LeftButton);
                 ASSERT_TRUE(waitUntil([&] { return popup() == nullptr; }));
-                const QString suffix = QStringLiteral("%1_%2_%3x%4").arg(QLatin1String(language), QLatin1String(theme)).arg(size.width()).arg(size.height());
                 EXPECT_TRUE(root->grab().save(folder.filePath(QStringLiteral("orders_screen_%1.png").arg(suffix))));
+                // The cards lie on the theme's surface, readable in both themes.
+                EXPECT_EQ(firstCardFill(orders->currentPage()->listView()), activeTheme().colorScheme.surface);
                 for (const auto& [status, name] : {std::pair{OrderStatus::pending, "pending"}, std::pair{OrderStatus::inProgess, "in_progress"},
                                                    std::pair{OrderStatus::ready, "ready"}, std::pair{OrderStatus::history, "history"}}) {
                     auto* details = new OrderDetailsScreen(orders->currentPage()->model()->records().front(), status);
                     root->navigator().push(details);
                     QTest::qWait(20);
+                    EXPECT_EQ(firstCardFill(child<QListView>(details, "orderLines")), activeTheme().colorScheme.surface);
                     EXPECT_TRUE(root->grab().save(folder.filePath(QStringLiteral("order_details_%1_%2.png").arg(QLatin1String(name), suffix))));
                     root->navigator().pop();
                 }
