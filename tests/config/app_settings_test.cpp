@@ -71,7 +71,7 @@ TEST(AppSettings, ReadsEverySetting)
 
 TEST(AppSettings, RefusesUnsafeOrMalformedValuesByKeyAlone)
 {
-    const SettingsFile file(R"({
+    const SettingsFile file(R"json({
         "backendDomain": "backend.example/api?x=",
         "paymentHubBaseAddress": "http://hub.example/api",
         "countriesServiceAddress": "countries.example",
