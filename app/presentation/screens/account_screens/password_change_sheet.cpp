@@ -71,8 +71,10 @@ PasswordChangeSheet::PasswordChangeSheet(MerchantBloc& bloc, QWidget* parent)
 
 QCoro::Task<std::optional<QString>> PasswordChangeSheet::accountIdToSend()
 {
+    // A copy: a coroutine's co_return of a named QString moves from it, which would empty the
+    // session's own account id after the first change.
     if (currentAuth && !currentAuth->beneficiaryAccountId.value_or(QString()).isEmpty())
-        co_return *currentAuth->beneficiaryAccountId;
+        co_return QString(*currentAuth->beneficiaryAccountId);
     const QVariant stored = co_await LocalStorage(StorageKeys::accountId).getData();
     if (stored.typeId() == QMetaType::QString && !stored.toString().isEmpty())
         co_return stored.toString();
