@@ -345,7 +345,7 @@ TEST_F(AccountScreenTest, DoublePrintingTellsTheOutcomeTheBackendGave)
         bool flag;
     } cases[] = {
         {200, "true", "Double impression activée", true},
-        {200, "false", kGenericError, true}, // asked to switch off, refused: still on
+        {400, "false", kGenericError, true}, // asked to switch off, refused: still on
         {500, "", kGenericError, true},
     };
     bool asked = true;
@@ -362,7 +362,8 @@ TEST_F(AccountScreenTest, DoublePrintingTellsTheOutcomeTheBackendGave)
         asked = false;
         root->navigator().messages().removeCurrentSnackBar();
     }
-    backend->on("POST", kDoublePrint).reply(200, "true");
+    // A 200 is the backend taking the value, whatever its body says.
+    backend->on("POST", kDoublePrint).reply(200, "false");
     child<ToggleSwitch>(screen, "autoDoublePrintSwitch")->click();
     EXPECT_TRUE(waitUntil([&] { return message() == "Double impression désactivée"; }));
     EXPECT_FALSE(provider.doubleImpression());
