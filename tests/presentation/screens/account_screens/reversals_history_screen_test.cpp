@@ -1,5 +1,6 @@
 #include "app/presentation/screens/account_screens/reversals_history_screen.h"
 
+#include "app/config/app_localizations.h"
 #include "app/presentation/components/reversal_tile.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/main/root_registry.h"
@@ -124,6 +125,8 @@ TEST(ReversalTile, ShowsNameNumberDateStatusAndThePlainAmount)
 
 TEST(ReversalAmount, IsRequiredWholeAndAtMostTheRoundedBalance)
 {
+    // The French texts, whatever the language of the machine running the test.
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
     const QString over1001 = "Le montant doit être inférieur ou égal au montant total de votre portefeuille (1001 FCFA).";
     const QString over0 = "Le montant doit être inférieur ou égal au montant total de votre portefeuille (0 FCFA).";
     struct Case {
