@@ -90,6 +90,15 @@ TEST(HostProcessTest, TheApplicationReceivesItsArgumentsAsUtf8InOrderAndClosingE
 
 TEST(HostProcessTest, AnApplicationThatCannotStartEndsTheProgramWithOneAndAMessage)
 {
+    // A text file in the library's place (made here: the source's own path may be relative to a
+    // build folder the test does not run in).
+    QTemporaryDir scratch;
+    const QString text = scratch.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a shared library\n");
+    }
     struct Case {
         const char* name;
         std::optional<QString> library;
@@ -98,7 +107,7 @@ TEST(HostProcessTest, AnApplicationThatCannotStartEndsTheProgramWithOneAndAMessa
     };
     const Case cases[] = {
         {"no library", std::nullopt, {}, QStringLiteral("data/app.so is missing")},
-        {"not a library", QStringLiteral(__FILE__), {}, QStringLiteral("cannot be loaded")},
+        {"not a library", text, {}, QStringLiteral("cannot be loaded")},
         {"library refuses to start", kProbeLibrary, QStringLiteral("refuse"), QStringLiteral("did not start (code 3)")},
     };
     for (const Case& c : cases) {
