@@ -13,6 +13,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,7 @@ PasswordChangeSheet::PasswordChangeSheet(MerchantBloc& bloc, QWidget* parent)
     m_validate = new BusyButton(QStringLiteral("validateButton"), [this] { unawaited(submit()); }, 45);
 
     content()->addWidget(m_label);
+    content()->addSpacing(6);
     content()->addLayout(row);
     content()->addWidget(m_error);
     content()->addSpacing(7);
@@ -85,6 +87,14 @@ void PasswordChangeSheet::showEvent(QShowEvent* event)
 {
     SheetFrame::showEvent(event);
     QTimer::singleShot(0, m_password, qOverload<>(&QWidget::setFocus));
+}
+
+void PasswordChangeSheet::changeEvent(QEvent* event)
+{
+    SheetFrame::changeEvent(event);
+    // The eye is drawn in the text colour: it follows the theme, as the texts follow the language.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange)
+        retranslate();
 }
 
 void PasswordChangeSheet::retranslate()
