@@ -55,7 +55,9 @@ ReversalsHistoryScreen::ReversalsHistoryScreen(QWidget* parent)
     _tabCtrl->addTab(QString());
     _tabCtrl->setExpanding(true);
     _tabCtrl->setDrawBase(false);
-    _tabCtrl->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 20px; border: none; font-weight: 500; }"
+    // Every tab keeps room for the underline, so the texts stay level when the choice moves.
+    _tabCtrl->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 20px; border: none;"
+                                           " border-bottom: 3px solid transparent; font-weight: 500; }"
                                            "QTabBar::tab:selected { color: %1; border-bottom: 3px solid %1; }")
                                 .arg(appColor.name()));
 
