@@ -30,6 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -546,7 +548,13 @@ TEST_F(AccountScreenTest, Screenshots)
             click(screen, "socialEntryHeader");
             root->resize(1200, 700);
             QTest::qWait(60);
+            // Scrolled down to the open entries.
+            auto* scroll = child<QScrollArea>(screen, "accountScroll");
+            ASSERT_NE(scroll, nullptr);
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QTest::qWait(60);
             EXPECT_TRUE(root->grab().save(folder.filePath("account_pos_entries_open.png")));
+            scroll->verticalScrollBar()->setValue(0);
             click(screen, "changePasswordTile");
             auto* overlay = root->navigator().findChild<ModalOverlay*>();
             ASSERT_NE(overlay, nullptr);
