@@ -394,7 +394,9 @@ TEST_F(AccountScreenTest, SignOutForgetsTheSessionAndOpensSignInWithTheLoginAndF
     for (const char* key : {StorageKeys::authData, StorageKeys::accountId, StorageKeys::credentials, StorageKeys::offlineLoginTimestamp})
         EXPECT_FALSE(stored(key).isValid()) << key;
     QWidget* login = root->navigator().currentPage();
-    EXPECT_EQ(child<QLineEdit>(login, "usernameField")->text(), "awa.k");
+    // The sign-in screen fills its fields once it has started, just after it shows.
+    EXPECT_TRUE(waitUntil([&] { return child<QLineEdit>(login, "usernameField")->text() == "awa.k"; }))
+        << child<QLineEdit>(login, "usernameField")->text().toStdString();
     EXPECT_TRUE(labelText(login, "loginHeading").endsWith("Awa")) << labelText(login, "loginHeading").toStdString();
     EXPECT_TRUE(waitUntil([&] { return backend->finishedRoutes() >= int(backend->requests().size()); }));
 }
