@@ -171,6 +171,12 @@ AppSettings read(const Json& object, const QDir& base)
     }
     s.installerPublisher = textAt(object, "installerPublisher").value_or(QString()).trimmed();
     s.connectivityProbeHosts = probeHosts(object);
+    if (const Json* social = entryOf(object, "socialLinks", Json::value_t::object, "an object")) {
+        const auto link = [social](const char* key) {
+            return addressAt(*social, key, {QStringLiteral("http"), QStringLiteral("https")}).value_or(QString());
+        };
+        s.socialLinks = {link("linkedIn"), link("tikTok"), link("facebook"), link("instagram"), link("whatsapp")};
+    }
     s.extraCertificateAuthorities = certificateAuthorities(object, base);
     s.hostOverrides = hostOverrides(object);
     return s;

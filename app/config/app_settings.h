@@ -22,6 +22,8 @@
 //                        "authDomain": "", "storageBucket": "", "measurementId": ""},
 //     "installerPublisher": "Publisher Ltd",
 //     "connectivityProbeHosts": ["www.example.com", "www.example.net"],
+//     "socialLinks": {"linkedIn": "https://...", "tikTok": "https://...", "facebook": "https://...",
+//                     "instagram": "https://...", "whatsapp": "https://..."},
 //     "extraCertificateAuthorities": ["test-ca.pem"],
 //     "hostOverrides": {"tg.backend.example": "127.0.0.1:8443"}
 //   }
@@ -62,6 +64,16 @@ public:
     // The public hosts looked up, after the countries service's host, to tell whether the
     // connection reaches the internet (host names, in the order they are tried).
     QStringList connectivityProbeHosts;
+    // The brand's pages on the social networks, opened from the account screen (http or https;
+    // an empty one opens nothing).
+    struct SocialLinks {
+        QString linkedIn;
+        QString tikTok;
+        QString facebook;
+        QString instagram;
+        QString whatsapp;
+    };
+    SocialLinks socialLinks;
     QStringList extraCertificateAuthorities;  // absolute paths of PEM files
     QHash<QString, HostTarget> hostOverrides; // lower-case host name -> loopback target
 

@@ -40,6 +40,7 @@ TEST(AppSettings, ReadsEverySetting)
         "cloudMessaging": {"apiKey": "k", "appId": "1:2:web:3", "projectId": "shop-project"},
         "installerPublisher": " Merchant Software SARL ",
         "connectivityProbeHosts": ["One.example", "two.example"],
+        "socialLinks": {"linkedIn": "https://social.example/in", "whatsapp": "https://wa.example/228"},
         "extraCertificateAuthorities": ["certs/test-ca.pem"],
         "hostOverrides": {"TG.backend.example": "127.0.0.1:8443", "hub.example": "[::1]:9443"}
     })");
@@ -58,6 +59,9 @@ TEST(AppSettings, ReadsEverySetting)
     EXPECT_EQ(s.cloudMessaging.storageBucket, "");
     EXPECT_EQ(s.installerPublisher, "Merchant Software SARL");
     EXPECT_EQ(s.connectivityProbeHosts, (QStringList{"one.example", "two.example"}));
+    EXPECT_EQ(s.socialLinks.linkedIn, "https://social.example/in");
+    EXPECT_EQ(s.socialLinks.whatsapp, "https://wa.example/228");
+    EXPECT_EQ(s.socialLinks.facebook, "") << "a page left out is not configured";
     EXPECT_EQ(s.extraCertificateAuthorities, QStringList{QDir(file.dir()).filePath("certs/test-ca.pem")});
     ASSERT_EQ(s.hostOverrides.size(), 2);
     EXPECT_EQ(s.hostOverrides.value("tg.backend.example").port, 8443);
@@ -67,15 +71,16 @@ TEST(AppSettings, ReadsEverySetting)
 
 TEST(AppSettings, RefusesUnsafeOrMalformedValuesByKeyAlone)
 {
-    const SettingsFile file(R"({
+    const SettingsFile file(R"json({
         "backendDomain": "backend.example/api?x=",
         "paymentHubBaseAddress": "http://hub.example/api",
         "countriesServiceAddress": "countries.example",
         "geolocationServiceAddresses": ["ftp://a.example", "https://b.example"],
         "demoCredential": {"login": 417, "password": "", "serialNumber": "QXWVZTR"},
         "connectivityProbeHosts": ["https://a.example/", 5, "b.example"],
-        "hostOverrides": {"tg.backend.example": "10.0.0.8:443", "bj.backend.example": "127.0.0.1:0", "x": 5}
-    })");
+        "hostOverrides": {"tg.backend.example": "10.0.0.8:443", "bj.backend.example": "127.0.0.1:0", "x": 5},
+        "socialLinks": {"facebook": "javascript:alert(1)", "tikTok": "https://tiktok.example/@shop"}
+    })json");
     LogCapture logs;
     const AppSettings s = AppSettings::fromFile(file.path());
     EXPECT_TRUE(s.backendDomain.isEmpty());
@@ -87,9 +92,11 @@ TEST(AppSettings, RefusesUnsafeOrMalformedValuesByKeyAlone)
     EXPECT_EQ(s.demoSerialNumber, QString("QXWVZTR"));
     EXPECT_TRUE(s.hostOverrides.isEmpty()) << "only loopback targets with a port";
     EXPECT_EQ(s.connectivityProbeHosts, QStringList{"b.example"}) << "host names only";
+    EXPECT_EQ(s.socialLinks.facebook, "") << "only web addresses open from the account screen";
+    EXPECT_EQ(s.socialLinks.tikTok, "https://tiktok.example/@shop");
     for (const char* key : {"\"backendDomain\"", "\"paymentHubBaseAddress\"", "\"countriesServiceAddress\"",
                             "\"geolocationServiceAddresses\"", "\"login\"", "\"hostOverrides\"",
-                            "\"connectivityProbeHosts\""})
+                            "\"connectivityProbeHosts\"", "\"facebook\""})
         EXPECT_TRUE(logs.contains(QString("Settings: ignored ") + key)) << key;
     EXPECT_FALSE(logs.contains("QXWVZTR"));
 }
@@ -128,5 +135,8 @@ TEST(AppSettings, TheShippedFileReadsCleanly)
     EXPECT_EQ(s.connectivityProbeHosts.size(), 2);
     EXPECT_TRUE(s.hostOverrides.isEmpty());
     EXPECT_TRUE(s.extraCertificateAuthorities.isEmpty());
+    for (const QString& page : {s.socialLinks.linkedIn, s.socialLinks.tikTok, s.socialLinks.facebook,
+                                s.socialLinks.instagram, s.socialLinks.whatsapp})
+        EXPECT_TRUE(page.startsWith("https://")) << page.toStdString();
     EXPECT_TRUE(logs.lines().isEmpty()) << logs.all().toStdString();
 }

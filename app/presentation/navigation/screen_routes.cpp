@@ -34,6 +34,12 @@ Factory& registerScreen()
     return factory;
 }
 
+Factory& tpeManagementScreen()
+{
+    static Factory factory; // set here once the terminal management screen exists
+    return factory;
+}
+
 QWidget* signInScreen()
 {
     if (const Factory& login = loginScreen())

@@ -20,6 +20,8 @@ Factory& loginScreen();
 Factory& registerScreen();
 // The login screen showing a message (the end of sign-up).
 MessageFactory& loginScreenWithMessage();
+// The terminal-user management screen ("Gestion des TPE" on the account screen).
+Factory& tpeManagementScreen();
 
 // A fresh login screen, through its route.
 QWidget* signInScreen();

@@ -387,7 +387,7 @@ QCoro::Task<std::optional<PackageDetails>> SellProductsScreenState::_resolvePack
         co_return std::nullopt; // a service package is sent as one line
     if (const auto known = _cartPackageDetails.find(code);
         known != _cartPackageDetails.end() && !known->second.contents.empty())
-        co_return known->second;
+        co_return PackageDetails(known->second); // a copy: co_return of a stored value would move it out of the cache
     if (line.isFromPos)
         co_return std::nullopt;
 

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "app/presentation/state/merchant_state.h"
+#include "app/utils/enums.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class AutomaticCashRegisterProvider;
+class DoublePrintProvider;
+class ExpansionEntry;
+class LanguageCubit;
+class MerchantBloc;
+class QAbstractButton;
+class QFrame;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class SettingsTile;
+class ThemeModeCubit;
+class ToggleSwitch;
+
+// The last tab of every module: who is signed in and the wallet balance, the account actions
+// (password, payouts, pause of the point of sale, double printing, terminal management, automatic
+// cash register), the settings of this workstation (language, theme, printers, customer display,
+// receipt), the version, the brand's social pages and sign-out.
+//
+// The module kind is the one of the main screen holding the tab, read when the tab first shows
+// (or given, for a screen shown on its own). The screen reads the signed-in session on every
+// refresh and loads its data when it first shows.
+class AccountScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit AccountScreen(std::optional<BeneficiaryType> module = std::nullopt, QWidget* parent = nullptr);
+    ~AccountScreen() override;
+
+    BeneficiaryType accountType() const { return accountType_.value_or(BeneficiaryType::pos); }
+    bool isStarted() const { return m_started; }
+    bool isPosActive() const { return _isPosActive; }
+    std::optional<double> balance() const { return _balance; }
+    // Whether fetchBalance has answered (with a balance or without).
+    bool isBalanceLoaded() const { return m_balanceLoaded; }
+
+    // Loads the wallet balance (also kept process-wide) and shows it.
+    QCoro::Task<> fetchBalance();
+    // Opens the password sheet.
+    void _updatePassword();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void initState();
+    void build();
+    void scheduleBuild();
+    void refresh();
+    QFrame* buildProfileCard();
+    QFrame* buildActionsCard();
+    QFrame* buildSettingsCard();
+    QFrame* buildReceiptCard();
+    QFrame* buildSignOutCard();
+    ExpansionEntry* buildLanguageEntry();
+    ExpansionEntry* buildThemeEntry();
+    ExpansionEntry* buildSocialEntry();
+
+    // The device and receipt settings that live on this screen but are built apart. Each place
+    // gives the widget to add at its spot in the cards, or nothing while it does not exist.
+    QWidget* windowsPrinterSection();
+    QWidget* customerDisplaySection();
+    QWidget* bluetoothPrinterSection();
+    QWidget* receiptEditorsSection();
+
+    void onMerchantState(const MerchantStatePtr& state);
+    void onPosButton();
+    void openReversals();
+    void openMenuChoice();
+    void openTpeManagement();
+    void changeLanguage(const QString& code);
+    void changeTheme(int mode);
+    void openSocialPage(const QString& address);
+    QCoro::Task<> _loadSession();
+    QCoro::Task<> loadServerAutomaticCashRegister();
+    QCoro::Task<> changeAutomaticCashRegister(bool value);
+    QCoro::Task<> changeDoubleImpression(bool value, bool tellOutcome);
+    QCoro::Task<> confirmLogout();
+    QCoro::Task<> logout();
+
+    std::optional<BeneficiaryType> accountType_;
+    QPointer<MerchantBloc> m_bloc;
+    QPointer<DoublePrintProvider> m_doublePrint;
+    QPointer<AutomaticCashRegisterProvider> m_automaticCashRegister;
+    QPointer<ThemeModeCubit> m_theme;
+    QPointer<LanguageCubit> m_language;
+
+    bool m_started = false;
+    bool m_buildPending = false;
+    bool m_balanceLoaded = false;
+    bool _isPosActive = true;
+    std::optional<double> _balance;
+    bool m_languageOpen = false;
+    bool m_themeOpen = false;
+    bool m_socialOpen = false;
+
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
+    // Parts that change without a rebuild.
+    QLabel* m_avatar = nullptr;
+    QLabel* m_name = nullptr;
+    QLabel* m_role = nullptr;
+    QWidget* m_balanceBox = nullptr;
+    QLabel* m_balance = nullptr;
+    QWidget* m_emailLine = nullptr;
+    QWidget* m_phoneLine = nullptr;
+    QWidget* m_locationLine = nullptr;
+    SettingsTile* m_reversalTile = nullptr;
+    SettingsTile* m_posStateTile = nullptr;
+    QToolButton* m_posButton = nullptr;
+    SettingsTile* m_doublePrintTile = nullptr;
+    QStackedWidget* m_doublePrintTrailing = nullptr;
+    ToggleSwitch* m_doublePrintSwitch = nullptr;
+    SettingsTile* m_tpeTile = nullptr;
+    SettingsTile* m_cashRegisterTile = nullptr;
+    ToggleSwitch* m_cashRegisterSwitch = nullptr;
+    ToggleSwitch* m_autoDoublePrintSwitch = nullptr;
+    SettingsTile* m_versionTile = nullptr;
+};
