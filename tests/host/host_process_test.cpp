@@ -96,9 +96,16 @@ TEST(HostProcessTest, AnApplicationThatCannotStartEndsTheProgramWithOneAndAMessa
         QString mode;
         QString message;
     };
+    // A text file by its full path: __FILE__ may be relative to the build folder (compiler cache).
+    QTemporaryDir scratch;
+    const QString notALibrary = scratch.filePath(QStringLiteral("notes.txt"));
+    QFile notes(notALibrary);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a shared object\n");
+    notes.close();
     const Case cases[] = {
         {"no library", std::nullopt, {}, QStringLiteral("data/app.so is missing")},
-        {"not a library", QStringLiteral(__FILE__), {}, QStringLiteral("cannot be loaded")},
+        {"not a library", notALibrary, {}, QStringLiteral("cannot be loaded")},
         {"library refuses to start", kProbeLibrary, QStringLiteral("refuse"), QStringLiteral("did not start (code 3)")},
     };
     for (const Case& c : cases) {
