@@ -380,8 +380,12 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
     QString saleId = hasValidId ? response->salesId : localSaleId;
     if (saleId.isEmpty())
         saleId = serverReference;
-    co_await confirmRow(row, saleKey, sale, saleId,
-                        response ? std::optional<QString>(response->transactionDate) : std::nullopt);
+    // Named first: GCC 12 destroys a temporary made inside a conditional operand of a co_await
+    // expression twice.
+    std::optional<QString> serverDate;
+    if (response)
+        serverDate = response->transactionDate;
+    co_await confirmRow(row, saleKey, sale, saleId, serverDate);
     co_return RowResult::confirmed;
 }
 
