@@ -251,24 +251,53 @@ QCoro::Task<bool> OfflineSalesUploader::runPasses()
             else if (result == RowResult::endPass)
                 break;
         }
-        if (legacyPass && !m_confirmedLegacy.empty()) {
-            std::sort(m_confirmedLegacy.rbegin(), m_confirmedLegacy.rend());
-            for (size_t index : m_confirmedLegacy)
-                m_legacyRows.erase(m_legacyRows.begin() + qsizetype(index));
-            if (m_legacyRows.empty()) {
-                co_await legacyKey.removeData();
-            } else {
-                Json list = Json::array();
-                for (const Json& row : m_legacyRows)
-                    list.push_back(row);
-                co_await legacyKey.setData(rec::dump(list));
-            }
-        }
+        if (legacyPass && !m_confirmedLegacy.empty())
+            co_await dropConfirmedLegacyRows();
+        if (!self)
+            co_return false;
         emit passFinished();
     }
     if ((!queueRows().empty() || !m_legacyRows.empty()) && online())
         m_retry = true;
     co_return m_retry;
+}
+
+QCoro::Task<> OfflineSalesUploader::dropConfirmedLegacyRows()
+{
+    std::vector<Json> confirmed;
+    for (size_t index : m_confirmedLegacy)
+        confirmed.push_back(m_legacyRows[index]);
+    m_confirmedLegacy.clear();
+
+    // The list as it is now, not as this run first read it: a sale added meanwhile stays, and a
+    // list taken into the queue meanwhile is not written back.
+    const LocalStorage legacyKey(StorageKeys::offLineCashSales);
+    const std::optional<std::vector<Json>> current = readLegacyOfflineSales(co_await legacyKey.getData());
+    if (!current) {
+        m_legacyRows.clear();
+        co_return;
+    }
+    std::vector<Json> remaining = *current;
+    for (const Json& sale : confirmed) {
+        const auto found = std::find(remaining.begin(), remaining.end(), sale);
+        if (found != remaining.end())
+            remaining.erase(found);
+    }
+    m_legacyRows = remaining;
+    if (remaining.size() == current->size())
+        co_return;
+    bool written = false;
+    if (remaining.empty()) {
+        written = co_await legacyKey.removeData();
+    } else {
+        Json list = Json::array();
+        for (Json& sale : remaining)
+            list.push_back(std::move(sale));
+        written = co_await legacyKey.setData(rec::dump(list));
+    }
+    // The send log knows them confirmed: the next run removes them unsent.
+    if (!written)
+        qCWarning(appLog).noquote() << "[SYNC] confirmed legacy rows stay in the list until the next run";
 }
 
 QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::handleRow(const Row& row)

@@ -113,6 +113,8 @@ private:
     QCoro::Task<> confirmRow(const Row& row, const QString& saleKey, std::optional<SaleHistoryModel> sale,
                              QString saleId, std::optional<QString> serverDate);
     QCoro::Task<> removeRow(const Row& row);
+    // Takes the legacy rows confirmed in this pass out of the stored list.
+    QCoro::Task<> dropConfirmedLegacyRows();
     QCoro::Task<> refreshConnectivity();
     std::vector<rec::Json> queueRows() const;
     bool online() const;

@@ -222,6 +222,17 @@ protected:
 
     void upload() { drive(uploader->_uploadOfflineSales()); }
 
+    // Waits for the end of a run that a timer or a listener started, moving the manual clock on
+    // while it waits (a look-up pauses between its attempts).
+    bool runEnded()
+    {
+        return waitUntil([&] {
+            if (uploader->_isUploading())
+                clock.advance(50ms);
+            return !uploader->_isUploading();
+        }, 60000);
+    }
+
     int createsSent() const
     {
         return int(std::count_if(backend->requests().begin(), backend->requests().end(),
@@ -245,7 +256,7 @@ protected:
         Json list = Json::array();
         for (const Json& row : rows)
             list.push_back(row);
-        QCoro::waitFor(LocalStorage(StorageKeys::offLineCashSales).setData(rec::dump(list)));
+        ASSERT_TRUE(QCoro::waitFor(LocalStorage(StorageKeys::offLineCashSales).setData(rec::dump(list))));
     }
 
     QTemporaryDir queueDir;
@@ -334,8 +345,8 @@ TEST_F(OfflineUploadTest, RefusedAndNotFoundIsKeptAndRetriedTwelveSecondsLater)
     backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
     clock.advance(11900ms);
     EXPECT_EQ(createsSent(), 1);
-    clock.advance(100ms);
-    ASSERT_TRUE(waitUntil([&] { return !uploader->_isUploading(); }));
+    clock.advance(100ms); // the retry looks the sent sale up before sending it again
+    ASSERT_TRUE(runEnded());
     EXPECT_EQ(createsSent(), 2);
     EXPECT_TRUE(storedRows().empty());
     EXPECT_FALSE(uploader->retryPlanned());
@@ -522,6 +533,24 @@ TEST_F(OfflineUploadTest, LegacyRowsGoOnlyOnceTheQueueIsEmpty)
     upload();
     EXPECT_EQ(createsSent(), 3);
     EXPECT_FALSE(legacyValue().isValid()); // the key goes with the last row
+}
+
+TEST_F(OfflineUploadTest, ALegacySaleAddedDuringARunIsKeptAndSent)
+{
+    const Sale first{"1f0e2d3c-d7a1-11ee-9c1b-8f3a5e7d2c43", "31415926"};
+    const Sale added{"2a0e2d3c-d7a1-11ee-9c1b-8f3a5e7d2c44", "16180339"};
+    QCoro::waitFor(repository->init());
+    execOn(databasePath(), kRefuseInserts); // the legacy rows cannot be moved into the queue
+    setLegacy({queuedRow(first)});
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1")).after(200ms);
+
+    QCoro::Task<> running = uploader->_uploadOfflineSales();
+    ASSERT_TRUE(waitUntil([&] { return createsSent() == 1; }));
+    setLegacy({queuedRow(first), queuedRow(added)}); // another sale joins the list meanwhile
+    ASSERT_TRUE(runEnded());
+
+    EXPECT_EQ(sentReferences(), (std::vector<QString>{first.reference, added.reference}));
+    EXPECT_FALSE(legacyValue().isValid());
 }
 
 // ---- the program stops at each step of a row ------------------------------------------------------
