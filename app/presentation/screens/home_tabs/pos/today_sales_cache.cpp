@@ -247,8 +247,12 @@ QCoro::Task<> TodaySalesCache::_cacheSyncedSaleForToday(std::optional<SaleHistor
         Json list = Json::array();
         for (Json& stored : entries)
             list.push_back(std::move(stored));
-        co_await listKey.setData(rec::dump(list));
-        co_await dayKey.setData(today);
+        // The day only once the list is on disk: a list left as it was under a new day would
+        // show another day's sales as today's.
+        if (!co_await listKey.setData(rec::dump(list)))
+            co_return;
+        if (!co_await dayKey.setData(today))
+            qCWarning(appLog).noquote() << "Today's sales cache: its day was not written";
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "Today's sales cache not written: " + QString::fromUtf8(error.what());
     }

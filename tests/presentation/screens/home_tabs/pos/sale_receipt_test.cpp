@@ -185,9 +185,9 @@ TEST_F(SaleReceiptTest, LinesComeFromTheSaleDetailWhenTheRequestHasNone)
 TEST_F(SaleReceiptTest, TheFooterIsTheStoredOneUnlessItIsBlank)
 {
     EXPECT_EQ(QCoro::waitFor(_getReceiptFooterMessage()), "MERCI DE VOTRE FIDÉLITÉ, À BIENTÔT !");
-    QCoro::waitFor(LocalStorage(StorageKeys::receiptFooter).setData(QStringLiteral("   ")));
+    ASSERT_TRUE(QCoro::waitFor(LocalStorage(StorageKeys::receiptFooter).setData(QStringLiteral("   "))));
     EXPECT_EQ(QCoro::waitFor(_getReceiptFooterMessage()), "MERCI DE VOTRE FIDÉLITÉ, À BIENTÔT !");
-    QCoro::waitFor(LocalStorage(StorageKeys::receiptFooter).setData(QStringLiteral(" A demain ")));
+    ASSERT_TRUE(QCoro::waitFor(LocalStorage(StorageKeys::receiptFooter).setData(QStringLiteral(" A demain "))));
     EXPECT_EQ(QCoro::waitFor(_buildReceiptTicketData(riceSale(""), answerArgs())).footerMessage, "A demain");
 }
 
@@ -241,7 +241,7 @@ TEST_F(SaleReceiptTest, AValidatedMobileMoneySalePrintsOnceOnTheSerialPrinter)
     ASSERT_TRUE(ticketPrinter.isOpen());
     QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(QStringLiteral("pos-not-installed")));
     QCoro::waitFor(WindowsRawPrinterService::setPreferredBtComPort(wire.sendEnd()));
-    QCoro::waitFor(LocalStorage(StorageKeys::bluetoothTicketBottomFeedLines).setData(qlonglong(3)));
+    ASSERT_TRUE(QCoro::waitFor(LocalStorage(StorageKeys::bluetoothTicketBottomFeedLines).setData(qlonglong(3))));
 
     QWidget screen;
     ReceiptPrintService service(ReceiptPrintService::Parts::system());

@@ -7,6 +7,9 @@
 #include "app/data/storage_keys.h"
 
 #include "support/backend_fixture.h"
+#include "support/file_faults.h"
+
+#include <QFileInfo>
 
 #include <qcoro/qcorotask.h>
 
@@ -68,6 +71,16 @@ protected:
                                                             std::move(serverDate)));
     }
 
+    static QString yesterday() { return QDate::currentDate().addDays(-1).toString("yyyy-MM-dd"); }
+
+    // A list of yesterday's sales, written yesterday.
+    void storeYesterdaysList()
+    {
+        const Json yesterdays = Json::array({backendSale("S-OLD", 900, now(1)).toMap()});
+        ASSERT_TRUE(QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV1).setData(rec::dump(yesterdays))));
+        ASSERT_TRUE(QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheDateV1).setData(yesterday())));
+    }
+
     TodaySalesCache cacheWriter;
 };
 
@@ -75,6 +88,7 @@ protected:
 
 TEST_F(TodaySalesCacheTest, ASaleTheBackendCannotGiveIsKeptFromItsQueuedRow)
 {
+    backend->on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").reply(404);
     cache(std::nullopt, "S-1", row("S-1", "48151623", 7500));
 
     ASSERT_EQ(today().size(), 1u);
@@ -148,14 +162,26 @@ TEST_F(TodaySalesCacheTest, ASecondWriteReplacesTheSameSaleInPlace)
 
 TEST_F(TodaySalesCacheTest, TheFirstWriteOfANewDayStartsAFreshList)
 {
-    const Json yesterdays = Json::array({backendSale("S-OLD", 900, now(1)).toMap()});
-    QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV1).setData(rec::dump(yesterdays)));
-    QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheDateV1)
-                       .setData(QDate::currentDate().addDays(-1).toString("yyyy-MM-dd")));
+    storeYesterdaysList();
 
     cache(backendSale("S-1", 1000), "S-1");
 
     const Json stored = rec::parse(QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV1).getData()).toString());
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["saleId"], "S-1");
+}
+
+TEST_F(TodaySalesCacheTest, AListThatCannotReachTheDiskLeavesTheDayAsItWas)
+{
+    storeYesterdaysList();
+    SaleHistoryModel large = backendSale("S-1", 1000);
+    large.beneficiaryTransactions.assign(40, large.beneficiaryTransactions[0]);
+    {
+        // Room for the file as it is, not for the new list.
+        FileSizeLimit full(rlim_t(QFileInfo(storeFile()).size() + 256));
+        cache(large, "S-1");
+    }
+
+    EXPECT_EQ(QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheDateV1).getData()).toString(), yesterday());
+    EXPECT_TRUE(today().empty()) << "yesterday's sales would count as today's";
 }
