@@ -1,0 +1,138 @@
+#pragma once
+
+#include "app/data/models/pos/sale_history_model.h"
+#include "app/data/models/pos/transaction_response_model.h"
+#include "app/data/models/record.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Clock;
+class ConnectitivityCubit;
+class OfflineSaleSendLog;
+class PeriodicTimer;
+class PosOfflineCashSaleCubit;
+class TodaySalesCache;
+
+// Sends the cash sales queued offline to the backend, one by one, and takes a sale out of the
+// queue only once the backend is seen to hold it: by the create answer, by the sale's id, or by
+// its reference together with its id (or its amount and day). Queue rows go first; the sales of
+// the earlier storage scheme ("offLineCashSales") only once the queue is empty.
+//
+// No sale is sent twice: before its create request leaves, a sale is noted "sent" in the send log
+// (in the queue's file); once confirmed it is noted "confirmed" and its row deleted, and only then
+// is it written to today's sales (best effort). A row whose sale is noted confirmed is removed
+// unsent; a row noted sent without a confirmation (no answer, a crash) is looked up on the
+// backend before it is sent again. Rows with the same "SalesId" are one sale.
+//
+// One run at a time for the whole process, whoever asks; a call during a run returns at once.
+// A run that leaves work behind plans another 12 s later. A run also starts whenever the
+// connectivity holder turns online. The uploader shows nothing; passFinished() tells screens to
+// refresh what they derive from the queue.
+class OfflineSalesUploader : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds retryDelay{12000};
+    static constexpr std::chrono::milliseconds connectivityWait{6000};
+
+    // Points of a row's handling at which a test stops the process.
+    enum class Step {
+        beforeSend,     // the row is durable and noted sent; nothing has left yet
+        createSending,  // the create request is about to leave
+        answerReceived, // the create answer is in; nothing is noted or deleted yet
+        rowDeleted,     // the row is deleted; today's sales not yet written
+    };
+    using StepHook = std::function<void(Step)>;
+
+    struct Parts {
+        PosOfflineCashSaleCubit* queue = nullptr;
+        ConnectitivityCubit* connectivity = nullptr;
+        OfflineSaleSendLog* sendLog = nullptr;
+        TodaySalesCache* todaySales = nullptr;
+        Clock* clock = nullptr;
+    };
+
+    // What identifies a queued sale on the backend besides its reference.
+    struct SaleIdentity {
+        QString salesId;  // the locally made sale id; empty when the row has none
+        double amount = 0; // the request's amount
+        QString day;       // "yyyy-MM-dd" of the queueing, local time; empty when unknown
+    };
+
+    explicit OfflineSalesUploader(Parts parts, QObject* parent = nullptr);
+    ~OfflineSalesUploader() override;
+
+    // The uploader of the process, made at its first call on the application's queue and
+    // connectivity holders (the process's send log, the system clock). Every screen uses it.
+    static OfflineSalesUploader& shared(PosOfflineCashSaleCubit& queue, ConnectitivityCubit& connectivity);
+
+    // One run over the queue; completes when it ends, never fails, returns at once during a run.
+    QCoro::Task<> _uploadOfflineSales();
+    bool _isUploading() const { return m_uploading; }
+    // A retry is planned (12 s after the end of the last run).
+    bool retryPlanned() const { return static_cast<bool>(_uploadRetryTimer); }
+
+    // The backend holds the sale with this reference: the search by reference, then the sales
+    // reports of today and yesterday, three attempts (after 0, 0.8 and 2.2 s). A listed sale with
+    // the reference counts only when it carries the sale's id, or else its amount and day.
+    QCoro::Task<bool> isConfirmedOnBackend(QString reference, SaleIdentity sale);
+
+    // Called at each point of Step (tests stop the process there).
+    void setStepHook(StepHook hook) { m_stepHook = std::move(hook); }
+
+    // norm(v) not empty, not "0" and not the zero UUID.
+    static bool isValidServerSaleId(const QString& id);
+
+signals:
+    void uploadingChanged(bool uploading);
+    // A pass over the queue or the legacy list ended.
+    void passFinished();
+
+private:
+    enum class RowResult { confirmed, removedUnsent, kept, endPass };
+    struct Row {
+        rec::Json payload;
+        bool legacy = false;
+        size_t legacyIndex = 0; // its place in m_legacyRows
+    };
+
+    QCoro::Task<bool> runPasses();
+    QCoro::Task<RowResult> handleRow(const Row& row);
+    QCoro::Task<RowResult> sendAndConfirm(const Row& row, const QString& saleKey, bool sentBefore);
+    QCoro::Task<std::optional<SaleHistoryModel>> resolveSaleByIdExact(QString id);
+    QCoro::Task<bool> foundOnce(const QString& reference, const SaleIdentity& sale);
+    QCoro::Task<> confirmRow(const Row& row, const QString& saleKey, std::optional<SaleHistoryModel> sale,
+                             QString saleId, std::optional<QString> serverDate);
+    QCoro::Task<> removeRow(const Row& row);
+    // Takes the legacy rows confirmed in this pass out of the stored list.
+    QCoro::Task<> dropConfirmedLegacyRows();
+    QCoro::Task<> refreshConnectivity();
+    std::vector<rec::Json> queueRows() const;
+    bool online() const;
+    void step(Step point);
+    void setUploading(bool uploading);
+    void planRetry();
+    void cancelRetry();
+
+    Parts m_parts;
+    StepHook m_stepHook;
+    bool m_uploading = false;
+    bool m_retry = false;
+    // Sales seen confirmed by this process (the send log keeps them across restarts; this keeps
+    // them when the log cannot be written).
+    QSet<QString> m_confirmedKeys;
+    // Legacy rows confirmed in the current pass, by index in m_legacyRows.
+    std::vector<rec::Json> m_legacyRows;
+    std::vector<size_t> m_confirmedLegacy;
+    std::unique_ptr<PeriodicTimer> _uploadRetryTimer;
+    quint64 m_retryGeneration = 0;
+};
