@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QPointer>
 #include <QSet>
 
 #include <qcoro/qcorofuture.h>
@@ -111,9 +112,14 @@ QCoro::Task<> PosOfflineCashSaleCubit::_ensureInitialized()
 
 QCoro::Task<> PosOfflineCashSaleCubit::refreshFromStorage()
 {
+    // The root may go (and this holder with it) while the store answers.
+    QPointer<PosOfflineCashSaleCubit> self(this);
     co_await _ensureInitialized();
+    if (!self)
+        co_return;
     QueueEntries entries = co_await _readPersistedList();
-    emitState(std::move(entries));
+    if (self)
+        emitState(std::move(entries));
 }
 
 QCoro::Task<PosOfflineCashSaleCubit::QueueEntries> PosOfflineCashSaleCubit::_readPersistedList()

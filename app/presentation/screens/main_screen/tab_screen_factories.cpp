@@ -1,5 +1,7 @@
 #include "app/presentation/screens/main_screen/tab_screens.h"
 
+#include "app/presentation/screens/home_tabs/pos/sale_history_screen.h"
+
 // One line per tab screen that the application ships:
 //     {TabScreen::sellProducts, [] { return new SellProductsScreen; }},
 namespace TabScreens {
@@ -7,6 +9,7 @@ namespace TabScreens {
 const std::map<TabScreen, Factory>& builtInFactories()
 {
     static const std::map<TabScreen, Factory> factories = {
+        {TabScreen::saleHistory, [] { return new SaleHistoryScreen; }},
     };
     return factories;
 }
