@@ -96,9 +96,17 @@ TEST(HostProcessTest, AnApplicationThatCannotStartEndsTheProgramWithOneAndAMessa
         QString mode;
         QString message;
     };
+    // A plain text file in the library's place (the source path of this file may be relative to
+    // a folder the test does not run in).
+    QTemporaryDir scratch;
+    const QString textFile = scratch.filePath(QStringLiteral("notes.txt"));
+    QFile text(textFile);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a library\n");
+    text.close();
     const Case cases[] = {
         {"no library", std::nullopt, {}, QStringLiteral("data/app.so is missing")},
-        {"not a library", QStringLiteral(__FILE__), {}, QStringLiteral("cannot be loaded")},
+        {"not a library", textFile, {}, QStringLiteral("cannot be loaded")},
         {"library refuses to start", kProbeLibrary, QStringLiteral("refuse"), QStringLiteral("did not start (code 3)")},
     };
     for (const Case& c : cases) {
