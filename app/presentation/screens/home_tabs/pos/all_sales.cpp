@@ -423,9 +423,15 @@ QCoro::Task<> AllSales::_fetchSalesReport()
         std::vector<SaleHistoryModel> cached = co_await _todayCache.loadToday();
         if (!current())
             co_return;
-        sales = cached.empty() ? *report : co_await reconcileWithTodayCache(*report, std::move(cached), _offlineSnapshot);
-        if (!current())
-            co_return;
+        // An if rather than a conditional expression: g++ 12 destroys the unevaluated arm's
+        // temporary when a co_await sits in one of the arms.
+        if (cached.empty()) {
+            sales = *report;
+        } else {
+            sales = co_await reconcileWithTodayCache(*report, std::move(cached), _offlineSnapshot);
+            if (!current())
+                co_return;
+        }
         co_await _todayCache.saveToday(sales);
         if (!current())
             co_return;
