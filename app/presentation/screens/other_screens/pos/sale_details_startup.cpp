@@ -215,12 +215,16 @@ QCoro::Task<> SaleDetailsStartup::_initBluetooth()
                                              _isPrinterConnected = status == platform::BluetoothPrinterStatus::connected;
                                              emit changed();
                                          });
-        const std::optional<QString> address = normalizeBluetoothAddress(co_await BluetoothPrinterService::getPreferredPrinterAddress());
+        // No temporary of class type inside a co_await expression: g++ 12 destroys such a
+        // temporary twice when it is passed by value to the awaited coroutine.
+        const std::optional<QString> saved = co_await BluetoothPrinterService::getPreferredPrinterAddress();
+        const std::optional<QString> address = normalizeBluetoothAddress(saved);
         if (!self || !address)
             co_return;
         qCInfo(appLog).noquote() << "Attempting auto-connect to saved printer: " + *address;
+        const platform::BluetoothPrinterDevice device{QString(), *address};
         try {
-            co_await m_connector->connect(platform::BluetoothPrinterDevice{QString(), *address}, false);
+            co_await m_connector->connect(device, false);
         } catch (const std::exception& error) {
             qCWarning(appLog).noquote() << QStringLiteral("Auto-connect failed: ") + QString::fromUtf8(error.what());
             co_return;
