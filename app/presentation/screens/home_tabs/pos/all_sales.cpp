@@ -23,6 +23,7 @@
 #include "app/utils/unawaited.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,12 +79,28 @@ QString shortDate(const QDateTime& moment)
     return LocaleFormat::date(moment, QStringLiteral("yMd"));
 }
 
+// A chip's text, its padding and its border; the selected chip's text is bold, so every chip is
+// kept wide enough for its bold text.
+constexpr int kChipFontPixels = 13;
+constexpr int kChipPadding = 16;
+
 QString chipStyle()
 {
-    return QStringLiteral("QPushButton { border: 1px solid rgba(127,127,127,90); border-radius: 16px; padding: 6px 16px;"
-                          " font-size: 13px; background: transparent; }"
+    // min-height keeps the chip at least twice its corner radius tall, or the corners stay square.
+    return QStringLiteral("QPushButton { border: 1px solid rgba(127,127,127,90); border-radius: 16px; padding: 6px %2px;"
+                          " min-height: 20px; font-size: %3px; background: transparent; }"
                           "QPushButton:checked { background: %1; color: white; font-weight: 700; border-color: %1; }")
-        .arg(appColor.name());
+        .arg(appColor.name())
+        .arg(kChipPadding)
+        .arg(kChipFontPixels);
+}
+
+void fitBoldText(QPushButton* chip)
+{
+    QFont bold = chip->font();
+    bold.setPixelSize(kChipFontPixels);
+    bold.setBold(true);
+    chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 2 * kChipPadding + 2 + 4);
 }
 
 QString dateFieldStyle()
@@ -243,6 +260,7 @@ void AllSales::build()
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
@@ -284,8 +302,10 @@ void AllSales::retranslate()
     const AppLocalizations& l = AppLocalizations::of();
     _searchController->setPlaceholderText(l.choose(QStringLiteral("Rechercher par référence..."), QStringLiteral("Search by reference...")));
     const SaleFilter filters[] = {SaleFilter::today, SaleFilter::thisWeek, SaleFilter::thisMonth, SaleFilter::custom};
-    for (size_t i = 0; i < m_chips.size(); ++i)
+    for (size_t i = 0; i < m_chips.size(); ++i) {
         m_chips[i]->setText(filterLabel(filters[i]));
+        fitBoldText(m_chips[i]);
+    }
     m_empty->setText(l.choose(QStringLiteral("Aucune vente trouvée"), QStringLiteral("No sales found")));
     present();
 }

@@ -68,9 +68,11 @@ QRect badgeRect(const QRect& row, int textWidth, bool withRetry)
 
 } // namespace
 
-QSize SaleRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize SaleRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), kRowHeight);
+    // No width of its own: the list stretches each row to its viewport, which follows the window
+    // (a width taken from the view at first layout stayed when the window got narrower).
+    return QSize(0, kRowHeight);
 }
 
 QRect SaleRowDelegate::retryButtonRect(const QRect& row)

@@ -529,9 +529,12 @@ TEST_F(SaleHistoryScreenTest, Screenshots)
             enqueue(queuedSale("20000001", "uuid-q1", 1200, "2026-12-16T15:00:00"));
             AllSales* list = loadedList(openHistory());
             ASSERT_EQ(list->sales().size(), 4u);
-            for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+            for (const QSize size : {QSize(1200, 700), QSize(1920, 1080)}) {
                 root->resize(size);
                 QTest::qWait(50);
+                QListView* view = list->listView();
+                EXPECT_EQ(view->visualRect(list->model()->index(0)).width(), view->viewport()->width())
+                    << "rows follow the window's width";
                 const QString name = QStringLiteral("sale_history_%1_%2_%3.png").arg(QLatin1String(language), QLatin1String(theme)).arg(size.width());
                 EXPECT_TRUE(root->grab().save(folder.filePath(name))) << name.toStdString();
             }
