@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QPointer>
 #include <QSet>
 
 #include <qcoro/qcorofuture.h>
@@ -97,8 +98,15 @@ QCoro::Task<> PosOfflineCashSaleCubit::init()
 
 QCoro::Task<> PosOfflineCashSaleCubit::_initInternal()
 {
+    // Nobody awaits the application holder's start: its root (and this holder with it) may go
+    // while the store opens or answers.
+    QPointer<PosOfflineCashSaleCubit> self(this);
     co_await m_repository.init();
+    if (!self)
+        co_return;
     QueueEntries entries = co_await _readPersistedList();
+    if (!self)
+        co_return;
     m_started = true;
     emitState(std::move(entries));
 }
@@ -111,22 +119,33 @@ QCoro::Task<> PosOfflineCashSaleCubit::_ensureInitialized()
 
 QCoro::Task<> PosOfflineCashSaleCubit::refreshFromStorage()
 {
+    // The root may go (and this holder with it) while the store answers.
+    QPointer<PosOfflineCashSaleCubit> self(this);
     co_await _ensureInitialized();
+    if (!self)
+        co_return;
     QueueEntries entries = co_await _readPersistedList();
-    emitState(std::move(entries));
+    if (self)
+        emitState(std::move(entries));
 }
 
 QCoro::Task<PosOfflineCashSaleCubit::QueueEntries> PosOfflineCashSaleCubit::_readPersistedList()
 {
+    QPointer<PosOfflineCashSaleCubit> self(this);
     const QueueEntries stored = co_await m_repository.getAll();
+    if (!self)
+        co_return stored; // the holder is gone: its callers drop the list
     co_return co_await _hydrateFromLegacyIfNeeded(stored);
 }
 
 QCoro::Task<PosOfflineCashSaleCubit::QueueEntries>
 PosOfflineCashSaleCubit::_hydrateFromLegacyIfNeeded(const QueueEntries& stored)
 {
+    QPointer<PosOfflineCashSaleCubit> self(this);
     const LocalStorage legacy(StorageKeys::offLineCashSales);
     const QVariant value = co_await legacy.getData();
+    if (!self)
+        co_return stored; // the holder is gone: nothing is moved now, the next start moves it
     const QueueEntries legacySales = readLegacyOfflineSales(value).value_or(QueueEntries());
     if (legacySales.empty())
         co_return stored;

@@ -41,7 +41,7 @@ std::optional<QString> documentPrinterError(const std::optional<QString>& prefer
 
 ReceiptPrintService::Parts ReceiptPrintService::Parts::system()
 {
-    return {std::make_shared<WindowsRawPrinterService>(), platform::createBluetoothPrinterConnector(),
+    return {std::make_shared<WindowsRawPrinterService>(), platform::sharedBluetoothPrinterConnector(),
             &LandiPrintService::instance(), DocumentPrinter::system(), &Clock::system()};
 }
 

@@ -113,6 +113,24 @@ TEST_F(PosOfflineCashSaleCubitTest, StartPublishesTheStoredSalesOnceAndLeavesAnA
     EXPECT_FALSE(legacyPreference().isValid());
 }
 
+TEST_F(PosOfflineCashSaleCubitTest, AHolderGoneBeforeItsStartEndsLosesNothing)
+{
+    // The application holder's start is not awaited: its root may close while the store opens.
+    {
+        OfflineSalesQueueRepository earlierRun(OfflineSalesQueueRepository::Locations{QDir(m_root.path()).filePath(QStringLiteral("queue")), {}});
+        QCoro::waitFor(earlierRun.add(saleWithId("stored")));
+    }
+    QCoro::waitFor(LocalStorage(StorageKeys::offLineCashSales).setData(rec::dump(rec::Json::array({saleWithId("earlier")}))));
+    m_cubit->init(); // not awaited, as the application holder starts
+    m_cubit.reset();
+    QCoro::waitFor(m_store->init());
+    QCoro::waitFor(m_store->getAll());
+
+    PosOfflineCashSaleCubit next(*m_store);
+    QCoro::waitFor(next.init());
+    EXPECT_EQ(labels(next.state()), QStringList({"stored", "earlier"}));
+}
+
 TEST_F(PosOfflineCashSaleCubitTest, RefreshTakesInEarlierSchemeSalesWithoutDuplicates)
 {
     struct Case {

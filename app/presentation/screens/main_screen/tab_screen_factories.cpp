@@ -2,6 +2,7 @@
 
 #include "app/presentation/screens/orders/orders_screen.h"
 #include "app/presentation/screens/home_tabs/account_screen/account_screen.h"
+#include "app/presentation/screens/home_tabs/pos/sale_history_screen.h"
 
 // One line per tab screen that the application ships:
 //     {TabScreen::sellProducts, [] { return new SellProductsScreen; }},
@@ -12,6 +13,7 @@ const std::map<TabScreen, Factory>& builtInFactories()
     static const std::map<TabScreen, Factory> factories = {
         {TabScreen::orders, [] { return new OrdersScreen; }},
         {TabScreen::account, [] { return new AccountScreen; }},
+        {TabScreen::saleHistory, [] { return new SaleHistoryScreen; }},
     };
     return factories;
 }

@@ -1,0 +1,67 @@
+#pragma once
+
+// The cash sales that still wait in the offline queue, as the sales history shows them, and the
+// merging of the day's cache with the backend's list. Free of any screen state.
+
+#include "app/data/models/pos/sale_history_model.h"
+#include "app/data/models/record.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class OfflineSalesQueueRepository;
+class PosOfflineCashSaleCubit;
+
+// ---- snapshot of the queue --------------------------------------------------------------------
+// The queued sales from every place one can be kept, each once (by its reference, ticket, sale
+// id, "createdAt" and amount): the application's queue holder (re-read from storage first), the
+// queue store's rows, the legacy preference "offLineCashSales". A failing source gives nothing.
+QCoro::Task<std::vector<rec::Json>> loadOfflinePendingSnapshot(PosOfflineCashSaleCubit* queue,
+                                                               OfflineSalesQueueRepository& repository);
+// The snapshot key of a queued sale (the five texts joined with "|").
+QString offlineSnapshotKey(const rec::Json& row);
+
+// ---- history rows of queued sales ---------------------------------------------------------------
+// One history row per queued sale whose reference contains the filter (trimmed, any case; no
+// filter keeps all): statusCode "OFFLINE", status "Non synchronisee", one payment line
+// "offline_<sale id>" in state "PENDING_SYNC". Rows that are not maps are skipped.
+std::vector<SaleHistoryModel> buildOfflinePendingSales(const std::vector<rec::Json>& snapshot,
+                                                       const std::optional<QString>& referenceFilter);
+// saleId, else reference, else date + "_" + totalAmount.
+QString saleUniqueKey(const SaleHistoryModel& sale);
+// Appends the rows whose unique key is not in sales yet, then sorts by date, newest first.
+void mergeOfflinePendingSales(std::vector<SaleHistoryModel>& sales, const std::vector<SaleHistoryModel>& rows);
+// Sorts by the ISO-8601 date, newest first; a date that does not parse compares equal to any.
+// Each date is parsed once.
+void sortSalesNewestFirst(std::vector<SaleHistoryModel>& sales);
+// Takes out the "OFFLINE" rows of sales, then merges the rows in again.
+void reconcileOfflinePendingSales(std::vector<SaleHistoryModel>& sales, const std::vector<SaleHistoryModel>& rows);
+
+// ---- payment labels ---------------------------------------------------------------------------
+// The transaction's "Method" (pretty), else the payment's "Operator", else its "PaidMode", else "Cash".
+QString offlinePaymentMethodLabel(const rec::Json& transaction, const rec::Json& payment);
+// "bankcard" and "cheque" (any case, trimmed) read "Chèque"; anything else as it is.
+QString prettyPaymentMethod(const QString& text);
+
+// ---- the day's cache against the backend's list -------------------------------------------------
+// "id:", "ref:", "ticket:" keys of a sale, else the one "fallback:" key.
+std::vector<QString> identitiesFromSale(const SaleHistoryModel& sale);
+// The "id:", "ref:", "ticket:" keys of the queued sales.
+std::vector<QString> offlinePendingKeys(const std::vector<rec::Json>& snapshot);
+// The cached sale as the backend confirms it by its ticket (else reference, else id); none when
+// it is not confirmed or the search fails.
+QCoro::Task<std::optional<SaleHistoryModel>> verifyCachedSale(SaleHistoryModel sale);
+// The unconfirmed sale as a not-synchronised row without a sale id; none when it has no
+// reference of its own nor of its first payment.
+std::optional<SaleHistoryModel> downgradeUnverifiedCachedSale(const SaleHistoryModel& sale);
+// The backend's list with the cached sales it lacks: each cached sale that neither the list nor
+// the queue accounts for is checked with the backend, one after the other; confirmed it is
+// added, unconfirmed it is added downgraded (or dropped without a reference).
+QCoro::Task<std::vector<SaleHistoryModel>> reconcileWithTodayCache(std::vector<SaleHistoryModel> server,
+                                                                   std::vector<SaleHistoryModel> cached,
+                                                                   std::vector<rec::Json> snapshot);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/data/models/pos/sale_history_model.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <vector>
+
+// The day's sales as the all-sales list last received them, kept in the preference store so that
+// the list can show them when the backend cannot be reached:
+//   "today_sales_cache_v2"       JSON array of SaleHistoryModel::toMap objects
+//   "today_sales_cache_date_v2"  the local day it was written, "yyyy-MM-dd"
+// It is valid for that day only. One-time codes ("otp") of the payment lines are never written:
+// the key stays, its value is null. The selling side's own cache ("today_sales_cache_v1") is
+// another store. Today is read through currentLocalDateTime().
+class TodaySalesCacheStore {
+public:
+    // Replaces the cache with today's usable sales (normalised), in their order.
+    QCoro::Task<> saveToday(std::vector<SaleHistoryModel> sales) const;
+    // The cached sales of today; empty when the cache is of another day or unreadable.
+    QCoro::Task<std::vector<SaleHistoryModel>> loadToday() const;
+
+    // Today's local date, "yyyy-MM-dd".
+    static QString _todayKey();
+    // At least one of saleId, reference, referenceTicket not blank, and a date-time of today (a
+    // date with a zone designator or an offset counts for its UTC day).
+    static bool _isUsableTodaySale(const SaleHistoryModel& sale);
+    // The sale with referenceTicket filled from reference when it is blank.
+    static SaleHistoryModel _normalizeSale(const SaleHistoryModel& sale);
+    // The stored form of one sale: its map with every payment's "otp" set to null.
+    static rec::Json storedForm(const SaleHistoryModel& sale);
+};

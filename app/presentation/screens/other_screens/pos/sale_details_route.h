@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/data/models/pos/sale_history_model.h"
+
+#include <functional>
+
+class QWidget;
+
+// How the sales lists open one sale: the sale details screen, given the sale (the prefetched
+// complete copy when there is one). Its page closes with true when the sale changed (cancelled,
+// paid); any other result means nothing changed. Until the sale details screen joins here, a
+// stand-in page ("saleDetailsScreen": the sale's reference and a back button) is opened.
+namespace SaleDetailsRoute {
+
+using Factory = std::function<QWidget*(const SaleHistoryModel& sale)>;
+
+// The factory in force; set it to the sale details screen's own (tests may set a stand-in).
+Factory& factory();
+// A page for sale through factory().
+QWidget* create(const SaleHistoryModel& sale);
+
+} // namespace SaleDetailsRoute
