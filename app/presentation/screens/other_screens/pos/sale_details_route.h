@@ -8,13 +8,12 @@ class QWidget;
 
 // How the sales lists open one sale: the sale details screen, given the sale (the prefetched
 // complete copy when there is one). Its page closes with true when the sale changed (cancelled,
-// paid); any other result means nothing changed. Until the sale details screen joins here, a
-// stand-in page ("saleDetailsScreen": the sale's reference and a back button) is opened.
+// paid); any other result means nothing changed.
 namespace SaleDetailsRoute {
 
 using Factory = std::function<QWidget*(const SaleHistoryModel& sale)>;
 
-// The factory in force; set it to the sale details screen's own (tests may set a stand-in).
+// The factory in force: the sale details screen (tests may set a stand-in).
 Factory& factory();
 // A page for sale through factory().
 QWidget* create(const SaleHistoryModel& sale);

@@ -61,11 +61,23 @@ void SaleDetailsStartup::start()
         if (self)
             unawaited(self->_hydrateTaxesIfMissing());
     });
+    fillReceiptProducts();
+    unawaited(OthersRequests::getCountryCodes());
+    unawaited(_getActiveProviders());
+}
+
+void SaleDetailsStartup::replaceTransaction(SaleHistoryModel sale)
+{
+    _transaction = std::move(sale);
+    fillReceiptProducts();
+    emit changed();
+}
+
+void SaleDetailsStartup::fillReceiptProducts()
+{
     _receiptProducts.clear();
     for (const SoldProductModel& line : _transaction.salesProducts)
         _receiptProducts.push_back(receiptLineOf(line));
-    unawaited(OthersRequests::getCountryCodes());
-    unawaited(_getActiveProviders());
 }
 
 SaleProduct SaleDetailsStartup::receiptLineOf(const SoldProductModel& line)

@@ -43,6 +43,8 @@ public:
     ~SaleDetailsStartup() override;
 
     void start();
+    // Puts sale in place of the one shown (a sale edited elsewhere) and tells changed().
+    void replaceTransaction(SaleHistoryModel sale);
 
     // The sale shown: the screen's sale, replaced by a complete copy after hydration.
     const SaleHistoryModel& transaction() const { return _transaction; }
@@ -72,6 +74,8 @@ signals:
     void changed();
 
 private:
+    // The receipt lines from the sale's own lines.
+    void fillReceiptProducts();
     // Ends the product hydration: takes best when it has lines.
     void applyHydrated(const std::optional<SaleHistoryModel>& best);
 

@@ -1,0 +1,628 @@
+#include "app/presentation/screens/other_screens/pos/sale_details_screen.h"
+
+#include "app/config/app_localizations.h"
+#include "app/config/app_themes.h"
+#include "app/data/requests/api_requests.h"
+#include "app/presentation/components/active_theme.h"
+#include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/custom_text_button.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/transparent_scroll_area.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/orders/order_details_screen.h"
+#include "app/presentation/screens/other_screens/pos/sale_details_startup.h"
+#include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
+#include "app/utils/clock.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/globals.h"
+#include "app/utils/now_source.h"
+#include "app/utils/permissions.h"
+#include "app/utils/sale_display_status.h"
+#include "app/utils/sale_status_label.h"
+#include "app/utils/text_helpers.h"
+#include "app/utils/unawaited.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace SaleDetailsAmounts;
+
+namespace {
+
+constexpr int kMaxContentWidth = 700;
+const QColor kGreen = QColor::fromRgba(0xFF2E7D32);
+const QColor kRed = QColor::fromRgba(0xFFD32F2F);
+const QColor kGrey = QColor::fromRgba(0xFF9E9E9E);
+
+QString choose(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+QString statusLabel(const SaleHistoryModel& sale)
+{
+    return saleStatusLabel(resolveSaleDisplayStatus(sale));
+}
+
+// A card: a rounded panel in the surface colour (or tinted with tint) holding layout.
+QWidget* card(const QString& objectName, QLayout* layout, const std::optional<QColor>& tint = {})
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(objectName);
+    panel->setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = activeTheme();
+    QString style;
+    if (tint) {
+        QColor fill = *tint;
+        fill.setAlphaF(0.10f);
+        QColor border = *tint;
+        border.setAlphaF(0.30f);
+        style = QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+                    .arg(objectName, fill.name(QColor::HexArgb), border.name(QColor::HexArgb));
+    } else {
+        style = QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+                    .arg(objectName, theme.colorScheme.surfaceContainerLow.name(), theme.colorScheme.outlineVariant.name());
+    }
+    panel->setStyleSheet(style);
+    panel->setLayout(layout);
+    return panel;
+}
+
+QWidget* sectionTitle(const QString& objectName, const QString& title)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 8, 0, 0);
+    row->addWidget(styledLabel(objectName, 16, QFont::Bold, {}, title));
+    auto* rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Plain);
+    rule->setForegroundRole(QPalette::Mid);
+    row->addWidget(rule, 1);
+    auto* holder = new QWidget;
+    holder->setLayout(row);
+    return holder;
+}
+
+QWidget* summaryCard(const QString& objectName, const QColor& color, const QString& caption, double amount)
+{
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(2);
+    column->addWidget(styledLabel(objectName + QStringLiteral("Amount"), 15, QFont::ExtraBold, color, _money(amount)));
+    QLabel* label = styledLabel(objectName + QStringLiteral("Caption"), 11, QFont::Normal, color, caption);
+    label->setWordWrap(true);
+    column->addWidget(label);
+    return card(objectName, column, color);
+}
+
+void addInfoRow(QVBoxLayout* rows, const QString& objectName, const QString& label, const QString& value)
+{
+    auto* row = new QHBoxLayout;
+    QLabel* name = styledLabel(objectName + QStringLiteral("Label"), 13, QFont::Normal, {}, label);
+    name->setForegroundRole(QPalette::PlaceholderText);
+    row->addWidget(name);
+    row->addStretch(1);
+    QLabel* shown = styledLabel(objectName, 13, QFont::DemiBold, {}, value);
+    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(shown);
+    rows->addLayout(row);
+}
+
+void addFooterRow(QVBoxLayout* rows, const QString& objectName, const QString& label, const QString& value, bool isBold = false,
+                  const std::optional<QColor>& valueColor = {})
+{
+    auto* row = new QHBoxLayout;
+    const QFont::Weight weight = isBold ? QFont::Bold : QFont::Normal;
+    row->addWidget(styledLabel(objectName + QStringLiteral("Label"), 13, weight, {}, label));
+    row->addStretch(1);
+    row->addWidget(styledLabel(objectName, 13, weight, valueColor, value));
+    rows->addLayout(row);
+}
+
+// A read-only table sized to its rows (the page scrolls, not the table).
+template <typename View>
+void fitToRows(View* view, int rows, int rowHeight)
+{
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setFixedHeight(rows * rowHeight + 4);
+}
+
+QString lineText(const SoldProductModel& line)
+{
+    QString text = line.productName;
+    if (line.isGift) {
+        text += QStringLiteral("\n") + choose("Offert (gift)", "Gift");
+        if (line.giftReason && !line.giftReason->trimmed().isEmpty())
+            text += QStringLiteral(": ") + line.giftReason->trimmed();
+    }
+    const double promo = saleAsDouble(line.promoRate);
+    if (promo > 0)
+        text += QStringLiteral("\nPromo: ") + QString::number(qint64(std::round(promo))) + QStringLiteral("%");
+    return text;
+}
+
+QString paymentDate(const QString& text)
+{
+    try {
+        return parseDateTimeText(text).toString(QStringLiteral("dd/MM/yy  HH:mm"));
+    } catch (const std::exception&) {
+        return text;
+    }
+}
+
+QPushButton* barButton(const QString& objectName, const QString& text, const std::optional<QColor>& color)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(40);
+    if (color)
+        button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border-radius: 8px; padding: 0 18px; "
+                                             "font-weight: 600; } QPushButton:disabled { background: %2; }")
+                                  .arg(color->name(), kGrey.name()));
+    return button;
+}
+
+} // namespace
+
+SaleDetailsScreen::EditPendingSale& SaleDetailsScreen::editPendingSale()
+{
+    static EditPendingSale opener;
+    return opener;
+}
+
+SaleDetailsScreen::SaleDetailsScreen(SaleHistoryModel sale, QWidget* parent)
+    : SaleDetailsScreen(std::move(sale), Clock::system(), parent)
+{
+}
+
+SaleDetailsScreen::SaleDetailsScreen(SaleHistoryModel sale, Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , m_startup(new SaleDetailsStartup(std::move(sale), clock, {}, this))
+{
+    setObjectName(QStringLiteral("saleDetailsScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(16, 8, 16, 12);
+    m_column->setSpacing(8);
+    QLabel* title = styledLabel(QStringLiteral("saleDetailsTitle"), 18, QFont::Bold, {}, choose("Détails", "Details"));
+    m_column->addWidget(customAppBar(this, {.title = title, .isTransparent = true}));
+    rebuild();
+    connect(m_startup, &SaleDetailsStartup::changed, this, [this] {
+        if (!m_closing)
+            rebuild();
+    });
+    m_startup->start();
+}
+
+SaleDetailsScreen::~SaleDetailsScreen() = default;
+
+const SaleHistoryModel& SaleDetailsScreen::transaction() const
+{
+    return m_startup->transaction();
+}
+
+SaleDetailsAmounts::Inputs SaleDetailsScreen::amountInputs() const
+{
+    return {transaction(), m_lines, m_startup->hydratedTaxAmount()};
+}
+
+QStringList SaleDetailsScreen::bottomActionsFor(const SaleHistoryModel& sale, const QDate& today, bool canEditPending)
+{
+    QDate day;
+    try {
+        day = parseDateTimeText(sale.date).date();
+    } catch (const std::exception&) {
+        // An unreadable date counts as an old one: the stricter right applies.
+    }
+    const bool mayCancel = can(QStringLiteral("MOB.Sale.Cancel"))
+                        && (day == today || can(QStringLiteral("MOB.Sale.CancelBeyondDelay")));
+    QStringList actions;
+    if (sale.isCashedIn == false) {
+        if (canEditPending)
+            actions << QStringLiteral("edit");
+        if (mayCancel)
+            actions << QStringLiteral("cancelPending");
+    } else if (sale.statusCode != QLatin1String("02") && sale.statusCode != QLatin1String("OFFLINE")) {
+        if (mayCancel)
+            actions << QStringLiteral("cancel");
+    }
+    return actions;
+}
+
+std::optional<QString> SaleDetailsScreen::validateReason(const QString& reason)
+{
+    if (reason.trimmed().isEmpty())
+        return choose("Champ requis", "Required data");
+    return std::nullopt;
+}
+
+void SaleDetailsScreen::rebuild()
+{
+    m_lines = m_startup->_effectiveProducts();
+    if (m_content)
+        m_content->deleteLater();
+    if (m_bottomBar)
+        m_bottomBar->deleteLater();
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("saleDetailsScroll"));
+    makeTransparent(scroll);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget;
+    auto* centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addStretch(1);
+    centre->addWidget(buildContent(), 100);
+    centre->addStretch(1);
+    scroll->setWidget(holder);
+    m_content = scroll;
+    m_column->insertWidget(1, scroll, 1);
+    m_bottomBar = buildBottomBar();
+    m_column->addWidget(m_bottomBar);
+}
+
+QWidget* SaleDetailsScreen::buildContent()
+{
+    const SaleHistoryModel& sale = transaction();
+    const Inputs in = amountInputs();
+    const double tax = _resolvedTaxAmount(in);
+    const double total = _resolvedTotalAmount(in);
+    const double remaining = _resolvedRemainingAmount(in);
+    const double paid = saleAsDouble(sale.totalPaid);
+    const QString language = AppLocalizations::of().languageCode();
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("saleDetailsContent"));
+    content->setMaximumWidth(kMaxContentWidth);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(12);
+
+    // Header.
+    auto* header = new QVBoxLayout;
+    header->setContentsMargins(16, 12, 16, 12);
+    auto* top = new QHBoxLayout;
+    top->addWidget(styledLabel(QStringLiteral("saleDetailsHeading"), 14, QFont::Bold, {}, choose("Détails", "Details").toUpper()));
+    top->addStretch(1);
+    top->addWidget(styledLabel(QStringLiteral("saleDetailsStatus"), 13, QFont::Bold,
+                               saleStatusColor(resolveSaleDisplayStatus(sale)), statusLabel(sale).toUpper()));
+    header->addLayout(top);
+    auto* referenceRow = new QHBoxLayout;
+    QLabel* reference = styledLabel(QStringLiteral("saleDetailsReference"), 14, QFont::DemiBold, {},
+                                    QStringLiteral("Ref: ") + sale.reference);
+    reference->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    referenceRow->addWidget(reference);
+    auto* copy = new QToolButton;
+    copy->setObjectName(QStringLiteral("saleDetailsCopyReference"));
+    copy->setToolTip(QStringLiteral("Copier"));
+    copy->setText(QStringLiteral("⧉"));
+    copy->setAutoRaise(true);
+    copy->setCursor(Qt::PointingHandCursor);
+    const QString referenceText = sale.reference;
+    connect(copy, &QToolButton::clicked, this, [referenceText] { QApplication::clipboard()->setText(referenceText); });
+    referenceRow->addWidget(copy);
+    referenceRow->addStretch(1);
+    header->addLayout(referenceRow);
+    header->addWidget(styledLabel(QStringLiteral("saleDetailsDate"), 13, QFont::Normal, {},
+                                  QStringLiteral("🕒 ")
+                                      + OrderDetailsScreen::reservedForText(sale.date, currentLocalDateTime().date(), language)));
+    if (sale.isGift)
+        header->addWidget(styledLabel(QStringLiteral("saleDetailsGiftChip"), 12, QFont::Bold, kGreen,
+                                      choose("Offert (gift)", "Gift").toUpper()),
+                          0, Qt::AlignLeft);
+    column->addWidget(card(QStringLiteral("saleDetailsHeader"), header));
+
+    // Amount cards.
+    auto* amounts = new QHBoxLayout;
+    amounts->setSpacing(10);
+    amounts->addWidget(summaryCard(QStringLiteral("saleDetailsTotal"), activeTheme().colorScheme.primary, QStringLiteral("Total"), total));
+    amounts->addWidget(summaryCard(QStringLiteral("saleDetailsPaid"), kGreen, choose("Montant payé", "Paid amount"), paid));
+    amounts->addWidget(summaryCard(QStringLiteral("saleDetailsRemaining"), remaining > 0 ? kRed : kGrey,
+                                   choose("Reste a payer", "Remaing to pay"), remaining));
+    column->addLayout(amounts);
+
+    // Information.
+    auto* info = new QVBoxLayout;
+    info->setContentsMargins(16, 12, 16, 12);
+    info->addWidget(styledLabel(QStringLiteral("saleDetailsInfoTitle"), 14, QFont::Bold, {}, QStringLiteral("Information")));
+    auto* rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    rule->setForegroundRole(QPalette::Mid);
+    info->addWidget(rule);
+    const QString customer = sale.customer ? (sale.customer->firstname + QStringLiteral(" ") + sale.customer->name).trimmed()
+                                           : choose("Aucun", "None");
+    addInfoRow(info, QStringLiteral("saleDetailsCustomer"), choose("Client", "Customer"), customer);
+    std::optional<QString> seller = sale.sellerName;
+    if ((!seller || seller->isEmpty()) && currentAuth && currentAuth->login)
+        seller = currentAuth->login;
+    if (seller && !seller->isEmpty())
+        addInfoRow(info, QStringLiteral("saleDetailsSeller"), choose("Vendeur", "Seller"), *seller);
+    addInfoRow(info, QStringLiteral("saleDetailsGift"), choose("Offert (gift)", "Gift"), sale.isGift ? choose("Oui", "Yes") : choose("Non", "No"));
+    addInfoRow(info, QStringLiteral("saleDetailsInfoStatus"), QStringLiteral("Status"), statusLabel(sale));
+    column->addWidget(card(QStringLiteral("saleDetailsInfo"), info));
+
+    // Lines.
+    if (!m_lines.empty()) {
+        column->addWidget(sectionTitle(QStringLiteral("saleDetailsProductsTitle"), choose("Produits", "Products")));
+        auto* table = new QTableView;
+        table->setObjectName(QStringLiteral("saleDetailsProducts"));
+        auto* model = new QStandardItemModel(int(m_lines.size()), 4, table);
+        model->setHorizontalHeaderLabels({QStringLiteral("DESIGNATION"), choose("Qte", "Qty").toUpper(), choose("PU", "UP").toUpper(),
+                                          choose("Montant", "Amount").toUpper()});
+        for (int i = 0; i < int(m_lines.size()); ++i) {
+            const SoldProductModel& line = m_lines[size_t(i)];
+            const double quantity = saleAsDouble(line.quantity);
+            const double unit = saleAsDouble(line.sellingprice);
+            model->setItem(i, 0, new QStandardItem(lineText(line)));
+            model->setItem(i, 1, new QStandardItem(trimZero(quantity)));
+            model->setItem(i, 2, new QStandardItem(_money(unit)));
+            model->setItem(i, 3, new QStandardItem(_money(quantity * unit)));
+            for (int c = 1; c < 4; ++c)
+                model->item(i, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        table->setModel(model);
+        table->setAlternatingRowColors(true);
+        table->verticalHeader()->hide();
+        table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        table->setWordWrap(true);
+        table->setShowGrid(false);
+        QHeaderView* columns = table->horizontalHeader();
+        columns->setSectionResizeMode(QHeaderView::Stretch);
+        table->resizeRowsToContents();
+        int height = columns->sizeHint().height();
+        for (int i = 0; i < model->rowCount(); ++i)
+            height += std::max(36, table->rowHeight(i));
+        fitToRows(table, 1, height);
+        column->addWidget(table);
+
+        auto* footer = new QVBoxLayout;
+        footer->setContentsMargins(8, 0, 8, 0);
+        if (tax > 0)
+            addFooterRow(footer, QStringLiteral("saleDetailsTaxes"), QStringLiteral("Taxes"), _money(tax));
+        addFooterRow(footer, QStringLiteral("saleDetailsFooterTotal"), QStringLiteral("Total"), _money(total), true);
+        addFooterRow(footer, QStringLiteral("saleDetailsFooterPaid"), choose("Montant payé", "Paid amount"), _money(paid));
+        addFooterRow(footer, QStringLiteral("saleDetailsFooterRemaining"), choose("Reste a payer", "Remaing to pay"), _money(remaining),
+                     false, remaining > 0 ? std::optional<QColor>(kRed) : std::nullopt);
+        column->addLayout(footer);
+    }
+
+    // Payments.
+    if (!sale.beneficiaryTransactions.empty()) {
+        column->addWidget(sectionTitle(QStringLiteral("saleDetailsPaymentsTitle"), QStringLiteral("Transactions")));
+        auto* list = new QListView;
+        list->setObjectName(QStringLiteral("saleDetailsPayments"));
+        auto* model = new QStandardItemModel(list);
+        for (const TransactionModel& payment : sale.beneficiaryTransactions) {
+            const double amount = txAmount(payment);
+            QString text = (amount == 0 && m_startup->isHydratingProducts()) ? QStringLiteral("…") : _money(amount);
+            text += QStringLiteral("   ") + paymentDate(payment.transactiondate);
+            if (!payment.method.isEmpty())
+                text += QStringLiteral("   [") + payment.method + QStringLiteral("]");
+            model->appendRow(new QStandardItem(text));
+        }
+        list->setModel(model);
+        list->setSpacing(2);
+        fitToRows(list, model->rowCount(), 28);
+        column->addWidget(list);
+    }
+    column->addStretch(1);
+    return content;
+}
+
+QWidget* SaleDetailsScreen::buildBottomBar()
+{
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("saleDetailsBottomBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(12);
+    row->addStretch(1);
+    QPointer<SaleDetailsScreen> self(this);
+    for (const QString& action :
+         bottomActionsFor(transaction(), currentLocalDateTime().date(), bool(editPendingSale()))) {
+        QPushButton* button = nullptr;
+        if (action == QLatin1String("edit")) {
+            button = barButton(QStringLiteral("saleDetailsEditButton"), QStringLiteral("Modifier"), activeTheme().colorScheme.primary);
+            connect(button, &QPushButton::clicked, this, [self] {
+                if (self)
+                    unawaited(self->_openEditPendingSale());
+            });
+        } else if (action == QLatin1String("cancelPending")) {
+            button = barButton(QStringLiteral("saleDetailsCancelPendingButton"), QStringLiteral("Annuler"), kRed);
+            connect(button, &QPushButton::clicked, this, [self] {
+                if (self)
+                    unawaited(self->_cancelPendingSale());
+            });
+        } else if (action == QLatin1String("cancel")) {
+            button = barButton(QStringLiteral("saleDetailsCancelButton"), QStringLiteral("Annuler le ticket"), kRed);
+            connect(button, &QPushButton::clicked, this, [self] {
+                if (self)
+                    unawaited(self->_cancelSale());
+            });
+        }
+        if (button) {
+            button->setEnabled(!m_cancelling);
+            row->addWidget(button);
+        }
+    }
+    row->addStretch(1);
+    return bar;
+}
+
+QCoro::Task<std::optional<QString>> SaleDetailsScreen::askCancellationReason()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    QLabel* question = styledLabel(QStringLiteral("cancelSaleQuestion"), 14, QFont::Normal, {},
+                                   QStringLiteral("Voulez-vous vraiment annuler cette vente et rembourser le reçu ?"));
+    question->setWordWrap(true);
+    column->addWidget(question);
+    column->addWidget(styledLabel(QStringLiteral("cancelSaleReasonLabel"), 13, QFont::Normal, {}, QStringLiteral("Motif *")));
+    auto* reason = new QPlainTextEdit;
+    reason->setObjectName(QStringLiteral("cancelSaleReason"));
+    reason->setTabChangesFocus(true);
+    reason->setFixedHeight(reason->fontMetrics().lineSpacing() * 2 + 24);
+    column->addWidget(reason);
+    QLabel* error = styledLabel(QStringLiteral("cancelSaleReasonError"), 12, QFont::Normal, kRed, QString());
+    error->hide();
+    column->addWidget(error);
+
+    auto* box = new AlertDialogBox(choose("Annuler", "Cancel"), body);
+    box->setObjectName(QStringLiteral("cancelSaleDialog"));
+    box->setMinimumWidth(360);
+    QPushButton* no = box->addAction(choose("Non", "No"), QStringLiteral("cancelSaleNo"));
+    QPushButton* yes = box->addAction(choose("Oui", "Yes"), QStringLiteral("cancelSaleYes"));
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return std::nullopt;
+    QPointer<AlertDialogBox> dialog(box);
+    connect(no, &QPushButton::clicked, box, [dialog, navigator] {
+        if (dialog)
+            navigator->popRoute(dialog, false);
+    });
+    connect(yes, &QPushButton::clicked, box, [dialog, navigator, reason, error] {
+        if (!dialog)
+            return;
+        if (const std::optional<QString> problem = validateReason(reason->toPlainText())) {
+            error->setText(*problem);
+            error->show();
+            return;
+        }
+        navigator->popRoute(dialog, reason->toPlainText().trimmed());
+    });
+    const QVariant answer = co_await navigator->showModal(box, RouteKind::dialog);
+    if (answer.typeId() != QMetaType::QString)
+        co_return std::nullopt;
+    co_return answer.toString();
+}
+
+QCoro::Task<> SaleDetailsScreen::_cancelSale()
+{
+    if (m_cancelling)
+        co_return;
+    QPointer<SaleDetailsScreen> self(this);
+    const SaleHistoryModel sale = transaction();
+    if (sale.statusCode == QLatin1String("02")) {
+        snackBar(this, choose("Annulée", "Canceled"), messageOptions(MessageKind::failure));
+        co_return;
+    }
+    const std::optional<QString> reason = co_await askCancellationReason();
+    if (!self || !reason)
+        co_return;
+    QString reference = sale.reference.trimmed();
+    if (reference.isEmpty())
+        reference = sale.referenceTicket.trimmed();
+    const QString saleId = sale.saleId.trimmed();
+    if (reference.isEmpty() && saleId.isEmpty()) {
+        snackBar(this, QStringLiteral("Impossible d'annuler: identifiant de vente introuvable (saleId/reference)."),
+                 messageOptions(MessageKind::failure));
+        co_return;
+    }
+    if (reference.isEmpty())
+        reference = saleId;
+    m_cancelling = true;
+    rebuild();
+    const TransactionResponseModel answer = co_await ApiRequests::cancelTransaction(saleId, reference, *reason);
+    if (!self)
+        co_return;
+    m_cancelling = false;
+    if (!answer.isSuccess) {
+        QString message = answer.message;
+        if (message.isEmpty())
+            message = choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again.");
+        snackBar(this, message, messageOptions(MessageKind::failure));
+        rebuild();
+        co_return;
+    }
+    snackBar(this, answer.message, messageOptions(MessageKind::success));
+    closeWith(true);
+}
+
+QCoro::Task<bool> SaleDetailsScreen::confirmPendingCancellation()
+{
+    auto* box = new AlertDialogBox(QStringLiteral("Annuler la vente"),
+                                   QStringLiteral("Voulez-vous vraiment annuler cette vente en attente d'encaissement ?"));
+    box->setObjectName(QStringLiteral("cancelPendingDialog"));
+    QPushButton* no = box->addAction(QStringLiteral("Non"), QStringLiteral("cancelPendingNo"));
+    QPushButton* yes = box->addAction(QStringLiteral("Oui"), QStringLiteral("cancelPendingYes"));
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return false;
+    QPointer<AlertDialogBox> dialog(box);
+    for (const auto& [button, result] : {std::pair{no, false}, std::pair{yes, true}}) {
+        const bool answer = result;
+        connect(button, &QPushButton::clicked, box, [dialog, navigator, answer] {
+            if (dialog)
+                navigator->popRoute(dialog, answer);
+        });
+    }
+    const QVariant answer = co_await navigator->showModal(box, RouteKind::dialog);
+    co_return answer.toBool();
+}
+
+QCoro::Task<> SaleDetailsScreen::_cancelPendingSale()
+{
+    if (m_cancelling)
+        co_return;
+    QPointer<SaleDetailsScreen> self(this);
+    const bool confirmed = co_await confirmPendingCancellation();
+    if (!self || !confirmed)
+        co_return;
+    m_cancelling = true;
+    rebuild();
+    const QString saleId = transaction().saleId;
+    const bool cancelled = co_await ApiRequests::cancelPendingSale(saleId);
+    if (!self)
+        co_return;
+    m_cancelling = false;
+    if (!cancelled) {
+        snackBar(this, QStringLiteral("Échec de l'annulation. Réessayez."), messageOptions(MessageKind::failure));
+        rebuild();
+        co_return;
+    }
+    snackBar(this, QStringLiteral("Vente annulée."), messageOptions(MessageKind::success));
+    closeWith(true);
+}
+
+QCoro::Task<> SaleDetailsScreen::_openEditPendingSale()
+{
+    const EditPendingSale opener = editPendingSale();
+    if (!opener)
+        co_return;
+    QPointer<SaleDetailsScreen> self(this);
+    std::optional<SaleHistoryModel> edited = co_await opener(this, transaction());
+    if (!self || !edited)
+        co_return;
+    m_startup->replaceTransaction(std::move(*edited));
+}
+
+void SaleDetailsScreen::closeWith(bool changed)
+{
+    m_closing = true;
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popRoute(this, changed);
+}
