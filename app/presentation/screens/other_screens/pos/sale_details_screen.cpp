@@ -8,6 +8,7 @@
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_text_button.h"
 #include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/navigation/navigator.h"
@@ -30,6 +31,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -185,6 +187,20 @@ QPushButton* barButton(const QString& objectName, const QString& text, const std
     return button;
 }
 
+// Two overlapping sheets.
+QIcon copyIcon(const QColor& color)
+{
+    return iconFromPainter(18, [color](QPainter& painter, const QRectF& box) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(color, 1.6));
+        painter.setBrush(Qt::NoBrush);
+        const qreal side = box.width() * 0.62;
+        painter.drawRoundedRect(QRectF(box.left() + 1.5, box.top() + 1.5, side, side), 2, 2);
+        painter.setBrush(color);
+        painter.drawRoundedRect(QRectF(box.right() - side - 1.5, box.bottom() - side - 1.5, side, side), 2, 2);
+    });
+}
+
 } // namespace
 
 SaleDetailsScreen::EditPendingSale& SaleDetailsScreen::editPendingSale()
@@ -207,8 +223,8 @@ SaleDetailsScreen::SaleDetailsScreen(SaleHistoryModel sale, Clock& clock, QWidge
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 8, 16, 12);
     m_column->setSpacing(8);
-    QLabel* title = styledLabel(QStringLiteral("saleDetailsTitle"), 18, QFont::Bold, {}, choose("Détails", "Details"));
-    m_column->addWidget(customAppBar(this, {.title = title, .isTransparent = true}));
+    m_title = styledLabel(QStringLiteral("saleDetailsTitle"), 18, QFont::Bold, {}, choose("Détails", "Details"));
+    m_column->addWidget(customAppBar(this, {.title = m_title, .isTransparent = true}));
     rebuild();
     connect(m_startup, &SaleDetailsStartup::changed, this, [this] {
         if (!m_closing)
@@ -218,6 +234,24 @@ SaleDetailsScreen::SaleDetailsScreen(SaleHistoryModel sale, Clock& clock, QWidge
 }
 
 SaleDetailsScreen::~SaleDetailsScreen() = default;
+
+void SaleDetailsScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange && event->type() != QEvent::LanguageChange)
+        return;
+    // The cards carry the theme's colours and the texts the language: once, on the next turn.
+    if (m_redrawPending)
+        return;
+    m_redrawPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_redrawPending = false;
+        if (m_closing)
+            return;
+        m_title->setText(choose("Détails", "Details"));
+        rebuild();
+    });
+}
 
 const SaleHistoryModel& SaleDetailsScreen::transaction() const
 {
@@ -318,7 +352,7 @@ QWidget* SaleDetailsScreen::buildContent()
     auto* copy = new QToolButton;
     copy->setObjectName(QStringLiteral("saleDetailsCopyReference"));
     copy->setToolTip(QStringLiteral("Copier"));
-    copy->setText(QStringLiteral("⧉"));
+    copy->setIcon(copyIcon(palette().color(QPalette::WindowText)));
     copy->setAutoRaise(true);
     copy->setCursor(Qt::PointingHandCursor);
     const QString referenceText = sale.reference;
@@ -327,8 +361,7 @@ QWidget* SaleDetailsScreen::buildContent()
     referenceRow->addStretch(1);
     header->addLayout(referenceRow);
     header->addWidget(styledLabel(QStringLiteral("saleDetailsDate"), 13, QFont::Normal, {},
-                                  QStringLiteral("🕒 ")
-                                      + OrderDetailsScreen::reservedForText(sale.date, currentLocalDateTime().date(), language)));
+                                  OrderDetailsScreen::reservedForText(sale.date, currentLocalDateTime().date(), language)));
     if (sale.isGift)
         header->addWidget(styledLabel(QStringLiteral("saleDetailsGiftChip"), 12, QFont::Bold, kGreen,
                                       choose("Offert (gift)", "Gift").toUpper()),
@@ -386,15 +419,18 @@ QWidget* SaleDetailsScreen::buildContent()
         table->setModel(model);
         table->setAlternatingRowColors(true);
         table->verticalHeader()->hide();
-        table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         table->setWordWrap(true);
         table->setShowGrid(false);
         QHeaderView* columns = table->horizontalHeader();
         columns->setSectionResizeMode(QHeaderView::Stretch);
-        table->resizeRowsToContents();
+        // Each row as high as its text lines (name, gift, promotion), the table as high as its rows.
+        const int lineHeight = table->fontMetrics().lineSpacing();
         int height = columns->sizeHint().height();
-        for (int i = 0; i < model->rowCount(); ++i)
-            height += std::max(36, table->rowHeight(i));
+        for (int i = 0; i < model->rowCount(); ++i) {
+            const int rowHeight = (int(model->item(i, 0)->text().count(QLatin1Char('\n'))) + 1) * lineHeight + 16;
+            table->setRowHeight(i, rowHeight);
+            height += rowHeight;
+        }
         fitToRows(table, 1, height);
         column->addWidget(table);
 

@@ -13,6 +13,7 @@
 #include <optional>
 
 class Clock;
+class QLabel;
 class QVBoxLayout;
 class SaleDetailsStartup;
 
@@ -55,6 +56,9 @@ public:
     QCoro::Task<> _cancelPendingSale();
     QCoro::Task<> _openEditPendingSale();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
     QWidget* buildContent();
@@ -67,8 +71,10 @@ private:
     SaleDetailsStartup* m_startup;
     std::vector<SoldProductModel> m_lines;     // effective lines of the last redraw
     QVBoxLayout* m_column = nullptr;
+    QLabel* m_title = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_bottomBar = nullptr;
     bool m_cancelling = false;
     bool m_closing = false;
+    bool m_redrawPending = false;
 };

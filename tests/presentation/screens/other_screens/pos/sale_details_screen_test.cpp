@@ -185,7 +185,7 @@ TEST_F(SaleDetailsScreenTest, ShowsTheSaleWithItsAmountsLinesAndPayments)
 {
     SaleDetailsScreen* screen = open(creditSale());
     EXPECT_EQ(labelText(screen, "saleDetailsReference"), QStringLiteral("Ref: 10000004"));
-    EXPECT_EQ(labelText(screen, "saleDetailsDate"), QStringLiteral("🕒 aujourd'hui à: 10:05"));
+    EXPECT_EQ(labelText(screen, "saleDetailsDate"), QStringLiteral("aujourd'hui à: 10:05"));
     EXPECT_EQ(labelText(screen, "saleDetailsTotalAmount"), QStringLiteral("8500"));
     EXPECT_EQ(labelText(screen, "saleDetailsPaidAmount"), QStringLiteral("5000"));
     EXPECT_EQ(labelText(screen, "saleDetailsRemainingAmount"), QStringLiteral("3500"));
