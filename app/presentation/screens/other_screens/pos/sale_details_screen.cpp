@@ -14,7 +14,14 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/orders/order_details_screen.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_startup.h"
+#include "app/presentation/screens/home_tabs/pos/receipt_ticket_builder.h"
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
+#include "app/presentation/screens/other_screens/pos/sale_reprint_stream.h"
+#include "app/services/printing/bluetooth_printer_service.h"
+#include "app/services/printing/capability_profile.h"
+#include "app/services/printing/printer_transport_order.h"
+#include "app/services/printing/windows_raw_printer_service.h"
+#include "app/utils/app_log.h"
 #include "app/utils/clock.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/globals.h"
@@ -282,6 +289,7 @@ QStringList SaleDetailsScreen::bottomActionsFor(const SaleHistoryModel& sale, co
     } else if (sale.statusCode != QLatin1String("02") && sale.statusCode != QLatin1String("OFFLINE")) {
         if (mayCancel)
             actions << QStringLiteral("cancel");
+        actions << QStringLiteral("print");
     }
     return actions;
 }
@@ -492,6 +500,12 @@ QWidget* SaleDetailsScreen::buildBottomBar()
                 if (self)
                     unawaited(self->_cancelPendingSale());
             });
+        } else if (action == QLatin1String("print")) {
+            button = barButton(QStringLiteral("saleDetailsPrintButton"), QStringLiteral("Imprimer"), activeTheme().colorScheme.primary);
+            connect(button, &QPushButton::clicked, this, [self] {
+                if (self)
+                    unawaited(self->_printWithAutoDetect());
+            });
         } else if (action == QLatin1String("cancel")) {
             button = barButton(QStringLiteral("saleDetailsCancelButton"), QStringLiteral("Annuler le ticket"), kRed);
             connect(button, &QPushButton::clicked, this, [self] {
@@ -654,6 +668,59 @@ QCoro::Task<> SaleDetailsScreen::_openEditPendingSale()
     if (!self || !edited)
         co_return;
     m_startup->replaceTransaction(std::move(*edited));
+}
+
+QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect()
+{
+    QPointer<SaleDetailsScreen> self(this);
+    co_await m_startup->_hydrateTaxesIfMissing();
+    if (!self)
+        co_return;
+    QByteArray stream;
+    try {
+        SaleReprintInput in;
+        in.footer = co_await _getReceiptFooterMessage(reprintFooter(std::nullopt));
+        in.paper = co_await WindowsRawPrinterService::getConfiguredPaperSize();
+        const QString storedTable = co_await WindowsRawPrinterService::getPreferredCodeTable();
+        in.bottomFeedLines = co_await BluetoothPrinterService::getPreferredTicketBottomFeedLines(1);
+        if (!self)
+            co_return;
+        in.codeTable = reprintCodeTable(storedTable);
+        in.codeTableNumber = CapabilityProfile::loadForReceipts().requireCodeTableNumber(in.codeTable);
+        in.french = AppLocalizations::of().isFrench();
+        const SaleHistoryModel& sale = transaction();
+        if (currentAuth) {
+            in.merchantName = currentAuth->beneficiaryName.value_or(QString());
+            in.address = currentAuth->address.value_or(QString());
+            in.telephone = currentAuth->telephone.value_or(QString());
+            const QString first = currentAuth->firstName.value_or(QString()).trimmed();
+            in.sellerName = first.isEmpty() ? currentAuth->login.value_or(QString()).trimmed() : first;
+        }
+        in.isGift = sale.isGift;
+        if (sale.customer)
+            in.customerName = sale.customer->firstname + QStringLiteral(" ") + sale.customer->name;
+        in.reference = sale.reference.isEmpty() ? sale.referenceTicket : sale.reference;
+        try {
+            in.date = parseDateTimeText(sale.date.trimmed());
+        } catch (const std::exception&) {
+            in.date = currentLocalDateTime();
+        }
+        in.lines = m_startup->_effectiveSaleProductsForReceipt();
+        const Inputs amounts = amountInputs();
+        in.subTotal = subTotal(m_lines);
+        in.tax = _resolvedTaxAmount(amounts);
+        in.paid = saleAsDouble(sale.totalPaid);
+        in.remaining = _resolvedRemainingAmount(amounts);
+        in.isCopy = true;
+        stream = saleReprintBytes(in);
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "Print error: " + QString::fromUtf8(error.what());
+        if (self)
+            snackBar(this, QStringLiteral("Aucune impression effectuee: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    const PrinterTransportOrder transports;
+    co_await transports.send(stream, QPointer<QWidget>(this));
 }
 
 void SaleDetailsScreen::closeWith(bool changed)

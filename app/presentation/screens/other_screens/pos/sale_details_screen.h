@@ -39,8 +39,8 @@ public:
     ~SaleDetailsScreen() override;
 
     // The bottom-bar actions for the sale and the signed-in user's rights, by name: "edit",
-    // "cancelPending" for a sale awaiting cash-in; "cancel" for a sale neither cancelled ("02")
-    // nor queued offline. Cancelling needs the right "MOB.Sale.Cancel", and for a sale dated
+    // "cancelPending" for a sale awaiting cash-in; "cancel" and "print" for a sale neither
+    // cancelled ("02") nor queued offline. Cancelling needs the right "MOB.Sale.Cancel", and for a sale dated
     // before today also "MOB.Sale.CancelBeyondDelay".
     static QStringList bottomActionsFor(const SaleHistoryModel& sale, const QDate& today, bool canEditPending);
     // The cancellation reason's error, or none when it is acceptable.
@@ -55,6 +55,8 @@ public:
     QCoro::Task<> _cancelSale();
     QCoro::Task<> _cancelPendingSale();
     QCoro::Task<> _openEditPendingSale();
+    // Reprints the receipt (a copy) on the ticket printer, by the transport order.
+    QCoro::Task<> _printWithAutoDetect();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -7,6 +7,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_route.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_startup.h"
+#include "app/services/printing/print_notice.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"
@@ -15,6 +16,7 @@
 #include "support/manual_clock.h"
 #include "support/sale_history_samples.h"
 #include "support/screenshots.h"
+#include "support/socat_pty_pair.h"
 #include "support/wait_until.h"
 
 #include <QLabel>
@@ -248,16 +250,16 @@ TEST_F(SaleDetailsScreenTest, TheBottomBarFollowsStatusCashInAndRights)
         bool canEdit;
         QStringList actions;
     } cases[] = {
-        {"validated", "01", {}, "2026-12-16T10:00:00", kAllRights, true, {"cancel"}},
+        {"validated", "01", {}, "2026-12-16T10:00:00", kAllRights, true, {"cancel", "print"}},
         {"cancelled", "02", true, "2026-12-16T10:00:00", kAllRights, true, {}},
         {"queued offline", "OFFLINE", {}, "2026-12-16T10:00:00", kAllRights, true, {}},
         {"awaiting cash-in", "03", false, "2026-12-16T10:00:00", kAllRights, true, {"edit", "cancelPending"}},
         {"awaiting cash-in, no edit yet", "03", false, "2026-12-16T10:00:00", kAllRights, false, {"cancelPending"}},
-        {"no right to cancel", "01", {}, "2026-12-16T10:00:00", {}, true, {}},
+        {"no right to cancel", "01", {}, "2026-12-16T10:00:00", {}, true, {"print"}},
         {"pending, no right to cancel", "03", false, "2026-12-16T10:00:00", {}, true, {"edit"}},
-        {"yesterday without the delay right", "01", {}, "2026-12-15T23:59:00", {"MOB.Sale.Cancel"}, true, {}},
-        {"yesterday with the delay right", "01", {}, "2026-12-15T23:59:00", kAllRights, true, {"cancel"}},
-        {"today with the cancel right alone", "01", {}, "2026-12-16T00:01:00", {"MOB.Sale.Cancel"}, true, {"cancel"}},
+        {"yesterday without the delay right", "01", {}, "2026-12-15T23:59:00", {"MOB.Sale.Cancel"}, true, {"print"}},
+        {"yesterday with the delay right", "01", {}, "2026-12-15T23:59:00", kAllRights, true, {"cancel", "print"}},
+        {"today with the cancel right alone", "01", {}, "2026-12-16T00:01:00", {"MOB.Sale.Cancel"}, true, {"cancel", "print"}},
     };
     for (const Case& c : cases) {
         currentAuth = session(c.rights);
@@ -371,6 +373,35 @@ TEST_F(SaleDetailsScreenTest, APendingSaleIsCancelledAfterConfirmationOrEdited)
     ASSERT_NE(child<QPushButton>(editable, "saleDetailsEditButton"), nullptr);
     child<QPushButton>(editable, "saleDetailsEditButton")->click();
     ASSERT_TRUE(waitUntil([&] { return editable->transaction().totalAmount.toDouble() == 9900; }));
+}
+
+TEST_F(SaleDetailsScreenTest, TheReprintGoesToTheConfiguredSerialPortOrSaysNothingIsConfigured)
+{
+    QStringList notices;
+    const print_notice::Presenter previous = print_notice::setPresenter([&](QWidget*, const QString& text) { notices << text; });
+    SaleDetailsScreen* screen = open(creditSale());
+    child<QPushButton>(screen, "saleDetailsPrintButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, 5000));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Impression échouée. Vérifiez la dernière configuration imprimante.")})
+        << "nothing configured: no bracket";
+
+    SocatPtyPair line;
+    ASSERT_TRUE(line.isReady()) << line.error().toStdString();
+    PtyReader reader(line);
+    QCoro::waitFor(LocalStorage(StorageKeys::printerLastConfigType).setData(QStringLiteral("windows_bt_com")));
+    QCoro::waitFor(LocalStorage(StorageKeys::winBtComPort).setData(line.sendEnd()));
+    child<QPushButton>(screen, "saleDetailsPrintButton")->click();
+    QByteArray received;
+    ASSERT_TRUE(waitUntil([&] {
+        received += reader.takeEverythingSent();
+        return received.contains("Payer");
+    }, 5000));
+    EXPECT_TRUE(received.startsWith(QByteArray("\x1B\x40", 2)));
+    EXPECT_TRUE(received.contains("COPIE"));
+    EXPECT_TRUE(received.contains("No Ticket : 10000004"));
+    EXPECT_FALSE(received.contains("MERCI")) << "a copy has no footer";
+    EXPECT_EQ(notices.size(), 1);
+    print_notice::setPresenter(previous);
 }
 
 TEST_F(SaleDetailsScreenTest, TheHistoryListOpensThisScreen)
