@@ -20,6 +20,9 @@
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/capability_profile.h"
 #include "app/services/printing/printer_transport_order.h"
+#include "app/services/printing/receipt_print_service.h"
+#include "app/main/root_registry.h"
+#include "app/utils/double_print_provider.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/utils/app_log.h"
 #include "app/utils/clock.h"
@@ -286,6 +289,8 @@ QStringList SaleDetailsScreen::bottomActionsFor(const SaleHistoryModel& sale, co
             actions << QStringLiteral("edit");
         if (mayCancel)
             actions << QStringLiteral("cancelPending");
+        if (can(QStringLiteral("MOB.Sale.PrintUncashed")))
+            actions << QStringLiteral("printPending");
     } else if (sale.statusCode != QLatin1String("02") && sale.statusCode != QLatin1String("OFFLINE")) {
         if (mayCancel)
             actions << QStringLiteral("cancel");
@@ -500,6 +505,13 @@ QWidget* SaleDetailsScreen::buildBottomBar()
                 if (self)
                     unawaited(self->_cancelPendingSale());
             });
+        } else if (action == QLatin1String("printPending")) {
+            button = barButton(QStringLiteral("saleDetailsPrintPendingButton"), QStringLiteral("Imprimer"),
+                               activeTheme().colorScheme.primary);
+            connect(button, &QPushButton::clicked, this, [self] {
+                if (self)
+                    unawaited(self->_printPendingSaleReceipt());
+            });
         } else if (action == QLatin1String("print")) {
             button = barButton(QStringLiteral("saleDetailsPrintButton"), QStringLiteral("Imprimer"), activeTheme().colorScheme.primary);
             connect(button, &QPushButton::clicked, this, [self] {
@@ -679,7 +691,8 @@ QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect()
     QByteArray stream;
     try {
         SaleReprintInput in;
-        in.footer = co_await _getReceiptFooterMessage(reprintFooter(std::nullopt));
+        const QString defaultFooter = reprintFooter(std::nullopt);
+        in.footer = co_await _getReceiptFooterMessage(defaultFooter);
         in.paper = co_await WindowsRawPrinterService::getConfiguredPaperSize();
         const QString storedTable = co_await WindowsRawPrinterService::getPreferredCodeTable();
         in.bottomFeedLines = co_await BluetoothPrinterService::getPreferredTicketBottomFeedLines(1);
@@ -721,6 +734,59 @@ QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect()
     }
     const PrinterTransportOrder transports;
     co_await transports.send(stream, QPointer<QWidget>(this));
+}
+
+QCoro::Task<> SaleDetailsScreen::_printPendingSaleReceipt()
+{
+    QPointer<SaleDetailsScreen> self(this);
+    co_await m_startup->_hydrateTaxesIfMissing();
+    if (!self)
+        co_return;
+    try {
+        ReceiptTicketData data;
+        for (const SoldProductModel& line : m_startup->_effectiveProducts())
+            data.lines.push_back(ReceiptLineItem{line.productName, saleAsDouble(line.quantity), saleAsDouble(line.sellingprice), {}});
+        const QString defaultFooter = reprintFooter(std::nullopt);
+        data.footerMessage = co_await _getReceiptFooterMessage(defaultFooter);
+        if (!self)
+            co_return;
+        const SaleHistoryModel& sale = transaction();
+        QString seller = sale.sellerName.value_or(QString()).trimmed();
+        if (seller.isEmpty() && currentAuth)
+            seller = currentAuth->firstName ? *currentAuth->firstName : currentAuth->login.value_or(QString());
+        data.sellerName = seller.isEmpty() ? QStringLiteral("-") : seller;
+        data.saleReference = sale.reference.isEmpty() ? sale.referenceTicket : sale.reference;
+        try {
+            data.date = parseDateTimeText(sale.date.trimmed());
+        } catch (const std::exception&) {
+            data.date = currentLocalDateTime();
+        }
+        if (sale.customer)
+            data.customerName = (sale.customer->firstname + QStringLiteral(" ") + sale.customer->name).trimmed();
+        data.isCopy = true;
+        data.isGift = sale.isGift;
+        data.notCashedIn = true;
+        const Inputs amounts = amountInputs();
+        data.subtotal = subTotal(m_lines);
+        data.taxes = _resolvedTaxAmount(amounts);
+        data.total = _resolvedTotalAmount(amounts);
+        data.amountReceived = saleAsDouble(sale.totalPaid);
+        data.remainingAmount = _resolvedRemainingAmount(amounts);
+        data.showRemainingLine = data.remainingAmount > 0;
+        bool doublePrint = false;
+        if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::doublePrintProvider))
+            doublePrint = registry->get<DoublePrintProvider>().doubleImpression();
+        const QPointer<QWidget> context(this);
+        std::function<void()> onNotConfigured = [context] {
+            if (context)
+                snackBar(context, QStringLiteral("Aucune imprimante configurée. Configurez-en une depuis les paramètres d'impression."));
+        };
+        co_await ReceiptPrintService::instance().printReceipt(context, std::move(data), doublePrint, std::move(onNotConfigured));
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "Pending sale print error: " + QString::fromUtf8(error.what());
+        if (self)
+            snackBar(this, QStringLiteral("Aucune impression effectuee: ") + QString::fromUtf8(error.what()));
+    }
 }
 
 void SaleDetailsScreen::closeWith(bool changed)

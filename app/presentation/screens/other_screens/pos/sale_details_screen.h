@@ -39,7 +39,7 @@ public:
     ~SaleDetailsScreen() override;
 
     // The bottom-bar actions for the sale and the signed-in user's rights, by name: "edit",
-    // "cancelPending" for a sale awaiting cash-in; "cancel" and "print" for a sale neither
+    // "cancelPending" and (with "MOB.Sale.PrintUncashed") "printPending" for a sale awaiting cash-in; "cancel" and "print" for a sale neither
     // cancelled ("02") nor queued offline. Cancelling needs the right "MOB.Sale.Cancel", and for a sale dated
     // before today also "MOB.Sale.CancelBeyondDelay".
     static QStringList bottomActionsFor(const SaleHistoryModel& sale, const QDate& today, bool canEditPending);
@@ -57,6 +57,8 @@ public:
     QCoro::Task<> _openEditPendingSale();
     // Reprints the receipt (a copy) on the ticket printer, by the transport order.
     QCoro::Task<> _printWithAutoDetect();
+    // Prints the receipt of a sale awaiting cash-in through the receipt service.
+    QCoro::Task<> _printPendingSaleReceipt();
 
 protected:
     void changeEvent(QEvent* event) override;

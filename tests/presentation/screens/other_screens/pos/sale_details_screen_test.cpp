@@ -253,8 +253,9 @@ TEST_F(SaleDetailsScreenTest, TheBottomBarFollowsStatusCashInAndRights)
         {"validated", "01", {}, "2026-12-16T10:00:00", kAllRights, true, {"cancel", "print"}},
         {"cancelled", "02", true, "2026-12-16T10:00:00", kAllRights, true, {}},
         {"queued offline", "OFFLINE", {}, "2026-12-16T10:00:00", kAllRights, true, {}},
-        {"awaiting cash-in", "03", false, "2026-12-16T10:00:00", kAllRights, true, {"edit", "cancelPending"}},
-        {"awaiting cash-in, no edit yet", "03", false, "2026-12-16T10:00:00", kAllRights, false, {"cancelPending"}},
+        {"awaiting cash-in", "03", false, "2026-12-16T10:00:00", kAllRights, true, {"edit", "cancelPending", "printPending"}},
+        {"awaiting cash-in, no edit yet", "03", false, "2026-12-16T10:00:00", kAllRights, false, {"cancelPending", "printPending"}},
+        {"awaiting cash-in, no uncashed print", "03", false, "2026-12-16T10:00:00", {"MOB.Sale.Cancel"}, false, {"cancelPending"}},
         {"no right to cancel", "01", {}, "2026-12-16T10:00:00", {}, true, {"print"}},
         {"pending, no right to cancel", "03", false, "2026-12-16T10:00:00", {}, true, {"edit"}},
         {"yesterday without the delay right", "01", {}, "2026-12-15T23:59:00", {"MOB.Sale.Cancel"}, true, {"print"}},
@@ -402,6 +403,15 @@ TEST_F(SaleDetailsScreenTest, TheReprintGoesToTheConfiguredSerialPortOrSaysNothi
     EXPECT_FALSE(received.contains("MERCI")) << "a copy has no footer";
     EXPECT_EQ(notices.size(), 1);
     print_notice::setPresenter(previous);
+}
+
+TEST_F(SaleDetailsScreenTest, ThePendingReceiptSaysWhenNoPrinterIsConfigured)
+{
+    SaleDetailsScreen* screen = open(pendingSale());
+    child<QPushButton>(screen, "saleDetailsPrintPendingButton")->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return snackText() == QStringLiteral("Aucune imprimante configurée. Configurez-en une depuis les paramètres d'impression.");
+    }, 15000));
 }
 
 TEST_F(SaleDetailsScreenTest, TheHistoryListOpensThisScreen)
