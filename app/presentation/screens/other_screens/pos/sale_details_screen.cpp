@@ -184,16 +184,17 @@ QString paymentDate(const QString& text)
     }
 }
 
-QPushButton* barButton(const QString& objectName, const QString& text, const std::optional<QColor>& color)
+QPushButton* barButton(const QString& objectName, const QString& text, const std::optional<QColor>& color,
+                       const QColor& textColor = Qt::white)
 {
     auto* button = new QPushButton(text);
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
     if (color)
-        button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border-radius: 8px; padding: 0 18px; "
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %3; background: %1; border-radius: 8px; padding: 0 18px; "
                                              "font-weight: 600; } QPushButton:disabled { background: %2; }")
-                                  .arg(color->name(), kGrey.name()));
+                                  .arg(color->name(), kGrey.name(), textColor.name()));
     return button;
 }
 
@@ -494,7 +495,8 @@ QWidget* SaleDetailsScreen::buildBottomBar()
          bottomActionsFor(transaction(), currentLocalDateTime().date(), bool(editPendingSale()))) {
         QPushButton* button = nullptr;
         if (action == QLatin1String("edit")) {
-            button = barButton(QStringLiteral("saleDetailsEditButton"), QStringLiteral("Modifier"), activeTheme().colorScheme.primary);
+            button = barButton(QStringLiteral("saleDetailsEditButton"), QStringLiteral("Modifier"), activeTheme().colorScheme.primary,
+                               activeTheme().colorScheme.onPrimary);
             connect(button, &QPushButton::clicked, this, [self] {
                 if (self)
                     unawaited(self->_openEditPendingSale());
@@ -507,13 +509,14 @@ QWidget* SaleDetailsScreen::buildBottomBar()
             });
         } else if (action == QLatin1String("printPending")) {
             button = barButton(QStringLiteral("saleDetailsPrintPendingButton"), QStringLiteral("Imprimer"),
-                               activeTheme().colorScheme.primary);
+                               activeTheme().colorScheme.primary, activeTheme().colorScheme.onPrimary);
             connect(button, &QPushButton::clicked, this, [self] {
                 if (self)
                     unawaited(self->_printPendingSaleReceipt());
             });
         } else if (action == QLatin1String("print")) {
-            button = barButton(QStringLiteral("saleDetailsPrintButton"), QStringLiteral("Imprimer"), activeTheme().colorScheme.primary);
+            button = barButton(QStringLiteral("saleDetailsPrintButton"), QStringLiteral("Imprimer"), activeTheme().colorScheme.primary,
+                               activeTheme().colorScheme.onPrimary);
             connect(button, &QPushButton::clicked, this, [self] {
                 if (self)
                     unawaited(self->_printWithAutoDetect());
