@@ -15,6 +15,7 @@
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 #include "app/presentation/screens/home_tabs/pos/sale_date_picker.h"
 #include "app/presentation/screens/home_tabs/pos/sale_list_model.h"
+#include "app/presentation/screens/home_tabs/pos/sale_period.h"
 #include "app/presentation/screens/home_tabs/pos/sale_row_delegate.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_route.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
@@ -39,75 +40,14 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace SalePeriod;
+
 namespace {
 
 const QColor kValidatedGreen = QColor::fromRgba(0xFF2E7D32);
 const QColor kCancelledRed = QColor::fromRgba(0xFFD32F2F);
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 const QString kOfflineMessage = QStringLiteral("Mode hors ligne: affichage des ventes du jour en cache local.");
-
-const char* filterName(AllSales::SaleFilter filter)
-{
-    switch (filter) {
-    case AllSales::SaleFilter::today: return "today";
-    case AllSales::SaleFilter::thisWeek: return "thisWeek";
-    case AllSales::SaleFilter::thisMonth: return "thisMonth";
-    case AllSales::SaleFilter::custom: return "custom";
-    }
-    return "today";
-}
-
-QString filterLabel(AllSales::SaleFilter filter)
-{
-    const AppLocalizations& l = AppLocalizations::of();
-    switch (filter) {
-    case AllSales::SaleFilter::today: return l.choose(QStringLiteral("Aujourd'hui"), QStringLiteral("Today"));
-    case AllSales::SaleFilter::thisWeek: return l.choose(QStringLiteral("Cette semaine"), QStringLiteral("This week"));
-    case AllSales::SaleFilter::thisMonth: return l.choose(QStringLiteral("Ce mois"), QStringLiteral("This month"));
-    case AllSales::SaleFilter::custom: return l.choose(QStringLiteral("Personnalisé"), QStringLiteral("Custom"));
-    }
-    return {};
-}
-
-QDateTime startOfDay(const QDateTime& moment)
-{
-    return QDateTime(moment.date(), QTime(0, 0));
-}
-
-QString shortDate(const QDateTime& moment)
-{
-    return LocaleFormat::date(moment, QStringLiteral("yMd"));
-}
-
-// A chip's text, its padding and its border; the selected chip's text is bold, so every chip is
-// kept wide enough for its bold text.
-constexpr int kChipFontPixels = 13;
-constexpr int kChipPadding = 16;
-
-QString chipStyle()
-{
-    // min-height keeps the chip at least twice its corner radius tall, or the corners stay square.
-    return QStringLiteral("QPushButton { border: 1px solid rgba(127,127,127,90); border-radius: 16px; padding: 6px %2px;"
-                          " min-height: 20px; font-size: %3px; background: transparent; }"
-                          "QPushButton:checked { background: %1; color: white; font-weight: 700; border-color: %1; }")
-        .arg(appColor.name())
-        .arg(kChipPadding)
-        .arg(kChipFontPixels);
-}
-
-void fitBoldText(QPushButton* chip)
-{
-    QFont bold = chip->font();
-    bold.setPixelSize(kChipFontPixels);
-    bold.setBold(true);
-    chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 2 * kChipPadding + 2 + 4);
-}
-
-QString dateFieldStyle()
-{
-    return QStringLiteral("QPushButton { border: 1px solid rgba(127,127,127,110); border-radius: 8px; padding: 8px 12px;"
-                          " text-align: left; font-size: 13px; background: transparent; }");
-}
 
 // One line of the summary: the label on the left, the amount on the right, in the colour.
 QWidget* summaryLine(QLabel*& label, QLabel*& amount, const QString& name, const QColor& color)
@@ -203,11 +143,7 @@ void AllSales::build()
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
     for (SaleFilter filter : {SaleFilter::today, SaleFilter::thisWeek, SaleFilter::thisMonth, SaleFilter::custom}) {
-        auto* chip = new QPushButton;
-        chip->setObjectName(QStringLiteral("allSalesChip_") + QLatin1String(filterName(filter)));
-        chip->setCheckable(true);
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(chipStyle());
+        QPushButton* chip = SalePeriod::chip(QStringLiteral("allSalesChip_") + QLatin1String(filterName(filter)));
         connect(chip, &QPushButton::clicked, this, [this, filter] {
             _searchController->clear();
             unawaited(_applyFilter(filter));
@@ -390,24 +326,7 @@ QCoro::Task<> AllSales::_initData()
 QCoro::Task<> AllSales::_applyFilter(SaleFilter filter)
 {
     _selectedFilter = filter;
-    const QDateTime now = currentLocalDateTime();
-    switch (filter) {
-    case SaleFilter::today:
-        _dateDebut = startOfDay(now);
-        _dateFin = now;
-        break;
-    case SaleFilter::thisWeek:
-        _dateDebut = now.addDays(-(now.date().dayOfWeek() - 1));
-        _dateFin = now;
-        break;
-    case SaleFilter::thisMonth:
-        _dateDebut = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
-        _dateFin = now;
-        break;
-    case SaleFilter::custom: break;
-    }
-    _dateDebut = startOfDay(_dateDebut);
-    _dateFin = startOfDay(_dateFin);
+    apply(filter, currentLocalDateTime(), _dateDebut, _dateFin);
     co_await _fetchSalesReport();
 }
 

@@ -6,6 +6,8 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/screens/home_tabs/pos/all_sales.h"
 #include "app/presentation/screens/home_tabs/pos/history_tabs.h"
+#include "app/presentation/screens/home_tabs/pos/sales_by_seller.h"
+#include "app/presentation/screens/home_tabs/pos/transaction_history_list.h"
 #include "app/utils/cash_register_session_provider.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
@@ -38,13 +40,27 @@ std::function<QWidget*()> placeholder(const QString& screenName)
     return [screenName] { return historyPlaceholder(screenName); };
 }
 
+// The list of a cash-in or subscription inner tab.
+std::function<QWidget*()> historyList(const QString& screenName)
+{
+    return [screenName]() -> QWidget* {
+        if (screenName == QLatin1String("TodayCashIn"))
+            return new TodayCashIn;
+        if (screenName == QLatin1String("AllCashIn"))
+            return new AllCashIn;
+        if (screenName == QLatin1String("TodaySubscriptions"))
+            return new TodaySubscriptions;
+        return new AllSubscriptions;
+    };
+}
+
 // An inner group of two tabs, today's list and the list of all time.
 std::function<QWidget*()> todayAndAll(const QString& objectName, const QString& today, const QString& all)
 {
     return [=] {
         auto* tabs = new HistoryTabs(HistoryTabs::Kind::secondary,
-                                     {{today.at(0).toLower() + today.mid(1), todayLabel(), placeholder(today)},
-                                      {all.at(0).toLower() + all.mid(1), allLabel(), placeholder(all)}},
+                                     {{today.at(0).toLower() + today.mid(1), todayLabel(), historyList(today)},
+                                      {all.at(0).toLower() + all.mid(1), allLabel(), historyList(all)}},
                                      objectName);
         tabs->ensureContent();
         return tabs;
@@ -116,7 +132,7 @@ QWidget* SaleHistoryScreen::makeSalesTabs()
     inner.push_back({QStringLiteral("allSales"), allLabel(), [] { return new AllSales; }});
     if (_canSeeAllSellers)
         inner.push_back({QStringLiteral("salesBySeller"), label(QStringLiteral("Par vendeur"), QStringLiteral("By seller")),
-                         placeholder(QStringLiteral("SalesBySeller"))});
+                         [] { return new SalesBySeller; }});
     auto* tabs = new HistoryTabs(HistoryTabs::Kind::secondary, std::move(inner), QStringLiteral("salesTabs"));
     connect(tabs, &HistoryTabs::contentMade, this, [this](int, QWidget* content) { m_allSales = qobject_cast<AllSales*>(content); });
     tabs->ensureContent();
