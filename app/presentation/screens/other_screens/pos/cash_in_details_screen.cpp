@@ -63,6 +63,7 @@ QVBoxLayout* CashInDetailsScreen::detailsFrame(QWidget* page, const QString& obj
     column->setContentsMargins(16, 12, 16, 24);
     column->setSpacing(10);
     auto* holder = new QWidget;
+    holder->setObjectName(objectName + QStringLiteral("Column"));
     auto* centred = new QHBoxLayout(holder);
     centred->setContentsMargins(0, 0, 0, 0);
     centred->addWidget(content, 0, Qt::AlignTop | Qt::AlignHCenter);
