@@ -237,6 +237,7 @@ QWidget* SalesBySeller::buildReport()
     m_salesList = plainList(QStringLiteral("sellerSalesList"));
     m_salesList->setModel(m_salesModel);
     auto* delegate = new SaleRowDelegate(m_salesList);
+    delegate->setBoldAmount(true);
     m_salesList->setItemDelegate(delegate);
     connect(delegate, &SaleRowDelegate::openClicked, this, [this](const QModelIndex& index) { unawaited(openSale(index.row())); });
 

@@ -52,7 +52,9 @@ void SellerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QColor text = option.palette.color(QPalette::Text);
     QColor edge = text;
     edge.setAlphaF(0.18f);
-    QColor fill = option.palette.color(QPalette::Base);
+    // A faint veil of the text colour: a card reads on both themes.
+    QColor fill = text;
+    fill.setAlphaF(0.04f);
     if (option.state & QStyle::State_MouseOver)
         fill = QColor(appColor.red(), appColor.green(), appColor.blue(), 24);
     painter->setPen(QPen(edge, 1));

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/other_screens/pos/cash_in_details_screen.h"
 
+#include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/styled_label.h"
@@ -66,7 +67,12 @@ QVBoxLayout* CashInDetailsScreen::detailsFrame(QWidget* page, const QString& obj
     holder->setObjectName(objectName + QStringLiteral("Column"));
     auto* centred = new QHBoxLayout(holder);
     centred->setContentsMargins(0, 0, 0, 0);
-    centred->addWidget(content, 0, Qt::AlignTop | Qt::AlignHCenter);
+    centred->setSpacing(0);
+    // Up to 700 wide in the middle, at the top.
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    centred->addStretch(1);
+    centred->addWidget(content, 1000, Qt::AlignTop);
+    centred->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(objectName + QStringLiteral("Scroll"));
     scroll->setWidgetResizable(true);
@@ -103,7 +109,7 @@ void CashInDetailsScreen::addTransactionBlock(QVBoxLayout* column, const Transac
     auto* copy = new QToolButton;
     copy->setObjectName(QStringLiteral("detailsCopyButton"));
     copy->setAutoRaise(true);
-    copy->setIcon(copyIcon(column->parentWidget() ? column->parentWidget()->palette().color(QPalette::WindowText) : Qt::gray));
+    copy->setIcon(copyIcon(appColor));
     copy->setIconSize(QSize(18, 18));
     copy->setCursor(Qt::PointingHandCursor);
     copy->setToolTip(l.choose(QStringLiteral("Copier"), QStringLiteral("Copy")));

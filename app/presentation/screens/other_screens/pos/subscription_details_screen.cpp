@@ -20,12 +20,12 @@ QLabel* boxLine(const QString& name, const QString& label, const QString& value)
     return line;
 }
 
-QWidget* subscriptionBox(const SubscriptionModel& line, int index, const QColor& border)
+QWidget* subscriptionBox(const SubscriptionModel& line, int index)
 {
     const AppLocalizations& l = AppLocalizations::of();
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("subscriptionLine") + QString::number(index));
-    box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; }").arg(box->objectName(), border.name()));
+    box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid rgba(127,127,127,170); border-radius: 10px; }").arg(box->objectName()));
     auto* lines = new QVBoxLayout(box);
     lines->setContentsMargins(12, 10, 12, 10);
     lines->setSpacing(4);
@@ -53,18 +53,18 @@ SubscriptionDetailsScreen::SubscriptionDetailsScreen(SubscriptionHistoryModel sa
     QVBoxLayout* column = CashInDetailsScreen::detailsFrame(this, QStringLiteral("subscriptionDetailsScreen"));
     CashInDetailsScreen::addTransactionBlock(column, m_sale.transaction);
     if (!m_sale.subscriptions.empty()) {
-        const QColor iconColor = palette().color(QPalette::WindowText);
         auto* rule = new QFrame;
         rule->setObjectName(QStringLiteral("subscriptionRule"));
         rule->setFixedHeight(3);
-        rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(iconColor.name()));
+        // Grey, so it reads on both themes.
+        rule->setStyleSheet(QStringLiteral("background: rgba(127,127,127,200); border: none;"));
         column->addWidget(rule);
         column->addWidget(styledLabel(QStringLiteral("subscriptionHeading"), 16, QFont::Bold, std::nullopt,
                                       AppLocalizations::of().choose(QStringLiteral("Souscriptions"), QStringLiteral("Subscriptions"))));
         auto* boxes = new QVBoxLayout;
         boxes->setSpacing(5);
         for (size_t i = 0; i < m_sale.subscriptions.size(); ++i)
-            boxes->addWidget(subscriptionBox(m_sale.subscriptions[i], int(i), iconColor));
+            boxes->addWidget(subscriptionBox(m_sale.subscriptions[i], int(i)));
         column->addLayout(boxes);
     }
     column->addStretch(1);
