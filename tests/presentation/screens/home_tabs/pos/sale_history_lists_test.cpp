@@ -3,6 +3,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/components/reversal_tile.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
@@ -446,4 +447,39 @@ TEST_F(SaleHistoryListsTest, ASaleOfTheReportOpensItsDetail)
     QWidget* page = openRow(view->salesList(), 0);
     EXPECT_EQ(page->objectName(), QStringLiteral("saleReportDetailScreen"));
     EXPECT_EQ(text(page, "saleReportDetailReference"), QStringLiteral("Ref: R-1"));
+}
+
+TEST_F(SaleHistoryListsTest, ThePayoutRow)
+{
+    const auto reversal = [](const char* json) { return ReversalModel::fromMap(rec::Json::parse(json)); };
+    const ReversalModel paid = reversal(R"({"beneficiaryName":"Maquis du Port","beneficiaryNumber":"22890000001",)"
+                                        R"("reversalAmount":15000,"reversalstatus":"Payé","dateRevesal":"2024-03-05T14:07:09"})");
+    EXPECT_EQ(ReversalTile::amountText(paid), QStringLiteral("15000 XOF"));
+    EXPECT_EQ(ReversalTile::amountText(reversal(R"({"reversalAmount":2500.0})")), QStringLiteral("2500.0 XOF"));
+    EXPECT_EQ(ReversalTile::dateLine(paid, QStringLiteral("fr")), QStringLiteral("5 mars 2024 14:07:09 (Payé)"));
+    EXPECT_EQ(ReversalTile::dateLine(paid, QStringLiteral("en")), QStringLiteral("Mar 5, 2024 2:07:09\u202FPM (Payé)"));
+    EXPECT_EQ(ReversalTile::dateLine(reversal(R"({"dateRevesal":"bientôt","reversalstatus":"Payé"})"), QStringLiteral("fr")),
+              QStringLiteral("bientôt (Payé)"));
+
+    // A long name stops at three lines: a longer one makes the row no taller.
+    const QString longName = QStringLiteral("Etablissements du Grand Marché de Lomé ").repeated(6);
+    auto* page = new QListView;
+    auto& model = *new ReversalListModel(page);
+    model.setReversals({paid, reversal(("{\"beneficiaryName\":\"" + longName.toStdString() + "\",\"reversalAmount\":1}").c_str()),
+                        reversal(("{\"beneficiaryName\":\"" + longName.repeated(3).toStdString() + "\",\"reversalAmount\":1}").c_str()),
+                        paid});
+    page->setObjectName(QStringLiteral("payoutRows"));
+    page->setModel(&model);
+    auto* tile = new ReversalTile(page);
+    page->setItemDelegate(tile);
+    page->resize(500, 600);
+    QStyleOptionViewItem option;
+    option.initFrom(page);
+    option.widget = page;
+    const int one = tile->sizeHint(option, model.index(3)).height() - ReversalTile::kBottomGap;
+    const int three = tile->sizeHint(option, model.index(1)).height() - ReversalTile::kGap;
+    EXPECT_GT(three, one + 20) << "the long name takes more lines";
+    EXPECT_EQ(tile->sizeHint(option, model.index(2)).height(), tile->sizeHint(option, model.index(1)).height()) << "three at most";
+    root->navigator().pushAndRemoveAll(page);
+    saveScreenshots(*root, QStringLiteral("history_payout_row"));
 }
