@@ -419,6 +419,12 @@ TEST_F(SaleHistoryListsTest, ASellersReportCountsAndTotalsItsSales)
     EXPECT_EQ(lastBody(kBySeller), rec::Json::parse(R"({"datedebut":"2026-12-10","dateFin":"2026-12-02","SellerId":"U-2"})"));
     EXPECT_EQ(text(view, "sellerSalesEmpty"), QStringLiteral("Aucune vente trouvée"));
     EXPECT_FALSE(child<QWidget>(view, "sellerSummary")->isVisible());
+
+    // The empty view reloads too when pulled (here by F5).
+    backend->on("POST", kBySeller).reply(200, sellerReport({40}));
+    QTest::keyClick(child<QWidget>(view, "sellerSalesEmptyPage"), Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return count(kBySeller) == 10 && !view->isLoading(); }));
+    EXPECT_EQ(view->sales().size(), 1u);
 }
 
 TEST_F(SaleHistoryListsTest, ALateReplyForThePreviousSellerIsDropped)
