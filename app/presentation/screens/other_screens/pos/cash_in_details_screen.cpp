@@ -3,6 +3,7 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/elided_label.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/screens/home_tabs/pos/history_texts.h"
@@ -25,11 +26,15 @@ QWidget* valueRow(const QString& name, const QString& label, const QString& valu
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     QLabel* left = styledLabel(name + QStringLiteral("Label"), 14, QFont::Normal, std::nullopt, label);
-    QLabel* right = styledLabel(name, 14, QFont::Bold, std::nullopt, value);
+    // One line: a long value is cut with an ellipsis.
+    auto* right = new ElidedLabel(value);
+    right->setObjectName(name);
+    right->setFont(left->font());
+    QFont bold = right->font();
+    bold.setBold(true);
+    right->setFont(bold);
     right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    right->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // One line: a long value is cut at the row's edge.
-    right->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    right->setToolTip(value);
     line->addWidget(left);
     line->addWidget(right, 1);
     return row;

@@ -272,6 +272,19 @@ TEST_F(SaleHistoryListsTest, StatusLabelsInBothLanguages)
     }
 }
 
+TEST_F(SaleHistoryListsTest, ALongValueStaysOnOneLine)
+{
+    const QString name = QStringLiteral("Opérateur de paiement mobile régional ").repeated(4);
+    CashInDetailsScreen page(TransactionModel::fromMap(rec::Json{{"operator", name.toStdString()}}));
+    page.resize(360, 500);
+    page.show();
+    auto* value = child<QLabel>(&page, "detailsOperator");
+    ASSERT_TRUE(waitUntil([&] { return value->isVisible(); }));
+    EXPECT_EQ(value->text(), name) << "the whole text is kept";
+    EXPECT_LT(value->width(), value->fontMetrics().horizontalAdvance(name));
+    EXPECT_LE(value->height(), 2 * value->fontMetrics().height()) << "one line";
+}
+
 TEST_F(SaleHistoryListsTest, AFailedFirstLoadShowsTheMessageThenTheEmptyText)
 {
     backend->on("GET", kAllCashIn).reply(500, "oops");
