@@ -1,7 +1,9 @@
 #include "app/presentation/screens/products/products_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/local_storage.h"
 #include "app/data/requests/order_action_time_limit.h"
+#include "app/data/storage_keys.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/product_tile.h"
@@ -404,6 +406,7 @@ TEST_F(ProductsScreenTest, ScreenshotsOfBothTabs)
                             item("P-3", "Coca", 500, true, R"("description":"33 cl")"), item("P-4", "Jus de bissap", 700, true)}));
     for (const char* language : {"fr", "en"}) {
         AppLocalizations::setActiveLanguage(QString::fromLatin1(language));
+        QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QString::fromLatin1(language)));
         ProductsScreen* screen = open();
         ASSERT_NE(screen, nullptr);
         const QString suffix = QString::fromLatin1(language);
@@ -412,6 +415,9 @@ TEST_F(ProductsScreenTest, ScreenshotsOfBothTabs)
         saveScreenshots(*root, QStringLiteral("products_tab_search_%1").arg(suffix));
         screen->selectTab(1);
         saveScreenshots(*root, QStringLiteral("supplements_tab_%1").arg(suffix));
+        EXPECT_EQ(screen->supplementsTab()->searchField()->placeholderText(),
+                  QString::fromLatin1(language) == QStringLiteral("en") ? QStringLiteral("Search") : QStringLiteral("Chercher"));
         root.reset();
     }
+    QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("fr")));
 }
