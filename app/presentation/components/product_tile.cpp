@@ -1,7 +1,7 @@
 #include "app/presentation/components/product_tile.h"
 
 #include "app/presentation/components/tile_painting.h"
-#include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/list_request.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -15,20 +15,14 @@ using namespace TilePainting;
 
 namespace {
 
-template <typename State>
-bool is(const MerchantStatePtr& state)
-{
-    return stateAs<State>(state) != nullptr;
-}
-
 template <typename Event, typename Loading, typename Success, typename Error>
 ProductTileKind tileKind(const char* name, bool accentPlaceholder, const QColor& priceTint)
 {
     return {QString::fromLatin1(name),
             [](MerchantBloc& bloc, const QString& productId) { bloc.add(Event(productId)); },
-            is<Loading>,
-            is<Success>,
-            is<Error>,
+            stateIs<Loading>,
+            stateIs<Success>,
+            stateIs<Error>,
             accentPlaceholder,
             priceTint};
 }

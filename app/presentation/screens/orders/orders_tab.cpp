@@ -19,35 +19,22 @@ namespace {
 
 enum Page { nothingPage, loadingPage, errorPage, emptyPage, listPage };
 
-template <typename State>
-bool is(const MerchantStatePtr& state)
-{
-    return stateAs<State>(state) != nullptr;
-}
-
 template <typename... States>
 bool isAny(const MerchantStatePtr& state)
 {
-    return (is<States>(state) || ...);
+    return (stateIs<States>(state) || ...);
 }
 
 template <typename Event, typename Loading, typename Success, typename Error>
 OrdersTabKind kind(int index, const char* objectName, const char* french, const char* english, OrderStatus status,
                    std::function<bool(const MerchantStatePtr&)> reloadsAfter)
 {
-    return {index,
+    return {ListRequest<OrderModel>::of<Event, Loading, Success, Error>(),
+            index,
             QString::fromLatin1(objectName),
             QString::fromUtf8(french),
             QString::fromUtf8(english),
             status,
-            [](MerchantBloc& bloc) { bloc.add(Event()); },
-            [](const MerchantStatePtr& state) -> std::optional<std::vector<OrderModel>> {
-                if (const auto* success = stateAs<Success>(state))
-                    return success->data;
-                return std::nullopt;
-            },
-            is<Loading>,
-            is<Error>,
             std::move(reloadsAfter)};
 }
 

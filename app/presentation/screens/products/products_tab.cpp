@@ -26,30 +26,17 @@ namespace {
 enum Page { nothingPage, loadingPage, errorPage, contentPage };
 enum ContentPage { emptyPage, listPage };
 
-template <typename State>
-bool is(const MerchantStatePtr& state)
-{
-    return stateAs<State>(state) != nullptr;
-}
-
 template <typename Event, typename Loading, typename Success, typename Error>
 StoreItemsTabKind tabKind(const char* objectName, const char* french, const char* english, const char* headerFrench,
                           const char* headerEnglish, const ProductTileKind& tile)
 {
-    return {QString::fromLatin1(objectName),
+    return {ListRequest<ProductModel>::of<Event, Loading, Success, Error>(),
+            QString::fromLatin1(objectName),
             QString::fromUtf8(french),
             QString::fromUtf8(english),
             QString::fromUtf8(headerFrench),
             QString::fromUtf8(headerEnglish),
-            tile,
-            [](MerchantBloc& bloc) { bloc.add(Event()); },
-            [](const MerchantStatePtr& state) -> std::optional<std::vector<ProductModel>> {
-                if (const auto* success = stateAs<Success>(state))
-                    return success->data;
-                return std::nullopt;
-            },
-            is<Loading>,
-            is<Error>};
+            tile};
 }
 
 QString choose(const char* french, const char* english)

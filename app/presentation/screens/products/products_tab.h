@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/store_product_model.h"
-#include "app/presentation/state/merchant_state.h"
+#include "app/presentation/state/list_request.h"
 #include "app/utils/enums.h"
 
 #include <QPointer>
@@ -19,18 +19,14 @@ class QLineEdit;
 class QListView;
 class QStackedLayout;
 
-// One of the two lists of the products screen.
-struct StoreItemsTabKind {
+// One of the two lists of the products screen and the list request it follows.
+struct StoreItemsTabKind : ListRequest<ProductModel> {
     QString objectName; // "productsTab", "supplementsTab"
     QString french;
     QString english;
     QString headerFrench;
     QString headerEnglish;
     const ProductTileKind& tile;
-    std::function<void(MerchantBloc&)> request;
-    std::function<std::optional<std::vector<ProductModel>>(const MerchantStatePtr&)> list;
-    std::function<bool(const MerchantStatePtr&)> isLoading;
-    std::function<bool(const MerchantStatePtr&)> isError;
 
     static const StoreItemsTabKind& products();
     static const StoreItemsTabKind& supplements();

@@ -19,6 +19,7 @@
 #include "support/app_root.h"
 #include "support/audio_fakes.h"
 #include "support/backend_fixture.h"
+#include "support/failure_replies.h"
 #include "support/manual_clock.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
@@ -364,26 +365,10 @@ TEST_F(ProductsScreenTest, AFailedSwitchTurnsBackWithItsRecordAndSaysSoOnce)
     ASSERT_NE(screen, nullptr);
     ProductsTab* products = screen->productsTab();
     const QString address = kProductSwitch + "P-3";
-    const struct {
-        const char* what;
-        int status;
-        QByteArray body;
-    } failures[] = {
-        {"false", 200, "false"},
-        {"the text true", 200, "\"true\""},
-        {"a server error", 500, "true"},
-        {"a time-out", -1, ""},
-        {"no network", 0, ""},
-    };
     orderActionTimeLimit = 300ms;
-    for (const auto& failure : failures) {
+    for (const FailureReply& failure : actionFailures()) {
         SCOPED_TRACE(failure.what);
-        if (failure.status == 0)
-            backend->refuse(QStringLiteral("tg.merchant-backend.test"));
-        else if (failure.status < 0)
-            backend->on("POST", address).hang();
-        else
-            backend->on("POST", address).reply(failure.status, failure.body);
+        arm(*backend, "POST", address, failure);
         clickSwitch(products, rowOf(products, "P-3"));
         EXPECT_FALSE(products->model()->isOn(rowOf(products, "P-3")));
         ASSERT_TRUE(waitUntil([&] { return products->model()->switchesEnabled(); }, 5000));
