@@ -1,8 +1,7 @@
 #include "app/presentation/screens/orders/orders_tab.h"
 
-#include "app/presentation/components/custom_error_widget.h"
-#include "app/presentation/components/loader.h"
 #include "app/presentation/components/order_tile.h"
+#include "app/presentation/components/request_state_pages.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/orders/order_details_screen.h"
@@ -67,12 +66,7 @@ OrdersTab::OrdersTab(const OrdersTabKind& kind, MerchantBloc* bloc, QWidget* par
 {
     setObjectName(kind.objectName);
     m_stack = new QStackedLayout(this);
-    m_stack->addWidget(new QWidget);
-    auto* loading = new QWidget;
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(loader(), 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
-    m_stack->addWidget(new CustomErrorWidget([this] { sendRequest(); }));
+    addRequestStatePages(m_stack, [this] { sendRequest(); });
     m_empty = styledLabel(QStringLiteral("noOrdersLabel"), 16, QFont::Bold, {},
                           AppLocalizations::of().choose(QStringLiteral("Aucune commande trouvée."), QStringLiteral("No orders found.")));
     m_empty->setAlignment(Qt::AlignCenter);

@@ -1,10 +1,9 @@
 #include "app/presentation/screens/products/products_tab.h"
 
 #include "app/config/app_localizations.h"
-#include "app/presentation/components/custom_error_widget.h"
-#include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/product_tile.h"
+#include "app/presentation/components/request_state_pages.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/state/merchant_bloc.h"
@@ -90,12 +89,7 @@ StoreItemsTab::StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, 
 {
     setObjectName(kind.objectName);
     m_stack = new QStackedLayout(this);
-    m_stack->addWidget(new QWidget);
-    auto* loading = new QWidget;
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(loader(), 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
-    m_stack->addWidget(new CustomErrorWidget([this] { sendRequest(); }));
+    addRequestStatePages(m_stack, [this] { sendRequest(); });
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
