@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -132,6 +133,7 @@ StoreItemsTab::StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, 
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->viewport()->setAutoFillBackground(false);
+    m_list->installEventFilter(this);
     listColumn->addWidget(m_list, 1);
     m_content->addWidget(listPageWidget);
     column->addWidget(results, 1);
@@ -219,6 +221,13 @@ bool StoreItemsTab::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_search && event->type() == QEvent::MouseButtonPress) {
         m_search->setFocus(Qt::MouseFocusReason);
         QGuiApplication::inputMethod()->show();
+    } else if (watched == m_list && event->type() == QEvent::KeyPress) {
+        // The keyboard's way to a switch: the space bar turns the current row's.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && m_list->currentIndex().isValid()) {
+            m_model->toggle(m_list->currentIndex().row());
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -150,7 +150,19 @@ protected:
         ADD_FAILURE() << "no record " << productId.toStdString();
         return false;
     }
-    // How many error messages are on screen (one being replaced still counts).
+    // Counts the error messages shown from its making on.
+    struct ShownMessages : QObject {
+        int count = 0;
+        ShownMessages() { qApp->installEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show) {
+                if (auto* bar = qobject_cast<SnackBarMessage*>(watched); bar && bar->text() == kError)
+                    ++count;
+            }
+            return false;
+        }
+    };
     int errorMessagesShown() const
     {
         const auto bars = root->findChildren<SnackBarMessage*>();
@@ -350,6 +362,13 @@ TEST_F(ProductsScreenTest, ASwitchSendsItsRequestAndATrueReplyKeepsIt)
     EXPECT_TRUE(recordSellable(products, "P-1"));
     EXPECT_EQ(errorMessagesShown(), 0);
 
+    // The space bar turns the current row's switch.
+    products->listView()->setCurrentIndex(products->model()->index(rowOf(products, "P-1")));
+    QTest::keyClick(products->listView(), Qt::Key_Space);
+    EXPECT_FALSE(products->model()->isOn(rowOf(products, "P-1")));
+    ASSERT_TRUE(waitUntil([&] { return products->model()->switchesEnabled(); }));
+    EXPECT_EQ(requestsTo(kProductSwitch + "P-1"), 3);
+
     // A supplement's switch has its own request.
     backend->on("POST", kSupplementSwitch + "S-2").reply(200, "true");
     screen->selectTab(1);
@@ -369,14 +388,15 @@ TEST_F(ProductsScreenTest, AFailedSwitchTurnsBackWithItsRecordAndSaysSoOnce)
     for (const FailureReply& failure : actionFailures()) {
         SCOPED_TRACE(failure.what);
         arm(*backend, "POST", address, failure);
+        ShownMessages shown;
         clickSwitch(products, rowOf(products, "P-3"));
         EXPECT_FALSE(products->model()->isOn(rowOf(products, "P-3")));
         ASSERT_TRUE(waitUntil([&] { return products->model()->switchesEnabled(); }, 5000));
         EXPECT_TRUE(products->model()->isOn(rowOf(products, "P-3"))) << "back on";
         EXPECT_TRUE(recordSellable(products, "P-3"));
-        ASSERT_TRUE(waitUntil([&] { return errorMessagesShown() > 0; }));
+        ASSERT_TRUE(waitUntil([&] { return shown.count > 0; }));
         QTest::qWait(50);
-        EXPECT_EQ(errorMessagesShown(), 1);
+        EXPECT_EQ(shown.count, 1);
         dismissMessages();
     }
 }
