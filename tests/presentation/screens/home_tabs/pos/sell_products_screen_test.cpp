@@ -1,0 +1,356 @@
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
+
+#include "app/data/local_storage.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/pos_package_mini_tile.h"
+#include "app/presentation/components/pos_sell_product_tile.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/home_tabs/pos/customer_picker.h"
+#include "app/presentation/screens/home_tabs/pos/sell_cart_panel.h"
+#include "app/presentation/screens/home_tabs/pos/sell_catalogue_paging.h"
+#include "app/presentation/screens/home_tabs/pos/sell_catalogue_panel.h"
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
+#include "app/presentation/screens/main_screen/main_screen.h"
+#include "app/presentation/screens/main_screen/tab_screens.h"
+#include "app/presentation/state/pos_cart_manager.h"
+#include "app/services/display/customer_display_service.h"
+#include "app/utils/globals.h"
+#include "app/utils/offline_data_manager.h"
+#include "support/app_root.h"
+#include "support/backend_fixture.h"
+#include "support/fixtures.h"
+#include "support/manual_clock.h"
+#include "support/screenshots.h"
+#include "support/socat_pty_pair.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kProducts = kApi + QStringLiteral("Products/GetAllProducts");
+const QString kPackages = kApi + QStringLiteral("Packages/GetAllPackages");
+const QString kCategories = kApi + QStringLiteral("Category/GetAllCategory");
+const QString kServicePackages = kApi + QStringLiteral("ServicePackages/GetAllServicePackages");
+const QString kTaxes = kApi + QStringLiteral("BeneficiarysTaxes/GetBeneficiarysTaxes");
+
+rec::Json productMap(const QString& id, const QString& name, double selling, double discount, const QString& category = "FRUITS")
+{
+    rec::Json map = rec::parse(readFixture(QStringLiteral("pos/product.json")));
+    map["productid"] = id.toStdString();
+    map["name"] = name.toStdString();
+    map["reference"] = ("REF-" + id).toStdString();
+    map["productcategorycode"] = category.toStdString();
+    map["sellingprice"] = selling;
+    map["discountPrice"] = discount;
+    map["HasVariants"] = false;
+    map["ContainerProductId"] = nullptr;
+    map["imageUrl"] = nullptr;
+    map["minimumPrice"] = 0;
+    return map;
+}
+
+QByteArray listOf(std::vector<rec::Json> items)
+{
+    rec::Json list = rec::Json::array();
+    for (auto& item : items)
+        list.push_back(std::move(item));
+    return rec::dumpUtf8(list);
+}
+
+rec::Json category(const QString& code, const QString& name)
+{
+    return rec::Json{{"productcategorycode", code.toStdString()}, {"productcategoryparentName", nullptr}, {"name", name.toStdString()},
+                     {"childProductCategories", rec::Json::array()}};
+}
+
+template <typename T>
+T* child(QWidget* parent, const QString& name)
+{
+    return parent ? parent->findChild<T*>(name) : nullptr;
+}
+
+} // namespace
+
+class SellProductsScreenTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        signIn();
+        currentAuth->isAutomaticCashRegister = true;
+        posProducts.clear();
+        appliedTaxes.reset();
+        backend->on("GET", kApi + "setting/GetAllSettings").reply(200, "[]");
+        backend->on("GET", kProducts)
+            .reply(200, listOf({productMap("P-1", "Poulet braisé", 2000, 1500), productMap("P-2", "Riz gras", 1500, 1200, "PLATS")}));
+        backend->on("GET", kCategories).reply(200, listOf({category("FRUITS", "Fruits"), category("PLATS", "Plats")}));
+        backend->on("GET", kPackages).reply(200, R"([{"code":"PK-1","label":"Menu midi","productCount":3}])");
+        backend->on("GET", kServicePackages).reply(200, "[]");
+        backend->on("GET", kTaxes)
+            .reply(200, R"([{"code":"TVA","isFixAmount":false,"taxeValue":10,"isApply":true},
+                            {"code":"TIMBRE","isFixAmount":true,"taxeValue":500,"isApply":true}])");
+        TabScreens::factory(TabScreen::sellProducts) = [this] { return new SellProductsScreen(clock); };
+    }
+    void TearDown() override
+    {
+        root.reset();
+        TabScreens::factory(TabScreen::sellProducts) = nullptr;
+        QCoro::waitFor(CustomerDisplayService::instance().clearConfig());
+        posProducts.clear();
+        appliedTaxes.reset();
+        BackendTest::TearDown();
+    }
+
+    SellProductsScreen* open()
+    {
+        root = makeAppRoot(network);
+        main = new MainScreen(BeneficiaryType::pos);
+        root->navigator().pushAndRemoveAll(main);
+        SellProductsScreen* screen = main->findChild<SellProductsScreen*>();
+        EXPECT_NE(screen, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return posProducts.size() == 2 && appliedTaxes && !screen->state()._isLoading; }));
+        QCoreApplication::processEvents();
+        return screen;
+    }
+    PosCartManager& cart() { return RootRegistry::of(main)->get<PosCartManager>(); }
+    static void tapRow(QListView* view, int row, QPoint offset = {20, 20})
+    {
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.topLeft() + offset);
+    }
+    static int rowOf(QListView* view, const QString& productId)
+    {
+        const auto& records = static_cast<PosProductListModel*>(view->model())->records();
+        for (size_t i = 0; i < records.size(); ++i)
+            if (records[i].productId == productId)
+                return int(i);
+        return -1;
+    }
+    QAbstractButton* dialogButton(const char* name)
+    {
+        return root->navigator().findChild<QAbstractButton*>(QString::fromLatin1(name));
+    }
+
+    SimulatedNetwork network;
+    ManualClock clock;
+    std::unique_ptr<MyApp> root;
+    MainScreen* main = nullptr;
+};
+
+TEST_F(SellProductsScreenTest, ADiscountedProductShowsBothPricesAndSellsWithTaxesOnTheDisplay)
+{
+    SocatPtyPair pair;
+    ASSERT_TRUE(pair.isReady()) << pair.error().toStdString();
+    QCoro::waitFor(CustomerDisplayService::instance().setPort(pair.sendEnd()));
+    PtyReader reader(pair);
+    ASSERT_TRUE(reader.isOpen());
+
+    SellProductsScreen* screen = open();
+    ASSERT_TRUE(screen->isWide());
+    ASSERT_TRUE(screen->isExtraLarge());
+    auto* grid = screen->catalogue()->grid();
+    ASSERT_TRUE(grid->isVisible());
+    const ProductModel poulet = posProducts[size_t(rowOf(grid, "P-1"))];
+    using Part = TilePricePart;
+    EXPECT_EQ(PosSellProductTileDelegate::priceParts(poulet, PosSellProductTileDelegate::Kind::large),
+              (std::vector<Part>{{"2 000", true}, {"1 500", false}}));
+    EXPECT_EQ(PosSellProductTileDelegate::priceParts(poulet, PosSellProductTileDelegate::Kind::compact),
+              (std::vector<Part>{{"1 500", false}, {"2 000", true}}));
+
+    tapRow(grid, rowOf(grid, "P-1"));
+    ASSERT_EQ(cart().activeCart().products().size(), 1u);
+    const SaleProduct line = cart().activeCart().products()[0];
+    EXPECT_EQ(line.productAmount, 2000.0);
+    EXPECT_EQ(line.promoPrice, 1500.0);
+    tapRow(grid, rowOf(grid, "P-1"));
+    EXPECT_EQ(cart().activeCart().products()[0].quantity, rec::Number(2));
+    cart().setDefaultAsActive();
+
+    double paid = 0;
+    screen->hooks()._setPaymentMethod = [&](double total) { paid = total; };
+    tapRow(grid, rowOf(grid, "P-2"));
+    tapRow(grid, rowOf(grid, "P-2"));
+    QCoreApplication::processEvents();
+    auto* sell = child<QPushButton>(screen, "sellButton");
+    ASSERT_TRUE(sell && sell->isVisible());
+    EXPECT_EQ(child<QLabel>(screen, "totalValue")->text(), "3 140");
+    EXPECT_EQ(child<QLabel>(screen, "cartCount")->text(), "1 article");
+    (void)reader.takeEverythingSent(); // the welcome frames of the start
+    sell->click();
+    EXPECT_EQ(paid, 3140.0);
+    EXPECT_EQ(screen->state()._totalAmount, 3140.0);
+    EXPECT_TRUE(waitUntil([&] {
+        return reader.takeEverythingSent().contains(CustomerDisplayService::frame(QStringLiteral("TOTAL"), QStringLiteral("3 140 FCFA")));
+    }));
+    EXPECT_EQ(CustomerDisplayService::frame(QStringLiteral("TOTAL"), QStringLiteral("3 140 FCFA")),
+              QByteArray("\x0C") + "       TOTAL        \r" + "     3 140 FCFA     \r");
+
+    saveScreenshots(*root, QStringLiteral("sell_products_wide_cart"));
+}
+
+TEST(SellCataloguePagingTest, PageRowsKeepSevenButtonsAroundTheCurrentPage)
+{
+    using namespace SellCataloguePaging;
+    const struct {
+        size_t products;
+        int page;
+        const char* row;
+    } cases[] = {
+        {800, 19, "< 1 … 17 18 19 [20] 21 22 23 … 40 >"},
+        {160, 0, "(<) [1] 2 3 4 5 6 7 8 >"},
+        {21, 0, "(<) [1] 2 >"},
+        {20, 0, ""},
+        {800, 39, "< 1 … 34 35 36 37 38 39 [40] (>)"},
+        {41, 7, "< 1 2 [3] (>)"}, // a page beyond the last shows the last
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(describe(pageRow(c.products, c.page)), QString::fromUtf8(c.row)) << c.products << " " << c.page;
+
+    std::vector<ProductModel> products(45);
+    for (size_t i = 0; i < products.size(); ++i)
+        products[i].productId = QString::number(i);
+    EXPECT_EQ(_paginatedProducts(products, 1).front().productId, "20");
+    EXPECT_EQ(_paginatedProducts(products, 2).size(), 5u);
+    EXPECT_EQ(_paginatedProducts(products, 9).front().productId, "40");
+    products.resize(20);
+    EXPECT_EQ(_paginatedProducts(products, 3).size(), 20u);
+}
+
+TEST_F(SellProductsScreenTest, ChipsStopAtFourAndBackReturnsToTheLevelAbove)
+{
+    rec::Json parent = category("BOISSONS", "Boissons");
+    parent["childProductCategories"] = rec::Json::array({category("JUS", "Jus"), category("EAU", "Eau")});
+    backend->on("GET", kCategories)
+        .reply(200, listOf({category("A", "Alpha"), category("B", "Beta"), category("C", "Gamma"), parent}));
+    SellProductsScreen* screen = open();
+    ASSERT_TRUE(waitUntil([&] { return screen->state()._visibleCategories.size() == 4; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(child<QPushButton>(screen, "categoryChip_3"));
+    EXPECT_FALSE(child<QPushButton>(screen, "moreCategoriesChip")) << "4 categories: no Plus";
+    EXPECT_EQ(child<QPushButton>(screen, "allProductsChip")->text(), "Toutes (2)");
+
+    const auto& level = screen->state()._visibleCategories;
+    const auto boissons = std::find_if(level.begin(), level.end(), [](const auto& c) { return c.categoryCode == "BOISSONS"; });
+    screen->catalogue()->_selectCategory(int(boissons - level.begin()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->state()._visibleCategories.size(), 2u);
+    EXPECT_FALSE(screen->state()._selectedCategoryIndex);
+    auto* back = child<QAbstractButton>(screen, "categoryBackButton");
+    ASSERT_TRUE(back && back->isVisible());
+    back->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->state()._visibleCategories.size(), 4u);
+    EXPECT_FALSE(back->isVisible());
+    EXPECT_TRUE(screen->state()._filteredProducts.empty());
+
+    screen->state().setState([&] { screen->state()._visibleCategories.push_back(screen->state()._visibleCategories.front()); });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(child<QPushButton>(screen, "moreCategoriesChip")) << "5 categories: Plus";
+    EXPECT_FALSE(child<QPushButton>(screen, "categoryChip_4"));
+
+    QScrollBar* bar = screen->catalogue()->chipRow()->horizontalScrollBar();
+    bar->setRange(0, 300);
+    bar->setValue(0);
+    EXPECT_EQ(screen->catalogue()->wheelTarget(-120), 0) << "clamped at the start";
+    EXPECT_EQ(screen->catalogue()->wheelTarget(120), 120);
+    EXPECT_EQ(screen->catalogue()->wheelTarget(1000), 300) << "clamped at the end";
+}
+
+TEST_F(SellProductsScreenTest, TheLayoutFollowsTheWidthAndTheNarrowCartSteps)
+{
+    open();
+    const struct {
+        int width;
+        bool wide;
+        bool extraLarge;
+    } cases[] = {{1200, true, true}, {1199, false, true}, {950, false, true}, {900, false, false}};
+    for (const auto& c : cases) {
+        QWidget window;
+        window.resize(c.width, 700);
+        auto* screen = new SellProductsScreen(clock, &cart(), &window);
+        window.show();
+        QCoreApplication::processEvents();
+        screen->state().setState();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(screen->isWide(), c.wide) << c.width;
+        EXPECT_EQ(screen->isExtraLarge(), c.extraLarge) << c.width;
+        EXPECT_EQ(screen->cartPanel()->isVisible(), c.wide) << "narrow: no cart while it is empty";
+    }
+
+    QWidget window;
+    window.resize(900, 700);
+    auto* screen = new SellProductsScreen(clock, &cart(), &window);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return screen->catalogue()->strip()->isVisible(); }));
+    appliedTaxes = std::vector<TaxModel>{};
+    QListView* strip = screen->catalogue()->strip();
+    const int row = rowOf(strip, "P-2");
+    const auto areas = [&](bool inCart) {
+        return PosSellProductTileDelegate::hitAreas(strip->visualRect(strip->model()->index(row, 0)), inCart);
+    };
+    QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, areas(false).plus.center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen->cartPanel()->isVisible());
+    EXPECT_EQ(child<QLabel>(screen, "narrowTaxesValue")->text(), "0") << "narrow: Taxes also at 0";
+    EXPECT_FALSE(child<QLabel>(screen, "taxesLabel")->isVisible());
+    EXPECT_EQ(SellCartPanel::countText(2), "2 articles");
+
+    // The compact minus: 2.5 -> 1.5, 0.5 -> gone, 1 -> gone.
+    for (const auto& [from, to] : std::vector<std::pair<double, double>>{{2.5, 1.5}, {0.5, 0}, {1, 0}}) {
+        cart().activeCart().setProducts({});
+        SaleProduct line = PosSellProductSteps::lineOf(posProducts[size_t(row)]);
+        line.quantity = rec::Number(from);
+        cart().activeCart().addProduct(line);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, areas(true).minus.center());
+        EXPECT_EQ(PosSellProductSteps::quantityInCart(cart().activeCart(), "P-2"), to) << from;
+    }
+    EXPECT_EQ(PosSellProductSteps::_fmtQty(3.0), "3");
+    EXPECT_EQ(PosSellProductSteps::_fmtQty(1.25), "1.25");
+}
+
+TEST_F(SellProductsScreenTest, ClearAndRefreshAskFirstAndALoadedSavedCartKeepsItsLines)
+{
+    SellProductsScreen* screen = open();
+    auto* grid = screen->catalogue()->grid();
+    tapRow(grid, 0);
+    QCoreApplication::processEvents();
+    auto* clear = child<QAbstractButton>(screen, "clearCartButton");
+    ASSERT_TRUE(clear && clear->isVisible());
+
+    clear->click();
+    ASSERT_TRUE(waitUntil([&] { return dialogButton("yesDialogNo"); }));
+    dialogButton("yesDialogNo")->click();
+    ASSERT_TRUE(waitUntil([&] { return !dialogButton("yesDialogNo"); }));
+    EXPECT_EQ(cart().activeCart().products().size(), 1u) << "Non keeps the lines";
+
+    child<QAbstractButton>(screen, "sellRefreshButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return dialogButton("yesDialogNo"); }));
+    dialogButton("yesDialogNo")->click();
+    ASSERT_TRUE(waitUntil([&] { return !dialogButton("yesDialogNo"); }));
+    EXPECT_EQ(cart().activeCart().products().size(), 1u);
+
+    const QString id = cart().saveActiveCartAsProforma(QStringLiteral("Table 4"));
+    cart().loadCartAsActive(id);
+    QCoreApplication::processEvents();
+    clear->click();
+    ASSERT_TRUE(waitUntil([&] { return dialogButton("yesDialogOk"); }));
+    dialogButton("yesDialogOk")->click();
+    ASSERT_TRUE(waitUntil([&] { return cart().activeCart().products().empty(); }));
+    EXPECT_EQ(cart().savedCart(id)->products().size(), 1u);
+    const rec::Json stored = cart().toStoredMap();
+    EXPECT_EQ(stored["savedCarts"][id.toStdString()]["products"].size(), 1u) << "what pos_saved_carts_v1 holds";
+}
