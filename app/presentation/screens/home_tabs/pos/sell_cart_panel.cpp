@@ -239,7 +239,7 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const qreal progress = model->entryProgress(line->productId);
     const qreal eased = 1 - std::pow(1 - progress, 3);
     const CartLineView view = CartLineView::of(*line, m_state);
-    const bool night = isNightTheme(option.widget);
+    const bool night = isNightTheme(m_state.owner() ? m_state.owner() : option.widget);
     const QColor text = night ? QColor(Qt::white) : QColor::fromRgba(0xFF1F1F1F);
     const QColor cardFill = night ? QColor::fromRgba(0xFF2B2F36) : QColor(Qt::white);
     const QColor tint = withOpacity(text, 0.06);

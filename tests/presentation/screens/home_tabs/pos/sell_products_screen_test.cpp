@@ -2,6 +2,7 @@
 
 #include "app/data/local_storage.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/components/network_image.h"
 #include "app/presentation/components/pos_package_mini_tile.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/navigation/navigator.h"
@@ -25,6 +26,8 @@
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -32,6 +35,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +275,7 @@ TEST_F(SellProductsScreenTest, ChipsStopAtFourAndBackReturnsToTheLevelAbove)
 
 TEST_F(SellProductsScreenTest, TheLayoutFollowsTheWidthAndTheNarrowCartSteps)
 {
+    backend->on("GET", kTaxes).reply(200, "[]");
     open();
     const struct {
         int width;
@@ -293,9 +298,9 @@ TEST_F(SellProductsScreenTest, TheLayoutFollowsTheWidthAndTheNarrowCartSteps)
     QWidget window;
     window.resize(900, 700);
     auto* screen = new SellProductsScreen(clock, &cart(), &window);
+    (new QVBoxLayout(&window))->addWidget(screen);
     window.show();
     ASSERT_TRUE(waitUntil([&] { return screen->catalogue()->strip()->isVisible(); }));
-    appliedTaxes = std::vector<TaxModel>{};
     QListView* strip = screen->catalogue()->strip();
     const int row = rowOf(strip, "P-2");
     const auto areas = [&](bool inCart) {
@@ -307,6 +312,8 @@ TEST_F(SellProductsScreenTest, TheLayoutFollowsTheWidthAndTheNarrowCartSteps)
     EXPECT_EQ(child<QLabel>(screen, "narrowTaxesValue")->text(), "0") << "narrow: Taxes also at 0";
     EXPECT_FALSE(child<QLabel>(screen, "taxesLabel")->isVisible());
     EXPECT_EQ(SellCartPanel::countText(2), "2 articles");
+    QTest::qWait(CartLineModel::kEntryMs + 50);
+    window.grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("sell_products_narrow_cart_900x700.png")));
 
     // The compact minus: 2.5 -> 1.5, 0.5 -> gone, 1 -> gone.
     for (const auto& [from, to] : std::vector<std::pair<double, double>>{{2.5, 1.5}, {0.5, 0}, {1, 0}}) {
@@ -353,4 +360,193 @@ TEST_F(SellProductsScreenTest, ClearAndRefreshAskFirstAndALoadedSavedCartKeepsIt
     EXPECT_EQ(cart().savedCart(id)->products().size(), 1u);
     const rec::Json stored = cart().toStoredMap();
     EXPECT_EQ(stored["savedCarts"][id.toStdString()]["products"].size(), 1u) << "what pos_saved_carts_v1 holds";
+}
+
+namespace {
+
+rec::Json packageLine(const char* id, const char* name, double price, double quantity)
+{
+    return rec::Json{{"productId", id}, {"name", name}, {"sellingPrice", price}, {"quantity", quantity}};
+}
+
+QByteArray packageDetails(const char* code, std::vector<rec::Json> lines)
+{
+    rec::Json contents = rec::Json::array();
+    for (auto& line : lines)
+        contents.push_back(std::move(line));
+    return rec::dumpUtf8(rec::Json{{"code", code}, {"label", "Menu"}, {"contents", contents}});
+}
+
+} // namespace
+
+TEST_F(SellProductsScreenTest, PackageTilesLoadOnceShowTheirPriceAndAddOneLine)
+{
+    backend->on("GET", kPackages)
+        .reply(200, R"([{"code":"PK-1","label":"Menu midi","productCount":3},{"code":"PK-2","label":"Menu soir","productCount":2},
+                        {"code":"PK-3","label":"Menu nuit","productCount":1}])");
+    backend->on("GET", kServicePackages).reply(200, R"([{"id":"SP-1","reference":"SPA","label":"Massage","serviceCount":2}])");
+    backend->on("GET", kApi + "Packages/PK-1").reply(200, packageDetails("PK-1", {packageLine("P-1", "Riz", 500, 2), packageLine("P-2", "Jus", 1000, 1)}));
+    backend->on("GET", kApi + "Packages/PK-2").reply(200, packageDetails("PK-2", {packageLine("P-9", "Frais", 700, 1)})).after(300ms);
+    backend->on("GET", kApi + "Packages/PK-3").hang();
+    backend->on("GET", kApi + "ServicePackages/SP-1")
+        .reply(200, R"({"id":"SP-1","reference":"SPA","label":"Massage","contents":[{"productId":"S-1","name":"Dos","sellingPrice":5000,"totalConsumptions":5}]})");
+    PackageDetails cached = PackageDetails::fromJson(rec::parse(packageDetails("PK-2", {packageLine("P-8", "Ancien", 400, 1)})));
+    QCoro::waitFor(OfflineDataManager().savePackageDetails(QStringLiteral("PK-2"), cached));
+
+    SellProductsScreen* screen = open();
+    ASSERT_TRUE(waitUntil([&] { return screen->state()._allPackages.size() == 3 && !screen->state()._allServicePackages.empty(); }));
+    child<QAbstractButton>(screen, "packagesPill")->click();
+    ASSERT_TRUE(waitUntil([&] { return child<PosPackageMiniTile>(screen, "packageTile_PK-1"); }));
+    auto* tile = child<PosPackageMiniTile>(screen, "packageTile_PK-1");
+    EXPECT_EQ(tile->priceText(), "—");
+    EXPECT_EQ(tile->countText(), "x3");
+
+    // A second tap while the first load runs is ignored: one load, one dialog.
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return dialogButton("packageDialogAdd"); }));
+    EXPECT_EQ(tile->priceText(), "1500");
+    EXPECT_EQ(tile->countText(), "x3");
+    dialogButton("packageDialogAdd")->click();
+    ASSERT_TRUE(waitUntil([&] { return !dialogButton("packageDialogAdd"); }));
+    QTest::mouseClick(tile, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return dialogButton("packageDialogAdd"); }));
+    dialogButton("packageDialogAdd")->click();
+    ASSERT_TRUE(waitUntil([&] { return !dialogButton("packageDialogAdd"); }));
+    ASSERT_EQ(cart().activeCart().products().size(), 1u);
+    const SaleProduct line = cart().activeCart().products()[0];
+    EXPECT_EQ(line.productId, "PK-1");
+    EXPECT_EQ(line.quantity, rec::Number(2));
+    EXPECT_EQ(line.productAmount, 1500.0);
+    EXPECT_FALSE(line.isFromPos);
+    EXPECT_EQ(std::count_if(backend->requests().begin(), backend->requests().end(),
+                            [](const RecordedRequest& r) { return r.address.endsWith("Packages/PK-1"); }),
+              1);
+    EXPECT_EQ(CartLineView::of(line, screen->state()).contents, "Riz x4 • Jus x2");
+
+    // Cached: opens at once with the cached lines, then takes the backend's.
+    auto* cachedTile = child<PosPackageMiniTile>(screen, "packageTile_PK-2");
+    QTest::mouseClick(cachedTile, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return dialogButton("packageDialogClose"); }));
+    EXPECT_EQ(cachedTile->priceText(), "400");
+    dialogButton("packageDialogClose")->click();
+    EXPECT_TRUE(waitUntil([&] { return cachedTile->priceText() == "700"; }));
+
+    // A silent backend: after 10 s the loader goes, the price stays "—", no dialog.
+    auto* silentTile = child<PosPackageMiniTile>(screen, "packageTile_PK-3");
+    QTest::mouseClick(silentTile, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return silentTile->isLoading(); }));
+    saveScreenshots(*root, QStringLiteral("sell_products_packages"));
+    clock.advance(10s);
+    ASSERT_TRUE(waitUntil([&] { return !silentTile->isLoading(); }));
+    EXPECT_EQ(silentTile->priceText(), "—");
+    EXPECT_FALSE(dialogButton("packageDialogClose"));
+
+    // A service package without a customer adds nothing.
+    child<QAbstractButton>(screen, "servicesPill")->click();
+    ASSERT_TRUE(waitUntil([&] { return child<PosServicePackageMiniTile>(screen, "servicePackageTile_SP-1"); }));
+    QTest::mouseClick(child<PosServicePackageMiniTile>(screen, "servicePackageTile_SP-1"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return dialogButton("packageDialogAdd"); }));
+    dialogButton("packageDialogAdd")->click();
+    ASSERT_TRUE(waitUntil([&] { return !dialogButton("packageDialogAdd"); }));
+    EXPECT_EQ(cart().activeCart().products().size(), 1u);
+}
+
+TEST_F(SellProductsScreenTest, TheCustomerPickerAsksOncePerPauseAndGreetsOnAnEmptyCart)
+{
+    const QString search = kApi + QStringLiteral("BeneficiaryCustomers/SearchCustomerByPhoneOrLoyaltyCard/");
+    backend->on("GET", search + "90%2012%2034")
+        .reply(200, R"([{"customerid":"C-1","firstname":"Awa","name":"Diallo","tel1":"90123456",
+                         "loyaltyCardAssignment":[{"points":12,"loyaltycard":{"reference":"CARD-7"}}]}])");
+    backend->on("GET", search + "zz").reply(500, "{}");
+    SocatPtyPair pair;
+    ASSERT_TRUE(pair.isReady()) << pair.error().toStdString();
+    QCoro::waitFor(CustomerDisplayService::instance().setPort(pair.sendEnd()));
+    PtyReader reader(pair);
+    SellProductsScreen* screen = open();
+    CustomerPicker* picker = screen->customerPicker();
+    picker->openMenu();
+    const auto requestsTo = [&](const QString& prefix) {
+        return std::count_if(backend->requests().begin(), backend->requests().end(),
+                             [&](const RecordedRequest& r) { return r.address.startsWith(prefix); });
+    };
+    QTest::keyClicks(picker->searchField(), QStringLiteral("90 12 34"));
+    QTest::qWait(CustomerPicker::kPauseMs / 2);
+    EXPECT_EQ(requestsTo(search), 0) << "no request while typing goes on";
+    ASSERT_TRUE(waitUntil([&] { return picker->results().size() == 1; }));
+    EXPECT_EQ(requestsTo(search), 1);
+
+    picker->searchField()->clear();
+    QTest::keyClicks(picker->searchField(), QStringLiteral("zz"));
+    ASSERT_TRUE(waitUntil([&] { return picker->results().empty() && requestsTo(search) == 2; }));
+    EXPECT_TRUE(child<QLabel>(picker->menu(), "customerNoResult")->isVisible());
+
+    picker->searchField()->clear();
+    QTest::keyClicks(picker->searchField(), QStringLiteral("90 12 34"));
+    ASSERT_TRUE(waitUntil([&] { return picker->results().size() == 1; }));
+    (void)reader.takeEverythingSent();
+    picker->choose(0);
+    EXPECT_EQ(screen->state()._customerNameController, "Awa Diallo");
+    EXPECT_EQ(screen->state()._customerLoyaltyCard, "CARD-7");
+    EXPECT_EQ(screen->state()._customerLoyaltyPoints, "12.0");
+    EXPECT_TRUE(waitUntil([&] { return !reader.takeEverythingSent().isEmpty(); })) << "the display greets the customer";
+}
+
+TEST_F(SellProductsScreenTest, TenThousandSearchHitsStayRowsOfOneViewAndOnlyShownPicturesLoad)
+{
+    const QString pictures = QStringLiteral("https://pictures.merchant-services.test/");
+    rec::Json list = rec::Json::array();
+    for (int i = 0; i < 10000; ++i) {
+        const std::string id = "P-" + std::to_string(10000 + i);
+        list.push_back(rec::Json{{"productid", id},
+                                 {"name", "Produit " + std::to_string(10000 + i)},
+                                 {"reference", id},
+                                 {"sellingprice", 1000},
+                                 {"discountPrice", 0},
+                                 {"productcategorycode", "FRUITS"},
+                                 {"imageUrl", (pictures + QString::fromStdString(id) + ".png").toStdString()}});
+    }
+    backend->on("GET", kProducts).reply(200, rec::dumpUtf8(list));
+    QImage blue(QSize(300, 300), QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    blue.save(&buffer, "PNG");
+    backend->on("GET", pictures + "P-10000.png").reply(200, png, "image/png");
+    backend->on("GET", pictures + "P-10001.png").reply(404, "");
+
+    root = makeAppRoot(network);
+    main = new MainScreen(BeneficiaryType::pos);
+    root->navigator().pushAndRemoveAll(main);
+    auto* screen = main->findChild<SellProductsScreen*>();
+    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 10000 && !screen->state()._isLoading; }));
+    screen->findChild<QLineEdit*>("productSearchField")->setText(QStringLiteral("produit"));
+    QCoreApplication::processEvents();
+    auto* grid = screen->catalogue()->grid();
+    EXPECT_EQ(grid->model()->rowCount(), 10000);
+    EXPECT_LT(screen->catalogue()->findChildren<QWidget*>().size(), 200);
+
+    const auto pixelOf = [&](int row) {
+        const QRect rect = grid->visualRect(grid->model()->index(row, 0));
+        return QColor(grid->viewport()->grab().toImage().pixel(rect.topLeft() + QPoint(30, 20)));
+    };
+    ASSERT_TRUE(waitUntil([&] { return pixelOf(0) == QColor(Qt::blue); })) << "a served picture shows";
+    ASSERT_TRUE(waitUntil([&] { return NetworkImageLoader::instance().pendingCount() == 0; }));
+    EXPECT_NE(pixelOf(1), QColor(Qt::blue)) << "a 404 shows the placeholder";
+    const int asked = int(std::count_if(backend->requests().begin(), backend->requests().end(),
+                                        [&](const RecordedRequest& r) { return r.address.startsWith(pictures); }));
+    EXPECT_LT(asked, 100) << "only the rows on screen ask for their pictures";
+
+    QWidget window;
+    window.resize(900, 700);
+    auto* narrow = new SellProductsScreen(clock, &cart(), &window);
+    (new QVBoxLayout(&window))->addWidget(narrow);
+    window.show();
+    narrow->findChild<QLineEdit*>("productSearchField")->setText(QStringLiteral("produit"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(narrow->catalogue()->strip()->model()->rowCount(), 10000);
+    EXPECT_TRUE(narrow->catalogue()->strip()->isVisible());
+    EXPECT_LT(narrow->catalogue()->findChildren<QWidget*>().size(), 200);
+    window.grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("sell_products_narrow_strip_900x700.png")));
 }
