@@ -2,13 +2,15 @@
 
 void CatalogueSearch::index(const std::vector<ProductModel>& products)
 {
-    m_source = products.data();
-    m_size = products.size();
+    m_textData.clear();
+    m_textData.reserve(products.size() * 2);
     m_names.clear();
     m_references.clear();
     m_names.reserve(products.size());
     m_references.reserve(products.size());
     for (const ProductModel& product : products) {
+        m_textData.push_back(product.name.constData());
+        m_textData.push_back(product.reference.constData());
         m_names.push_back(product.name.toLower());
         m_references.push_back(product.reference.toLower());
     }
@@ -16,10 +18,19 @@ void CatalogueSearch::index(const std::vector<ProductModel>& products)
     m_lastHits.clear();
 }
 
+bool CatalogueSearch::isIndexed(const std::vector<ProductModel>& products) const
+{
+    if (m_textData.size() != products.size() * 2)
+        return false;
+    for (size_t i = 0; i < products.size(); ++i)
+        if (m_textData[2 * i] != products[i].name.constData() || m_textData[2 * i + 1] != products[i].reference.constData())
+            return false;
+    return true;
+}
+
 std::vector<ProductModel> CatalogueSearch::search(const std::vector<ProductModel>& products, const QString& query)
 {
-    // A catalogue that was replaced (a reload) or changed size is indexed again.
-    if (products.data() != m_source || products.size() != m_size)
+    if (!isIndexed(products))
         index(products);
     std::vector<int> hits;
     const auto test = [&](int i) {

@@ -500,7 +500,12 @@ void SellCartPanel::retranslate()
     m_empty->setText(QStringLiteral("Panier vide"));
     m_totalHtLabel->setText(tr2("Total HT", "Total w/o VAT"));
     m_ttcLabel->setText(tr2("Total TTC", "Total w/ VAT"));
-    const QString sell = m_state._isSubmitting ? QStringLiteral("…") : tr2("Vendre", "Sell");
+    // A seller of a register in cashier mode hands the sale over: the cashier takes the payment.
+    const bool cashierModeSeller = currentAuth && currentAuth->isCashierMode.value_or(false)
+                                   && currentAuth->tpeRole.value_or(QString()) != QLatin1String("caissier");
+    const QString sell = m_state._isSubmitting ? QStringLiteral("…")
+                         : cashierModeSeller    ? tr2("Confirmer la vente", "Confirm sale")
+                                                : tr2("Vendre", "Sell");
     m_sellWide->setText(sell);
     m_sellNarrow->setText(sell);
 }

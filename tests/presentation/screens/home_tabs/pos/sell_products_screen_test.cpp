@@ -550,3 +550,53 @@ TEST_F(SellProductsScreenTest, TenThousandSearchHitsStayRowsOfOneViewAndOnlyShow
     EXPECT_LT(narrow->catalogue()->findChildren<QWidget*>().size(), 200);
     window.grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("sell_products_narrow_strip_900x700.png")));
 }
+
+TEST(CatalogueSearchTest, FindsNamesAndReferencesAndSeesAReloadedCatalogue)
+{
+    const auto productsOf = [](std::initializer_list<std::pair<const char*, const char*>> items) {
+        std::vector<ProductModel> products;
+        for (const auto& [name, reference] : items) {
+            ProductModel p;
+            p.productId = QString::fromUtf8(reference);
+            p.name = QString::fromUtf8(name);
+            p.reference = QString::fromUtf8(reference);
+            products.push_back(p);
+        }
+        return products;
+    };
+    const auto idsOf = [](const std::vector<ProductModel>& products) {
+        QStringList ids;
+        for (const ProductModel& p : products)
+            ids << p.productId;
+        return ids;
+    };
+    CatalogueSearch search;
+    std::vector<ProductModel> products = productsOf({{"Riz huilé", "R-1"}, {"Huile", "H-1"}, {"Riz blanc", "HUI-9"}});
+    EXPECT_EQ(idsOf(search.search(products, "riz")), (QStringList{"R-1", "HUI-9"}));
+    EXPECT_EQ(idsOf(search.search(products, "riz hui")), (QStringList{"R-1"})) << "an extended query";
+    EXPECT_EQ(idsOf(search.search(products, "hui")), (QStringList{"R-1", "H-1", "HUI-9"})) << "a reference matches too";
+    products = productsOf({{"Sucre", "S-1"}, {"Riz rouge", "R-2"}, {"Lait", "L-1"}}); // same size, new texts
+    EXPECT_EQ(idsOf(search.search(products, "riz")), (QStringList{"R-2"}));
+}
+
+TEST_F(SellProductsScreenTest, TheSearchFieldTrimsAndLowersAndSearchesTheCurrentMode)
+{
+    SellProductsScreen* screen = open();
+    auto* field = screen->findChild<QLineEdit*>("productSearchField");
+    field->setText(QStringLiteral("  RIZ  "));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(screen->state()._productSearchResults.size(), 1u);
+    EXPECT_EQ(screen->catalogue()->grid()->model()->rowCount(), 1);
+    field->setText(QStringLiteral("   "));
+    EXPECT_TRUE(screen->state()._productSearchResults.empty()) << "spaces only: no search";
+    field->setText(QStringLiteral("introuvable"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child<QLabel>(screen, "catalogueEmptyLabel")->text(), "Aucun produit trouvé.");
+
+    field->clear();
+    child<QAbstractButton>(screen, "packagesPill")->click();
+    QCoreApplication::processEvents();
+    field->setText(QStringLiteral("midi"));
+    EXPECT_EQ(screen->state()._packageSearchResults.size(), 1u);
+    EXPECT_TRUE(screen->state()._productSearchResults.empty());
+}
