@@ -1,5 +1,6 @@
 #include "app/presentation/screens/main_screen/tab_screens.h"
 
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
 #include "app/presentation/screens/orders/orders_screen.h"
 #include "app/presentation/screens/home_tabs/account_screen/account_screen.h"
 #include "app/presentation/screens/home_tabs/pos/sale_history_screen.h"
@@ -16,6 +17,7 @@ const std::map<TabScreen, Factory>& builtInFactories()
         {TabScreen::account, [] { return new AccountScreen; }},
         {TabScreen::saleHistory, [] { return new SaleHistoryScreen; }},
         {TabScreen::products, [] { return new ProductsScreen; }},
+        {TabScreen::sellProducts, [] { return new SellProductsScreen; }},
     };
     return factories;
 }
