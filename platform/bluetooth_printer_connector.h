@@ -26,10 +26,12 @@ public:
     virtual QCoro::Task<bool> connect(BluetoothPrinterDevice device, bool lowEnergy) = 0;
     // Sends the bytes to the connected printer; true when all of them were sent.
     virtual QCoro::Task<bool> send(QByteArray bytes) = 0;
+    // Drops the connection to the printer, if there is one; true when one was dropped.
+    virtual QCoro::Task<bool> disconnect() = 0;
 };
 
 // The connector of this OS. On a PC (Windows or Linux) POS printers paired over Bluetooth are
-// reached as serial ports, so this connector connects to nothing: both operations answer false.
+// reached as serial ports, so this connector connects to nothing: every operation answers false.
 std::shared_ptr<BluetoothPrinterConnector> createBluetoothPrinterConnector();
 
 } // namespace platform
