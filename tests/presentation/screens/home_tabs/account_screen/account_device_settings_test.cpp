@@ -498,4 +498,15 @@ TEST_F(AccountDeviceSettingsTest, Screenshots)
         scroll->verticalScrollBar()->setValue(target->mapTo(scroll->widget(), QPoint(0, 0)).y() - 10);
         saveScreenshots(*root, QString::fromLatin1(shot.name));
     }
+    // The dialogs: the port list of the serial printer and the footer editor.
+    ports->ports = {QStringLiteral("COM3"), QStringLiteral("COM7")};
+    click("bluetoothPortChooser");
+    ASSERT_EQ(entries("bluetoothPortDialog").size(), 2);
+    saveScreenshots(*root, QStringLiteral("account_port_dialog"));
+    press("bluetoothPortDialogCancel");
+    QTest::qWait(50);
+    click("receiptFooterTile");
+    ASSERT_TRUE(waitUntil([&] { return root->navigator().findChild<QPlainTextEdit*>("receiptFooterField"); }));
+    saveScreenshots(*root, QStringLiteral("account_footer_dialog"));
+    press("receiptFooterDialogCancel");
 }
