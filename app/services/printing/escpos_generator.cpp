@@ -122,9 +122,20 @@ void EscPosGenerator::image(const QImage& picture, EscPosAlign align)
     }
 }
 
+void EscPosGenerator::printAndFeed(int lines)
+{
+    append(m_bytes, {ESC, 'd', std::clamp(lines, 0, 255)});
+}
+
 void EscPosGenerator::cut(bool partial)
 {
     append(m_bytes, {GS, 'V', partial ? 1 : 0});
+}
+
+void EscPosGenerator::feedAndCut()
+{
+    feed(5);
+    append(m_bytes, {GS, 'V', 48});
 }
 
 void EscPosGenerator::beep(uchar times, uchar duration)

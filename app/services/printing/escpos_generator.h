@@ -57,8 +57,12 @@ public:
     // A raster bit image (GS v 0): dark pixels print; the image is scaled down to the
     // printable width when wider.
     void image(const QImage& picture, EscPosAlign align = EscPosAlign::center);
+    // ESC d n: prints what is buffered and feeds n lines (0..255).
+    void printAndFeed(int lines);
     // GS V 1 (partial) or GS V 0 (full).
     void cut(bool partial = true);
+    // Five empty lines, then a full cut (GS V 48): the paper leaves the cutter past the text.
+    void feedAndCut();
     // ESC B n t: n beeps of t × 50 ms.
     void beep(uchar times, uchar duration);
     // ESC p m t1 t2: a pulse on the cash drawer pin, on for t1 × 2 ms, off for t2 × 2 ms.
