@@ -72,7 +72,7 @@ QPushButton* stepButton(const QString& objectName, const QString& text)
     button->setFixedSize(34, 34);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 17px; color: %1; font-size: 18px;"
-                                         " font-weight: 700; background: transparent; }"
+                                         " font-weight: 700; background: transparent; padding: 0; }"
                                          "QPushButton:disabled { border-color: rgba(127,127,127,90); color: rgba(127,127,127,110); }")
                               .arg(appColor.name()));
     return button;
@@ -202,7 +202,9 @@ QWidget* CashCountSheet::makeRow(size_t index)
     QPushButton* plus = stepButton(name + QStringLiteral("Plus"), QStringLiteral("+"));
     parts.input = new QLineEdit(QStringLiteral("0"));
     parts.input->setObjectName(name + QStringLiteral("Input"));
-    parts.input->setFixedWidth(46);
+    parts.input->setFixedSize(46, 34);
+    parts.input->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgba(127,127,127,110); border-radius: 8px;"
+                                              " padding: 0 2px; background: transparent; }"));
     parts.input->setAlignment(Qt::AlignCenter);
     parts.input->setInputMethodHints(Qt::ImhDigitsOnly);
     QFont bold = parts.input->font();

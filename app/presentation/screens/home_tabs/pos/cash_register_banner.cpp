@@ -150,7 +150,9 @@ void CashRegisterBanner::redraw()
     m_text->setText(open ? l.choose(QStringLiteral("Session de caisse ouverte"), QStringLiteral("Cash register session open"))
                          : l.choose(QStringLiteral("Session de caisse fermée"), QStringLiteral("Cash register session closed")));
     QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, open ? kOpenGreenDark : kClosedOrangeDark);
+    // The dark shade of the state's colour; on a dark screen the colour itself, which reads better.
+    const bool darkScreen = window() && window()->palette().color(QPalette::Window).lightness() < 128;
+    palette.setColor(QPalette::WindowText, darkScreen ? (open ? kOpenGreen : kClosedOrange) : (open ? kOpenGreenDark : kClosedOrangeDark));
     m_text->setPalette(palette);
     m_icon->setPixmap(bandIcon(open ? BandSymbol::checkCircle : BandSymbol::info, open ? kOpenGreen : kClosedOrange, 20)
                           .pixmap(20, 20, QIcon::Normal, QIcon::Off));
@@ -177,7 +179,7 @@ void CashRegisterBanner::paintEvent(QPaintEvent*)
 
 void CashRegisterBanner::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
         redraw();
     QWidget::changeEvent(event);
 }

@@ -58,8 +58,8 @@ QPushButton* historyChip(const QString& objectName)
     chip->setCheckable(true);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid rgba(127,127,127,90); border-radius: 16px;"
-                                       " padding: 6px 16px; font-size: 13px; background: transparent; }"
-                                       "QPushButton:checked { background: %1; color: white; font-weight: 700;"
+                                       " padding: 6px 16px; font-size: 13px; font-weight: 600; background: transparent; }"
+                                       "QPushButton:checked { background: %1; color: white;"
                                        " border-color: %1; }")
                             .arg(appColor.name()));
     return chip;
