@@ -151,7 +151,7 @@ void CashRegisterBanner::redraw()
                          : l.choose(QStringLiteral("Session de caisse fermée"), QStringLiteral("Cash register session closed")));
     QPalette palette = m_text->palette();
     // The dark shade of the state's colour; on a dark screen the colour itself, which reads better.
-    const bool darkScreen = window() && window()->palette().color(QPalette::Window).lightness() < 128;
+    const bool darkScreen = this->palette().color(QPalette::Window).lightness() < 128;
     palette.setColor(QPalette::WindowText, darkScreen ? (open ? kOpenGreen : kClosedOrange) : (open ? kOpenGreenDark : kClosedOrangeDark));
     m_text->setPalette(palette);
     m_icon->setPixmap(bandIcon(open ? BandSymbol::checkCircle : BandSymbol::info, open ? kOpenGreen : kClosedOrange, 20)
@@ -179,7 +179,8 @@ void CashRegisterBanner::paintEvent(QPaintEvent*)
 
 void CashRegisterBanner::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+    const bool built = m_open != nullptr;
+    if (built && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
         redraw();
     QWidget::changeEvent(event);
 }

@@ -47,8 +47,8 @@ private:
     bool m_busy = false;
     QLabel* m_icon;
     QLabel* m_text;
-    QPushButton* m_deposit;
-    QPushButton* m_withdrawal;
-    QPushButton* m_close;
-    QPushButton* m_open;
+    QPushButton* m_deposit = nullptr;
+    QPushButton* m_withdrawal = nullptr;
+    QPushButton* m_close = nullptr;
+    QPushButton* m_open = nullptr;
 };

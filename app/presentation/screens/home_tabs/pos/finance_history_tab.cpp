@@ -269,8 +269,9 @@ QCoro::Task<> FinanceHistoryTab::_loadData()
     const std::optional<std::vector<BeneficiaryFinanceModel>> received = co_await ApiRequests::getFinances();
     if (!current())
         co_return;
-    const std::optional<BeneficiaryFinanceSummary> summary =
-        co_await ApiRequests::getFinanceSummary(start.toString(kDayFormat), end.toString(kDayFormat));
+    const QString startDay = start.toString(kDayFormat);
+    const QString endDay = end.toString(kDayFormat);
+    const std::optional<BeneficiaryFinanceSummary> summary = co_await ApiRequests::getFinanceSummary(startDay, endDay);
     if (!current())
         co_return;
     _finances = narrowed(received.value_or(std::vector<BeneficiaryFinanceModel>{}), start, end, type);
@@ -285,8 +286,9 @@ QCoro::Task<> FinanceHistoryTab::_pickDate(bool isStart)
 {
     QPointer<FinanceHistoryTab> self(this);
     const QDate initial = (isStart ? _startDate : _endDate).date();
-    const std::optional<QDate> picked =
-        co_await SaleDatePicker::pick(this, initial, QDate(2020, 1, 1), currentLocalDateTime().date());
+    const QDate first(2020, 1, 1);
+    const QDate last = currentLocalDateTime().date();
+    const std::optional<QDate> picked = co_await SaleDatePicker::pick(this, initial, first, last);
     if (!self || !picked)
         co_return;
     (isStart ? _startDate : _endDate) = QDateTime(*picked, QTime(0, 0));

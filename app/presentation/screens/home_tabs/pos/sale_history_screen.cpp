@@ -187,7 +187,10 @@ QCoro::Task<bool> SaleHistoryScreen::openCounted(CashCountSheet::Count count)
         co_return false;
     QPointer<SaleHistoryScreen> self(this);
     setRequestRunning(true);
-    co_await LocalStorage(StorageKeys::sessionDenominationDetails).setData(rec::dump(count.denominations));
+    // Named values only inside a co_await expression (g++ 12 destroys a temporary argument twice).
+    const LocalStorage storage(StorageKeys::sessionDenominationDetails);
+    const QVariant stored = rec::dump(count.denominations);
+    co_await storage.setData(stored);
     const std::optional<CashRegisterSessionModel> opened =
         co_await holder->openSession(count.denominations, deviceId, count.notes, count.total);
     if (!self)
@@ -281,8 +284,9 @@ QCoro::Task<bool> SaleHistoryScreen::sendMovement(FinanceType type, double amoun
 {
     QPointer<SaleHistoryScreen> self(this);
     setRequestRunning(true);
-    const std::optional<BeneficiaryFinanceModel> recorded = co_await ApiRequests::addCashRegisterTransaction(
-        amount, std::move(description), type == FinanceType::recettes ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal"));
+    const rec::Number sent = amount;
+    const QString kind = type == FinanceType::recettes ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal");
+    const std::optional<BeneficiaryFinanceModel> recorded = co_await ApiRequests::addCashRegisterTransaction(sent, description, kind);
     if (!self)
         co_return false;
     setRequestRunning(false);

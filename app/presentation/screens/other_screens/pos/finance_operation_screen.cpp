@@ -177,9 +177,12 @@ QCoro::Task<> FinanceOperationScreen::_submit()
             throw std::runtime_error("the signed-in session has no storage location");
         const std::optional<QString> sessionId =
             _currentSession ? std::optional<QString>(_currentSession->id) : std::nullopt;
-        const std::optional<ResultModel> reply = co_await ApiRequests::addFinance(
-            rec::Number(amount), _selectedCategory, _descriptionController->toPlainText(), _referenceController->text(), sessionId,
-            storageLocationId, _selectedType);
+        // Named values only inside the co_await expression (g++ 12 destroys a temporary argument twice).
+        const rec::Number sent = amount;
+        const QString description = _descriptionController->toPlainText();
+        const QString reference = _referenceController->text();
+        const std::optional<ResultModel> reply = co_await ApiRequests::addFinance(sent, _selectedCategory, description, reference,
+                                                                                  sessionId, storageLocationId, _selectedType);
         if (!self)
             co_return;
         if (!reply || !reply->isSuccess) {
