@@ -159,11 +159,16 @@ TEST_F(CashRegisterBandTest, TheBandFollowsTheAutomaticFlagAndTheSession)
         {"lower-case status", 200, sessionReply("open"), CashRegisterBanner::State::closed},
         {"none", 404, "", CashRegisterBanner::State::closed},
     };
+    // Orange until the first load answers, then as the session stands.
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open")).after(400ms);
+    SaleHistoryScreen* history = openHistory();
+    CashRegisterBanner* band = history->sessionBanner();
+    EXPECT_EQ(band->state(), CashRegisterBanner::State::closed);
+    ASSERT_TRUE(waitUntil([&] { return band->state() == CashRegisterBanner::State::open; }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend->on("GET", kCurrentSession).reply(c.status, c.body);
-        SaleHistoryScreen* history = loadedHistory();
-        CashRegisterBanner* band = history->sessionBanner();
+        QCoro::waitFor(sessions().loadSession());
         EXPECT_EQ(band->state(), c.expected);
         EXPECT_TRUE(band->isVisible());
         const bool open = c.expected == CashRegisterBanner::State::open;
@@ -175,17 +180,14 @@ TEST_F(CashRegisterBandTest, TheBandFollowsTheAutomaticFlagAndTheSession)
         EXPECT_EQ(child<QPushButton>(band, "cashRegisterOpen")->text(), QStringLiteral("Ouvrir la session"));
     }
 
-    // Orange until the first load answers, then green; the automatic flag hides it at once.
-    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open")).after(400ms);
-    SaleHistoryScreen* history = openHistory();
-    CashRegisterBanner* band = history->sessionBanner();
-    EXPECT_EQ(band->state(), CashRegisterBanner::State::closed);
-    ASSERT_TRUE(waitUntil([&] { return band->state() == CashRegisterBanner::State::open; }));
+    // The automatic flag hides the band at once, and brings it back.
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    QCoro::waitFor(sessions().loadSession());
     auto& automatic = root->registry().get<AutomaticCashRegisterProvider>();
     automatic.initialize(true);
     EXPECT_EQ(band->state(), CashRegisterBanner::State::hidden);
     EXPECT_FALSE(band->isVisible());
-    EXPECT_EQ(band->height() == 0 || !band->isVisible(), true);
+    EXPECT_FALSE(history->bannerSlot()->sizeHint().height() > 0) << "the band takes no room";
     automatic.initialize(false);
     EXPECT_EQ(band->state(), CashRegisterBanner::State::open);
     EXPECT_TRUE(band->isVisible());
