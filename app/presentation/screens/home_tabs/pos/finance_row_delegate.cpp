@@ -45,7 +45,8 @@ void paintBadge(QPainter& painter, const QRectF& disc, bool revenue)
 
 QSize FinanceRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    return QSize(option.rect.width(), 2 * 12 + kTitleLine + kLine * (1 + extraLines(index)));
+    Q_UNUSED(option);
+    return QSize(0, 2 * 12 + kTitleLine + kLine * (1 + extraLines(index)));
 }
 
 void FinanceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
