@@ -11,7 +11,6 @@
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
