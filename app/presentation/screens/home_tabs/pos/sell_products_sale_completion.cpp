@@ -344,13 +344,16 @@ SellProductsScreenState::findUnansweredSale(QString typeCode, QString paymentRef
 QCoro::Task<> SellProductsScreenState::printSaleReceipt(ReceiptTicketData data, bool doublePrint)
 {
     QPointer<SellProductsScreenState> self(this);
+    bool printed = false;
     try {
         auto tellRecorded = [self](const QString& text) {
             if (self)
                 self->tell(text, MessageKind::success);
         };
-        if (_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée.")))
+        if (_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée."))) {
+            emit saleReceiptFinished(false);
             co_return;
+        }
         ReceiptPrintService& service = m_saleParts.receipts ? *m_saleParts.receipts : ReceiptPrintService::instance();
         auto onNotConfigured = [self] {
             if (!self)
@@ -358,10 +361,12 @@ QCoro::Task<> SellProductsScreenState::printSaleReceipt(ReceiptTicketData data, 
             self->tell(QString::fromUtf8(noPrinterMessage), MessageKind::standard);
             self->setState([s = self.data()] { s->_showPrinterSheet = true; });
         };
-        co_await service.printReceipt(m_owner, std::move(data), doublePrint, onNotConfigured);
+        printed = co_await service.printReceipt(m_owner, std::move(data), doublePrint, onNotConfigured);
     } catch (const std::exception& error) {
         qWarning().noquote() << "Print error (background): " << error.what();
     }
+    if (self)
+        emit saleReceiptFinished(printed);
 }
 
 // ---- customer display and status --------------------------------------------------------------

@@ -240,6 +240,8 @@ signals:
     void redraw();
     // A short message was shown to the seller.
     void messageShown(const QString& text, MessageKind kind);
+    // The background receipt of a sale ended (printed: it reached a printer).
+    void saleReceiptFinished(bool printed);
 
 private:
     // Loaders that found no cached copy and still wait for the backend; the spinner shows while

@@ -4,6 +4,7 @@
 #include "app/presentation/screens/home_tabs/pos/cash_sale_queue.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
 
+#include "app/config/app_localizations.h"
 #include "app/data/legacy_offline_sales.h"
 #include "app/data/local_storage.h"
 #include "app/data/offline_sales_queue_repository.h"
@@ -13,12 +14,15 @@
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/services/printing/receipt_print_service.h"
+#include "app/services/printing/windows_raw_printer_service.h"
 #include "app/utils/globals.h"
 
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/file_faults.h"
 #include "support/manual_clock.h"
+#include "support/socat_pty_pair.h"
 #include "support/wait_until.h"
 
 #include <QDir>
@@ -432,6 +436,65 @@ TEST_F(SaleCompletionTest, ALoadedSavedCartIsDeletedAfterItsSale)
     EXPECT_EQ(carts->savedCart(saved), nullptr);
     EXPECT_EQ(carts->activeCart().id(), "active_cart");
     EXPECT_TRUE(carts->activeCart().products().empty());
+}
+
+// ---- the background receipt --------------------------------------------------------------------
+
+TEST_F(SaleCompletionTest, EachQueuedSaleReachesTheTicketPrinterWithItsOwnReferenceAndLines)
+{
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+    currentDeviceType = DeviceType::generic;
+    setSession(QStringLiteral("Vendeur"), false, {QStringLiteral("MOB.Sale.Print")});
+    SocatPtyPair wire;
+    ASSERT_TRUE(wire.isReady()) << wire.error().toStdString();
+    PtyReader ticketPrinter(wire);
+    ASSERT_TRUE(ticketPrinter.isOpen());
+    QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(QStringLiteral("pos-not-installed")));
+    QCoro::waitFor(WindowsRawPrinterService::setPreferredBtComPort(wire.sendEnd()));
+    ReceiptPrintService service(ReceiptPrintService::Parts::system());
+    state->setSaleParts({.queue = queue.get(), .receipts = &service});
+    std::vector<bool> finished;
+    QObject::connect(state, &SellProductsScreenState::saleReceiptFinished, state,
+                     [&finished](bool printed) { finished.push_back(printed); });
+
+    // The second sale begins while the first receipt is still on its way.
+    fillCart();
+    sell("03");
+    carts->activeCart().addProduct(line("P-2", "Huile 1L", 1, 900));
+    sell("03");
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }, 30000));
+    EXPECT_EQ(finished, (std::vector<bool>{true, true}));
+
+    const std::vector<Json> stored = rows();
+    ASSERT_EQ(stored.size(), 2u);
+    const QByteArray first = QByteArray::fromStdString(stored[0]["transaction"]["Reference"].get<std::string>());
+    const QByteArray second = QByteArray::fromStdString(stored[1]["transaction"]["Reference"].get<std::string>());
+    const QByteArray sent = ticketPrinter.takeEverythingSent();
+    const qsizetype firstAt = sent.indexOf(first);
+    const qsizetype secondAt = sent.indexOf(second);
+    ASSERT_GE(firstAt, 0);
+    ASSERT_GT(secondAt, firstAt);
+    const QByteArray firstTicket = sent.mid(0, secondAt);
+    EXPECT_TRUE(firstTicket.contains("Riz 1kg"));
+    EXPECT_FALSE(firstTicket.contains("Huile 1L"));
+    EXPECT_TRUE(sent.mid(firstAt + first.size()).contains("Huile 1L"));
+    EXPECT_FALSE(state->_showPrinterSheet);
+}
+
+TEST_F(SaleCompletionTest, NoPrinterOffersThePrinterSheetOnceTheSaleIsKept)
+{
+    currentDeviceType = DeviceType::generic;
+    setSession(QStringLiteral("Vendeur"), false, {QStringLiteral("MOB.Sale.Print")});
+    ReceiptPrintService service(ReceiptPrintService::Parts::system());
+    state->setSaleParts({.queue = queue.get(), .receipts = &service});
+    QSignalSpy finished(state, &SellProductsScreenState::saleReceiptFinished);
+    fillCart();
+    sell("03");
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 30000));
+
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_TRUE(told(SellProductsScreenState::noPrinterMessage, MessageKind::standard));
+    EXPECT_TRUE(state->_showPrinterSheet);
 }
 
 // ---- status signature ---------------------------------------------------------------------------
