@@ -14,6 +14,7 @@
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/services/display/customer_display_service.h"
 #include "app/services/printing/receipt_print_service.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/utils/globals.h"
@@ -495,6 +496,70 @@ TEST_F(SaleCompletionTest, NoPrinterOffersThePrinterSheetOnceTheSaleIsKept)
     EXPECT_EQ(rows().size(), 1u);
     EXPECT_TRUE(told(SellProductsScreenState::noPrinterMessage, MessageKind::standard));
     EXPECT_TRUE(state->_showPrinterSheet);
+}
+
+// ---- customer display ---------------------------------------------------------------------------
+
+// The frames that reach the pole display, gathered until `text` arrived (or for a short while
+// when none is awaited).
+class DisplayWire {
+public:
+    DisplayWire() : m_reader(m_wire) {}
+    bool ready() const { return m_wire.isReady() && m_reader.isOpen(); }
+    QString port() const { return m_wire.sendEnd(); }
+    QByteArray until(const char* text)
+    {
+        QByteArray got;
+        waitUntil([&] {
+            got += m_reader.takeEverythingSent();
+            return text && got.contains(text);
+        }, text ? 5000 : 400);
+        return got;
+    }
+
+private:
+    SocatPtyPair m_wire;
+    PtyReader m_reader;
+};
+
+TEST_F(SaleCompletionTest, TheCustomerDisplayFollowsTheCartAndThanksTheCustomer)
+{
+    DisplayWire display;
+    ASSERT_TRUE(display.ready());
+    QCoro::waitFor(CustomerDisplayService::instance().setPort(display.port()));
+    PosCartNotifier& cart = carts->activeCart();
+
+    cart.addProduct(line("P-1", "Riz 1kg", 1, 500));
+    state->_updateCustomerDisplay(cart);
+    EXPECT_TRUE(display.until("Q:1").contains("Riz 1kg"));
+    cart.addProduct(line("P-2", "Huile 1L", 1, 900));
+    state->_updateCustomerDisplay(cart);
+    EXPECT_TRUE(display.until("Q:1").contains("Huile 1L"));
+    cart.addQuantity(0, cart.products()[0].quantity);
+    state->_updateCustomerDisplay(cart);
+    const QByteArray second = display.until("Q:2");
+    EXPECT_TRUE(second.contains("Riz 1kg")) << second.toStdString();
+    cart.removeProduct(1);
+    state->_updateCustomerDisplay(cart);
+    EXPECT_TRUE(display.until(nullptr).isEmpty()) << "a removal leaves the display as it is";
+
+    CustomerModel customer;
+    customer.firstname = QStringLiteral("Awa");
+    customer.name = QStringLiteral("Mensah");
+    state->_selectedCustomer = customer;
+    cart.clearProducts();
+    state->_updateCustomerDisplay(cart);
+    EXPECT_TRUE(display.until("Bienvenue !").contains("Bonjour Awa"));
+    state->_selectedCustomer.reset();
+    state->_updateCustomerDisplay(cart);
+    EXPECT_FALSE(display.until("Bienvenue !").contains("Bonjour"));
+
+    fillCart();
+    sell("03");
+    EXPECT_FALSE(display.until("Merci !").contains("Bienvenue !"));
+    EXPECT_TRUE(display.until(nullptr).isEmpty()) << "the welcome frame waits 3 s";
+    clock.advance(SellProductsScreenState::welcomeDelay);
+    EXPECT_TRUE(display.until("Bienvenue !").contains("Bienvenue !"));
 }
 
 // ---- status signature ---------------------------------------------------------------------------
