@@ -131,7 +131,8 @@ protected:
     // Two bags of rice at 500: 1 000, 1 200 with the tax.
     void fillCart() { carts->activeCart().addProduct(line("P-1", "Riz 1kg", 2, 500)); }
 
-    // Runs the sale to its end, moving the manual clock on while it waits.
+    // Runs the sale to its end. The manual clock stands still: no time limit of the sale may
+    // pass, and the welcome frame waits for the test to move the clock.
     void sell(const QString& code, const QString& method = QStringLiteral("Cash"),
               std::optional<DirectPaymentModel> payment = std::nullopt, const QString& reference = {})
     {
@@ -140,11 +141,7 @@ protected:
             co_await std::move(running);
             finished = true;
         }(state->_makeSale(code, method, payment, reference), done);
-        ASSERT_TRUE(waitUntil([&] {
-            if (!done)
-                clock.advance(50ms);
-            return done;
-        }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return done; }, 30000));
         QCoreApplication::processEvents();
     }
 
