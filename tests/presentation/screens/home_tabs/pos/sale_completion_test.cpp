@@ -7,10 +7,13 @@
 #include "app/config/app_localizations.h"
 #include "app/data/legacy_offline_sales.h"
 #include "app/data/local_storage.h"
+#include "app/data/offline_sale_send_log.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/preference_store.h"
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
+#include "app/presentation/screens/home_tabs/pos/offline_sales_uploader.h"
+#include "app/presentation/screens/home_tabs/pos/today_sales_cache.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
@@ -152,6 +155,14 @@ protected:
         return int(std::count_if(backend->requests().begin(), backend->requests().end(),
                                  [](const RecordedRequest& r) { return r.address == kCreate; }));
     }
+    // The body of the (last) create request.
+    Json createBody() const
+    {
+        for (auto it = backend->requests().rbegin(); it != backend->requests().rend(); ++it)
+            if (it->address == kCreate)
+                return it->json();
+        return Json();
+    }
     bool told(const QString& text, MessageKind kind) const
     {
         return std::any_of(messages.begin(), messages.end(),
@@ -236,6 +247,30 @@ TEST_F(SaleCompletionTest, ACashSaleIsDurableInTheQueueWithItsOwnReferenceAndNoE
     EXPECT_TRUE(carts->activeCart().products().empty());
     EXPECT_EQ(state->_amountGivenController, "1500") << "the amount field stays as it was";
     EXPECT_FALSE(state->_isSubmitting);
+}
+
+TEST_F(SaleCompletionTest, AQueuedSaleIsUploadedOnceWhenOnlineAndJoinsTodaysSales)
+{
+    connectivity = std::make_unique<ConnectitivityCubit>(network, network, QStringList{});
+    OfflineSaleSendLog sendLog(repository->databasePath());
+    TodaySalesCache todaySales;
+    OfflineSalesUploader uploader({queue.get(), connectivity.get(), &sendLog, &todaySales, &clock});
+    state->setSaleParts({.queue = queue.get(), .connectivity = connectivity.get(), .uploader = &uploader});
+    backend->on("POST", kCreate).reply(200, createAnswer("SRV-UP"));
+    fillCart();
+    sell("03");
+    ASSERT_EQ(rows().size() + creates(), 1u) << "kept before it is sent";
+
+    ASSERT_TRUE(waitUntil([&] { return !uploader._isUploading() && rows().empty(); }, 20000));
+    ASSERT_EQ(creates(), 1);
+    const Json body = createBody();
+    ASSERT_TRUE(state->_lastTransaction);
+    EXPECT_EQ(body["SalesId"], rec::toStd(state->_lastTransaction->salesId));
+    EXPECT_EQ(body["Reference"], rec::toStd(*state->_lastTransaction->reference));
+    EXPECT_EQ(body["IsOffline"], true);
+    EXPECT_TRUE(body.contains("Transactiondate"));
+    const QString cached = QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV1).getData()).toString();
+    EXPECT_TRUE(cached.contains(*state->_lastTransaction->reference)) << cached.toStdString();
 }
 
 TEST_F(SaleCompletionTest, AGiftIsQueuedAtZero)
@@ -330,7 +365,7 @@ TEST_F(SaleCompletionTest, AMobileMoneyPushWaitsForItsPaymentAndPrintsNothing)
     sell("01", "MobileMoney", momo, "MOMO-1");
 
     ASSERT_EQ(creates(), 1);
-    const Json body = backend->lastRequest().json();
+    const Json body = createBody();
     EXPECT_EQ(body["Transactiontypecode"], "01");
     EXPECT_EQ(body["Reference"], "MOMO-1");
     EXPECT_EQ(body["IsOffline"], false);
@@ -378,7 +413,7 @@ TEST_F(SaleCompletionTest, ACashierModeSellerNeedsTheBackend)
     backend->on("POST", kCreate).reply(200, createAnswer("SRV-3"));
     sell("03", QString());
     ASSERT_EQ(creates(), 1);
-    const Json body = backend->lastRequest().json();
+    const Json body = createBody();
     EXPECT_EQ(body["Amount"].get<double>(), 0.0);
     EXPECT_FALSE(body.contains("Method"));
     EXPECT_TRUE(rows().empty());
