@@ -273,6 +273,22 @@ TEST_F(SaleCompletionTest, AQueuedSaleIsUploadedOnceWhenOnlineAndJoinsTodaysSale
     EXPECT_TRUE(cached.contains(*state->_lastTransaction->reference)) << cached.toStdString();
 }
 
+TEST_F(SaleCompletionTest, AScreenClosedWhileTheSaleIsStoredLeavesTheSaleKept)
+{
+    fillCart();
+    bool done = false;
+    [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
+        co_await std::move(running);
+        finished = true;
+    }(state->_makeSale(QStringLiteral("03")), done);
+    owner.reset(); // the state goes with its screen
+    state = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return done; }, 20000));
+
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(SaleCompletionTest, AGiftIsQueuedAtZero)
 {
     fillCart();
