@@ -122,6 +122,42 @@ void EscPosGenerator::image(const QImage& picture, EscPosAlign align)
     }
 }
 
+void EscPosGenerator::fontB()
+{
+    append(m_bytes, {ESC, 'M', 1});
+}
+
+bool EscPosGenerator::isDark(QRgb pixel)
+{
+    const int luma = (299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel)) / 1000;
+    return qAlpha(pixel) >= 128 && luma < 128;
+}
+
+void EscPosGenerator::bitImageBands(const QImage& picture, const EscPosStyles& styles)
+{
+    constexpr int kBandRows = 24;
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
+    const int width = source.width();
+    applyStyles(styles);
+    append(m_bytes, {FS, '.', ESC, '3', 0});
+    for (int top = 0; top < source.height(); top += kBandRows) {
+        append(m_bytes, {ESC, '*', 33, width % 256, width / 256});
+        for (int x = 0; x < width; ++x) {
+            for (int slice = 0; slice < 3; ++slice) {
+                uchar packed = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    const int y = top + slice * 8 + bit;
+                    if (y < source.height() && isDark(source.pixel(x, y)))
+                        packed |= uchar(0x80 >> bit);
+                }
+                m_bytes += char(packed);
+            }
+        }
+        m_bytes += LF;
+    }
+    append(m_bytes, {ESC, '2'});
+}
+
 void EscPosGenerator::cut(bool partial)
 {
     append(m_bytes, {GS, 'V', partial ? 1 : 0});
@@ -157,7 +193,9 @@ void EscPosGenerator::segment(const QByteArray& text, int startColumn, int width
     const int position = positionOf(text, startColumn, width, styles);
     append(m_bytes, {ESC, '$', position % 256, position / 256});
     applyStyles(styles);
-    append(m_bytes, {FS, '.', ESC, 't', m_codeTableNumber});
+    append(m_bytes, {FS, '.'});
+    if (m_selectsCodeTable)
+        append(m_bytes, {ESC, 't', m_codeTableNumber});
     m_bytes += text;
 }
 
