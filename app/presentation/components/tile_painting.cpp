@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 
 namespace TilePainting {
@@ -87,6 +88,15 @@ void box(QPainter* painter, const QRect& rect, const QColor& fill, int radius)
     painter->setBrush(fill);
     painter->drawRoundedRect(QRectF(rect), radius, radius);
     painter->restore();
+}
+
+QPainterPath shadowedCard(QPainter& painter, const QRect& rect, const QColor& fill, int radius)
+{
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect), radius, radius);
+    painter.fillPath(outline.translated(0, 2), QColor(0, 0, 0, 30));
+    painter.fillPath(outline, fill);
+    return outline;
 }
 
 } // namespace TilePainting

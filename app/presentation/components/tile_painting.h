@@ -9,6 +9,7 @@
 #include <QString>
 
 class QPainter;
+class QPainterPath;
 
 namespace TilePainting {
 
@@ -28,5 +29,8 @@ int wrappedText(QPainter* painter, const QRect& area, const QString& text, const
 
 // A rounded box with a fill, behind content painted afterwards.
 void box(QPainter* painter, const QRect& rect, const QColor& fill, int radius = 8);
+
+// A card: a rounded box with a soft grey shadow under it; gives its outline for clipping.
+QPainterPath shadowedCard(QPainter& painter, const QRect& rect, const QColor& fill, int radius = 10);
 
 } // namespace TilePainting
