@@ -86,5 +86,5 @@ void EventCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 QSize EventCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), EventCard::kHeight + EventCard::kSpacing);
+    return QSize(TilePainting::rowWidth(option), EventCard::kHeight + EventCard::kSpacing);
 }

@@ -65,5 +65,5 @@ void SoldTicketDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
 QSize SoldTicketDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), SoldTicketBlock::kHeight);
+    return QSize(TilePainting::rowWidth(option), SoldTicketBlock::kHeight);
 }

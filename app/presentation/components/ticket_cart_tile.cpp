@@ -141,7 +141,7 @@ void TicketCartDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
 QSize TicketCartDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), TicketCartTile::kHeight + TicketCartTile::kSpacing);
+    return QSize(TilePainting::rowWidth(option), TicketCartTile::kHeight + TicketCartTile::kSpacing);
 }
 
 bool TicketCartDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,

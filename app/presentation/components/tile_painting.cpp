@@ -1,6 +1,7 @@
 #include "app/presentation/components/tile_painting.h"
 
 #include <QFontMetrics>
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -88,6 +89,13 @@ void box(QPainter* painter, const QRect& rect, const QColor& fill, int radius)
     painter->setBrush(fill);
     painter->drawRoundedRect(QRectF(rect), radius, radius);
     painter->restore();
+}
+
+int rowWidth(const QStyleOptionViewItem& option)
+{
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        return view->viewport()->width();
+    return option.rect.width();
 }
 
 QPainterPath shadowedCard(QPainter& painter, const QRect& rect, const QColor& fill, int radius)

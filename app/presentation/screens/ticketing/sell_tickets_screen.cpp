@@ -72,6 +72,8 @@ QListView* listView(const QString& objectName)
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setMouseTracking(true);
     list->setUniformItemSizes(true);
+    list->setResizeMode(QListView::Adjust);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->viewport()->setAutoFillBackground(false);
     list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     return list;

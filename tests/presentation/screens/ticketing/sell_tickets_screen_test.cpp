@@ -264,8 +264,15 @@ TEST_F(SellTicketsScreenTest, AMobileMoneySaleSendsThePagesPaymentAndLogsNoOneTi
 TEST_F(SellTicketsScreenTest, Screenshots)
 {
     for (const char* language : {"fr", "en"}) {
+        // A new root in that language, as the application starts.
         AppLocalizations::setActiveLanguage(QString::fromLatin1(language));
-        QCoreApplication::processEvents();
+        QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QString::fromLatin1(language)));
+        root.reset();
+        root = makeAppRoot(network);
+        screen = new SellTicketsScreen;
+        root->navigator().pushAndRemoveAll(screen);
+        root->show();
+        ASSERT_TRUE(waitUntil([&] { return child<QListView>(screen, "eventList")->model()->rowCount() == 2; }));
         const QString suffix = QString::fromLatin1(language);
         saveScreenshots(*root, QStringLiteral("sell_tickets_events_") + suffix);
         openEvent();
@@ -285,4 +292,5 @@ TEST_F(SellTicketsScreenTest, Screenshots)
         saveScreenshots(*root, QStringLiteral("sell_tickets_result_failed_") + suffix);
         QTest::mouseClick(child<QAbstractButton>(screen, "resultOkButton"), Qt::LeftButton);
     }
+    QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("fr")));
 }
