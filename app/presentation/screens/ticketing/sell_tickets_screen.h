@@ -5,7 +5,7 @@
 #include "app/data/models/ticketing/event_model.h"
 #include "app/data/models/ticketing/sell_response_model.h"
 #include "app/data/models/ticketing/ticket_model.h"
-#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/navigation/tab_back_guard.h"
 #include "app/presentation/state/merchant_state.h"
 #include "app/services/printing/ticket_printer.h"
 #include "app/utils/enums.h"
@@ -35,7 +35,7 @@ class TicketTypeListModel;
 // backend's answer shows in the result panel with one block per sold ticket and its QR code. A
 // validated sale goes to the ticket printer at once, silently; the print button prints it again.
 // The panels answer the back request (everything reset).
-class SellTicketsScreen : public QWidget, public BackGuard {
+class SellTicketsScreen : public QWidget, public TabBackGuard {
     Q_OBJECT
 public:
     explicit SellTicketsScreen(QWidget* parent = nullptr);
@@ -53,6 +53,8 @@ public:
     // Uses this printer (tests give one on their own transports).
     void setTicketPrinter(TicketPrinter printer) { m_printer = std::move(printer); }
 
+    // While a panel is shown, the back request hides both and empties the cart.
+    bool answersBack() const override { return isTicketsPanelShown() || isResultPanelShown(); }
     void onBackRequested() override;
     void _getEvents();
 

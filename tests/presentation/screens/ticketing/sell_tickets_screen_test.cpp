@@ -217,6 +217,11 @@ TEST_F(SellTicketsScreenTest, ARefusedSaleKeepsThePanelWithItsMessage)
     EXPECT_TRUE(screen->isTicketsPanelShown());
     EXPECT_FALSE(screen->isResultPanelShown());
     EXPECT_EQ(screen->cart().size(), 2u);
+    // The back request closes the panel and empties the cart.
+    root->navigator().maybePop();
+    EXPECT_FALSE(screen->isTicketsPanelShown());
+    EXPECT_TRUE(screen->cart().empty());
+    EXPECT_EQ(screen->total(), 0);
 }
 
 TEST_F(SellTicketsScreenTest, WithoutAPaymentRightOrThroughTheCardPageNothingIsSentOrPrintedHere)
