@@ -140,19 +140,21 @@ void EscPosGenerator::bitImageBands(const QImage& picture, const EscPosStyles& s
     const int width = source.width();
     applyStyles(styles);
     append(m_bytes, {FS, '.', ESC, '3', 0});
+    QByteArray band(qsizetype(width) * 3, '\0');
     for (int top = 0; top < source.height(); top += kBandRows) {
         append(m_bytes, {ESC, '*', 33, width % 256, width / 256});
-        for (int x = 0; x < width; ++x) {
-            for (int slice = 0; slice < 3; ++slice) {
-                uchar packed = 0;
-                for (int bit = 0; bit < 8; ++bit) {
-                    const int y = top + slice * 8 + bit;
-                    if (y < source.height() && isDark(source.pixel(x, y)))
-                        packed |= uchar(0x80 >> bit);
-                }
-                m_bytes += char(packed);
+        band.fill('\0');
+        char* columns = band.data();
+        // Row by row, so that each row's pixels are read in memory order.
+        for (int dot = 0; dot < kBandRows && top + dot < source.height(); ++dot) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(top + dot));
+            const char mask = char(0x80 >> (dot % 8));
+            for (int x = 0; x < width; ++x) {
+                if (isDark(pixels[x]))
+                    columns[x * 3 + dot / 8] = char(columns[x * 3 + dot / 8] | mask);
             }
         }
+        m_bytes += band;
         m_bytes += LF;
     }
     append(m_bytes, {ESC, '2'});

@@ -6,6 +6,7 @@
 #include "app/utils/locale_format.h"
 #include "app/utils/qr_code.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -49,7 +50,11 @@ public:
     void ticketBody(const TicketOrderDetailItemModel& ticket)
     {
         text(ticket.eventName, kTitle);
-        text(eventDates(ticket, m_language), kLarge);
+        // The tickets of a sale share their dates: each is formatted once.
+        const QString datesKey = ticket.eventDateStart + QLatin1Char('|') + ticket.eventDateEnd;
+        if (!m_formatted.contains(datesKey))
+            m_formatted.insert(datesKey, eventDates(ticket, m_language));
+        text(m_formatted.value(datesKey), kLarge);
         m_out.bitImageBands(qrPicture(ticket.reference), kSmall);
         text(ticket.name, kLarge);
         text(ticket.reference, kSmall);
@@ -58,8 +63,10 @@ public:
     void saleDate(const TicketOrderDetailItemModel& ticket, int linesAfter = 0)
     {
         const QString label = french(m_settings) ? QStringLiteral("Vendu le") : QStringLiteral("Sold on");
-        const QString date = LocaleFormat::dateTime(parseDateTimeText(ticket.date), QStringLiteral("yMMMEd"),
-                                                    QStringLiteral("jms"), m_language);
+        if (!m_formatted.contains(ticket.date))
+            m_formatted.insert(ticket.date, LocaleFormat::dateTime(parseDateTimeText(ticket.date), QStringLiteral("yMMMEd"),
+                                                                   QStringLiteral("jms"), m_language));
+        const QString date = m_formatted.value(ticket.date);
         m_out.line(ticketText(label + QStringLiteral(": ") + date), kLarge, linesAfter);
     }
 
@@ -82,6 +89,7 @@ private:
     const TicketPrintSettings& m_settings;
     QString m_language;
     EscPosGenerator m_out;
+    QHash<QString, QString> m_formatted; // date texts as printed
 };
 
 } // namespace
