@@ -322,7 +322,7 @@ void SellTicketsScreen::onState(const MerchantStatePtr& state)
         m_lastAnswer = sold->data;
         snackBar(this, sold->data.message);
         _getEvents();
-        if (mayBePrinted(saleStatus(m_lastAnswer)) && m_lastAnswer->data && !m_lastAnswer->data->empty())
+        if (mayBePrinted(shownStatus()) && m_lastAnswer->data && !m_lastAnswer->data->empty())
             unawaited(_bluetoothPrint(*m_lastAnswer->data, true));
         m_ticketsOverlay->hide();
         refreshResult();
@@ -370,7 +370,7 @@ void SellTicketsScreen::redraw(const MerchantStatePtr& state)
 
 void SellTicketsScreen::refreshResult()
 {
-    const QString status = saleStatus(m_lastAnswer);
+    const QString status = shownStatus();
     QString state = tr2("Vente validée", "Sale validated");
     QString message;
     if (status == QStringLiteral("03")) {
@@ -449,6 +449,7 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
         co_return;
     switch (*method) {
     case TicketPaymentMethod::cash: {
+        m_cardSale = false;
         // A cash record carries its paid mode only: no reference, operator or phone of an
         // earlier mobile-money customer.
         DirectPaymentModel payment;
@@ -461,12 +462,14 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
             snackBar(this, tr2("Aucun opérateur disponible", "No available carriers"));
             co_return;
         }
+        m_cardSale = false;
         auto payment = co_await TicketPaymentPages::current().mobileMoney(this, *m_operators, m_total);
         if (self && payment)
             self->_sendRequest(*payment);
         break;
     }
     case TicketPaymentMethod::card:
+        m_cardSale = true;
         TicketPaymentPages::current().card(this, m_total);
         break;
     }
@@ -539,6 +542,7 @@ void SellTicketsScreen::resetAll()
     m_total = 0;
     currentTicketOrder.reset();
     m_lastAnswer.reset();
+    m_cardSale = false;
     redraw(m_viewState);
 }
 

@@ -44,6 +44,8 @@ public:
     // The sale's state from its first ticket: "03" awaiting validation, "04" failed, anything
     // else (or no ticket) validated.
     static QString saleStatus(const std::optional<SellResponseModel>& answer);
+    // The status shown: "03" for a sale made through the card page.
+    QString shownStatus() const { return m_cardSale ? QStringLiteral("03") : saleStatus(m_lastAnswer); }
     static bool mayBePrinted(const QString& status) { return status != QStringLiteral("03") && status != QStringLiteral("04"); }
 
     double total() const { return m_total; }
@@ -88,6 +90,9 @@ private:
     double m_total = 0;
     bool m_selling = false;
     bool m_sharing = false;
+    // The sale went through the card page: it is recorded before the customer pays, so it
+    // shows as awaiting validation and is neither printed nor shared here.
+    bool m_cardSale = false;
     std::optional<SellResponseModel> m_lastAnswer;
     std::optional<std::vector<OperatorModel>> m_operators;
     MerchantStatePtr m_viewState;

@@ -13,6 +13,8 @@
 #include "app/presentation/components/ticket_cart_tile.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
+#include "app/presentation/state/merchant_bloc.h"
+#include "app/main/root_registry.h"
 #include "app/utils/globals.h"
 #include "platform/share_sheet.h"
 #include "support/app_root.h"
@@ -224,7 +226,7 @@ TEST_F(SellTicketsScreenTest, ARefusedSaleKeepsThePanelWithItsMessage)
     EXPECT_EQ(screen->total(), 0);
 }
 
-TEST_F(SellTicketsScreenTest, WithoutAPaymentRightOrThroughTheCardPageNothingIsSentOrPrintedHere)
+TEST_F(SellTicketsScreenTest, WithoutAPaymentRightNothingIsSentAndACardPageSaleIsNotPrintedHere)
 {
     currentAuth->canSellByCash = false;
     sellTheUsualCart(soldJson("01", {"TK-1"}));
@@ -235,14 +237,25 @@ TEST_F(SellTicketsScreenTest, WithoutAPaymentRightOrThroughTheCardPageNothingIsS
     // The card page (a stand-in here) is opened with the total and sends nothing itself.
     currentAuth->canSellByMobile = true;
     double cardAmount = 0;
-    TicketPaymentPages::current().card = [&](QWidget*, double amount) { cardAmount = amount; };
+    // Like the card page, the stand-in sends the sale itself.
+    TicketPaymentPages::current().card = [&](QWidget*, double amount) {
+        cardAmount = amount;
+        root->registry().get<MerchantBloc>().add(SellTicketEvent(rec::Number(amount), DirectPaymentModel{}));
+    };
     QTest::mouseClick(sellButton(), Qt::LeftButton);
     QAbstractButton* card = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (card = root->findChild<QAbstractButton*>(QStringLiteral("payByCardButton"))); }));
     EXPECT_EQ(root->findChild<QAbstractButton*>(QStringLiteral("payByCashButton")), nullptr);
+    PtyReader reader(line);
     QTest::mouseClick(card, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return cardAmount == 13000; }));
-    EXPECT_EQ(sales(), 0);
+    // The card page's sale, though answered as validated, awaits validation here: nothing
+    // printed, nothing to share.
+    ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+    EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: En attente de validation"));
+    EXPECT_FALSE(child<QWidget>(screen, "shareTicketsButton")->isVisible());
+    QTest::qWait(800);
+    EXPECT_TRUE(reader.takeEverythingSent().isEmpty());
 }
 
 TEST_F(SellTicketsScreenTest, AMobileMoneySaleSendsThePagesPaymentAndLogsNoOneTimeCode)
