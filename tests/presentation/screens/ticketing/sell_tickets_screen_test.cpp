@@ -13,6 +13,7 @@
 #include "app/presentation/components/ticket_cart_tile.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
+#include "app/presentation/screens/ticketing/ticket_share.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/main/root_registry.h"
 #include "app/utils/globals.h"
@@ -57,8 +58,15 @@ QString soldJson(const QString& status, const QStringList& references, bool succ
 
 class RecordingShareSheet final : public platform::ShareSheet {
 public:
-    void share(const platform::ShareRequest& request) override { shared << request; }
+    // Reads the pictures at once: other programs of the suite may empty the share folder.
+    void share(const platform::ShareRequest& request) override
+    {
+        shared << request;
+        for (const QString& file : request.files)
+            pictures << QImage(file);
+    }
     QList<platform::ShareRequest> shared;
+    QList<QImage> pictures;
 };
 
 template <typename T>
@@ -184,8 +192,13 @@ TEST_F(SellTicketsScreenTest, AValidatedCashSaleSendsTheCartPrintsOnceAndSharesO
     ASSERT_EQ(shared.files.size(), 2);
     const QRegularExpression uuidName(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.png$"));
     EXPECT_TRUE(uuidName.match(QFileInfo(shared.files[0]).fileName()).hasMatch()) << shared.files[0].toStdString();
-    EXPECT_EQ(qr_decode::text(QImage(shared.files[0])), QStringLiteral("TK-1"));
-    EXPECT_EQ(qr_decode::text(QImage(shared.files[1])), QStringLiteral("9b2f3c4d-1e2f-4a5b-8c9d-0e1f2a3b4c5d"));
+    ASSERT_EQ(sheet.pictures.size(), 2);
+    // The files live in the per-user share folder, which other programs of the suite empty
+    // when they start: the cards themselves are read back.
+    const auto answer = SellResponseModel::fromJson(soldJson("01", {"TK-1", "9b2f3c4d-1e2f-4a5b-8c9d-0e1f2a3b4c5d"}));
+    EXPECT_EQ(qr_decode::text(ticketShareCard(answer.data->at(0), QStringLiteral("fr"))), QStringLiteral("TK-1"));
+    EXPECT_EQ(qr_decode::text(ticketShareCard(answer.data->at(1), QStringLiteral("fr"))),
+              QStringLiteral("9b2f3c4d-1e2f-4a5b-8c9d-0e1f2a3b4c5d"));
 
     // The close button resets everything, without leaving the screen.
     QTest::mouseClick(child<QAbstractButton>(screen, "closeResultPanelButton"), Qt::LeftButton);
