@@ -45,6 +45,18 @@ public:
 
     // ESC @ (printer reset) followed by ESC t n.
     void initialize();
+    // Whether text segments select the code table (ESC t n); they do unless told otherwise. The
+    // event tickets send their Latin-1 text without it.
+    void setSelectsCodeTable(bool selects) { m_selectsCodeTable = selects; }
+    // ESC M 1: the smaller font B from here on.
+    void fontB();
+    // A column bit image (ESC * 33, 24 dots high per band) with the style of a text line (no
+    // position, no line feed), framed by line spacing 0 (ESC 3 0) and the default one (ESC 2).
+    // A dark pixel (isDark) prints; the last band is completed with rows that print nothing.
+    void bitImageBands(const QImage& picture, const EscPosStyles& styles);
+    // Opaque and darker than the middle grey by ITU-R BT.601 luma, under which the brand colour
+    // 0xDC5D2A still prints.
+    static bool isDark(QRgb pixel);
     // A whole-line segment followed by 1 + linesAfter line feeds.
     void line(const QByteArray& text, const EscPosStyles& styles = {}, int linesAfter = 0);
     void line(const QString& text, const EscPosStyles& styles = {}, int linesAfter = 0);
@@ -85,4 +97,5 @@ private:
     int m_codeTableNumber;
     QByteArray m_bytes;
     EscPosStyles m_sent; // the style the printer holds now
+    bool m_selectsCodeTable = true;
 };

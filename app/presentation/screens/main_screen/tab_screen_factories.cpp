@@ -5,6 +5,7 @@
 #include "app/presentation/screens/home_tabs/account_screen/account_screen.h"
 #include "app/presentation/screens/home_tabs/pos/sale_history_screen.h"
 #include "app/presentation/screens/products/products_screen.h"
+#include "app/presentation/screens/ticketing/sell_tickets_screen.h"
 
 // One line per tab screen that the application ships:
 //     {TabScreen::sellProducts, [] { return new SellProductsScreen; }},
@@ -18,6 +19,7 @@ const std::map<TabScreen, Factory>& builtInFactories()
         {TabScreen::saleHistory, [] { return new SaleHistoryScreen; }},
         {TabScreen::products, [] { return new ProductsScreen; }},
         {TabScreen::sellProducts, [] { return new SellProductsScreen; }},
+        {TabScreen::sellTickets, [] { return new SellTicketsScreen; }},
     };
     return factories;
 }
