@@ -12,10 +12,10 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/home_tabs/pos/offline_pending_sales.h"
 #include "app/presentation/screens/home_tabs/pos/offline_sale_retry.h"
+#include "app/presentation/screens/home_tabs/pos/history_period.h"
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 #include "app/presentation/screens/home_tabs/pos/sale_date_picker.h"
 #include "app/presentation/screens/home_tabs/pos/sale_list_model.h"
-#include "app/presentation/screens/home_tabs/pos/sale_period.h"
 #include "app/presentation/screens/home_tabs/pos/sale_row_delegate.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_route.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
@@ -39,8 +39,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-using namespace SalePeriod;
 
 namespace {
 
@@ -142,8 +140,8 @@ void AllSales::build()
 
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
-    for (SaleFilter filter : {SaleFilter::today, SaleFilter::thisWeek, SaleFilter::thisMonth, SaleFilter::custom}) {
-        QPushButton* chip = SalePeriod::chip(QStringLiteral("allSalesChip_") + QLatin1String(filterName(filter)));
+    for (SaleFilter filter : kHistoryPeriods) {
+        QPushButton* chip = historyChip(QStringLiteral("allSalesChip_") + QLatin1String(periodName(filter)));
         connect(chip, &QPushButton::clicked, this, [this, filter] {
             _searchController->clear();
             unawaited(_applyFilter(filter));
@@ -162,7 +160,7 @@ void AllSales::build()
     m_endDate = new QPushButton;
     m_endDate->setObjectName(QStringLiteral("allSalesEndDate"));
     for (QPushButton* field : {m_startDate, m_endDate}) {
-        field->setStyleSheet(dateFieldStyle());
+        field->setStyleSheet(historyDateFieldStyle());
         field->setCursor(Qt::PointingHandCursor);
         dates->addWidget(field, 1);
     }
@@ -237,11 +235,8 @@ void AllSales::retranslate()
 {
     const AppLocalizations& l = AppLocalizations::of();
     _searchController->setPlaceholderText(l.choose(QStringLiteral("Rechercher par référence..."), QStringLiteral("Search by reference...")));
-    const SaleFilter filters[] = {SaleFilter::today, SaleFilter::thisWeek, SaleFilter::thisMonth, SaleFilter::custom};
-    for (size_t i = 0; i < m_chips.size(); ++i) {
-        m_chips[i]->setText(filterLabel(filters[i]));
-        fitBoldText(m_chips[i]);
-    }
+    for (size_t i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setText(periodLabel(kHistoryPeriods[i]));
     m_empty->setText(l.choose(QStringLiteral("Aucune vente trouvée"), QStringLiteral("No sales found")));
     present();
 }
@@ -263,9 +258,9 @@ void AllSales::present()
     const bool custom = _selectedFilter == SaleFilter::custom;
     m_customDates->setVisible(custom);
     m_period->setVisible(!custom);
-    m_period->setText(shortDate(_dateDebut) + QStringLiteral(" - ") + shortDate(_dateFin));
-    m_startDate->setText(l.choose(QStringLiteral("Date début"), QStringLiteral("Start date")) + QStringLiteral(": ") + shortDate(_dateDebut));
-    m_endDate->setText(l.choose(QStringLiteral("Date fin"), QStringLiteral("End date")) + QStringLiteral(": ") + shortDate(_dateFin));
+    m_period->setText(historyShortDate(_dateDebut) + QStringLiteral(" - ") + historyShortDate(_dateFin));
+    m_startDate->setText(l.choose(QStringLiteral("Date début"), QStringLiteral("Start date")) + QStringLiteral(": ") + historyShortDate(_dateDebut));
+    m_endDate->setText(l.choose(QStringLiteral("Date fin"), QStringLiteral("End date")) + QStringLiteral(": ") + historyShortDate(_dateFin));
 
     const QString unit = l.choose(QStringLiteral("ventes"), QStringLiteral("sales"));
     const SaleSummary summary = summarizeSales(_sales);
@@ -326,7 +321,9 @@ QCoro::Task<> AllSales::_initData()
 QCoro::Task<> AllSales::_applyFilter(SaleFilter filter)
 {
     _selectedFilter = filter;
-    apply(filter, currentLocalDateTime(), _dateDebut, _dateFin);
+    const PeriodDates dates = periodDates(filter, currentLocalDateTime(), {_dateDebut, _dateFin});
+    _dateDebut = dates.start;
+    _dateFin = dates.end;
     co_await _fetchSalesReport();
 }
 

@@ -13,7 +13,7 @@
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 #include "app/presentation/screens/home_tabs/pos/sale_date_picker.h"
 #include "app/presentation/screens/home_tabs/pos/sale_list_model.h"
-#include "app/presentation/screens/home_tabs/pos/sale_period.h"
+#include "app/presentation/screens/home_tabs/pos/history_period.h"
 #include "app/presentation/screens/home_tabs/pos/sale_row_delegate.h"
 #include "app/presentation/screens/home_tabs/pos/seller_row_delegate.h"
 #include "app/presentation/screens/other_screens/pos/sale_report_detail_route.h"
@@ -94,7 +94,7 @@ SalesBySeller::SalesBySeller(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("salesBySeller"));
     const QDateTime now = currentLocalDateTime();
-    _dateDebut = SalePeriod::startOfDay(now);
+    _dateDebut = startOfDay(now);
     _dateFin = now;
     m_modes = new QStackedWidget;
     m_modes->addWidget(buildSellerSelection());
@@ -199,8 +199,8 @@ QWidget* SalesBySeller::buildReport()
 
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
-    for (SaleFilter filter : SalePeriod::kFilters) {
-        QPushButton* chip = SalePeriod::chip(QStringLiteral("sellerChip_") + QLatin1String(SalePeriod::filterName(filter)));
+    for (SaleFilter filter : kHistoryPeriods) {
+        QPushButton* chip = historyChip(QStringLiteral("sellerChip_") + QLatin1String(periodName(filter)));
         // A tap on the selected chip reloads too.
         connect(chip, &QPushButton::clicked, this, [this, filter] { unawaited(_applyFilter(filter)); });
         chips->addWidget(chip);
@@ -216,7 +216,7 @@ QWidget* SalesBySeller::buildReport()
     m_endDate = new QPushButton;
     m_endDate->setObjectName(QStringLiteral("sellerEndDate"));
     for (QPushButton* field : {m_startDate, m_endDate}) {
-        field->setStyleSheet(SalePeriod::dateFieldStyle());
+        field->setStyleSheet(historyDateFieldStyle());
         field->setCursor(Qt::PointingHandCursor);
         dates->addWidget(field, 1);
     }
@@ -282,8 +282,7 @@ void SalesBySeller::retranslate()
     m_sellerHint->setText(l.choose(QStringLiteral("Rapport de ventes par vendeur"), QStringLiteral("Sales report by seller")));
     m_change->setText(l.choose(QStringLiteral("Changer"), QStringLiteral("Change")));
     for (size_t i = 0; i < m_chips.size(); ++i) {
-        m_chips[i]->setText(SalePeriod::filterLabel(SalePeriod::kFilters[i]));
-        SalePeriod::fitBoldText(m_chips[i]);
+        m_chips[i]->setText(periodLabel(kHistoryPeriods[i]));
     }
     m_empty->setText(l.choose(QStringLiteral("Aucune vente trouvée"), QStringLiteral("No sales found")));
     present();
@@ -316,12 +315,12 @@ void SalesBySeller::present()
     if (_selectedSeller)
         m_sellerName->setText(SellerRowDelegate::title(*_selectedSeller));
     for (size_t i = 0; i < m_chips.size(); ++i)
-        m_chips[i]->setChecked(SalePeriod::kFilters[i] == _filter);
+        m_chips[i]->setChecked(kHistoryPeriods[i] == _filter);
     m_customDates->setVisible(_filter == SaleFilter::custom);
     m_startDate->setText(l.choose(QStringLiteral("Date début"), QStringLiteral("Start date")) + QStringLiteral(": ")
-                         + SalePeriod::shortDate(_dateDebut));
+                         + historyShortDate(_dateDebut));
     m_endDate->setText(l.choose(QStringLiteral("Date fin"), QStringLiteral("End date")) + QStringLiteral(": ")
-                       + SalePeriod::shortDate(_dateFin));
+                       + historyShortDate(_dateFin));
     m_count->setText(QString::number(_sales.size()) + QLatin1Char(' ') + l.choose(QStringLiteral("ventes"), QStringLiteral("sales")));
     m_total->setText(QStringLiteral("Total: ") + HistoryTexts::wholeAmount(total()) + QStringLiteral(" FCFA"));
     m_summary->setVisible(!_isLoading && !_sales.empty());
@@ -367,7 +366,9 @@ void SalesBySeller::changeSeller()
 QCoro::Task<> SalesBySeller::_applyFilter(SaleFilter filter)
 {
     _filter = filter;
-    SalePeriod::apply(filter, currentLocalDateTime(), _dateDebut, _dateFin);
+    const PeriodDates dates = periodDates(filter, currentLocalDateTime(), {_dateDebut, _dateFin});
+    _dateDebut = dates.start;
+    _dateFin = dates.end;
     co_await _fetchSalesReport();
 }
 
