@@ -46,11 +46,6 @@ std::function<QString()> allLabel()
     return label(QStringLiteral("Tous"), QStringLiteral("All"));
 }
 
-std::function<QWidget*()> placeholder(const QString& screenName)
-{
-    return [screenName] { return historyPlaceholder(screenName); };
-}
-
 // The list of a cash-in or subscription inner tab.
 std::function<QWidget*()> historyList(const QString& screenName)
 {
