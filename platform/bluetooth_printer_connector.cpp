@@ -9,6 +9,7 @@ class AbsentBluetoothPrinterConnector final : public BluetoothPrinterConnector {
 public:
     QCoro::Task<bool> connect(BluetoothPrinterDevice, bool) override { co_return false; }
     QCoro::Task<bool> send(QByteArray) override { co_return false; }
+    QCoro::Task<bool> disconnect() override { co_return false; }
 };
 
 std::shared_ptr<BluetoothPrinterConnector>& sharedSlot()

@@ -33,6 +33,8 @@ public:
     virtual QCoro::Task<bool> connect(BluetoothPrinterDevice device, bool lowEnergy) = 0;
     // Sends the bytes to the connected printer; true when all of them were sent.
     virtual QCoro::Task<bool> send(QByteArray bytes) = 0;
+    // Drops the connection to the printer, if there is one; true when one was dropped.
+    virtual QCoro::Task<bool> disconnect() = 0;
 
     BluetoothPrinterStatus status() const { return m_status; }
 
@@ -48,7 +50,7 @@ private:
 };
 
 // The connector of this OS. On a PC (Windows or Linux) POS printers paired over Bluetooth are
-// reached as serial ports, so this connector connects to nothing: both operations answer false
+// reached as serial ports, so this connector connects to nothing: every operation answers false
 // and its status stays `disconnected`.
 std::shared_ptr<BluetoothPrinterConnector> createBluetoothPrinterConnector();
 

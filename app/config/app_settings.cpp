@@ -164,6 +164,7 @@ AppSettings read(const Json& object, const QDir& base)
         s.demoSerialNumber = nonEmpty(textAt(*demo, "serialNumber"));
     }
     s.supportEmailAddress = textAt(object, "supportEmailAddress").value_or(QString());
+    s.mapServiceAddress = textAt(object, "mapServiceAddress").value_or(QStringLiteral("https://www.google.com"));
     if (const Json* cloud = entryOf(object, "cloudMessaging", Json::value_t::object, "an object")) {
         const auto value = [cloud](const char* key) { return textAt(*cloud, key).value_or(QString()); };
         s.cloudMessaging = {value("apiKey"),    value("appId"),         value("messagingSenderId"), value("projectId"),

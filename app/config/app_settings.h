@@ -57,6 +57,7 @@ public:
     std::optional<QString> demoPassword;
     std::optional<QString> demoSerialNumber;
     QString supportEmailAddress; // quoted where the service is not available
+    QString mapServiceAddress;   // the map service whose search links the shared tickets carry
     CloudOptions cloudMessaging;
     // The publisher whose code signature a downloaded Windows installer must carry (the signer
     // certificate's subject name); none configured means no installer is ever started.

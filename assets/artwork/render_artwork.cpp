@@ -541,6 +541,62 @@ void gift(QPainter& p, qreal u)
     p.setPen(Qt::NoPen);
 }
 
+// A banknote of the cash fund count: a tinted note with a lighter panel, a round watermark and
+// its value in large figures.
+QImage banknote(const QString& value, const QColor& tint)
+{
+    const QSize size(256, 152);
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(image.rect(), tint);
+    for (int i = 0; i < 9; ++i)
+        p.fillRect(QRectF(0, i * 17.0, size.width(), 8), tint.lighter(106));
+    roundRect(p, QRectF(14, 14, size.width() - 28, size.height() - 28), 10, tint.lighter(125));
+    ellipse(p, QPointF(62, 76), 34, 34, tint.lighter(150));
+    ellipse(p, QPointF(62, 76), 22, 22, tint.darker(115));
+    QFont font;
+    font.setPixelSize(38);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(tint.darker(190));
+    p.drawText(QRectF(100, 30, size.width() - 116, 92), Qt::AlignRight | Qt::AlignVCenter, value);
+    return image;
+}
+
+// A coin of the count: a golden disc with a rim and its value (none for the mixed coins).
+void coin(QPainter& p, QPointF centre, qreal radius, const QString& value)
+{
+    ellipse(p, centre, radius, radius, rgb(0xB8860B));
+    ellipse(p, centre, radius * 0.86, radius * 0.86, rgb(0xE8C15A));
+    ellipse(p, centre, radius * 0.72, radius * 0.72, rgb(0xD9A935));
+    if (value.isEmpty())
+        return;
+    QFont font;
+    font.setPixelSize(int(radius * 0.7));
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(rgb(0x6B4E0A));
+    p.drawText(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), Qt::AlignCenter, value);
+}
+
+QImage coinPicture(bool several)
+{
+    const QSize size(256, 152);
+    QImage image(size, several ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    image.fill(several ? QColor(Qt::transparent) : rgb(0xF3EBDD));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (several) {
+        coin(p, QPointF(80, 86), 50, QStringLiteral("100"));
+        coin(p, QPointF(170, 70), 42, QStringLiteral("50"));
+        coin(p, QPointF(196, 118), 28, QStringLiteral("25"));
+    } else {
+        coin(p, QPointF(128, 76), 62, QStringLiteral("500"));
+    }
+    return image;
+}
+
 bool save(const QImage& image, const QString& path, const char* format, int quality)
 {
     QImageWriter writer(path, format);
@@ -571,6 +627,14 @@ int main(int argc, char** argv)
     ok &= save(glyph(phone), images + "/iphone.png", "png", -1);
     ok &= save(glyph(cart), images + "/cart.png", "png", -1);
     ok &= save(glyph(gift), images + "/gift.png", "png", -1);
+    const QString notes = images + "/illustrations";
+    QDir().mkpath(notes);
+    ok &= save(banknote(QStringLiteral("10000"), rgb(0x6A8CAF)), notes + "/10k.jpg", "jpg", 88);
+    ok &= save(banknote(QStringLiteral("5000"), rgb(0x8E6FAF)), notes + "/5k.jpg", "jpg", 88);
+    ok &= save(banknote(QStringLiteral("2000"), rgb(0x5FA37A)), notes + "/2k.jpg", "jpg", 88);
+    ok &= save(banknote(QStringLiteral("1000"), rgb(0xC9875A)), notes + "/1k.jpg", "jpg", 88);
+    ok &= save(coinPicture(false), notes + "/5c.jpg", "jpg", 88);
+    ok &= save(coinPicture(true), notes + "/coins.png", "png", -1);
     ok &= save(programIcon(128), assets.filePath(QStringLiteral("../host/win32/merchant.ico")), "ico", -1);
     return ok ? 0 : 1;
 }

@@ -29,6 +29,7 @@ TEST(AbsentNativeFacilitiesTest, TheBluetoothPrinterConnectorConnectsToNothing)
     const auto connector = platform::createBluetoothPrinterConnector();
     EXPECT_FALSE(QCoro::waitFor(connector->connect({QStringLiteral("TM-P20"), QStringLiteral("66:22:B1:0C:4F:01")}, false)));
     EXPECT_FALSE(QCoro::waitFor(connector->send("ticket")));
+    EXPECT_FALSE(QCoro::waitFor(connector->disconnect()));
 }
 
 TEST(AbsentNativeFacilitiesTest, TheWakeChannelIsNotAnswered)

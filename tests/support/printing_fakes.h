@@ -48,6 +48,7 @@ public:
     ManualClock* clock = nullptr;
     QList<platform::BluetoothPrinterDevice> connected;
     QList<QByteArray> sent;
+    int disconnects = 0;
 
     QCoro::Task<bool> connect(platform::BluetoothPrinterDevice device, bool lowEnergy) override
     {
@@ -61,6 +62,11 @@ public:
     QCoro::Task<bool> send(QByteArray bytes) override
     {
         sent << bytes;
+        co_return works;
+    }
+    QCoro::Task<bool> disconnect() override
+    {
+        ++disconnects;
         co_return works;
     }
 };

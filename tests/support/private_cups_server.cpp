@@ -101,3 +101,22 @@ QByteArray receiveOneJob(QTcpServer& device)
         received += connection->readAll();
     return received + connection->readAll();
 }
+
+TicketAndOfficeQueues::TicketAndOfficeQueues()
+    : m_ticketDevice(std::make_unique<QTcpServer>()), m_officeDevice(std::make_unique<QTcpServer>())
+{
+}
+
+TicketAndOfficeQueues::~TicketAndOfficeQueues() = default;
+
+bool TicketAndOfficeQueues::start(const QString& ticketQueue, const QString& officeQueue)
+{
+    if (!m_ticketDevice->listen(QHostAddress::LocalHost) || !m_officeDevice->listen(QHostAddress::LocalHost)
+        || !m_cups.start({{ticketQueue, m_ticketDevice->serverPort()}, {officeQueue, m_officeDevice->serverPort()}}))
+        return false;
+    // libcups (and Qt's printing on top of it) reads the server once, at its first use.
+    qputenv("CUPS_SERVER", m_cups.socketPath().toLocal8Bit());
+    m_ready = true;
+    return true;
+}
+

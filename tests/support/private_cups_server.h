@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 class QTcpServer;
 
 // A cupsd of its own for one test program: configuration, spool and socket in a temporary
@@ -37,3 +39,25 @@ private:
 
 // Everything a queue's device receives on its next connection.
 QByteArray receiveOneJob(QTcpServer& device);
+
+// A private cupsd with a ticket printer queue and an office printer queue, each on a device the
+// test listens on, for the tests of one program. start() also points libcups at it.
+class TicketAndOfficeQueues {
+public:
+    bool start(const QString& ticketQueue, const QString& officeQueue);
+    bool isReady() const { return m_ready; }
+    QString error() const { return m_cups.error(); }
+    bool isCupsMissing() const { return !m_ready && m_cups.error() == PrivateCupsServer::kNotInstalled; }
+    QTcpServer& ticketDevice() { return *m_ticketDevice; }
+    QTcpServer& officeDevice() { return *m_officeDevice; }
+
+    TicketAndOfficeQueues();
+    ~TicketAndOfficeQueues();
+
+private:
+    std::unique_ptr<QTcpServer> m_ticketDevice;
+    std::unique_ptr<QTcpServer> m_officeDevice;
+    PrivateCupsServer m_cups;
+    bool m_ready = false;
+};
+

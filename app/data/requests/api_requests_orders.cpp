@@ -43,8 +43,14 @@ const Endpoint kPendingReversals = getRow("pendingReversalsRequest", "Beneficiar
 const Endpoint kFinishedReversals =
     getRow("finishedReversalsRequest", "BeneficiarySales/GetBeneficiaryReversaleFinishing");
 
-const Endpoint kProductSwitch = post("setOnOffProductRequest", "BeneficiarySales/MakeProductSellableOrNot");
-const Endpoint kSupplementSwitch = post("setOnOffSupplementRequest", "BeneficiarySales/MakeSupplementSellableOrNot");
+// A sale switch of the catalogue waits no longer than an action on an order: a switch turned by
+// the merchant holds every switch of its list until the answer.
+Endpoint saleSwitch(const char* name, const char* path)
+{
+    Endpoint endpoint = post(name, path);
+    endpoint.timeout = orderActionTimeLimit;
+    return endpoint;
+}
 const Endpoint kPosSwitch = post("setOnOffPOSRequest", "BeneficiarySales/MakePosInPauseOrNot");
 
 Endpoint payoutRequest()
@@ -198,12 +204,14 @@ QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::allSupplement
 
 QCoro::Task<std::optional<bool>> ApiRequests::setOnOffProductRequest(QString productId)
 {
-    co_return co_await runSwitch(kProductSwitch, RequestFrame::segment(productId), true);
+    co_return co_await runSwitch(saleSwitch("setOnOffProductRequest", "BeneficiarySales/MakeProductSellableOrNot"),
+                                 RequestFrame::segment(productId), true);
 }
 
 QCoro::Task<std::optional<bool>> ApiRequests::setOnOffSupplementRequest(QString productId)
 {
-    co_return co_await runSwitch(kSupplementSwitch, RequestFrame::segment(productId), true);
+    co_return co_await runSwitch(saleSwitch("setOnOffSupplementRequest", "BeneficiarySales/MakeSupplementSellableOrNot"),
+                                 RequestFrame::segment(productId), true);
 }
 
 QCoro::Task<std::optional<bool>> ApiRequests::getActivePOSRequest()

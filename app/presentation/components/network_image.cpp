@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
+#include <QAbstractItemView>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPromise>
@@ -120,6 +121,24 @@ QCoro::Task<> NetworkImageLoader::load(QString address, QSize size)
     ImageCache::instance().insert(key, QPixmap::fromImage(image));
     m_pending.remove(key);
     emit ready(address, size);
+}
+
+NetworkImageRows::NetworkImageRows(QAbstractItemView* view) : QObject(view), m_view(view)
+{
+    connect(&NetworkImageLoader::instance(), &NetworkImageLoader::ready, this, [this](const QString& address, const QSize& size) {
+        const auto rows = m_waiting.take(NetworkImageLoader::cacheKey(address, size));
+        if (!m_view || !m_view->model())
+            return;
+        for (int row : rows)
+            m_view->viewport()->update(m_view->visualRect(m_view->model()->index(row, 0)));
+    });
+}
+
+void NetworkImageRows::note(const QString& address, const QSize& size, int row)
+{
+    const QString key = NetworkImageLoader::cacheKey(address, size);
+    if (!ImageCache::instance().find(key))
+        m_waiting[key].insert(row);
 }
 
 void paintNetworkImagePlaceholder(QPainter& painter, const QRectF& box, const QColor& color)

@@ -25,6 +25,8 @@
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -33,6 +35,7 @@
 
 #include <optional>
 
+class QAbstractItemView;
 class QPainter;
 
 class NetworkImageLoader : public QObject {
@@ -58,6 +61,20 @@ private:
     QCoro::Task<> load(QString address, QSize size);
 
     QHash<QString, bool> m_pending; // cache keys being loaded
+};
+
+// The rows of a list view that painted without their picture: each is repainted once the picture
+// it asked for is ready. A delegate notes a row from paint().
+class NetworkImageRows : public QObject {
+    Q_OBJECT
+public:
+    explicit NetworkImageRows(QAbstractItemView* view);
+    // Notes that row waits for the picture of address at size (device pixels), unless it is kept.
+    void note(const QString& address, const QSize& size, int row);
+
+private:
+    QPointer<QAbstractItemView> m_view;
+    QHash<QString, QSet<int>> m_waiting; // picture cache key -> rows that asked
 };
 
 // What a picture box shows while its picture loads: a picture symbol in its centre.

@@ -182,16 +182,7 @@ OrderLineListModel::OrderLineListModel(QObject* parent)
 {
 }
 
-OrderDetailTileDelegate::OrderDetailTileDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), m_view(view)
-{
-    connect(&NetworkImageLoader::instance(), &NetworkImageLoader::ready, this, [this](const QString& address, const QSize& size) {
-        const auto rows = m_waiting.take(NetworkImageLoader::cacheKey(address, size));
-        if (!m_view || !m_view->model())
-            return;
-        for (int row : rows)
-            m_view->viewport()->update(m_view->visualRect(m_view->model()->index(row, 0)));
-    });
-}
+OrderDetailTileDelegate::OrderDetailTileDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), m_view(view), m_pictures(view) {}
 
 void OrderDetailTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -201,9 +192,7 @@ void OrderDetailTileDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const OrderDetailTile tile(*line);
     const QSize pictureSize = QSize(OrderDetailTile::kPictureSide, OrderDetailTile::kPictureSide) * ratio;
-    const QString key = NetworkImageLoader::cacheKey(OrderDetailTile::pictureAddress(*line), pictureSize);
-    if (!ImageCache::instance().find(key))
-        m_waiting[key].insert(index.row());
+    m_pictures.note(OrderDetailTile::pictureAddress(*line), pictureSize, index.row());
     tile.draw(painter, option.rect.adjusted(0, 0, 0, -kSpacing), option.palette, option.font, ratio);
 }
 

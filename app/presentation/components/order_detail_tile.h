@@ -2,6 +2,7 @@
 
 #include "app/data/models/store_and_restaurant/order_product_model.h"
 
+#include "app/presentation/components/network_image.h"
 #include "app/presentation/components/record_list_model.h"
 
 #include <QHash>
@@ -62,5 +63,5 @@ public:
 
 private:
     QPointer<QAbstractItemView> m_view;
-    mutable QHash<QString, QSet<int>> m_waiting; // picture cache key -> rows that asked
+    mutable NetworkImageRows m_pictures;
 };

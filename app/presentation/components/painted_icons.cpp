@@ -76,6 +76,18 @@ void paintIcon(QPainter& painter, PaintedIcon icon, const QRectF& box, const QCo
         }
         break;
     }
+    case PaintedIcon::search:
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(at(4, 4), QSizeF(12 * u, 12 * u)));
+        painter.drawLine(at(14.5, 14.5), at(20, 20));
+        break;
+    case PaintedIcon::sort: // three lines, each shorter than the one above
+        painter.setPen(pen);
+        painter.drawLine(at(4, 7), at(20, 7));
+        painter.drawLine(at(4, 12), at(15, 12));
+        painter.drawLine(at(4, 17), at(10, 17));
+        break;
     }
     painter.restore();
 }

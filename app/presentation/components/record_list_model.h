@@ -20,6 +20,15 @@ public:
         m_records = std::move(records);
         endResetModel();
     }
+    // The same number of rows with new contents: repainted in place, the view keeps its place.
+    void updateRecords(std::vector<Record> records)
+    {
+        if (records.size() != m_records.size())
+            return setRecords(std::move(records));
+        m_records = std::move(records);
+        if (!m_records.empty())
+            emit dataChanged(index(0), index(int(m_records.size()) - 1));
+    }
     const std::vector<Record>& records() const { return m_records; }
 
     // The record of a row of a model of this kind, nullptr for any other index.

@@ -1,7 +1,9 @@
 #include "app/presentation/components/tile_painting.h"
 
 #include <QFontMetrics>
+#include <QAbstractItemView>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 
 namespace TilePainting {
@@ -87,6 +89,22 @@ void box(QPainter* painter, const QRect& rect, const QColor& fill, int radius)
     painter->setBrush(fill);
     painter->drawRoundedRect(QRectF(rect), radius, radius);
     painter->restore();
+}
+
+int rowWidth(const QStyleOptionViewItem& option)
+{
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        return view->viewport()->width();
+    return option.rect.width();
+}
+
+QPainterPath shadowedCard(QPainter& painter, const QRect& rect, const QColor& fill, int radius)
+{
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect), radius, radius);
+    painter.fillPath(outline.translated(0, 2), QColor(0, 0, 0, 30));
+    painter.fillPath(outline, fill);
+    return outline;
 }
 
 } // namespace TilePainting

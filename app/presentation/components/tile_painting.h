@@ -9,6 +9,8 @@
 #include <QString>
 
 class QPainter;
+class QPainterPath;
+class QStyleOptionViewItem;
 
 namespace TilePainting {
 
@@ -28,5 +30,11 @@ int wrappedText(QPainter* painter, const QRect& area, const QString& text, const
 
 // A rounded box with a fill, behind content painted afterwards.
 void box(QPainter* painter, const QRect& rect, const QColor& fill, int radius = 8);
+
+// The width a row of a list view is painted at: its view's viewport width.
+int rowWidth(const QStyleOptionViewItem& option);
+
+// A card: a rounded box with a soft grey shadow under it; gives its outline for clipping.
+QPainterPath shadowedCard(QPainter& painter, const QRect& rect, const QColor& fill, int radius = 10);
 
 } // namespace TilePainting

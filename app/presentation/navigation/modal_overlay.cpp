@@ -49,7 +49,8 @@ QRect ModalOverlay::restingContentGeometry() const
     const QRect area = rect();
     if (m_kind == RouteKind::bottomSheet) {
         const int width = std::min(area.width(), kSheetMaximumWidth);
-        const int height = std::min(preferredHeight(m_content, width), area.height() * 9 / 16);
+        const int height = m_options.sheetHeight ? qRound(area.height() * *m_options.sheetHeight)
+                                                 : std::min(preferredHeight(m_content, width), area.height() * 9 / 16);
         return QRect(area.left() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height);
     }
     const int room = std::max(0, area.width() - 2 * kDialogHorizontalInset);

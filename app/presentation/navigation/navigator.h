@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class MessageHost;
@@ -29,6 +30,8 @@ struct ModalOptions {
     // A tap outside the content (or Escape) closes the route without a result.
     bool barrierDismissible = true;
     QColor barrierColor = QColor(0, 0, 0, 138);
+    // A bottom sheet this share of the navigator's height tall, whatever its content asks for.
+    std::optional<qreal> sheetHeight;
 };
 
 // The one navigator of the window: a stack of routes. Pages fill the navigator and only the

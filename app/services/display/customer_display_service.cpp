@@ -7,6 +7,7 @@
 #include "app/services/serial_port_writer.h"
 #include "app/utils/amount_text.h"
 #include "app/utils/globals.h"
+#include "platform/serial_port_registry.h"
 
 #include <QDebug>
 #include <QSerialPort>
@@ -102,14 +103,29 @@ QCoro::Task<> CustomerDisplayService::clearConfig() const
         co_await LocalStorage(key).removeData();
 }
 
+void CustomerDisplayService::setSerialPorts(std::shared_ptr<platform::SerialPortRegistry> registry)
+{
+    m_serialPorts = std::move(registry);
+}
+
 QStringList CustomerDisplayService::listComPorts() const
 {
+    QStringList candidates;
+    if (m_serialPorts) {
+        for (const auto& device : m_serialPorts->devices())
+            if (!device.port.isEmpty())
+                candidates << device.port;
+    } else {
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+            candidates << info.portName();
+    }
     QStringList ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        QSerialPort probe(info);
+    for (const QString& port : std::as_const(candidates)) {
+        QSerialPort probe;
+        probe.setPortName(platform::serialPortSystemName(port));
         if (probe.open(QIODevice::ReadWrite)) {
             probe.close();
-            ports << info.portName();
+            ports << port;
         }
     }
     sortByPortNumber(ports, [](const QString& port) { return port; });

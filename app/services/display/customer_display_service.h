@@ -6,7 +6,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
+
+namespace platform {
+class SerialPortRegistry;
+}
 
 // The customer pole display on a serial port: two lines of 20 characters. Every frame is one
 // complete write (the port is opened, set up, written and closed again), so an unplugged
@@ -35,6 +40,9 @@ public:
     // The serial ports that exist and can be opened now (a port another program holds is left
     // out), in ascending order of their number.
     QStringList listComPorts() const;
+    // The ports listComPorts looks at: those of registry, or, without one (the start), every
+    // serial port the serial port library finds.
+    void setSerialPorts(std::shared_ptr<platform::SerialPortRegistry> registry);
 
     // 0x0C, line 1, 0x0D, line 2, 0x0D; each line prepared by pad.
     static QByteArray frame(const QString& line1, const QString& line2);
@@ -50,4 +58,6 @@ private:
     CustomerDisplayService() = default;
     QCoro::Task<bool> send(QByteArray frame) const;
     static QString merchantName();
+
+    std::shared_ptr<platform::SerialPortRegistry> m_serialPorts;
 };

@@ -122,9 +122,58 @@ void EscPosGenerator::image(const QImage& picture, EscPosAlign align)
     }
 }
 
+void EscPosGenerator::printAndFeed(int lines)
+{
+    append(m_bytes, {ESC, 'd', std::clamp(lines, 0, 255)});
+}
+
+void EscPosGenerator::fontB()
+{
+    append(m_bytes, {ESC, 'M', 1});
+}
+
+bool EscPosGenerator::isDark(QRgb pixel)
+{
+    const int luma = (299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel)) / 1000;
+    return qAlpha(pixel) >= 128 && luma < 128;
+}
+
+void EscPosGenerator::bitImageBands(const QImage& picture, const EscPosStyles& styles)
+{
+    constexpr int kBandRows = 24;
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
+    const int width = source.width();
+    applyStyles(styles);
+    append(m_bytes, {FS, '.', ESC, '3', 0});
+    QByteArray band(qsizetype(width) * 3, '\0');
+    for (int top = 0; top < source.height(); top += kBandRows) {
+        append(m_bytes, {ESC, '*', 33, width % 256, width / 256});
+        band.fill('\0');
+        char* columns = band.data();
+        // Row by row, so that each row's pixels are read in memory order.
+        for (int dot = 0; dot < kBandRows && top + dot < source.height(); ++dot) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(top + dot));
+            const char mask = char(0x80 >> (dot % 8));
+            for (int x = 0; x < width; ++x) {
+                if (isDark(pixels[x]))
+                    columns[x * 3 + dot / 8] = char(columns[x * 3 + dot / 8] | mask);
+            }
+        }
+        m_bytes += band;
+        m_bytes += LF;
+    }
+    append(m_bytes, {ESC, '2'});
+}
+
 void EscPosGenerator::cut(bool partial)
 {
     append(m_bytes, {GS, 'V', partial ? 1 : 0});
+}
+
+void EscPosGenerator::feedAndCut()
+{
+    feed(5);
+    append(m_bytes, {GS, 'V', 48});
 }
 
 void EscPosGenerator::beep(uchar times, uchar duration)
@@ -157,7 +206,9 @@ void EscPosGenerator::segment(const QByteArray& text, int startColumn, int width
     const int position = positionOf(text, startColumn, width, styles);
     append(m_bytes, {ESC, '$', position % 256, position / 256});
     applyStyles(styles);
-    append(m_bytes, {FS, '.', ESC, 't', m_codeTableNumber});
+    append(m_bytes, {FS, '.'});
+    if (m_selectsCodeTable)
+        append(m_bytes, {ESC, 't', m_codeTableNumber});
     m_bytes += text;
 }
 

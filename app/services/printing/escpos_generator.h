@@ -45,6 +45,18 @@ public:
 
     // ESC @ (printer reset) followed by ESC t n.
     void initialize();
+    // Whether text segments select the code table (ESC t n); they do unless told otherwise. The
+    // event tickets send their Latin-1 text without it.
+    void setSelectsCodeTable(bool selects) { m_selectsCodeTable = selects; }
+    // ESC M 1: the smaller font B from here on.
+    void fontB();
+    // A column bit image (ESC * 33, 24 dots high per band) with the style of a text line (no
+    // position, no line feed), framed by line spacing 0 (ESC 3 0) and the default one (ESC 2).
+    // A dark pixel (isDark) prints; the last band is completed with rows that print nothing.
+    void bitImageBands(const QImage& picture, const EscPosStyles& styles);
+    // Opaque and darker than the middle grey by ITU-R BT.601 luma, under which the brand colour
+    // 0xDC5D2A still prints.
+    static bool isDark(QRgb pixel);
     // A whole-line segment followed by 1 + linesAfter line feeds.
     void line(const QByteArray& text, const EscPosStyles& styles = {}, int linesAfter = 0);
     void line(const QString& text, const EscPosStyles& styles = {}, int linesAfter = 0);
@@ -57,8 +69,12 @@ public:
     // A raster bit image (GS v 0): dark pixels print; the image is scaled down to the
     // printable width when wider.
     void image(const QImage& picture, EscPosAlign align = EscPosAlign::center);
+    // ESC d n: prints what is buffered and feeds n lines (0..255).
+    void printAndFeed(int lines);
     // GS V 1 (partial) or GS V 0 (full).
     void cut(bool partial = true);
+    // Five empty lines, then a full cut (GS V 48): the paper leaves the cutter past the text.
+    void feedAndCut();
     // ESC B n t: n beeps of t × 50 ms.
     void beep(uchar times, uchar duration);
     // ESC p m t1 t2: a pulse on the cash drawer pin, on for t1 × 2 ms, off for t2 × 2 ms.
@@ -81,4 +97,5 @@ private:
     int m_codeTableNumber;
     QByteArray m_bytes;
     EscPosStyles m_sent; // the style the printer holds now
+    bool m_selectsCodeTable = true;
 };

@@ -6,6 +6,7 @@
 #include "app/services/printing/windows_raw_printer_service.h"
 
 #include <QDebug>
+#include <QRegularExpression>
 
 const QString PrinterTransportOrder::bluetooth = QStringLiteral("bluetooth");
 const QString PrinterTransportOrder::comPort = QStringLiteral("windows_bt_com");
@@ -58,21 +59,38 @@ QStringList PrinterTransportOrder::transportsToTry(const QString& lastType)
     return types;
 }
 
+bool PrinterTransportOrder::isLikelyBluetoothAddress(const QString& text)
+{
+    static const QRegularExpression pairs(QStringLiteral("^[0-9A-Fa-f]{2}([:-][0-9A-Fa-f]{2}){5}$"));
+    static const QRegularExpression plain(QStringLiteral("^[0-9A-Fa-f]{12}$"));
+    const QString trimmed = text.trimmed();
+    return !trimmed.isEmpty() && (pairs.match(trimmed).hasMatch() || plain.match(trimmed).hasMatch());
+}
+
 QCoro::Task<bool> PrinterTransportOrder::send(QByteArray ticket, QPointer<QWidget> context,
                                               OnDeviceConnected onDeviceConnected) const
 {
     // The transports run on copies of the parts, so that this order may go before they finish.
     const PrinterTransportOrder order(m_windows, m_bluetooth);
     try {
-        co_return co_await order.sendThroughTransports(std::move(ticket), context, std::move(onDeviceConnected));
+        const Outcome outcome = co_await order.sendThroughTransports(std::move(ticket), std::move(onDeviceConnected), false);
+        if (!outcome.ok)
+            print_notice::show(context, kAllFailed);
+        co_return outcome.ok;
     } catch (const std::exception& error) {
         qWarning().noquote() << "[RECEIPT-PRINT] bluetooth print error: " + QString::fromUtf8(error.what());
     }
     co_return false;
 }
 
-QCoro::Task<bool> PrinterTransportOrder::sendThroughTransports(QByteArray ticket, QPointer<QWidget> context,
-                                                               OnDeviceConnected onDeviceConnected) const
+QCoro::Task<PrinterTransportOrder::Outcome> PrinterTransportOrder::deliver(QByteArray ticket, bool strictBluetoothAddress) const
+{
+    const PrinterTransportOrder order(m_windows, m_bluetooth);
+    co_return co_await order.sendThroughTransports(std::move(ticket), {}, strictBluetoothAddress);
+}
+
+QCoro::Task<PrinterTransportOrder::Outcome> PrinterTransportOrder::sendThroughTransports(
+    QByteArray ticket, OnDeviceConnected onDeviceConnected, bool strictBluetoothAddress) const
 {
     // Each setting is awaited in a statement of its own: g++ 12 mishandles the temporaries of a
     // co_await inside a conditional expression.
@@ -87,19 +105,24 @@ QCoro::Task<bool> PrinterTransportOrder::sendThroughTransports(QByteArray ticket
     targets.bluetoothName = trimmedOrEmpty(bluetoothName);
     targets.comPort = isComPortName(targets.bluetoothAddress) ? targets.bluetoothAddress : trimmedOrEmpty(serialPort);
     targets.windowsPrinter = trimmedOrEmpty(windowsPrinter);
+    if (strictBluetoothAddress && !isLikelyBluetoothAddress(targets.bluetoothAddress))
+        targets.bluetoothAddress.clear();
 
+    Outcome outcome;
     const QStringList types = transportsToTry(trimmedOrEmpty(lastType));
     for (const QString& type : types) {
-        if (co_await tryTransport(type, targets, ticket, onDeviceConnected))
-            co_return true;
+        if (co_await tryTransport(type, targets, ticket, onDeviceConnected, outcome.lastFailure)) {
+            outcome.ok = true;
+            break;
+        }
     }
-    print_notice::show(context, kAllFailed);
-    co_return false;
+    co_return outcome;
 }
 
 QCoro::Task<bool> PrinterTransportOrder::tryTransport(const QString& type, const Targets& targets,
                                                       const QByteArray& ticket,
-                                                      const OnDeviceConnected& onDeviceConnected) const
+                                                      const OnDeviceConnected& onDeviceConnected,
+                                                      QString& lastFailure) const
 {
     bool ok = false;
     if (type == bluetooth) {
@@ -120,11 +143,17 @@ QCoro::Task<bool> PrinterTransportOrder::tryTransport(const QString& type, const
     } else if (type == comPort) {
         if (targets.comPort.isEmpty())
             co_return false;
-        ok = (co_await m_windows->printEscPosToComPort(ticket, targets.comPort)).ok;
+        const PrinterSendResult result = co_await m_windows->printEscPosToComPort(ticket, targets.comPort);
+        ok = result.ok;
+        if (!ok)
+            lastFailure = QStringLiteral("COM(%1), err=%2").arg(targets.comPort).arg(result.code);
     } else if (type == spooler) {
         if (targets.windowsPrinter.isEmpty())
             co_return false;
-        ok = (co_await m_windows->printEscPos(ticket, targets.windowsPrinter)).ok;
+        const PrinterSendResult result = co_await m_windows->printEscPos(ticket, targets.windowsPrinter);
+        ok = result.ok;
+        if (!ok)
+            lastFailure = QStringLiteral("RAW(%1), err=%2").arg(targets.windowsPrinter).arg(result.code);
     } else {
         co_return false;
     }

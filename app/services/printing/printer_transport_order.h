@@ -22,6 +22,14 @@ class PrinterTransportOrder {
 public:
     using OnDeviceConnected = std::function<void(const platform::BluetoothPrinterDevice&)>;
 
+    // How a delivery ended: ok when a transport took the ticket; otherwise the last transport
+    // that failed with its error code ("COM(COM4), err=121", "RAW(Caisse 1), err=1801"), empty
+    // when none was configured.
+    struct Outcome {
+        bool ok = false;
+        QString lastFailure;
+    };
+
     // The transport names, as the last configured type stores them.
     static const QString bluetooth;
     static const QString comPort;  // "windows_bt_com"
@@ -37,16 +45,25 @@ public:
     // there). onDeviceConnected is told of a Bluetooth printer that took the ticket.
     QCoro::Task<bool> send(QByteArray ticket, QPointer<QWidget> context, OnDeviceConnected onDeviceConnected = {}) const;
 
+    // Sends the ticket and shows nothing: the caller tells the outcome. With
+    // strictBluetoothAddress, the Bluetooth transport is tried only for an address that looks
+    // like one (isLikelyBluetoothAddress).
+    QCoro::Task<Outcome> deliver(QByteArray ticket, bool strictBluetoothAddress = false) const;
+
+    // Six pairs of hexadecimal digits separated by ":" or "-" (mixed or not), or twelve
+    // hexadecimal digits, once trimmed.
+    static bool isLikelyBluetoothAddress(const QString& text);
+
     // The order the transports are tried in: lastType first when there is one, then the three
     // transports, each once.
     static QStringList transportsToTry(const QString& lastType);
 
 private:
     struct Targets;
-    QCoro::Task<bool> sendThroughTransports(QByteArray ticket, QPointer<QWidget> context,
-                                            OnDeviceConnected onDeviceConnected) const;
+    QCoro::Task<Outcome> sendThroughTransports(QByteArray ticket, OnDeviceConnected onDeviceConnected,
+                                               bool strictBluetoothAddress) const;
     QCoro::Task<bool> tryTransport(const QString& type, const Targets& targets, const QByteArray& ticket,
-                                   const OnDeviceConnected& onDeviceConnected) const;
+                                   const OnDeviceConnected& onDeviceConnected, QString& lastFailure) const;
 
     std::shared_ptr<WindowsRawPrinterService> m_windows;
     std::shared_ptr<platform::BluetoothPrinterConnector> m_bluetooth;

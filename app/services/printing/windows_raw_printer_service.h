@@ -79,6 +79,9 @@ public:
     static QCoro::Task<> setPreferredCodeTable(QString name);
     static QCoro::Task<std::optional<QString>> getPreferredBtComPort();
     static QCoro::Task<> setPreferredBtComPort(QString port);
+    // Forgets the COM port, and the last configured type when it is that port ("windows_bt_com"),
+    // so that no receipt goes to a printer that was removed. The auto-cut choice stays.
+    static QCoro::Task<> clearBtComPort();
     static QCoro::Task<bool> getBtAutoCutEnabled();
     static QCoro::Task<> setBtAutoCutEnabled(bool enabled);
     // Forgets the Windows printer, its code table, mode and paper; the COM port, the auto-cut

@@ -140,3 +140,11 @@ QCoro::Task<> WindowsRawPrinterService::clearConfiguration()
                             StorageKeys::winPrinterModeChosen, StorageKeys::winA4PaperSize})
         co_await LocalStorage(key).removeData();
 }
+
+QCoro::Task<> WindowsRawPrinterService::clearBtComPort()
+{
+    co_await LocalStorage(StorageKeys::winBtComPort).removeData();
+    PrinterLastConfigService& lastConfig = PrinterLastConfigService::instance();
+    if (co_await lastConfig.getLastConfiguredType() == QStringLiteral("windows_bt_com"))
+        co_await LocalStorage(StorageKeys::printerLastConfigType).removeData();
+}

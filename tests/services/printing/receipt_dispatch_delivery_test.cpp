@@ -50,22 +50,11 @@ class ReceiptDispatchDeliveryTest : public TempStoreTest {
 protected:
     static void SetUpTestSuite()
     {
-        s_ticketDevice = new QTcpServer;
-        s_officeDevice = new QTcpServer;
-        s_cups = new PrivateCupsServer;
-        if (!s_ticketDevice->listen(QHostAddress::LocalHost) || !s_officeDevice->listen(QHostAddress::LocalHost)
-            || !s_cups->start({{kTicketQueue, s_ticketDevice->serverPort()}, {kOfficeQueue, s_officeDevice->serverPort()}}))
-            return;
-        // libcups (and Qt's printing on top of it) reads the server once, at its first use.
-        qputenv("CUPS_SERVER", s_cups->socketPath().toLocal8Bit());
-        s_ready = true;
+        s_queues = new TicketAndOfficeQueues;
+        s_queues->start(kTicketQueue, kOfficeQueue);
     }
-    static void TearDownTestSuite()
-    {
-        delete s_cups;
-        delete s_officeDevice;
-        delete s_ticketDevice;
-    }
+    static void TearDownTestSuite() { delete s_queues; }
+
     void SetUp() override
     {
         TempStoreTest::SetUp();
@@ -80,15 +69,12 @@ protected:
 
     void requireCups()
     {
-        if (!s_ready && s_cups->error() == PrivateCupsServer::kNotInstalled)
+        if (s_queues->isCupsMissing())
             GTEST_SKIP() << "cupsd is not installed (scripts/setup.sh installs it)";
-        ASSERT_TRUE(s_ready) << s_cups->error().toStdString();
+        ASSERT_TRUE(s_queues->isReady()) << s_queues->error().toStdString();
     }
 
-    static inline QTcpServer* s_ticketDevice = nullptr;
-    static inline QTcpServer* s_officeDevice = nullptr;
-    static inline PrivateCupsServer* s_cups = nullptr;
-    static inline bool s_ready = false;
+    static inline TicketAndOfficeQueues* s_queues = nullptr;
 };
 
 TEST_F(ReceiptDispatchDeliveryTest, ATicketPrinterOfTheSpoolerGetsTheTicketUnchanged)
@@ -96,7 +82,7 @@ TEST_F(ReceiptDispatchDeliveryTest, ATicketPrinterOfTheSpoolerGetsTheTicketUncha
     requireCups();
     QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(kTicketQueue));
     ASSERT_TRUE(print(sampleSale(), false));
-    EXPECT_EQ(receiveOneJob(*s_ticketDevice).toHex(' ').toStdString(), ticketOf(sampleSale()).toHex(' ').toStdString());
+    EXPECT_EQ(receiveOneJob(s_queues->ticketDevice()).toHex(' ').toStdString(), ticketOf(sampleSale()).toHex(' ').toStdString());
 }
 
 TEST_F(ReceiptDispatchDeliveryTest, AnOfficePrinterGetsTheDocumentThroughThePrintingService)
@@ -105,7 +91,7 @@ TEST_F(ReceiptDispatchDeliveryTest, AnOfficePrinterGetsTheDocumentThroughThePrin
     QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(kOfficeQueue));
     ASSERT_EQ(QCoro::waitFor(WindowsRawPrinterService::getPrinterMode()), QStringLiteral("a4"));
     ASSERT_TRUE(print(sampleSale(), false));
-    const QByteArray job = receiveOneJob(*s_officeDevice);
+    const QByteArray job = receiveOneJob(s_queues->officeDevice());
     ASSERT_TRUE(job.startsWith("%PDF")) << job.left(64).toStdString();
     pdf_tools::writePreview(job, QStringLiteral("receipt-a4-through-cups"));
     EXPECT_EQ(pdf_tools::outOfOrder(pdf_tools::text(job),

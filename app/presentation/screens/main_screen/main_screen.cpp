@@ -8,6 +8,7 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/theme_brightness.h"
 #include "app/presentation/navigation/screen_routes.h"
+#include "app/presentation/navigation/tab_back_guard.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/main_screen/tab_screens.h"
 #include "app/presentation/screens/main_screen/update_card.h"
@@ -372,6 +373,10 @@ QCoro::Task<> MainScreen::_downloadAndInstallWindowsUpdate()
 
 void MainScreen::onBackRequested()
 {
+    if (auto* tab = dynamic_cast<TabBackGuard*>(currentTab()); tab && tab->answersBack()) {
+        tab->onBackRequested();
+        return;
+    }
     confirmExit(this);
 }
 

@@ -1,8 +1,11 @@
 #include "app/presentation/screens/main_screen/tab_screens.h"
 
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
 #include "app/presentation/screens/orders/orders_screen.h"
 #include "app/presentation/screens/home_tabs/account_screen/account_screen.h"
 #include "app/presentation/screens/home_tabs/pos/sale_history_screen.h"
+#include "app/presentation/screens/products/products_screen.h"
+#include "app/presentation/screens/ticketing/sell_tickets_screen.h"
 
 // One line per tab screen that the application ships:
 //     {TabScreen::sellProducts, [] { return new SellProductsScreen; }},
@@ -14,6 +17,9 @@ const std::map<TabScreen, Factory>& builtInFactories()
         {TabScreen::orders, [] { return new OrdersScreen; }},
         {TabScreen::account, [] { return new AccountScreen; }},
         {TabScreen::saleHistory, [] { return new SaleHistoryScreen; }},
+        {TabScreen::products, [] { return new ProductsScreen; }},
+        {TabScreen::sellProducts, [] { return new SellProductsScreen; }},
+        {TabScreen::sellTickets, [] { return new SellTicketsScreen; }},
     };
     return factories;
 }

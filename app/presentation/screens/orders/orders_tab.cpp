@@ -1,8 +1,7 @@
 #include "app/presentation/screens/orders/orders_tab.h"
 
-#include "app/presentation/components/custom_error_widget.h"
-#include "app/presentation/components/loader.h"
 #include "app/presentation/components/order_tile.h"
+#include "app/presentation/components/request_state_pages.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/orders/order_details_screen.h"
@@ -19,35 +18,22 @@ namespace {
 
 enum Page { nothingPage, loadingPage, errorPage, emptyPage, listPage };
 
-template <typename State>
-bool is(const MerchantStatePtr& state)
-{
-    return stateAs<State>(state) != nullptr;
-}
-
 template <typename... States>
 bool isAny(const MerchantStatePtr& state)
 {
-    return (is<States>(state) || ...);
+    return (stateIs<States>(state) || ...);
 }
 
 template <typename Event, typename Loading, typename Success, typename Error>
 OrdersTabKind kind(int index, const char* objectName, const char* french, const char* english, OrderStatus status,
                    std::function<bool(const MerchantStatePtr&)> reloadsAfter)
 {
-    return {index,
+    return {ListRequest<OrderModel>::of<Event, Loading, Success, Error>(),
+            index,
             QString::fromLatin1(objectName),
             QString::fromUtf8(french),
             QString::fromUtf8(english),
             status,
-            [](MerchantBloc& bloc) { bloc.add(Event()); },
-            [](const MerchantStatePtr& state) -> std::optional<std::vector<OrderModel>> {
-                if (const auto* success = stateAs<Success>(state))
-                    return success->data;
-                return std::nullopt;
-            },
-            is<Loading>,
-            is<Error>,
             std::move(reloadsAfter)};
 }
 
@@ -80,12 +66,7 @@ OrdersTab::OrdersTab(const OrdersTabKind& kind, MerchantBloc* bloc, QWidget* par
 {
     setObjectName(kind.objectName);
     m_stack = new QStackedLayout(this);
-    m_stack->addWidget(new QWidget);
-    auto* loading = new QWidget;
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(loader(), 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
-    m_stack->addWidget(new CustomErrorWidget([this] { sendRequest(); }));
+    addRequestStatePages(m_stack, [this] { sendRequest(); });
     m_empty = styledLabel(QStringLiteral("noOrdersLabel"), 16, QFont::Bold, {},
                           AppLocalizations::of().choose(QStringLiteral("Aucune commande trouvée."), QStringLiteral("No orders found.")));
     m_empty->setAlignment(Qt::AlignCenter);

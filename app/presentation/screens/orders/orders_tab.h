@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/presentation/state/merchant_state.h"
+#include "app/presentation/state/list_request.h"
 #include "app/utils/enums.h"
 
 #include <QWidget>
@@ -15,19 +15,14 @@ class QLabel;
 class QListView;
 class QStackedLayout;
 
-// One of the five order lists of the orders screen, by its place in the tab bar.
-struct OrdersTabKind {
+// One of the five order lists of the orders screen, by its place in the tab bar, and the list
+// request it follows.
+struct OrdersTabKind : ListRequest<OrderModel> {
     int index;
     QString objectName; // "newOrdersTab", ...
     QString french;
     QString english;
     OrderStatus status; // handed to each order's card
-    // Sends the tab's list request.
-    std::function<void(MerchantBloc&)> request;
-    // The list of the tab's success state, or of nothing.
-    std::function<std::optional<std::vector<OrderModel>>(const MerchantStatePtr&)> list;
-    std::function<bool(const MerchantStatePtr&)> isLoading;
-    std::function<bool(const MerchantStatePtr&)> isError;
     // The states after which the tab asks for its list again.
     std::function<bool(const MerchantStatePtr&)> reloadsAfter;
 

@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+
+#include <algorithm>
 #include <QToolButton>
 
 namespace {
@@ -211,6 +213,13 @@ TEST_F(MainScreenTest, A401OnAnyRequestReplacesEveryPageWithAFreshLoginScreen)
     root->navigator().push(new QWidget);
     ASSERT_EQ(root->navigator().depth(), 2);
     QPointer<MainScreen> watched(screen);
+    // The balance the main screen asks for when it opens is answered before the backend turns
+    // to 401 (with the selling tab's catalogue requests it may still be on its way).
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(backend->requests().begin(), backend->requests().end(),
+                           [](const RecordedRequest& r) { return r.address == kBalanceAddress; });
+    }));
+    QTest::qWait(50);
 
     backend->on("GET", kBalanceAddress).reply(401, "{}");
     QCoro::waitFor(ApiRequests::accountBalanceRequest());

@@ -23,6 +23,7 @@
 #include "support/app_root.h"
 #include "support/audio_fakes.h"
 #include "support/backend_fixture.h"
+#include "support/failure_replies.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -277,26 +278,10 @@ TEST_F(OrdersScreenTest, AcceptingSucceedsOnlyOnTrueAndShowsTheOrdersInProgress)
     EXPECT_EQ(child<QLabel>(details, "orderDetailsTitle")->text(), QStringLiteral("#CMD-S-1"));
     EXPECT_EQ(child<QLabel>(details, "orderTotal")->text(), QStringLiteral("TOTAL COMMANDE: 4501 F CFA"));
 
-    const struct {
-        const char* what;
-        int status;
-        QByteArray body;
-    } failures[] = {
-        {"false", 200, "false"},
-        {"the text true", 200, "\"true\""},
-        {"a server error", 500, "true"},
-        {"a time-out", -1, ""},
-        {"no network", 0, ""},
-    };
     orderActionTimeLimit = 300ms;
-    for (const auto& failure : failures) {
+    for (const FailureReply& failure : actionFailures()) {
         SCOPED_TRACE(failure.what);
-        if (failure.status == 0)
-            backend->refuse(QStringLiteral("tg.merchant-backend.test"));
-        else if (failure.status < 0)
-            backend->on("POST", kAccept).hang();
-        else
-            backend->on("POST", kAccept).reply(failure.status, failure.body);
+        arm(*backend, "POST", kAccept, failure);
         QTest::mouseClick(child<QAbstractButton>(details, "acceptOrderButton"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return shownMessage() == kError; }));
         ASSERT_TRUE(waitUntil([&] { return child<QAbstractButton>(details, "acceptOrderButton") != nullptr; })) << "the buttons are back";

@@ -33,6 +33,9 @@
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/theme_mode_cubit.h"
+#include "app/services/display/customer_display_service.h"
+#include "app/services/printing/bluetooth_printer_service.h"
+#include "app/services/printing/windows_raw_printer_service.h"
 #include "app/utils/app_log.h"
 #include "app/utils/automatic_cash_register_provider.h"
 #include "app/utils/double_print_provider.h"
@@ -42,6 +45,7 @@
 #include "app/utils/offline_data_manager.h"
 #include "app/utils/permissions.h"
 #include "app/utils/unawaited.h"
+#include "platform/bluetooth_printer_connector.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -142,9 +146,21 @@ T* holder(RootRegistry* registry, RootHolder slot)
 
 } // namespace
 
+AccountScreen::Devices AccountScreen::Devices::system()
+{
+    return {std::make_shared<WindowsRawPrinterService>(), platform::createBluetoothPrinterConnector(),
+            &CustomerDisplayService::instance()};
+}
+
 AccountScreen::AccountScreen(std::optional<BeneficiaryType> module, QWidget* parent)
+    : AccountScreen(module, Devices::system(), parent)
+{
+}
+
+AccountScreen::AccountScreen(std::optional<BeneficiaryType> module, Devices devices, QWidget* parent)
     : QWidget(parent)
     , accountType_(module)
+    , m_devices(std::move(devices))
 {
     setObjectName(QStringLiteral("accountScreen"));
     RootRegistry* registry = RootRegistry::of(this);
@@ -173,6 +189,8 @@ AccountScreen::AccountScreen(std::optional<BeneficiaryType> module, QWidget* par
         connect(m_doublePrint, &DoublePrintProvider::changed, this, &AccountScreen::refresh);
     if (m_automaticCashRegister)
         connect(m_automaticCashRegister, &AutomaticCashRegisterProvider::changed, this, &AccountScreen::refresh);
+    // A printer set or removed elsewhere (a set-up wizard) shows here too.
+    connect(&BluetoothPrinterService::preferredPrinterRevision(), &IntNotifier::changed, this, &AccountScreen::scheduleBuild);
 }
 
 AccountScreen::~AccountScreen() = default;
@@ -474,28 +492,91 @@ QFrame* AccountScreen::buildSettingsCard()
     return frame;
 }
 
-// "Imprimante Windows" (subtitle "USB, Réseau"): the spooler printer, its code table and mode.
+// "Imprimante Windows": the spooler printer, its mode, paper, code table and test prints.
 QWidget* AccountScreen::windowsPrinterSection()
 {
-    return nullptr;
+    ExpansionEntry* entry = sectionEntry(QStringLiteral("windowsPrinterEntry"), entryIcon(AccountIcon::print),
+                                         QStringLiteral("Imprimante Windows"), QStringLiteral("USB, Réseau"));
+    unawaited(fillWindowsPrinterSection(entry));
+    return entry;
 }
 
-// "Afficheur Client (VFD)" (subtitle "PO-DU220U / Port COM"): the customer display's port.
+// "Afficheur Client (VFD)": the customer display's port.
 QWidget* AccountScreen::customerDisplaySection()
 {
-    return nullptr;
+    ExpansionEntry* entry = sectionEntry(QStringLiteral("customerDisplayEntry"), entryIcon(AccountIcon::devices),
+                                         QStringLiteral("Afficheur Client (VFD)"), QStringLiteral("PO-DU220U / Port COM"));
+    unawaited(fillCustomerDisplaySection(entry));
+    return entry;
 }
 
-// "Imprimante Bluetooth": the serial or Bluetooth ticket printer.
+// "Imprimante Bluetooth": the ticket printer paired as a serial port.
 QWidget* AccountScreen::bluetoothPrinterSection()
 {
-    return nullptr;
+    ExpansionEntry* entry = sectionEntry(QStringLiteral("bluetoothPrinterEntry"), entryIcon(AccountIcon::print),
+                                         QStringLiteral("Imprimante Bluetooth"), QString());
+    unawaited(fillBluetoothPrinterSection(entry));
+    return entry;
 }
 
 // "Modifier message pied de ticket", "Regler espaces bas du ticket", "Réinitialiser espaces bas".
 QWidget* AccountScreen::receiptEditorsSection()
 {
-    return nullptr;
+    auto* editors = new QWidget;
+    editors->setObjectName(QStringLiteral("receiptEditors"));
+    auto* column = new QVBoxLayout(editors);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    const QIcon icon = shellIcon(ShellIcon::receipt, Qt::black, kEntryIconSize);
+    column->addWidget(tile(QStringLiteral("receiptFooterTile"), {.icon = icon,
+                                                                 .title = QStringLiteral("Modifier message pied de ticket"),
+                                                                 .onTap = [this] { unawaited(_editReceiptFooterMessage()); }}));
+    column->addWidget(tile(QStringLiteral("bottomMarginTile"), {.icon = icon,
+                                                                .title = QStringLiteral("Regler espaces bas du ticket"),
+                                                                .onTap = [this] { unawaited(editBottomMargin()); }}));
+    column->addWidget(tile(QStringLiteral("bottomMarginResetTile"), {.icon = icon,
+                                                                     .title = QStringLiteral("Réinitialiser espaces bas"),
+                                                                     .onTap = [this] { unawaited(resetBottomMargin()); }}));
+    return editors;
+}
+
+ExpansionEntry* AccountScreen::sectionEntry(const QString& objectName, const QIcon& icon, const QString& title,
+                                            const QString& subtitle)
+{
+    auto* entry = new ExpansionEntry(objectName, {.icon = icon, .title = title, .subtitle = subtitle});
+    entry->setExpanded(m_openSections.contains(objectName));
+    connect(entry, &ExpansionEntry::expansionChanged, this, [this, objectName](bool open) {
+        if (open)
+            m_openSections.insert(objectName);
+        else
+            m_openSections.remove(objectName);
+    });
+    return entry;
+}
+
+QCoro::Task<> AccountScreen::storeSetting(const char* key, QVariant value)
+{
+    co_await rebuildAfter([](QString storedKey, QVariant storedValue) -> QCoro::Task<> {
+        co_await LocalStorage(storedKey).setData(storedValue);
+    }(QString::fromUtf8(key), std::move(value)));
+}
+
+QCoro::Task<> AccountScreen::rebuildAfter(QCoro::Task<> change)
+{
+    QPointer<AccountScreen> self(this);
+    co_await std::move(change);
+    if (self)
+        scheduleBuild();
+}
+
+void AccountScreen::showSuccess(const QString& message)
+{
+    snackBar(this, message, messageOptions(MessageKind::success));
+}
+
+void AccountScreen::showFailure(const QString& message)
+{
+    snackBar(this, message, messageOptions(MessageKind::failure));
 }
 
 ExpansionEntry* AccountScreen::buildSocialEntry()

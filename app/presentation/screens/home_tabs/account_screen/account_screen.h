@@ -4,11 +4,20 @@
 #include "app/utils/enums.h"
 
 #include <QPointer>
+#include <QSet>
+#include <QVariant>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
+
+namespace platform {
+class BluetoothPrinterConnector;
+}
+class CustomerDisplayService;
+class WindowsRawPrinterService;
 
 class AutomaticCashRegisterProvider;
 class DoublePrintProvider;
@@ -17,6 +26,7 @@ class LanguageCubit;
 class MerchantBloc;
 class QAbstractButton;
 class QFrame;
+class QIcon;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -37,7 +47,18 @@ class ToggleSwitch;
 class AccountScreen : public QWidget {
     Q_OBJECT
 public:
+    // The devices the printer and display settings list, test and print to.
+    struct Devices {
+        std::shared_ptr<WindowsRawPrinterService> windows; // spooler printers and serial ports
+        std::shared_ptr<platform::BluetoothPrinterConnector> bluetooth;
+        CustomerDisplayService* display = nullptr;
+
+        // The OS's spooler, serial ports and Bluetooth connector, and the shared display.
+        static Devices system();
+    };
+
     explicit AccountScreen(std::optional<BeneficiaryType> module = std::nullopt, QWidget* parent = nullptr);
+    AccountScreen(std::optional<BeneficiaryType> module, Devices devices, QWidget* parent = nullptr);
     ~AccountScreen() override;
 
     BeneficiaryType accountType() const { return accountType_.value_or(BeneficiaryType::pos); }
@@ -51,6 +72,8 @@ public:
     QCoro::Task<> fetchBalance();
     // Opens the password sheet.
     void _updatePassword();
+    // The footer editor: "Message bas de ticket", stored under "receipt_footer".
+    QCoro::Task<> _editReceiptFooterMessage();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -76,6 +99,37 @@ private:
     QWidget* customerDisplaySection();
     QWidget* bluetoothPrinterSection();
     QWidget* receiptEditorsSection();
+    // An expandable entry of those sections that stays open or closed across rebuilds.
+    ExpansionEntry* sectionEntry(const QString& objectName, const QIcon& icon, const QString& title, const QString& subtitle);
+    // Stores a setting as it is and rebuilds.
+    QCoro::Task<> storeSetting(const char* key, QVariant value);
+    // Waits for a change of the settings, then rebuilds (while the screen is there).
+    QCoro::Task<> rebuildAfter(QCoro::Task<> change);
+    void showSuccess(const QString& message);
+    void showFailure(const QString& message);
+
+    // Windows spooler printer (account_windows_printer.cpp).
+    QCoro::Task<> fillWindowsPrinterSection(QPointer<ExpansionEntry> entry);
+    QCoro::Task<> chooseWindowsPrinter();
+    QCoro::Task<> chooseWindowsCodeTable(QString table);
+    QCoro::Task<> printWindowsTestTicket();
+    // One spooler job to the preferred printer; sent, or failure with the error code for %1.
+    QCoro::Task<> printOnWindowsPrinter(QByteArray bytes, QString sent, QString failure);
+    QCoro::Task<> removeWindowsPrinter();
+    // Bluetooth or serial ticket printer (account_bluetooth_printer.cpp).
+    QCoro::Task<> fillBluetoothPrinterSection(QPointer<ExpansionEntry> entry);
+    QCoro::Task<> chooseBluetoothPort();
+    QCoro::Task<> changeBluetoothBottomFeed(int lines);
+    QCoro::Task<> printBluetoothTest();
+    QCoro::Task<> removeBluetoothPrinter();
+    // Customer display (account_customer_display.cpp).
+    QCoro::Task<> fillCustomerDisplaySection(QPointer<ExpansionEntry> entry);
+    QCoro::Task<> chooseDisplayPort();
+    QCoro::Task<> testDisplay();
+    QCoro::Task<> removeDisplay();
+    // Receipt footer and bottom margin (account_receipt_editors.cpp).
+    QCoro::Task<> editBottomMargin();
+    QCoro::Task<> resetBottomMargin();
 
     void onMerchantState(const MerchantStatePtr& state);
     void onPosButton();
@@ -93,6 +147,8 @@ private:
     QCoro::Task<> logout();
 
     std::optional<BeneficiaryType> accountType_;
+    Devices m_devices;
+    QSet<QString> m_openSections;
     QPointer<MerchantBloc> m_bloc;
     QPointer<DoublePrintProvider> m_doublePrint;
     QPointer<AutomaticCashRegisterProvider> m_automaticCashRegister;

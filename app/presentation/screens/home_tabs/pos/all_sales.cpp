@@ -12,6 +12,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/home_tabs/pos/offline_pending_sales.h"
 #include "app/presentation/screens/home_tabs/pos/offline_sale_retry.h"
+#include "app/presentation/screens/home_tabs/pos/history_period.h"
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 #include "app/presentation/screens/home_tabs/pos/sale_date_picker.h"
 #include "app/presentation/screens/home_tabs/pos/sale_list_model.h"
@@ -45,69 +46,6 @@ const QColor kValidatedGreen = QColor::fromRgba(0xFF2E7D32);
 const QColor kCancelledRed = QColor::fromRgba(0xFFD32F2F);
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 const QString kOfflineMessage = QStringLiteral("Mode hors ligne: affichage des ventes du jour en cache local.");
-
-const char* filterName(AllSales::SaleFilter filter)
-{
-    switch (filter) {
-    case AllSales::SaleFilter::today: return "today";
-    case AllSales::SaleFilter::thisWeek: return "thisWeek";
-    case AllSales::SaleFilter::thisMonth: return "thisMonth";
-    case AllSales::SaleFilter::custom: return "custom";
-    }
-    return "today";
-}
-
-QString filterLabel(AllSales::SaleFilter filter)
-{
-    const AppLocalizations& l = AppLocalizations::of();
-    switch (filter) {
-    case AllSales::SaleFilter::today: return l.choose(QStringLiteral("Aujourd'hui"), QStringLiteral("Today"));
-    case AllSales::SaleFilter::thisWeek: return l.choose(QStringLiteral("Cette semaine"), QStringLiteral("This week"));
-    case AllSales::SaleFilter::thisMonth: return l.choose(QStringLiteral("Ce mois"), QStringLiteral("This month"));
-    case AllSales::SaleFilter::custom: return l.choose(QStringLiteral("Personnalisé"), QStringLiteral("Custom"));
-    }
-    return {};
-}
-
-QDateTime startOfDay(const QDateTime& moment)
-{
-    return QDateTime(moment.date(), QTime(0, 0));
-}
-
-QString shortDate(const QDateTime& moment)
-{
-    return LocaleFormat::date(moment, QStringLiteral("yMd"));
-}
-
-// A chip's text, its padding and its border; the selected chip's text is bold, so every chip is
-// kept wide enough for its bold text.
-constexpr int kChipFontPixels = 13;
-constexpr int kChipPadding = 16;
-
-QString chipStyle()
-{
-    // min-height keeps the chip at least twice its corner radius tall, or the corners stay square.
-    return QStringLiteral("QPushButton { border: 1px solid rgba(127,127,127,90); border-radius: 16px; padding: 6px %2px;"
-                          " min-height: 20px; font-size: %3px; background: transparent; }"
-                          "QPushButton:checked { background: %1; color: white; font-weight: 700; border-color: %1; }")
-        .arg(appColor.name())
-        .arg(kChipPadding)
-        .arg(kChipFontPixels);
-}
-
-void fitBoldText(QPushButton* chip)
-{
-    QFont bold = chip->font();
-    bold.setPixelSize(kChipFontPixels);
-    bold.setBold(true);
-    chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 2 * kChipPadding + 2 + 4);
-}
-
-QString dateFieldStyle()
-{
-    return QStringLiteral("QPushButton { border: 1px solid rgba(127,127,127,110); border-radius: 8px; padding: 8px 12px;"
-                          " text-align: left; font-size: 13px; background: transparent; }");
-}
 
 // One line of the summary: the label on the left, the amount on the right, in the colour.
 QWidget* summaryLine(QLabel*& label, QLabel*& amount, const QString& name, const QColor& color)
@@ -202,12 +140,8 @@ void AllSales::build()
 
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
-    for (SaleFilter filter : {SaleFilter::today, SaleFilter::thisWeek, SaleFilter::thisMonth, SaleFilter::custom}) {
-        auto* chip = new QPushButton;
-        chip->setObjectName(QStringLiteral("allSalesChip_") + QLatin1String(filterName(filter)));
-        chip->setCheckable(true);
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(chipStyle());
+    for (SaleFilter filter : kHistoryPeriods) {
+        QPushButton* chip = historyChip(QStringLiteral("allSalesChip_") + QLatin1String(periodName(filter)));
         connect(chip, &QPushButton::clicked, this, [this, filter] {
             _searchController->clear();
             unawaited(_applyFilter(filter));
@@ -226,7 +160,7 @@ void AllSales::build()
     m_endDate = new QPushButton;
     m_endDate->setObjectName(QStringLiteral("allSalesEndDate"));
     for (QPushButton* field : {m_startDate, m_endDate}) {
-        field->setStyleSheet(dateFieldStyle());
+        field->setStyleSheet(historyDateFieldStyle());
         field->setCursor(Qt::PointingHandCursor);
         dates->addWidget(field, 1);
     }
@@ -301,11 +235,8 @@ void AllSales::retranslate()
 {
     const AppLocalizations& l = AppLocalizations::of();
     _searchController->setPlaceholderText(l.choose(QStringLiteral("Rechercher par référence..."), QStringLiteral("Search by reference...")));
-    const SaleFilter filters[] = {SaleFilter::today, SaleFilter::thisWeek, SaleFilter::thisMonth, SaleFilter::custom};
-    for (size_t i = 0; i < m_chips.size(); ++i) {
-        m_chips[i]->setText(filterLabel(filters[i]));
-        fitBoldText(m_chips[i]);
-    }
+    for (size_t i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setText(periodLabel(kHistoryPeriods[i]));
     m_empty->setText(l.choose(QStringLiteral("Aucune vente trouvée"), QStringLiteral("No sales found")));
     present();
 }
@@ -327,9 +258,9 @@ void AllSales::present()
     const bool custom = _selectedFilter == SaleFilter::custom;
     m_customDates->setVisible(custom);
     m_period->setVisible(!custom);
-    m_period->setText(shortDate(_dateDebut) + QStringLiteral(" - ") + shortDate(_dateFin));
-    m_startDate->setText(l.choose(QStringLiteral("Date début"), QStringLiteral("Start date")) + QStringLiteral(": ") + shortDate(_dateDebut));
-    m_endDate->setText(l.choose(QStringLiteral("Date fin"), QStringLiteral("End date")) + QStringLiteral(": ") + shortDate(_dateFin));
+    m_period->setText(historyShortDate(_dateDebut) + QStringLiteral(" - ") + historyShortDate(_dateFin));
+    m_startDate->setText(l.choose(QStringLiteral("Date début"), QStringLiteral("Start date")) + QStringLiteral(": ") + historyShortDate(_dateDebut));
+    m_endDate->setText(l.choose(QStringLiteral("Date fin"), QStringLiteral("End date")) + QStringLiteral(": ") + historyShortDate(_dateFin));
 
     const QString unit = l.choose(QStringLiteral("ventes"), QStringLiteral("sales"));
     const SaleSummary summary = summarizeSales(_sales);
@@ -390,24 +321,9 @@ QCoro::Task<> AllSales::_initData()
 QCoro::Task<> AllSales::_applyFilter(SaleFilter filter)
 {
     _selectedFilter = filter;
-    const QDateTime now = currentLocalDateTime();
-    switch (filter) {
-    case SaleFilter::today:
-        _dateDebut = startOfDay(now);
-        _dateFin = now;
-        break;
-    case SaleFilter::thisWeek:
-        _dateDebut = now.addDays(-(now.date().dayOfWeek() - 1));
-        _dateFin = now;
-        break;
-    case SaleFilter::thisMonth:
-        _dateDebut = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
-        _dateFin = now;
-        break;
-    case SaleFilter::custom: break;
-    }
-    _dateDebut = startOfDay(_dateDebut);
-    _dateFin = startOfDay(_dateFin);
+    const PeriodDates dates = periodDates(filter, currentLocalDateTime(), {_dateDebut, _dateFin});
+    _dateDebut = dates.start;
+    _dateFin = dates.end;
     co_await _fetchSalesReport();
 }
 

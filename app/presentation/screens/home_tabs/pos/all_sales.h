@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/record.h"
+#include "app/presentation/screens/home_tabs/pos/history_period.h"
 #include "app/presentation/screens/home_tabs/pos/today_sales_cache_store.h"
 
 #include <QDateTime>
@@ -36,7 +37,7 @@ class SaleRowDelegate;
 class AllSales : public QWidget {
     Q_OBJECT
 public:
-    enum class SaleFilter { today, thisWeek, thisMonth, custom };
+    using SaleFilter = HistoryPeriod;
     static constexpr int kDetailCacheLimit = 60;
     static constexpr int kPrefetchLimit = 3;
 

@@ -1,9 +1,17 @@
 #pragma once
 
+#include "app/data/models/pos/cash_register_session_model.h"
+#include "app/presentation/screens/home_tabs/pos/cash_count_sheet.h"
+#include "app/presentation/screens/home_tabs/pos/finance_type.h"
+
 #include <QPointer>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 class AllSales;
+class CashRegisterBanner;
+class CashRegisterSessionProvider;
 class HistoryTabs;
 class QLabel;
 
@@ -12,6 +20,9 @@ class QLabel;
 // session's canCashIn; "Finance" and "Souscriptions" with "MOB.History.Finance" and
 // "MOB.History.Subscriptions"), the cash-register band's slot, and the selected tab's content.
 // "Ventes" holds "Tous" (AllSales) and, with "MOB.History.AllSellers", "Par vendeur".
+//
+// The cash-register band sits between the tab bar and the content; its sheets stay open while
+// their request runs, and the band ignores presses meanwhile.
 //
 // The screen starts when it is first shown (the main screen makes every tab's screen at once):
 // it reloads the cash-register session and makes the first tab's content. A tab's content is
@@ -34,6 +45,15 @@ public:
     AllSales* allSales() const;
     // Where the cash-register band goes; hidden (taking no room) while it holds nothing.
     QWidget* bannerSlot() const { return m_banner; }
+    // The band once the screen has started.
+    CashRegisterBanner* sessionBanner() const { return m_sessionBanner; }
+
+    // The band's actions: the count sheet, the close sheet, the summary of a closed session and
+    // the deposit (recettes) or withdrawal (depenses) sheet. Each returns when its route is gone.
+    QCoro::Task<> _openSession();
+    QCoro::Task<> _closeSession();
+    QCoro::Task<> _showSessionSummary(CashRegisterSessionSummaryModel summary);
+    QCoro::Task<> _addCashTransaction(FinanceType type);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -44,6 +64,14 @@ private:
     // Asks the application's cash-register session holder to reload (not awaited).
     void _loadSession();
     void retranslate();
+    void _buildSessionBanner();
+    CashRegisterSessionProvider* sessions() const;
+    // Runs one of the band's requests: the band ignores presses until it ends.
+    QCoro::Task<bool> openCounted(CashCountSheet::Count count);
+    QCoro::Task<bool> closeCounted(double amount, std::optional<QString> notes);
+    QCoro::Task<bool> sendMovement(FinanceType type, double amount, std::optional<QString> description);
+    void setRequestRunning(bool running);
+    void showFailure();
 
     bool _canSeeAllSellers = false;
     bool _canSeeCashIn = false;
@@ -53,5 +81,7 @@ private:
     QWidget* m_banner = nullptr;
     QLabel* m_title = nullptr;
     QPointer<AllSales> m_allSales;
+    CashRegisterBanner* m_sessionBanner = nullptr;
+    std::optional<CashRegisterSessionSummaryModel> m_closedSummary;
     bool m_started = false;
 };

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/home_tabs/pos/sale_list_model.h"
 
 #include "app/config/app_localizations.h"
+#include "app/presentation/screens/home_tabs/pos/history_texts.h"
 #include "app/presentation/screens/home_tabs/pos/offline_pending_sales.h"
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 #include "app/utils/locale_format.h"
@@ -44,8 +45,9 @@ const SaleListModel::Texts& SaleListModel::textsOf(int row) const
         const AppLocalizations& l = AppLocalizations::of();
         texts = Texts{QStringLiteral("Ref: ") + sale.reference, whenText(sale.date),
                       l.choose(QStringLiteral("Montant"), QStringLiteral("Amount")) + QStringLiteral(": ")
-                          + saleAmountText(resolvedSaleDisplayTotal(sale)),
-                      paymentLabel(sale), resolveSaleDisplayStatus(sale)};
+                          + (m_plainAmounts ? HistoryTexts::wholeAmount(resolvedSaleDisplayTotal(sale)) + QStringLiteral(" FCFA")
+                                            : saleAmountText(resolvedSaleDisplayTotal(sale))),
+                      m_plainAmounts ? QString() : paymentLabel(sale), resolveSaleDisplayStatus(sale)};
     }
     return *texts;
 }

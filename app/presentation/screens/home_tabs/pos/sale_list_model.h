@@ -25,6 +25,8 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setSales(std::vector<SaleHistoryModel> sales);
+    // The seller report's rows: "Montant: 1501 FCFA" in plain digits and no payment label.
+    void setPlainAmounts(bool plain) { m_plainAmounts = plain; }
     const std::vector<SaleHistoryModel>& sales() const { return m_sales; }
     const SaleHistoryModel& sale(int row) const { return m_sales.at(size_t(row)); }
 
@@ -48,5 +50,6 @@ private:
     const Texts& textsOf(int row) const;
 
     std::vector<SaleHistoryModel> m_sales;
+    bool m_plainAmounts = false;
     mutable std::vector<std::optional<Texts>> m_texts;
 };

@@ -125,8 +125,12 @@ void SaleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QString payment = index.data(SaleListModel::PaymentRole).toString();
     if (!payment.isEmpty())
         amount += QStringLiteral("  •  ") + payment;
+    if (m_boldAmount) {
+        painter->setFont(sizedFont(option.font, 13, QFont::Bold));
+        painter->setPen(text);
+    }
     painter->drawText(QRect(textLeft, y, textWidth, lineMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      lineMetrics.elidedText(amount, Qt::ElideRight, textWidth));
+                      QFontMetrics(painter->font()).elidedText(amount, Qt::ElideRight, textWidth));
 
     QColor tint = statusColor;
     tint.setAlphaF(0.12f);

@@ -16,6 +16,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The amount line in bold, in the text colour (the seller report's rows).
+    void setBoldAmount(bool bold) { m_boldAmount = bold; }
+
     // Where the "Réessayer" button of a not-synchronised row sits inside the row's rectangle.
     static QRect retryButtonRect(const QRect& row);
 
@@ -26,4 +29,7 @@ signals:
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+
+private:
+    bool m_boldAmount = false;
 };

@@ -15,11 +15,14 @@
 #include "app/presentation/screens/home_tabs/pos/screen_handles.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/windows_raw_printer_service.h"
+#include "app/config/app_themes.h"
+#include "app/data/models/numeric_payment/direct_payment_model.h"
 #include "app/utils/clock.h"
 #include "app/utils/enums.h"
 #include "app/utils/offline_data_manager.h"
 #include "platform/bluetooth_printer_connector.h"
 
+#include <QDateTime>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -35,9 +38,17 @@
 #include <optional>
 #include <vector>
 
+class ConnectitivityCubit;
 class CustomerDisplayService;
+class DoublePrintProvider;
 class LandiPrintService;
+class OfflineSalesUploader;
 class PosCartManager;
+class PosCartNotifier;
+class PosOfflineCashSaleCubit;
+class ReceiptPrintService;
+class SaleHistoryModel;
+struct ReceiptTicketData;
 
 // Everything the selling screen (SellProductsScreen) shows and every step of a sale works on:
 // one state per screen, made and owned by the screen widget, shared by its layout, its dialogs,
@@ -182,9 +193,55 @@ public:
     // a catalogue or service-package line, or a package that cannot be found.
     QCoro::Task<std::optional<PackageDetails>> _resolvePackageDetailsForSale(SaleProduct line);
 
+    // ---- sale completion ------------------------------------------------------------------
+    // The application-wide parts a sale is recorded with. An unset part is taken from the root
+    // registry of the owner (the uploader: the shared one), the receipt service and today's list
+    // from the process.
+    struct SaleParts {
+        PosOfflineCashSaleCubit* queue = nullptr;
+        ConnectitivityCubit* connectivity = nullptr;
+        OfflineSalesUploader* uploader = nullptr;
+        DoublePrintProvider* doublePrint = nullptr;
+        ReceiptPrintService* receipts = nullptr;
+    };
+    void setSaleParts(SaleParts parts) { m_saleParts = parts; }
+
+    // The outer guard of a sale sent to the backend (the request itself gives up sooner).
+    static constexpr std::chrono::milliseconds saleGuardLimit{45000};
+    // The welcome frame follows the thank-you frame on the customer display after this.
+    static constexpr std::chrono::milliseconds welcomeDelay{3000};
+    static constexpr const char* cashierOfflineMessage = "Connexion requise en mode caissier. Vente non enregistrée.";
+    static constexpr const char* tooSlowMessage = "Operation trop lente. Reessayez.";
+    static constexpr const char* noPrinterMessage =
+        "Aucune imprimante Windows configurée. Configurez-en une avant impression.";
+
+    // Records the active cart as one sale (type "01" operator push, "03" paid at the counter,
+    // "04" loyalty card): a "03" outside a multi-payment sale by anyone but a cashier-mode seller
+    // is kept in the offline queue first and uploaded later; the others go to the backend now.
+    // Recorded: the cart is emptied, the selection reset, the customer thanked and the receipt
+    // printed in the background. Not recorded: a red message, the cart and selection kept.
+    // payment: the mobile-money page's record; none sends an empty one.
+    QCoro::Task<> _makeSale(QString typeCode, QString method = QStringLiteral("Cash"),
+                            std::optional<DirectPaymentModel> payment = std::nullopt,
+                            QString paymentRef = QString());
+    // First name, a blank and name, trimmed; none when blank or no customer.
+    static std::optional<QString> _buildCustomerDisplayName(const std::optional<CustomerModel>& customer);
+    // Shows on the customer display the line that grew, or the welcome frame for an empty cart.
+    void _updateCustomerDisplay(const PosCartNotifier& cart);
+    // "status of the last payment|isFullyPaid|remainingAmount", "null" without a sale.
+    static QString _saleStatusSignature(const std::optional<SaleHistoryModel>& sale);
+
+    // A multi-payment sale with a remainder continues here (the multi-payment dialog): the
+    // remaining amount and the sale's id. Not waited for.
+    std::function<void(double remaining, QString salesId)> _multiPaymentMethod;
+
 signals:
     // Redraw the screen from the state (at most once per event-loop turn).
     void redraw();
+    // A short message was shown to the seller.
+    void messageShown(const QString& text, MessageKind kind);
+    // The background receipt of a sale ended (printed: it reached a printer).
+    void saleReceiptFinished(bool printed);
 
 private:
     // Loaders that found no cached copy and still wait for the backend; the spinner shows while
@@ -193,6 +250,19 @@ private:
     void endWaitingLoader();
     void updateLoading();
 
+    // The message over the screen, also announced by messageShown.
+    void tell(const QString& text, MessageKind kind);
+    PosOfflineCashSaleCubit* saleQueue() const;
+    ConnectitivityCubit* saleConnectivity() const;
+    bool isOnline() const;
+    // The sale the backend may have recorded although no answer came: for a "01" by its payment
+    // reference, else a sale of this total in today's report made since `since`.
+    QCoro::Task<std::optional<TransactionResponseModel>> findUnansweredSale(QString typeCode, QString paymentRef,
+                                                                          double total, QDateTime since);
+    // Prints this sale's receipt (and its copy) unless the user may not print.
+    QCoro::Task<> printSaleReceipt(ReceiptTicketData data, bool doublePrint);
+
+    SaleParts m_saleParts;
     QPointer<QWidget> m_owner;
     Clock& m_clock;
     bool m_redrawPending = false;

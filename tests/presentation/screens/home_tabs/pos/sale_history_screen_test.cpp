@@ -247,7 +247,7 @@ TEST_F(SaleHistoryScreenTest, ATabsContentIsMadeWhenShownAndComingBackToSalesLoa
     QTest::qWait(200);
     EXPECT_EQ(reportCount(), 2) << "one load on coming back, not two";
     EXPECT_EQ(history->salesTabs()->tabBar()->currentIndex(), 0);
-    EXPECT_FALSE(history->bannerSlot()->isVisible()) << "the band's slot takes no room while empty";
+    EXPECT_TRUE(history->bannerSlot()->isVisible()) << "the cash-register band stands above every tab";
 }
 
 TEST_F(SaleHistoryScreenTest, PeriodsSendTheirDays)

@@ -23,6 +23,7 @@ public:
         co_return false;
     }
     QCoro::Task<bool> send(QByteArray) override { co_return false; }
+    QCoro::Task<bool> disconnect() override { co_return false; }
     void announce(platform::BluetoothPrinterStatus status) { setStatus(status); }
 };
 

@@ -1,0 +1,457 @@
+#include "app/presentation/components/pos_sell_product_tile.h"
+
+#include "app/config/app_localizations.h"
+#include "app/presentation/components/network_image.h"
+#include "app/presentation/components/tile_painting.h"
+#include "app/presentation/state/pos_cart_manager.h"
+#include "app/utils/num_format.h"
+#include "app/utils/unawaited.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+using namespace TilePainting;
+
+namespace PosSellProductSteps {
+
+SaleProduct lineOf(const ProductModel& product)
+{
+    SaleProduct line;
+    line.productId = product.productId;
+    line.name = product.name;
+    line.quantity = rec::Number(1);
+    line.productAmount = product.sellingPrice.toDouble();
+    if (product.discountPrice.toDouble() > 0)
+        line.promoPrice = product.discountPrice.toDouble();
+    line.isFromPos = true;
+    line.withConsigne = false;
+    return line;
+}
+
+namespace {
+
+int lineIndex(const PosCartNotifier& cart, const QString& productId)
+{
+    const auto& lines = cart.products();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].productId == productId)
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+double quantityInCart(const PosCartNotifier& cart, const QString& productId)
+{
+    const int index = lineIndex(cart, productId);
+    return index < 0 ? 0.0 : cart.products()[size_t(index)].quantity.toDouble();
+}
+
+QCoro::Task<> _addOne(QPointer<PosCartManager> cartManager, ProductModel product, Actions actions, bool compact,
+                      QPointer<QObject> guard)
+{
+    if (product.hasVariants && actions.pickProductVariant) {
+        std::optional<ProductModel> variant = co_await actions.pickProductVariant(product);
+        if (!variant || !guard)
+            co_return;
+        product = std::move(*variant);
+    }
+    if (!compact && actions.onTapOverride) {
+        actions.onTapOverride(product);
+        co_return;
+    }
+    if (product.containerProductId && (compact || actions.onAddWithContainer)) {
+        if (actions.onAddWithContainer)
+            actions.onAddWithContainer(product);
+        co_return;
+    }
+    if (!cartManager)
+        co_return;
+    PosCartNotifier& cart = cartManager->activeCart();
+    const int index = lineIndex(cart, product.productId);
+    if (index < 0)
+        cart.addProduct(lineOf(product));
+    else
+        cart.updateProduct(index, cart.products()[size_t(index)].quantity + rec::Number(1));
+}
+
+void _removeOne(PosCartManager& cartManager, const ProductModel& product)
+{
+    PosCartNotifier& cart = cartManager.activeCart();
+    const int index = lineIndex(cart, product.productId);
+    if (index < 0)
+        return;
+    const rec::Number quantity = cart.products()[size_t(index)].quantity;
+    if (quantity.toDouble() <= 1)
+        cart.removeProduct(index);
+    else
+        cart.updateProduct(index, quantity - rec::Number(1));
+}
+
+QString _fmtQty(double quantity)
+{
+    if (quantity == std::round(quantity))
+        return QString::number(qint64(std::round(quantity)));
+    return QString::number(quantity, 'g', 15);
+}
+
+} // namespace PosSellProductSteps
+
+// ---- model ------------------------------------------------------------------------------------
+
+PosProductListModel::PosProductListModel(QObject* parent)
+    : RecordListModel<ProductModel>([](const ProductModel& p) { return p.name; }, parent)
+{
+}
+
+void PosProductListModel::setProducts(std::vector<ProductModel> products)
+{
+    m_quantities.assign(products.size(), 0.0);
+    setRecords(std::move(products));
+    reindex();
+}
+
+void PosProductListModel::reindex()
+{
+    m_rows.clear();
+    for (size_t i = 0; i < records().size(); ++i)
+        m_rows[records()[i].productId].append(int(i));
+}
+
+void PosProductListModel::syncWithCart(const PosCartNotifier& cart)
+{
+    QHash<QString, double> inCart;
+    for (const SaleProduct& line : cart.products())
+        if (!inCart.contains(line.productId))
+            inCart.insert(line.productId, line.quantity.toDouble());
+    for (size_t row = 0; row < m_quantities.size(); ++row) {
+        const double quantity = inCart.value(records()[row].productId, 0.0);
+        if (quantity == m_quantities[row])
+            continue;
+        m_quantities[row] = quantity;
+        const QModelIndex changed = index(int(row));
+        emit dataChanged(changed, changed);
+    }
+}
+
+double PosProductListModel::quantityAt(int row) const
+{
+    return row >= 0 && row < int(m_quantities.size()) ? m_quantities[size_t(row)] : 0.0;
+}
+
+QList<int> PosProductListModel::rowsOf(const QString& productId) const
+{
+    return m_rows.value(productId);
+}
+
+// ---- delegate ---------------------------------------------------------------------------------
+
+namespace {
+
+const QColor kStruck = QColor::fromRgba(0xFF9E9E9E);
+
+void paintCartSymbol(QPainter& p, const QRectF& box, const QColor& color)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, box.width() / 10, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const qreal w = box.width(), h = box.height();
+    QPainterPath basket;
+    basket.moveTo(box.left() + w * 0.05, box.top() + h * 0.15);
+    basket.lineTo(box.left() + w * 0.22, box.top() + h * 0.15);
+    basket.lineTo(box.left() + w * 0.35, box.top() + h * 0.65);
+    basket.lineTo(box.left() + w * 0.85, box.top() + h * 0.65);
+    basket.lineTo(box.left() + w * 0.95, box.top() + h * 0.3);
+    basket.lineTo(box.left() + w * 0.27, box.top() + h * 0.3);
+    p.drawPath(basket);
+    p.setBrush(color);
+    p.drawEllipse(QPointF(box.left() + w * 0.4, box.top() + h * 0.85), w * 0.06, w * 0.06);
+    p.drawEllipse(QPointF(box.left() + w * 0.8, box.top() + h * 0.85), w * 0.06, w * 0.06);
+    p.restore();
+}
+
+void paintSign(QPainter& p, const QRectF& box, const QColor& color, bool plus)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap));
+    const QPointF c = box.center();
+    const qreal half = box.width() * 0.28;
+    p.drawLine(QPointF(c.x() - half, c.y()), QPointF(c.x() + half, c.y()));
+    if (plus)
+        p.drawLine(QPointF(c.x(), c.y() - half), QPointF(c.x(), c.y() + half));
+    p.restore();
+}
+
+// _StepBtn: a 30 x 30 square, radius 9: filled accent with a white sign, or outlined.
+void paintStepButton(QPainter& p, const QRect& rect, bool filled, bool plus, const QColor& surface)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(filled ? Qt::NoPen : QPen(withOpacity(PosSellProductTileDelegate::kAccent, 0.3), 1));
+    p.setBrush(filled ? PosSellProductTileDelegate::kAccent : surface);
+    p.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+    p.restore();
+    paintSign(p, rect, filled ? Qt::white : PosSellProductTileDelegate::kAccent, plus);
+}
+
+// The prices in a row from x; gives the width used.
+void paintPrices(QPainter& p, const std::vector<TilePricePart>& parts, int x, int y, int width, int height, const QFont& base,
+                 const QColor& current, int pixelSize)
+{
+    int left = x;
+    for (const TilePricePart& part : parts) {
+        QFont f = font(base, pixelSize, part.struck ? QFont::Normal : QFont::Bold);
+        f.setStrikeOut(part.struck);
+        const QFontMetrics metrics(f);
+        const int room = x + width - left;
+        if (room <= 0)
+            break;
+        const QString shown = metrics.elidedText(part.text, Qt::ElideRight, room);
+        p.setFont(f);
+        p.setPen(part.struck ? kStruck : current);
+        p.drawText(QRect(left, y, room, height), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        left += metrics.horizontalAdvance(shown) + 6;
+    }
+}
+
+} // namespace
+
+PosSellProductTileDelegate::PosSellProductTileDelegate(Kind kind, QPointer<PosCartManager> cartManager,
+                                                       PosSellProductSteps::Actions actions, QAbstractItemView* view)
+    : QStyledItemDelegate(view)
+    , m_kind(kind)
+    , m_cartManager(std::move(cartManager))
+    , m_actions(std::move(actions))
+    , m_view(view)
+{
+}
+
+std::vector<TilePricePart> PosSellProductTileDelegate::priceParts(const ProductModel& product, Kind kind)
+{
+    const QString regular = NumFormat::fmtPrice(product.sellingPrice.toDouble());
+    if (product.discountPrice.toDouble() <= 0)
+        return {{regular, false}};
+    const QString current = NumFormat::fmtPrice(product.discountPrice.toDouble());
+    if (kind == Kind::large)
+        return {{regular, true}, {current, false}};
+    return {{current, false}, {regular, true}};
+}
+
+PosSellProductTileDelegate::HitAreas PosSellProductTileDelegate::hitAreas(const QRect& rowRect, bool inCart)
+{
+    const QRect tile(rowRect.topLeft(), QSize(kCompactWidth, kCompactHeight));
+    const int centreY = tile.center().y();
+    if (!inCart)
+        return {{}, QRect(tile.right() - 12 - 42 + 1, centreY - 21, 42, 42)};
+    const QRect plus(tile.right() - 10 - kStepButton + 1, centreY - kStepButton / 2, kStepButton, kStepButton);
+    const QRect minus(plus.left() - 34 - kStepButton, plus.top(), kStepButton, kStepButton);
+    return {minus, plus};
+}
+
+QSize PosSellProductTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    if (m_kind == Kind::large)
+        return {kLargeWidth + kColumnGap, kLargeHeight + kRowGap};
+    return {kCompactWidth + kCompactGap, kCompactHeight};
+}
+
+void PosSellProductTileDelegate::paintPicture(QPainter& p, const QRectF& box, const QString& address, int radius, qreal dpr) const
+{
+    const int decodeWidth = int(std::lround(dpr * (m_kind == Kind::large ? 200 : 58)));
+    const QSize size(decodeWidth, int(std::lround(decodeWidth * box.height() / std::max<qreal>(1, box.width()))));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(box, radius, radius);
+    p.setClipPath(clip);
+    if (std::optional<QPixmap> pixmap = NetworkImageLoader::instance().picture(address, size))
+        p.drawPixmap(box, *pixmap, QRectF(pixmap->rect()));
+    else
+        paintNetworkImagePlaceholder(p, box, kStruck);
+    p.restore();
+}
+
+void PosSellProductTileDelegate::paintLarge(QPainter& p, const QRect& rect, const ProductModel& product,
+                                            const QStyleOptionViewItem& option) const
+{
+    const QRect card(rect.topLeft(), QSize(std::min(kLargeWidth, rect.width() - kColumnGap), std::min(kLargeHeight, rect.height() - kRowGap)));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(withOpacity(kAccent, (option.state & QStyle::State_MouseOver) ? 0.7 : 0.3), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    p.restore();
+    const qreal dpr = m_view ? m_view->devicePixelRatioF() : 1.0;
+    paintPicture(p, QRectF(card).adjusted(1, 1, -1, -1), product.imageUrl.value_or(QString()), 13, dpr);
+
+    // The footer over the lower part of the picture.
+    const int footerHeight = 62;
+    const QRect footer(card.left() + 1, card.bottom() - footerHeight, card.width() - 2, footerHeight);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(footer), 13, 13);
+    path.addRect(QRectF(footer.left(), footer.top(), footer.width(), 14));
+    p.setPen(Qt::NoPen);
+    p.setBrush(withOpacity(Qt::white, 0.95));
+    p.drawPath(path.simplified());
+    p.restore();
+
+    const QRect button(footer.right() - 8 - 36, footer.center().y() - 18, 36, 36);
+    const int textWidth = button.left() - footer.left() - 16;
+    wrappedText(&p, QRect(footer.left() + 8, footer.top() + 5, textWidth, 0), product.name, font(option.font, 12, QFont::DemiBold),
+                Qt::black, 2);
+    const QFont labelFont = font(option.font, 11);
+    const QString label = AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")) + QStringLiteral(" : ");
+    const int labelWidth = QFontMetrics(labelFont).horizontalAdvance(label);
+    const QRect priceRow(footer.left() + 8, footer.bottom() - 22, textWidth, 18);
+    p.setFont(labelFont);
+    p.setPen(QColor::fromRgba(0xFF616161));
+    p.drawText(priceRow, Qt::AlignLeft | Qt::AlignVCenter, label);
+    paintPrices(p, priceParts(product, Kind::large), priceRow.left() + labelWidth, priceRow.top(), textWidth - labelWidth,
+                priceRow.height(), option.font, Qt::black, 12);
+
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawEllipse(button);
+    p.restore();
+    paintCartSymbol(p, QRectF(button).adjusted(9, 9, -9, -9), Qt::white);
+}
+
+void PosSellProductTileDelegate::paintCompact(QPainter& p, const QRect& rect, const ProductModel& product, double quantity,
+                                              const QStyleOptionViewItem& option) const
+{
+    const QRect tile(rect.topLeft(), QSize(kCompactWidth, kCompactHeight));
+    const QColor surface = QColor::fromRgba(0xFFF5F5F5);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(withOpacity(kAccent, (option.state & QStyle::State_MouseOver) ? 0.7 : 0.3), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(tile).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    p.restore();
+
+    const QRectF picture(tile.left() + 10, tile.center().y() - 29, 58, 58);
+    TilePainting::box(&p, picture.toRect(), surface, 12);
+    const qreal dpr = m_view ? m_view->devicePixelRatioF() : 1.0;
+    paintPicture(p, picture, product.imageUrl.value_or(QString()), 12, dpr);
+
+    const bool inCart = quantity > 0;
+    const HitAreas areas = hitAreas(rect, inCart);
+    const int controlsLeft = inCart ? areas.minus.left() : areas.plus.left();
+    const int textLeft = int(picture.right()) + 10;
+    const int textWidth = controlsLeft - textLeft - 8;
+    const int nameHeight = wrappedText(nullptr, QRect(textLeft, 0, textWidth, 0), product.name, font(option.font, 12, QFont::DemiBold),
+                                       Qt::black, 2);
+    const int top = tile.center().y() - (nameHeight + 20) / 2;
+    wrappedText(&p, QRect(textLeft, top, textWidth, 0), product.name, font(option.font, 12, QFont::DemiBold), Qt::black, 2);
+    paintPrices(p, priceParts(product, Kind::compact), textLeft, top + nameHeight + 2, textWidth, 18, option.font, kAccent, 12);
+
+    if (inCart) {
+        paintStepButton(p, areas.minus, false, false, surface);
+        paintStepButton(p, areas.plus, true, true, surface);
+        p.setFont(font(option.font, 13, QFont::Bold));
+        p.setPen(Qt::black);
+        p.drawText(QRect(areas.minus.right() + 1, areas.minus.top(), areas.plus.left() - areas.minus.right() - 1, kStepButton),
+                   Qt::AlignCenter, PosSellProductSteps::_fmtQty(quantity));
+    } else {
+        TilePainting::box(&p, areas.plus, kAccent, 12);
+        paintCartSymbol(p, QRectF(areas.plus).adjusted(11, 11, -11, -11), Qt::white);
+    }
+}
+
+void PosSellProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const ProductModel* product = PosProductListModel::recordAt(index);
+    if (!product)
+        return;
+    const auto* model = static_cast<const PosProductListModel*>(index.model());
+    if (m_kind == Kind::large)
+        paintLarge(*painter, option.rect, *product, option);
+    else
+        paintCompact(*painter, option.rect, *product, model->quantityAt(index.row()), option);
+}
+
+bool PosSellProductTileDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                             const QModelIndex& index)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const ProductModel* product = PosProductListModel::recordAt(index);
+    if (!product || mouse->button() != Qt::LeftButton)
+        return false;
+    const QRect tile(option.rect.topLeft(), m_kind == Kind::large ? QSize(kLargeWidth, kLargeHeight) : QSize(kCompactWidth, kCompactHeight));
+    if (!tile.contains(mouse->position().toPoint()))
+        return false;
+    if (m_kind == Kind::compact) {
+        const double quantity = static_cast<const PosProductListModel*>(index.model())->quantityAt(index.row());
+        const HitAreas areas = hitAreas(option.rect, quantity > 0);
+        if (areas.minus.contains(mouse->position().toPoint())) {
+            if (m_cartManager)
+                PosSellProductSteps::_removeOne(*m_cartManager, *product);
+            return true;
+        }
+    }
+    unawaited(PosSellProductSteps::_addOne(m_cartManager, *product, m_actions, m_kind == Kind::compact, QPointer<QObject>(m_view.data())));
+    return true;
+}
+
+// ---- view -------------------------------------------------------------------------------------
+
+PosProductGridView::PosProductGridView(PosSellProductTileDelegate::Kind kind, QPointer<PosCartManager> cartManager,
+                                       PosSellProductSteps::Actions actions, QWidget* parent)
+    : QListView(parent)
+    , m_model(new PosProductListModel(this))
+    , m_delegate(new PosSellProductTileDelegate(kind, cartManager, std::move(actions), this))
+    , m_cartManager(cartManager)
+{
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setMouseTracking(true);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setCursor(Qt::PointingHandCursor);
+    if (kind == PosSellProductTileDelegate::Kind::large) {
+        setViewMode(QListView::IconMode);
+        setFlow(QListView::LeftToRight);
+        setWrapping(true);
+        setResizeMode(QListView::Adjust);
+        setMovement(QListView::Static);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    } else {
+        setFlow(QListView::LeftToRight);
+        setWrapping(false);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFixedHeight(PosSellProductTileDelegate::kCompactHeight + 12);
+    }
+    connect(&NetworkImageLoader::instance(), &NetworkImageLoader::ready, this, [this] { viewport()->update(); });
+    if (m_cartManager)
+        connect(m_cartManager, &PosCartManager::changed, this, &PosProductGridView::syncWithCart);
+}
+
+void PosProductGridView::setProducts(std::vector<ProductModel> products)
+{
+    m_model->setProducts(std::move(products));
+    syncWithCart();
+}
+
+void PosProductGridView::syncWithCart()
+{
+    if (m_cartManager)
+        m_model->syncWithCart(m_cartManager->activeCart());
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "app/data/models/pos/sale_product.h"
+#include "app/data/models/pos/store_product_model.h"
+#include "app/presentation/components/record_list_model.h"
+#include "app/presentation/state/pos_cart_manager.h"
+
+#include <QColor>
+#include <QHash>
+#include <QListView>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QAbstractItemView;
+
+// The cart steps of the selling grid's product tiles, written once for both tiles.
+namespace PosSellProductSteps {
+
+using ProductAction = std::function<void(const ProductModel&)>;
+// Shows the variant picker for a product with variants; none when it was closed without a choice.
+using VariantPicker = std::function<QCoro::Task<std::optional<ProductModel>>(ProductModel)>;
+
+// What a tap on a tile does besides adding to the cart.
+struct Actions {
+    ProductAction onAddWithContainer; // a product sold in a returnable container goes here
+    ProductAction onTapOverride;      // when set, the product goes here and the cart is untouched
+    VariantPicker pickProductVariant; // when unset, a product with variants is added as it is
+};
+
+// The line a first tap adds: one unit at the selling price, the discount price as promotion
+// when it is above 0.
+SaleProduct lineOf(const ProductModel& product);
+// The quantity of the first active-cart line of the product, 0 without one.
+double quantityInCart(const PosCartNotifier& cart, const QString& productId);
+// Adds one unit: a variant first when the product has some (nothing when none is chosen or
+// guard is gone meanwhile), then the override, the container choice (the compact tile always
+// hands a container product over; the large one only when the action is set), else a new line
+// or the line's quantity + 1.
+QCoro::Task<> _addOne(QPointer<PosCartManager> cartManager, ProductModel product, Actions actions, bool compact,
+                      QPointer<QObject> guard);
+// Takes one unit: a line of 1 or less goes, otherwise quantity - 1. Nothing without a line.
+void _removeOne(PosCartManager& cartManager, const ProductModel& product);
+// 2 for 2.0, otherwise the shortest decimal text (1.5, 0.25).
+QString _fmtQty(double quantity);
+
+} // namespace PosSellProductSteps
+
+// The products of a grid or strip, each with the quantity the active cart holds of it. A cart
+// change updates only the rows whose quantity changed.
+class PosProductListModel : public RecordListModel<ProductModel> {
+public:
+    explicit PosProductListModel(QObject* parent = nullptr);
+
+    void setProducts(std::vector<ProductModel> products);
+    // Reads the quantities from the cart and signals the rows that changed.
+    void syncWithCart(const PosCartNotifier& cart);
+    double quantityAt(int row) const;
+    // The rows of a product id (a product may show once; search results could repeat it).
+    QList<int> rowsOf(const QString& productId) const;
+
+private:
+    void reindex();
+
+    QHash<QString, QList<int>> m_rows;
+    std::vector<double> m_quantities;
+};
+
+// One price of a tile, as painted, in painting order.
+struct TilePricePart {
+    QString text;
+    bool struck = false;
+    bool operator==(const TilePricePart&) const = default;
+};
+
+// Paints the rows of a PosProductListModel as product tiles and runs their taps:
+// - large (PosSellProductTile): a white picture card at most 250 x 150, the name and "Prix : "
+//   with the regular price struck before the current one; a tap anywhere adds one unit;
+// - compact (PosSellProductMiniTile): a row 270 wide, 96 high, with a 58 x 58 picture, the name,
+//   the current price first, and the add square, or minus, the quantity and plus (_StepBtn) when
+//   the cart holds some; minus takes one unit, elsewhere adds one.
+// Pictures are asked of the network picture loader for painted rows only, at the shown size.
+class PosSellProductTileDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    enum class Kind { large, compact };
+    static inline const QColor kAccent = QColor::fromRgba(0xFFDC5D2A);
+    static constexpr int kLargeWidth = 250;
+    static constexpr int kLargeHeight = 150;
+    static constexpr int kRowGap = 15;
+    static constexpr int kColumnGap = 7;
+    static constexpr int kCompactWidth = 270;
+    static constexpr int kCompactHeight = 96;
+    static constexpr int kCompactGap = 10;
+    static constexpr int kStepButton = 30;
+
+    PosSellProductTileDelegate(Kind kind, QPointer<PosCartManager> cartManager, PosSellProductSteps::Actions actions,
+                               QAbstractItemView* view);
+
+    Kind kind() const { return m_kind; }
+    static std::vector<TilePricePart> priceParts(const ProductModel& product, Kind kind);
+    // Where the compact tile's controls sit in its row rect (quantity above 0: minus and plus;
+    // else the add square as plus and an empty minus).
+    struct HitAreas {
+        QRect minus;
+        QRect plus;
+    };
+    static HitAreas hitAreas(const QRect& rowRect, bool inCart);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    void paintLarge(QPainter& painter, const QRect& rect, const ProductModel& product, const QStyleOptionViewItem& option) const;
+    void paintCompact(QPainter& painter, const QRect& rect, const ProductModel& product, double quantity,
+                      const QStyleOptionViewItem& option) const;
+    void paintPicture(QPainter& painter, const QRectF& box, const QString& address, int radius, qreal dpr) const;
+
+    Kind m_kind;
+    QPointer<PosCartManager> m_cartManager;
+    PosSellProductSteps::Actions m_actions;
+    QPointer<QAbstractItemView> m_view;
+};
+
+// A list view showing its own PosProductListModel as a grid of large tiles or a horizontal strip
+// of compact ones; rows repaint as their pictures arrive, and the quantities follow the active
+// cart. The Cashier desk's editor reuses it with an onTapOverride.
+class PosProductGridView : public QListView {
+    Q_OBJECT
+public:
+    PosProductGridView(PosSellProductTileDelegate::Kind kind, QPointer<PosCartManager> cartManager,
+                       PosSellProductSteps::Actions actions, QWidget* parent = nullptr);
+
+    PosProductListModel& products() const { return *m_model; }
+    PosSellProductTileDelegate& delegate() const { return *m_delegate; }
+    void setProducts(std::vector<ProductModel> products);
+
+private:
+    void syncWithCart();
+
+    PosProductListModel* m_model;
+    PosSellProductTileDelegate* m_delegate;
+    QPointer<PosCartManager> m_cartManager;
+};

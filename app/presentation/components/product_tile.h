@@ -1,0 +1,133 @@
+#pragma once
+
+#include "app/data/models/pos/store_product_model.h"
+#include "app/presentation/components/network_image.h"
+#include "app/presentation/components/record_list_model.h"
+#include "app/presentation/state/merchant_state.h"
+
+#include <QColor>
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QVariantAnimation>
+
+#include <functional>
+
+class MerchantBloc;
+class QAbstractItemView;
+class QPainter;
+class QPalette;
+
+// What sets the product rows apart from the supplement rows: the switch request they send, the
+// states of that request, and the colours of the picture placeholder and of the price label.
+struct ProductTileKind {
+    QString name; // "product", "supplement"
+    std::function<void(MerchantBloc&, const QString& productId)> send;
+    std::function<bool(const MerchantStatePtr&)> isLoading;
+    std::function<bool(const MerchantStatePtr&)> isSuccess;
+    std::function<bool(const MerchantStatePtr&)> isError;
+    bool accentPlaceholder = false; // tinted with the accent, else grey
+    QColor priceTint;
+
+    static const ProductTileKind& product();
+    static const ProductTileKind& supplement();
+};
+
+// The row of one catalogue item with its sale switch, painted by ProductTileDelegate: the
+// picture in a rounded 60 × 60 box, the name in bold with the description under it (two lines in
+// all), the price label, and the switch at the right.
+class ProductTile {
+public:
+    static inline const QColor kAccent = QColor::fromRgba(0xFFDC5D2A);
+    static inline const QColor kOrange = QColor::fromRgba(0xFFFF9800);
+    static inline const QColor kSwitchOn = QColor::fromRgba(0xFF2E9E4F);
+    static constexpr int kPictureSide = 60;
+    static constexpr int kPadding = 12;
+    static constexpr QSize kSwitchSize{46, 26};
+
+    ProductTile(const ProductTileKind& kind, ProductModel item) : kind(kind), item(std::move(item)) {}
+
+    const ProductTileKind& kind;
+    ProductModel item;
+    qreal switchPosition = 0; // 0 off, 1 on; between while it moves
+    bool switchEnabled = true;
+    bool pressed = false;
+
+    // The first present of fileAvant, imageUrl and file; empty when none is.
+    static QString pictureAddress(const ProductModel& item);
+    // The selling price rounded (halves away from zero) and " XOF".
+    static QString priceText(const ProductModel& item);
+    // The name, then a line break and the description when there is one.
+    static QString text(const ProductModel& item);
+    // Where the switch of a row painted into rect lies.
+    static QRect switchRect(const QRect& rect);
+
+    // Paints the row into rect (measures only when painter is null); gives its height.
+    int draw(QPainter* painter, const QRect& rect, const QPalette& palette, const QFont& font, qreal pixelRatio) const;
+};
+
+// The supplement row: the same row with the supplement's request and colours.
+class SupplementTile : public ProductTile {
+public:
+    explicit SupplementTile(ProductModel item) : ProductTile(ProductTileKind::supplement(), std::move(item)) {}
+};
+
+// The rows of a catalogue tab and the state of their switches. A switch turned by the merchant
+// waits for the reply to the request it sent; that wait is kept by the item's product id, so it
+// lives on when the tab lists its items again. The reply's error state turns the switch back.
+// Every switch of the model is disabled while the machine's current state is the kind's loading
+// state, and while one of its switches waits.
+class ProductTileModel : public RecordListModel<ProductModel> {
+public:
+    // Told with the product id and the switch's new value, each time a switch changes.
+    using OnChanged = std::function<void(const QString& productId, bool value)>;
+
+    ProductTileModel(const ProductTileKind& kind, MerchantBloc* bloc, QObject* parent = nullptr);
+
+    const ProductTileKind& kind() const { return m_kind; }
+    void setOnChanged(OnChanged onChanged) { m_onChanged = std::move(onChanged); }
+    // Told once for each switch turned back after a failed request.
+    void setOnFailed(std::function<void()> onFailed) { m_onFailed = std::move(onFailed); }
+
+    bool isOn(int row) const;
+    bool switchesEnabled() const;
+    bool isWaiting(const QString& productId) const { return m_waiting.contains(productId); }
+    // Turns the row's switch over (when the switches are enabled): sends the request and tells
+    // the change. Gives whether it did.
+    bool toggle(int row);
+
+private:
+    void onState(const MerchantStatePtr& state);
+    void repaintAll();
+
+    const ProductTileKind& m_kind;
+    QPointer<MerchantBloc> m_bloc;
+    QHash<QString, bool> m_waiting; // product id -> the value set, until the reply
+    OnChanged m_onChanged;
+    std::function<void()> m_onFailed;
+};
+
+// Paints ProductTileModel rows 5 px apart and turns a switch on a click on it. Pressing a row
+// shrinks it to 95 % over 150 ms; releasing brings it back. A switch slides over 300 ms.
+class ProductTileDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kSpacing = 5;
+
+    explicit ProductTileDelegate(QAbstractItemView* view);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    void repaint(const QModelIndex& index) const;
+
+    QPointer<QAbstractItemView> m_view;
+    mutable NetworkImageRows m_pictures;
+    QPersistentModelIndex m_pressed;
+    QVariantAnimation m_press;
+    QString m_sliding; // the product id whose switch slides
+    QVariantAnimation m_slide;
+};

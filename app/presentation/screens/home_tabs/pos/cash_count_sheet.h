@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/data/models/record.h"
+#include "app/presentation/screens/auth/sheet_frame.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class BusyButton;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The bottom sheet that counts the cash fund when a session opens: one row per banknote and coin
+// (its picture, its value, the row's sum, minus, the count, plus), the total, the notes and
+// "Valider". A total of 0 is refused with a message. Otherwise the count goes to the sheet's
+// submit operation; the sheet stays open, its button busy and deaf, while that runs, closes when
+// it succeeds and keeps every count when it fails.
+class CashCountSheet : public SheetFrame {
+    Q_OBJECT
+public:
+    static constexpr std::array<qint64, 11> kDenominations{10000, 5000, 2000, 1000, 500, 250, 100, 50, 25, 10, 5};
+
+    struct Count {
+        rec::Json denominations = rec::Json::array(); // [{"denomination", "count"}] for the counts above 0, in order
+        std::optional<QString> notes;
+        qint64 total = 0;
+    };
+    // True when the session opened (the sheet then closes).
+    using Submit = std::function<QCoro::Task<bool>(Count)>;
+
+    explicit CashCountSheet(Submit submit, QWidget* parent = nullptr);
+
+    qint64 total() const;
+    int count(size_t row) const { return m_counts[row]; }
+    bool isSubmitting() const { return m_submitting; }
+
+    // The picture of a banknote or coin of that value.
+    static QString denomImage(qint64 value);
+    // A sum of francs grouped the French way, then " F": "21 500 F".
+    static QString moneyText(qint64 value);
+
+private:
+    struct Row {
+        QLabel* sum = nullptr;
+        QPushButton* minus = nullptr;
+        QLineEdit* input = nullptr;
+    };
+
+    QWidget* makeRow(size_t index);
+    void setCount(size_t index, int count, bool writeInput);
+    void redraw();
+    void validate();
+    QCoro::Task<> submitCount(Count count);
+
+    Submit m_submit;
+    std::array<int, kDenominations.size()> m_counts{};
+    std::vector<Row> m_rows;
+    QLabel* m_total = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    BusyButton* m_validate = nullptr;
+    bool m_submitting = false;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/presentation/screens/auth/sheet_frame.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class BusyButton;
+class QPlainTextEdit;
+class RegisterFormField;
+
+// The bottom sheet of one amount and its notes: the close of a session (the counted amount) and
+// a cash deposit or withdrawal. "Valider" checks the amount (its message stands under the
+// input); a valid amount goes to the sheet's submit operation, during which the sheet stays open
+// with its button busy and deaf; the sheet closes when it succeeds and keeps what was typed when
+// it fails.
+class SessionAmountSheet : public SheetFrame {
+    Q_OBJECT
+public:
+    struct Texts {
+        QString objectName; // of the sheet; its parts are named from it
+        QString title;
+        QString amountLabel;
+        QString notesLabel;
+    };
+    // The message for an amount text that does not pass, none when it passes.
+    using Check = std::function<std::optional<QString>(const QString&)>;
+    // True when the request succeeded (the sheet then closes).
+    using Submit = std::function<QCoro::Task<bool>(double, std::optional<QString>)>;
+
+    SessionAmountSheet(const Texts& texts, Check check, Submit submit, QWidget* parent = nullptr);
+
+    RegisterFormField* amountField() const { return m_amount; }
+    bool isSubmitting() const { return m_submitting; }
+
+    // The amount of a typed text: trimmed, every "," read as ".", a whole or decimal number; none
+    // when it is not one (grouping blanks included).
+    static std::optional<double> readAmount(const QString& text);
+    // The checks of the close sheet ("Champ requis", "Montant invalide"; 0 and below pass) and of
+    // the deposit and withdrawal sheet (above 0 only).
+    static std::optional<QString> checkCountedAmount(const QString& text);
+    static std::optional<QString> checkMovementAmount(const QString& text);
+
+private:
+    void validate();
+    QCoro::Task<> submitAmount(double amount, std::optional<QString> notes);
+
+    Submit m_submit;
+    RegisterFormField* m_amount;
+    QPlainTextEdit* m_notes;
+    BusyButton* m_validate;
+    bool m_submitting = false;
+};

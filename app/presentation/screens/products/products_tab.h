@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/data/models/pos/store_product_model.h"
+#include "app/presentation/state/list_request.h"
+#include "app/utils/enums.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class MerchantBloc;
+class ProductTileModel;
+struct ProductTileKind;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedLayout;
+
+// One of the two lists of the products screen and the list request it follows.
+struct StoreItemsTabKind : ListRequest<ProductModel> {
+    QString objectName; // "productsTab", "supplementsTab"
+    QString french;
+    QString english;
+    QString headerFrench;
+    QString headerEnglish;
+    const ProductTileKind& tile;
+
+    static const StoreItemsTabKind& products();
+    static const StoreItemsTabKind& supplements();
+};
+
+// A list of the store's items with their sale switches. It asks for its list when made and takes
+// the list of every success state of its request, whoever asked. It draws only its own three
+// states: the loader, the error view with its retry, or the search field above either "Aucun
+// produit trouvé." or the header and the rows. The search keeps the items whose name, in lower
+// case, holds the typed text in lower case; it lives as long as the tab. A switch that fails is
+// turned back with its item, and the message shows once.
+class StoreItemsTab : public QWidget {
+    Q_OBJECT
+public:
+    StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, QWidget* parent = nullptr);
+
+    // The items listed for a search and an order: the names holding search (already lower case),
+    // by status (on sale first), by name, or by price from the lowest; names in plain character
+    // order, and by name among equals.
+    static std::vector<ProductModel> listed(const std::vector<ProductModel>& records, const QString& search, SortProductBy sort);
+
+    const StoreItemsTabKind& kind() const { return m_kind; }
+    const std::vector<ProductModel>& records() const { return m_records; }
+    ProductTileModel* model() const { return m_model; }
+    QListView* listView() const { return m_list; }
+    QLineEdit* searchField() const { return m_search; }
+    // What it draws now: "none", "loading", "error", "empty" or "list".
+    QString shownState() const;
+
+    void setSortBy(SortProductBy sort);
+    void sendRequest();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onState(const MerchantStatePtr& state);
+    void onSearch(const QString& typed);
+    void onChanged(const QString& productId, bool value);
+    void redraw();
+    void retranslate();
+
+    const StoreItemsTabKind& m_kind;
+    MerchantBloc* m_bloc;
+    std::vector<ProductModel> m_records;
+    QString m_searchText;
+    SortProductBy m_sort = SortProductBy::name;
+
+    ProductTileModel* m_model;
+    QStackedLayout* m_stack;
+    QLineEdit* m_search;
+    QStackedLayout* m_content;
+    QLabel* m_empty;
+    QLabel* m_header;
+    QListView* m_list;
+};
+
+class ProductsTab : public StoreItemsTab {
+    Q_OBJECT
+public:
+    explicit ProductsTab(MerchantBloc* bloc, QWidget* parent = nullptr) : StoreItemsTab(StoreItemsTabKind::products(), bloc, parent) {}
+};
+
+class SupplementsTab : public StoreItemsTab {
+    Q_OBJECT
+public:
+    explicit SupplementsTab(MerchantBloc* bloc, QWidget* parent = nullptr)
+        : StoreItemsTab(StoreItemsTabKind::supplements(), bloc, parent)
+    {
+    }
+};

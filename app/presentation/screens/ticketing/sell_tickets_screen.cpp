@@ -1,0 +1,570 @@
+#include "app/presentation/screens/ticketing/sell_tickets_screen.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/requests/others_requests.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/custom_button.h"
+#include "app/presentation/components/custom_error_widget.h"
+#include "app/presentation/components/event_card.h"
+#include "app/presentation/components/loader.h"
+#include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/payment_image_button.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/sold_ticket_block.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/ticket_cart_tile.h"
+#include "app/presentation/screens/ticketing/panel_overlay.h"
+#include "app/presentation/screens/ticketing/ticket_payment_pages.h"
+#include "app/presentation/screens/ticketing/ticket_share.h"
+#include "app/presentation/state/merchant_bloc.h"
+#include "app/utils/device_helpers.h"
+#include "app/utils/globals.h"
+#include "app/utils/unawaited.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
+const QColor kBlue = QColor::fromRgba(0xFF2196F3);
+
+enum BodyPage { loadingPage, errorPage, eventsPage };
+enum TicketsPage { ticketsLoading, ticketsError, ticketsEmpty, ticketsList, ticketsNothing };
+
+QString tr2(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+QToolButton* roundButton(const QString& objectName, const QColor& fill, const QString& glyph, const QColor& glyphColor)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(44, 44);
+    button->setText(glyph);
+    button->setStyleSheet(QStringLiteral("QToolButton { border-radius: 22px; background: %1; color: %2; border: none;"
+                                         " font-size: 20px; font-weight: bold; }"
+                                         "QToolButton:disabled { background: #9E9E9E; }")
+                              .arg(fill.name(), glyphColor.name()));
+    return button;
+}
+
+QListView* listView(const QString& objectName)
+{
+    auto* list = new QListView;
+    list->setObjectName(objectName);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setMouseTracking(true);
+    list->setUniformItemSizes(true);
+    list->setResizeMode(QListView::Adjust);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->viewport()->setAutoFillBackground(false);
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    return list;
+}
+
+// A heading with a close button at its right.
+QHBoxLayout* headingRow(QLabel* heading, QToolButton* close)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(heading, 1);
+    row->addWidget(close);
+    return row;
+}
+
+QToolButton* closeButton(const QString& objectName)
+{
+    auto* close = new QToolButton;
+    close->setObjectName(objectName);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setAutoRaise(true);
+    close->setText(QStringLiteral("\u2715"));
+    close->setFixedSize(36, 36);
+    return close;
+}
+
+} // namespace
+
+SellTicketsScreen::SellTicketsScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("sellTicketsScreen"));
+    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
+        m_bloc = &registry->get<MerchantBloc>();
+    build();
+    initState();
+}
+
+SellTicketsScreen::~SellTicketsScreen() = default;
+
+QString SellTicketsScreen::saleStatus(const std::optional<SellResponseModel>& answer)
+{
+    if (!answer || !answer->data || answer->data->empty())
+        return {};
+    return answer->data->front().saleStatus;
+}
+
+void SellTicketsScreen::build()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 8);
+    m_title = styledLabel(QStringLiteral("sellTicketsTitle"), 20, QFont::Bold, {}, QStringLiteral("Brivo Dezidu"));
+    auto* reload = new QToolButton;
+    reload->setObjectName(QStringLiteral("reloadEventsButton"));
+    reload->setCursor(Qt::PointingHandCursor);
+    reload->setFixedSize(36, 36);
+    reload->setIconSize(QSize(20, 20));
+    reload->setIcon(paintedIcon(PaintedIcon::refresh, kBrand, 20));
+    reload->setStyleSheet(QStringLiteral("QToolButton { border-radius: 18px; background: white; border: none; }"));
+    connect(reload, &QToolButton::clicked, this, &SellTicketsScreen::_getEvents);
+    column->addWidget(customAppBar(this, {.title = m_title, .actions = {reload}, .showBackBtn = false, .isTransparent = true}));
+
+    m_body = new QStackedWidget;
+    m_body->setObjectName(QStringLiteral("sellTicketsBody"));
+    auto* loading = new QWidget;
+    (new QVBoxLayout(loading))->addWidget(loader(), 0, Qt::AlignCenter);
+    m_body->addWidget(loading);
+    m_body->addWidget(new CustomErrorWidget([this] { _getEvents(); }));
+    auto* events = new QStackedWidget;
+    m_noEvents = styledLabel(QStringLiteral("noEventsLabel"), 18, QFont::Bold);
+    m_noEvents->setAlignment(Qt::AlignCenter);
+    events->addWidget(m_noEvents);
+    m_eventList = listView(QStringLiteral("eventList"));
+    m_eventModel = new EventListModel(this);
+    m_eventList->setModel(m_eventModel);
+    m_eventList->setItemDelegate(new EventCardDelegate(m_eventList));
+    connect(m_eventList, &QListView::clicked, this, [this](const QModelIndex& index) {
+        const EventModel* event = EventListModel::recordAt(index);
+        if (!event || !m_bloc)
+            return;
+        m_ticketsOverlay->showOver();
+        m_bloc->add(GetEventTicketsEvent(event->id));
+    });
+    events->addWidget(m_eventList);
+    m_body->addWidget(events);
+    column->addWidget(m_body, 1);
+
+    m_ticketsOverlay = new PanelOverlay(QStringLiteral("ticketsOverlay"), this);
+    (new QVBoxLayout(m_ticketsOverlay->panel()))->addWidget(buildTicketsPanel());
+    m_resultOverlay = new PanelOverlay(QStringLiteral("resultOverlay"), this);
+    (new QVBoxLayout(m_resultOverlay->panel()))->addWidget(buildResultPanel());
+    retranslate();
+}
+
+QWidget* SellTicketsScreen::buildTicketsPanel()
+{
+    m_ticketsBody = new QStackedWidget;
+    m_ticketsBody->setObjectName(QStringLiteral("ticketsPanelBody"));
+    auto* loading = new QWidget;
+    (new QVBoxLayout(loading))->addWidget(loader(), 0, Qt::AlignCenter);
+    m_ticketsBody->addWidget(loading);
+    m_ticketsBody->addWidget(new CustomErrorWidget([this] { _getEvents(); }));
+
+    auto* empty = new QWidget;
+    auto* emptyColumn = new QVBoxLayout(empty);
+    m_noTickets = styledLabel(QStringLiteral("noTicketsLabel"), 18, QFont::Bold);
+    m_noTickets->setAlignment(Qt::AlignCenter);
+    auto* ok = new CustomButton({.onPressed = [this] { m_ticketsOverlay->hide(); }, .text = QStringLiteral("OK"), .minWidth = 120});
+    ok->setObjectName(QStringLiteral("noTicketsOkButton"));
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(m_noTickets);
+    emptyColumn->addWidget(ok, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+    m_ticketsBody->addWidget(empty);
+
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    m_ticketsHeading = styledLabel(QStringLiteral("ticketsHeading"), 19, QFont::Bold, {}, QStringLiteral("Tickets"));
+    QToolButton* close = closeButton(QStringLiteral("closeTicketsPanelButton"));
+    connect(close, &QToolButton::clicked, this, &SellTicketsScreen::resetAll);
+    column->addLayout(headingRow(m_ticketsHeading, close));
+    auto* rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    column->addWidget(rule);
+    m_ticketList = listView(QStringLiteral("ticketTypeList"));
+    m_ticketModel = new TicketTypeListModel(this);
+    m_ticketList->setModel(m_ticketModel);
+    auto* delegate = new TicketCartDelegate(m_ticketList, [this](const TicketModel& ticket) -> qint64 {
+        const auto it = std::find_if(m_cart.begin(), m_cart.end(), [&](const auto& entry) { return entry.first == ticket.id; });
+        return it == m_cart.end() ? 0 : it->second;
+    });
+    connect(delegate, &TicketCartDelegate::stepped, this, &SellTicketsScreen::step);
+    m_ticketList->setItemDelegate(delegate);
+    column->addWidget(m_ticketList, 1);
+    m_sell = new BusyButton(QStringLiteral("sellTicketsButton"), [this] { unawaited(_sellTicket()); }, 44);
+    m_sell->setFixedWidth(250);
+    column->addWidget(m_sell, 0, Qt::AlignHCenter);
+    m_ticketsBody->addWidget(page);
+    m_ticketsBody->addWidget(new QWidget);
+    return m_ticketsBody;
+}
+
+QWidget* SellTicketsScreen::buildResultPanel()
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    m_resultHeading = styledLabel(QStringLiteral("resultHeading"), 19, QFont::Bold);
+    m_resultHeading->setWordWrap(true);
+    m_resultHeading->setMaximumHeight(56);
+    QToolButton* close = closeButton(QStringLiteral("closeResultPanelButton"));
+    connect(close, &QToolButton::clicked, this, &SellTicketsScreen::resetAll);
+    column->addLayout(headingRow(m_resultHeading, close));
+    m_resultTicketsHeading = styledLabel(QStringLiteral("resultTicketsHeading"), 17, QFont::Bold, {}, QStringLiteral("Tickets"));
+    column->addWidget(m_resultTicketsHeading);
+    auto* rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    column->addWidget(rule);
+
+    m_resultBody = new QStackedWidget;
+    m_soldList = listView(QStringLiteral("soldTicketList"));
+    m_soldModel = new SoldTicketListModel(this);
+    m_soldList->setModel(m_soldModel);
+    m_soldList->setItemDelegate(new SoldTicketDelegate(m_soldList));
+    m_resultBody->addWidget(m_soldList);
+    auto* message = new QWidget;
+    auto* messageColumn = new QVBoxLayout(message);
+    m_resultMessage = styledLabel(QStringLiteral("resultMessage"), 16, QFont::Normal);
+    m_resultMessage->setAlignment(Qt::AlignCenter);
+    m_resultMessage->setWordWrap(true);
+    // "OK" also empties the cart, or "Vendre" would send the kept lines again.
+    auto* ok = new CustomButton({.onPressed = [this] { resetAll(); }, .text = QStringLiteral("OK"), .minWidth = 120});
+    ok->setObjectName(QStringLiteral("resultOkButton"));
+    messageColumn->addStretch(1);
+    messageColumn->addWidget(m_resultMessage);
+    messageColumn->addWidget(ok, 0, Qt::AlignHCenter);
+    messageColumn->addStretch(1);
+    m_resultBody->addWidget(message);
+    m_resultBody->addWidget(new QWidget);
+    column->addWidget(m_resultBody, 1);
+
+    auto* buttons = new QHBoxLayout;
+    m_share = roundButton(QStringLiteral("shareTicketsButton"), kBlue, QStringLiteral("\u21EA"), Qt::white);
+    connect(m_share, &QToolButton::clicked, this, [this] { unawaited(shareTickets()); });
+    m_print = roundButton(QStringLiteral("printTicketsButton"), kBrand, QStringLiteral("\u2399"), Qt::white);
+    connect(m_print, &QToolButton::clicked, this, [this] {
+        if (m_lastAnswer && m_lastAnswer->data)
+            unawaited(_bluetoothPrint(*m_lastAnswer->data, false));
+    });
+    buttons->addWidget(m_share);
+    buttons->addStretch(1);
+    buttons->addWidget(m_print);
+    column->addLayout(buttons);
+    return page;
+}
+
+void SellTicketsScreen::initState()
+{
+    if (m_bloc) {
+        m_viewState = m_bloc->state();
+        connect(m_bloc, &MerchantBloc::stateEmitted, this, &SellTicketsScreen::onState);
+        m_bloc->add(AccountBalanceEvent());
+    }
+    _getEvents();
+    unawaited(OthersRequests::getCountryCodes());
+    unawaited(_getActiveProviders());
+    refreshCurrentDeviceType();
+    redraw(m_viewState);
+}
+
+void SellTicketsScreen::_getEvents()
+{
+    if (m_bloc)
+        m_bloc->add(GetEventsEvent());
+}
+
+QCoro::Task<> SellTicketsScreen::_getActiveProviders()
+{
+    QPointer<SellTicketsScreen> self(this);
+    auto operators = co_await OthersRequests::getActiveProviders();
+    if (!self)
+        co_return;
+    self->m_operators = std::move(operators);
+}
+
+bool SellTicketsScreen::isTicketsPanelShown() const
+{
+    return m_ticketsOverlay->isVisible();
+}
+
+bool SellTicketsScreen::isResultPanelShown() const
+{
+    return m_resultOverlay->isVisible();
+}
+
+void SellTicketsScreen::onState(const MerchantStatePtr& state)
+{
+    m_selling = stateAs<SellTicketLoadingState>(state) != nullptr;
+    m_sell->setBusy(m_selling);
+    if (stateAs<GetEventsLoadingState>(state) || stateAs<GetEventsErrorState>(state) || stateAs<GetEventsSuccessState>(state)
+        || stateAs<GetEventTicketsLoadingState>(state) || stateAs<GetEventTicketsErrorState>(state)
+        || stateAs<GetEventTicketsSuccessState>(state))
+        m_viewState = state;
+    if (const auto* events = stateAs<GetEventsSuccessState>(state))
+        m_events = events->data;
+    if (const auto* tickets = stateAs<GetEventTicketsSuccessState>(state))
+        m_ticketTypes = tickets->data;
+    if (const auto* sold = stateAs<SellTicketSuccessState>(state)) {
+        m_lastAnswer = sold->data;
+        snackBar(this, sold->data.message);
+        _getEvents();
+        if (mayBePrinted(shownStatus()) && m_lastAnswer->data && !m_lastAnswer->data->empty())
+            unawaited(_bluetoothPrint(*m_lastAnswer->data, true));
+        m_ticketsOverlay->hide();
+        refreshResult();
+        m_resultOverlay->showOver();
+    }
+    if (const auto* failed = stateAs<SellTicketErrorState>(state)) {
+        m_lastAnswer = failed->data;
+        snackBar(this, failed->data ? failed->data->message
+                                    : tr2("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
+                                          "Something went wrong. Please try again."));
+    }
+    redraw(m_viewState);
+}
+
+void SellTicketsScreen::redraw(const MerchantStatePtr& state)
+{
+    if (stateAs<GetEventsErrorState>(state))
+        m_body->setCurrentIndex(errorPage);
+    else if (stateAs<GetEventsLoadingState>(state))
+        m_body->setCurrentIndex(loadingPage);
+    else
+        m_body->setCurrentIndex(eventsPage);
+    if (m_eventModel->records().size() != m_events.size() || !std::equal(m_events.begin(), m_events.end(), m_eventModel->records().begin(),
+                                                                          [](const auto& a, const auto& b) { return a.id == b.id; }))
+        m_eventModel->setRecords(m_events);
+    auto* events = static_cast<QStackedWidget*>(m_body->widget(eventsPage));
+    events->setCurrentIndex(m_events.empty() ? 0 : 1);
+
+    if (stateAs<GetEventTicketsLoadingState>(state))
+        m_ticketsBody->setCurrentIndex(ticketsLoading);
+    else if (stateAs<GetEventTicketsErrorState>(state))
+        m_ticketsBody->setCurrentIndex(ticketsError);
+    else if (stateAs<GetEventTicketsSuccessState>(state))
+        m_ticketsBody->setCurrentIndex(m_ticketTypes.empty() ? ticketsEmpty : ticketsList);
+    else
+        m_ticketsBody->setCurrentIndex(ticketsNothing);
+    if (m_ticketModel->records() != m_ticketTypes)
+        m_ticketModel->setRecords(m_ticketTypes);
+    m_ticketList->viewport()->update();
+    m_sell->setVisible(!m_cart.empty());
+    m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + QString::number(std::llround(m_total))
+                    + QStringLiteral(" XOF)"));
+    m_sell->setBusy(m_selling);
+}
+
+void SellTicketsScreen::refreshResult()
+{
+    const QString status = shownStatus();
+    QString state = tr2("Vente validée", "Sale validated");
+    QString message;
+    if (status == QStringLiteral("03")) {
+        state = tr2("En attente de validation", "Awaiting validation");
+        message = tr2("En attente de validation. Veuillez consulter l'historique pour effectuer d'autres actions.",
+                      "Awaiting payment validation. Go to the history page for further actions.");
+    } else if (status == QStringLiteral("04")) {
+        state = tr2("Echec de la transaction", "Transaction failed");
+        message = tr2("Echec du paiement. Vous ne pouvez pas imprimer le(s) ticket(s) pour ce client.",
+                      "Payment failed. You cannot print the ticket(s) for this customer.");
+    }
+    m_resultHeading->setText(tr2("Etat de la vente: ", "Sale state: ") + state);
+    const bool printable = mayBePrinted(status);
+    m_resultTicketsHeading->setVisible(m_lastAnswer.has_value());
+    m_soldModel->setRecords(printable && m_lastAnswer && m_lastAnswer->data ? *m_lastAnswer->data
+                                                                              : std::vector<TicketOrderDetailItemModel>{});
+    m_resultMessage->setText(message);
+    m_resultBody->setCurrentIndex(!m_lastAnswer ? 2 : printable ? 0 : 1);
+    m_share->setVisible(printable);
+    m_share->setEnabled(!m_sharing);
+    m_print->setVisible(printable && m_lastAnswer && m_lastAnswer->data);
+}
+
+void SellTicketsScreen::step(const TicketModel& ticket, int change)
+{
+    auto it = std::find_if(m_cart.begin(), m_cart.end(), [&](const auto& entry) { return entry.first == ticket.id; });
+    const qint64 count = it == m_cart.end() ? 0 : it->second;
+    if (change > 0) {
+        if (count >= ticket.remainingQuantity) {
+            snackBar(this, tr2("Stock épuisé", "Sold out"));
+            return;
+        }
+        if (it == m_cart.end())
+            m_cart.emplace_back(ticket.id, 1);
+        else
+            ++it->second;
+    } else if (it != m_cart.end()) {
+        if (it->second <= 1)
+            m_cart.erase(it);
+        else
+            --it->second;
+    }
+    recomputeTotal();
+    redraw(m_viewState);
+}
+
+void SellTicketsScreen::recomputeTotal()
+{
+    double total = 0;
+    for (const TicketModel& type : m_ticketTypes) {
+        for (const auto& [id, quantity] : m_cart)
+            if (id == type.id)
+                total += TicketCartTile::unitPrice(type) * double(quantity);
+    }
+    m_total = total;
+}
+
+QCoro::Task<> SellTicketsScreen::_sellTicket()
+{
+    std::erase_if(m_cart, [](const auto& entry) { return entry.second == 0; });
+    std::vector<TicketCartEntry> lines;
+    for (const auto& [id, quantity] : m_cart)
+        lines.push_back({id, quantity});
+    currentTicketOrder = TicketOrderModel::fromCart(rec::Number(m_total), lines);
+    redraw(m_viewState);
+
+    std::optional<TicketPaymentMethod> method;
+    const bool byMobile = currentAuth && currentAuth->canSellByMobile.value_or(false);
+    const bool byCash = currentAuth && currentAuth->canSellByCash.value_or(false);
+    QPointer<SellTicketsScreen> self(this);
+    if (byMobile)
+        method = co_await choosePaymentMethod();
+    else if (byCash)
+        method = TicketPaymentMethod::cash;
+    if (!self || !method)
+        co_return;
+    switch (*method) {
+    case TicketPaymentMethod::cash: {
+        m_cardSale = false;
+        // A cash record carries its paid mode only: no reference, operator or phone of an
+        // earlier mobile-money customer.
+        DirectPaymentModel payment;
+        payment.paidMode = PaidMode::cash;
+        _sendRequest(payment);
+        break;
+    }
+    case TicketPaymentMethod::mobileMoney: {
+        if (!m_operators) {
+            snackBar(this, tr2("Aucun opérateur disponible", "No available carriers"));
+            co_return;
+        }
+        m_cardSale = false;
+        auto payment = co_await TicketPaymentPages::current().mobileMoney(this, *m_operators, m_total);
+        if (self && payment)
+            self->_sendRequest(*payment);
+        break;
+    }
+    case TicketPaymentMethod::card:
+        m_cardSale = true;
+        TicketPaymentPages::current().card(this, m_total);
+        break;
+    }
+}
+
+void SellTicketsScreen::_sendRequest(DirectPaymentModel payment)
+{
+    if (m_bloc)
+        m_bloc->add(SellTicketEvent(rec::Number(m_total), std::move(payment)));
+}
+
+QCoro::Task<std::optional<TicketPaymentMethod>> SellTicketsScreen::choosePaymentMethod()
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return std::nullopt;
+    auto* choices = new QWidget;
+    auto* choiceColumn = new QVBoxLayout(choices);
+    auto* box = new AlertDialogBox(tr2("Vendre via", "Sell with") + QStringLiteral(":"), choices);
+    box->setObjectName(QStringLiteral("ticketPaymentDialog"));
+    auto add = [&](const char* name, const char* asset, const QString& label, TicketPaymentMethod method) {
+        auto* button = new PaymentImageButton({.assetPath = QString::fromLatin1(asset), .label = label, .onTap = [navigator, box, method] {
+                                                   navigator->popRoute(box, int(method));
+                                               }});
+        button->setObjectName(QString::fromLatin1(name));
+        choiceColumn->addWidget(button);
+    };
+    if (currentAuth && currentAuth->canCashIn.value_or(false))
+        add("payByMobileMoneyButton", "assets/images/iphone.png", QStringLiteral("Mobile money"), TicketPaymentMethod::mobileMoney);
+    add("payByCardButton", "assets/images/cart.png", tr2("Chèque", "Cheque"), TicketPaymentMethod::card);
+    if (currentAuth && currentAuth->canSellByCash.value_or(false))
+        add("payByCashButton", "assets/images/wallet.png", QStringLiteral("Cash"), TicketPaymentMethod::cash);
+    QPushButton* close = box->addAction(tr2("Fermer", "Close"), QStringLiteral("ticketPaymentClose"));
+    QObject::connect(close, &QPushButton::clicked, box, [navigator, box] { navigator->popRoute(box); });
+    const QVariant chosen = co_await navigator->showModal(box, RouteKind::dialog);
+    if (!chosen.isValid())
+        co_return std::nullopt;
+    co_return TicketPaymentMethod(chosen.toInt());
+}
+
+QCoro::Task<> SellTicketsScreen::_bluetoothPrint(std::vector<TicketOrderDetailItemModel> tickets, bool silent)
+{
+    const TicketPrinter printer = m_printer;
+    co_await printer.print(std::move(tickets), TicketPrinter::Layout::justSold, QPointer<QWidget>(this), silent);
+}
+
+QCoro::Task<> SellTicketsScreen::shareTickets()
+{
+    if (!m_lastAnswer || !m_lastAnswer->data || m_sharing)
+        co_return;
+    QPointer<SellTicketsScreen> self(this);
+    m_sharing = true;
+    refreshResult();
+    try {
+        co_await shareSoldTickets(*m_lastAnswer->data, AppLocalizations::of().languageCode());
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Error sharing tickets: " + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    self->m_sharing = false;
+    self->refreshResult();
+}
+
+void SellTicketsScreen::resetAll()
+{
+    m_ticketsOverlay->hide();
+    m_resultOverlay->hide();
+    m_cart.clear();
+    m_total = 0;
+    currentTicketOrder.reset();
+    m_lastAnswer.reset();
+    m_cardSale = false;
+    redraw(m_viewState);
+}
+
+void SellTicketsScreen::onBackRequested()
+{
+    if (isTicketsPanelShown() || isResultPanelShown())
+        resetAll();
+}
+
+void SellTicketsScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void SellTicketsScreen::retranslate()
+{
+    m_noEvents->setText(tr2("Aucun événement trouvé", "No events found"));
+    m_noTickets->setText(tr2("Aucun ticket trouvé", "No tickets found"));
+    m_print->setToolTip(tr2("Imprimer", "Print"));
+    m_share->setToolTip(tr2("Partager", "Share"));
+    redraw(m_viewState);
+    refreshResult();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "app/data/models/numeric_payment/direct_payment_model.h"
+#include "app/data/models/numeric_payment/operator_model.h"
+#include "app/data/models/ticketing/event_model.h"
+#include "app/data/models/ticketing/sell_response_model.h"
+#include "app/data/models/ticketing/ticket_model.h"
+#include "app/presentation/navigation/tab_back_guard.h"
+#include "app/presentation/state/merchant_state.h"
+#include "app/services/printing/ticket_printer.h"
+#include "app/utils/enums.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class BusyButton;
+class EventListModel;
+class MerchantBloc;
+class PanelOverlay;
+class QLabel;
+class QListView;
+class QStackedWidget;
+class QToolButton;
+class SoldTicketListModel;
+class TicketTypeListModel;
+
+// The ticket desk of event merchants, first tab of the main screen: the merchant's events; a tap
+// opens the tickets panel, where the seller sets a quantity per ticket type and sells; the
+// backend's answer shows in the result panel with one block per sold ticket and its QR code. A
+// validated sale goes to the ticket printer at once, silently; the print button prints it again.
+// The panels answer the back request (everything reset).
+class SellTicketsScreen : public QWidget, public TabBackGuard {
+    Q_OBJECT
+public:
+    explicit SellTicketsScreen(QWidget* parent = nullptr);
+    ~SellTicketsScreen() override;
+
+    // The sale's state from its first ticket: "03" awaiting validation, "04" failed, anything
+    // else (or no ticket) validated.
+    static QString saleStatus(const std::optional<SellResponseModel>& answer);
+    // The status shown: "03" for a sale made through the card page.
+    QString shownStatus() const { return m_cardSale ? QStringLiteral("03") : saleStatus(m_lastAnswer); }
+    static bool mayBePrinted(const QString& status) { return status != QStringLiteral("03") && status != QStringLiteral("04"); }
+
+    double total() const { return m_total; }
+    const std::vector<std::pair<QString, qint64>>& cart() const { return m_cart; }
+    bool isTicketsPanelShown() const;
+    bool isResultPanelShown() const;
+    // Uses this printer (tests give one on their own transports).
+    void setTicketPrinter(TicketPrinter printer) { m_printer = std::move(printer); }
+
+    // While a panel is shown, the back request hides both and empties the cart.
+    bool answersBack() const override { return isTicketsPanelShown() || isResultPanelShown(); }
+    void onBackRequested() override;
+    void _getEvents();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void build();
+    QWidget* buildTicketsPanel();
+    QWidget* buildResultPanel();
+    void initState();
+    void onState(const MerchantStatePtr& state);
+    void redraw(const MerchantStatePtr& state);
+    void refreshResult();
+    void retranslate();
+    void step(const TicketModel& ticket, int change);
+    void recomputeTotal();
+    void resetAll();
+    QCoro::Task<> _getActiveProviders();
+    QCoro::Task<> _sellTicket();
+    void _sendRequest(DirectPaymentModel payment);
+    QCoro::Task<std::optional<TicketPaymentMethod>> choosePaymentMethod();
+    QCoro::Task<> _bluetoothPrint(std::vector<TicketOrderDetailItemModel> tickets, bool silent);
+    QCoro::Task<> shareTickets();
+
+    MerchantBloc* m_bloc = nullptr;
+    TicketPrinter m_printer;
+    std::vector<EventModel> m_events;
+    std::vector<TicketModel> m_ticketTypes;
+    std::vector<std::pair<QString, qint64>> m_cart; // ticket type id -> quantity, in insertion order
+    double m_total = 0;
+    bool m_selling = false;
+    bool m_sharing = false;
+    // The sale went through the card page: it is recorded before the customer pays, so it
+    // shows as awaiting validation and is neither printed nor shared here.
+    bool m_cardSale = false;
+    std::optional<SellResponseModel> m_lastAnswer;
+    std::optional<std::vector<OperatorModel>> m_operators;
+    MerchantStatePtr m_viewState;
+
+    QLabel* m_title = nullptr;
+    QStackedWidget* m_body = nullptr;
+    QLabel* m_noEvents = nullptr;
+    QListView* m_eventList = nullptr;
+    EventListModel* m_eventModel = nullptr;
+
+    PanelOverlay* m_ticketsOverlay = nullptr;
+    QStackedWidget* m_ticketsBody = nullptr;
+    QLabel* m_ticketsHeading = nullptr;
+    QLabel* m_noTickets = nullptr;
+    QListView* m_ticketList = nullptr;
+    TicketTypeListModel* m_ticketModel = nullptr;
+    BusyButton* m_sell = nullptr;
+
+    PanelOverlay* m_resultOverlay = nullptr;
+    QLabel* m_resultHeading = nullptr;
+    QLabel* m_resultTicketsHeading = nullptr;
+    QStackedWidget* m_resultBody = nullptr;
+    QListView* m_soldList = nullptr;
+    SoldTicketListModel* m_soldModel = nullptr;
+    QLabel* m_resultMessage = nullptr;
+    QToolButton* m_share = nullptr;
+    QToolButton* m_print = nullptr;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/data/models/numeric_payment/direct_payment_model.h"
+#include "app/data/models/numeric_payment/operator_model.h"
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The payment pages the ticket sale opens. Until the application has its mobile-money and card
+// pages, the mobile-money page gives back no payment (nothing is sent) and the card page does
+// nothing; both are logged. Tests put their own pages in.
+struct TicketPaymentPages {
+    // The mobile-money page for the operators and the amount: the payment it took, or none.
+    std::function<QCoro::Task<std::optional<DirectPaymentModel>>(QWidget* context, std::vector<OperatorModel> operators,
+                                                                 double amount)>
+        mobileMoney;
+    // The card page for a ticket sale of the amount; it sends the sale itself.
+    std::function<void(QWidget* context, double amount)> card;
+
+    // The pages in use (process-wide).
+    static TicketPaymentPages& current();
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/data/models/ticketing/ticket_order_detail_item_model.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <vector>
+
+// The share card of a sold ticket: its QR code (brand-coloured round eyes, black dots), the
+// ticket name, the event dates and the invitation with the map-search link of the place.
+QImage ticketShareCard(const TicketOrderDetailItemModel& ticket, const QString& language);
+
+// "<map service>/maps/search/?api=1&query=<lat>,<long>".
+QString ticketMapLink(const TicketOrderDetailItemModel& ticket);
+
+// Writes one card per ticket as "<new UUID>.png" into the share folder (on a worker thread) and
+// hands them to the share sheet with the subject "Tickets Tessaly"; gives the files. Throws
+// when a card cannot be written.
+QCoro::Task<QStringList> shareSoldTickets(std::vector<TicketOrderDetailItemModel> tickets, QString language);

@@ -1,0 +1,173 @@
+#include "app/services/printing/ticket_print_layout.h"
+
+#include "app/services/printing/code_table.h"
+#include "app/services/printing/escpos_generator.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/locale_format.h"
+#include "app/utils/qr_code.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+using namespace TicketPrintLayout;
+
+namespace {
+
+constexpr int kPicturePixels = 250;
+const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
+
+const EscPosStyles kTitle{EscPosAlign::center, true, 1, 2};
+const EscPosStyles kLarge{EscPosAlign::center, false, 1, 2};
+const EscPosStyles kSmall{EscPosAlign::center, false, 1, 1};
+
+bool french(const TicketPrintSettings& settings)
+{
+    return settings.language == QStringLiteral("fr");
+}
+
+QString eventDates(const TicketOrderDetailItemModel& ticket, const QString& language)
+{
+    const QString skeleton = QStringLiteral("yMMMd");
+    QString text = LocaleFormat::date(parseDateTimeText(ticket.eventDateStart), skeleton, language);
+    if (!isSameDayFromString(ticket.eventDateStart, ticket.eventDateEnd))
+        text += QStringLiteral(" - ") + LocaleFormat::date(parseDateTimeText(ticket.eventDateEnd), skeleton, language);
+    return text;
+}
+
+class TicketWriter {
+public:
+    explicit TicketWriter(const TicketPrintSettings& settings)
+        : m_settings(settings), m_language(french(settings) ? QStringLiteral("fr") : QStringLiteral("en"))
+        , m_out(settings.paper, CodeTable::latin1(), 0)
+    {
+        m_out.setSelectsCodeTable(false);
+    }
+
+    void fontB() { m_out.fontB(); }
+
+    // Steps shared by the three layouts: event, dates, picture, type name and code.
+    void ticketBody(const TicketOrderDetailItemModel& ticket)
+    {
+        text(ticket.eventName, kTitle);
+        // The tickets of a sale share their dates: each is formatted once.
+        const QString datesKey = ticket.eventDateStart + QLatin1Char('|') + ticket.eventDateEnd;
+        if (!m_formatted.contains(datesKey))
+            m_formatted.insert(datesKey, eventDates(ticket, m_language));
+        text(m_formatted.value(datesKey), kLarge);
+        m_out.bitImageBands(qrPicture(ticket.reference), kSmall);
+        text(ticket.name, kLarge);
+        text(ticket.reference, kSmall);
+    }
+
+    void saleDate(const TicketOrderDetailItemModel& ticket, int linesAfter = 0)
+    {
+        const QString label = french(m_settings) ? QStringLiteral("Vendu le") : QStringLiteral("Sold on");
+        if (!m_formatted.contains(ticket.date))
+            m_formatted.insert(ticket.date, LocaleFormat::dateTime(parseDateTimeText(ticket.date), QStringLiteral("yMMMEd"),
+                                                                   QStringLiteral("jms"), m_language));
+        const QString date = m_formatted.value(ticket.date);
+        m_out.line(ticketText(label + QStringLiteral(": ") + date), kLarge, linesAfter);
+    }
+
+    QByteArray closing()
+    {
+        const bool fr = french(m_settings);
+        text((fr ? QStringLiteral("Vendeur") : QStringLiteral("Seller")) + QStringLiteral(": ") + m_settings.login, kLarge);
+        if (!m_settings.beneficiaryName.isEmpty())
+            text((fr ? QStringLiteral("PdV") : QStringLiteral("PoS")) + QStringLiteral(": ") + m_settings.beneficiaryName,
+                 kLarge);
+        text(QStringLiteral("Powered by: Tessaly"), kLarge);
+        m_out.feed(m_settings.bottomFeedLines);
+        m_out.cut(true);
+        return m_out.bytes();
+    }
+
+private:
+    void text(const QString& value, const EscPosStyles& styles) { m_out.line(ticketText(value), styles); }
+
+    const TicketPrintSettings& m_settings;
+    QString m_language;
+    EscPosGenerator m_out;
+    QHash<QString, QString> m_formatted; // date texts as printed
+};
+
+} // namespace
+
+namespace TicketPrintLayout {
+
+QByteArray single(const TicketOrderDetailItemModel& ticket, const TicketPrintSettings& settings)
+{
+    TicketWriter writer(settings);
+    writer.fontB();
+    writer.ticketBody(ticket);
+    writer.saleDate(ticket);
+    return writer.closing();
+}
+
+QByteArray all(const std::vector<TicketOrderDetailItemModel>& tickets, const TicketPrintSettings& settings)
+{
+    TicketWriter writer(settings);
+    for (const TicketOrderDetailItemModel& ticket : tickets) {
+        writer.ticketBody(ticket);
+        writer.saleDate(ticket, 1);
+    }
+    return writer.closing();
+}
+
+QByteArray justSold(const std::vector<TicketOrderDetailItemModel>& tickets, const TicketPrintSettings& settings)
+{
+    TicketWriter writer(settings);
+    writer.fontB();
+    for (const TicketOrderDetailItemModel& ticket : tickets)
+        writer.ticketBody(ticket);
+    if (!tickets.empty())
+        writer.saleDate(tickets.front());
+    return writer.closing();
+}
+
+QImage qrPicture(const QString& reference)
+{
+    QImage picture(kPicturePixels, kPicturePixels, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(0.5, 0.5, kPicturePixels - 1, kPicturePixels - 1);
+    QPainterPath rounded;
+    rounded.addRoundedRect(box, 15, 15);
+    painter.fillPath(rounded, Qt::white);
+    painter.setClipPath(rounded);
+    if (const std::optional<QrCode> code = QrCode::encode(reference))
+        code->paint(painter, QRectF(0, 0, kPicturePixels, kPicturePixels),
+                    QrStyle{.dotColor = Qt::black, .eyeColor = kBrand, .padding = 10});
+    painter.setClipping(false);
+    painter.setPen(QPen(kBrand, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(rounded);
+    painter.end();
+    return picture;
+}
+
+QByteArray ticketText(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t code = ch.unicode();
+        if (code == 0x2019 || code == 0x00B4)
+            bytes += '\'';
+        else if (code == 0x00BB)
+            bytes += '"';
+        else if (code == 0x2022)
+            bytes += '.';
+        else if (ch.category() == QChar::Separator_Space)
+            bytes += ' ';
+        else if (code > 0xFF || code < 0x20 || (code >= 0x7F && code < 0xA0))
+            bytes += '?'; // nor may a text carry printer commands
+        else
+            bytes += char(code);
+    }
+    return bytes;
+}
+
+} // namespace TicketPrintLayout

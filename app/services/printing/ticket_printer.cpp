@@ -1,0 +1,62 @@
+#include "app/services/printing/ticket_printer.h"
+
+#include "app/config/app_localizations.h"
+#include "app/services/printing/bluetooth_printer_service.h"
+#include "app/services/printing/print_notice.h"
+#include "app/services/printing/ticket_print_layout.h"
+#include "app/services/printing/windows_raw_printer_service.h"
+#include "app/utils/globals.h"
+
+#include <QDebug>
+
+namespace {
+
+QByteArray build(const std::vector<TicketOrderDetailItemModel>& tickets, TicketPrinter::Layout layout,
+                 const TicketPrintSettings& settings)
+{
+    switch (layout) {
+    case TicketPrinter::Layout::single:
+        return TicketPrintLayout::single(tickets.front(), settings);
+    case TicketPrinter::Layout::all:
+        return TicketPrintLayout::all(tickets, settings);
+    case TicketPrinter::Layout::justSold:
+        break;
+    }
+    return TicketPrintLayout::justSold(tickets, settings);
+}
+
+} // namespace
+
+QCoro::Task<bool> TicketPrinter::print(std::vector<TicketOrderDetailItemModel> tickets, Layout layout,
+                                       QPointer<QWidget> context, bool silent) const
+{
+    if (tickets.empty())
+        co_return false;
+    const PrinterTransportOrder transports = m_transports;
+    QByteArray stream;
+    try {
+        TicketPrintSettings settings;
+        settings.language = AppLocalizations::of().languageCode();
+        if (currentAuth) {
+            settings.login = currentAuth->login.value_or(QString());
+            settings.beneficiaryName = currentAuth->beneficiaryName.value_or(QString());
+        }
+        settings.bottomFeedLines = co_await BluetoothPrinterService::getPreferredTicketBottomFeedLines(1);
+        settings.paper = co_await WindowsRawPrinterService::getConfiguredPaperSize();
+        stream = build(tickets, layout, settings);
+    } catch (const std::exception& error) {
+        const QString reason = QString::fromUtf8(error.what());
+        qWarning().noquote() << "Print error: " + reason;
+        if (!silent)
+            print_notice::show(context, QStringLiteral("Echec impression: ") + reason);
+        co_return false;
+    }
+    const PrinterTransportOrder::Outcome outcome = co_await transports.deliver(std::move(stream), true);
+    if (!outcome.ok && !silent) {
+        QString message = QStringLiteral("Impression échouée. Vérifiez la configuration imprimante.");
+        if (!outcome.lastFailure.isEmpty())
+            message += QStringLiteral(" [") + outcome.lastFailure + QStringLiteral("]");
+        print_notice::show(context, message);
+    }
+    co_return outcome.ok;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// What is handed to the system for sharing: files already written, a subject and a text.
+struct ShareRequest {
+    QStringList files;
+    QString mimeType;
+    QString subject;
+    QString text;
+};
+
+// The OS's share facility. On a PC: the text goes to the clipboard and the folder of the files
+// opens in the file manager, from where the person attaches them where they like.
+class ShareSheet {
+public:
+    virtual ~ShareSheet() = default;
+    virtual void share(const ShareRequest& request) = 0;
+
+    // The sheet in use; tests put a recording one in (nullptr puts the system's back).
+    static ShareSheet& current();
+    static void setCurrent(ShareSheet* sheet);
+};
+
+} // namespace platform

@@ -1,0 +1,327 @@
+// The ticket desk through the real screen against the test backend: the cart and its total, what
+// a sale sends, each answer's panel, the automatic print on a serial pseudo-terminal and the
+// shared cards read back with zxing-cpp.
+#include "app/presentation/screens/ticketing/sell_tickets_screen.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
+#include "app/main/my_app.h"
+#include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/custom_button.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/ticket_cart_tile.h"
+#include "app/presentation/navigation/message_host.h"
+#include "app/presentation/screens/ticketing/ticket_payment_pages.h"
+#include "app/presentation/screens/ticketing/ticket_share.h"
+#include "app/presentation/state/merchant_bloc.h"
+#include "app/main/root_registry.h"
+#include "app/utils/globals.h"
+#include "platform/share_sheet.h"
+#include "support/app_root.h"
+#include "support/backend_fixture.h"
+#include "support/qr_decode.h"
+#include "support/screenshots.h"
+#include "support/socat_pty_pair.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListView>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+const QString kSales = QStringLiteral("https://tg.merchant-backend.test/api/BeneficiarySales/");
+
+const char* kEvents = R"([{"id":"EV-1","name":"Nuit du Jazz","lieu":"Palais des Congrès","imagesUrls":[],"eventHour":"20:00",
+  "dateStart":"2026-12-20T20:00:00","dateEnd":"2026-12-21T02:00:00","image":""},
+ {"id":"EV-2","name":"Festival de Lomé","lieu":"Bè","imagesUrls":[],"eventHour":"18:00","dateStart":"2026-12-24T18:00:00",
+  "dateEnd":"2026-12-24T23:00:00","image":""}])";
+const char* kTypes = R"([{"id":"TA","name":"Standard","remainingQuantity":2,"sellingprice":5000,"promoprice":0,"preventprice":0},
+ {"id":"TB","name":"VIP","remainingQuantity":10,"sellingprice":9000,"promoprice":8000,"preventprice":3000}])";
+
+QString soldJson(const QString& status, const QStringList& references, bool success = true)
+{
+    QStringList tickets;
+    for (const QString& reference : references)
+        tickets << QStringLiteral(R"({"name":"Standard","eventName":"Nuit du Jazz","eventDateStart":"2026-12-20T20:00:00",)"
+                                  R"("eventDateEnd":"2026-12-21T02:00:00","date":"2026-12-14T10:05:09","reference":"%1",)"
+                                  R"("saleStatus":"%2","locationLat":6.13,"locationLong":1.22})")
+                       .arg(reference, status);
+    return QStringLiteral(R"({"success":%1,"message":"Vente enregistrée","data":[%2]})")
+        .arg(success ? QStringLiteral("true") : QStringLiteral("false"), tickets.join(QLatin1Char(',')));
+}
+
+class RecordingShareSheet final : public platform::ShareSheet {
+public:
+    // Reads the pictures at once: other programs of the suite may empty the share folder.
+    void share(const platform::ShareRequest& request) override
+    {
+        shared << request;
+        for (const QString& file : request.files)
+            pictures << QImage(file);
+    }
+    QList<platform::ShareRequest> shared;
+    QList<QImage> pictures;
+};
+
+template <typename T>
+T* child(QWidget* parent, const char* name)
+{
+    return parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+class SellTicketsScreenTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        signIn();
+        currentAuth->canSellByCash = true;
+        currentAuth->canSellByMobile = false;
+        currentAuth->canCashIn = true;
+        currentAuth->login = QStringLiteral("caisse1");
+        backend->on("GET", kSales + "BeneficiaryBalances").reply(200, "1000");
+        backend->on("GET", kSales + "GetBeneficiaryEvents").reply(200, kEvents);
+        backend->on("GET", kSales + "GetEventTickets/EV-1").reply(200, kTypes);
+        backend->on("GET", QStringLiteral("https://hub.merchant-services.test/api/CreditLoaders/GetActiveProviderV2")).reply(200, "[]");
+        platform::ShareSheet::setCurrent(&sheet);
+        m_pages = TicketPaymentPages::current();
+        ASSERT_TRUE(line.isReady());
+        QCoro::waitFor(LocalStorage(StorageKeys::winBtComPort).setData(line.sendEnd()));
+        root = makeAppRoot(network);
+        screen = new SellTicketsScreen;
+        root->navigator().pushAndRemoveAll(screen);
+        root->resize(1200, 700);
+        root->show();
+        ASSERT_TRUE(waitUntil([&] { return child<QListView>(screen, "eventList")->model()->rowCount() == 2; }));
+    }
+    void TearDown() override
+    {
+        root.reset();
+        platform::ShareSheet::setCurrent(nullptr);
+        TicketPaymentPages::current() = m_pages;
+        AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+        BackendTest::TearDown();
+    }
+
+    void openEvent()
+    {
+        auto* list = child<QListView>(screen, "eventList");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        ASSERT_TRUE(waitUntil([&] { return child<QListView>(screen, "ticketTypeList")->model()->rowCount() == 2; }));
+    }
+    void plus(int row, int times = 1)
+    {
+        auto* list = child<QListView>(screen, "ticketTypeList");
+        for (int i = 0; i < times; ++i)
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              TicketCartTile::plusRect(list->visualRect(list->model()->index(row, 0))).center());
+    }
+    QAbstractButton* sellButton() const { return child<QAbstractButton>(screen, "sellTicketsButton"); }
+    QString shownMessage() const
+    {
+        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+        return bar ? bar->text() : QString();
+    }
+    int sales() const
+    {
+        return int(std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [](const RecordedRequest& r) { return r.address.endsWith(QStringLiteral("PostSalesTicket")); }));
+    }
+    // Fills the cart with 2 × Standard and 1 × VIP (presale 3000) and sells.
+    void sellTheUsualCart(const QString& answer)
+    {
+        backend->on("POST", kSales + "PostSalesTicket").reply(200, answer.toUtf8());
+        openEvent();
+        plus(0, 2);
+        plus(1);
+        QTest::mouseClick(sellButton(), Qt::LeftButton);
+    }
+
+    SocatPtyPair line;
+    SimulatedNetwork network;
+    std::unique_ptr<MyApp> root;
+    SellTicketsScreen* screen = nullptr;
+    RecordingShareSheet sheet;
+
+private:
+    TicketPaymentPages m_pages;
+};
+
+} // namespace
+
+TEST_F(SellTicketsScreenTest, AValidatedCashSaleSendsTheCartPrintsOnceAndSharesOneCodePerTicket)
+{
+    PtyReader reader(line);
+    openEvent();
+    plus(0, 3); // "remainingQuantity" 2: the third is refused
+    EXPECT_EQ(shownMessage(), QStringLiteral("Stock épuisé"));
+    plus(1);
+    EXPECT_EQ(sellButton()->text(), QStringLiteral("Vendre (13000 XOF)"));
+    EXPECT_EQ(screen->total(), 13000);
+
+    backend->on("POST", kSales + "PostSalesTicket").reply(200, soldJson("01", {"TK-1", "9b2f3c4d-1e2f-4a5b-8c9d-0e1f2a3b4c5d"}).toUtf8());
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+    const nlohmann::ordered_json body = backend->lastRequest().json();
+    EXPECT_EQ(body["TotalAmount"], 13000);
+    EXPECT_EQ(body["SalesEventTickets"].dump(), R"([{"EventTicketId":"TA","Quantity":2},{"EventTicketId":"TB","Quantity":1}])");
+    for (const char* key : {"Reference", "Operator", "TransactionPhoneNumber", "ServiceProviderId"})
+        EXPECT_TRUE(!body.contains(key) || body[key].is_null()) << key;
+    EXPECT_FALSE(screen->isTicketsPanelShown());
+    EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: Vente validée"));
+    EXPECT_EQ(child<QListView>(screen, "soldTicketList")->model()->rowCount(), 2);
+
+    // Printed once, automatically, as one stream whose codes read.
+    QTest::qWait(1500);
+    const QByteArray printed = reader.takeEverythingSent();
+    EXPECT_EQ(printed.count("Powered by: Tessaly"), 1);
+    const std::vector<QImage> codes = qr_decode::bitImages(printed);
+    ASSERT_EQ(codes.size(), 2u);
+    EXPECT_EQ(qr_decode::text(codes[1]), QStringLiteral("9b2f3c4d-1e2f-4a5b-8c9d-0e1f2a3b4c5d"));
+
+    QTest::mouseClick(child<QAbstractButton>(screen, "shareTicketsButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !sheet.shared.isEmpty(); }));
+    const platform::ShareRequest& shared = sheet.shared.front();
+    EXPECT_EQ(shared.subject, QStringLiteral("Tickets Tessaly"));
+    ASSERT_EQ(shared.files.size(), 2);
+    const QRegularExpression uuidName(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.png$"));
+    EXPECT_TRUE(uuidName.match(QFileInfo(shared.files[0]).fileName()).hasMatch()) << shared.files[0].toStdString();
+    ASSERT_EQ(sheet.pictures.size(), 2);
+    // The files live in the per-user share folder, which other programs of the suite empty
+    // when they start: the cards themselves are read back.
+    const auto answer = SellResponseModel::fromJson(soldJson("01", {"TK-1", "9b2f3c4d-1e2f-4a5b-8c9d-0e1f2a3b4c5d"}));
+    EXPECT_EQ(qr_decode::text(ticketShareCard(answer.data->at(0), QStringLiteral("fr"))), QStringLiteral("TK-1"));
+    EXPECT_EQ(qr_decode::text(ticketShareCard(answer.data->at(1), QStringLiteral("fr"))),
+              QStringLiteral("9b2f3c4d-1e2f-4a5b-8c9d-0e1f2a3b4c5d"));
+
+    // The close button resets everything, without leaving the screen.
+    QTest::mouseClick(child<QAbstractButton>(screen, "closeResultPanelButton"), Qt::LeftButton);
+    EXPECT_FALSE(screen->isResultPanelShown());
+    EXPECT_TRUE(screen->cart().empty());
+    EXPECT_FALSE(currentTicketOrder.has_value());
+}
+
+TEST_F(SellTicketsScreenTest, AFailedPaymentShowsItsStatePrintsNothingAndOkEmptiesTheCart)
+{
+    PtyReader reader(line);
+    sellTheUsualCart(soldJson("04", {"TK-9"}));
+    ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+    EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: Echec de la transaction"));
+    EXPECT_EQ(child<QLabel>(screen, "resultMessage")->text(),
+              QStringLiteral("Echec du paiement. Vous ne pouvez pas imprimer le(s) ticket(s) pour ce client."));
+    EXPECT_TRUE(child<QWidget>(screen, "resultOkButton")->isVisible());
+    EXPECT_FALSE(child<QWidget>(screen, "shareTicketsButton")->isVisible());
+    EXPECT_FALSE(child<QWidget>(screen, "printTicketsButton")->isVisible());
+    QTest::qWait(800);
+    EXPECT_TRUE(reader.takeEverythingSent().isEmpty());
+    QTest::mouseClick(child<QAbstractButton>(screen, "resultOkButton"), Qt::LeftButton);
+    EXPECT_TRUE(screen->cart().empty());
+    EXPECT_EQ(screen->total(), 0);
+}
+
+TEST_F(SellTicketsScreenTest, ARefusedSaleKeepsThePanelWithItsMessage)
+{
+    sellTheUsualCart(soldJson("01", {}, false).replace(QStringLiteral("Vente enregistrée"), QStringLiteral("Solde insuffisant")));
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Solde insuffisant"); }));
+    EXPECT_TRUE(screen->isTicketsPanelShown());
+    EXPECT_FALSE(screen->isResultPanelShown());
+    EXPECT_EQ(screen->cart().size(), 2u);
+    // The back request closes the panel and empties the cart.
+    root->navigator().maybePop();
+    EXPECT_FALSE(screen->isTicketsPanelShown());
+    EXPECT_TRUE(screen->cart().empty());
+    EXPECT_EQ(screen->total(), 0);
+}
+
+TEST_F(SellTicketsScreenTest, WithoutAPaymentRightNothingIsSentAndACardPageSaleIsNotPrintedHere)
+{
+    currentAuth->canSellByCash = false;
+    sellTheUsualCart(soldJson("01", {"TK-1"}));
+    QTest::qWait(300);
+    EXPECT_EQ(sales(), 0);
+    ASSERT_TRUE(currentTicketOrder.has_value());
+
+    // The card page (a stand-in here) is opened with the total and sends nothing itself.
+    currentAuth->canSellByMobile = true;
+    double cardAmount = 0;
+    // Like the card page, the stand-in sends the sale itself.
+    TicketPaymentPages::current().card = [&](QWidget*, double amount) {
+        cardAmount = amount;
+        root->registry().get<MerchantBloc>().add(SellTicketEvent(rec::Number(amount), DirectPaymentModel{}));
+    };
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    QAbstractButton* card = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (card = root->findChild<QAbstractButton*>(QStringLiteral("payByCardButton"))); }));
+    EXPECT_EQ(root->findChild<QAbstractButton*>(QStringLiteral("payByCashButton")), nullptr);
+    PtyReader reader(line);
+    QTest::mouseClick(card, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return cardAmount == 13000; }));
+    // The card page's sale, though answered as validated, awaits validation here: nothing
+    // printed, nothing to share.
+    ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+    EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: En attente de validation"));
+    EXPECT_FALSE(child<QWidget>(screen, "shareTicketsButton")->isVisible());
+    QTest::qWait(800);
+    EXPECT_TRUE(reader.takeEverythingSent().isEmpty());
+}
+
+TEST_F(SellTicketsScreenTest, AMobileMoneySaleSendsThePagesPaymentAndLogsNoOneTimeCode)
+{
+    currentAuth->canSellByMobile = true;
+    TicketPaymentPages::current().mobileMoney = [](QWidget*, std::vector<OperatorModel>, double) -> QCoro::Task<std::optional<DirectPaymentModel>> {
+        DirectPaymentModel payment;
+        payment.reference = QStringLiteral("MM-1");
+        payment.transactionPhoneNumber = QStringLiteral("+22890000001");
+        payment.paidMode = PaidMode::cardOrMobileMoney;
+        payment.codeOtp = QStringLiteral("SECRET");
+        co_return payment;
+    };
+    sellTheUsualCart(soldJson("03", {"TK-1"}));
+    QAbstractButton* mobile = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (mobile = root->findChild<QAbstractButton*>(QStringLiteral("payByMobileMoneyButton"))); }));
+    QTest::mouseClick(mobile, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+    EXPECT_EQ(backend->lastRequest().json()["Reference"], "MM-1");
+    EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: En attente de validation"));
+    EXPECT_FALSE(logs->contains(QStringLiteral("SECRET")));
+}
+
+TEST_F(SellTicketsScreenTest, Screenshots)
+{
+    for (const char* language : {"fr", "en"}) {
+        // A new root in that language, as the application starts.
+        AppLocalizations::setActiveLanguage(QString::fromLatin1(language));
+        QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QString::fromLatin1(language)));
+        root.reset();
+        root = makeAppRoot(network);
+        screen = new SellTicketsScreen;
+        root->navigator().pushAndRemoveAll(screen);
+        root->show();
+        ASSERT_TRUE(waitUntil([&] { return child<QListView>(screen, "eventList")->model()->rowCount() == 2; }));
+        const QString suffix = QString::fromLatin1(language);
+        saveScreenshots(*root, QStringLiteral("sell_tickets_events_") + suffix);
+        openEvent();
+        plus(0, 2);
+        plus(1);
+        saveScreenshots(*root, QStringLiteral("sell_tickets_panel_") + suffix);
+        backend->on("POST", kSales + "PostSalesTicket").reply(200, soldJson("01", {"TK-1", "TK-2"}).toUtf8());
+        QTest::mouseClick(sellButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+        saveScreenshots(*root, QStringLiteral("sell_tickets_result_validated_") + suffix);
+        QTest::mouseClick(child<QAbstractButton>(screen, "closeResultPanelButton"), Qt::LeftButton);
+        backend->on("POST", kSales + "PostSalesTicket").reply(200, soldJson("04", {"TK-3"}).toUtf8());
+        openEvent();
+        plus(0);
+        QTest::mouseClick(sellButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+        saveScreenshots(*root, QStringLiteral("sell_tickets_result_failed_") + suffix);
+        QTest::mouseClick(child<QAbstractButton>(screen, "resultOkButton"), Qt::LeftButton);
+    }
+    QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("fr")));
+}

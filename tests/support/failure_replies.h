@@ -1,0 +1,41 @@
+#pragma once
+
+#include "support/test_backend.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <vector>
+
+// The ways a backend action that must answer the JSON value true can fail, which a screen must
+// report alike: false, the text "true", a server error, a time-out (set the action's time limit
+// low) and no network.
+struct FailureReply {
+    const char* what;
+    int status; // -1: no answer at all; 0: the host refuses the connection
+    QByteArray body;
+};
+
+inline const std::vector<FailureReply>& actionFailures()
+{
+    static const std::vector<FailureReply> failures = {
+        {"false", 200, "false"},
+        {"the text true", 200, "\"true\""},
+        {"a server error", 500, "true"},
+        {"a time-out", -1, ""},
+        {"no network", 0, ""},
+    };
+    return failures;
+}
+
+// Makes the backend fail the request to address that way.
+inline void arm(TestBackend& backend, const QByteArray& method, const QString& address, const FailureReply& failure)
+{
+    if (failure.status == 0)
+        backend.refuse(QUrl(address).host());
+    else if (failure.status < 0)
+        backend.on(method, address).hang();
+    else
+        backend.on(method, address).reply(failure.status, failure.body);
+}
