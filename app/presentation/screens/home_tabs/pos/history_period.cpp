@@ -57,8 +57,9 @@ QPushButton* historyChip(const QString& objectName)
     chip->setObjectName(objectName);
     chip->setCheckable(true);
     chip->setCursor(Qt::PointingHandCursor);
+    // min-height keeps the chip at least twice its corner radius tall, or its corners stay square.
     chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid rgba(127,127,127,90); border-radius: 16px;"
-                                       " padding: 6px 16px; font-size: 13px; font-weight: 600; background: transparent; }"
+                                       " padding: 6px 16px; min-height: 20px; font-size: 13px; font-weight: 600; background: transparent; }"
                                        "QPushButton:checked { background: %1; color: white;"
                                        " border-color: %1; }")
                             .arg(appColor.name()));
