@@ -19,7 +19,10 @@
 #include "app/presentation/screens/ticketing/panel_overlay.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/presentation/screens/ticketing/ticket_share.h"
+#include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/services/printing/bluetooth_printer_service.h"
+#include "app/utils/app_log.h"
 #include "app/utils/device_helpers.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
@@ -31,6 +34,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -110,7 +114,10 @@ SellTicketsScreen::SellTicketsScreen(QWidget* parent) : QWidget(parent)
     initState();
 }
 
-SellTicketsScreen::~SellTicketsScreen() = default;
+SellTicketsScreen::~SellTicketsScreen()
+{
+    QObject::disconnect(_subscription);
+}
 
 QString SellTicketsScreen::saleStatus(const std::optional<SellResponseModel>& answer)
 {
@@ -274,6 +281,11 @@ void SellTicketsScreen::initState()
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &SellTicketsScreen::onState);
         m_bloc->add(AccountBalanceEvent());
     }
+    QPointer<SellTicketsScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            unawaited(self->_initBluetooth());
+    });
     _getEvents();
     unawaited(OthersRequests::getCountryCodes());
     unawaited(_getActiveProviders());
@@ -294,6 +306,35 @@ QCoro::Task<> SellTicketsScreen::_getActiveProviders()
     if (!self)
         co_return;
     self->m_operators = std::move(operators);
+}
+
+QCoro::Task<> SellTicketsScreen::_initBluetooth()
+{
+    QPointer<SellTicketsScreen> self(this);
+    m_connector = platform::sharedBluetoothPrinterConnector();
+    _subscription = connect(m_connector.get(), &platform::BluetoothPrinterConnector::statusChanged, this,
+                            [this](platform::BluetoothPrinterStatus) { redraw(m_viewState); });
+    const std::optional<QString> saved = co_await BluetoothPrinterService::getPreferredPrinterAddress();
+    const std::optional<QString> address = normalizeBluetoothAddress(saved);
+    if (!self || !address)
+        co_return;
+    // The connector outlives the screen: the attempt ends even when the screen is closed meanwhile.
+    const std::shared_ptr<platform::BluetoothPrinterConnector> connector = m_connector;
+    const platform::BluetoothPrinterDevice device{QString(), *address};
+    try {
+        co_await connector->connect(device, false);
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << QStringLiteral("[TICKETS] Auto-connect failed: ") + QString::fromUtf8(error.what());
+        co_return;
+    }
+    qCInfo(appLog).noquote() << "[TICKETS] Auto-connected to Bluetooth printer";
+    if (!self)
+        co_return;
+    const std::optional<QString> name = co_await BluetoothPrinterService::getPreferredPrinterName();
+    if (!self)
+        co_return;
+    m_selectedPrinter = platform::BluetoothPrinterDevice{name.value_or(QStringLiteral("Imprimante Bluetooth")), *address};
+    redraw(m_viewState);
 }
 
 bool SellTicketsScreen::isTicketsPanelShown() const

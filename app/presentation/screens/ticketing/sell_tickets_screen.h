@@ -9,12 +9,14 @@
 #include "app/presentation/state/merchant_state.h"
 #include "app/services/printing/ticket_printer.h"
 #include "app/utils/enums.h"
+#include "platform/bluetooth_printer_connector.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -52,6 +54,8 @@ public:
     const std::vector<std::pair<QString, qint64>>& cart() const { return m_cart; }
     bool isTicketsPanelShown() const;
     bool isResultPanelShown() const;
+    // The saved Bluetooth printer once the start-up connected to it (nothing shows it).
+    const std::optional<platform::BluetoothPrinterDevice>& selectedPrinter() const { return m_selectedPrinter; }
     // Uses this printer (tests give one on their own transports).
     void setTicketPrinter(TicketPrinter printer) { m_printer = std::move(printer); }
 
@@ -81,6 +85,8 @@ private:
     QCoro::Task<std::optional<TicketPaymentMethod>> choosePaymentMethod();
     QCoro::Task<> _bluetoothPrint(std::vector<TicketOrderDetailItemModel> tickets, bool silent);
     QCoro::Task<> shareTickets();
+    // Follows the shared Bluetooth connector and connects once to the saved printer, if any.
+    QCoro::Task<> _initBluetooth();
 
     MerchantBloc* m_bloc = nullptr;
     TicketPrinter m_printer;
@@ -96,6 +102,9 @@ private:
     std::optional<SellResponseModel> m_lastAnswer;
     std::optional<std::vector<OperatorModel>> m_operators;
     MerchantStatePtr m_viewState;
+    std::shared_ptr<platform::BluetoothPrinterConnector> m_connector;
+    QMetaObject::Connection _subscription;
+    std::optional<platform::BluetoothPrinterDevice> m_selectedPrinter;
 
     QLabel* m_title = nullptr;
     QStackedWidget* m_body = nullptr;

@@ -15,11 +15,13 @@
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/presentation/screens/ticketing/ticket_share.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/services/printing/bluetooth_printer_service.h"
 #include "app/main/root_registry.h"
 #include "app/utils/globals.h"
 #include "platform/share_sheet.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/printing_fakes.h"
 #include "support/qr_decode.h"
 #include "support/screenshots.h"
 #include "support/socat_pty_pair.h"
@@ -104,6 +106,7 @@ protected:
     {
         root.reset();
         platform::ShareSheet::setCurrent(nullptr);
+        platform::setSharedBluetoothPrinterConnector({});
         TicketPaymentPages::current() = m_pages;
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
         BackendTest::TearDown();
@@ -290,6 +293,33 @@ TEST_F(SellTicketsScreenTest, AMobileMoneySaleSendsThePagesPaymentAndLogsNoOneTi
     EXPECT_EQ(backend->lastRequest().json()["Reference"], "MM-1");
     EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: En attente de validation"));
     EXPECT_FALSE(logs->contains(QStringLiteral("SECRET")));
+}
+
+TEST_F(SellTicketsScreenTest, AtStartItConnectsOnlyToTheSavedBluetoothPrinter)
+{
+    auto connector = std::make_shared<FakeBluetoothConnector>();
+    connector->works = true;
+    platform::setSharedBluetoothPrinterConnector(connector);
+    struct Case {
+        const char* saved;
+        QStringList asked;
+    } cases[] = {{nullptr, {}}, {"COM3", {}}, {" 00:11:22:AA:BB:CC ", {"00:11:22:AA:BB:CC"}}};
+    for (const Case& c : cases) {
+        connector->connected.clear();
+        if (c.saved)
+            QCoro::waitFor(BluetoothPrinterService::setPreferredPrinter(QString::fromLatin1(c.saved), QStringLiteral("Caisse")));
+        screen = new SellTicketsScreen;
+        root->navigator().pushAndRemoveAll(screen);
+        QTest::qWait(200);
+        QStringList asked;
+        for (const platform::BluetoothPrinterDevice& device : connector->connected)
+            asked << device.address;
+        EXPECT_EQ(asked, c.asked) << (c.saved ? c.saved : "nothing saved");
+        EXPECT_EQ(screen->selectedPrinter().has_value(), !c.asked.isEmpty());
+        if (screen->selectedPrinter()) {
+            EXPECT_EQ(screen->selectedPrinter()->name, QStringLiteral("Caisse"));
+        }
+    }
 }
 
 TEST_F(SellTicketsScreenTest, Screenshots)
