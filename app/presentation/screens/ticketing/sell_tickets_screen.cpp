@@ -355,19 +355,24 @@ void SellTicketsScreen::onState(const MerchantStatePtr& state)
         || stateAs<GetEventTicketsLoadingState>(state) || stateAs<GetEventTicketsErrorState>(state)
         || stateAs<GetEventTicketsSuccessState>(state))
         m_viewState = state;
-    if (const auto* events = stateAs<GetEventsSuccessState>(state))
+    if (const auto* events = stateAs<GetEventsSuccessState>(state)) {
         m_events = events->data;
+        if (m_resultPending) {
+            m_resultPending = false;
+            m_resultOverlay->showOver();
+        }
+    }
     if (const auto* tickets = stateAs<GetEventTicketsSuccessState>(state))
         m_ticketTypes = tickets->data;
     if (const auto* sold = stateAs<SellTicketSuccessState>(state)) {
         m_lastAnswer = sold->data;
         snackBar(this, sold->data.message);
-        _getEvents();
+        m_resultPending = true;
         if (mayBePrinted(shownStatus()) && m_lastAnswer->data && !m_lastAnswer->data->empty())
             unawaited(_bluetoothPrint(*m_lastAnswer->data, true));
         m_ticketsOverlay->hide();
         refreshResult();
-        m_resultOverlay->showOver();
+        _getEvents();
     }
     if (const auto* failed = stateAs<SellTicketErrorState>(state)) {
         m_lastAnswer = failed->data;
@@ -579,6 +584,7 @@ void SellTicketsScreen::resetAll()
 {
     m_ticketsOverlay->hide();
     m_resultOverlay->hide();
+    m_resultPending = false;
     m_cart.clear();
     m_total = 0;
     currentTicketOrder.reset();
@@ -589,7 +595,7 @@ void SellTicketsScreen::resetAll()
 
 void SellTicketsScreen::onBackRequested()
 {
-    if (isTicketsPanelShown() || isResultPanelShown())
+    if (answersBack())
         resetAll();
 }
 

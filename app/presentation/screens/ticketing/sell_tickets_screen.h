@@ -60,7 +60,7 @@ public:
     void setTicketPrinter(TicketPrinter printer) { m_printer = std::move(printer); }
 
     // While a panel is shown, the back request hides both and empties the cart.
-    bool answersBack() const override { return isTicketsPanelShown() || isResultPanelShown(); }
+    bool answersBack() const override { return isTicketsPanelShown() || isResultPanelShown() || m_resultPending; }
     void onBackRequested() override;
     void _getEvents();
 
@@ -100,6 +100,8 @@ private:
     // shows as awaiting validation and is neither printed nor shared here.
     bool m_cardSale = false;
     std::optional<SellResponseModel> m_lastAnswer;
+    // A sale was answered: its result panel shows once the reloaded events are back.
+    bool m_resultPending = false;
     std::optional<std::vector<OperatorModel>> m_operators;
     MerchantStatePtr m_viewState;
     std::shared_ptr<platform::BluetoothPrinterConnector> m_connector;

@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTest>
 
 namespace {
@@ -131,6 +132,15 @@ protected:
         auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
         return bar ? bar->text() : QString();
     }
+    // The body of the last sale sent (the events are reloaded after it).
+    nlohmann::ordered_json lastSale() const
+    {
+        const auto& requests = backend->requests();
+        const auto sale = std::find_if(requests.rbegin(), requests.rend(), [](const RecordedRequest& r) {
+            return r.address.endsWith(QStringLiteral("PostSalesTicket"));
+        });
+        return sale == requests.rend() ? nlohmann::ordered_json() : sale->json();
+    }
     int sales() const
     {
         return int(std::count_if(backend->requests().begin(), backend->requests().end(),
@@ -171,7 +181,7 @@ TEST_F(SellTicketsScreenTest, AValidatedCashSaleSendsTheCartPrintsOnceAndSharesO
     backend->on("POST", kSales + "PostSalesTicket").reply(200, soldJson("01", {"TK-1", "9b2f3c4d-1e2f-4a5b-8c9d-0e1f2a3b4c5d"}).toUtf8());
     QTest::mouseClick(sellButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
-    const nlohmann::ordered_json body = backend->lastRequest().json();
+    const nlohmann::ordered_json body = lastSale();
     EXPECT_EQ(body["TotalAmount"], 13000);
     EXPECT_EQ(body["SalesEventTickets"].dump(), R"([{"EventTicketId":"TA","Quantity":2},{"EventTicketId":"TB","Quantity":1}])");
     for (const char* key : {"Reference", "Operator", "TransactionPhoneNumber", "ServiceProviderId"})
@@ -290,9 +300,25 @@ TEST_F(SellTicketsScreenTest, AMobileMoneySaleSendsThePagesPaymentAndLogsNoOneTi
     ASSERT_TRUE(waitUntil([&] { return (mobile = root->findChild<QAbstractButton*>(QStringLiteral("payByMobileMoneyButton"))); }));
     QTest::mouseClick(mobile, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
-    EXPECT_EQ(backend->lastRequest().json()["Reference"], "MM-1");
+    EXPECT_EQ(lastSale()["Reference"], "MM-1");
     EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: En attente de validation"));
     EXPECT_FALSE(logs->contains(QStringLiteral("SECRET")));
+}
+
+TEST_F(SellTicketsScreenTest, TheResultPanelShowsOnceTheReloadedEventsAreBack)
+{
+    backend->on("GET", kSales + "GetBeneficiaryEvents").reply(500, "{}");
+    sellTheUsualCart(soldJson("03", {"TK-1"}));
+    auto* body = child<QStackedWidget>(screen, "sellTicketsBody");
+    ASSERT_TRUE(waitUntil([&] { return body->currentWidget()->objectName() == QStringLiteral("customErrorWidget"); }));
+    QTest::qWait(100);
+    EXPECT_FALSE(screen->isTicketsPanelShown());
+    EXPECT_FALSE(screen->isResultPanelShown()) << "the failed reload shows its error view alone";
+
+    backend->on("GET", kSales + "GetBeneficiaryEvents").reply(200, kEvents);
+    QTest::mouseClick(child<QAbstractButton>(body->currentWidget(), "retryButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+    EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: En attente de validation"));
 }
 
 TEST_F(SellTicketsScreenTest, AtStartItConnectsOnlyToTheSavedBluetoothPrinter)
