@@ -409,7 +409,7 @@ void SellTicketsScreen::redraw(const MerchantStatePtr& state)
         m_ticketModel->setRecords(m_ticketTypes);
     m_ticketList->viewport()->update();
     m_sell->setVisible(!m_cart.empty());
-    m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + QString::number(std::llround(m_total))
+    m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + QString::number(std::llround(currentTicketTotal))
                     + QStringLiteral(" XOF)"));
     m_sell->setBusy(m_selling);
 }
@@ -471,7 +471,7 @@ void SellTicketsScreen::recomputeTotal()
             if (id == type.id)
                 total += TicketCartTile::unitPrice(type) * double(quantity);
     }
-    m_total = total;
+    currentTicketTotal = total;
 }
 
 QCoro::Task<> SellTicketsScreen::_sellTicket()
@@ -480,7 +480,7 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
     std::vector<TicketCartEntry> lines;
     for (const auto& [id, quantity] : m_cart)
         lines.push_back({id, quantity});
-    currentTicketOrder = TicketOrderModel::fromCart(rec::Number(m_total), lines);
+    currentTicketOrder = TicketOrderModel::fromCart(rec::Number(currentTicketTotal), lines);
     redraw(m_viewState);
 
     std::optional<TicketPaymentMethod> method;
@@ -509,14 +509,14 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
             co_return;
         }
         m_cardSale = false;
-        auto payment = co_await TicketPaymentPages::current().mobileMoney(this, *m_operators, m_total);
+        auto payment = co_await TicketPaymentPages::current().mobileMoney(this, *m_operators, currentTicketTotal);
         if (self && payment)
             self->_sendRequest(*payment);
         break;
     }
     case TicketPaymentMethod::card:
         m_cardSale = true;
-        TicketPaymentPages::current().card(this, m_total);
+        TicketPaymentPages::current().card(this, currentTicketTotal);
         break;
     }
 }
@@ -524,7 +524,7 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
 void SellTicketsScreen::_sendRequest(DirectPaymentModel payment)
 {
     if (m_bloc)
-        m_bloc->add(SellTicketEvent(rec::Number(m_total), std::move(payment)));
+        m_bloc->add(SellTicketEvent(rec::Number(currentTicketTotal), std::move(payment)));
 }
 
 QCoro::Task<std::optional<TicketPaymentMethod>> SellTicketsScreen::choosePaymentMethod()
@@ -586,7 +586,7 @@ void SellTicketsScreen::resetAll()
     m_resultOverlay->hide();
     m_resultPending = false;
     m_cart.clear();
-    m_total = 0;
+    currentTicketTotal = 0;
     currentTicketOrder.reset();
     m_lastAnswer.reset();
     m_cardSale = false;

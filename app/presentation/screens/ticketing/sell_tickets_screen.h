@@ -9,6 +9,7 @@
 #include "app/presentation/state/merchant_state.h"
 #include "app/services/printing/ticket_printer.h"
 #include "app/utils/enums.h"
+#include "app/utils/globals.h"
 #include "platform/bluetooth_printer_connector.h"
 
 #include <QPointer>
@@ -50,7 +51,7 @@ public:
     QString shownStatus() const { return m_cardSale ? QStringLiteral("03") : saleStatus(m_lastAnswer); }
     static bool mayBePrinted(const QString& status) { return status != QStringLiteral("03") && status != QStringLiteral("04"); }
 
-    double total() const { return m_total; }
+    double total() const { return currentTicketTotal; }
     const std::vector<std::pair<QString, qint64>>& cart() const { return m_cart; }
     bool isTicketsPanelShown() const;
     bool isResultPanelShown() const;
@@ -93,7 +94,6 @@ private:
     std::vector<EventModel> m_events;
     std::vector<TicketModel> m_ticketTypes;
     std::vector<std::pair<QString, qint64>> m_cart; // ticket type id -> quantity, in insertion order
-    double m_total = 0;
     bool m_selling = false;
     bool m_sharing = false;
     // The sale went through the card page: it is recorded before the customer pays, so it

@@ -177,6 +177,7 @@ TEST_F(SellTicketsScreenTest, AValidatedCashSaleSendsTheCartPrintsOnceAndSharesO
     plus(1);
     EXPECT_EQ(sellButton()->text(), QStringLiteral("Vendre (13000 XOF)"));
     EXPECT_EQ(screen->total(), 13000);
+    EXPECT_EQ(currentTicketTotal, 13000);
 
     backend->on("POST", kSales + "PostSalesTicket").reply(200, soldJson("01", {"TK-1", "9b2f3c4d-1e2f-4a5b-8c9d-0e1f2a3b4c5d"}).toUtf8());
     QTest::mouseClick(sellButton(), Qt::LeftButton);
@@ -218,6 +219,7 @@ TEST_F(SellTicketsScreenTest, AValidatedCashSaleSendsTheCartPrintsOnceAndSharesO
     EXPECT_FALSE(screen->isResultPanelShown());
     EXPECT_TRUE(screen->cart().empty());
     EXPECT_FALSE(currentTicketOrder.has_value());
+    EXPECT_EQ(currentTicketTotal, 0);
 }
 
 TEST_F(SellTicketsScreenTest, AFailedPaymentShowsItsStatePrintsNothingAndOkEmptiesTheCart)
