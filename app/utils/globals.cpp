@@ -33,6 +33,7 @@ int selectedCountryIndex = -1;
 
 // Event ticketing.
 std::optional<TicketOrderModel> currentTicketOrder;
+double currentTicketTotal = 0;
 
 // ---- sales (backend client) ----------------------------------------------------------------
 std::chrono::milliseconds saleReplyTimeLimit{15000};

@@ -52,6 +52,7 @@ extern int selectedCountryIndex;                  // index of the current countr
 // and read by the sale request.
 #include "app/data/models/ticketing/ticket_order_model.h"
 extern std::optional<TicketOrderModel> currentTicketOrder;
+extern double currentTicketTotal; // the ticket cart's total in XOF, 0 while it is empty
 
 // ---- sales (backend client) ----------------------------------------------------------------
 // How long sale creation, cash-in, pending-sale cancellation and edit and the cashier-desk list

@@ -19,7 +19,10 @@
 #include "app/presentation/screens/ticketing/panel_overlay.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/presentation/screens/ticketing/ticket_share.h"
+#include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/services/printing/bluetooth_printer_service.h"
+#include "app/utils/app_log.h"
 #include "app/utils/device_helpers.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
@@ -31,6 +34,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -110,7 +114,10 @@ SellTicketsScreen::SellTicketsScreen(QWidget* parent) : QWidget(parent)
     initState();
 }
 
-SellTicketsScreen::~SellTicketsScreen() = default;
+SellTicketsScreen::~SellTicketsScreen()
+{
+    QObject::disconnect(_subscription);
+}
 
 QString SellTicketsScreen::saleStatus(const std::optional<SellResponseModel>& answer)
 {
@@ -274,6 +281,11 @@ void SellTicketsScreen::initState()
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &SellTicketsScreen::onState);
         m_bloc->add(AccountBalanceEvent());
     }
+    QPointer<SellTicketsScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            unawaited(self->_initBluetooth());
+    });
     _getEvents();
     unawaited(OthersRequests::getCountryCodes());
     unawaited(_getActiveProviders());
@@ -296,6 +308,35 @@ QCoro::Task<> SellTicketsScreen::_getActiveProviders()
     self->m_operators = std::move(operators);
 }
 
+QCoro::Task<> SellTicketsScreen::_initBluetooth()
+{
+    QPointer<SellTicketsScreen> self(this);
+    m_connector = platform::sharedBluetoothPrinterConnector();
+    _subscription = connect(m_connector.get(), &platform::BluetoothPrinterConnector::statusChanged, this,
+                            [this](platform::BluetoothPrinterStatus) { redraw(m_viewState); });
+    const std::optional<QString> saved = co_await BluetoothPrinterService::getPreferredPrinterAddress();
+    const std::optional<QString> address = normalizeBluetoothAddress(saved);
+    if (!self || !address)
+        co_return;
+    // The connector outlives the screen: the attempt ends even when the screen is closed meanwhile.
+    const std::shared_ptr<platform::BluetoothPrinterConnector> connector = m_connector;
+    const platform::BluetoothPrinterDevice device{QString(), *address};
+    try {
+        co_await connector->connect(device, false);
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << QStringLiteral("[TICKETS] Auto-connect failed: ") + QString::fromUtf8(error.what());
+        co_return;
+    }
+    qCInfo(appLog).noquote() << "[TICKETS] Auto-connected to Bluetooth printer";
+    if (!self)
+        co_return;
+    const std::optional<QString> name = co_await BluetoothPrinterService::getPreferredPrinterName();
+    if (!self)
+        co_return;
+    m_selectedPrinter = platform::BluetoothPrinterDevice{name.value_or(QStringLiteral("Imprimante Bluetooth")), *address};
+    redraw(m_viewState);
+}
+
 bool SellTicketsScreen::isTicketsPanelShown() const
 {
     return m_ticketsOverlay->isVisible();
@@ -314,19 +355,24 @@ void SellTicketsScreen::onState(const MerchantStatePtr& state)
         || stateAs<GetEventTicketsLoadingState>(state) || stateAs<GetEventTicketsErrorState>(state)
         || stateAs<GetEventTicketsSuccessState>(state))
         m_viewState = state;
-    if (const auto* events = stateAs<GetEventsSuccessState>(state))
+    if (const auto* events = stateAs<GetEventsSuccessState>(state)) {
         m_events = events->data;
+        if (m_resultPending) {
+            m_resultPending = false;
+            m_resultOverlay->showOver();
+        }
+    }
     if (const auto* tickets = stateAs<GetEventTicketsSuccessState>(state))
         m_ticketTypes = tickets->data;
     if (const auto* sold = stateAs<SellTicketSuccessState>(state)) {
         m_lastAnswer = sold->data;
         snackBar(this, sold->data.message);
-        _getEvents();
+        m_resultPending = true;
         if (mayBePrinted(shownStatus()) && m_lastAnswer->data && !m_lastAnswer->data->empty())
             unawaited(_bluetoothPrint(*m_lastAnswer->data, true));
         m_ticketsOverlay->hide();
         refreshResult();
-        m_resultOverlay->showOver();
+        _getEvents();
     }
     if (const auto* failed = stateAs<SellTicketErrorState>(state)) {
         m_lastAnswer = failed->data;
@@ -363,7 +409,7 @@ void SellTicketsScreen::redraw(const MerchantStatePtr& state)
         m_ticketModel->setRecords(m_ticketTypes);
     m_ticketList->viewport()->update();
     m_sell->setVisible(!m_cart.empty());
-    m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + QString::number(std::llround(m_total))
+    m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + QString::number(std::llround(currentTicketTotal))
                     + QStringLiteral(" XOF)"));
     m_sell->setBusy(m_selling);
 }
@@ -425,7 +471,7 @@ void SellTicketsScreen::recomputeTotal()
             if (id == type.id)
                 total += TicketCartTile::unitPrice(type) * double(quantity);
     }
-    m_total = total;
+    currentTicketTotal = total;
 }
 
 QCoro::Task<> SellTicketsScreen::_sellTicket()
@@ -434,7 +480,7 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
     std::vector<TicketCartEntry> lines;
     for (const auto& [id, quantity] : m_cart)
         lines.push_back({id, quantity});
-    currentTicketOrder = TicketOrderModel::fromCart(rec::Number(m_total), lines);
+    currentTicketOrder = TicketOrderModel::fromCart(rec::Number(currentTicketTotal), lines);
     redraw(m_viewState);
 
     std::optional<TicketPaymentMethod> method;
@@ -463,14 +509,14 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
             co_return;
         }
         m_cardSale = false;
-        auto payment = co_await TicketPaymentPages::current().mobileMoney(this, *m_operators, m_total);
+        auto payment = co_await TicketPaymentPages::current().mobileMoney(this, *m_operators, currentTicketTotal);
         if (self && payment)
             self->_sendRequest(*payment);
         break;
     }
     case TicketPaymentMethod::card:
         m_cardSale = true;
-        TicketPaymentPages::current().card(this, m_total);
+        TicketPaymentPages::current().card(this, currentTicketTotal);
         break;
     }
 }
@@ -478,7 +524,7 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
 void SellTicketsScreen::_sendRequest(DirectPaymentModel payment)
 {
     if (m_bloc)
-        m_bloc->add(SellTicketEvent(rec::Number(m_total), std::move(payment)));
+        m_bloc->add(SellTicketEvent(rec::Number(currentTicketTotal), std::move(payment)));
 }
 
 QCoro::Task<std::optional<TicketPaymentMethod>> SellTicketsScreen::choosePaymentMethod()
@@ -538,8 +584,9 @@ void SellTicketsScreen::resetAll()
 {
     m_ticketsOverlay->hide();
     m_resultOverlay->hide();
+    m_resultPending = false;
     m_cart.clear();
-    m_total = 0;
+    currentTicketTotal = 0;
     currentTicketOrder.reset();
     m_lastAnswer.reset();
     m_cardSale = false;
@@ -548,7 +595,7 @@ void SellTicketsScreen::resetAll()
 
 void SellTicketsScreen::onBackRequested()
 {
-    if (isTicketsPanelShown() || isResultPanelShown())
+    if (answersBack())
         resetAll();
 }
 

@@ -9,12 +9,15 @@
 #include "app/presentation/state/merchant_state.h"
 #include "app/services/printing/ticket_printer.h"
 #include "app/utils/enums.h"
+#include "app/utils/globals.h"
+#include "platform/bluetooth_printer_connector.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -48,15 +51,17 @@ public:
     QString shownStatus() const { return m_cardSale ? QStringLiteral("03") : saleStatus(m_lastAnswer); }
     static bool mayBePrinted(const QString& status) { return status != QStringLiteral("03") && status != QStringLiteral("04"); }
 
-    double total() const { return m_total; }
+    double total() const { return currentTicketTotal; }
     const std::vector<std::pair<QString, qint64>>& cart() const { return m_cart; }
     bool isTicketsPanelShown() const;
     bool isResultPanelShown() const;
+    // The saved Bluetooth printer once the start-up connected to it (nothing shows it).
+    const std::optional<platform::BluetoothPrinterDevice>& selectedPrinter() const { return m_selectedPrinter; }
     // Uses this printer (tests give one on their own transports).
     void setTicketPrinter(TicketPrinter printer) { m_printer = std::move(printer); }
 
     // While a panel is shown, the back request hides both and empties the cart.
-    bool answersBack() const override { return isTicketsPanelShown() || isResultPanelShown(); }
+    bool answersBack() const override { return isTicketsPanelShown() || isResultPanelShown() || m_resultPending; }
     void onBackRequested() override;
     void _getEvents();
 
@@ -81,21 +86,27 @@ private:
     QCoro::Task<std::optional<TicketPaymentMethod>> choosePaymentMethod();
     QCoro::Task<> _bluetoothPrint(std::vector<TicketOrderDetailItemModel> tickets, bool silent);
     QCoro::Task<> shareTickets();
+    // Follows the shared Bluetooth connector and connects once to the saved printer, if any.
+    QCoro::Task<> _initBluetooth();
 
     MerchantBloc* m_bloc = nullptr;
     TicketPrinter m_printer;
     std::vector<EventModel> m_events;
     std::vector<TicketModel> m_ticketTypes;
     std::vector<std::pair<QString, qint64>> m_cart; // ticket type id -> quantity, in insertion order
-    double m_total = 0;
     bool m_selling = false;
     bool m_sharing = false;
     // The sale went through the card page: it is recorded before the customer pays, so it
     // shows as awaiting validation and is neither printed nor shared here.
     bool m_cardSale = false;
     std::optional<SellResponseModel> m_lastAnswer;
+    // A sale was answered: its result panel shows once the reloaded events are back.
+    bool m_resultPending = false;
     std::optional<std::vector<OperatorModel>> m_operators;
     MerchantStatePtr m_viewState;
+    std::shared_ptr<platform::BluetoothPrinterConnector> m_connector;
+    QMetaObject::Connection _subscription;
+    std::optional<platform::BluetoothPrinterDevice> m_selectedPrinter;
 
     QLabel* m_title = nullptr;
     QStackedWidget* m_body = nullptr;

@@ -15,11 +15,13 @@
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/presentation/screens/ticketing/ticket_share.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/services/printing/bluetooth_printer_service.h"
 #include "app/main/root_registry.h"
 #include "app/utils/globals.h"
 #include "platform/share_sheet.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/printing_fakes.h"
 #include "support/qr_decode.h"
 #include "support/screenshots.h"
 #include "support/socat_pty_pair.h"
@@ -31,6 +33,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTest>
 
 namespace {
@@ -104,6 +107,7 @@ protected:
     {
         root.reset();
         platform::ShareSheet::setCurrent(nullptr);
+        platform::setSharedBluetoothPrinterConnector({});
         TicketPaymentPages::current() = m_pages;
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
         BackendTest::TearDown();
@@ -127,6 +131,15 @@ protected:
     {
         auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
         return bar ? bar->text() : QString();
+    }
+    // The body of the last sale sent (the events are reloaded after it).
+    nlohmann::ordered_json lastSale() const
+    {
+        const auto& requests = backend->requests();
+        const auto sale = std::find_if(requests.rbegin(), requests.rend(), [](const RecordedRequest& r) {
+            return r.address.endsWith(QStringLiteral("PostSalesTicket"));
+        });
+        return sale == requests.rend() ? nlohmann::ordered_json() : sale->json();
     }
     int sales() const
     {
@@ -164,11 +177,12 @@ TEST_F(SellTicketsScreenTest, AValidatedCashSaleSendsTheCartPrintsOnceAndSharesO
     plus(1);
     EXPECT_EQ(sellButton()->text(), QStringLiteral("Vendre (13000 XOF)"));
     EXPECT_EQ(screen->total(), 13000);
+    EXPECT_EQ(currentTicketTotal, 13000);
 
     backend->on("POST", kSales + "PostSalesTicket").reply(200, soldJson("01", {"TK-1", "9b2f3c4d-1e2f-4a5b-8c9d-0e1f2a3b4c5d"}).toUtf8());
     QTest::mouseClick(sellButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
-    const nlohmann::ordered_json body = backend->lastRequest().json();
+    const nlohmann::ordered_json body = lastSale();
     EXPECT_EQ(body["TotalAmount"], 13000);
     EXPECT_EQ(body["SalesEventTickets"].dump(), R"([{"EventTicketId":"TA","Quantity":2},{"EventTicketId":"TB","Quantity":1}])");
     for (const char* key : {"Reference", "Operator", "TransactionPhoneNumber", "ServiceProviderId"})
@@ -205,6 +219,7 @@ TEST_F(SellTicketsScreenTest, AValidatedCashSaleSendsTheCartPrintsOnceAndSharesO
     EXPECT_FALSE(screen->isResultPanelShown());
     EXPECT_TRUE(screen->cart().empty());
     EXPECT_FALSE(currentTicketOrder.has_value());
+    EXPECT_EQ(currentTicketTotal, 0);
 }
 
 TEST_F(SellTicketsScreenTest, AFailedPaymentShowsItsStatePrintsNothingAndOkEmptiesTheCart)
@@ -287,9 +302,52 @@ TEST_F(SellTicketsScreenTest, AMobileMoneySaleSendsThePagesPaymentAndLogsNoOneTi
     ASSERT_TRUE(waitUntil([&] { return (mobile = root->findChild<QAbstractButton*>(QStringLiteral("payByMobileMoneyButton"))); }));
     QTest::mouseClick(mobile, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
-    EXPECT_EQ(backend->lastRequest().json()["Reference"], "MM-1");
+    EXPECT_EQ(lastSale()["Reference"], "MM-1");
     EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: En attente de validation"));
     EXPECT_FALSE(logs->contains(QStringLiteral("SECRET")));
+}
+
+TEST_F(SellTicketsScreenTest, TheResultPanelShowsOnceTheReloadedEventsAreBack)
+{
+    backend->on("GET", kSales + "GetBeneficiaryEvents").reply(500, "{}");
+    sellTheUsualCart(soldJson("03", {"TK-1"}));
+    auto* body = child<QStackedWidget>(screen, "sellTicketsBody");
+    ASSERT_TRUE(waitUntil([&] { return body->currentWidget()->objectName() == QStringLiteral("customErrorWidget"); }));
+    QTest::qWait(100);
+    EXPECT_FALSE(screen->isTicketsPanelShown());
+    EXPECT_FALSE(screen->isResultPanelShown()) << "the failed reload shows its error view alone";
+
+    backend->on("GET", kSales + "GetBeneficiaryEvents").reply(200, kEvents);
+    QTest::mouseClick(child<QAbstractButton>(body->currentWidget(), "retryButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+    EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: En attente de validation"));
+}
+
+TEST_F(SellTicketsScreenTest, AtStartItConnectsOnlyToTheSavedBluetoothPrinter)
+{
+    auto connector = std::make_shared<FakeBluetoothConnector>();
+    connector->works = true;
+    platform::setSharedBluetoothPrinterConnector(connector);
+    struct Case {
+        const char* saved;
+        QStringList asked;
+    } cases[] = {{nullptr, {}}, {"COM3", {}}, {" 00:11:22:AA:BB:CC ", {"00:11:22:AA:BB:CC"}}};
+    for (const Case& c : cases) {
+        connector->connected.clear();
+        if (c.saved)
+            QCoro::waitFor(BluetoothPrinterService::setPreferredPrinter(QString::fromLatin1(c.saved), QStringLiteral("Caisse")));
+        screen = new SellTicketsScreen;
+        root->navigator().pushAndRemoveAll(screen);
+        QTest::qWait(200);
+        QStringList asked;
+        for (const platform::BluetoothPrinterDevice& device : connector->connected)
+            asked << device.address;
+        EXPECT_EQ(asked, c.asked) << (c.saved ? c.saved : "nothing saved");
+        EXPECT_EQ(screen->selectedPrinter().has_value(), !c.asked.isEmpty());
+        if (screen->selectedPrinter()) {
+            EXPECT_EQ(screen->selectedPrinter()->name, QStringLiteral("Caisse"));
+        }
+    }
 }
 
 TEST_F(SellTicketsScreenTest, Screenshots)
