@@ -19,6 +19,7 @@
 #include "app/presentation/screens/other_screens/pos/sale_reprint_stream.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/capability_profile.h"
+#include "app/services/printing/print_notice.h"
 #include "app/services/printing/printer_transport_order.h"
 #include "app/services/printing/receipt_print_service.h"
 #include "app/main/root_registry.h"
@@ -735,8 +736,18 @@ QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect()
             snackBar(this, QStringLiteral("Aucune impression effectuee: ") + QString::fromUtf8(error.what()));
         co_return;
     }
+    // Only a saved address that looks like a Bluetooth one is tried over Bluetooth; a failure names
+    // the last serial port or spooler queue that refused the receipt.
     const PrinterTransportOrder transports;
-    co_await transports.send(stream, QPointer<QWidget>(this));
+    PrinterTransportOrder::Outcome outcome;
+    try {
+        outcome = co_await transports.deliver(std::move(stream), true);
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "Reprint transport error: " + QString::fromUtf8(error.what());
+    }
+    if (!outcome.ok)
+        print_notice::show(QPointer<QWidget>(self.data()),
+                           outcome.failureMessage(PrinterTransportOrder::allFailedMessage));
 }
 
 QCoro::Task<> SaleDetailsScreen::_printPendingSaleReceipt()

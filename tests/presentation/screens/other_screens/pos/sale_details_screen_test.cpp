@@ -376,7 +376,7 @@ TEST_F(SaleDetailsScreenTest, APendingSaleIsCancelledAfterConfirmationOrEdited)
     ASSERT_TRUE(waitUntil([&] { return editable->transaction().totalAmount.toDouble() == 9900; }));
 }
 
-TEST_F(SaleDetailsScreenTest, TheReprintGoesToTheConfiguredSerialPortOrSaysNothingIsConfigured)
+TEST_F(SaleDetailsScreenTest, TheReprintGoesToTheConfiguredSerialPortOrNamesWhatFailed)
 {
     QStringList notices;
     const print_notice::Presenter previous = print_notice::setPresenter([&](QWidget*, const QString& text) { notices << text; });
@@ -402,6 +402,15 @@ TEST_F(SaleDetailsScreenTest, TheReprintGoesToTheConfiguredSerialPortOrSaysNothi
     EXPECT_TRUE(received.contains("No Ticket : 10000004"));
     EXPECT_FALSE(received.contains("MERCI")) << "a copy has no footer";
     EXPECT_EQ(notices.size(), 1);
+
+    // A port that cannot be opened: the message names it with its error code.
+    const QString missingPort = QStringLiteral("/dev/merchant-no-such-port");
+    QCoro::waitFor(LocalStorage(StorageKeys::winBtComPort).setData(missingPort));
+    child<QPushButton>(screen, "saleDetailsPrintButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return notices.size() == 2; }, 5000));
+    const QRegularExpression bracketed(
+        QRegularExpression::escape(QStringLiteral("Impression échouée. Vérifiez la dernière configuration imprimante. [COM(") + missingPort + "), err=") + "\\d+\\]$");
+    EXPECT_TRUE(bracketed.match(notices.back()).hasMatch()) << notices.back().toStdString();
     print_notice::setPresenter(previous);
 }
 
