@@ -9,19 +9,12 @@ namespace {
 
 LandiLineText textLine(const QString& content, LineTextAlign align, int fontsize, bool bold = false)
 {
-    LandiLineText line = LandiLineText::of(LineTextType::text);
-    line.content = content;
-    line.align = align;
-    line.fontsize = fontsize;
-    line.isBold = bold;
-    return line;
+    return LandiLineText::textOf(content, fontsize, align, bold);
 }
 
 LandiLineText spacing(int lines = 1)
 {
-    LandiLineText line = LandiLineText::of(LineTextType::lineBreak);
-    line.lineBreak = lines;
-    return line;
+    return LandiLineText::feedOf(lines);
 }
 
 LandiLineText columns(QStringList texts, std::vector<int> weights, std::vector<LineTextAlign> aligns, int fontsize,
