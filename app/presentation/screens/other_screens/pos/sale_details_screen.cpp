@@ -17,8 +17,11 @@
 #include "app/presentation/screens/home_tabs/pos/receipt_ticket_builder.h"
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 #include "app/presentation/screens/other_screens/pos/sale_reprint_stream.h"
+#include "app/presentation/screens/other_screens/pos/sale_terminal_receipt.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/capability_profile.h"
+#include "app/services/printing/landi_print_service.h"
+#include "app/services/printing/landi_receipt_layout.h"
 #include "app/services/printing/print_notice.h"
 #include "app/services/printing/printer_transport_order.h"
 #include "app/services/printing/receipt_print_service.h"
@@ -686,49 +689,70 @@ QCoro::Task<> SaleDetailsScreen::_openEditPendingSale()
     m_startup->replaceTransaction(std::move(*edited));
 }
 
+SaleReprintInput SaleDetailsScreen::receiptInput() const
+{
+    SaleReprintInput in;
+    in.french = AppLocalizations::of().isFrench();
+    const SaleHistoryModel& sale = transaction();
+    if (currentAuth) {
+        in.merchantName = currentAuth->beneficiaryName.value_or(QString());
+        in.address = currentAuth->address.value_or(QString());
+        in.telephone = currentAuth->telephone.value_or(QString());
+        const QString first = currentAuth->firstName.value_or(QString()).trimmed();
+        in.sellerName = first.isEmpty() ? currentAuth->login.value_or(QString()).trimmed() : first;
+    }
+    in.isGift = sale.isGift;
+    if (sale.customer)
+        in.customerName = sale.customer->firstname + QStringLiteral(" ") + sale.customer->name;
+    in.reference = sale.reference.isEmpty() ? sale.referenceTicket : sale.reference;
+    try {
+        in.date = parseDateTimeText(sale.date.trimmed());
+    } catch (const std::exception&) {
+        in.date = currentLocalDateTime();
+    }
+    in.lines = m_startup->_effectiveSaleProductsForReceipt();
+    const Inputs amounts = amountInputs();
+    in.subTotal = subTotal(m_lines);
+    in.tax = _resolvedTaxAmount(amounts);
+    in.paid = saleAsDouble(sale.totalPaid);
+    in.remaining = _resolvedRemainingAmount(amounts);
+    in.isCopy = true;
+    return in;
+}
+
 QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect()
 {
     QPointer<SaleDetailsScreen> self(this);
     co_await m_startup->_hydrateTaxesIfMissing();
     if (!self)
         co_return;
+    bool onTerminal = false;
+    try {
+        onTerminal = co_await LandiPrintService::instance().canUseBuiltInPrinter();
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "Terminal printer check failed: " + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (onTerminal) {
+        co_await _landiPrintVectorReceipt();
+        co_return;
+    }
     QByteArray stream;
     try {
-        SaleReprintInput in;
         const QString defaultFooter = reprintFooter(std::nullopt);
-        in.footer = co_await _getReceiptFooterMessage(defaultFooter);
-        in.paper = co_await WindowsRawPrinterService::getConfiguredPaperSize();
+        const QString footer = co_await _getReceiptFooterMessage(defaultFooter);
+        const PaperSize paper = co_await WindowsRawPrinterService::getConfiguredPaperSize();
         const QString storedTable = co_await WindowsRawPrinterService::getPreferredCodeTable();
-        in.bottomFeedLines = co_await BluetoothPrinterService::getPreferredTicketBottomFeedLines(1);
+        const int bottomFeed = co_await BluetoothPrinterService::getPreferredTicketBottomFeedLines(1);
         if (!self)
             co_return;
+        SaleReprintInput in = receiptInput();
+        in.footer = footer;
+        in.paper = paper;
+        in.bottomFeedLines = bottomFeed;
         in.codeTable = reprintCodeTable(storedTable);
         in.codeTableNumber = CapabilityProfile::loadForReceipts().requireCodeTableNumber(in.codeTable);
-        in.french = AppLocalizations::of().isFrench();
-        const SaleHistoryModel& sale = transaction();
-        if (currentAuth) {
-            in.merchantName = currentAuth->beneficiaryName.value_or(QString());
-            in.address = currentAuth->address.value_or(QString());
-            in.telephone = currentAuth->telephone.value_or(QString());
-            const QString first = currentAuth->firstName.value_or(QString()).trimmed();
-            in.sellerName = first.isEmpty() ? currentAuth->login.value_or(QString()).trimmed() : first;
-        }
-        in.isGift = sale.isGift;
-        if (sale.customer)
-            in.customerName = sale.customer->firstname + QStringLiteral(" ") + sale.customer->name;
-        in.reference = sale.reference.isEmpty() ? sale.referenceTicket : sale.reference;
-        try {
-            in.date = parseDateTimeText(sale.date.trimmed());
-        } catch (const std::exception&) {
-            in.date = currentLocalDateTime();
-        }
-        in.lines = m_startup->_effectiveSaleProductsForReceipt();
-        const Inputs amounts = amountInputs();
-        in.subTotal = subTotal(m_lines);
-        in.tax = _resolvedTaxAmount(amounts);
-        in.paid = saleAsDouble(sale.totalPaid);
-        in.remaining = _resolvedRemainingAmount(amounts);
-        in.isCopy = true;
         stream = saleReprintBytes(in);
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "Print error: " + QString::fromUtf8(error.what());
@@ -748,6 +772,39 @@ QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect()
     if (!outcome.ok)
         print_notice::show(QPointer<QWidget>(self.data()),
                            outcome.failureMessage(PrinterTransportOrder::allFailedMessage));
+}
+
+QCoro::Task<> SaleDetailsScreen::_landiPrintVectorReceipt()
+{
+    QPointer<SaleDetailsScreen> self(this);
+    LandiPrintService& terminal = LandiPrintService::instance();
+    std::vector<LandiLineText> lines;
+    try {
+        const std::optional<int> width = co_await terminal.printerWidth();
+        const QString defaultFooter = reprintFooter(std::nullopt);
+        const QString footer = co_await _getReceiptFooterMessage(defaultFooter);
+        const int defaultFeed = saleTerminalReceiptDefaultFeed(LandiPrintService::currentDeviceModel());
+        const int bottomFeed = co_await BluetoothPrinterService::getPreferredTicketBottomFeedLines(defaultFeed);
+        if (!self)
+            co_return;
+        SaleReprintInput in = receiptInput();
+        in.footer = footer;
+        in.bottomFeedLines = bottomFeed;
+        const SaleTerminalReceiptLayout layout{LandiReceiptSettings::columnsForWidth(width), currentDeviceType == DeviceType::zcs};
+        lines = saleTerminalReceiptLines(in, layout);
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "Print error: " + QString::fromUtf8(error.what());
+        if (self)
+            snackBar(this, QStringLiteral("Aucune impression effectuee: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    try {
+        const platform::TerminalChannel::Value answer =
+            co_await terminal.printReceipt(QPointer<QWidget>(this), rec::Json::object(), std::move(lines));
+        qCInfo(appLog).noquote() << "Printed ticket: " + QString::fromStdString(answer.dump());
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "Print error: " + QString::fromUtf8(error.what());
+    }
 }
 
 QCoro::Task<> SaleDetailsScreen::_printPendingSaleReceipt()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/presentation/screens/other_screens/pos/sale_reprint_stream.h"
+
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_amounts.h"
 
@@ -55,8 +57,11 @@ public:
     QCoro::Task<> _cancelSale();
     QCoro::Task<> _cancelPendingSale();
     QCoro::Task<> _openEditPendingSale();
-    // Reprints the receipt (a copy) on the ticket printer, by the transport order.
+    // Reprints the receipt (a copy): on the terminal's built-in printer when it can be used,
+    // else on the ticket printer, by the transport order.
     QCoro::Task<> _printWithAutoDetect();
+    // Prints the receipt (a copy) on the terminal's built-in printer.
+    QCoro::Task<> _landiPrintVectorReceipt();
     // Prints the receipt of a sale awaiting cash-in through the receipt service.
     QCoro::Task<> _printPendingSaleReceipt();
 
@@ -64,6 +69,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The receipt texts and amounts of this sale, without the printer settings.
+    SaleReprintInput receiptInput() const;
     void rebuild();
     QWidget* buildContent();
     QWidget* buildBottomBar();
