@@ -224,6 +224,12 @@ SaleDetailsScreen::EditPendingSale& SaleDetailsScreen::editPendingSale()
     return opener;
 }
 
+LandiPrintService*& SaleDetailsScreen::terminalPrinter()
+{
+    static LandiPrintService* printer = nullptr;
+    return printer;
+}
+
 SaleDetailsScreen::SaleDetailsScreen(SaleHistoryModel sale, QWidget* parent)
     : SaleDetailsScreen(std::move(sale), Clock::system(), parent)
 {
@@ -728,7 +734,8 @@ QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect()
         co_return;
     bool onTerminal = false;
     try {
-        onTerminal = co_await LandiPrintService::instance().canUseBuiltInPrinter();
+        LandiPrintService& terminal = terminalPrinter() ? *terminalPrinter() : LandiPrintService::instance();
+        onTerminal = co_await terminal.canUseBuiltInPrinter();
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "Terminal printer check failed: " + QString::fromUtf8(error.what());
     }
@@ -777,7 +784,7 @@ QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect()
 QCoro::Task<> SaleDetailsScreen::_landiPrintVectorReceipt()
 {
     QPointer<SaleDetailsScreen> self(this);
-    LandiPrintService& terminal = LandiPrintService::instance();
+    LandiPrintService& terminal = terminalPrinter() ? *terminalPrinter() : LandiPrintService::instance();
     std::vector<LandiLineText> lines;
     try {
         const std::optional<int> width = co_await terminal.printerWidth();

@@ -27,6 +27,8 @@ class SaleDetailsStartup;
 //
 // The sale is completed after the screen shows (lines, payments, tax found by reference) by
 // its SaleDetailsStartup; the screen redraws on each change.
+class LandiPrintService;
+
 class SaleDetailsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +37,8 @@ public:
     // "Modifier" action is not offered.
     using EditPendingSale = std::function<QCoro::Task<std::optional<SaleHistoryModel>>(QWidget* context, SaleHistoryModel sale)>;
     static EditPendingSale& editPendingSale();
+    // The terminal printer receipts go to; none: the shared one.
+    static LandiPrintService*& terminalPrinter();
 
     explicit SaleDetailsScreen(SaleHistoryModel sale, QWidget* parent = nullptr);
     SaleDetailsScreen(SaleHistoryModel sale, Clock& clock, QWidget* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_route.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_startup.h"
+#include "app/services/printing/landi_print_service.h"
 #include "app/services/printing/print_notice.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
@@ -14,6 +15,7 @@
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/manual_clock.h"
+#include "support/printing_fakes.h"
 #include "support/sale_history_samples.h"
 #include "support/screenshots.h"
 #include "support/socat_pty_pair.h"
@@ -111,6 +113,9 @@ protected:
         root.reset();
         setNowSource({});
         SaleDetailsScreen::editPendingSale() = {};
+        SaleDetailsScreen::terminalPrinter() = nullptr;
+        currentDeviceType = DeviceType::generic;
+        currentDeviceInfo.reset();
         BackendTest::TearDown();
     }
 
@@ -411,6 +416,38 @@ TEST_F(SaleDetailsScreenTest, TheReprintGoesToTheConfiguredSerialPortOrNamesWhat
     const QRegularExpression bracketed(
         QRegularExpression::escape(QStringLiteral("Impression échouée. Vérifiez la dernière configuration imprimante. [COM(") + missingPort + "), err=") + "\\d+\\]$");
     EXPECT_TRUE(bracketed.match(notices.back()).hasMatch()) << notices.back().toStdString();
+    print_notice::setPresenter(previous);
+}
+
+TEST_F(SaleDetailsScreenTest, OnATerminalTheReprintGoesToItsPrinterUnlessThePaperIsOut)
+{
+    QStringList notices;
+    const print_notice::Presenter previous = print_notice::setPresenter([&](QWidget*, const QString& text) { notices << text; });
+    auto channel = std::make_shared<FakeTerminalChannel>(clock);
+    LandiPrintService terminal(channel);
+    SaleDetailsScreen::terminalPrinter() = &terminal;
+    currentDeviceType = DeviceType::landi;
+    currentDeviceInfo = QVariantMap{{QStringLiteral("model"), QStringLiteral("m20se")}};
+    channel->replies[QStringLiteral("isPrinterAvailable")] = true;
+    channel->replies[QStringLiteral("getPrinterWidth")] = 384;
+    channel->replies[QStringLiteral("getPrinterStatus")] = 0;
+    channel->replies[QStringLiteral("printLandiReceipt")] = "done";
+    const auto printed = [&] { return channel->methods().count(QStringLiteral("printLandiReceipt")); };
+
+    SaleDetailsScreen* screen = open(creditSale());
+    child<QPushButton>(screen, "saleDetailsPrintButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return printed() == 1; }, 5000));
+    const platform::TerminalChannel::Value& message = channel->calls.back().arguments;
+    const QString sent = QString::fromStdString(message.dump());
+    EXPECT_TRUE(sent.contains(QStringLiteral("COPIE"))) << sent.toStdString();
+    EXPECT_TRUE(sent.contains(QStringLiteral("No Ticket : 10000004"))) << sent.toStdString();
+    EXPECT_EQ(message["data"].back()["lineBreak"], 5) << "an M20 feeds 5 lines by default";
+
+    channel->replies[QStringLiteral("getPrinterStatus")] = LandiPrintService::kNoPaperStatus;
+    child<QPushButton>(screen, "saleDetailsPrintButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, 5000));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Pas de papier detecté")});
+    EXPECT_EQ(printed(), 1);
     print_notice::setPresenter(previous);
 }
 
