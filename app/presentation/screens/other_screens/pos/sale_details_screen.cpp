@@ -44,6 +44,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -224,6 +226,32 @@ SaleDetailsScreen::EditPendingSale& SaleDetailsScreen::editPendingSale()
     return opener;
 }
 
+QWidget* SaleDetailsScreen::buildMenuButton()
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("saleDetailsMenuButton"));
+    button->setText(QStringLiteral("\u22EE"));
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    menu->setObjectName(QStringLiteral("saleDetailsMenu"));
+    QAction* print = menu->addAction(QString());
+    print->setObjectName(QStringLiteral("saleDetailsMenuPrint"));
+    // Texts follow the language at each opening; a receipt awaiting cash-in needs its right.
+    connect(menu, &QMenu::aboutToShow, this, [this, print] {
+        print->setText(choose("Imprimer", "Print"));
+        print->setVisible(transaction().isCashedIn != false || can(QStringLiteral("MOB.Sale.PrintUncashed")));
+    });
+    connect(print, &QAction::triggered, this, [this] {
+        if (transaction().isCashedIn == false)
+            unawaited(_printPendingSaleReceipt());
+        else
+            unawaited(_printWithAutoDetect());
+    });
+    button->setMenu(menu);
+    return button;
+}
+
 LandiPrintService*& SaleDetailsScreen::terminalPrinter()
 {
     static LandiPrintService* printer = nullptr;
@@ -245,7 +273,7 @@ SaleDetailsScreen::SaleDetailsScreen(SaleHistoryModel sale, Clock& clock, QWidge
     m_column->setContentsMargins(16, 8, 16, 12);
     m_column->setSpacing(8);
     m_title = styledLabel(QStringLiteral("saleDetailsTitle"), 18, QFont::Bold, {}, choose("Détails", "Details"));
-    m_column->addWidget(customAppBar(this, {.title = m_title, .isTransparent = true}));
+    m_column->addWidget(customAppBar(this, {.title = m_title, .actions = {buildMenuButton()}, .isTransparent = true}));
     rebuild();
     connect(m_startup, &SaleDetailsStartup::changed, this, [this] {
         if (!m_closing)

@@ -76,6 +76,7 @@ private:
     // The receipt texts and amounts of this sale, without the printer settings.
     SaleReprintInput receiptInput() const;
     void rebuild();
+    QWidget* buildMenuButton();
     QWidget* buildContent();
     QWidget* buildBottomBar();
     void closeWith(bool changed);

@@ -22,6 +22,8 @@
 #include "support/wait_until.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -448,6 +450,25 @@ TEST_F(SaleDetailsScreenTest, OnATerminalTheReprintGoesToItsPrinterUnlessThePape
     ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, 5000));
     EXPECT_EQ(notices, QStringList{QStringLiteral("Pas de papier detecté")});
     EXPECT_EQ(printed(), 1);
+    print_notice::setPresenter(previous);
+}
+
+TEST_F(SaleDetailsScreenTest, TheMenuPrintsTheReceipt)
+{
+    QStringList notices;
+    const print_notice::Presenter previous = print_notice::setPresenter([&](QWidget*, const QString& text) { notices << text; });
+    SaleDetailsScreen* screen = open(creditSale());
+    auto* menu = screen->findChild<QMenu*>(QStringLiteral("saleDetailsMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(child<QToolButton>(screen, "saleDetailsMenuButton"), nullptr);
+    emit menu->aboutToShow();
+    auto* print = menu->findChild<QAction*>(QStringLiteral("saleDetailsMenuPrint"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->text(), QStringLiteral("Imprimer"));
+    EXPECT_TRUE(print->isVisible());
+    print->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, 5000));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Impression échouée. Vérifiez la dernière configuration imprimante.")});
     print_notice::setPresenter(previous);
 }
 
