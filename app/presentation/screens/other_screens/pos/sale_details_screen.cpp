@@ -233,6 +233,8 @@ QWidget* SaleDetailsScreen::buildMenuButton()
     button->setText(QStringLiteral("\u22EE"));
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
+    button->setFixedSize(40, 40);
+    button->setStyleSheet(QStringLiteral("QToolButton { font-size: 22px; border: none; } QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("saleDetailsMenu"));
     QAction* print = menu->addAction(QString());
