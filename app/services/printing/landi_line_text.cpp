@@ -87,3 +87,20 @@ size_t LandiLineText::hashCode() const
 {
     return rec::hashAll(lineTextTypeCode(type), content, fontsize, lineTextAlignCode(align), lineBreak, isBold, textColumn);
 }
+
+LandiLineText LandiLineText::textOf(const QString& content, int size, LineTextAlign align, bool bold)
+{
+    LandiLineText line = of(LineTextType::text);
+    line.content = content;
+    line.fontsize = size;
+    line.align = align;
+    line.isBold = bold;
+    return line;
+}
+
+LandiLineText LandiLineText::feedOf(int count)
+{
+    LandiLineText line = of(LineTextType::lineBreak);
+    line.lineBreak = count;
+    return line;
+}

@@ -41,6 +41,9 @@ struct LandiLineText {
 
     // A line of this kind with every other field at its default; set the fields that differ.
     static LandiLineText of(LineTextType type) { return LandiLineText{type}; }
+    // A text line of that size; a lineBreak line advancing count lines.
+    static LandiLineText textOf(const QString& content, int size, LineTextAlign align = LineTextAlign::left, bool bold = false);
+    static LandiLineText feedOf(int count = 1);
 
     // Keys in the order the native side documents them; position, width and barCodeHeight are
     // never set and travel as null.

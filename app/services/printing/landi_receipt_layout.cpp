@@ -17,19 +17,12 @@ constexpr int kFooterSize = 26;
 
 LandiLineText text(const QString& content, int size, LineTextAlign align = LineTextAlign::left, bool bold = false)
 {
-    LandiLineText line = LandiLineText::of(LineTextType::text);
-    line.content = content;
-    line.fontsize = size;
-    line.align = align;
-    line.isBold = bold;
-    return line;
+    return LandiLineText::textOf(content, size, align, bold);
 }
 
 LandiLineText lineBreak(int count = 1)
 {
-    LandiLineText line = LandiLineText::of(LineTextType::lineBreak);
-    line.lineBreak = count;
-    return line;
+    return LandiLineText::feedOf(count);
 }
 
 LandiLineText row(TextColumn columns, int size, bool bold = false)

@@ -11,10 +11,10 @@
 const QString PrinterTransportOrder::bluetooth = QStringLiteral("bluetooth");
 const QString PrinterTransportOrder::comPort = QStringLiteral("windows_bt_com");
 const QString PrinterTransportOrder::spooler = QStringLiteral("windows_raw");
+const QString PrinterTransportOrder::allFailedMessage = QStringLiteral("Impression échouée. Vérifiez la dernière configuration imprimante.");
 
 namespace {
 
-const QString kAllFailed = QStringLiteral("Impression échouée. Vérifiez la dernière configuration imprimante.");
 
 QString trimmedOrEmpty(const std::optional<QString>& text)
 {
@@ -47,6 +47,13 @@ PrinterTransportOrder::PrinterTransportOrder(std::shared_ptr<WindowsRawPrinterSe
 {
 }
 
+QString PrinterTransportOrder::Outcome::failureMessage(const QString& message) const
+{
+    if (lastFailure.isEmpty())
+        return message;
+    return message + QStringLiteral(" [") + lastFailure + QStringLiteral("]");
+}
+
 QStringList PrinterTransportOrder::transportsToTry(const QString& lastType)
 {
     QStringList types;
@@ -75,7 +82,7 @@ QCoro::Task<bool> PrinterTransportOrder::send(QByteArray ticket, QPointer<QWidge
     try {
         const Outcome outcome = co_await order.sendThroughTransports(std::move(ticket), std::move(onDeviceConnected), false);
         if (!outcome.ok)
-            print_notice::show(context, kAllFailed);
+            print_notice::show(context, allFailedMessage);
         co_return outcome.ok;
     } catch (const std::exception& error) {
         qWarning().noquote() << "[RECEIPT-PRINT] bluetooth print error: " + QString::fromUtf8(error.what());

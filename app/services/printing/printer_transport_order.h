@@ -28,12 +28,17 @@ public:
     struct Outcome {
         bool ok = false;
         QString lastFailure;
+
+        // message, followed by " [" + lastFailure + "]" when a transport failed with a code.
+        QString failureMessage(const QString& message) const;
     };
 
     // The transport names, as the last configured type stores them.
     static const QString bluetooth;
     static const QString comPort;  // "windows_bt_com"
     static const QString spooler;  // "windows_raw"
+    // What send shows when no transport took the ticket.
+    static const QString allFailedMessage;
 
     // On the OS's spooler, serial ports and Bluetooth connector.
     PrinterTransportOrder();

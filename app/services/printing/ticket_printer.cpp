@@ -52,11 +52,7 @@ QCoro::Task<bool> TicketPrinter::print(std::vector<TicketOrderDetailItemModel> t
         co_return false;
     }
     const PrinterTransportOrder::Outcome outcome = co_await transports.deliver(std::move(stream), true);
-    if (!outcome.ok && !silent) {
-        QString message = QStringLiteral("Impression échouée. Vérifiez la configuration imprimante.");
-        if (!outcome.lastFailure.isEmpty())
-            message += QStringLiteral(" [") + outcome.lastFailure + QStringLiteral("]");
-        print_notice::show(context, message);
-    }
+    if (!outcome.ok && !silent)
+        print_notice::show(context, outcome.failureMessage(QStringLiteral("Impression échouée. Vérifiez la configuration imprimante.")));
     co_return outcome.ok;
 }

@@ -17,8 +17,12 @@
 #include "app/presentation/screens/home_tabs/pos/receipt_ticket_builder.h"
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 #include "app/presentation/screens/other_screens/pos/sale_reprint_stream.h"
+#include "app/presentation/screens/other_screens/pos/sale_terminal_receipt.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/capability_profile.h"
+#include "app/services/printing/landi_print_service.h"
+#include "app/services/printing/landi_receipt_layout.h"
+#include "app/services/printing/print_notice.h"
 #include "app/services/printing/printer_transport_order.h"
 #include "app/services/printing/receipt_print_service.h"
 #include "app/main/root_registry.h"
@@ -40,6 +44,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -220,6 +226,40 @@ SaleDetailsScreen::EditPendingSale& SaleDetailsScreen::editPendingSale()
     return opener;
 }
 
+QWidget* SaleDetailsScreen::buildMenuButton()
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("saleDetailsMenuButton"));
+    button->setText(QStringLiteral("\u22EE"));
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setFixedSize(40, 40);
+    button->setStyleSheet(QStringLiteral("QToolButton { font-size: 22px; border: none; } QToolButton::menu-indicator { image: none; width: 0; }"));
+    auto* menu = new QMenu(button);
+    menu->setObjectName(QStringLiteral("saleDetailsMenu"));
+    QAction* print = menu->addAction(QString());
+    print->setObjectName(QStringLiteral("saleDetailsMenuPrint"));
+    // Texts follow the language at each opening; a receipt awaiting cash-in needs its right.
+    connect(menu, &QMenu::aboutToShow, this, [this, print] {
+        print->setText(choose("Imprimer", "Print"));
+        print->setVisible(transaction().isCashedIn != false || can(QStringLiteral("MOB.Sale.PrintUncashed")));
+    });
+    connect(print, &QAction::triggered, this, [this] {
+        if (transaction().isCashedIn == false)
+            unawaited(_printPendingSaleReceipt());
+        else
+            unawaited(_printWithAutoDetect());
+    });
+    button->setMenu(menu);
+    return button;
+}
+
+LandiPrintService*& SaleDetailsScreen::terminalPrinter()
+{
+    static LandiPrintService* printer = nullptr;
+    return printer;
+}
+
 SaleDetailsScreen::SaleDetailsScreen(SaleHistoryModel sale, QWidget* parent)
     : SaleDetailsScreen(std::move(sale), Clock::system(), parent)
 {
@@ -235,7 +275,7 @@ SaleDetailsScreen::SaleDetailsScreen(SaleHistoryModel sale, Clock& clock, QWidge
     m_column->setContentsMargins(16, 8, 16, 12);
     m_column->setSpacing(8);
     m_title = styledLabel(QStringLiteral("saleDetailsTitle"), 18, QFont::Bold, {}, choose("Détails", "Details"));
-    m_column->addWidget(customAppBar(this, {.title = m_title, .isTransparent = true}));
+    m_column->addWidget(customAppBar(this, {.title = m_title, .actions = {buildMenuButton()}, .isTransparent = true}));
     rebuild();
     connect(m_startup, &SaleDetailsStartup::changed, this, [this] {
         if (!m_closing)
@@ -685,49 +725,71 @@ QCoro::Task<> SaleDetailsScreen::_openEditPendingSale()
     m_startup->replaceTransaction(std::move(*edited));
 }
 
+SaleReprintInput SaleDetailsScreen::receiptInput() const
+{
+    SaleReprintInput in;
+    in.french = AppLocalizations::of().isFrench();
+    const SaleHistoryModel& sale = transaction();
+    if (currentAuth) {
+        in.merchantName = currentAuth->beneficiaryName.value_or(QString());
+        in.address = currentAuth->address.value_or(QString());
+        in.telephone = currentAuth->telephone.value_or(QString());
+        const QString first = currentAuth->firstName.value_or(QString()).trimmed();
+        in.sellerName = first.isEmpty() ? currentAuth->login.value_or(QString()).trimmed() : first;
+    }
+    in.isGift = sale.isGift;
+    if (sale.customer)
+        in.customerName = sale.customer->firstname + QStringLiteral(" ") + sale.customer->name;
+    in.reference = sale.reference.isEmpty() ? sale.referenceTicket : sale.reference;
+    try {
+        in.date = parseDateTimeText(sale.date.trimmed());
+    } catch (const std::exception&) {
+        in.date = currentLocalDateTime();
+    }
+    in.lines = m_startup->_effectiveSaleProductsForReceipt();
+    const Inputs amounts = amountInputs();
+    in.subTotal = subTotal(m_lines);
+    in.tax = _resolvedTaxAmount(amounts);
+    in.paid = saleAsDouble(sale.totalPaid);
+    in.remaining = _resolvedRemainingAmount(amounts);
+    in.isCopy = true;
+    return in;
+}
+
 QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect()
 {
     QPointer<SaleDetailsScreen> self(this);
     co_await m_startup->_hydrateTaxesIfMissing();
     if (!self)
         co_return;
+    bool onTerminal = false;
+    try {
+        LandiPrintService& terminal = terminalPrinter() ? *terminalPrinter() : LandiPrintService::instance();
+        onTerminal = co_await terminal.canUseBuiltInPrinter();
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "Terminal printer check failed: " + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (onTerminal) {
+        co_await _landiPrintVectorReceipt();
+        co_return;
+    }
     QByteArray stream;
     try {
-        SaleReprintInput in;
         const QString defaultFooter = reprintFooter(std::nullopt);
-        in.footer = co_await _getReceiptFooterMessage(defaultFooter);
-        in.paper = co_await WindowsRawPrinterService::getConfiguredPaperSize();
+        const QString footer = co_await _getReceiptFooterMessage(defaultFooter);
+        const PaperSize paper = co_await WindowsRawPrinterService::getConfiguredPaperSize();
         const QString storedTable = co_await WindowsRawPrinterService::getPreferredCodeTable();
-        in.bottomFeedLines = co_await BluetoothPrinterService::getPreferredTicketBottomFeedLines(1);
+        const int bottomFeed = co_await BluetoothPrinterService::getPreferredTicketBottomFeedLines(1);
         if (!self)
             co_return;
+        SaleReprintInput in = receiptInput();
+        in.footer = footer;
+        in.paper = paper;
+        in.bottomFeedLines = bottomFeed;
         in.codeTable = reprintCodeTable(storedTable);
         in.codeTableNumber = CapabilityProfile::loadForReceipts().requireCodeTableNumber(in.codeTable);
-        in.french = AppLocalizations::of().isFrench();
-        const SaleHistoryModel& sale = transaction();
-        if (currentAuth) {
-            in.merchantName = currentAuth->beneficiaryName.value_or(QString());
-            in.address = currentAuth->address.value_or(QString());
-            in.telephone = currentAuth->telephone.value_or(QString());
-            const QString first = currentAuth->firstName.value_or(QString()).trimmed();
-            in.sellerName = first.isEmpty() ? currentAuth->login.value_or(QString()).trimmed() : first;
-        }
-        in.isGift = sale.isGift;
-        if (sale.customer)
-            in.customerName = sale.customer->firstname + QStringLiteral(" ") + sale.customer->name;
-        in.reference = sale.reference.isEmpty() ? sale.referenceTicket : sale.reference;
-        try {
-            in.date = parseDateTimeText(sale.date.trimmed());
-        } catch (const std::exception&) {
-            in.date = currentLocalDateTime();
-        }
-        in.lines = m_startup->_effectiveSaleProductsForReceipt();
-        const Inputs amounts = amountInputs();
-        in.subTotal = subTotal(m_lines);
-        in.tax = _resolvedTaxAmount(amounts);
-        in.paid = saleAsDouble(sale.totalPaid);
-        in.remaining = _resolvedRemainingAmount(amounts);
-        in.isCopy = true;
         stream = saleReprintBytes(in);
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "Print error: " + QString::fromUtf8(error.what());
@@ -735,8 +797,51 @@ QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect()
             snackBar(this, QStringLiteral("Aucune impression effectuee: ") + QString::fromUtf8(error.what()));
         co_return;
     }
+    // Only a saved address that looks like a Bluetooth one is tried over Bluetooth; a failure names
+    // the last serial port or spooler queue that refused the receipt.
     const PrinterTransportOrder transports;
-    co_await transports.send(stream, QPointer<QWidget>(this));
+    PrinterTransportOrder::Outcome outcome;
+    try {
+        outcome = co_await transports.deliver(std::move(stream), true);
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "Reprint transport error: " + QString::fromUtf8(error.what());
+    }
+    if (!outcome.ok)
+        print_notice::show(QPointer<QWidget>(self.data()),
+                           outcome.failureMessage(PrinterTransportOrder::allFailedMessage));
+}
+
+QCoro::Task<> SaleDetailsScreen::_landiPrintVectorReceipt()
+{
+    QPointer<SaleDetailsScreen> self(this);
+    LandiPrintService& terminal = terminalPrinter() ? *terminalPrinter() : LandiPrintService::instance();
+    std::vector<LandiLineText> lines;
+    try {
+        const std::optional<int> width = co_await terminal.printerWidth();
+        const QString defaultFooter = reprintFooter(std::nullopt);
+        const QString footer = co_await _getReceiptFooterMessage(defaultFooter);
+        const int defaultFeed = saleTerminalReceiptDefaultFeed(LandiPrintService::currentDeviceModel());
+        const int bottomFeed = co_await BluetoothPrinterService::getPreferredTicketBottomFeedLines(defaultFeed);
+        if (!self)
+            co_return;
+        SaleReprintInput in = receiptInput();
+        in.footer = footer;
+        in.bottomFeedLines = bottomFeed;
+        const SaleTerminalReceiptLayout layout{LandiReceiptSettings::columnsForWidth(width), currentDeviceType == DeviceType::zcs};
+        lines = saleTerminalReceiptLines(in, layout);
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "Print error: " + QString::fromUtf8(error.what());
+        if (self)
+            snackBar(this, QStringLiteral("Aucune impression effectuee: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    try {
+        const platform::TerminalChannel::Value answer =
+            co_await terminal.printReceipt(QPointer<QWidget>(this), rec::Json::object(), std::move(lines));
+        qCInfo(appLog).noquote() << "Printed ticket: " + QString::fromStdString(answer.dump());
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "Print error: " + QString::fromUtf8(error.what());
+    }
 }
 
 QCoro::Task<> SaleDetailsScreen::_printPendingSaleReceipt()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/presentation/screens/other_screens/pos/sale_reprint_stream.h"
+
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_amounts.h"
 
@@ -25,6 +27,8 @@ class SaleDetailsStartup;
 //
 // The sale is completed after the screen shows (lines, payments, tax found by reference) by
 // its SaleDetailsStartup; the screen redraws on each change.
+class LandiPrintService;
+
 class SaleDetailsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +37,8 @@ public:
     // "Modifier" action is not offered.
     using EditPendingSale = std::function<QCoro::Task<std::optional<SaleHistoryModel>>(QWidget* context, SaleHistoryModel sale)>;
     static EditPendingSale& editPendingSale();
+    // The terminal printer receipts go to; none: the shared one.
+    static LandiPrintService*& terminalPrinter();
 
     explicit SaleDetailsScreen(SaleHistoryModel sale, QWidget* parent = nullptr);
     SaleDetailsScreen(SaleHistoryModel sale, Clock& clock, QWidget* parent = nullptr);
@@ -55,8 +61,11 @@ public:
     QCoro::Task<> _cancelSale();
     QCoro::Task<> _cancelPendingSale();
     QCoro::Task<> _openEditPendingSale();
-    // Reprints the receipt (a copy) on the ticket printer, by the transport order.
+    // Reprints the receipt (a copy): on the terminal's built-in printer when it can be used,
+    // else on the ticket printer, by the transport order.
     QCoro::Task<> _printWithAutoDetect();
+    // Prints the receipt (a copy) on the terminal's built-in printer.
+    QCoro::Task<> _landiPrintVectorReceipt();
     // Prints the receipt of a sale awaiting cash-in through the receipt service.
     QCoro::Task<> _printPendingSaleReceipt();
 
@@ -64,7 +73,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The receipt texts and amounts of this sale, without the printer settings.
+    SaleReprintInput receiptInput() const;
     void rebuild();
+    QWidget* buildMenuButton();
     QWidget* buildContent();
     QWidget* buildBottomBar();
     void closeWith(bool changed);

@@ -7,6 +7,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_route.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_startup.h"
+#include "app/services/printing/landi_print_service.h"
 #include "app/services/printing/print_notice.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
@@ -14,12 +15,15 @@
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/manual_clock.h"
+#include "support/printing_fakes.h"
 #include "support/sale_history_samples.h"
 #include "support/screenshots.h"
 #include "support/socat_pty_pair.h"
 #include "support/wait_until.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -111,6 +115,9 @@ protected:
         root.reset();
         setNowSource({});
         SaleDetailsScreen::editPendingSale() = {};
+        SaleDetailsScreen::terminalPrinter() = nullptr;
+        currentDeviceType = DeviceType::generic;
+        currentDeviceInfo.reset();
         BackendTest::TearDown();
     }
 
@@ -376,7 +383,7 @@ TEST_F(SaleDetailsScreenTest, APendingSaleIsCancelledAfterConfirmationOrEdited)
     ASSERT_TRUE(waitUntil([&] { return editable->transaction().totalAmount.toDouble() == 9900; }));
 }
 
-TEST_F(SaleDetailsScreenTest, TheReprintGoesToTheConfiguredSerialPortOrSaysNothingIsConfigured)
+TEST_F(SaleDetailsScreenTest, TheReprintGoesToTheConfiguredSerialPortOrNamesWhatFailed)
 {
     QStringList notices;
     const print_notice::Presenter previous = print_notice::setPresenter([&](QWidget*, const QString& text) { notices << text; });
@@ -402,6 +409,66 @@ TEST_F(SaleDetailsScreenTest, TheReprintGoesToTheConfiguredSerialPortOrSaysNothi
     EXPECT_TRUE(received.contains("No Ticket : 10000004"));
     EXPECT_FALSE(received.contains("MERCI")) << "a copy has no footer";
     EXPECT_EQ(notices.size(), 1);
+
+    // A port that cannot be opened: the message names it with its error code.
+    const QString missingPort = QStringLiteral("/dev/merchant-no-such-port");
+    QCoro::waitFor(LocalStorage(StorageKeys::winBtComPort).setData(missingPort));
+    child<QPushButton>(screen, "saleDetailsPrintButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return notices.size() == 2; }, 5000));
+    const QRegularExpression bracketed(
+        QRegularExpression::escape(QStringLiteral("Impression échouée. Vérifiez la dernière configuration imprimante. [COM(") + missingPort + "), err=") + "\\d+\\]$");
+    EXPECT_TRUE(bracketed.match(notices.back()).hasMatch()) << notices.back().toStdString();
+    print_notice::setPresenter(previous);
+}
+
+TEST_F(SaleDetailsScreenTest, OnATerminalTheReprintGoesToItsPrinterUnlessThePaperIsOut)
+{
+    QStringList notices;
+    const print_notice::Presenter previous = print_notice::setPresenter([&](QWidget*, const QString& text) { notices << text; });
+    auto channel = std::make_shared<FakeTerminalChannel>(clock);
+    LandiPrintService terminal(channel);
+    SaleDetailsScreen::terminalPrinter() = &terminal;
+    currentDeviceType = DeviceType::landi;
+    currentDeviceInfo = QVariantMap{{QStringLiteral("model"), QStringLiteral("m20se")}};
+    channel->replies[QStringLiteral("isPrinterAvailable")] = true;
+    channel->replies[QStringLiteral("getPrinterWidth")] = 384;
+    channel->replies[QStringLiteral("getPrinterStatus")] = 0;
+    channel->replies[QStringLiteral("printLandiReceipt")] = "done";
+    const auto printed = [&] { return channel->methods().count(QStringLiteral("printLandiReceipt")); };
+
+    SaleDetailsScreen* screen = open(creditSale());
+    child<QPushButton>(screen, "saleDetailsPrintButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return printed() == 1; }, 5000));
+    const platform::TerminalChannel::Value& message = channel->calls.back().arguments;
+    const QString sent = QString::fromStdString(message.dump());
+    EXPECT_TRUE(sent.contains(QStringLiteral("COPIE"))) << sent.toStdString();
+    EXPECT_TRUE(sent.contains(QStringLiteral("No Ticket : 10000004"))) << sent.toStdString();
+    EXPECT_EQ(message["data"].back()["lineBreak"], 5) << "an M20 feeds 5 lines by default";
+
+    channel->replies[QStringLiteral("getPrinterStatus")] = LandiPrintService::kNoPaperStatus;
+    child<QPushButton>(screen, "saleDetailsPrintButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, 5000));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Pas de papier detecté")});
+    EXPECT_EQ(printed(), 1);
+    print_notice::setPresenter(previous);
+}
+
+TEST_F(SaleDetailsScreenTest, TheMenuPrintsTheReceipt)
+{
+    QStringList notices;
+    const print_notice::Presenter previous = print_notice::setPresenter([&](QWidget*, const QString& text) { notices << text; });
+    SaleDetailsScreen* screen = open(creditSale());
+    auto* menu = screen->findChild<QMenu*>(QStringLiteral("saleDetailsMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(child<QToolButton>(screen, "saleDetailsMenuButton"), nullptr);
+    emit menu->aboutToShow();
+    auto* print = menu->findChild<QAction*>(QStringLiteral("saleDetailsMenuPrint"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->text(), QStringLiteral("Imprimer"));
+    EXPECT_TRUE(print->isVisible());
+    print->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, 5000));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Impression échouée. Vérifiez la dernière configuration imprimante.")});
     print_notice::setPresenter(previous);
 }
 
