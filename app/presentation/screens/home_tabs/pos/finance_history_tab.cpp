@@ -109,18 +109,10 @@ void FinanceHistoryTab::build()
 
     m_period = styledLabel(QStringLiteral("financePeriod"), 13, QFont::Normal);
     m_period->setForegroundRole(QPalette::PlaceholderText);
-    m_customDates = new QWidget;
-    auto* dates = new QHBoxLayout(m_customDates);
-    dates->setContentsMargins(0, 0, 0, 0);
-    m_startDate = new QPushButton;
-    m_startDate->setObjectName(QStringLiteral("financeStartDate"));
-    m_endDate = new QPushButton;
-    m_endDate->setObjectName(QStringLiteral("financeEndDate"));
-    for (QPushButton* field : {m_startDate, m_endDate}) {
-        field->setStyleSheet(historyDateFieldStyle());
-        field->setCursor(Qt::PointingHandCursor);
-        dates->addWidget(field, 1);
-    }
+    const HistoryDateFields dateFields = historyDateFields(QStringLiteral("finance"));
+    m_customDates = dateFields.row;
+    m_startDate = dateFields.start;
+    m_endDate = dateFields.end;
     connect(m_startDate, &QPushButton::clicked, this, [this] { unawaited(_pickDate(true)); });
     connect(m_endDate, &QPushButton::clicked, this, [this] { unawaited(_pickDate(false)); });
 

@@ -4,6 +4,7 @@
 #include "app/config/app_localizations.h"
 #include "app/utils/locale_format.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 
 QDateTime startOfDay(const QDateTime& moment)
@@ -70,4 +71,22 @@ QString historyDateFieldStyle()
 {
     return QStringLiteral("QPushButton { border: 1px solid rgba(127,127,127,110); border-radius: 8px; padding: 8px 12px;"
                           " text-align: left; font-size: 13px; background: transparent; }");
+}
+
+HistoryDateFields historyDateFields(const QString& prefix)
+{
+    HistoryDateFields fields;
+    fields.row = new QWidget;
+    auto* dates = new QHBoxLayout(fields.row);
+    dates->setContentsMargins(0, 0, 0, 0);
+    fields.start = new QPushButton;
+    fields.start->setObjectName(prefix + QStringLiteral("StartDate"));
+    fields.end = new QPushButton;
+    fields.end->setObjectName(prefix + QStringLiteral("EndDate"));
+    for (QPushButton* field : {fields.start, fields.end}) {
+        field->setStyleSheet(historyDateFieldStyle());
+        field->setCursor(Qt::PointingHandCursor);
+        dates->addWidget(field, 1);
+    }
+    return fields;
 }

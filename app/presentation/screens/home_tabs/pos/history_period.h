@@ -4,6 +4,7 @@
 #include <QString>
 
 class QPushButton;
+class QWidget;
 
 // The periods that the history lists offer on their chips, and the days each one covers. The
 // all-sales list and the finance tab share these rules.
@@ -34,3 +35,12 @@ QString historyShortDate(const QDateTime& moment);
 QPushButton* historyChip(const QString& objectName);
 // The style of the boxes showing the custom period's start and end dates.
 QString historyDateFieldStyle();
+
+// The custom period's start and end date boxes side by side in one row, named
+// "<prefix>StartDate" and "<prefix>EndDate".
+struct HistoryDateFields {
+    QWidget* row = nullptr;
+    QPushButton* start = nullptr;
+    QPushButton* end = nullptr;
+};
+HistoryDateFields historyDateFields(const QString& prefix);
