@@ -354,8 +354,15 @@ TEST_F(OrdersScreenTest, LeavingTheModuleOrSigningOutStopsBothPolls)
     const auto expectPollsEndWith = [&](const QPointer<MainScreen>& closing) {
         ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
         EXPECT_FALSE(BackgroundOrderService::instance().isRunning());
-        QTest::qWait(50);
-        const int before = requestsTo(kNewOrders);
+        // A poll sent just before the screen went can still be on its way to the backend under
+        // load: count once the requests have stopped arriving.
+        int before = requestsTo(kNewOrders);
+        for (int settled = 0; settled < 3;) {
+            QTest::qWait(100);
+            const int now = requestsTo(kNewOrders);
+            settled = now == before ? settled + 1 : 0;
+            before = now;
+        }
         clock.advance(600s);
         QTest::qWait(100);
         EXPECT_EQ(requestsTo(kNewOrders), before);
