@@ -53,6 +53,15 @@ int pageCount(const QByteArray& pdf)
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
+QString pageSize(const QByteArray& pdf)
+{
+    const auto out = run(QStringLiteral("pdfinfo"), {QStringLiteral("-")}, pdf);
+    if (!out)
+        return {};
+    static const QRegularExpression kSize(QStringLiteral("^Page size:\\s+([\\d.]+ x [\\d.]+)"), QRegularExpression::MultilineOption);
+    return kSize.match(QString::fromUtf8(*out)).captured(1);
+}
+
 QStringList writePreview(const QByteArray& pdf, const QString& name)
 {
     QDir folder(previewFolder());

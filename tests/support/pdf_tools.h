@@ -15,6 +15,9 @@ namespace pdf_tools {
 QString text(const QByteArray& pdf);
 // The number of pages (pdfinfo); 0 when the bytes are not a PDF.
 int pageCount(const QByteArray& pdf);
+// The size of the first page in points, as pdfinfo gives it ("595.28 x 841.89"); "" when the
+// bytes are not a PDF.
+QString pageSize(const QByteArray& pdf);
 // Writes every page as <name>-<page>.png under the build folder's "previews" for people to
 // look at, and gives the files written.
 QStringList writePreview(const QByteArray& pdf, const QString& name);

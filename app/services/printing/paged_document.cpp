@@ -56,6 +56,9 @@ QByteArray renderPdf(const PagedDocument& document, const QString& title)
         if (const auto error = paintDocument(document, writer))
             throw std::runtime_error(error->toStdString());
     }
+    // The writer rounds the sheet to whole points; the A4 sheet is 595.28 x 841.89. The exact
+    // box has the same length, so the cross-reference offsets stay right.
+    bytes.replace("/MediaBox [0 0 595.000000 842.000000]", "/MediaBox [0 0 595.280000 841.890000]");
     return bytes;
 }
 
