@@ -1,6 +1,8 @@
 #include "app/presentation/components/document_preview.h"
 
 #include "app/config/app_localizations.h"
+#include "app/presentation/components/round_button.h"
+#include "app/presentation/custom_painters/account_icons.h"
 #include "app/services/printing/paged_document.h"
 #include "app/utils/app_log.h"
 #include "app/utils/unawaited.h"
@@ -21,16 +23,7 @@ namespace {
 
 constexpr int kDotsPerInch = 110;
 
-QToolButton* barButton(const QString& objectName, const QString& glyph)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(38, 38);
-    button->setText(glyph);
-    button->setStyleSheet(QStringLiteral("QToolButton { font-size: 20px; border: none; }"));
-    return button;
-}
+const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
 
 // The pages as images, drawn away from the UI thread; none when they could not be drawn.
 QFuture<std::vector<QImage>> pageImages(std::shared_ptr<const PagedDocument> document)
@@ -63,8 +56,8 @@ DocumentPreview::DocumentPreview(Options options, QWidget* parent) : QWidget(par
     bar->setObjectName(QStringLiteral("previewActionBar"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 4, 8, 4);
-    m_print = barButton(QStringLiteral("previewPrintButton"), QStringLiteral("\u2399"));
-    m_share = barButton(QStringLiteral("previewShareButton"), QStringLiteral("\u21EA"));
+    m_print = roundIconButton(QStringLiteral("previewPrintButton"), accountIcon(AccountIcon::print, kBrand, 20), Qt::transparent);
+    m_share = roundIconButton(QStringLiteral("previewShareButton"), accountIcon(AccountIcon::share, kBrand, 20), Qt::transparent);
     connect(m_print, &QToolButton::clicked, this, [this] {
         if (m_options.onPrint)
             m_options.onPrint();
@@ -78,7 +71,7 @@ DocumentPreview::DocumentPreview(Options options, QWidget* parent) : QWidget(par
     m_format->addItem(QStringLiteral("A4"), int(QPageSize::A4));
     m_format->addItem(QStringLiteral("Letter"), int(QPageSize::Letter));
     connect(m_format, &QComboBox::currentIndexChanged, this, &DocumentPreview::refresh);
-    m_orientation = barButton(QStringLiteral("previewOrientationButton"), QStringLiteral("\u21BB"));
+    m_orientation = roundGlyphButton(QStringLiteral("previewOrientationButton"), QStringLiteral("\u21BB"), Qt::transparent, kBrand, 38);
     m_orientation->setCheckable(true);
     connect(m_orientation, &QToolButton::toggled, this, &DocumentPreview::refresh);
     row->addWidget(m_print);

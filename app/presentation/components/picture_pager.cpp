@@ -1,6 +1,7 @@
 #include "app/presentation/components/picture_pager.h"
 
 #include "app/presentation/components/network_image.h"
+#include "app/presentation/components/round_button.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,13 +16,8 @@ constexpr int kSwipeDistance = 40;
 
 QToolButton* sideButton(const QString& objectName, const QString& glyph, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(36, 36);
-    button->setText(glyph);
-    button->setStyleSheet(QStringLiteral("QToolButton { border-radius: 18px; background: rgba(0, 0, 0, 90); color: white;"
-                                         " border: none; font-size: 20px; font-weight: bold; }"));
+    QToolButton* button = roundGlyphButton(objectName, glyph, QColor(0, 0, 0, 90), Qt::white);
+    button->setParent(parent);
     return button;
 }
 

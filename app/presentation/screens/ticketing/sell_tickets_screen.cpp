@@ -16,6 +16,7 @@
 #include "app/presentation/components/sold_ticket_block.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/ticket_cart_tile.h"
+#include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/screens/ticketing/panel_overlay.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/presentation/screens/ticketing/ticket_share.h"
@@ -65,22 +66,6 @@ QToolButton* roundButton(const QString& objectName, const QColor& fill, const QS
                                          "QToolButton:disabled { background: #9E9E9E; }")
                               .arg(fill.name(), glyphColor.name()));
     return button;
-}
-
-QListView* listView(const QString& objectName)
-{
-    auto* list = new QListView;
-    list->setObjectName(objectName);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setMouseTracking(true);
-    list->setUniformItemSizes(true);
-    list->setResizeMode(QListView::Adjust);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->viewport()->setAutoFillBackground(false);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    return list;
 }
 
 // A heading with a close button at its right.
@@ -151,7 +136,7 @@ void SellTicketsScreen::build()
     m_noEvents = styledLabel(QStringLiteral("noEventsLabel"), 18, QFont::Bold);
     m_noEvents->setAlignment(Qt::AlignCenter);
     events->addWidget(m_noEvents);
-    m_eventList = listView(QStringLiteral("eventList"));
+    m_eventList = tileListView(QStringLiteral("eventList"));
     m_eventModel = new EventListModel(this);
     m_eventList->setModel(m_eventModel);
     m_eventList->setItemDelegate(new EventCardDelegate(m_eventList));
@@ -203,7 +188,7 @@ QWidget* SellTicketsScreen::buildTicketsPanel()
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     column->addWidget(rule);
-    m_ticketList = listView(QStringLiteral("ticketTypeList"));
+    m_ticketList = tileListView(QStringLiteral("ticketTypeList"));
     m_ticketModel = new TicketTypeListModel(this);
     m_ticketList->setModel(m_ticketModel);
     auto* delegate = new TicketCartDelegate(m_ticketList, [this](const TicketModel& ticket) -> qint64 {
@@ -238,7 +223,7 @@ QWidget* SellTicketsScreen::buildResultPanel()
     column->addWidget(rule);
 
     m_resultBody = new QStackedWidget;
-    m_soldList = listView(QStringLiteral("soldTicketList"));
+    m_soldList = tileListView(QStringLiteral("soldTicketList"));
     m_soldModel = new SoldTicketListModel(this);
     m_soldList->setModel(m_soldModel);
     m_soldList->setItemDelegate(new SoldTicketDelegate(m_soldList));

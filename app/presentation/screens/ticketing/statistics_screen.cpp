@@ -7,6 +7,7 @@
 #include "app/presentation/components/pull_to_refresh.h"
 #include "app/presentation/components/request_state_pages.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/ticketing/stats_event_details.h"
 #include "app/presentation/state/merchant_bloc.h"
@@ -42,17 +43,7 @@ StatisticsScreen::StatisticsScreen(QWidget* parent) : QWidget(parent)
     m_noEvents = styledLabel(QStringLiteral("noStatisticsEventsLabel"), 18, QFont::Bold);
     m_noEvents->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_noEvents);
-    m_eventList = new QListView;
-    m_eventList->setObjectName(QStringLiteral("statisticsEventList"));
-    m_eventList->setFrameShape(QFrame::NoFrame);
-    m_eventList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_eventList->setSelectionMode(QAbstractItemView::NoSelection);
-    m_eventList->setMouseTracking(true);
-    m_eventList->setUniformItemSizes(true);
-    m_eventList->setResizeMode(QListView::Adjust);
-    m_eventList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_eventList->viewport()->setAutoFillBackground(false);
-    m_eventList->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_eventList = tileListView(QStringLiteral("statisticsEventList"));
     m_eventModel = new EventListModel(this);
     m_eventList->setModel(m_eventModel);
     m_eventList->setItemDelegate(new EventCardDelegate(m_eventList));

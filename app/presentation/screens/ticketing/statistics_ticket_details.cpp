@@ -3,7 +3,9 @@
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/document_preview.h"
+#include "app/presentation/components/round_button.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/custom_painters/account_icons.h"
 #include "app/presentation/screens/ticketing/statistics_ticket_document.h"
 #include "app/services/printing/document_printer.h"
 #include "app/services/printing/print_dialog.h"
@@ -27,19 +29,6 @@
 namespace {
 
 const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
-
-QToolButton* barAction(const QString& objectName, const QString& glyph)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(38, 38);
-    button->setText(glyph);
-    button->setStyleSheet(QStringLiteral("QToolButton { border-radius: 19px; background: %1; color: white; border: none;"
-                                         " font-size: 19px; font-weight: bold; }")
-                              .arg(kBrand.name()));
-    return button;
-}
 
 // Writes bytes to path on a worker thread; gives the error text, empty when written.
 QFuture<QString> writeFile(QString path, QByteArray bytes)
@@ -67,8 +56,10 @@ StatisticsTicketDetails::StatisticsTicketDetails(StatisticsTicketModel ticket, Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);
     m_title = styledLabel(QStringLiteral("statisticsTicketTitle"), 20, QFont::Bold);
-    QToolButton* printButton = barAction(QStringLiteral("printStatisticsButton"), QStringLiteral("\u2399"));
-    QToolButton* shareButton = barAction(QStringLiteral("shareStatisticsButton"), QStringLiteral("\u21EA"));
+    QToolButton* printButton =
+        roundIconButton(QStringLiteral("printStatisticsButton"), accountIcon(AccountIcon::print, Qt::white, 20), kBrand);
+    QToolButton* shareButton =
+        roundIconButton(QStringLiteral("shareStatisticsButton"), accountIcon(AccountIcon::share, Qt::white, 20), kBrand);
     connect(printButton, &QToolButton::clicked, this, [this] { unawaited(print()); });
     connect(shareButton, &QToolButton::clicked, this, [this] { unawaited(share()); });
     auto* bar = customAppBar(this, {.title = m_title, .actions = {printButton, shareButton}});

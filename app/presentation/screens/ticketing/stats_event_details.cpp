@@ -7,7 +7,9 @@
 #include "app/presentation/components/picture_pager.h"
 #include "app/presentation/components/request_state_pages.h"
 #include "app/presentation/components/stats_ticket_tile.h"
+#include "app/presentation/components/round_button.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/ticketing/statistics_ticket_details.h"
@@ -67,13 +69,7 @@ StatsEventDetails::StatsEventDetails(EventModel event, QWidget* parent) : QWidge
     column->addWidget(m_pager);
     auto* bar = new QVBoxLayout(m_pager);
     bar->setContentsMargins(12, 8, 12, 0);
-    auto* reload = new QToolButton;
-    reload->setObjectName(QStringLiteral("reloadStatisticsButton"));
-    reload->setCursor(Qt::PointingHandCursor);
-    reload->setFixedSize(38, 38);
-    reload->setIconSize(QSize(20, 20));
-    reload->setIcon(paintedIcon(PaintedIcon::refresh, kBrand, 20));
-    reload->setStyleSheet(QStringLiteral("QToolButton { border-radius: 19px; background: white; border: none; }"));
+    QToolButton* reload = roundIconButton(QStringLiteral("reloadStatisticsButton"), paintedIcon(PaintedIcon::refresh, kBrand, 20), Qt::white);
     connect(reload, &QToolButton::clicked, this, &StatsEventDetails::_getTickets);
     bar->addWidget(customAppBar(this, {.actions = {reload}, .isTransparent = true}));
     bar->addStretch(1);
@@ -110,16 +106,7 @@ StatsEventDetails::StatsEventDetails(EventModel event, QWidget* parent) : QWidge
     auto* tickets = new QWidget;
     m_tickets = new QStackedLayout(tickets);
     addRequestStatePages(m_tickets, [this] { _getTickets(); });
-    m_ticketList = new QListView;
-    m_ticketList->setObjectName(QStringLiteral("statsTicketList"));
-    m_ticketList->setFrameShape(QFrame::NoFrame);
-    m_ticketList->setSelectionMode(QAbstractItemView::NoSelection);
-    m_ticketList->setMouseTracking(true);
-    m_ticketList->setUniformItemSizes(true);
-    m_ticketList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_ticketList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_ticketList->viewport()->setAutoFillBackground(false);
-    m_ticketList->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_ticketList = tileListView(QStringLiteral("statsTicketList"), false);
     m_ticketModel = new StatisticsTicketListModel(this);
     m_ticketList->setModel(m_ticketModel);
     m_ticketList->setItemDelegate(new StatsTicketDelegate(m_ticketList));
