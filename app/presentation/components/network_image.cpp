@@ -115,9 +115,11 @@ QCoro::Task<> NetworkImageLoader::load(QString address, QSize size)
             // No picture: the application's own below.
         }
     }
-    if (image.isNull())
-        image = co_await decodeFallback(size);
     const QString key = cacheKey(address, size);
+    if (image.isNull()) {
+        image = co_await decodeFallback(size);
+        m_fallbacks.insert(key);
+    }
     ImageCache::instance().insert(key, QPixmap::fromImage(image));
     m_pending.remove(key);
     emit ready(address, size);
@@ -171,7 +173,7 @@ NetworkImageView::NetworkImageView(const QString& address, int cornerRadius, QWi
     , m_radius(cornerRadius)
 {
     connect(&NetworkImageLoader::instance(), &NetworkImageLoader::ready, this, [this](const QString& ready, const QSize& size) {
-        if (ready == m_address && size == pixelSize())
+        if ((ready == m_address && size == pixelSize()) || (m_fallbackSide > 0 && ready.isEmpty()))
             update();
     });
 }
@@ -194,6 +196,11 @@ bool NetworkImageView::isLoaded() const
     return ImageCache::instance().find(NetworkImageLoader::cacheKey(m_address, pixelSize())).has_value();
 }
 
+bool NetworkImageView::showsFallback() const
+{
+    return isLoaded() && NetworkImageLoader::instance().gaveFallback(m_address, pixelSize());
+}
+
 void NetworkImageView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -202,8 +209,15 @@ void NetworkImageView::paintEvent(QPaintEvent*)
     clip.addRoundedRect(QRectF(rect()), m_radius, m_radius);
     painter.setClipPath(clip);
     if (const std::optional<QPixmap> pixmap = NetworkImageLoader::instance().picture(m_address, pixelSize())) {
-        painter.drawPixmap(rect(), *pixmap);
-        return;
+        if (m_fallbackSide <= 0 || !showsFallback()) {
+            painter.drawPixmap(rect(), *pixmap);
+            return;
+        }
+        const QSize side(m_fallbackSide, m_fallbackSide);
+        if (const std::optional<QPixmap> own = NetworkImageLoader::instance().picture(QString(), side * devicePixelRatioF())) {
+            painter.drawPixmap(QRect(rect().center() - QPoint(side.width() / 2, side.height() / 2), side), *own);
+            return;
+        }
     }
     QColor symbol = palette().color(QPalette::WindowText);
     symbol.setAlphaF(0.4);

@@ -52,6 +52,8 @@ public:
     static QString cacheKey(const QString& address, const QSize& size);
     // How many pictures are being fetched or decoded now.
     int pendingCount() const { return int(m_pending.size()); }
+    // Whether the picture of address at size is the application's picture, given in its place.
+    bool gaveFallback(const QString& address, const QSize& size) const { return m_fallbacks.contains(cacheKey(address, size)); }
 
 signals:
     void ready(const QString& address, const QSize& size);
@@ -61,6 +63,7 @@ private:
     QCoro::Task<> load(QString address, QSize size);
 
     QHash<QString, bool> m_pending; // cache keys being loaded
+    QSet<QString> m_fallbacks;      // cache keys that hold the application's picture
 };
 
 // The rows of a list view that painted without their picture: each is repainted once the picture
@@ -91,6 +94,10 @@ public:
     QString address() const { return m_address; }
     // Whether the picture (or the application's picture in its place) is shown.
     bool isLoaded() const;
+    // Shows the application's picture, when it stands in, at side × side in the view's centre
+    // instead of covering the view (0: covering, the default).
+    void setFallbackSide(int side) { m_fallbackSide = side; }
+    bool showsFallback() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -100,4 +107,5 @@ private:
 
     QString m_address;
     int m_radius;
+    int m_fallbackSide = 0;
 };

@@ -13,6 +13,8 @@ namespace {
 
 // A drag this far sideways turns the page.
 constexpr int kSwipeDistance = 40;
+// The application's picture stands in for a page's picture at this size, centred.
+constexpr int kFallbackSide = 250;
 
 QToolButton* sideButton(const QString& objectName, const QString& glyph, QWidget* parent)
 {
@@ -27,8 +29,11 @@ PicturePager::PicturePager(const QStringList& addresses, QWidget* parent) : QWid
 {
     setFocusPolicy(Qt::StrongFocus);
     m_pages = new QStackedWidget(this);
-    for (const QString& address : m_addresses)
-        m_pages->addWidget(new NetworkImageView(address));
+    for (const QString& address : m_addresses) {
+        auto* page = new NetworkImageView(address);
+        page->setFallbackSide(kFallbackSide);
+        m_pages->addWidget(page);
+    }
     m_counter = new QLabel(this);
     m_counter->setObjectName(QStringLiteral("pictureCounter"));
     m_counter->setStyleSheet(QStringLiteral("QLabel { color: rgba(255, 255, 255, 179); background: rgba(0, 0, 0, 128);"

@@ -8,7 +8,8 @@ class QLabel;
 class QStackedWidget;
 
 // A row of picture pages, one per address, shown one at a time: each page loads its picture
-// through the network picture view (the application's picture when it cannot be had). Dragging
+// through the network picture view (the application's picture, 250 × 250 in the middle, when it
+// cannot be had). Dragging
 // the picture sideways, the arrow keys or the side buttons turn the pages. The bottom-right
 // counter tells "<page shown, from 1> / <pages>".
 class PicturePager : public QWidget {

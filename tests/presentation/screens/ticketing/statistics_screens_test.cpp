@@ -15,7 +15,6 @@
 #include "app/presentation/screens/ticketing/stats_event_details.h"
 #include "app/services/printing/paged_document.h"
 #include "app/services/printing/print_dialog.h"
-#include "app/utils/image_cache.h"
 #include "app/utils/temporary_files.h"
 #include "platform/share_sheet.h"
 #include "support/app_root.h"
@@ -222,12 +221,8 @@ TEST_F(StatisticsScreensTest, PicturesAndTicketTypes)
     EXPECT_EQ(details->pictures(), QStringList{kPictures + "main.png"});
     EXPECT_EQ(child<QLabel>(pager, "pictureCounter")->text(), QStringLiteral("1 / 1"));
     // The picture answered 404 shows the application's own picture.
-    NetworkImageView* page = pager->page(0);
-    ASSERT_TRUE(waitUntil([&] { return page->isLoaded(); }));
-    const QSize size = page->size() * page->devicePixelRatioF();
-    ASSERT_TRUE(waitUntil([&] { return NetworkImageLoader::instance().picture(QString(), size).has_value(); }));
-    EXPECT_EQ(ImageCache::instance().find(NetworkImageLoader::cacheKey(page->address(), size))->toImage(),
-              ImageCache::instance().find(NetworkImageLoader::cacheKey(QString(), size))->toImage());
+    ASSERT_TRUE(waitUntil([&] { return pager->page(0)->isLoaded(); }));
+    EXPECT_TRUE(pager->page(0)->showsFallback());
     // The ticket types, each opening its details.
     ASSERT_TRUE(waitUntil([&] { return rows(details, "statsTicketList") == 2; }));
     EXPECT_TRUE(shows(details, "statsTicketsHeading"));
@@ -244,6 +239,9 @@ TEST_F(StatisticsScreensTest, PicturesAndTicketTypes)
     pager = child<PicturePager>(details, "eventPictures");
     EXPECT_EQ(child<QLabel>(pager, "pictureCounter")->text(), QStringLiteral("1 / 3"));
     QTest::mouseClick(child<QAbstractButton>(pager, "nextPictureButton"), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(pager, "pictureCounter")->text(), QStringLiteral("2 / 3"));
+    ASSERT_TRUE(waitUntil([&] { return pager->page(1)->isLoaded(); }));
+    EXPECT_FALSE(pager->page(1)->showsFallback());
     QTest::mousePress(pager, Qt::LeftButton, {}, QPoint(300, 100));
     QTest::mouseRelease(pager, Qt::LeftButton, {}, QPoint(200, 100));
     EXPECT_EQ(child<QLabel>(pager, "pictureCounter")->text(), QStringLiteral("3 / 3"));
