@@ -24,11 +24,8 @@ void EventCard::paint(QPainter& painter, const QRect& rect, const EventModel& ev
                       const QFont& font, bool hovered)
 {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRect card = rect.adjusted(2, 0, -2, -kSpacing);
-    const QPainterPath outline = TilePainting::shadowedCard(painter, card, palette.color(QPalette::Window));
-    if (hovered)
-        painter.fillPath(outline, TilePainting::withOpacity(kBrand, 0.06));
+    const QPainterPath outline = TilePainting::tappableCard(painter, card, palette.color(QPalette::Window), hovered);
 
     painter.save();
     painter.setClipPath(outline);
@@ -72,19 +69,7 @@ EventListModel::EventListModel(QObject* parent)
 {
 }
 
-EventCardDelegate::EventCardDelegate(QAbstractItemView* view) : QStyledItemDelegate(view)
+EventCardDelegate::EventCardDelegate(QAbstractItemView* view) : TileDelegate(view)
 {
     connect(&NetworkImageLoader::instance(), &NetworkImageLoader::ready, view, [view] { view->viewport()->update(); });
-}
-
-void EventCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    if (const EventModel* event = EventListModel::recordAt(index))
-        EventCard::paint(*painter, option.rect, *event, option.palette, option.font,
-                         option.state.testFlag(QStyle::State_MouseOver));
-}
-
-QSize EventCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
-{
-    return QSize(TilePainting::rowWidth(option), EventCard::kHeight + EventCard::kSpacing);
 }

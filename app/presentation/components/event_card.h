@@ -2,8 +2,7 @@
 
 #include "app/data/models/ticketing/event_model.h"
 #include "app/presentation/components/record_list_model.h"
-
-#include <QStyledItemDelegate>
+#include "app/presentation/components/tile_delegate.h"
 
 // The card of one event in the event lists, painted by EventCardDelegate inside a list view:
 // the picture (150 high, the application's picture when it cannot be had), the name, the dates
@@ -27,11 +26,8 @@ public:
     explicit EventListModel(QObject* parent = nullptr);
 };
 
-class EventCardDelegate : public QStyledItemDelegate {
-    Q_OBJECT
+class EventCardDelegate : public TileDelegate<EventCard, EventModel> {
 public:
     // Repaints the view's rows when their pictures arrive.
     explicit EventCardDelegate(QAbstractItemView* view);
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };

@@ -51,11 +51,8 @@ void StatsTicketTile::paint(QPainter& painter, const QRect& rect, const Statisti
                             const QPalette& palette, const QFont& font, bool hovered)
 {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRect card = rect.adjusted(2, 0, -2, -kSpacing);
-    const QPainterPath outline = TilePainting::shadowedCard(painter, card, palette.color(QPalette::Window));
-    if (hovered)
-        painter.fillPath(outline, TilePainting::withOpacity(kBrand, 0.06));
+    const QPainterPath outline = TilePainting::tappableCard(painter, card, palette.color(QPalette::Window), hovered);
 
     const QString language = AppLocalizations::of().languageCode();
     const QRect pill = showRect(rect, font, language);
@@ -85,16 +82,4 @@ void StatsTicketTile::paint(QPainter& painter, const QRect& rect, const Statisti
 StatisticsTicketListModel::StatisticsTicketListModel(QObject* parent)
     : RecordListModel<StatisticsTicketModel>([](const StatisticsTicketModel& ticket) { return ticket.name; }, parent)
 {
-}
-
-void StatsTicketDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    if (const StatisticsTicketModel* ticket = StatisticsTicketListModel::recordAt(index))
-        StatsTicketTile::paint(*painter, option.rect, *ticket, option.palette, option.font,
-                               option.state.testFlag(QStyle::State_MouseOver));
-}
-
-QSize StatsTicketDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
-{
-    return QSize(TilePainting::rowWidth(option), StatsTicketTile::kHeight + StatsTicketTile::kSpacing);
 }

@@ -2,8 +2,7 @@
 
 #include "app/data/models/ticketing/statistics_ticket_model.h"
 #include "app/presentation/components/record_list_model.h"
-
-#include <QStyledItemDelegate>
+#include "app/presentation/components/tile_delegate.h"
 
 // The sales figures of one ticket type, painted by StatsTicketDelegate inside a list view: the
 // name (two lines at most), "Quantité vendue : n", "Quantité restante : n" and the pill "Voir".
@@ -27,10 +26,4 @@ public:
     explicit StatisticsTicketListModel(QObject* parent = nullptr);
 };
 
-class StatsTicketDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-};
+using StatsTicketDelegate = TileDelegate<StatsTicketTile, StatisticsTicketModel>;

@@ -107,4 +107,13 @@ QPainterPath shadowedCard(QPainter& painter, const QRect& rect, const QColor& fi
     return outline;
 }
 
+QPainterPath tappableCard(QPainter& painter, const QRect& rect, const QColor& fill, bool hovered)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath outline = shadowedCard(painter, rect, fill);
+    if (hovered)
+        painter.fillPath(outline, withOpacity(QColor::fromRgba(0xFFDC5D2A), 0.06));
+    return outline;
+}
+
 } // namespace TilePainting

@@ -36,5 +36,8 @@ int rowWidth(const QStyleOptionViewItem& option);
 
 // A card: a rounded box with a soft grey shadow under it; gives its outline for clipping.
 QPainterPath shadowedCard(QPainter& painter, const QRect& rect, const QColor& fill, int radius = 10);
+// The shadowed card of a tappable row, in the screen's background colour and tinted with the
+// brand colour under the mouse; turns antialiasing on.
+QPainterPath tappableCard(QPainter& painter, const QRect& rect, const QColor& fill, bool hovered);
 
 } // namespace TilePainting
