@@ -1,0 +1,353 @@
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/home_tabs/pos/cart_line_dialogs.h"
+#include "app/presentation/screens/home_tabs/pos/cash_count_sheet.h"
+#include "app/presentation/screens/home_tabs/pos/saved_cart_dialogs.h"
+#include "app/presentation/screens/home_tabs/pos/sell_cart_panel.h"
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
+#include "app/presentation/screens/main_screen/main_screen.h"
+#include "app/presentation/screens/main_screen/tab_screens.h"
+#include "app/presentation/state/pos_cart_manager.h"
+#include "app/services/display/customer_display_service.h"
+#include "app/services/printing/windows_raw_printer_service.h"
+#include "app/utils/double_print_provider.h"
+#include "app/utils/globals.h"
+#include "support/app_root.h"
+#include "support/backend_fixture.h"
+#include "support/fixtures.h"
+#include "support/manual_clock.h"
+#include "support/private_cups_server.h"
+#include "support/screenshots.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kOpenSession = kApi + QStringLiteral("CashRegisterSession/OpenSession");
+const QString kCloseSession = kApi + QStringLiteral("CashRegisterSession/CloseSession");
+const QString kCurrentSession = kApi + QStringLiteral("CashRegisterSession/GetCurrentSession");
+const QString kTicketQueue = QStringLiteral("receipt");
+
+rec::Json product(const char* id, double minimumPrice, bool decimal)
+{
+    rec::Json map = rec::parse(readFixture(QStringLiteral("pos/product.json")));
+    map["productid"] = id;
+    map["name"] = std::string("Article ") + id;
+    map["minimumPrice"] = minimumPrice;
+    map["isDecimal"] = decimal;
+    map["HasVariants"] = false;
+    map["ContainerProductId"] = nullptr;
+    map["imageUrl"] = nullptr;
+    map["file"] = nullptr;
+    return map;
+}
+
+SaleProduct line(const char* id, rec::Number quantity, double price, std::optional<double> promo = std::nullopt)
+{
+    SaleProduct l;
+    l.productId = QString::fromLatin1(id);
+    l.name = QStringLiteral("Article ") + l.productId;
+    l.quantity = quantity;
+    l.productAmount = price;
+    l.promoPrice = promo;
+    return l;
+}
+
+} // namespace
+
+class SellScreenDialogsTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        signIn();
+        currentAuth->isAutomaticCashRegister = true;
+        currentAuth->deviceId = QStringLiteral("DEV-7");
+        currentAuth->tpeRole = QStringLiteral("Vendeur");
+        posProducts.clear();
+        appliedTaxes.reset();
+        backend->on("GET", kApi + "setting/GetAllSettings").reply(200, "[]");
+        rec::Json products = rec::Json::array();
+        products.push_back(product("P-1", 1000, false));
+        products.push_back(product("P-2", 0, true));
+        backend->on("GET", kApi + "Products/GetAllProducts").reply(200, rec::dumpUtf8(products));
+        backend->on("GET", kApi + "Category/GetAllCategory").reply(200, "[]");
+        backend->on("GET", kApi + "Packages/GetAllPackages").reply(200, "[]");
+        backend->on("GET", kApi + "ServicePackages/GetAllServicePackages").reply(200, "[]");
+        backend->on("GET", kApi + "BeneficiarysTaxes/GetBeneficiarysTaxes").reply(200, "[]");
+        backend->on("GET", kCurrentSession).reply(404, "");
+        TabScreens::factory(TabScreen::sellProducts) = [this] { return new SellProductsScreen(clock); };
+    }
+    void TearDown() override
+    {
+        root.reset();
+        TabScreens::factory(TabScreen::sellProducts) = nullptr;
+        QCoro::waitFor(CustomerDisplayService::instance().clearConfig());
+        posProducts.clear();
+        appliedTaxes.reset();
+        BackendTest::TearDown();
+    }
+
+    SellProductsScreen* open()
+    {
+        root = makeAppRoot(network);
+        main = new MainScreen(BeneficiaryType::pos);
+        root->navigator().pushAndRemoveAll(main);
+        screen = main->findChild<SellProductsScreen*>();
+        EXPECT_NE(screen, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return posProducts.size() == 2 && appliedTaxes && !screen->state()._isLoading; }));
+        QCoreApplication::processEvents();
+        return screen;
+    }
+    PosCartManager& carts() { return RootRegistry::of(main)->get<PosCartManager>(); }
+    PosCartNotifier& cart() { return carts().activeCart(); }
+    template <typename T = QAbstractButton>
+    T* find(const char* name)
+    {
+        return root->navigator().findChild<T*>(QString::fromLatin1(name));
+    }
+    bool shown(const char* name)
+    {
+        QWidget* widget = find<QWidget>(name);
+        return widget && widget->isVisible();
+    }
+    void click(const char* name)
+    {
+        QAbstractButton* button = find(name);
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        button->click();
+        QCoreApplication::processEvents();
+    }
+    // Types text in the field and presses the button; gives the field's message.
+    QString submit(const char* field, const QString& text, const char* button)
+    {
+        auto* line = find<QLineEdit>(field);
+        EXPECT_NE(line, nullptr) << field;
+        if (!line)
+            return {};
+        line->setText(text);
+        click(button);
+        auto* error = find<QLabel>((QByteArray(field) + "Error").constData());
+        return error && error->isVisible() ? error->text() : QString();
+    }
+    bool snackShows(const QString& text)
+    {
+        return waitUntil([&] {
+            for (SnackBarMessage* message : root->navigator().findChildren<SnackBarMessage*>())
+                if (message->text() == text)
+                    return true;
+            return false;
+        });
+    }
+    void openSavedCarts()
+    {
+        click("savedCartsButton");
+        ASSERT_TRUE(waitUntil([&] { return shown("savedCartsList"); }));
+    }
+    void pressRowAction(int row, SavedCartRow::Action action)
+    {
+        auto* list = find<QListView>("savedCartsList");
+        ASSERT_NE(list, nullptr);
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, SavedCartDelegate::buttonRect(rect, action).center());
+        QCoreApplication::processEvents();
+    }
+
+    SimulatedNetwork network;
+    ManualClock clock;
+    std::unique_ptr<MyApp> root;
+    MainScreen* main = nullptr;
+    SellProductsScreen* screen = nullptr;
+};
+
+TEST_F(SellScreenDialogsTest, TheQuantityDialogChecksWhatIsTypedAndSetsTheLine)
+{
+    for (const auto& [quantity, text] : std::vector<std::pair<double, QString>>{{3, "3"}, {2.5, "2.5"}, {0.125, "0.125"}, {1.0004, "1"}})
+        EXPECT_EQ(CartLineView::_formatCartQuantity(quantity), text) << quantity;
+
+    open();
+    cart().addProduct(line("P-1", 1, 1500));
+    cart().addProduct(line("P-2", 1, 800));
+    QCoreApplication::processEvents();
+
+    screen->cartPanel()->onControl(0, CartLineView::Control::quantity);
+    ASSERT_TRUE(waitUntil([&] { return shown("quantityDialog"); }));
+    EXPECT_EQ(find<QLineEdit>("quantityField")->text(), "1");
+    EXPECT_FALSE(find("quantityShortcutHalf"));
+    EXPECT_EQ(submit("quantityField", "1.5", "quantityConfirm"), "Ce produit ne supporte pas les quantités décimales");
+    EXPECT_EQ(submit("quantityField", "0", "quantityConfirm"), "Quantité invalide");
+    EXPECT_EQ(submit("quantityField", "-1", "quantityConfirm"), "Quantité invalide");
+    EXPECT_EQ(submit("quantityField", "abc", "quantityConfirm"), "Quantité invalide");
+    ASSERT_TRUE(shown("quantityDialog"));
+    EXPECT_EQ(cart().products()[0].quantity, rec::Number(1));
+    EXPECT_EQ(submit("quantityField", "2", "quantityConfirm"), "");
+    ASSERT_TRUE(waitUntil([&] { return !shown("quantityDialog") && cart().products()[0].quantity == rec::Number(2); }));
+    EXPECT_TRUE(cart().products()[0].quantity.isInteger());
+
+    screen->cartPanel()->onControl(1, CartLineView::Control::quantity);
+    ASSERT_TRUE(waitUntil([&] { return shown("quantityDialog"); }));
+    saveScreenshots(*root, QStringLiteral("sell_quantity_dialog"));
+    EXPECT_EQ(submit("quantityField", "1,5", "quantityConfirm"), "");
+    ASSERT_TRUE(waitUntil([&] { return !shown("quantityDialog") && cart().products()[1].quantity == rec::Number(1.5); }));
+
+    screen->cartPanel()->onControl(1, CartLineView::Control::quantity);
+    ASSERT_TRUE(waitUntil([&] { return shown("quantityDialog"); }));
+    click("quantityShortcutHalf");
+    EXPECT_EQ(find<QLineEdit>("quantityField")->text(), "0.5");
+    click("quantityConfirm");
+    ASSERT_TRUE(waitUntil([&] { return cart().products()[1].quantity == rec::Number(0.5); }));
+    screen->cartPanel()->onControl(1, CartLineView::Control::minus);
+    EXPECT_EQ(cart().products().size(), 1u);
+
+    // "Annuler" changes nothing.
+    screen->cartPanel()->onControl(0, CartLineView::Control::quantity);
+    ASSERT_TRUE(waitUntil([&] { return shown("quantityDialog"); }));
+    find<QLineEdit>("quantityField")->setText("7");
+    click("quantityCancel");
+    ASSERT_TRUE(waitUntil([&] { return !shown("quantityDialog"); }));
+    QTest::qWait(20);
+    EXPECT_EQ(cart().products()[0].quantity, rec::Number(2));
+}
+
+TEST_F(SellScreenDialogsTest, ThePriceDialogKeepsTheMinimumPriceAndPromoLinesHaveNoPriceButton)
+{
+    open();
+    cart().addProduct(line("P-1", 1, 1500));
+    cart().addProduct(line("P-9", 1, 1500, 1200.0));
+    cart().addProduct(line("P-2", 1, 800));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CartLineView::of(cart().products()[0], screen->state()).priceEditable);
+    // A promotional price, and a product without a minimum price: no price button.
+    SaleProduct promo = line("P-1", 1, 1500, 1200.0);
+    EXPECT_FALSE(CartLineView::of(promo, screen->state()).priceEditable);
+    EXPECT_FALSE(CartLineView::of(cart().products()[2], screen->state()).priceEditable);
+
+    screen->cartPanel()->onControl(0, CartLineView::Control::editPrice);
+    ASSERT_TRUE(waitUntil([&] { return shown("priceDialog"); }));
+    EXPECT_EQ(find<QLineEdit>("priceField")->text(), "1500");
+    EXPECT_TRUE(find<QLabel>("minimumPriceLabel")->text().startsWith("Prix minimum : 1"));
+    saveScreenshots(*root, QStringLiteral("sell_price_dialog"));
+    EXPECT_EQ(submit("priceField", "999", "priceConfirm"), "Le prix doit être supérieur ou égal au prix minimum");
+    EXPECT_EQ(submit("priceField", "12a", "priceConfirm"), "Donnée invalide");
+    EXPECT_EQ(submit("priceField", "1000", "priceConfirm"), "");
+    ASSERT_TRUE(waitUntil([&] { return !shown("priceDialog") && cart().products()[0].productAmount == 1000.0; }));
+}
+
+TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfterAQuestion)
+{
+    open();
+    const auto stored = [] {
+        return rec::parse(QCoro::waitFor(LocalStorage(QStringLiteral("pos_saved_carts_v1")).getData()).toString());
+    };
+    // Two saves of the default cart: two saved carts with their own ids.
+    cart().addProduct(line("P-1", 2, 1500));
+    click("saveCartButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
+    EXPECT_FALSE(find("saveCartConfirm")->isEnabled());
+    saveScreenshots(*root, QStringLiteral("sell_save_cart_dialog"));
+    find<QLineEdit>("cartNameField")->setText("Table 1");
+    EXPECT_EQ(find<QLabel>("cartNameCounter")->text(), "7/20");
+    click("saveCartConfirm");
+    ASSERT_TRUE(waitUntil([&] { return !shown("saveCartDialog"); }));
+    EXPECT_TRUE(cart().products().empty());
+    EXPECT_EQ(cart().id(), "active_cart");
+    cart().addProduct(line("P-2", 1, 800));
+    click("saveCartButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
+    find<QLineEdit>("cartNameField")->setText("Table 2");
+    click("saveCartConfirm");
+    ASSERT_TRUE(waitUntil([&] { return !shown("saveCartDialog") && carts().savedCarts().size() == 2; }));
+    const QString first = carts().savedCarts()[0]->id();
+    const QString second = carts().savedCarts()[1]->id();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(waitUntil([&] {
+        const rec::Json saved = stored();
+        return saved.contains("savedCarts") && saved["savedCarts"].size() == 2 && saved["savedCarts"].contains(first.toStdString());
+    }));
+
+    // Loading into an empty default cart asks nothing; the loaded cart's name is read-only and
+    // the saved cart is updated in place.
+    openSavedCarts();
+    saveScreenshots(*root, QStringLiteral("sell_saved_carts"));
+    pressRowAction(0, SavedCartRow::Action::load);
+    ASSERT_TRUE(waitUntil([&] { return !shown("savedCartsList") && cart().id() == first; }));
+    cart().addQuantity(0, cart().products()[0].quantity);
+    click("saveCartButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
+    EXPECT_EQ(find<QLineEdit>("cartNameField")->text(), "Table 1");
+    EXPECT_TRUE(find<QLineEdit>("cartNameField")->isReadOnly());
+    EXPECT_TRUE(find("saveCartConfirm")->isEnabled());
+    click("saveCartConfirm");
+    ASSERT_TRUE(waitUntil([&] { return !shown("saveCartDialog"); }));
+    ASSERT_EQ(carts().savedCarts().size(), 2u);
+    EXPECT_EQ(carts().savedCart(first)->name(), "Table 1");
+    EXPECT_EQ(carts().savedCart(first)->products()[0].quantity, rec::Number(3));
+    EXPECT_TRUE(cart().products().empty());
+    EXPECT_TRUE(waitUntil([&] {
+        return stored()["savedCarts"][first.toStdString()]["products"][0]["Quantity"] == 3;
+    }));
+
+    // Closing without saving keeps the cart and empties the name.
+    cart().addProduct(line("P-2", 4, 800));
+    click("saveCartButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
+    find<QLineEdit>("cartNameField")->setText("Brouillon");
+    click("saveCartClose");
+    ASSERT_TRUE(waitUntil([&] { return !shown("saveCartDialog"); }));
+    EXPECT_TRUE(waitUntil([&] { return screen->state()._cartNameController.isEmpty(); }));
+    EXPECT_EQ(cart().products().size(), 1u);
+    EXPECT_EQ(carts().savedCarts().size(), 2u);
+
+    // The default cart has lines: loading asks first, "Non" changes nothing.
+    openSavedCarts();
+    pressRowAction(1, SavedCartRow::Action::load);
+    ASSERT_TRUE(waitUntil([&] { return shown("yesDialog"); }));
+    EXPECT_EQ(find<QLabel>("dialogMessage")->text(), "Le panier en cours sera remplacé. Continuer ?");
+    click("yesDialogNo");
+    ASSERT_TRUE(waitUntil([&] { return !shown("yesDialog"); }));
+    EXPECT_EQ(cart().id(), "active_cart");
+    EXPECT_EQ(cart().products().size(), 1u);
+    // Deleting another cart asks, keeps the current cart and the other saved cart.
+    pressRowAction(1, SavedCartRow::Action::remove);
+    ASSERT_TRUE(waitUntil([&] { return shown("yesDialog"); }));
+    click("yesDialogNo");
+    ASSERT_TRUE(waitUntil([&] { return !shown("yesDialog"); }));
+    EXPECT_EQ(carts().savedCarts().size(), 2u);
+    pressRowAction(1, SavedCartRow::Action::remove);
+    ASSERT_TRUE(waitUntil([&] { return shown("yesDialog"); }));
+    click("yesDialogOk");
+    ASSERT_TRUE(waitUntil([&] { return carts().savedCarts().size() == 1u && !shown("savedCartsList"); }));
+    EXPECT_EQ(carts().savedCarts()[0]->id(), first);
+    EXPECT_EQ(cart().products().size(), 1u);
+
+    // Loading after "OK", then deleting the loaded cart: back to an empty default cart.
+    openSavedCarts();
+    pressRowAction(0, SavedCartRow::Action::load);
+    ASSERT_TRUE(waitUntil([&] { return shown("yesDialog"); }));
+    click("yesDialogOk");
+    ASSERT_TRUE(waitUntil([&] { return cart().id() == first; }));
+    openSavedCarts();
+    pressRowAction(0, SavedCartRow::Action::remove);
+    ASSERT_TRUE(waitUntil([&] { return shown("yesDialog"); }));
+    click("yesDialogOk");
+    ASSERT_TRUE(waitUntil([&] { return carts().savedCarts().empty(); }));
+    EXPECT_EQ(cart().id(), "active_cart");
+    EXPECT_TRUE(cart().products().empty());
+    click("savedCartsButton");
+    EXPECT_TRUE(snackShows("Aucun panier trouvé"));
+}
