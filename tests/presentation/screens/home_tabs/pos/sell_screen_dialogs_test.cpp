@@ -16,6 +16,7 @@
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/utils/double_print_provider.h"
+#include "app/utils/cash_register_session_provider.h"
 #include "app/utils/globals.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
@@ -168,7 +169,21 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    int requestsTo(const QString& address) const
+    {
+        return int(std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [&](const RecordedRequest& r) { return r.address == address; }));
+    }
+    // A screen outside the automatic mode that knows this session.
+    void knowSession(const char* status = "Open")
+    {
+        const rec::Json session{{"id", "CS-1"}, {"deviceId", "DEV-7"}, {"openingAmount", 21500}, {"status", status}};
+        screen->state().setState([&] { screen->state()._cashSession = CashRegisterSessionModel::fromMap(session); });
+        QCoreApplication::processEvents();
+    }
+
     SimulatedNetwork network;
+    StandInLoginRoutes loginRoutes;
     ManualClock clock;
     std::unique_ptr<MyApp> root;
     MainScreen* main = nullptr;
@@ -350,4 +365,117 @@ TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfter
     EXPECT_TRUE(cart().products().empty());
     click("savedCartsButton");
     EXPECT_TRUE(snackShows("Aucun panier trouvé"));
+}
+
+TEST_F(SellScreenDialogsTest, TheDenominationSheetOpensASessionAndKeepsItsCountsOnAFailure)
+{
+    currentAuth->isAutomaticCashRegister = false;
+    currentAuth->firstName = QStringLiteral("Awa");
+    currentAuth->lastName = QStringLiteral("Koffi");
+    open();
+    ASSERT_TRUE(waitUntil([&] { return shown("noSessionBody"); }));
+    EXPECT_EQ(find<QLabel>("closedRegisterLabel")->text(), "Caisse fermee");
+    EXPECT_FALSE(shown("closeSessionButton"));
+    EXPECT_FALSE(shown("sellingArea"));
+    saveScreenshots(*root, QStringLiteral("sell_closed_register"));
+
+    click("openSessionButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("cashCountSheet"); }));
+    click("cashCountValidate");
+    EXPECT_TRUE(snackShows("Veuillez saisir au moins une coupure."));
+    click("cashCount_10000Plus");
+    click("cashCount_10000Plus");
+    find<QLineEdit>("cashCount_500Input")->selectAll();
+    QTest::keyClicks(find<QLineEdit>("cashCount_500Input"), "3");
+    // Qt's French grouping is the narrow no-break space.
+    EXPECT_EQ(find<QLabel>("cashCountTotal")->text(), QString::fromUtf8("21\u202F500 F"));
+    saveScreenshots(*root, QStringLiteral("sell_denomination_sheet"));
+
+    currentAuth->deviceId = QString();
+    click("cashCountValidate");
+    EXPECT_TRUE(snackShows("Identifiant du terminal introuvable. Veuillez vous reconnecter."));
+    EXPECT_EQ(requestsTo(kOpenSession), 0);
+    currentAuth->deviceId = QStringLiteral("DEV-7");
+
+    backend->on("POST", kOpenSession).reply(500, "{}");
+    click("cashCountValidate");
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kOpenSession) == 1 && !find<CashCountSheet>("cashCountSheet")->isSubmitting(); }));
+    EXPECT_TRUE(snackShows("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
+    ASSERT_TRUE(shown("cashCountSheet"));
+    EXPECT_EQ(find<QLineEdit>("cashCount_500Input")->text(), "3");
+    EXPECT_EQ(find<CashCountSheet>("cashCountSheet")->total(), 21500);
+    const rec::Json sent = backend->requests().back().json();
+    const rec::Json details = rec::Json::parse(R"([{"denomination": 10000, "count": 2}, {"denomination": 500, "count": 3}])");
+    EXPECT_EQ(sent["openingAmount"], 21500);
+    EXPECT_TRUE(sent["openingAmount"].is_number_integer());
+    ASSERT_TRUE(sent["denominationDetails"].is_string());
+    EXPECT_EQ(rec::Json::parse(sent["denominationDetails"].get<std::string>()), details);
+    EXPECT_EQ(sent["createdBy"], "Koffi Awa");
+    EXPECT_EQ(sent["deviceId"], "DEV-7");
+    EXPECT_EQ(rec::Json::parse(QCoro::waitFor(LocalStorage(StorageKeys::sessionDenominationDetails).getData()).toString().toStdString()),
+              details);
+
+    const int loadsBefore = requestsTo(kCurrentSession);
+    backend->on("GET", kCurrentSession).reply(200, R"({"id":"CS-2","deviceId":"DEV-7","openingAmount":21500,"status":"Open"})");
+    backend->on("POST", kOpenSession).reply(200, R"({"id":"CS-2","deviceId":"DEV-7","openingAmount":21500,"status":"Open"})");
+    click("cashCountValidate");
+    ASSERT_TRUE(waitUntil([&] { return !shown("cashCountSheet"); }));
+    EXPECT_TRUE(snackShows("Session ouverte"));
+    EXPECT_TRUE(waitUntil([&] { return shown("sellingArea") && shown("closeSessionButton"); }));
+    EXPECT_EQ(screen->state()._cashSession->id, "CS-2");
+    EXPECT_TRUE(waitUntil([&] {
+        CashRegisterSessionProvider& holder = RootRegistry::of(main)->get<CashRegisterSessionProvider>();
+        return requestsTo(kCurrentSession) > loadsBefore && holder.currentSession() && holder.currentSession()->id == "CS-2";
+    }));
+}
+
+TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
+{
+    currentAuth->isAutomaticCashRegister = false;
+    open();
+    knowSession();
+    ASSERT_TRUE(waitUntil([&] { return shown("closeSessionButton") && shown("sellingArea"); }));
+
+    // A refusal keeps the sheet and what was typed; a whole amount is sent whole, blank notes not at all.
+    click("closeSessionButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("closeSessionSheet"); }));
+    EXPECT_EQ(submit("closeSessionSheetAmount", "12a", "closeSessionSheetValidate"), "Montant invalide");
+    EXPECT_EQ(requestsTo(kCloseSession), 0);
+    backend->on("POST", kCloseSession).reply(500, "{}");
+    find<QPlainTextEdit>("closeSessionSheetNotes")->setPlainText("   ");
+    EXPECT_EQ(submit("closeSessionSheetAmount", "12500", "closeSessionSheetValidate"), "");
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kCloseSession) == 1; }));
+    EXPECT_TRUE(snackShows("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
+    EXPECT_EQ(backend->requests().back().json(), rec::Json::parse(R"({"closingAmount": 12500})"));
+    EXPECT_TRUE(backend->requests().back().json()["closingAmount"].is_number_integer());
+    EXPECT_TRUE(shown("closeSessionSheet"));
+    EXPECT_EQ(find<QLineEdit>("closeSessionSheetAmount")->text(), "12500");
+    EXPECT_TRUE(screen->state()._cashSession.has_value());
+    saveScreenshots(*root, QStringLiteral("sell_close_session_sheet"));
+
+    // A decimal comma is sent as the same decimal; a summary without the closing amount shows 0.
+    rec::Json summary = rec::parse(readFixture(QStringLiteral("pos/cash_register_summary.json")));
+    summary.erase("closingAmount");
+    backend->on("POST", kCloseSession).reply(200, rec::dumpUtf8(summary));
+    find<QPlainTextEdit>("closeSessionSheetNotes")->setPlainText("  Fin de journée ");
+    EXPECT_EQ(submit("closeSessionSheetAmount", "12500,5", "closeSessionSheetValidate"), "");
+    ASSERT_TRUE(waitUntil([&] { return shown("sessionSummaryDialog"); }));
+    EXPECT_EQ(backend->requests().back().json(), rec::Json::parse(R"({"closingAmount": 12500.5, "notes": "Fin de journée"})"));
+    EXPECT_EQ(find<QLabel>("sessionSummary_closing")->text(), "Fermeture : 0");
+    EXPECT_FALSE(screen->state()._cashSession.has_value());
+    saveScreenshots(*root, QStringLiteral("sell_session_summary"));
+    click("sessionSummaryOk");
+    ASSERT_TRUE(waitUntil([&] { return !shown("sessionSummaryDialog") && shown("noSessionBody"); }));
+    EXPECT_FALSE(shown("closeSessionButton"));
+
+    // A refused sign-in returns to the login screen.
+    knowSession();
+    backend->on("POST", kCloseSession).reply(401, "{}");
+    click("closeSessionButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("closeSessionSheet"); }));
+    submit("closeSessionSheetAmount", "100", "closeSessionSheetValidate");
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget* page = root->navigator().currentPage();
+        return page && page->objectName().startsWith("loginScreen");
+    }));
 }
