@@ -7,6 +7,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/home_tabs/pos/cart_line_dialogs.h"
 #include "app/presentation/screens/home_tabs/pos/cash_count_sheet.h"
+#include "app/presentation/screens/home_tabs/pos/proforma_print.h"
 #include "app/presentation/screens/home_tabs/pos/saved_cart_dialogs.h"
 #include "app/presentation/screens/home_tabs/pos/sell_cart_panel.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
@@ -32,6 +33,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -67,6 +69,21 @@ SaleProduct line(const char* id, rec::Number quantity, double price, std::option
     l.productAmount = price;
     l.promoPrice = promo;
     return l;
+}
+
+// The next job the queue's device receives, read while the event loop runs (the print is still
+// on its way when the test starts waiting).
+QByteArray nextJob(QTcpServer& device)
+{
+    if (!waitUntil([&] { return device.hasPendingConnections(); }))
+        return QByteArray("<the queue never connected>");
+    std::unique_ptr<QTcpSocket> connection(device.nextPendingConnection());
+    QByteArray received;
+    waitUntil([&] {
+        received += connection->readAll();
+        return connection->state() != QAbstractSocket::ConnectedState;
+    });
+    return received + connection->readAll();
 }
 
 } // namespace
@@ -478,4 +495,57 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
         QWidget* page = root->navigator().currentPage();
         return page && page->objectName().startsWith("loginScreen");
     }));
+}
+
+TEST_F(SellScreenDialogsTest, AProformaPrintsTheCartRoundedUpWithoutACopyAndLeavesTheSaleAlone)
+{
+    TicketAndOfficeQueues queues;
+    queues.start(kTicketQueue, QStringLiteral("office-laserjet"));
+    if (queues.isCupsMissing())
+        GTEST_SKIP() << "cupsd is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(queues.isReady()) << queues.error().toStdString();
+    QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(kTicketQueue));
+    backend->on("GET", kApi + "Beneficiarys/GetAllowedDoublePrintValue").reply(200, "true");
+    open();
+    DoublePrintProvider& doublePrint = RootRegistry::of(main)->get<DoublePrintProvider>();
+    QCoro::waitFor(doublePrint.loadDoubleImpression());
+    ASSERT_TRUE(doublePrint.doubleImpression());
+
+    cart().addProduct(line("P-1", 1, 1250.4));
+    carts().saveActiveCartAsProforma(QStringLiteral("Devis"));
+    carts().setDefaultAsActive();
+    cart().addProduct(line("P-2", 2, 800));
+    CreateTransactionModel pending;
+    pending.transactionTypeCode = QStringLiteral("01");
+    pending.amount = 1600;
+    pending.salesProducts = cart().products();
+    screen->state()._pendingTransaction = pending;
+
+    openSavedCarts();
+    pressRowAction(0, SavedCartRow::Action::print);
+    EXPECT_FALSE(shown("savedCartsList"));
+    EXPECT_EQ(screen->state()._proformaTotal, 1251);
+    const QByteArray ticket = nextJob(queues.ticketDevice());
+    EXPECT_TRUE(ticket.contains("PROFORMA")) << ticket.toStdString();
+    EXPECT_TRUE(ticket.contains("1 251")) << ticket.toStdString();
+    EXPECT_FALSE(ticket.contains("P-2"));
+    EXPECT_FALSE(waitUntil([&] { return queues.ticketDevice().hasPendingConnections(); }, 1500))
+        << "no copy of a proforma";
+    EXPECT_EQ(screen->state()._pendingTransaction, pending);
+    ASSERT_EQ(carts().savedCarts().size(), 1u);
+    EXPECT_EQ(carts().savedCarts()[0]->products().size(), 1u);
+    EXPECT_EQ(cart().products().size(), 1u);
+    EXPECT_EQ(cart().id(), "active_cart");
+
+    // A print that fails, and a user who may not print, leave the sale request as it was.
+    PosCartNotifier& saved = *carts().savedCarts()[0];
+    QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(QStringLiteral("pos-not-installed")));
+    EXPECT_FALSE(QCoro::waitFor(_printProforma(*screen, saved)));
+    EXPECT_EQ(screen->state()._pendingTransaction, pending);
+    QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(kTicketQueue));
+    currentAuth->tpeRole.reset();
+    EXPECT_FALSE(QCoro::waitFor(_printProforma(*screen, saved)));
+    EXPECT_TRUE(snackShows("Impression non autorisée."));
+    EXPECT_FALSE(queues.ticketDevice().hasPendingConnections());
+    EXPECT_EQ(screen->state()._pendingTransaction, pending);
 }
