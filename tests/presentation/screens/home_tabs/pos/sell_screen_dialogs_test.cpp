@@ -11,6 +11,7 @@
 #include "app/presentation/screens/home_tabs/pos/saved_cart_dialogs.h"
 #include "app/presentation/screens/home_tabs/pos/sell_cart_panel.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
+#include "app/presentation/screens/home_tabs/pos/sell_register_session.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/presentation/screens/main_screen/tab_screens.h"
 #include "app/presentation/state/pos_cart_manager.h"
@@ -21,6 +22,7 @@
 #include "app/utils/globals.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/cart_lines.h"
 #include "support/fixtures.h"
 #include "support/manual_clock.h"
 #include "support/private_cups_server.h"
@@ -58,17 +60,6 @@ rec::Json product(const char* id, double minimumPrice, bool decimal)
     map["imageUrl"] = nullptr;
     map["file"] = nullptr;
     return map;
-}
-
-SaleProduct line(const char* id, rec::Number quantity, double price, std::optional<double> promo = std::nullopt)
-{
-    SaleProduct l;
-    l.productId = QString::fromLatin1(id);
-    l.name = QStringLiteral("Article ") + l.productId;
-    l.quantity = quantity;
-    l.productAmount = price;
-    l.promoPrice = promo;
-    return l;
 }
 
 // The next job the queue's device receives, read while the event loop runs (the print is still
@@ -128,7 +119,9 @@ protected:
         root->navigator().pushAndRemoveAll(main);
         screen = main->findChild<SellProductsScreen*>();
         EXPECT_NE(screen, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return posProducts.size() == 2 && appliedTaxes && !screen->state()._isLoading; }));
+        EXPECT_TRUE(waitUntil([&] {
+            return posProducts.size() == 2 && appliedTaxes && !screen->state()._isLoading && !screen->state()._isSessionLoading;
+        }));
         QCoreApplication::processEvents();
         return screen;
     }
@@ -213,8 +206,8 @@ TEST_F(SellScreenDialogsTest, TheQuantityDialogChecksWhatIsTypedAndSetsTheLine)
         EXPECT_EQ(CartLineView::_formatCartQuantity(quantity), text) << quantity;
 
     open();
-    cart().addProduct(line("P-1", 1, 1500));
-    cart().addProduct(line("P-2", 1, 800));
+    cart().addProduct(cartLine("P-1", 1, 1500));
+    cart().addProduct(cartLine("P-2", 1, 800));
     QCoreApplication::processEvents();
 
     screen->cartPanel()->onControl(0, CartLineView::Control::quantity);
@@ -259,13 +252,13 @@ TEST_F(SellScreenDialogsTest, TheQuantityDialogChecksWhatIsTypedAndSetsTheLine)
 TEST_F(SellScreenDialogsTest, ThePriceDialogKeepsTheMinimumPriceAndPromoLinesHaveNoPriceButton)
 {
     open();
-    cart().addProduct(line("P-1", 1, 1500));
-    cart().addProduct(line("P-9", 1, 1500, 1200.0));
-    cart().addProduct(line("P-2", 1, 800));
+    cart().addProduct(cartLine("P-1", 1, 1500));
+    cart().addProduct(cartLine("P-9", 1, 1500, 1200.0));
+    cart().addProduct(cartLine("P-2", 1, 800));
     QCoreApplication::processEvents();
     EXPECT_TRUE(CartLineView::of(cart().products()[0], screen->state()).priceEditable);
     // A promotional price, and a product without a minimum price: no price button.
-    SaleProduct promo = line("P-1", 1, 1500, 1200.0);
+    SaleProduct promo = cartLine("P-1", 1, 1500, 1200.0);
     EXPECT_FALSE(CartLineView::of(promo, screen->state()).priceEditable);
     EXPECT_FALSE(CartLineView::of(cart().products()[2], screen->state()).priceEditable);
 
@@ -287,7 +280,7 @@ TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfter
         return rec::parse(QCoro::waitFor(LocalStorage(QStringLiteral("pos_saved_carts_v1")).getData()).toString());
     };
     // Two saves of the default cart: two saved carts with their own ids.
-    cart().addProduct(line("P-1", 2, 1500));
+    cart().addProduct(cartLine("P-1", 2, 1500));
     click("saveCartButton");
     ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
     EXPECT_FALSE(find("saveCartConfirm")->isEnabled());
@@ -298,7 +291,7 @@ TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfter
     ASSERT_TRUE(waitUntil([&] { return !shown("saveCartDialog"); }));
     EXPECT_TRUE(cart().products().empty());
     EXPECT_EQ(cart().id(), "active_cart");
-    cart().addProduct(line("P-2", 1, 800));
+    cart().addProduct(cartLine("P-2", 1, 800));
     click("saveCartButton");
     ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
     find<QLineEdit>("cartNameField")->setText("Table 2");
@@ -335,7 +328,7 @@ TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfter
     }));
 
     // Closing without saving keeps the cart and empties the name.
-    cart().addProduct(line("P-2", 4, 800));
+    cart().addProduct(cartLine("P-2", 4, 800));
     click("saveCartButton");
     ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
     find<QLineEdit>("cartNameField")->setText("Brouillon");
@@ -450,7 +443,10 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
 {
     currentAuth->isAutomaticCashRegister = false;
     open();
-    knowSession();
+    // A loaded session is trusted as it comes, whatever its status.
+    backend->on("GET", kCurrentSession).reply(200, R"({"id":"CS-1","deviceId":"DEV-7","openingAmount":21500,"status":"Closed"})");
+    QCoro::waitFor(_loadSession(*screen));
+    EXPECT_FALSE(screen->state()._isSessionLoading);
     ASSERT_TRUE(waitUntil([&] { return shown("closeSessionButton") && shown("sellingArea"); }));
 
     // A refusal keeps the sheet and what was typed; a whole amount is sent whole, blank notes not at all.
@@ -511,10 +507,10 @@ TEST_F(SellScreenDialogsTest, AProformaPrintsTheCartRoundedUpWithoutACopyAndLeav
     QCoro::waitFor(doublePrint.loadDoubleImpression());
     ASSERT_TRUE(doublePrint.doubleImpression());
 
-    cart().addProduct(line("P-1", 1, 1250.4));
+    cart().addProduct(cartLine("P-1", 1, 1250.4));
     carts().saveActiveCartAsProforma(QStringLiteral("Devis"));
     carts().setDefaultAsActive();
-    cart().addProduct(line("P-2", 2, 800));
+    cart().addProduct(cartLine("P-2", 2, 800));
     CreateTransactionModel pending;
     pending.transactionTypeCode = QStringLiteral("01");
     pending.amount = 1600;
