@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,6 +59,7 @@ QToolButton* closeButton(const QString& objectName)
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(32, 32);
+    button->setFocusPolicy(Qt::NoFocus); // Escape closes too
     return button;
 }
 
@@ -404,7 +406,8 @@ QCoro::Task<> _showSaveCartDialog(SellProductsScreen& screen, bool focusedVarian
 
     if (focusedVariant && !existing) {
         state._cartNameFocusRequested = true;
-        field->setFocus();
+        // Once the dialog is drawn (the navigator focuses a new route as it shows it).
+        QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
     }
     co_await navigator->showModal(dialog, RouteKind::dialog);
     if (!stateHandle)

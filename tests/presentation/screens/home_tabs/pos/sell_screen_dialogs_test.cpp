@@ -279,7 +279,8 @@ TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfter
     const auto stored = [] {
         return rec::parse(QCoro::waitFor(LocalStorage(QStringLiteral("pos_saved_carts_v1")).getData()).toString());
     };
-    // Two saves of the default cart: two saved carts with their own ids.
+    // Two saves of the default cart: two saved carts with their own ids. The narrow row's
+    // variant puts the cursor in the name and tells that the cart was saved.
     cart().addProduct(cartLine("P-1", 2, 1500));
     click("saveCartButton");
     ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
@@ -292,11 +293,15 @@ TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfter
     EXPECT_TRUE(cart().products().empty());
     EXPECT_EQ(cart().id(), "active_cart");
     cart().addProduct(cartLine("P-2", 1, 800));
-    click("saveCartButton");
+    screen->hooks()._showSaveCartDialog(true);
     ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
+    EXPECT_TRUE(screen->state()._cartNameFocusRequested);
+    EXPECT_TRUE(waitUntil([&] { return find<QLineEdit>("cartNameField")->hasFocus(); }));
     find<QLineEdit>("cartNameField")->setText("Table 2");
     click("saveCartConfirm");
     ASSERT_TRUE(waitUntil([&] { return !shown("saveCartDialog") && carts().savedCarts().size() == 2; }));
+    EXPECT_TRUE(snackShows("Panier sauvegarde et vide"));
+    EXPECT_TRUE(waitUntil([&] { return !screen->state()._cartNameFocusRequested; }));
     const QString first = carts().savedCarts()[0]->id();
     const QString second = carts().savedCarts()[1]->id();
     EXPECT_NE(first, second);
