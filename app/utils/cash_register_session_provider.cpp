@@ -22,8 +22,9 @@ std::optional<QString> presentText(const std::optional<QString>& text)
     return text;
 }
 
-// "last-name first-name" of the signed-in user when the record has both, else its device id.
-QString openingAuthor()
+} // namespace
+
+QString CashRegisterSessionProvider::openingAuthor()
 {
     if (!currentAuth)
         throw std::runtime_error("no signed-in session");
@@ -33,8 +34,6 @@ QString openingAuthor()
         return *lastName + QLatin1Char(' ') + *firstName;
     return currentAuth->deviceId.value_or(QString());
 }
-
-} // namespace
 
 CashRegisterSessionProvider::CashRegisterSessionProvider(Backend backend, QObject* parent)
     : QObject(parent)

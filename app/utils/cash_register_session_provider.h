@@ -44,6 +44,10 @@ public:
     // its first loadSession() is started at once and not awaited.
     static std::unique_ptr<CashRegisterSessionProvider> createApplicationHolder(Backend backend);
 
+    // "last-name first-name" of the signed-in user when the record has both, else its device id;
+    // throws std::runtime_error when no one is signed in.
+    static QString openingAuthor();
+
     const std::optional<CashRegisterSessionModel>& currentSession() const { return m_currentSession; }
     // A session is open only when its status is exactly "Open".
     bool hasOpenSession() const;

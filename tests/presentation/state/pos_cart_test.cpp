@@ -4,6 +4,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/globals.h"
+#include "support/cart_lines.h"
 #include "support/log_capture.h"
 #include "support/temp_store.h"
 
@@ -17,17 +18,6 @@
 #include <memory>
 
 namespace {
-
-SaleProduct line(const char* id, rec::Number quantity, double amount, std::optional<double> promo = std::nullopt)
-{
-    SaleProduct p;
-    p.productId = QString::fromLatin1(id);
-    p.name = QStringLiteral("Produit ") + p.productId;
-    p.quantity = quantity;
-    p.productAmount = amount;
-    p.promoPrice = promo;
-    return p;
-}
 
 TaxModel tax(const char* code, bool fixed, rec::Number value, bool applied = true)
 {
@@ -80,14 +70,14 @@ TEST_F(PosCartTotalsTest, TotalsFollowTheAppliedTaxesOnly)
     };
     const std::vector<TaxModel> tenAndFixed = {tax("TVA", false, 10), tax("TIMBRE", true, 500)};
     const std::vector<Case> cases = {
-        {"2 x 1500 at promo 1200", {line("A", 2, 1500, 1200.0)}, std::nullopt, 2400, 0, 2},
-        {"10 % and 500 on 2400", {line("A", 2, 1500, 1200.0)}, tenAndFixed, 2400, 740, 2},
+        {"2 x 1500 at promo 1200", {cartLine("A", 2, 1500, 1200.0)}, std::nullopt, 2400, 0, 2},
+        {"10 % and 500 on 2400", {cartLine("A", 2, 1500, 1200.0)}, tenAndFixed, 2400, 740, 2},
         {"empty cart: the fixed taxes", {}, tenAndFixed, 0, 500, 0},
-        {"promo 0 counts 0", {line("A", 3, 1500, 0.0)}, std::nullopt, 0, 0, 3},
-        {"1.5 + 1 -> 3", {line("A", 1.5, 100), line("B", 1, 100)}, std::nullopt, 250, 0, 3},
-        {"0.4 + 0.4 -> 1", {line("A", 0.4, 100), line("B", 0.4, 100)}, std::nullopt, 80, 0, 1},
+        {"promo 0 counts 0", {cartLine("A", 3, 1500, 0.0)}, std::nullopt, 0, 0, 3},
+        {"1.5 + 1 -> 3", {cartLine("A", 1.5, 100), cartLine("B", 1, 100)}, std::nullopt, 250, 0, 3},
+        {"0.4 + 0.4 -> 1", {cartLine("A", 0.4, 100), cartLine("B", 0.4, 100)}, std::nullopt, 80, 0, 1},
         {"isApply false is neither charged nor sent",
-         {line("A", 1, 1000)},
+         {cartLine("A", 1, 1000)},
          std::vector<TaxModel>{tax("TVA", false, 18, false), tax("TIMBRE", true, 500)},
          1000,
          500,
@@ -115,10 +105,10 @@ TEST_F(PosCartTotalsTest, EditsReplaceTheLineInPlaceAndAnnounceOnce)
     PosCartNotifier cart(QStringLiteral("active_cart"), QStringLiteral("Active Cart"));
     int announcements = 0;
     QObject::connect(&cart, &PosCartNotifier::changed, [&announcements] { ++announcements; });
-    SaleProduct deposit = line("B", 1, 300);
+    SaleProduct deposit = cartLine("B", 1, 300);
     deposit.withConsigne = true;
     deposit.unitDeposit = 250.0;
-    cart.addProduct(line("A", 1, 1000, 800.0));
+    cart.addProduct(cartLine("A", 1, 1000, 800.0));
     cart.addProduct(deposit);
     cart.updateProduct(1, 4);
     EXPECT_EQ(cart.products()[1], deposit.copyWith(std::nullopt, rec::Number(4))) << "only the quantity changes";
@@ -132,14 +122,14 @@ TEST_F(PosCartTotalsTest, EditsReplaceTheLineInPlaceAndAnnounceOnce)
     };
     for (const Case& c : {Case{1, std::nullopt}, Case{2.5, 1.5}, Case{0.5, std::nullopt}}) {
         SCOPED_TRACE(c.quantity.toDouble());
-        cart.setProducts({line("Q", c.quantity, 100)});
+        cart.setProducts({cartLine("Q", c.quantity, 100)});
         cart.removeQuantity(0, c.quantity);
         if (c.left)
             EXPECT_DOUBLE_EQ(cart.products().at(0).quantity.toDouble(), *c.left);
         else
             EXPECT_TRUE(cart.products().empty());
     }
-    cart.setProducts({line("Q", 0.5, 100)});
+    cart.setProducts({cartLine("Q", 0.5, 100)});
     cart.addQuantity(0, 0.5);
     EXPECT_DOUBLE_EQ(cart.products()[0].quantity.toDouble(), 1.5);
 }
@@ -149,7 +139,7 @@ class PosCartManagerTest : public TempStoreTest {};
 TEST_F(PosCartManagerTest, TheEmptyDefaultCartIsStoredExactly)
 {
     PosCartManager manager;
-    manager.activeCart().addProduct(line("A", 1, 100));
+    manager.activeCart().addProduct(cartLine("A", 1, 100));
     manager.activeCart().clearProducts();
     const rec::Json stored = storedCarts();
     EXPECT_EQ(rec::dump(stored.at("activeCart")), QStringLiteral(R"({"id":"active_cart","name":"Active Cart","products":[]})"));
@@ -162,7 +152,7 @@ TEST_F(PosCartManagerTest, ChangesOfOneTurnAreWrittenOnceWithTheLastState)
     int announcements = 0;
     QObject::connect(&manager, &PosCartManager::changed, [&announcements] { ++announcements; });
     for (int i = 0; i < 5; ++i)
-        manager.activeCart().addProduct(line("A", 1, 100));
+        manager.activeCart().addProduct(cartLine("A", 1, 100));
     EXPECT_EQ(announcements, 5) << "every change is announced at once";
     EXPECT_FALSE(QCoro::waitFor(LocalStorage(StorageKeys::posSavedCarts).getData()).isValid())
         << "nothing is written inside the turn";
@@ -175,10 +165,10 @@ TEST_F(PosCartManagerTest, SavedCartsComeBackInOrderWithAnEmptyActiveCart)
     {
         PosCartManager manager;
         for (const char* name : {"Table 3", "Awa", "Commande 12"}) {
-            manager.activeCart().addProduct(line(name, 2, 500));
+            manager.activeCart().addProduct(cartLine(name, 2, 500));
             ids << manager.saveActiveCartAsProforma(QString::fromLatin1(name));
         }
-        manager.activeCart().addProduct(line("unsaved", 1, 100));
+        manager.activeCart().addProduct(cartLine("unsaved", 1, 100));
         (void)storedCarts();
     }
     for (const QString& id : ids)
@@ -213,7 +203,7 @@ TEST_F(PosCartManagerTest, AnUnreadableCartIsSkippedAndTheOthersStay)
 
     int announcements = 0;
     QObject::connect(&manager, &PosCartManager::changed, [&announcements] { ++announcements; });
-    manager.activeCart().addProduct(line("A", 1, 100));
+    manager.activeCart().addProduct(cartLine("A", 1, 100));
     EXPECT_EQ(announcements, 1) << "the manager still follows its active cart";
     EXPECT_FALSE(storedCarts().at("savedCarts").contains("c2")) << "the unreadable cart is gone after the next write";
 }
@@ -221,7 +211,7 @@ TEST_F(PosCartManagerTest, AnUnreadableCartIsSkippedAndTheOthersStay)
 TEST_F(PosCartManagerTest, ClearingNeverEmptiesALoadedSavedCart)
 {
     PosCartManager manager;
-    manager.activeCart().addProduct(line("A", 2, 500));
+    manager.activeCart().addProduct(cartLine("A", 2, 500));
     const QString id = manager.saveActiveCartAsProforma(QStringLiteral("Table 3"));
     manager.setDefaultAsActive();
     EXPECT_TRUE(manager.activeCart().products().empty());
@@ -244,7 +234,7 @@ TEST_F(PosCartManagerTest, ClearingNeverEmptiesALoadedSavedCart)
     EXPECT_EQ(manager.savedCart(id)->products().size(), 1u);
     EXPECT_EQ(storedCarts().at("savedCarts").at(rec::toStd(id)).at("products").size(), 1u);
 
-    manager.activeCart().addProduct(line("B", 1, 100));
+    manager.activeCart().addProduct(cartLine("B", 1, 100));
     manager.clearActiveCart();
     EXPECT_TRUE(manager.activeCart().products().empty()) << "a default cart is simply emptied";
 

@@ -10,7 +10,9 @@
 #include "app/presentation/screens/home_tabs/pos/customer_picker.h"
 #include "app/presentation/screens/home_tabs/pos/sell_cart_panel.h"
 #include "app/presentation/screens/home_tabs/pos/sell_catalogue_panel.h"
+#include "app/presentation/screens/home_tabs/pos/sell_editing_hooks.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
+#include "app/presentation/screens/home_tabs/pos/sell_register_session.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/services/display/customer_display_service.h"
@@ -86,6 +88,7 @@ SellProductsScreen::SellProductsScreen(Clock& clock, PosCartManager* cartManager
     connect(m_state, &SellProductsScreenState::redraw, this, &SellProductsScreen::redraw);
     if (m_cartManager)
         m_state->_cartListener = connect(m_cartManager, &PosCartManager::changed, this, &SellProductsScreen::redraw);
+    installCartAndRegisterHooks(*this);
     startLoading();
     redraw();
 }
@@ -123,8 +126,10 @@ void SellProductsScreen::build()
     auto* spinnerPage = new QWidget;
     auto* spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(loader(), 0, Qt::AlignCenter);
-    m_closedRegister = styledLabel(QStringLiteral("closedRegisterLabel"), 16, QFont::DemiBold, {}, QStringLiteral("Caisse fermee"));
-    m_closedRegister->setAlignment(Qt::AlignCenter);
+    m_closedRegister = _buildNoSessionBody([this] {
+        if (m_hooks._openSession)
+            m_hooks._openSession();
+    });
 
     m_sellingArea = new QWidget;
     m_sellingArea->setObjectName(QStringLiteral("sellingArea"));
@@ -269,6 +274,7 @@ void SellProductsScreen::redraw()
     if (m_searchField->text() != m_state->_searchController)
         m_searchField->setText(m_state->_searchController);
 
+    m_closedRegister->setLoading(m_state->_isSessionLoading);
     if (m_state->_isLoading)
         m_body->setCurrentIndex(0);
     else if (!m_automaticRegister && !m_state->_cashSession)

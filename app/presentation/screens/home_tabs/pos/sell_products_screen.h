@@ -10,6 +10,7 @@
 
 class Clock;
 class CustomerPicker;
+class NoSessionBody;
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -89,7 +90,7 @@ private:
     CustomerPicker* m_customerPicker = nullptr;
     QToolButton* m_servicePackages = nullptr;
     QStackedWidget* m_body = nullptr;
-    QLabel* m_closedRegister = nullptr;
+    NoSessionBody* m_closedRegister = nullptr;
     QWidget* m_sellingArea = nullptr;
     QBoxLayout* m_sellingLayout = nullptr;
     QWidget* m_divider = nullptr;

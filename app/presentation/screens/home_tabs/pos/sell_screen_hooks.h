@@ -24,6 +24,7 @@ struct SellScreenHooks {
     std::function<void()> _showSavedCartsDialog;
     std::function<void()> _openScanner;
     std::function<void()> _closeCashSession;
+    std::function<void()> _openSession;
     std::function<void()> _showAllCategoriesDialog;
     std::function<void(const CustomerModel&)> _openCustomerServicePackagesSheet;
 };
