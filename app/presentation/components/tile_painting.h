@@ -37,4 +37,8 @@ int rowWidth(const QStyleOptionViewItem& option);
 // A card: a rounded box with a soft grey shadow under it; gives its outline for clipping.
 QPainterPath shadowedCard(QPainter& painter, const QRect& rect, const QColor& fill, int radius = 10);
 
+// The 67 × 67 picture of a tile: grey behind, corners of radius 10, a thin brand-coloured border;
+// the picture at address is drawn once the network loader has it.
+void thumbnail(QPainter& painter, const QRect& rect, const QString& address);
+
 } // namespace TilePainting

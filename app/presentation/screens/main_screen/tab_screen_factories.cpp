@@ -6,6 +6,7 @@
 #include "app/presentation/screens/home_tabs/pos/sale_history_screen.h"
 #include "app/presentation/screens/products/products_screen.h"
 #include "app/presentation/screens/ticketing/sell_tickets_screen.h"
+#include "app/presentation/screens/ticketing/ticket_orders_history_screen.h"
 
 // One line per tab screen that the application ships:
 //     {TabScreen::sellProducts, [] { return new SellProductsScreen; }},
@@ -20,6 +21,7 @@ const std::map<TabScreen, Factory>& builtInFactories()
         {TabScreen::products, [] { return new ProductsScreen; }},
         {TabScreen::sellProducts, [] { return new SellProductsScreen; }},
         {TabScreen::sellTickets, [] { return new SellTicketsScreen; }},
+        {TabScreen::ticketOrdersHistory, [] { return new TicketOrdersHistoryScreen; }},
     };
     return factories;
 }

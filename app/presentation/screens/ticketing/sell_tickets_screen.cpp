@@ -19,6 +19,7 @@
 #include "app/presentation/screens/ticketing/panel_overlay.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/presentation/screens/ticketing/ticket_share.h"
+#include "app/presentation/screens/ticketing/ticketing_widgets.h"
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/services/printing/bluetooth_printer_service.h"
@@ -65,22 +66,6 @@ QToolButton* roundButton(const QString& objectName, const QColor& fill, const QS
                                          "QToolButton:disabled { background: #9E9E9E; }")
                               .arg(fill.name(), glyphColor.name()));
     return button;
-}
-
-QListView* listView(const QString& objectName)
-{
-    auto* list = new QListView;
-    list->setObjectName(objectName);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setMouseTracking(true);
-    list->setUniformItemSizes(true);
-    list->setResizeMode(QListView::Adjust);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->viewport()->setAutoFillBackground(false);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    return list;
 }
 
 // A heading with a close button at its right.
@@ -131,13 +116,7 @@ void SellTicketsScreen::build()
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 8);
     m_title = styledLabel(QStringLiteral("sellTicketsTitle"), 20, QFont::Bold, {}, QStringLiteral("Brivo Dezidu"));
-    auto* reload = new QToolButton;
-    reload->setObjectName(QStringLiteral("reloadEventsButton"));
-    reload->setCursor(Qt::PointingHandCursor);
-    reload->setFixedSize(36, 36);
-    reload->setIconSize(QSize(20, 20));
-    reload->setIcon(paintedIcon(PaintedIcon::refresh, kBrand, 20));
-    reload->setStyleSheet(QStringLiteral("QToolButton { border-radius: 18px; background: white; border: none; }"));
+    QToolButton* reload = ticketingReloadButton(QStringLiteral("reloadEventsButton"));
     connect(reload, &QToolButton::clicked, this, &SellTicketsScreen::_getEvents);
     column->addWidget(customAppBar(this, {.title = m_title, .actions = {reload}, .showBackBtn = false, .isTransparent = true}));
 
@@ -151,7 +130,7 @@ void SellTicketsScreen::build()
     m_noEvents = styledLabel(QStringLiteral("noEventsLabel"), 18, QFont::Bold);
     m_noEvents->setAlignment(Qt::AlignCenter);
     events->addWidget(m_noEvents);
-    m_eventList = listView(QStringLiteral("eventList"));
+    m_eventList = ticketingListView(QStringLiteral("eventList"));
     m_eventModel = new EventListModel(this);
     m_eventList->setModel(m_eventModel);
     m_eventList->setItemDelegate(new EventCardDelegate(m_eventList));
@@ -203,7 +182,7 @@ QWidget* SellTicketsScreen::buildTicketsPanel()
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     column->addWidget(rule);
-    m_ticketList = listView(QStringLiteral("ticketTypeList"));
+    m_ticketList = ticketingListView(QStringLiteral("ticketTypeList"));
     m_ticketModel = new TicketTypeListModel(this);
     m_ticketList->setModel(m_ticketModel);
     auto* delegate = new TicketCartDelegate(m_ticketList, [this](const TicketModel& ticket) -> qint64 {
@@ -238,7 +217,7 @@ QWidget* SellTicketsScreen::buildResultPanel()
     column->addWidget(rule);
 
     m_resultBody = new QStackedWidget;
-    m_soldList = listView(QStringLiteral("soldTicketList"));
+    m_soldList = ticketingListView(QStringLiteral("soldTicketList"));
     m_soldModel = new SoldTicketListModel(this);
     m_soldList->setModel(m_soldModel);
     m_soldList->setItemDelegate(new SoldTicketDelegate(m_soldList));
@@ -314,26 +293,11 @@ QCoro::Task<> SellTicketsScreen::_initBluetooth()
     m_connector = platform::sharedBluetoothPrinterConnector();
     _subscription = connect(m_connector.get(), &platform::BluetoothPrinterConnector::statusChanged, this,
                             [this](platform::BluetoothPrinterStatus) { redraw(m_viewState); });
-    const std::optional<QString> saved = co_await BluetoothPrinterService::getPreferredPrinterAddress();
-    const std::optional<QString> address = normalizeBluetoothAddress(saved);
-    if (!self || !address)
-        co_return;
     // The connector outlives the screen: the attempt ends even when the screen is closed meanwhile.
-    const std::shared_ptr<platform::BluetoothPrinterConnector> connector = m_connector;
-    const platform::BluetoothPrinterDevice device{QString(), *address};
-    try {
-        co_await connector->connect(device, false);
-    } catch (const std::exception& error) {
-        qCWarning(appLog).noquote() << QStringLiteral("[TICKETS] Auto-connect failed: ") + QString::fromUtf8(error.what());
+    std::optional<platform::BluetoothPrinterDevice> printer = co_await connectSavedTicketPrinter(m_connector, QStringLiteral("[TICKETS]"));
+    if (!self || !printer)
         co_return;
-    }
-    qCInfo(appLog).noquote() << "[TICKETS] Auto-connected to Bluetooth printer";
-    if (!self)
-        co_return;
-    const std::optional<QString> name = co_await BluetoothPrinterService::getPreferredPrinterName();
-    if (!self)
-        co_return;
-    m_selectedPrinter = platform::BluetoothPrinterDevice{name.value_or(QStringLiteral("Imprimante Bluetooth")), *address};
+    m_selectedPrinter = std::move(printer);
     redraw(m_viewState);
 }
 
