@@ -42,11 +42,6 @@ const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
 constexpr int kSaleHeight = 64;
 constexpr int kRowSpacing = 5;
 
-QString tr2(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
 QString saleTime(const TicketOrderHistoryModel& sale)
 {
     return ticketSaleTimeText(sale.date, currentLocalDateTime().date(), QStringLiteral("yMMMd"), AppLocalizations::of().languageCode());
@@ -273,10 +268,10 @@ QCoro::Task<> TicketOrdersHistoryScreen::openSale(TicketOrderHistoryModel sale)
         if (setting)
             message = *setting;
         else if (pending)
-            message = tr2("La validation de l'achat est en cours, veuillez attendre qu'elle soit terminée.",
+            message = ticketText("La validation de l'achat est en cours, veuillez attendre qu'elle soit terminée.",
                           "Purchase validation is in progress, please wait for it to complete.");
         else
-            message = tr2("L'achat n'a pas abouti. Un problème est survenu lors de la validation du paiement.",
+            message = ticketText("L'achat n'a pas abouti. Un problème est survenu lors de la validation du paiement.",
                           "Purchase was not successfull. There was a problem while validating the payment.");
         co_await yesDialog(this, message, QStringLiteral("Information"));
         co_return;
@@ -312,9 +307,9 @@ void TicketOrdersHistoryScreen::changeEvent(QEvent* event)
 
 void TicketOrdersHistoryScreen::retranslate()
 {
-    m_tabs->setTabText(0, tr2("Tickets vendus", "Sold tickets"));
-    m_tabs->setTabText(1, tr2("Tickets scannés", "Scanned tickets"));
-    m_eye->setToolTip(tr2("Afficher le solde", "Show the balance"));
+    m_tabs->setTabText(0, ticketText("Tickets vendus", "Sold tickets"));
+    m_tabs->setTabText(1, ticketText("Tickets scannés", "Scanned tickets"));
+    m_eye->setToolTip(ticketText("Afficher le solde", "Show the balance"));
     redrawBalance();
     m_salesList->viewport()->update();
 }

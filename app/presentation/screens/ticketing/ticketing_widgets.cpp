@@ -15,6 +15,11 @@
 #include <QStackedLayout>
 #include <QToolButton>
 
+QString ticketText(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
 QToolButton* ticketingReloadButton(const QString& objectName)
 {
     auto* reload = new QToolButton;

@@ -21,6 +21,7 @@
 #include "platform/share_sheet.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/named_child.h"
 #include "support/printing_fakes.h"
 #include "support/qr_decode.h"
 #include "support/screenshots.h"
@@ -58,12 +59,6 @@ QString soldJson(const QString& status, const QStringList& references, bool succ
                        .arg(reference, status);
     return QStringLiteral(R"({"success":%1,"message":"Vente enregistrée","data":[%2]})")
         .arg(success ? QStringLiteral("true") : QStringLiteral("false"), tickets.join(QLatin1Char(',')));
-}
-
-template <typename T>
-T* child(QWidget* parent, const char* name)
-{
-    return parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
 
 class SellTicketsScreenTest : public BackendTest {

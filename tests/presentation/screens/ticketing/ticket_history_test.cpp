@@ -18,6 +18,7 @@
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/manual_clock.h"
+#include "support/named_child.h"
 #include "support/qr_decode.h"
 #include "support/screenshots.h"
 #include "support/share_fakes.h"
@@ -67,12 +68,6 @@ TicketOrderHistoryModel saleOf(const char* id, const char* date)
     sale.code = QStringLiteral("01");
     sale.date = QString::fromLatin1(date);
     return sale;
-}
-
-template <typename T>
-T* child(QObject* parent, const char* name)
-{
-    return parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
 
 class TicketHistoryTest : public BackendTest {
