@@ -25,6 +25,7 @@
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -252,6 +253,12 @@ TEST_F(QrCodeScannerScreenTest, TheCameraBeepsForTicketCodesOnlyAndADoublePressS
     EXPECT_FALSE(camera->isRunning());
     clock.advance(100ms);
     EXPECT_TRUE(camera->isRunning()) << "started again 2.5 s after the validation";
+
+    // Leaving the application stops the camera; coming back starts it.
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(camera->isRunning());
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(camera->isRunning());
 }
 
 TEST_F(QrCodeScannerScreenTest, WithoutACameraTheErrorPanelShowsAndTheFieldWorks)
