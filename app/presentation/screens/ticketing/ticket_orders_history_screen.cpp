@@ -175,6 +175,10 @@ void TicketOrdersHistoryScreen::build()
     m_tabs->setObjectName(QStringLiteral("ticketHistoryTabs"));
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(false);
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 6px 12px; border: none; border-bottom: 2px solid transparent;"
+                                         " background: transparent; }"
+                                         "QTabBar::tab:selected { border-bottom: 2px solid %1; font-weight: bold; }")
+                              .arg(kBrand.name()));
     m_tabs->addTab(QString());
     m_tabs->addTab(QString());
     bandColumn->addWidget(m_tabs);
