@@ -192,7 +192,6 @@ TEST_F(QrCodeScannerScreenTest, TypedCodesNeedThePrefixAndAValidationShowsItsDet
 
 TEST_F(QrCodeScannerScreenTest, ARefusalShowsItsMessageAndAFailureTheFallbackWithTheCameraLeftStopped)
 {
-    ticketCheckInTimeLimit = 300ms;
     open(true);
     backend->on("POST", kVerify).reply(200, R"({"success":false,"message":"Ticket déjà utilisé"})");
     typeAndValidate(QStringLiteral("TESSALY-1"));
@@ -203,6 +202,8 @@ TEST_F(QrCodeScannerScreenTest, ARefusalShowsItsMessageAndAFailureTheFallbackWit
         if (failure.status == 200)
             continue;
         SCOPED_TRACE(failure.what);
+        // Only the hung request meets the time limit, even on a busy machine.
+        ticketCheckInTimeLimit = failure.status < 0 ? 300ms : 30s;
         arm(*backend, "POST", kVerify, failure);
         camera->start();
         typeAndValidate(QStringLiteral("TESSALY-2"));
