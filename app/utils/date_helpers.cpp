@@ -25,3 +25,13 @@ bool isSameDayFromString(const QString& a, const QString& b)
 {
     return isSameDay(parseDateTimeText(a), parseDateTimeText(b));
 }
+
+std::optional<QDateTime> readDateTimeAsWritten(const QString& text)
+{
+    try {
+        const QDateTime parsed = parseDateTimeText(text);
+        return QDateTime(parsed.date(), parsed.time());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // Same calendar day: year, month and day of each date-time as it stands, without converting
 // either to the other's time zone.
 bool isSameDay(const QDateTime& a, const QDateTime& b);
@@ -14,3 +16,7 @@ bool isSameDayFromString(const QString& a, const QString& b);
 
 // The date-time of an ISO 8601 text as described above; throws rec::FormatError.
 QDateTime parseDateTimeText(const QString& text);
+
+// The date and time of a record's text as written, in no other zone; nothing when it does not
+// read.
+std::optional<QDateTime> readDateTimeAsWritten(const QString& text);

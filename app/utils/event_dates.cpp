@@ -9,14 +9,21 @@ namespace {
 
 QString dateText(const QString& text, const QString& language)
 {
-    try {
-        return LocaleFormat::date(parseDateTimeText(text), QStringLiteral("yMMMd"), language);
-    } catch (const std::exception&) {
-        return text;
-    }
+    return eventDateText(text, QStringLiteral("yMMMd"), language);
 }
 
-bool sameDay(const QString& a, const QString& b)
+} // namespace
+
+QString eventDateText(const QString& text, const QString& dateSkeleton, const QString& language, const QString& timeSkeleton)
+{
+    const std::optional<QDateTime> moment = readDateTimeAsWritten(text);
+    if (!moment)
+        return text;
+    return timeSkeleton.isEmpty() ? LocaleFormat::date(*moment, dateSkeleton, language)
+                                  : LocaleFormat::dateTime(*moment, dateSkeleton, timeSkeleton, language);
+}
+
+bool sameEventDay(const QString& a, const QString& b)
 {
     try {
         return isSameDayFromString(a, b);
@@ -25,12 +32,21 @@ bool sameDay(const QString& a, const QString& b)
     }
 }
 
-} // namespace
-
 QString eventDatesText(const QString& start, const QString& end, const QString& language)
 {
     QString text = dateText(start, language);
-    if (!end.isEmpty() && !sameDay(start, end))
+    if (!end.isEmpty() && !sameEventDay(start, end))
         text += QStringLiteral(" - ") + dateText(end, language);
     return text;
+}
+
+QString ticketSaleTimeText(const QString& date, const QDate& today, const QString& dateSkeleton, const QString& language)
+{
+    const std::optional<QDateTime> moment = readDateTimeAsWritten(date);
+    if (!moment)
+        return date;
+    if (moment->date() == today)
+        return (language == QStringLiteral("fr") ? QStringLiteral("Aujourd'hui à") : QStringLiteral("Today at"))
+               + QLatin1Char(' ') + LocaleFormat::date(*moment, QStringLiteral("jm"), language);
+    return LocaleFormat::dateTime(*moment, dateSkeleton, QStringLiteral("jm"), language);
 }

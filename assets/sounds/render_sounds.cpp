@@ -80,5 +80,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s/request_sound.wav\n", folder.c_str());
         return 1;
     }
+    // One short high note: a ticket code was read at the entrance.
+    if (!writeWav(folder + "/beep.wav", chime({{1760.0, 0.12}}))) {
+        std::fprintf(stderr, "cannot write %s/beep.wav\n", folder.c_str());
+        return 1;
+    }
     return 0;
 }

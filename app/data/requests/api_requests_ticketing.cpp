@@ -4,6 +4,7 @@
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/requests/request_steps.h"
+#include "app/data/requests/ticket_check_in_time_limit.h"
 #include "app/utils/globals.h"
 #include "app/utils/log_channels.h"
 
@@ -13,6 +14,8 @@ using rec::Json;
 using RequestSteps::fetchBareList;
 using RequestSteps::ReplyText;
 using ReplyReading::PathSuffix;
+
+std::chrono::milliseconds ticketCheckInTimeLimit{30000};
 
 namespace {
 
@@ -82,7 +85,10 @@ QCoro::Task<std::optional<ScanTicketResponseModel>> ApiRequests::verifyTicket(Ve
     try {
         const QString body = ticket.toJson();
         developerLog(body);
-        const FrameReply r = co_await RequestFrame::call(kVerifyTicket, {}, body.toUtf8());
+        Endpoint endpoint = kVerifyTicket;
+        endpoint.timeout = ticketCheckInTimeLimit;
+        const QByteArray payload = body.toUtf8();
+        const FrameReply r = co_await RequestFrame::call(endpoint, {}, payload);
         if (r.ok)
             co_return ScanTicketResponseModel::fromJson(ReplyDecoder::declaredText(r.reply));
     } catch (const std::exception& error) {

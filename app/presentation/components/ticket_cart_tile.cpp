@@ -70,17 +70,7 @@ void TicketCartTile::paint(QPainter& painter, const QRect& rect, const TicketMod
     int left = card.left() + 8;
     if (ticket.image && !ticket.image->isEmpty()) {
         const QRect thumb(left, card.center().y() - kThumb / 2, kThumb, kThumb);
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(thumb), 10, 10);
-        painter.fillPath(rounded, QColor(0xE0, 0xE0, 0xE0));
-        painter.save();
-        painter.setClipPath(rounded);
-        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-        if (const auto pixmap = NetworkImageLoader::instance().picture(*ticket.image, thumb.size() * ratio))
-            painter.drawPixmap(thumb, *pixmap);
-        painter.restore();
-        painter.setPen(QPen(kBrand, 1));
-        painter.drawPath(rounded);
+        TilePainting::thumbnail(painter, thumb, *ticket.image);
         left = thumb.right() + 10;
     }
 

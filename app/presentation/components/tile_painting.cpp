@@ -1,5 +1,7 @@
 #include "app/presentation/components/tile_painting.h"
 
+#include "app/presentation/components/network_image.h"
+
 #include <QFontMetrics>
 #include <QAbstractItemView>
 #include <QPainter>
@@ -114,6 +116,21 @@ QPainterPath tappableCard(QPainter& painter, const QRect& rect, const QColor& fi
     if (hovered)
         painter.fillPath(outline, withOpacity(QColor::fromRgba(0xFFDC5D2A), 0.06));
     return outline;
+}
+
+void thumbnail(QPainter& painter, const QRect& rect, const QString& address)
+{
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(rect), 10, 10);
+    painter.fillPath(rounded, QColor(0xE0, 0xE0, 0xE0));
+    painter.save();
+    painter.setClipPath(rounded);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (const auto pixmap = NetworkImageLoader::instance().picture(address, rect.size() * ratio))
+        painter.drawPixmap(rect, *pixmap);
+    painter.restore();
+    painter.setPen(QPen(QColor::fromRgba(0xFFDC5D2A), 1));
+    painter.drawPath(rounded);
 }
 
 } // namespace TilePainting

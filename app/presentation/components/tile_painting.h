@@ -40,4 +40,8 @@ QPainterPath shadowedCard(QPainter& painter, const QRect& rect, const QColor& fi
 // brand colour under the mouse; turns antialiasing on.
 QPainterPath tappableCard(QPainter& painter, const QRect& rect, const QColor& fill, bool hovered);
 
+// The 67 × 67 picture of a tile: grey behind, corners of radius 10, a thin brand-coloured border;
+// the picture at address is drawn once the network loader has it.
+void thumbnail(QPainter& painter, const QRect& rect, const QString& address);
+
 } // namespace TilePainting

@@ -5,8 +5,10 @@
 #include "app/presentation/screens/home_tabs/account_screen/account_screen.h"
 #include "app/presentation/screens/home_tabs/pos/sale_history_screen.h"
 #include "app/presentation/screens/products/products_screen.h"
+#include "app/presentation/screens/ticketing/qr_code_scanner_screen.h"
 #include "app/presentation/screens/ticketing/sell_tickets_screen.h"
 #include "app/presentation/screens/ticketing/statistics_screen.h"
+#include "app/presentation/screens/ticketing/ticket_orders_history_screen.h"
 
 // One line per tab screen that the application ships:
 //     {TabScreen::sellProducts, [] { return new SellProductsScreen; }},
@@ -22,6 +24,8 @@ const std::map<TabScreen, Factory>& builtInFactories()
         {TabScreen::sellProducts, [] { return new SellProductsScreen; }},
         {TabScreen::sellTickets, [] { return new SellTicketsScreen; }},
         {TabScreen::statistics, [] { return new StatisticsScreen; }},
+        {TabScreen::ticketOrdersHistory, [] { return new TicketOrdersHistoryScreen; }},
+        {TabScreen::qrCodeScanner, [] { return new QrCodeScannerScreen; }},
     };
     return factories;
 }

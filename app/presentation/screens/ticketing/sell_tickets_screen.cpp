@@ -20,6 +20,7 @@
 #include "app/presentation/screens/ticketing/panel_overlay.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/presentation/screens/ticketing/ticket_share.h"
+#include "app/presentation/screens/ticketing/ticketing_widgets.h"
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/services/printing/bluetooth_printer_service.h"
@@ -116,13 +117,7 @@ void SellTicketsScreen::build()
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 8);
     m_title = styledLabel(QStringLiteral("sellTicketsTitle"), 20, QFont::Bold, {}, QStringLiteral("Brivo Dezidu"));
-    auto* reload = new QToolButton;
-    reload->setObjectName(QStringLiteral("reloadEventsButton"));
-    reload->setCursor(Qt::PointingHandCursor);
-    reload->setFixedSize(36, 36);
-    reload->setIconSize(QSize(20, 20));
-    reload->setIcon(paintedIcon(PaintedIcon::refresh, kBrand, 20));
-    reload->setStyleSheet(QStringLiteral("QToolButton { border-radius: 18px; background: white; border: none; }"));
+    QToolButton* reload = ticketingReloadButton(QStringLiteral("reloadEventsButton"));
     connect(reload, &QToolButton::clicked, this, &SellTicketsScreen::_getEvents);
     column->addWidget(customAppBar(this, {.title = m_title, .actions = {reload}, .showBackBtn = false, .isTransparent = true}));
 
@@ -299,26 +294,11 @@ QCoro::Task<> SellTicketsScreen::_initBluetooth()
     m_connector = platform::sharedBluetoothPrinterConnector();
     _subscription = connect(m_connector.get(), &platform::BluetoothPrinterConnector::statusChanged, this,
                             [this](platform::BluetoothPrinterStatus) { redraw(m_viewState); });
-    const std::optional<QString> saved = co_await BluetoothPrinterService::getPreferredPrinterAddress();
-    const std::optional<QString> address = normalizeBluetoothAddress(saved);
-    if (!self || !address)
-        co_return;
     // The connector outlives the screen: the attempt ends even when the screen is closed meanwhile.
-    const std::shared_ptr<platform::BluetoothPrinterConnector> connector = m_connector;
-    const platform::BluetoothPrinterDevice device{QString(), *address};
-    try {
-        co_await connector->connect(device, false);
-    } catch (const std::exception& error) {
-        qCWarning(appLog).noquote() << QStringLiteral("[TICKETS] Auto-connect failed: ") + QString::fromUtf8(error.what());
+    std::optional<platform::BluetoothPrinterDevice> printer = co_await connectSavedTicketPrinter(m_connector, QStringLiteral("[TICKETS]"));
+    if (!self || !printer)
         co_return;
-    }
-    qCInfo(appLog).noquote() << "[TICKETS] Auto-connected to Bluetooth printer";
-    if (!self)
-        co_return;
-    const std::optional<QString> name = co_await BluetoothPrinterService::getPreferredPrinterName();
-    if (!self)
-        co_return;
-    m_selectedPrinter = platform::BluetoothPrinterDevice{name.value_or(QStringLiteral("Imprimante Bluetooth")), *address};
+    m_selectedPrinter = std::move(printer);
     redraw(m_viewState);
 }
 

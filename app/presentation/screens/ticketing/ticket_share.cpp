@@ -1,22 +1,11 @@
 #include "app/presentation/screens/ticketing/ticket_share.h"
 
-#include "app/config/app_settings.h"
 #include "app/presentation/components/sold_ticket_block.h"
 #include "app/utils/qr_code.h"
-#include "app/utils/temporary_files.h"
 #include "platform/share_sheet.h"
 
-#include <QDir>
-#include <QFuture>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPromise>
-#include <QThreadPool>
-#include <QUuid>
-
-#include <qcoro/qcorofuture.h>
-
-#include <stdexcept>
 
 namespace {
 
@@ -33,15 +22,6 @@ QFont sized(qreal points, QFont::Weight weight)
 }
 
 } // namespace
-
-QString ticketMapLink(const TicketOrderDetailItemModel& ticket)
-{
-    QString base = AppSettings::current().mapServiceAddress;
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base + QStringLiteral("/maps/search/?api=1&query=") + QString::number(ticket.locationLat, 'g', 15)
-           + QLatin1Char(',') + QString::number(ticket.locationLong, 'g', 15);
-}
 
 QImage ticketShareCard(const TicketOrderDetailItemModel& ticket, const QString& language)
 {
@@ -62,12 +42,7 @@ QImage ticketShareCard(const TicketOrderDetailItemModel& ticket, const QString& 
     painter.setFont(sized(11, QFont::Normal));
     line.translate(0, 28);
     painter.drawText(line, Qt::AlignCenter, SoldTicketBlock::eventDateText(ticket, language));
-    const bool french = language == QStringLiteral("fr");
-    const QString invitation =
-        (french ? QStringLiteral("Salut, utilises ce code QR pour participer à l'événement.")
-                : QStringLiteral("Hi, use this QR code to participate in the event."))
-        + QLatin1Char('\n') + (french ? QStringLiteral("Adresse") : QStringLiteral("Address")) + QStringLiteral(" (")
-        + (french ? QStringLiteral("Localisation") : QStringLiteral("Location")) + QStringLiteral("): ");
+    const QString invitation = ticketInvitationLead(language);
     const QRectF text(14, line.bottom() + 8, kWidth - 28, kHeight - line.bottom() - 16);
     QRectF used;
     painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, invitation, &used);
@@ -80,26 +55,13 @@ QImage ticketShareCard(const TicketOrderDetailItemModel& ticket, const QString& 
 
 QCoro::Task<QStringList> shareSoldTickets(std::vector<TicketOrderDetailItemModel> tickets, QString language)
 {
-    const QString folder = shareTemporaryDirectory();
-    auto promise = std::make_shared<QPromise<QStringList>>();
-    QFuture<QStringList> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, tickets = std::move(tickets), language, folder] {
-        QStringList files;
-        for (const TicketOrderDetailItemModel& ticket : tickets) {
-            const QString path = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png"));
-            if (!ticketShareCard(ticket, language).save(path, "PNG")) {
-                files = {QString()}; // tells the failure
-                break;
-            }
-            files << path;
-        }
-        promise->addResult(files);
-        promise->finish();
-    });
-    const QStringList files = co_await future;
-    if (files.contains(QString()))
-        throw std::runtime_error("a ticket card could not be written to the share folder");
+    std::function<std::vector<QImage>()> draw = [tickets = std::move(tickets), language] {
+        std::vector<QImage> cards;
+        for (const TicketOrderDetailItemModel& ticket : tickets)
+            cards.push_back(ticketShareCard(ticket, language));
+        return cards;
+    };
+    const QStringList files = co_await saveSharePictures(std::move(draw));
     platform::ShareSheet::current().share({files, QStringLiteral("image/png"), QStringLiteral("Tickets Tessaly"), {}});
     co_return files;
 }

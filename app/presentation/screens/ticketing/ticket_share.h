@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/ticketing/ticket_order_detail_item_model.h"
+#include "app/presentation/components/ticket_invitation.h"
 
 #include <QImage>
 #include <QString>
@@ -13,9 +14,6 @@
 // The share card of a sold ticket: its QR code (brand-coloured round eyes, black dots), the
 // ticket name, the event dates and the invitation with the map-search link of the place.
 QImage ticketShareCard(const TicketOrderDetailItemModel& ticket, const QString& language);
-
-// "<map service>/maps/search/?api=1&query=<lat>,<long>".
-QString ticketMapLink(const TicketOrderDetailItemModel& ticket);
 
 // Writes one card per ticket as "<new UUID>.png" into the share folder (on a worker thread) and
 // hands them to the share sheet with the subject "Tickets Tessaly"; gives the files. Throws

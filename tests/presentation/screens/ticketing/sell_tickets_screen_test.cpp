@@ -21,9 +21,11 @@
 #include "platform/share_sheet.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/named_child.h"
 #include "support/printing_fakes.h"
 #include "support/qr_decode.h"
 #include "support/screenshots.h"
+#include "support/share_fakes.h"
 #include "support/socat_pty_pair.h"
 #include "support/wait_until.h"
 
@@ -57,25 +59,6 @@ QString soldJson(const QString& status, const QStringList& references, bool succ
                        .arg(reference, status);
     return QStringLiteral(R"({"success":%1,"message":"Vente enregistrée","data":[%2]})")
         .arg(success ? QStringLiteral("true") : QStringLiteral("false"), tickets.join(QLatin1Char(',')));
-}
-
-class RecordingShareSheet final : public platform::ShareSheet {
-public:
-    // Reads the pictures at once: other programs of the suite may empty the share folder.
-    void share(const platform::ShareRequest& request) override
-    {
-        shared << request;
-        for (const QString& file : request.files)
-            pictures << QImage(file);
-    }
-    QList<platform::ShareRequest> shared;
-    QList<QImage> pictures;
-};
-
-template <typename T>
-T* child(QWidget* parent, const char* name)
-{
-    return parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
 
 class SellTicketsScreenTest : public BackendTest {

@@ -1,0 +1,58 @@
+#include "app/presentation/components/ticket_invitation.h"
+
+#include "app/config/app_settings.h"
+#include "app/utils/temporary_files.h"
+
+#include <QDir>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <qcoro/qcorofuture.h>
+
+#include <memory>
+#include <stdexcept>
+
+QString ticketMapLink(const TicketOrderDetailItemModel& ticket)
+{
+    QString base = AppSettings::current().mapServiceAddress;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/maps/search/?api=1&query=") + QString::number(ticket.locationLat, 'g', 15)
+           + QLatin1Char(',') + QString::number(ticket.locationLong, 'g', 15);
+}
+
+QString ticketInvitationLead(const QString& language)
+{
+    const bool french = language == QStringLiteral("fr");
+    return (french ? QStringLiteral("Salut, utilises ce code QR pour participer à l'événement.")
+                   : QStringLiteral("Hi, use this QR code to participate in the event."))
+           + QLatin1Char('\n') + (french ? QStringLiteral("Adresse") : QStringLiteral("Address")) + QStringLiteral(" (")
+           + (french ? QStringLiteral("Localisation") : QStringLiteral("Location")) + QStringLiteral("): ");
+}
+
+QCoro::Task<QStringList> saveSharePictures(std::function<std::vector<QImage>()> draw)
+{
+    const QString folder = shareTemporaryDirectory();
+    auto promise = std::make_shared<QPromise<QStringList>>();
+    QFuture<QStringList> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, draw = std::move(draw), folder] {
+        QStringList files;
+        for (const QImage& picture : draw()) {
+            const QString path = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png"));
+            if (!picture.save(path, "PNG")) {
+                files = {QString()}; // tells the failure
+                break;
+            }
+            files << path;
+        }
+        promise->addResult(files);
+        promise->finish();
+    });
+    const QStringList files = co_await future;
+    if (files.contains(QString()))
+        throw std::runtime_error("a ticket picture could not be written to the share folder");
+    co_return files;
+}

@@ -1,0 +1,429 @@
+#include "app/presentation/screens/ticketing/qr_code_scanner_screen.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/models/ticketing/verify_event_ticket_model.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/custom_snack_bar.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/message_host.h"
+#include "app/presentation/screens/ticketing/ticketing_widgets.h"
+#include "app/presentation/state/merchant_bloc.h"
+#include "app/utils/app_log.h"
+#include "app/utils/event_dates.h"
+#include "app/utils/globals.h"
+#include "app/utils/unawaited.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include <cmath>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
+constexpr int kScanSide = 270;
+constexpr int kScanAboveCentre = 70;
+
+// The scan window over the camera picture: the rest darkened, the window outlined in white
+// with rounded corners.
+class ScanWindowOverlay : public QWidget {
+public:
+    explicit ScanWindowOverlay(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("scanWindowOverlay"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setWindow(const QRect& window)
+    {
+        m_window = window;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        QPainterPath window;
+        window.addRoundedRect(QRectF(m_window), 15, 15);
+        painter.fillPath(outside.subtracted(window), QColor(0, 0, 0, 128));
+        painter.setPen(QPen(Qt::white, 3));
+        painter.drawPath(window);
+    }
+
+private:
+    QRect m_window;
+};
+
+QToolButton* barButton(const QString& objectName, const QString& glyph)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(48, 48);
+    button->setText(glyph);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent; border: none; font-size: 24px; }"
+                                         "QToolButton:disabled { color: #616161; }"));
+    return button;
+}
+
+} // namespace
+
+QrCodeScannerScreen::QrCodeScannerScreen(QWidget* parent) : QrCodeScannerScreen(Clock::system(), platform::createAudioPlayer(), parent) {}
+
+QrCodeScannerScreen::QrCodeScannerScreen(Clock& clock, std::unique_ptr<platform::AudioPlayer> player, QWidget* parent)
+    : QWidget(parent), m_clock(clock), m_player(std::move(player))
+{
+    setObjectName(QStringLiteral("qrCodeScannerScreen"));
+    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
+        m_bloc = &registry->get<MerchantBloc>();
+    if (const TicketCamera::Factory& factory = TicketCamera::factory())
+        m_camera = factory();
+    build();
+    if (m_bloc)
+        connect(m_bloc, &MerchantBloc::stateEmitted, this, &QrCodeScannerScreen::onState);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &QrCodeScannerScreen::applicationStateChanged);
+    if (m_camera) {
+        connect(m_camera.get(), &TicketCamera::codeRead, this, &QrCodeScannerScreen::_handleBarcode);
+        connect(m_camera.get(), &TicketCamera::stateChanged, this, &QrCodeScannerScreen::redraw);
+    }
+    m_field->setText(kPrefix);
+    _startScanner();
+    retranslate();
+}
+
+QrCodeScannerScreen::~QrCodeScannerScreen()
+{
+    if (m_camera)
+        m_camera->stop();
+}
+
+void QrCodeScannerScreen::build()
+{
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_title = styledLabel(QStringLiteral("scannerTitle"), 20, QFont::Bold, QColor(Qt::white), QStringLiteral("Brivo Dezidu"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setFixedHeight(56);
+    column->addWidget(m_title);
+
+    auto* band = new QWidget;
+    band->setFixedHeight(60);
+    auto* bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(12, 6, 12, 6);
+    m_field = new QLineEdit;
+    m_field->setObjectName(QStringLiteral("ticketReferenceField"));
+    m_field->setMinimumHeight(44);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: #F5F5F5; color: black; border: 1px solid transparent;"
+                                          " border-radius: 10px; padding: 0 10px; font-size: 16px; }"
+                                          "QLineEdit:focus { border: 2px solid %1; }")
+                               .arg(kBrand.name()));
+    connect(m_field, &QLineEdit::returnPressed, this, &QrCodeScannerScreen::validateTyped);
+    m_validateTyped = new QToolButton;
+    m_validateTyped->setObjectName(QStringLiteral("validateReferenceButton"));
+    m_validateTyped->setCursor(Qt::PointingHandCursor);
+    m_validateTyped->setFixedSize(48, 44);
+    m_validateTyped->setText(QStringLiteral("\u2713\u2713"));
+    m_validateTyped->setStyleSheet(QStringLiteral("QToolButton { background: white; color: %1; border: none; border-radius: 10px;"
+                                                  " font-size: 18px; font-weight: bold; }"
+                                                  "QToolButton:disabled { color: #9E9E9E; }")
+                                       .arg(kBrand.name()));
+    connect(m_validateTyped, &QToolButton::clicked, this, &QrCodeScannerScreen::validateTyped);
+    bandRow->addWidget(m_field, 1);
+    bandRow->addWidget(m_validateTyped);
+    column->addWidget(band);
+
+    m_cameraArea = new QStackedWidget;
+    m_cameraArea->setObjectName(QStringLiteral("cameraArea"));
+    auto* cameraPage = new QWidget;
+    auto* cameraLayout = new QVBoxLayout(cameraPage);
+    cameraLayout->setContentsMargins(0, 0, 0, 0);
+    if (m_camera && (m_cameraView = m_camera->takeView()))
+        cameraLayout->addWidget(m_cameraView, 1, Qt::AlignTop);
+    m_overlay = new ScanWindowOverlay(cameraPage);
+    m_cameraArea->addWidget(cameraPage);
+    auto* errorPage = new QWidget;
+    errorPage->setObjectName(QStringLiteral("cameraErrorPanel"));
+    auto* errorColumn = new QVBoxLayout(errorPage);
+    auto* errorIcon = styledLabel(QStringLiteral("cameraErrorIcon"), 40, QFont::Normal, QColor(Qt::white), QStringLiteral("\u26A0"));
+    errorIcon->setAlignment(Qt::AlignCenter);
+    m_cameraError = styledLabel(QStringLiteral("cameraErrorText"), 15, QFont::Normal, QColor(Qt::white));
+    m_cameraError->setAlignment(Qt::AlignCenter);
+    m_cameraError->setWordWrap(true);
+    errorColumn->addStretch(1);
+    errorColumn->addWidget(errorIcon);
+    errorColumn->addWidget(m_cameraError);
+    errorColumn->addStretch(1);
+    m_cameraArea->addWidget(errorPage);
+    column->addWidget(m_cameraArea, 1);
+
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("scannerControlBar"));
+    bar->setFixedHeight(80);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 0, 8, 0);
+    m_torch = barButton(QStringLiteral("torchButton"), QStringLiteral("\u26A1"));
+    m_switch = barButton(QStringLiteral("switchCameraButton"), QStringLiteral("\u21C4"));
+    m_lastReadLabel = styledLabel(QStringLiteral("lastReadLabel"), 15, QFont::Normal, QColor(Qt::white));
+    m_lastReadLabel->setAlignment(Qt::AlignCenter);
+    m_lastReadLabel->setMinimumWidth(20);
+    m_startStop = barButton(QStringLiteral("startStopScannerButton"), QString());
+    m_validateScan = barButton(QStringLiteral("validateScanButton"), QStringLiteral("\u2713\u2713"));
+    m_validateSpace = new QWidget;
+    m_validateSpace->setFixedWidth(10);
+    connect(m_torch, &QToolButton::clicked, this, [this] {
+        if (m_camera)
+            m_camera->toggleTorch();
+    });
+    connect(m_switch, &QToolButton::clicked, this, [this] {
+        if (m_camera)
+            m_camera->switchCamera();
+    });
+    connect(m_startStop, &QToolButton::clicked, this, [this] {
+        if (m_camera && m_camera->isRunning())
+            _stopScanner();
+        else
+            _startScanner();
+    });
+    connect(m_validateScan, &QToolButton::clicked, this, &QrCodeScannerScreen::_formatData);
+    barRow->addWidget(m_torch);
+    barRow->addWidget(m_switch);
+    barRow->addWidget(m_lastReadLabel, 1);
+    barRow->addWidget(m_startStop);
+    barRow->addWidget(m_validateScan);
+    barRow->addWidget(m_validateSpace);
+    column->addWidget(bar);
+}
+
+QString QrCodeScannerScreen::resultDetails(const ScanTicketResponseModel& answer, const QString& language)
+{
+    const bool french = language == QStringLiteral("fr");
+    QString text;
+    if (answer.ticket)
+        text += QStringLiteral("Tickets: ") + *answer.ticket;
+    if (answer.sellingPrice)
+        text += QLatin1Char('\n') + (french ? QStringLiteral("Prix") : QStringLiteral("Price")) + QStringLiteral(": ")
+                + QString::number(std::llround(answer.sellingPrice->toDouble())) + QStringLiteral(" XOF");
+    if (answer.firstValidationDate)
+        text += QLatin1Char('\n') + (french ? QStringLiteral("Première validation le: ") : QStringLiteral("First validation on: "))
+                + QLatin1Char(' ') + eventDateText(*answer.firstValidationDate, QStringLiteral("yMEd"), language, QStringLiteral("jm"));
+    if (answer.validationCount)
+        text += QLatin1Char('\n') + (french ? QStringLiteral("Nombre de validation: ") : QStringLiteral("Number of validations: "))
+                + QLatin1Char(' ') + QString::number(*answer.validationCount);
+    while (text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
+    return text;
+}
+
+void QrCodeScannerScreen::_startScanner()
+{
+    if (m_camera)
+        m_camera->start();
+    redraw();
+}
+
+void QrCodeScannerScreen::_stopScanner()
+{
+    if (m_camera)
+        m_camera->stop();
+    redraw();
+}
+
+void QrCodeScannerScreen::applicationStateChanged(Qt::ApplicationState state)
+{
+    if (!m_camera || !m_camera->isInitialized())
+        return;
+    if (state == Qt::ApplicationActive)
+        _startScanner();
+    else
+        _stopScanner();
+}
+
+void QrCodeScannerScreen::_handleBarcode(const CameraRead& read)
+{
+    m_lastRead = read;
+    m_lastReadLabel->setText(read.rawValue);
+    if (read.isText && holdsPrefix(read.rawValue)) {
+        if (!m_isTicket) {
+            m_isTicket = true;
+            redraw();
+        }
+        if (m_player)
+            m_player->play(kBeep);
+        return;
+    }
+    m_isTicket = false;
+    redraw();
+}
+
+void QrCodeScannerScreen::_formatData()
+{
+    try {
+        if (!currentAuth)
+            throw std::runtime_error("no signed-in user");
+        if (!m_lastRead || m_lastRead->rawValue.isEmpty())
+            throw std::runtime_error("no code read");
+        send(m_lastRead->rawValue);
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << QStringLiteral("Error while formating scanned qr code data: ") + QString::fromUtf8(error.what());
+    }
+    m_isTicket = false;
+    redraw();
+}
+
+void QrCodeScannerScreen::validateTyped()
+{
+    if (m_verifying)
+        return;
+    const QString reference = m_field->text();
+    if (!holdsPrefix(reference)) {
+        snackBar(this, ticketText("Donnée invalide", "Invalid data"));
+        return;
+    }
+    m_field->clearFocus();
+    send(reference);
+}
+
+void QrCodeScannerScreen::send(const QString& reference)
+{
+    if (m_verifying || !m_bloc)
+        return;
+    // The backend counts every request as a validation: one at a time.
+    m_verifying = true;
+    redraw();
+    m_bloc->add(VerifyTicketEvent(VerifyEventTicketModel::forSession(reference, currentAuth)));
+}
+
+void QrCodeScannerScreen::onState(const MerchantStatePtr& state)
+{
+    if (stateAs<VerifyTicketLoadingState>(state)) {
+        unawaited(stopLater());
+    } else if (const auto* success = stateAs<VerifyTicketSuccessState>(state)) {
+        m_verifying = false;
+        m_lastRead.reset();
+        m_field->setText(kPrefix);
+        showValidation(success->data);
+        unawaited(startLater());
+        redraw();
+    } else if (const auto* failure = stateAs<VerifyTicketErrorState>(state)) {
+        m_verifying = false;
+        snackBar(this, failure->data ? failure->data->message
+                                     : ticketText("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
+                                           "Something went wrong. Please try again."));
+        redraw();
+    }
+}
+
+void QrCodeScannerScreen::showValidation(const ScanTicketResponseModel& answer)
+{
+    MessageHost* host = MessageHost::of(this);
+    if (!host)
+        return;
+    const QString details = resultDetails(answer, AppLocalizations::of().languageCode());
+    QString text = QStringLiteral("<b>") + answer.message.toHtmlEscaped() + QStringLiteral("</b>");
+    if (!details.isEmpty())
+        text += QStringLiteral("<br>") + details.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    CustomSnackBarSettings settings;
+    settings.text = text;
+    settings.backgroundColor = QColor::fromRgba(0xFF4CAF50);
+    settings.behavior = SnackBarBehavior::floating;
+    settings.duration = 30s;
+    settings.dismissDirection = DismissDirection::horizontal;
+    QPointer<MessageHost> owner(host);
+    settings.action = SnackBarAction{QStringLiteral("OK"), [owner] {
+                                         if (owner)
+                                             owner->removeCurrentSnackBar();
+                                     },
+                                     kBrand};
+    host->removeCurrentSnackBar();
+    auto* bar = new CustomSnackBar(std::move(settings), this);
+    bar->setObjectName(QStringLiteral("ticketValidatedBar"));
+    host->showSnackBar(bar);
+}
+
+QCoro::Task<> QrCodeScannerScreen::stopLater()
+{
+    QPointer<QrCodeScannerScreen> self(this);
+    Clock& clock = m_clock;
+    co_await clock.sleep(1500ms);
+    if (self)
+        self->_stopScanner();
+}
+
+QCoro::Task<> QrCodeScannerScreen::startLater()
+{
+    QPointer<QrCodeScannerScreen> self(this);
+    Clock& clock = m_clock;
+    co_await clock.sleep(2500ms);
+    if (self && !(self->m_camera && self->m_camera->isRunning()))
+        self->_startScanner();
+}
+
+void QrCodeScannerScreen::redraw()
+{
+    const bool hasCamera = m_camera != nullptr;
+    const QString error = hasCamera ? m_camera->error() : ticketText("Aucune caméra disponible sur cet appareil. Saisissez le code du ticket.",
+                                                             "No camera available on this device. Type the ticket code.");
+    m_cameraArea->setCurrentIndex(error.isEmpty() ? 0 : 1);
+    m_cameraError->setText(error);
+    const bool running = hasCamera && m_camera->isRunning();
+    m_overlay->setVisible(hasCamera && error.isEmpty() && running && m_camera->isInitialized() && m_cameraView
+                          && !m_cameraView->size().isEmpty());
+    m_torch->setEnabled(running);
+    m_switch->setEnabled(running);
+    m_startStop->setEnabled(hasCamera && error.isEmpty());
+    m_startStop->setText(running ? QStringLiteral("\u25A0") : QStringLiteral("\u25B6"));
+    m_startStop->setToolTip(running ? ticketText("Arrêter", "Stop") : ticketText("Démarrer", "Start"));
+    m_validateScan->setVisible(m_isTicket);
+    m_validateSpace->setVisible(!m_isTicket);
+    m_validateScan->setEnabled(!m_verifying);
+    m_validateTyped->setEnabled(!m_verifying);
+}
+
+void QrCodeScannerScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    QWidget* page = m_cameraArea->widget(0);
+    const QPoint centre = page->mapFrom(this, rect().center()) - QPoint(0, kScanAboveCentre);
+    const QRect window(centre.x() - kScanSide / 2, centre.y() - kScanSide / 2, kScanSide, kScanSide);
+    m_overlay->setGeometry(page->rect());
+    static_cast<ScanWindowOverlay*>(m_overlay)->setWindow(window);
+    if (m_camera && m_cameraView)
+        m_camera->setScanWindow(QRect(m_cameraView->mapFrom(page, window.topLeft()), window.size()));
+}
+
+void QrCodeScannerScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void QrCodeScannerScreen::retranslate()
+{
+    m_field->setPlaceholderText(ticketText("Réference", "Reference"));
+    m_validateTyped->setToolTip(ticketText("Valider", "Validate"));
+    m_validateScan->setToolTip(ticketText("Valider", "Validate"));
+    m_torch->setToolTip(ticketText("Lampe", "Torch"));
+    m_switch->setToolTip(ticketText("Changer de caméra", "Switch camera"));
+    redraw();
+}

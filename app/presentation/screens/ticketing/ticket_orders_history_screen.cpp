@@ -1,0 +1,320 @@
+#include "app/presentation/screens/ticketing/ticket_orders_history_screen.h"
+
+#include "app/config/app_localizations.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/bought_ticket_tile.h"
+#include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/pull_to_refresh.h"
+#include "app/presentation/components/record_list_model.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/tile_painting.h"
+#include "app/presentation/components/yes_dialog.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/ticketing/ticketing_sale_details_screen.h"
+#include "app/presentation/components/tile_list_view.h"
+#include "app/presentation/screens/ticketing/ticketing_widgets.h"
+#include "app/presentation/state/merchant_bloc.h"
+#include "app/utils/event_dates.h"
+#include "app/utils/globals.h"
+#include "app/utils/locale_format.h"
+#include "app/utils/now_source.h"
+#include "app/utils/unawaited.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
+constexpr int kSaleHeight = 64;
+constexpr int kRowSpacing = 5;
+
+QString saleTime(const TicketOrderHistoryModel& sale)
+{
+    return ticketSaleTimeText(sale.date, currentLocalDateTime().date(), QStringLiteral("yMMMd"), AppLocalizations::of().languageCode());
+}
+
+// One sale: the event name and a chevron; below, the time and the status in its colour.
+class TicketSaleDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const TicketOrderHistoryModel* sale = RecordListModel<TicketOrderHistoryModel>::recordAt(index);
+        if (!sale)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect card = option.rect.adjusted(4, 2, -4, -kRowSpacing - 2);
+        TilePainting::shadowedCard(*painter, card, option.palette.color(QPalette::Window), 15);
+        const QRect chevron(card.right() - 34, card.center().y() - 10, 20, 20);
+        painter->setPen(QPen(option.palette.color(QPalette::WindowText), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->drawPolyline(QPolygonF({QPointF(chevron.left() + 6, chevron.top() + 3), QPointF(chevron.right() - 6, chevron.center().y()),
+                                         QPointF(chevron.left() + 6, chevron.bottom() - 3)}));
+        const int left = card.left() + 14;
+        const int width = chevron.left() - 8 - left;
+        const QFont nameFont = TilePainting::font(option.font, 15, QFont::DemiBold);
+        painter->setFont(nameFont);
+        painter->drawText(QRect(left, card.top() + 8, width, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(nameFont).elidedText(sale->eventName, Qt::ElideRight, width));
+        const QFont smallFont = TilePainting::font(option.font, 13);
+        const QFontMetrics metrics(smallFont);
+        painter->setFont(smallFont);
+        const QString time = saleTime(*sale) + QLatin1Char(' ');
+        const int timeWidth = std::min(width, metrics.horizontalAdvance(time));
+        const QRect line(left, card.top() + 32, width, 20);
+        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(time, Qt::ElideRight, width));
+        painter->setPen(TicketOrdersHistoryScreen::statusColor(sale->code));
+        painter->drawText(line.adjusted(timeWidth, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(QLatin1Char('(') + sale->status + QLatin1Char(')'), Qt::ElideRight, width - timeWidth));
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return QSize(TilePainting::rowWidth(option), kSaleHeight + kRowSpacing);
+    }
+};
+
+} // namespace
+
+class TicketSaleListModel : public RecordListModel<TicketOrderHistoryModel> {
+public:
+    explicit TicketSaleListModel(QObject* parent)
+        : RecordListModel<TicketOrderHistoryModel>(
+              [](const TicketOrderHistoryModel& sale) {
+                  return sale.eventName + QStringLiteral(", ") + saleTime(sale) + QStringLiteral(" (") + sale.status + QLatin1Char(')');
+              },
+              parent)
+    {
+    }
+};
+
+TicketOrdersHistoryScreen::TicketOrdersHistoryScreen(QWidget* parent) : TicketOrdersHistoryScreen(Clock::system(), parent) {}
+
+TicketOrdersHistoryScreen::TicketOrdersHistoryScreen(Clock& clock, QWidget* parent) : QWidget(parent), m_clock(clock)
+{
+    setObjectName(QStringLiteral("ticketOrdersHistoryScreen"));
+    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
+        m_bloc = &registry->get<MerchantBloc>();
+    build();
+    if (m_bloc)
+        connect(m_bloc, &MerchantBloc::stateEmitted, this, &TicketOrdersHistoryScreen::onState);
+    QPointer<TicketOrdersHistoryScreen> self(this);
+    _refreshTimer = m_clock.every(300s, [self] {
+        if (self)
+            self->_getOrders();
+    });
+    unawaited(_hideBalance());
+    _getSales();
+}
+
+TicketOrdersHistoryScreen::~TicketOrdersHistoryScreen() = default;
+
+QColor TicketOrdersHistoryScreen::statusColor(const QString& code)
+{
+    return code == QStringLiteral("04") ? QColor::fromRgba(0xFFF44336) : QColor::fromRgba(0xFF4CAF50);
+}
+
+QString TicketOrdersHistoryScreen::balanceText(bool shown, const QString& language)
+{
+    if (!accountBalance)
+        return {};
+    if (!shown)
+        return QStringLiteral("******* FCFA");
+    return LocaleFormat::decimal(std::round(accountBalance->toDouble()), language, 0) + QStringLiteral(" F CFA");
+}
+
+void TicketOrdersHistoryScreen::build()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 8, 10, 8);
+    m_title = styledLabel(QStringLiteral("ticketHistoryTitle"), 20, QFont::Bold, {}, QStringLiteral("Brivo Dezidu"));
+    QToolButton* reload = ticketingReloadButton(QStringLiteral("reloadTicketHistoryButton"));
+    connect(reload, &QToolButton::clicked, this, &TicketOrdersHistoryScreen::_getOrders);
+    column->addWidget(customAppBar(this, {.title = m_title, .actions = {reload}, .showBackBtn = false, .isTransparent = true}));
+
+    auto* band = new QWidget;
+    band->setFixedHeight(60);
+    auto* bandColumn = new QVBoxLayout(band);
+    bandColumn->setContentsMargins(0, 0, 0, 0);
+    bandColumn->setSpacing(2);
+    m_balanceRow = new QWidget;
+    auto* balanceRow = new QHBoxLayout(m_balanceRow);
+    balanceRow->setContentsMargins(0, 0, 0, 0);
+    m_balance = styledLabel(QStringLiteral("ticketBalanceLabel"), 15, QFont::DemiBold);
+    m_eye = new QToolButton;
+    m_eye->setObjectName(QStringLiteral("ticketBalanceEyeButton"));
+    m_eye->setCursor(Qt::PointingHandCursor);
+    m_eye->setFixedSize(26, 26);
+    m_eye->setIconSize(QSize(16, 16));
+    m_eye->setStyleSheet(QStringLiteral("QToolButton { border-radius: 13px; background: white; border: none; }"));
+    connect(m_eye, &QToolButton::clicked, this, [this] {
+        m_balanceShown = !m_balanceShown;
+        redrawBalance();
+    });
+    balanceRow->addStretch(1);
+    balanceRow->addWidget(m_balance);
+    balanceRow->addWidget(m_eye);
+    balanceRow->addStretch(1);
+    bandColumn->addWidget(m_balanceRow);
+    m_tabs = new QTabBar;
+    m_tabs->setObjectName(QStringLiteral("ticketHistoryTabs"));
+    m_tabs->setExpanding(true);
+    m_tabs->setDrawBase(false);
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 6px 12px; border: none; border-bottom: 2px solid transparent;"
+                                         " background: transparent; }"
+                                         "QTabBar::tab:selected { border-bottom: 2px solid %1; font-weight: bold; }")
+                              .arg(kBrand.name()));
+    m_tabs->addTab(QString());
+    m_tabs->addTab(QString());
+    bandColumn->addWidget(m_tabs);
+    column->addWidget(band);
+
+    m_merchant = styledLabel(QStringLiteral("ticketHistoryMerchant"), 15, QFont::Bold);
+    m_merchant->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_merchant);
+    column->addSpacing(7);
+
+    m_salesList = tileListView(QStringLiteral("ticketSalesList"));
+    m_salesModel = new TicketSaleListModel(this);
+    m_salesList->setModel(m_salesModel);
+    m_salesList->setItemDelegate(new TicketSaleDelegate(m_salesList));
+    auto open = [this](const QModelIndex& index) {
+        if (const TicketOrderHistoryModel* sale = TicketSaleListModel::recordAt(index))
+            unawaited(openSale(*sale));
+    };
+    connect(m_salesList, &QListView::clicked, this, open);
+    connect(m_salesList, &QListView::activated, this, open);
+    m_scannedList = tileListView(QStringLiteral("scannedTicketsList"));
+    m_scannedModel = new BoughtTicketListModel(this);
+    m_scannedList->setModel(m_scannedModel);
+    m_scannedList->setItemDelegate(new BoughtTicketDelegate(m_scannedList, false));
+    m_salesPage = new TicketRequestPage(QStringLiteral("ticketSalesPage"), m_salesList, [this] { _getSales(); });
+    m_scannedPage = new TicketRequestPage(QStringLiteral("scannedTicketsPage"), m_scannedList, [this] { _getTickets(); });
+    new PullToRefresh({m_salesList}, [this] { _getSales(); }, this);
+    new PullToRefresh({m_scannedList}, [this] { _getTickets(); }, this);
+    m_pages = new QStackedWidget;
+    m_pages->addWidget(m_salesPage);
+    m_pages->addWidget(m_scannedPage);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
+        m_pages->setCurrentIndex(tab);
+        if (tab == 1 && !m_scannedRequested)
+            _getTickets();
+    });
+    column->addWidget(m_pages, 1);
+    retranslate();
+}
+
+void TicketOrdersHistoryScreen::_getOrders()
+{
+    _getSales();
+    _getTickets();
+}
+
+void TicketOrdersHistoryScreen::_getSales()
+{
+    if (m_bloc)
+        m_bloc->add(GetTicketsSalesEvent());
+}
+
+void TicketOrdersHistoryScreen::_getTickets()
+{
+    m_scannedRequested = true;
+    if (m_bloc)
+        m_bloc->add(GetScannedTicketsEvent());
+}
+
+QCoro::Task<> TicketOrdersHistoryScreen::_hideBalance()
+{
+    QPointer<TicketOrdersHistoryScreen> self(this);
+    Clock& clock = m_clock;
+    co_await clock.sleep(20s);
+    if (!self)
+        co_return;
+    self->m_balanceShown = false;
+    self->redrawBalance();
+}
+
+void TicketOrdersHistoryScreen::onState(const MerchantStatePtr& state)
+{
+    if (const auto* sales = showRequestState<GetTicketsSalesKind>(m_salesPage, state)) {
+        m_salesModel->setRecords(*sales);
+        m_salesPage->setShown(sales->empty() ? TicketRequestPage::empty : TicketRequestPage::content);
+    }
+    if (const auto* tickets = showRequestState<GetScannedTicketsKind>(m_scannedPage, state)) {
+        m_scannedModel->setRecords(*tickets);
+        m_scannedPage->setShown(tickets->empty() ? TicketRequestPage::empty : TicketRequestPage::content);
+    }
+    redrawBalance();
+}
+
+QCoro::Task<> TicketOrdersHistoryScreen::openSale(TicketOrderHistoryModel sale)
+{
+    QPointer<TicketOrdersHistoryScreen> self(this);
+    if (sale.code == QStringLiteral("03") || sale.code == QStringLiteral("04")) {
+        const bool pending = sale.code == QStringLiteral("03");
+        const std::optional<QString>& setting = pending ? ticketPurchasePendingMessage : ticketPurchaseErrorMessage;
+        QString message;
+        if (setting)
+            message = *setting;
+        else if (pending)
+            message = ticketText("La validation de l'achat est en cours, veuillez attendre qu'elle soit terminée.",
+                          "Purchase validation is in progress, please wait for it to complete.");
+        else
+            message = ticketText("L'achat n'a pas abouti. Un problème est survenu lors de la validation du paiement.",
+                          "Purchase was not successfull. There was a problem while validating the payment.");
+        co_await yesDialog(this, message, QStringLiteral("Information"));
+        co_return;
+    }
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    co_await navigator->push(new TicketingSaleDetailsScreen(sale));
+    if (self)
+        self->_getSales();
+}
+
+void TicketOrdersHistoryScreen::redrawBalance()
+{
+    const QString language = AppLocalizations::of().languageCode();
+    m_balanceRow->setVisible(accountBalance.has_value());
+    m_balance->setText(balanceText(m_balanceShown, language));
+    m_eye->setIcon(paintedIcon(m_balanceShown ? PaintedIcon::visibilityOff : PaintedIcon::visibility, kBrand, 16));
+    QString merchant;
+    if (currentAuth)
+        merchant = currentAuth->beneficiaryName.value_or(QString()) + QStringLiteral(" (") + currentAuth->address.value_or(QString())
+                   + QLatin1Char(')');
+    m_merchant->setText(merchant);
+    m_merchant->setVisible(currentAuth.has_value());
+}
+
+void TicketOrdersHistoryScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void TicketOrdersHistoryScreen::retranslate()
+{
+    m_tabs->setTabText(0, ticketText("Tickets vendus", "Sold tickets"));
+    m_tabs->setTabText(1, ticketText("Tickets scannés", "Scanned tickets"));
+    m_eye->setToolTip(ticketText("Afficher le solde", "Show the balance"));
+    redrawBalance();
+    m_salesList->viewport()->update();
+}

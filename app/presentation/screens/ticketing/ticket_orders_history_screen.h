@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/data/models/ticketing/ticket_order_history_model.h"
+#include "app/presentation/state/merchant_state.h"
+#include "app/utils/clock.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class MerchantBloc;
+class QLabel;
+class QListView;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class TicketRequestPage;
+class TicketSaleListModel;
+class BoughtTicketListModel;
+
+// The history tab of event merchants: the balance (hidden at first, shown by the eye button,
+// hidden again 20 s after the screen starts), and two pages, the ticket sales and the tickets
+// validated at the entrance. Both lists reload every 300 s while the screen exists and from the
+// reload button. A validated sale opens its tickets; a pending ("03") or failed ("04") one
+// explains in a dialog why it cannot.
+class TicketOrdersHistoryScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit TicketOrdersHistoryScreen(QWidget* parent = nullptr);
+    TicketOrdersHistoryScreen(Clock& clock, QWidget* parent = nullptr);
+    ~TicketOrdersHistoryScreen() override;
+
+    // Red for a failed sale ("04"), green otherwise.
+    static QColor statusColor(const QString& code);
+    // "2 500 F CFA" shown, "******* FCFA" hidden; empty without a known balance.
+    static QString balanceText(bool shown, const QString& language);
+
+    bool isBalanceShown() const { return m_balanceShown; }
+    void _getOrders();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void build();
+    void onState(const MerchantStatePtr& state);
+    void redrawBalance();
+    void retranslate();
+    void _getSales();
+    void _getTickets();
+    QCoro::Task<> _hideBalance();
+    QCoro::Task<> openSale(TicketOrderHistoryModel sale);
+
+    Clock& m_clock;
+    MerchantBloc* m_bloc = nullptr;
+    std::unique_ptr<PeriodicTimer> _refreshTimer;
+    bool m_balanceShown = false;
+    bool m_scannedRequested = false;
+
+    QLabel* m_title = nullptr;
+    QLabel* m_balance = nullptr;
+    QToolButton* m_eye = nullptr;
+    QWidget* m_balanceRow = nullptr;
+    QTabBar* m_tabs = nullptr;
+    QLabel* m_merchant = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    TicketRequestPage* m_salesPage = nullptr;
+    TicketRequestPage* m_scannedPage = nullptr;
+    QListView* m_salesList = nullptr;
+    QListView* m_scannedList = nullptr;
+    TicketSaleListModel* m_salesModel = nullptr;
+    BoughtTicketListModel* m_scannedModel = nullptr;
+};

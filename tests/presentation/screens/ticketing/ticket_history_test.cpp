@@ -1,0 +1,311 @@
+// The ticket history and a sale's tickets through the real screens against the test backend:
+// the two pages, the pending and failed dialogs, the balance mask and the refresh on the test's
+// clock; the prints of a sale on a serial pseudo-terminal and the shared QR picture read back
+// with zxing-cpp.
+#include "app/presentation/screens/ticketing/ticket_orders_history_screen.h"
+#include "app/presentation/screens/ticketing/ticketing_sale_details_screen.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
+#include "app/main/my_app.h"
+#include "app/presentation/components/bought_ticket_tile.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/ticketing/ticketing_widgets.h"
+#include "app/utils/globals.h"
+#include "app/utils/now_source.h"
+#include "platform/share_sheet.h"
+#include "support/app_root.h"
+#include "support/backend_fixture.h"
+#include "support/manual_clock.h"
+#include "support/named_child.h"
+#include "support/qr_decode.h"
+#include "support/screenshots.h"
+#include "support/share_fakes.h"
+#include "support/socat_pty_pair.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QListView>
+#include <QTabBar>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kSales = QStringLiteral("https://tg.merchant-backend.test/api/BeneficiarySales/");
+const QDateTime kNow(QDate(2026, 12, 15), QTime(16, 0));
+
+const char* kSalesList = R"([
+ {"eventTicketSaleId":"S-1","eventId":"EV-1","beneficiaryName":"Chez Ama","eventName":"Nuit du Jazz","reference":"R1",
+  "status":"Validée","code":"01","date":"2026-12-15T14:05:00"},
+ {"eventTicketSaleId":"S-2","eventId":"EV-1","beneficiaryName":"Chez Ama","eventName":"Nuit du Jazz","reference":"R2",
+  "status":"Echouée","code":"04","date":"2026-12-10T09:00:00"},
+ {"eventTicketSaleId":"S-3","eventId":"EV-1","beneficiaryName":"Chez Ama","eventName":"Festival","reference":"R3",
+  "status":"En attente","code":"03","date":"2026-12-11T09:00:00"}])";
+
+QString ticketJson(const QString& reference, bool located = true)
+{
+    return QStringLiteral(R"({"name":"Standard","eventName":"Nuit du Jazz","eventDateStart":"2026-12-20T20:00:00",)"
+                          R"("eventDateEnd":"2026-12-21T02:00:00","date":"2026-12-15T09:30:00","reference":"%1","status":"Validé",)"
+                          R"("quantity":2,"sellingprice":5000,"ticketAmount":0,"saleStatus":"01"%2})")
+        .arg(reference, located ? QStringLiteral(R"(,"locationLat":6.13,"locationLong":1.22)") : QString());
+}
+
+QByteArray detailJson(const QStringList& tickets)
+{
+    return QStringLiteral(R"({"salesEventTickets":[%1],"eventTicketSalestatusHistories":[],"totalAmount":15000})")
+        .arg(tickets.join(QLatin1Char(',')))
+        .toUtf8();
+}
+
+TicketOrderHistoryModel saleOf(const char* id, const char* date)
+{
+    TicketOrderHistoryModel sale;
+    sale.eventTicketSaleId = QString::fromLatin1(id);
+    sale.code = QStringLiteral("01");
+    sale.date = QString::fromLatin1(date);
+    return sale;
+}
+
+class TicketHistoryTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        signIn();
+        currentAuth->login = QStringLiteral("caisse1");
+        currentAuth->beneficiaryName = QStringLiteral("Chez Ama");
+        currentAuth->address = QStringLiteral("Lomé");
+        setNowSource([] { return kNow; });
+        backend->on("GET", kSales + "GetAllSalesByDescDate").reply(200, kSalesList);
+        backend->on("GET", kSales + "GetAllTicketValidated").reply(200, "[" + ticketJson("V-1").toUtf8() + "]");
+        backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-1")
+            .reply(200, detailJson({ticketJson("TK-1"), ticketJson("TK-2"), ticketJson("TK-3", false)}));
+        platform::ShareSheet::setCurrent(&sheet);
+        ASSERT_TRUE(line.isReady());
+        QCoro::waitFor(LocalStorage(StorageKeys::winBtComPort).setData(line.sendEnd()));
+        root = makeAppRoot(network);
+        root->resize(1200, 700);
+        root->show();
+    }
+    void TearDown() override
+    {
+        root.reset();
+        platform::ShareSheet::setCurrent(nullptr);
+        setNowSource({});
+        accountBalance.reset();
+        ticketPurchasePendingMessage.reset();
+        AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+        BackendTest::TearDown();
+    }
+
+    TicketOrdersHistoryScreen* openHistory()
+    {
+        auto* screen = new TicketOrdersHistoryScreen(clock);
+        root->navigator().pushAndRemoveAll(screen);
+        return screen;
+    }
+    TicketingSaleDetailsScreen* openDetails(const TicketOrderHistoryModel& sale)
+    {
+        auto* screen = new TicketingSaleDetailsScreen(sale);
+        root->navigator().pushAndRemoveAll(screen);
+        return screen;
+    }
+    int requestsTo(const char* path) const
+    {
+        return int(std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [&](const RecordedRequest& r) { return r.address.endsWith(QString::fromLatin1(path)); }));
+    }
+    void clickRow(QListView* list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    }
+    QWidget* dialog(const char* name) const { return root->findChild<QWidget*>(QString::fromLatin1(name)); }
+    QString dialogText() const
+    {
+        QStringList texts;
+        if (QWidget* box = dialog("yesDialog"))
+            for (QLabel* label : box->findChildren<QLabel*>())
+                texts << label->text();
+        return texts.join(QLatin1Char('|'));
+    }
+
+    ManualClock clock;
+    SocatPtyPair line;
+    SimulatedNetwork network;
+    std::unique_ptr<MyApp> root;
+    RecordingShareSheet sheet;
+};
+
+} // namespace
+
+TEST_F(TicketHistoryTest, SalesOpenOnlyWhenValidatedAndTheirDetailsReloadTheListOnClose)
+{
+    backend->on("GET", kSales + "GetAllSalesByDescDate").reply(200, "[]");
+    TicketOrdersHistoryScreen* screen = openHistory();
+    auto* salesPage = child<TicketRequestPage>(screen, "ticketSalesPage");
+    ASSERT_TRUE(waitUntil([&] { return salesPage->shown() == TicketRequestPage::empty; }));
+    EXPECT_EQ(child<QLabel>(screen, "ticketSalesPageEmpty")->text(), QStringLiteral("Aucun ticket trouvé"));
+    EXPECT_EQ(child<QLabel>(screen, "ticketHistoryMerchant")->text(), QStringLiteral("Chez Ama (Lomé)"));
+    EXPECT_EQ(requestsTo("GetAllTicketValidated"), 0) << "the scanned page asks when first shown";
+
+    backend->on("GET", kSales + "GetAllSalesByDescDate").reply(200, kSalesList);
+    QTest::mouseClick(child<QAbstractButton>(screen, "reloadTicketHistoryButton"), Qt::LeftButton);
+    auto* list = child<QListView>(screen, "ticketSalesList");
+    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 3 && salesPage->shown() == TicketRequestPage::content; }));
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("Nuit du Jazz, Aujourd'hui à 14:05 (Validée)"));
+    EXPECT_EQ(TicketOrdersHistoryScreen::statusColor(QStringLiteral("04")), QColor::fromRgba(0xFFF44336));
+    EXPECT_EQ(TicketOrdersHistoryScreen::statusColor(QStringLiteral("03")), QColor::fromRgba(0xFF4CAF50));
+
+    // "04" and "03" explain in a dialog and open nothing; the built-in text without a setting.
+    struct Case {
+        int row;
+        std::optional<QString> setting;
+        QString text;
+    } cases[] = {
+        {1, {}, QStringLiteral("L'achat n'a pas abouti. Un problème est survenu lors de la validation du paiement.")},
+        {2, {}, QStringLiteral("La validation de l'achat est en cours, veuillez attendre qu'elle soit terminée.")},
+        {2, QStringLiteral("Paiement en cours de vérification"), QStringLiteral("Paiement en cours de vérification")},
+    };
+    for (const Case& c : cases) {
+        ticketPurchasePendingMessage = c.setting;
+        clickRow(list, c.row);
+        ASSERT_TRUE(waitUntil([&] { return dialog("yesDialog") != nullptr; })) << c.row;
+        EXPECT_TRUE(dialogText().contains(c.text)) << dialogText().toStdString();
+        EXPECT_TRUE(dialogText().contains(QStringLiteral("Information")));
+        QTest::mouseClick(child<QAbstractButton>(dialog("yesDialog"), "yesDialogOk"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return dialog("yesDialog") == nullptr; }));
+        EXPECT_EQ(root->navigator().depth(), 1);
+    }
+
+    clickRow(list, 0);
+    TicketingSaleDetailsScreen* details = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (details = root->findChild<TicketingSaleDetailsScreen*>()) && details->tickets().size() == 3; }));
+    const int before = requestsTo("GetAllSalesByDescDate");
+    root->navigator().maybePop();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GetAllSalesByDescDate") == before + 1; }));
+}
+
+TEST_F(TicketHistoryTest, TheBalanceHidesAfterTwentySecondsAndBothListsReloadEveryFiveMinutes)
+{
+    accountBalance = rec::Number(2499.6);
+    TicketOrdersHistoryScreen* screen = openHistory();
+    auto* balance = child<QLabel>(screen, "ticketBalanceLabel");
+    EXPECT_EQ(balance->text(), QStringLiteral("******* FCFA"));
+    QTest::mouseClick(child<QAbstractButton>(screen, "ticketBalanceEyeButton"), Qt::LeftButton);
+    EXPECT_EQ(balance->text(), QStringLiteral("2\u202F500 F CFA"));
+    clock.advance(20s);
+    EXPECT_EQ(balance->text(), QStringLiteral("******* FCFA"));
+
+    // The scanned page: plain tiles that open nothing.
+    child<QTabBar>(screen, "ticketHistoryTabs")->setCurrentIndex(1);
+    auto* scanned = child<QListView>(screen, "scannedTicketsList");
+    ASSERT_TRUE(waitUntil([&] { return scanned->model()->rowCount() == 1 && scanned->isVisible(); }));
+    clickRow(scanned, 0);
+    QTest::qWait(100);
+    EXPECT_EQ(dialog("boughtTicketQrDialog"), nullptr);
+
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GetAllSalesByDescDate") == 1 && requestsTo("GetAllTicketValidated") == 1; }));
+    clock.advance(280s);
+    clock.advance(20s);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GetAllSalesByDescDate") == 2 && requestsTo("GetAllTicketValidated") == 2; }));
+}
+
+TEST_F(TicketHistoryTest, TheTileShowsItsAmountAndTheDetailsPrintAllOrOneTicket)
+{
+    const auto ticket = TicketOrderDetailItemModel::fromMap(rec::Json::parse(ticketJson("TK-1").toStdString()));
+    EXPECT_EQ(BoughtTicketTile::amountText(ticket), QStringLiteral("5000 XOF (× 2)"));
+    EXPECT_EQ(TicketingSaleDetailsScreen::titleText(saleOf("S-1", "2026-12-15T09:30:00"), kNow.date(), QStringLiteral("fr")),
+              QStringLiteral("Tickets (Aujourd'hui à 09:30)"));
+    EXPECT_EQ(TicketingSaleDetailsScreen::titleText(saleOf("S-1", "2026-12-01T09:30:00"), kNow.date(), QStringLiteral("fr")),
+              QStringLiteral("Tickets (01/12/2026 09:30)"));
+
+    TicketingSaleDetailsScreen* screen = openDetails(saleOf("S-1", "2026-12-15T09:30:00"));
+    auto* list = child<QListView>(screen, "saleTicketsList");
+    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 3 && list->isVisible(); }));
+    {
+        PtyReader reader(line);
+        QTest::mouseClick(child<QAbstractButton>(screen, "printAllTicketsButton"), Qt::LeftButton);
+        QTest::qWait(1200);
+        const QByteArray printed = reader.takeEverythingSent();
+        EXPECT_FALSE(printed.startsWith("\x1B\x4D\x01")) << "layout B is in font A";
+        EXPECT_EQ(printed.count("Vendu le: "), 3);
+        EXPECT_EQ(printed.count("Powered by: Tessaly"), 1);
+        EXPECT_EQ(qr_decode::bitImages(printed).size(), 3u);
+    }
+    {
+        PtyReader reader(line);
+        clickRow(list, 1);
+        ASSERT_TRUE(waitUntil([&] { return dialog("boughtTicketQrDialog") != nullptr; }));
+        QTest::mouseClick(child<QAbstractButton>(dialog("boughtTicketQrDialog"), "qrDialogPrintButton"), Qt::LeftButton);
+        QTest::qWait(1200);
+        const QByteArray printed = reader.takeEverythingSent();
+        EXPECT_TRUE(printed.startsWith("\x1B\x4D\x01")) << "layout A is in font B";
+        const std::vector<QImage> codes = qr_decode::bitImages(printed);
+        ASSERT_EQ(codes.size(), 1u);
+        EXPECT_EQ(qr_decode::text(codes[0]), QStringLiteral("TK-2"));
+    }
+
+    // Share: the picture reads as the reference; the link carries the place (0.0,0.0 when none).
+    for (int row : {0, 2}) {
+        sheet.shared.clear();
+        sheet.pictures.clear();
+        clickRow(list, row);
+        ASSERT_TRUE(waitUntil([&] { return dialog("boughtTicketQrDialog") != nullptr; }));
+        QTest::mouseClick(child<QAbstractButton>(dialog("boughtTicketQrDialog"), "qrDialogShareButton"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !sheet.shared.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return dialog("boughtTicketQrDialog") == nullptr; }));
+        const platform::ShareRequest& shared = sheet.shared.front();
+        EXPECT_EQ(shared.mimeType, QStringLiteral("image/png"));
+        ASSERT_EQ(sheet.pictures.size(), 1);
+        EXPECT_EQ(sheet.pictures[0].size(), QSize(264, 264));
+        EXPECT_EQ(qr_decode::text(sheet.pictures[0]), row == 0 ? QStringLiteral("TK-1") : QStringLiteral("TK-3"));
+        EXPECT_TRUE(shared.text.startsWith(QStringLiteral("*Standard*\n\nSalut, utilises ce code QR pour participer à l'événement.\n")));
+        EXPECT_TRUE(shared.text.endsWith(row == 0 ? QStringLiteral("/maps/search/?api=1&query=6.13,1.22")
+                                                  : QStringLiteral("/maps/search/?api=1&query=0,0")))
+            << shared.text.toStdString();
+    }
+
+    // A sale without tickets prints nothing.
+    backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-9").reply(200, detailJson({}));
+    screen = openDetails(saleOf("S-9", "2026-12-15T09:30:00"));
+    ASSERT_TRUE(waitUntil([&] { return child<TicketRequestPage>(screen, "saleTicketsPage")->shown() == TicketRequestPage::content; }));
+    PtyReader reader(line);
+    QTest::mouseClick(child<QAbstractButton>(screen, "printAllTicketsButton"), Qt::LeftButton);
+    QTest::qWait(500);
+    EXPECT_TRUE(reader.takeEverythingSent().isEmpty());
+}
+
+TEST_F(TicketHistoryTest, Screenshots)
+{
+    accountBalance = rec::Number(2499.6);
+    for (const char* language : {"fr", "en"}) {
+        AppLocalizations::setActiveLanguage(QString::fromLatin1(language));
+        QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QString::fromLatin1(language)));
+        root.reset();
+        root = makeAppRoot(network);
+        root->show();
+        const QString suffix = QString::fromLatin1(language);
+        TicketOrdersHistoryScreen* screen = openHistory();
+        QTest::mouseClick(child<QAbstractButton>(screen, "ticketBalanceEyeButton"), Qt::LeftButton);
+        auto* list = child<QListView>(screen, "ticketSalesList");
+        ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 3 && list->isVisible(); }));
+        saveScreenshots(*root, QStringLiteral("ticket_history_sales_") + suffix);
+        child<QTabBar>(screen, "ticketHistoryTabs")->setCurrentIndex(1);
+        ASSERT_TRUE(waitUntil([&] { return child<QListView>(screen, "scannedTicketsList")->model()->rowCount() == 1; }));
+        saveScreenshots(*root, QStringLiteral("ticket_history_scanned_") + suffix);
+        TicketingSaleDetailsScreen* details = openDetails(saleOf("S-1", "2026-12-15T09:30:00"));
+        auto* tickets = child<QListView>(details, "saleTicketsList");
+        ASSERT_TRUE(waitUntil([&] { return tickets->model()->rowCount() == 3 && tickets->isVisible(); }));
+        saveScreenshots(*root, QStringLiteral("ticket_sale_details_") + suffix);
+        clickRow(tickets, 0);
+        ASSERT_TRUE(waitUntil([&] { return dialog("boughtTicketQrDialog") != nullptr; }));
+        QTest::qWait(300);
+        saveScreenshots(*root, QStringLiteral("ticket_qr_dialog_") + suffix);
+        root->navigator().maybePop();
+    }
+    QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("fr")));
+}
