@@ -5,6 +5,7 @@
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/presentation/navigation/navigator.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,7 +38,7 @@ TitledSheet::TitledSheet(const QString& objectName, const QString& title, QWidge
     setObjectName(objectName);
     setTitle(title);
     m_close->setObjectName(objectName + QStringLiteral("Close"));
-    m_close->setIcon(shellIcon(ShellIcon::close, palette().color(QPalette::WindowText), 22));
+    paintCloseIcon();
     m_close->setIconSize(QSize(22, 22));
     m_close->setAutoRaise(true);
     m_close->setCursor(Qt::PointingHandCursor);
@@ -92,6 +93,18 @@ void TitledSheet::close(const QVariant& result)
 {
     if (Navigator* navigator = Navigator::of(this))
         navigator->popRoute(this, result);
+}
+
+void TitledSheet::paintCloseIcon()
+{
+    m_close->setIcon(shellIcon(ShellIcon::close, palette().color(QPalette::WindowText), 22));
+}
+
+void TitledSheet::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        paintCloseIcon();
+    QWidget::changeEvent(event);
 }
 
 void TitledSheet::paintEvent(QPaintEvent*)

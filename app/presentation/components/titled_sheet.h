@@ -32,9 +32,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     int preferredHeight() const;
+    void paintCloseIcon();
 
     QLabel* m_title;
     QToolButton* m_close;

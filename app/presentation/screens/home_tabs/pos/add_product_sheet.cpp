@@ -4,12 +4,14 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/toggle_switch.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/home_tabs/pos/create_item_screen.h"
+#include "app/presentation/screens/home_tabs/pos/management_tile.h"
 #include "app/presentation/screens/home_tabs/pos/unit_picker_sheet.h"
 #include "app/presentation/screens/other_screens/pos/catalogue_messages.h"
 #include "app/utils/globals.h"
@@ -19,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -50,7 +53,7 @@ std::optional<double> readNumber(const QString& text)
 }
 
 const QString kUnitBoxStyle = QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border: 1px solid rgba(128,128,128,0.5);"
-                                             " border-radius: 8px; }");
+                                             " border-radius: 8px; background: transparent; }");
 
 QString noneText()
 {
@@ -166,11 +169,24 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     m_unitBox->setObjectName(QStringLiteral("addProductUnit"));
     m_unitBox->setMinimumHeight(44);
     m_unitBox->setCursor(Qt::PointingHandCursor);
+    m_unitBox->setIcon(iconFromPainter(20, [](QPainter& p, const QRectF& box) {
+        ManagementTile::paintSymbol(p, ManagementIcon::ruler, box, QColor(130, 130, 130));
+    }));
+    m_unitBox->setIconSize(QSize(20, 20));
     connect(m_unitBox, &QPushButton::clicked, this, [this] { unawaited(pickUnit()); });
     m_unitDecimal->setEnabled(false);
     auto* infoRow = new QHBoxLayout(m_unitInfo);
     infoRow->setContentsMargins(0, 0, 0, 0);
-    infoRow->addWidget(styledLabel(QStringLiteral("addProductUnitInfoIcon"), 14, QFont::Bold, appColor, QStringLiteral("ⓘ")));
+    auto* infoIcon = new QLabel;
+    infoIcon->setObjectName(QStringLiteral("addProductUnitInfoIcon"));
+    infoIcon->setPixmap(iconFromPainter(16, [](QPainter& p, const QRectF& box) {
+                            p.setRenderHint(QPainter::Antialiasing);
+                            p.setPen(QPen(appColor, 1.4));
+                            p.drawEllipse(box.adjusted(1, 1, -1, -1));
+                            p.drawLine(QPointF(box.center().x(), box.top() + 7), QPointF(box.center().x(), box.bottom() - 4));
+                            p.drawPoint(QPointF(box.center().x(), box.top() + 4.5));
+                        }).pixmap(16, 16));
+    infoRow->addWidget(infoIcon);
     infoRow->addWidget(m_unitInfoText, 1);
     infoRow->addWidget(m_unitDecimal);
 
@@ -254,10 +270,9 @@ void AddProductSheet::showState()
 
     if (values.unitId) {
         const QString code = values.unitCode.value_or(QString());
-        m_unitBox->setText(QStringLiteral("📏  ") + values.unitLabel.value_or(QString())
-                           + (code.isEmpty() ? QString() : QStringLiteral(" (") + code + QLatin1Char(')')));
+        m_unitBox->setText(values.unitLabel.value_or(QString()) + (code.isEmpty() ? QString() : QStringLiteral(" (") + code + QLatin1Char(')')));
     } else {
-        m_unitBox->setText(QStringLiteral("📏  Aucune unité"));
+        m_unitBox->setText(QStringLiteral("Aucune unité"));
     }
     m_unitBox->setStyleSheet(kUnitBoxStyle + (values.unitId ? QString() : QStringLiteral("QPushButton { color: gray; }")));
     m_unitInfo->setVisible(values.unitId.has_value());

@@ -30,7 +30,7 @@ struct TileSpec {
 
 const std::array<TileSpec, 6> kTiles{{
     {ManagementScreen::customers, "managementCustomersTile", "CustomersManagementScreen", "Client", "Customer", 0xFF2A7ADC, ManagementIcon::people},
-    {ManagementScreen::products, "managementProductsTile", "ProductsManagementScreen", "Produits", "Products", 0xFFDC5D2A, ManagementIcon::storageBox},
+    {ManagementScreen::products, "managementProductsTile", "ProductsManagementScreen", "Produits", "Produits", 0xFFDC5D2A, ManagementIcon::storageBox},
     {ManagementScreen::packages, "managementPackagesTile", "PackagesManagementScreen", "Packages", "Packages", 0xFF2AB87A, ManagementIcon::disc},
     {ManagementScreen::servicePackages, "managementServicePackagesTile", "ServicePackagesManagementScreen", "Packages de service",
      "Packages de service", 0xFF16A596, ManagementIcon::spa},

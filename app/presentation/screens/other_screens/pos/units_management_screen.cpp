@@ -73,7 +73,7 @@ UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
     setObjectName(QStringLiteral("unitsManagementScreen"));
     auto* refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("unitsRefresh"));
-    refresh->setIcon(paintedIcon(PaintedIcon::refresh, palette().color(QPalette::WindowText), 24));
+    refresh->setIcon(paintedIcon(PaintedIcon::refresh, appColor, 24));
     refresh->setIconSize(QSize(24, 24));
     refresh->setAutoRaise(true);
     refresh->setCursor(Qt::PointingHandCursor);
