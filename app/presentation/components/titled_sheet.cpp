@@ -72,7 +72,7 @@ void TitledSheet::setTitle(const QString& title)
 
 int TitledSheet::preferredHeight() const
 {
-    return kTopMargin + kTitleRowHeight + 6 + m_body->sizeHint().height() + kBottomMargin;
+    return kTopMargin + kTitleRowHeight + 6 + std::max(m_body->sizeHint().height(), m_body->minimumHeight()) + kBottomMargin;
 }
 
 QCoro::Task<QVariant> TitledSheet::open(QWidget* context, TitledSheet* sheet)

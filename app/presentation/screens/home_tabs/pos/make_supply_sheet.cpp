@@ -91,6 +91,10 @@ MakeSupplySheet::MakeSupplySheet(CreateItemScreen* tab, QWidget* parent)
     column->addWidget(m_noProduct);
     column->addWidget(m_quantity);
     addCreateButton();
+    // Room for the product and quantity fields that show once a category and a product are chosen.
+    const int spacing = column->spacing();
+    content()->parentWidget()->setMinimumHeight(m_category->sizeHint().height() + m_product->sizeHint().height()
+                                                 + m_quantity->sizeHint().height() + createButton()->height() + 6 * spacing);
     connect(tab, &CreateItemScreen::stateChanged, this, &MakeSupplySheet::showState);
     showState();
 }
