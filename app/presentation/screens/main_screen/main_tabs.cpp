@@ -1,6 +1,7 @@
 #include "app/presentation/screens/main_screen/main_tabs.h"
 
 #include "app/config/app_localizations.h"
+#include "app/presentation/screens/home_tabs/pos/create_item_screen.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
 
@@ -9,14 +10,8 @@ MainTabRoles currentTabRoles()
     MainTabRoles roles;
     roles.isCashier = currentAuth && currentAuth->isCashierMode.value_or(false)
                    && tpeRoleFromString(currentAuth->tpeRole) == TpeRole::Caissier;
-    roles.showCreateItemTab = createItemHasVisibleActions();
+    roles.showCreateItemTab = CreateItemScreen::hasVisibleActions();
     return roles;
-}
-
-bool createItemHasVisibleActions()
-{
-    return can(QStringLiteral("MOB.Catalog.Dezidu")) || hasModule(QStringLiteral("CRM"))
-        || can(QStringLiteral("MOB.Customer.Create")) || can(QStringLiteral("MOB.Finance.Create"));
 }
 
 std::vector<MainTab> mainTabs(BeneficiaryType module, const MainTabRoles& roles)

@@ -43,9 +43,6 @@ struct MainTabRoles {
 
 // The session's roles as they are now.
 MainTabRoles currentTabRoles();
-// Whether the create tab would show at least one action: catalogue management, the CRM module,
-// customer creation or finance operations.
-bool createItemHasVisibleActions();
 
 // The tabs of a module, in sidebar order, labels in the active language; the account tab is
 // always the last one.

@@ -4,6 +4,8 @@
 #include "app/presentation/screens/orders/orders_screen.h"
 #include "app/presentation/screens/home_tabs/account_screen/account_screen.h"
 #include "app/presentation/screens/home_tabs/pos/sale_history_screen.h"
+#include "app/presentation/screens/home_tabs/pos/pos_products_screen.h"
+#include "app/presentation/screens/home_tabs/pos/create_item_screen.h"
 #include "app/presentation/screens/products/products_screen.h"
 #include "app/presentation/screens/ticketing/qr_code_scanner_screen.h"
 #include "app/presentation/screens/ticketing/sell_tickets_screen.h"
@@ -26,6 +28,8 @@ const std::map<TabScreen, Factory>& builtInFactories()
         {TabScreen::statistics, [] { return new StatisticsScreen; }},
         {TabScreen::ticketOrdersHistory, [] { return new TicketOrdersHistoryScreen; }},
         {TabScreen::qrCodeScanner, [] { return new QrCodeScannerScreen; }},
+        {TabScreen::posProducts, [] { return new PosProductsScreen; }},
+        {TabScreen::createItem, [] { return new CreateItemScreen; }},
     };
     return factories;
 }

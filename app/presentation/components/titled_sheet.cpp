@@ -1,0 +1,117 @@
+#include "app/presentation/components/titled_sheet.h"
+
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/transparent_scroll_area.h"
+#include "app/presentation/custom_painters/shell_icons.h"
+#include "app/presentation/navigation/navigator.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qreal kCornerRadius = 20;
+constexpr int kSideMargin = 20;
+constexpr int kTopMargin = 14;
+constexpr int kBottomMargin = 20;
+constexpr int kTitleRowHeight = 40;
+constexpr qreal kTallestShare = 0.94;
+
+} // namespace
+
+TitledSheet::TitledSheet(const QString& objectName, const QString& title, QWidget* parent)
+    : QWidget(parent)
+    , m_title(styledLabel(objectName + QStringLiteral("Title"), 17, QFont::Medium))
+    , m_close(new QToolButton)
+    , m_scroll(new QScrollArea)
+    , m_body(new QWidget)
+    , m_content(new QVBoxLayout(m_body))
+{
+    setObjectName(objectName);
+    setTitle(title);
+    m_close->setObjectName(objectName + QStringLiteral("Close"));
+    paintCloseIcon();
+    m_close->setIconSize(QSize(22, 22));
+    m_close->setAutoRaise(true);
+    m_close->setCursor(Qt::PointingHandCursor);
+    connect(m_close, &QToolButton::clicked, this, [this] { close(); });
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(kSideMargin, 0, kSideMargin - 8, 0);
+    titleRow->addWidget(m_title, 1);
+    titleRow->addWidget(m_close);
+
+    m_content->setContentsMargins(kSideMargin, 4, kSideMargin, 0);
+    m_content->setSpacing(10);
+    m_scroll->setObjectName(objectName + QStringLiteral("Scroll"));
+    m_scroll->setWidget(m_body);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makeTransparent(m_scroll);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, kTopMargin, 0, kBottomMargin);
+    outer->setSpacing(6);
+    outer->addLayout(titleRow);
+    outer->addWidget(m_scroll, 1);
+}
+
+void TitledSheet::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+int TitledSheet::preferredHeight() const
+{
+    return kTopMargin + kTitleRowHeight + 6 + std::max(m_body->sizeHint().height(), m_body->minimumHeight()) + kBottomMargin;
+}
+
+QCoro::Task<QVariant> TitledSheet::open(QWidget* context, TitledSheet* sheet)
+{
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator) {
+        delete sheet;
+        co_return QVariant();
+    }
+    ModalOptions options;
+    const int room = std::max(1, navigator->height());
+    options.sheetHeight = std::min(kTallestShare, qreal(sheet->preferredHeight()) / room);
+    sheet->m_content->parentWidget()->adjustSize();
+    co_return co_await navigator->showModal(sheet, RouteKind::bottomSheet, options);
+}
+
+void TitledSheet::close(const QVariant& result)
+{
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popRoute(this, result);
+}
+
+void TitledSheet::paintCloseIcon()
+{
+    m_close->setIcon(shellIcon(ShellIcon::close, palette().color(QPalette::WindowText), 22));
+}
+
+void TitledSheet::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        paintCloseIcon();
+    QWidget::changeEvent(event);
+}
+
+void TitledSheet::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath surface;
+    surface.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, kCornerRadius), kCornerRadius, kCornerRadius);
+    painter.fillPath(surface, palette().color(QPalette::Window));
+}

@@ -1,0 +1,137 @@
+#include "app/presentation/screens/home_tabs/pos/unit_picker_sheet.h"
+
+#include "app/config/app_colors.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/other_screens/pos/unit_row_delegate.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRowHeight = 60;
+constexpr int kBadge = 38;
+
+// One unit of the picker; the chosen one tinted, with a check mark.
+class UnitChoiceDelegate : public QStyledItemDelegate {
+public:
+    UnitChoiceDelegate(std::optional<QString> chosenId, QObject* parent) : QStyledItemDelegate(parent), m_chosenId(std::move(chosenId)) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override { return QSize(option.rect.width(), kRowHeight); }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const BeneficiaryUnitModel* unit = UnitListModel::recordAt(index);
+        if (!unit)
+            return;
+        const bool chosen = m_chosenId && unit->id == *m_chosenId;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect row = option.rect.adjusted(0, 2, 0, -2);
+        if (chosen) {
+            QColor tint = appColor;
+            tint.setAlphaF(0.10);
+            p->setPen(Qt::NoPen);
+            p->setBrush(tint);
+            p->drawRoundedRect(row, 10, 10);
+        }
+        const QRect badge(row.left() + 10, row.center().y() - kBadge / 2, kBadge, kBadge);
+        p->setPen(Qt::NoPen);
+        p->setBrush(chosen ? appColor : QColor(0xE0, 0xE0, 0xE0));
+        p->drawEllipse(badge);
+        QFont small = option.font;
+        small.setPixelSize(11);
+        small.setBold(true);
+        p->setFont(small);
+        p->setPen(chosen ? QColor(Qt::white) : QColor(0x61, 0x61, 0x61));
+        p->drawText(badge, Qt::AlignCenter, QFontMetrics(small).elidedText(unit->code, Qt::ElideRight, kBadge - 4));
+
+        const QColor text = option.palette.color(QPalette::WindowText);
+        QColor faded = text;
+        faded.setAlphaF(0.6);
+        const int left = badge.right() + 12;
+        const int right = row.right() - 40;
+        QFont title = option.font;
+        title.setPixelSize(15);
+        p->setFont(title);
+        p->setPen(text);
+        p->drawText(QRect(left, row.top() + 8, right - left, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(title).elidedText(unit->value, Qt::ElideRight, right - left));
+        QFont second = option.font;
+        second.setPixelSize(12);
+        p->setFont(second);
+        p->setPen(faded);
+        p->drawText(QRect(left, row.top() + 30, right - left, 18), Qt::AlignLeft | Qt::AlignVCenter, unit->code);
+        if (chosen) {
+            p->setPen(QPen(appColor, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const QPointF c(row.right() - 22, row.center().y());
+            p->drawPolyline(QPolygonF({c + QPointF(-7, 0), c + QPointF(-2, 5), c + QPointF(8, -6)}));
+        }
+        p->restore();
+    }
+
+private:
+    std::optional<QString> m_chosenId;
+};
+
+} // namespace
+
+UnitPickerSheet::UnitPickerSheet(std::vector<BeneficiaryUnitModel> units, std::optional<QString> chosenId, QWidget* parent)
+    : SheetFrame(parent)
+{
+    setObjectName(QStringLiteral("unitPickerSheet"));
+    QVBoxLayout* column = content();
+    column->setSpacing(10);
+    column->addWidget(styledLabel(QStringLiteral("unitPickerTitle"), 17, QFont::DemiBold, std::nullopt,
+                                  QStringLiteral("Choisir une unité de mesure")));
+    if (units.empty()) {
+        column->addStretch(1);
+        for (const auto& [name, text] : {std::pair{"unitPickerEmpty", "Aucune unité créée."},
+                                         std::pair{"unitPickerEmptyHint", "Utilisez « Créer une unité de mesure » pour en ajouter."}}) {
+            QLabel* line = styledLabel(QString::fromLatin1(name), 14, QFont::Normal, QColor(Qt::gray), QString::fromUtf8(text));
+            line->setAlignment(Qt::AlignCenter);
+            line->setWordWrap(true);
+            column->addWidget(line);
+        }
+        column->addStretch(1);
+        return;
+    }
+    column->addWidget(styledLabel(QStringLiteral("unitPickerHeading"), 13, QFont::DemiBold, QColor(Qt::gray), QStringLiteral("Mes unités")));
+    auto* model = new UnitListModel(this);
+    model->setRecords(std::move(units));
+    m_list = new QListView;
+    m_list->setObjectName(QStringLiteral("unitPickerList"));
+    m_list->setModel(model);
+    m_list->setItemDelegate(new UnitChoiceDelegate(std::move(chosenId), m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setCursor(Qt::PointingHandCursor);
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->popRoute(this, index.row());
+    });
+    column->addWidget(m_list, 1);
+}
+
+QCoro::Task<std::optional<BeneficiaryUnitModel>> UnitPickerSheet::pick(QWidget* context, std::vector<BeneficiaryUnitModel> units,
+                                                                       std::optional<QString> chosenId)
+{
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator)
+        co_return std::nullopt;
+    const std::vector<BeneficiaryUnitModel> shown = units;
+    ModalOptions options;
+    options.sheetHeight = 0.62;
+    auto* sheet = new UnitPickerSheet(std::move(units), std::move(chosenId));
+    const QVariant row = co_await navigator->showModal(sheet, RouteKind::bottomSheet, options);
+    if (row.typeId() != QMetaType::Int || row.toInt() < 0 || row.toInt() >= int(shown.size()))
+        co_return std::nullopt;
+    co_return BeneficiaryUnitModel(shown[size_t(row.toInt())]);
+}
