@@ -9,6 +9,7 @@
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/screens/home_tabs/pos/sell_catalogue_panel.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
@@ -56,6 +57,7 @@ struct Screen {
         screen = std::make_unique<SellProductsScreen>(Clock::system(), cart.get());
         screen->resize(1920, 1040);
         screen->showMaximized();
+        screen->state().setState([&] { screen->state()._cashSession = CashRegisterSessionModel{}; }); // selling is open
         field = screen->findChild<QLineEdit*>(QStringLiteral("productSearchField"));
         QCoreApplication::processEvents();
     }

@@ -16,19 +16,7 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" --target merchant empty_maximised_window >/dev/null
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A private X server on a free display; it writes the display number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-display=":$(head -n1 "$work/display")"
+source benchmarks/private_xvfb.sh
 
 # One start: prints "<ms from start to first frame> <resident kB>". The preference folder is
 # kept from one start to the next, as on a merchant's computer (the warm-up start makes it).

@@ -39,5 +39,5 @@ double currentTicketTotal = 0;
 std::chrono::milliseconds saleReplyTimeLimit{15000};
 
 // ---- selling -------------------------------------------------------------------------------
-std::vector<ProductModel> posProducts;
+SharedProducts posProducts;
 std::optional<std::vector<TaxModel>> appliedTaxes;

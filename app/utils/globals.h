@@ -62,9 +62,11 @@ extern std::chrono::milliseconds saleReplyTimeLimit;
 // ---- selling -------------------------------------------------------------------------------
 #include "app/data/models/pos/store_product_model.h"
 #include "app/data/models/pos/tax_model.h"
+#include "app/utils/shared_products.h"
 // Every sellable product, sorted by lower-cased name; filled by the selling screen's catalogue
-// load, read by the pending-sale editor and barcode look-ups. Empty until loaded.
-extern std::vector<ProductModel> posProducts;
+// load, read by the pending-sale editor and barcode look-ups. Empty until loaded. A load
+// replaces the list as a whole (the search's hits keep the list they came from).
+extern SharedProducts posProducts;
 // The merchant's taxes whose isApply is true, in the backend's order; none until the selling
 // screen's tax load first succeeds. Every cart computes its taxes from it, and a sale sends its
 // codes ("TaxeCodes"), so what is charged and what is declared agree.

@@ -8,6 +8,7 @@
 #include "app/utils/unawaited.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -103,23 +104,14 @@ QString _fmtQty(double quantity)
 
 // ---- model ------------------------------------------------------------------------------------
 
-PosProductListModel::PosProductListModel(QObject* parent)
-    : RecordListModel<ProductModel>([](const ProductModel& p) { return p.name; }, parent)
-{
-}
+PosProductListModel::PosProductListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void PosProductListModel::setProducts(std::vector<ProductModel> products)
+void PosProductListModel::setProducts(ProductRows products)
 {
-    m_quantities.assign(products.size(), 0.0);
-    setRecords(std::move(products));
-    reindex();
-}
-
-void PosProductListModel::reindex()
-{
-    m_rows.clear();
-    for (size_t i = 0; i < records().size(); ++i)
-        m_rows[records()[i].productId].append(int(i));
+    beginResetModel();
+    m_products = std::move(products);
+    m_quantities.assign(m_products.size(), 0.0);
+    endResetModel();
 }
 
 void PosProductListModel::syncWithCart(const PosCartNotifier& cart)
@@ -129,7 +121,7 @@ void PosProductListModel::syncWithCart(const PosCartNotifier& cart)
         if (!inCart.contains(line.productId))
             inCart.insert(line.productId, line.quantity.toDouble());
     for (size_t row = 0; row < m_quantities.size(); ++row) {
-        const double quantity = inCart.value(records()[row].productId, 0.0);
+        const double quantity = inCart.value(m_products[row].productId, 0.0);
         if (quantity == m_quantities[row])
             continue;
         m_quantities[row] = quantity;
@@ -143,9 +135,25 @@ double PosProductListModel::quantityAt(int row) const
     return row >= 0 && row < int(m_quantities.size()) ? m_quantities[size_t(row)] : 0.0;
 }
 
-QList<int> PosProductListModel::rowsOf(const QString& productId) const
+const ProductModel* PosProductListModel::recordAt(const QModelIndex& index)
 {
-    return m_rows.value(productId);
+    const auto* model = dynamic_cast<const PosProductListModel*>(index.model());
+    if (!model || index.row() < 0 || index.row() >= model->rowCount())
+        return nullptr;
+    return &model->m_products[size_t(index.row())];
+}
+
+int PosProductListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_products.size());
+}
+
+QVariant PosProductListModel::data(const QModelIndex& index, int role) const
+{
+    const ProductModel* product = recordAt(index);
+    if (product && (role == Qt::DisplayRole || role == Qt::AccessibleTextRole))
+        return product->name;
+    return {};
 }
 
 // ---- delegate ---------------------------------------------------------------------------------
@@ -444,7 +452,7 @@ PosProductGridView::PosProductGridView(PosSellProductTileDelegate::Kind kind, QP
         connect(m_cartManager, &PosCartManager::changed, this, &PosProductGridView::syncWithCart);
 }
 
-void PosProductGridView::setProducts(std::vector<ProductModel> products)
+void PosProductGridView::setProducts(ProductRows products)
 {
     m_model->setProducts(std::move(products));
     syncWithCart();

@@ -2,11 +2,11 @@
 
 #include "app/data/models/pos/sale_product.h"
 #include "app/data/models/pos/store_product_model.h"
-#include "app/presentation/components/record_list_model.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/product_rows.h"
 
+#include <QAbstractListModel>
 #include <QColor>
-#include <QHash>
 #include <QListView>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -53,21 +53,24 @@ QString _fmtQty(double quantity);
 
 // The products of a grid or strip, each with the quantity the active cart holds of it. A cart
 // change updates only the rows whose quantity changed.
-class PosProductListModel : public RecordListModel<ProductModel> {
+class PosProductListModel : public QAbstractListModel {
 public:
     explicit PosProductListModel(QObject* parent = nullptr);
 
-    void setProducts(std::vector<ProductModel> products);
+    void setProducts(ProductRows products);
+    const ProductRows& records() const { return m_products; }
     // Reads the quantities from the cart and signals the rows that changed.
     void syncWithCart(const PosCartNotifier& cart);
     double quantityAt(int row) const;
-    // The rows of a product id (a product may show once; search results could repeat it).
-    QList<int> rowsOf(const QString& productId) const;
+
+    // The product of a row of a model of this kind, nullptr for any other index.
+    static const ProductModel* recordAt(const QModelIndex& index);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    void reindex();
-
-    QHash<QString, QList<int>> m_rows;
+    ProductRows m_products;
     std::vector<double> m_quantities;
 };
 
@@ -142,7 +145,7 @@ public:
 
     PosProductListModel& products() const { return *m_model; }
     PosSellProductTileDelegate& delegate() const { return *m_delegate; }
-    void setProducts(std::vector<ProductModel> products);
+    void setProducts(ProductRows products);
 
 private:
     void syncWithCart();

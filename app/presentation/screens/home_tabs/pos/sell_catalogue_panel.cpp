@@ -21,6 +21,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -374,14 +376,19 @@ void SellCataloguePanel::refreshChips()
     m_chipLayout->addStretch(1);
 }
 
-void SellCataloguePanel::setGridProducts(PosProductGridView* view, const std::vector<ProductModel>& products)
+template <typename Products>
+void SellCataloguePanel::setGridProducts(PosProductGridView* view, Products&& products)
 {
-    const auto& shown = view->products().records();
-    const bool same = shown.size() == products.size()
-                      && std::equal(shown.begin(), shown.end(), products.begin(),
-                                    [](const ProductModel& a, const ProductModel& b) { return a.productId == b.productId && a.name == b.name; });
-    if (!same)
-        view->setProducts(products);
+    const ProductRows& shown = view->products().records();
+    bool same = shown.size() == products.size();
+    for (size_t i = 0; same && i < shown.size(); ++i)
+        same = shown[i].productId == products[i].productId && shown[i].name == products[i].name;
+    if (same)
+        return;
+    if constexpr (std::is_same_v<std::decay_t<Products>, ProductRows>)
+        view->setProducts(std::forward<Products>(products));
+    else
+        view->setProducts(ProductRows(std::vector<ProductModel>(std::forward<Products>(products))));
 }
 
 void SellCataloguePanel::refreshProducts()

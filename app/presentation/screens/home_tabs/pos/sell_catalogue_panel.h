@@ -61,7 +61,10 @@ private:
     void refreshPagination(size_t productCount, bool shown);
     void refreshPackages(bool searching);
     void showPage(Page page, const QString& emptyText = {});
-    void setGridProducts(PosProductGridView* view, const std::vector<ProductModel>& products);
+    // Hands the products to the view unless it already shows the same ones (so that a redraw
+    // keeps the view's place).
+    template <typename Products>
+    void setGridProducts(PosProductGridView* view, Products&& products);
 
     SellProductsScreenState& m_state;
     QPointer<PosCartManager> m_cartManager;

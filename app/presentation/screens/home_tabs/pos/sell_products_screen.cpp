@@ -349,7 +349,7 @@ void SellProductsScreen::_searchProduct()
                 if (p.label.toLower().contains(query) || p.code.toLower().contains(query))
                     s._packageSearchResults.push_back(p);
         } else {
-            s._productSearchResults = m_search.search(posProducts, query);
+            s._productSearchResults = m_search.search(posProducts.shared(), query);
         }
     });
 }

@@ -13,6 +13,7 @@
 #include "app/data/models/pos/tax_model.h"
 #include "app/data/models/pos/transaction_response_model.h"
 #include "app/presentation/screens/home_tabs/pos/screen_handles.h"
+#include "app/presentation/state/product_rows.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/config/app_themes.h"
@@ -100,7 +101,7 @@ public:
     std::vector<ProductCategoryModel> _categories;    // as loaded, sorted by lower-cased name
     std::vector<ProductCategoryModel> _visibleCategories; // the level shown in the chip row
     std::vector<ProductModel> _filteredProducts;          // the products of the chip selection
-    std::vector<ProductModel> _productSearchResults;
+    ProductRows _productSearchResults;
     std::vector<QStringList> _categoryTrail; // per level above the shown one, its categories' codes
     std::vector<PackageSummary> _visiblePackages;
     std::vector<PackageSummary> _allPackages;

@@ -554,29 +554,31 @@ TEST_F(SellProductsScreenTest, TenThousandSearchHitsStayRowsOfOneViewAndOnlyShow
 TEST(CatalogueSearchTest, FindsNamesAndReferencesAndSeesAReloadedCatalogue)
 {
     const auto productsOf = [](std::initializer_list<std::pair<const char*, const char*>> items) {
-        std::vector<ProductModel> products;
+        auto products = std::make_shared<std::vector<ProductModel>>();
         for (const auto& [name, reference] : items) {
             ProductModel p;
             p.productId = QString::fromUtf8(reference);
             p.name = QString::fromUtf8(name);
             p.reference = QString::fromUtf8(reference);
-            products.push_back(p);
+            products->push_back(p);
         }
-        return products;
+        return std::shared_ptr<const std::vector<ProductModel>>(products);
     };
-    const auto idsOf = [](const std::vector<ProductModel>& products) {
+    const auto idsOf = [](const ProductRows& products) {
         QStringList ids;
-        for (const ProductModel& p : products)
-            ids << p.productId;
+        for (size_t i = 0; i < products.size(); ++i)
+            ids << products[i].productId;
         return ids;
     };
     CatalogueSearch search;
-    std::vector<ProductModel> products = productsOf({{"Riz huilé", "R-1"}, {"Huile", "H-1"}, {"Riz blanc", "HUI-9"}});
+    CatalogueSearch::Catalogue products = productsOf({{"Riz huilé", "R-1"}, {"Huile", "H-1"}, {"Riz blanc", "HUI-9"}});
     EXPECT_EQ(idsOf(search.search(products, "riz")), (QStringList{"R-1", "HUI-9"}));
     EXPECT_EQ(idsOf(search.search(products, "riz hui")), (QStringList{"R-1"})) << "an extended query";
-    EXPECT_EQ(idsOf(search.search(products, "hui")), (QStringList{"R-1", "H-1", "HUI-9"})) << "a reference matches too";
-    products = productsOf({{"Sucre", "S-1"}, {"Riz rouge", "R-2"}, {"Lait", "L-1"}}); // same size, new texts
+    const ProductRows shown = search.search(products, "hui");
+    EXPECT_EQ(idsOf(shown), (QStringList{"R-1", "H-1", "HUI-9"})) << "a reference matches too";
+    products = productsOf({{"Sucre", "S-1"}, {"Riz rouge", "R-2"}, {"Lait", "L-1"}}); // a reload
     EXPECT_EQ(idsOf(search.search(products, "riz")), (QStringList{"R-2"}));
+    EXPECT_EQ(idsOf(shown), (QStringList{"R-1", "H-1", "HUI-9"})) << "hits shown keep their products after a reload";
 }
 
 TEST_F(SellProductsScreenTest, TheSearchFieldTrimsAndLowersAndSearchesTheCurrentMode)
