@@ -13,16 +13,16 @@ namespace {
 
 constexpr double kPointsPerInch = 72.0;
 
-QPageLayout sheetLayout()
+QPageLayout sheetLayout(const PagedDocument& document)
 {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    return QPageLayout(document.pageSize(), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 
 } // namespace
 
 std::optional<QString> paintDocument(const PagedDocument& document, QPagedPaintDevice& device)
 {
-    device.setPageLayout(sheetLayout());
+    device.setPageLayout(sheetLayout(document));
     QPainter painter;
     if (!painter.begin(&device))
         return QStringLiteral("the printing device could not be opened");
@@ -61,8 +61,8 @@ QByteArray renderPdf(const PagedDocument& document, const QString& title)
 
 std::vector<QImage> renderPageImages(const PagedDocument& document, int dpi)
 {
-    const QSize size(int(std::lround(PagedDocument::kSheetWidth / kPointsPerInch * dpi)),
-                     int(std::lround(PagedDocument::kSheetHeight / kPointsPerInch * dpi)));
+    const QSizeF sheet = document.sheetSize();
+    const QSize size(int(std::lround(sheet.width() / kPointsPerInch * dpi)), int(std::lround(sheet.height() / kPointsPerInch * dpi)));
     const int dotsPerMeter = int(std::lround(dpi / 0.0254));
     std::vector<QImage> images;
     for (int page = 0; page < document.pageCount(); ++page) {
