@@ -345,18 +345,7 @@ void SaleDetailsScreen::rebuild()
         m_content->deleteLater();
     if (m_bottomBar)
         m_bottomBar->deleteLater();
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("saleDetailsScroll"));
-    makeTransparent(scroll);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* holder = new QWidget;
-    auto* centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->addStretch(1);
-    centre->addWidget(buildContent(), 100);
-    centre->addStretch(1);
-    scroll->setWidget(holder);
+    QScrollArea* scroll = centredScrollArea(QStringLiteral("saleDetailsScroll"), buildContent());
     m_content = scroll;
     m_column->insertWidget(1, scroll, 1);
     m_bottomBar = buildBottomBar();

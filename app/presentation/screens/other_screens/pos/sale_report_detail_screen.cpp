@@ -332,18 +332,7 @@ void SaleReportDetailScreen::rebuild()
 {
     if (m_content)
         m_content->deleteLater();
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("saleReportDetailScroll"));
-    makeTransparent(scroll);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* holder = new QWidget;
-    auto* centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->addStretch(1);
-    centre->addWidget(buildContent(), 100);
-    centre->addStretch(1);
-    scroll->setWidget(holder);
+    QScrollArea* scroll = centredScrollArea(QStringLiteral("saleReportDetailScroll"), buildContent());
     m_content = scroll;
     m_column->addWidget(scroll, 1);
 }
@@ -494,6 +483,7 @@ QWidget* SaleReportDetailScreen::paymentsList()
         model->appendRow(item);
     }
     list->setModel(model);
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     auto* delegate = new PaymentCardDelegate(list);
     list->setItemDelegate(delegate);
     QStyleOptionViewItem option;
