@@ -58,8 +58,9 @@ QString pageSize(const QByteArray& pdf)
     const auto out = run(QStringLiteral("pdfinfo"), {QStringLiteral("-")}, pdf);
     if (!out)
         return {};
-    static const QRegularExpression kSize(QStringLiteral("^Page size:\\s+([\\d.]+ x [\\d.]+)"), QRegularExpression::MultilineOption);
-    return kSize.match(QString::fromUtf8(*out)).captured(1);
+    static const QRegularExpression kSize(QStringLiteral("^Page size:\\s+(.+)$"), QRegularExpression::MultilineOption);
+    const auto match = kSize.match(QString::fromUtf8(*out));
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
 }
 
 QStringList writePreview(const QByteArray& pdf, const QString& name)

@@ -15,8 +15,8 @@ namespace pdf_tools {
 QString text(const QByteArray& pdf);
 // The number of pages (pdfinfo); 0 when the bytes are not a PDF.
 int pageCount(const QByteArray& pdf);
-// The size of the first page in points, as pdfinfo gives it ("595.28 x 841.89"); "" when the
-// bytes are not a PDF.
+// The first page's size as pdfinfo writes it ("419.53 x 595.28 pts (A5)"); "" when the bytes are
+// not a PDF.
 QString pageSize(const QByteArray& pdf);
 // Writes every page as <name>-<page>.png under the build folder's "previews" for people to
 // look at, and gives the files written.

@@ -1,10 +1,8 @@
 #include "app/services/printing/a4_receipt_document.h"
 
-#include "app/services/printing/receipt_fonts.h"
+#include "app/services/printing/document_blocks.h"
 #include "app/services/printing/receipt_text_encoder.h"
 
-#include <QFontMetricsF>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,7 +13,6 @@ namespace {
 
 using receipt_text::fmtAmount;
 using receipt_text::quantityText;
-using Block = A4ReceiptDocument::Block;
 
 // Every size of the document, in points, for one paper.
 struct Geometry {
@@ -50,50 +47,7 @@ const QColor kPackageContentColor(97, 97, 97);
 // Relative widths of the table's columns: product, quantity, unit price, amount.
 constexpr double kColumnWeights[] = {3, 1, 1.5, 1.5};
 
-// Measures at 72 dots per inch, so that one unit is one point.
-const QPaintDevice* measuringDevice()
-{
-    static QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.setDotsPerMeterX(2835);
-        image.setDotsPerMeterY(2835);
-        return image;
-    }();
-    return &device;
-}
-
-// One run of text in a size and weight, wrapped to a width.
-struct TextStyle {
-    double size;
-    bool bold = false;
-    QColor color = Qt::black;
-};
-
-double textHeight(const QString& text, const TextStyle& style, double width)
-{
-    const QFontMetricsF metrics(ReceiptFonts::measuringFont(style.size, style.bold), measuringDevice());
-    if (text.isEmpty())
-        return metrics.height();
-    return metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
-}
-
-double textWidth(const QString& text, const TextStyle& style)
-{
-    const QFontMetricsF metrics(ReceiptFonts::measuringFont(style.size, style.bold), measuringDevice());
-    return metrics.horizontalAdvance(text);
-}
-
-void drawText(QPainter& painter, const QRectF& box, int flags, const QString& text, const TextStyle& style)
-{
-    painter.setFont(ReceiptFonts::paintingFont(style.size, style.bold, painter));
-    painter.setPen(style.color);
-    painter.drawText(box, flags | Qt::TextWordWrap, text);
-}
-
-Block space(double height)
-{
-    return {height, {}};
-}
+using namespace document_blocks;
 
 // Lays out the document, section by section, as a column of blocks.
 class DocumentWriter {
@@ -378,21 +332,7 @@ A4ReceiptDocument::A4ReceiptDocument(const ReceiptTicketData& receipt, const Rec
     writer.totals(receipt);
     writer.footer(receipt.footerMessage);
 
-    // Flows the blocks over the sheets; a space that would open a sheet is dropped.
-    const double bottom = kSheetHeight - geometry.verticalMargin;
-    m_pages.emplace_back();
-    double y = geometry.verticalMargin;
-    for (Block& block : writer.blocks) {
-        if (y + block.height > bottom && !m_pages.back().empty()) {
-            m_pages.emplace_back();
-            y = geometry.verticalMargin;
-        }
-        if (!block.paint && m_pages.back().empty())
-            continue;
-        const double height = block.height;
-        m_pages.back().emplace_back(y, std::move(block));
-        y += height;
-    }
+    m_pages = flow(std::move(writer.blocks), geometry.verticalMargin, kSheetHeight - geometry.verticalMargin);
 }
 
 A4ReceiptDocument::~A4ReceiptDocument() = default;
@@ -404,9 +344,5 @@ int A4ReceiptDocument::pageCount() const
 
 void A4ReceiptDocument::paintPage(QPainter& painter, int index) const
 {
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const auto& [top, block] : m_pages.at(size_t(index))) {
-        if (block.paint)
-            block.paint(painter, top);
-    }
+    document_blocks::paintPage(m_pages, painter, index);
 }

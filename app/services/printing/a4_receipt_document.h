@@ -1,13 +1,11 @@
 #pragma once
 
+#include "app/services/printing/document_blocks.h"
 #include "app/services/printing/escpos_receipt_layout.h"
 #include "app/services/printing/paged_document.h"
 #include "app/services/printing/receipt_language.h"
 #include "app/services/printing/receipt_ticket_data.h"
 
-#include <functional>
-#include <memory>
-#include <vector>
 
 // The paper a document receipt is set for. A5 keeps the A4 sheet and sets the same content in a
 // narrow centred column with smaller type.
@@ -25,12 +23,6 @@ public:
     int pageCount() const override;
     void paintPage(QPainter& painter, int index) const override;
 
-    // A piece of the document with its height, painted at a given top in points.
-    struct Block {
-        double height = 0;
-        std::function<void(QPainter&, double top)> paint; // none for a plain space
-    };
-
 private:
-    std::vector<std::vector<std::pair<double, Block>>> m_pages; // each block with its top
+    document_blocks::Pages m_pages;
 };

@@ -22,7 +22,7 @@ void append(QByteArray& bytes, std::initializer_list<int> values)
 } // namespace
 
 EscPosGenerator::EscPosGenerator(PaperSize paper, const CodeTable& codeTable, int codeTableNumber)
-    : m_geometry(PaperGeometry::of(paper)), m_codeTable(codeTable), m_codeTableNumber(codeTableNumber)
+    : m_paper(paper), m_geometry(PaperGeometry::of(paper)), m_codeTable(codeTable), m_codeTableNumber(codeTableNumber)
 {
     m_bytes.reserve(4096);
 }
@@ -130,6 +130,7 @@ void EscPosGenerator::printAndFeed(int lines)
 void EscPosGenerator::fontB()
 {
     append(m_bytes, {ESC, 'M', 1});
+    m_geometry = PaperGeometry::ofFontB(m_paper);
 }
 
 bool EscPosGenerator::isDark(QRgb pixel)

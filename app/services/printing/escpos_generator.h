@@ -48,7 +48,7 @@ public:
     // Whether text segments select the code table (ESC t n); they do unless told otherwise. The
     // event tickets send their Latin-1 text without it.
     void setSelectsCodeTable(bool selects) { m_selectsCodeTable = selects; }
-    // ESC M 1: the smaller font B from here on.
+    // ESC M 1: the smaller font B from here on; positions and rules follow its narrower characters.
     void fontB();
     // A column bit image (ESC * 33, 24 dots high per band) with the style of a text line (no
     // position, no line feed), framed by line spacing 0 (ESC 3 0) and the default one (ESC 2).
@@ -92,6 +92,7 @@ private:
     void setAlign(EscPosAlign align);
     int positionOf(const QByteArray& text, int startColumn, int width, const EscPosStyles& styles) const;
 
+    PaperSize m_paper;
     PaperGeometry m_geometry;
     const CodeTable& m_codeTable;
     int m_codeTableNumber;

@@ -13,16 +13,16 @@ namespace {
 
 constexpr double kPointsPerInch = 72.0;
 
-QPageLayout sheetLayout()
+QPageLayout sheetLayout(const PagedDocument& document)
 {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    return QPageLayout(document.pageSize(), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 
 } // namespace
 
 std::optional<QString> paintDocument(const PagedDocument& document, QPagedPaintDevice& device)
 {
-    device.setPageLayout(sheetLayout());
+    device.setPageLayout(sheetLayout(document));
     QPainter painter;
     if (!painter.begin(&device))
         return QStringLiteral("the printing device could not be opened");
@@ -56,16 +56,18 @@ QByteArray renderPdf(const PagedDocument& document, const QString& title)
         if (const auto error = paintDocument(document, writer))
             throw std::runtime_error(error->toStdString());
     }
-    // The writer rounds the sheet to whole points; the A4 sheet is 595.28 x 841.89. The exact
-    // box has the same length, so the cross-reference offsets stay right.
+    // The writer rounds the sheet to whole points; the A4 sheet is 595.28 x 841.89 and the A5
+    // sheet 419.53 x 595.28. The exact box has the same length, so the cross-reference offsets
+    // stay right.
     bytes.replace("/MediaBox [0 0 595.000000 842.000000]", "/MediaBox [0 0 595.280000 841.890000]");
+    bytes.replace("/MediaBox [0 0 420.000000 595.000000]", "/MediaBox [0 0 419.530000 595.280000]");
     return bytes;
 }
 
 std::vector<QImage> renderPageImages(const PagedDocument& document, int dpi)
 {
-    const QSize size(int(std::lround(PagedDocument::kSheetWidth / kPointsPerInch * dpi)),
-                     int(std::lround(PagedDocument::kSheetHeight / kPointsPerInch * dpi)));
+    const QSizeF sheet = document.sheetSize();
+    const QSize size(int(std::lround(sheet.width() / kPointsPerInch * dpi)), int(std::lround(sheet.height() / kPointsPerInch * dpi)));
     const int dotsPerMeter = int(std::lround(dpi / 0.0254));
     std::vector<QImage> images;
     for (int page = 0; page < document.pageCount(); ++page) {

@@ -283,7 +283,7 @@ TEST_F(StatisticsScreensTest, DocumentReadBack)
         StatisticsTicketDetails* details = openTicket(QString::fromUtf8(c.ticket));
         const QByteArray pdf = details->_generatePdf();
         EXPECT_EQ(pdf_tools::pageCount(pdf), 1);
-        EXPECT_EQ(pdf_tools::pageSize(pdf), QStringLiteral("595.28 x 841.89"));
+        EXPECT_TRUE(pdf_tools::pageSize(pdf).startsWith(QStringLiteral("595.28 x 841.89"))) << pdf_tools::pageSize(pdf).toStdString();
         // pdftotext writes the vertical rules as nothing, so each row reads "label value", and it
         // joins the two dashes of "- -", whose gap is narrower than its word gap.
         QString text = pdf_tools::text(pdf);
@@ -299,7 +299,7 @@ TEST_F(StatisticsScreensTest, DocumentReadBack)
         child<QComboBox>(preview, "previewPageFormat")->setCurrentIndex(1);
         ASSERT_TRUE(waitUntil([&] { return preview->renderCount() == 2; }));
         const QByteArray letter = renderPdf(*preview->document(), QStringLiteral("letter"));
-        EXPECT_EQ(pdf_tools::pageSize(letter), QStringLiteral("595.28 x 841.89"));
+        EXPECT_TRUE(pdf_tools::pageSize(letter).startsWith(QStringLiteral("595.28 x 841.89"))) << pdf_tools::pageSize(letter).toStdString();
         EXPECT_EQ(pdf_tools::pageCount(letter), 1);
         root->navigator().pop();
     }

@@ -13,6 +13,7 @@
 #include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/orders/order_details_screen.h"
+#include "app/presentation/screens/other_screens/pos/sale_cancellation.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_startup.h"
 #include "app/presentation/screens/home_tabs/pos/receipt_ticket_builder.h"
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
@@ -48,7 +49,6 @@
 #include <QToolButton>
 #include <QListView>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -316,14 +316,7 @@ SaleDetailsAmounts::Inputs SaleDetailsScreen::amountInputs() const
 
 QStringList SaleDetailsScreen::bottomActionsFor(const SaleHistoryModel& sale, const QDate& today, bool canEditPending)
 {
-    QDate day;
-    try {
-        day = parseDateTimeText(sale.date).date();
-    } catch (const std::exception&) {
-        // An unreadable date counts as an old one: the stricter right applies.
-    }
-    const bool mayCancel = can(QStringLiteral("MOB.Sale.Cancel"))
-                        && (day == today || can(QStringLiteral("MOB.Sale.CancelBeyondDelay")));
+    const bool mayCancel = SaleCancellation::mayCancel(sale, today);
     QStringList actions;
     if (sale.isCashedIn == false) {
         if (canEditPending)
@@ -342,9 +335,7 @@ QStringList SaleDetailsScreen::bottomActionsFor(const SaleHistoryModel& sale, co
 
 std::optional<QString> SaleDetailsScreen::validateReason(const QString& reason)
 {
-    if (reason.trimmed().isEmpty())
-        return choose("Champ requis", "Required data");
-    return std::nullopt;
+    return SaleCancellation::validateReason(reason);
 }
 
 void SaleDetailsScreen::rebuild()
@@ -354,18 +345,7 @@ void SaleDetailsScreen::rebuild()
         m_content->deleteLater();
     if (m_bottomBar)
         m_bottomBar->deleteLater();
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("saleDetailsScroll"));
-    makeTransparent(scroll);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* holder = new QWidget;
-    auto* centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->addStretch(1);
-    centre->addWidget(buildContent(), 100);
-    centre->addStretch(1);
-    scroll->setWidget(holder);
+    QScrollArea* scroll = centredScrollArea(QStringLiteral("saleDetailsScroll"), buildContent());
     m_content = scroll;
     m_column->insertWidget(1, scroll, 1);
     m_bottomBar = buildBottomBar();
@@ -577,94 +557,21 @@ QWidget* SaleDetailsScreen::buildBottomBar()
     return bar;
 }
 
-QCoro::Task<std::optional<QString>> SaleDetailsScreen::askCancellationReason()
-{
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    QLabel* question = styledLabel(QStringLiteral("cancelSaleQuestion"), 14, QFont::Normal, {},
-                                   QStringLiteral("Voulez-vous vraiment annuler cette vente et rembourser le reçu ?"));
-    question->setWordWrap(true);
-    column->addWidget(question);
-    column->addWidget(styledLabel(QStringLiteral("cancelSaleReasonLabel"), 13, QFont::Normal, {}, QStringLiteral("Motif *")));
-    auto* reason = new QPlainTextEdit;
-    reason->setObjectName(QStringLiteral("cancelSaleReason"));
-    reason->setTabChangesFocus(true);
-    reason->setFixedHeight(reason->fontMetrics().lineSpacing() * 2 + 24);
-    column->addWidget(reason);
-    QLabel* error = styledLabel(QStringLiteral("cancelSaleReasonError"), 12, QFont::Normal, kRed, QString());
-    error->hide();
-    column->addWidget(error);
-
-    auto* box = new AlertDialogBox(choose("Annuler", "Cancel"), body);
-    box->setObjectName(QStringLiteral("cancelSaleDialog"));
-    box->setMinimumWidth(360);
-    QPushButton* no = box->addAction(choose("Non", "No"), QStringLiteral("cancelSaleNo"));
-    QPushButton* yes = box->addAction(choose("Oui", "Yes"), QStringLiteral("cancelSaleYes"));
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator)
-        co_return std::nullopt;
-    QPointer<AlertDialogBox> dialog(box);
-    connect(no, &QPushButton::clicked, box, [dialog, navigator] {
-        if (dialog)
-            navigator->popRoute(dialog, false);
-    });
-    connect(yes, &QPushButton::clicked, box, [dialog, navigator, reason, error] {
-        if (!dialog)
-            return;
-        if (const std::optional<QString> problem = validateReason(reason->toPlainText())) {
-            error->setText(*problem);
-            error->show();
-            return;
-        }
-        navigator->popRoute(dialog, reason->toPlainText().trimmed());
-    });
-    const QVariant answer = co_await navigator->showModal(box, RouteKind::dialog);
-    if (answer.typeId() != QMetaType::QString)
-        co_return std::nullopt;
-    co_return answer.toString();
-}
-
 QCoro::Task<> SaleDetailsScreen::_cancelSale()
 {
     if (m_cancelling)
         co_return;
     QPointer<SaleDetailsScreen> self(this);
-    const SaleHistoryModel sale = transaction();
-    if (sale.statusCode == QLatin1String("02")) {
-        snackBar(this, choose("Annulée", "Canceled"), messageOptions(MessageKind::failure));
-        co_return;
-    }
-    const std::optional<QString> reason = co_await askCancellationReason();
-    if (!self || !reason)
-        co_return;
-    QString reference = sale.reference.trimmed();
-    if (reference.isEmpty())
-        reference = sale.referenceTicket.trimmed();
-    const QString saleId = sale.saleId.trimmed();
-    if (reference.isEmpty() && saleId.isEmpty()) {
-        snackBar(this, QStringLiteral("Impossible d'annuler: identifiant de vente introuvable (saleId/reference)."),
-                 messageOptions(MessageKind::failure));
-        co_return;
-    }
-    if (reference.isEmpty())
-        reference = saleId;
-    m_cancelling = true;
-    rebuild();
-    const TransactionResponseModel answer = co_await ApiRequests::cancelTransaction(saleId, reference, *reason);
-    if (!self)
-        co_return;
-    m_cancelling = false;
-    if (!answer.isSuccess) {
-        QString message = answer.message;
-        if (message.isEmpty())
-            message = choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again.");
-        snackBar(this, message, messageOptions(MessageKind::failure));
-        rebuild();
-        co_return;
-    }
-    snackBar(this, answer.message, messageOptions(MessageKind::success));
-    closeWith(true);
+    SaleHistoryModel sale = transaction();
+    std::function<void(bool)> busy = [self](bool running) {
+        if (!self)
+            return;
+        self->m_cancelling = running;
+        self->rebuild();
+    };
+    const bool cancelled = co_await SaleCancellation::run(this, std::move(sale), std::move(busy));
+    if (self && cancelled)
+        closeWith(true);
 }
 
 QCoro::Task<bool> SaleDetailsScreen::confirmPendingCancellation()

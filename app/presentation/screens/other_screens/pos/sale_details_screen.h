@@ -80,8 +80,6 @@ private:
     QWidget* buildContent();
     QWidget* buildBottomBar();
     void closeWith(bool changed);
-    // Asks the reason of a cancellation; none when the user declined.
-    QCoro::Task<std::optional<QString>> askCancellationReason();
     QCoro::Task<bool> confirmPendingCancellation();
 
     SaleDetailsStartup* m_startup;

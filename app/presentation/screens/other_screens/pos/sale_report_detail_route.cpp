@@ -1,22 +1,12 @@
 #include "app/presentation/screens/other_screens/pos/sale_report_detail_route.h"
 
-#include "app/presentation/components/styled_label.h"
-#include "app/presentation/screens/other_screens/pos/cash_in_details_screen.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
+#include "app/presentation/screens/other_screens/pos/sale_report_detail_screen.h"
 
 namespace {
 
-QWidget* standInPage(const SaleHistoryModel& sale)
+QWidget* detailScreen(const SaleHistoryModel& sale)
 {
-    auto* page = new QWidget;
-    QVBoxLayout* column = CashInDetailsScreen::detailsFrame(page, QStringLiteral("saleReportDetailScreen"));
-    column->addWidget(styledLabel(QStringLiteral("saleReportDetailReference"), 18, QFont::Bold, std::nullopt,
-                                  QStringLiteral("Ref: ") + sale.reference),
-                      0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return page;
+    return new SaleReportDetailScreen(sale);
 }
 
 } // namespace
@@ -25,14 +15,14 @@ namespace SaleReportDetailRoute {
 
 Factory& factory()
 {
-    static Factory current = standInPage;
+    static Factory current = detailScreen;
     return current;
 }
 
 QWidget* create(const SaleHistoryModel& sale)
 {
     const Factory& make = factory();
-    return make ? make(sale) : standInPage(sale);
+    return make ? make(sale) : detailScreen(sale);
 }
 
 } // namespace SaleReportDetailRoute

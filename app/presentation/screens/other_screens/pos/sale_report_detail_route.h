@@ -6,9 +6,8 @@
 
 class QWidget;
 
-// How the seller report opens one sale: the sale report detail screen, given the sale; its
-// result is not used. Until that screen joins here, a stand-in page ("saleReportDetailScreen":
-// the sale's reference under the "Détails" bar) is opened.
+// How the seller report opens one sale: the sale report detail screen, given the sale (tests may
+// set a stand-in). The page closes with true after a cancellation; the report does not use it.
 namespace SaleReportDetailRoute {
 
 using Factory = std::function<QWidget*(const SaleHistoryModel& sale)>;

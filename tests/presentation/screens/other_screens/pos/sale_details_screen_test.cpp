@@ -360,7 +360,11 @@ TEST_F(SaleDetailsScreenTest, APendingSaleIsCancelledAfterConfirmationOrEdited)
     ASSERT_TRUE(waitUntil([&] { return root->findChild<QPushButton*>(QStringLiteral("cancelPendingYes")) != nullptr; }));
     root->findChild<QPushButton*>(QStringLiteral("cancelPendingYes"))->click();
     ASSERT_TRUE(waitUntil([&] { return snackText() == QStringLiteral("Échec de l'annulation. Réessayez."); }, 5000));
-    EXPECT_EQ(backend->lastRequest().json()["SaleId"], "S-4");
+    // The screen's own lookups of the sale may arrive after the cancellation: its request is found by address.
+    const auto cancel = std::find_if(backend->requests().rbegin(), backend->requests().rend(),
+                                     [](const RecordedRequest& r) { return r.address.startsWith(kCancelPendingAddress); });
+    ASSERT_NE(cancel, backend->requests().rend());
+    EXPECT_EQ(cancel->json()["SaleId"], "S-4");
     EXPECT_FALSE(result.has_value());
 
     backend->on("POST", kCancelPendingAddress).reply(200, R"({"isSuccess":true})");
