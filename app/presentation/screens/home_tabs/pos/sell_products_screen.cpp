@@ -7,6 +7,7 @@
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/yes_dialog.h"
+#include "app/presentation/screens/home_tabs/pos/container_choice.h"
 #include "app/presentation/screens/home_tabs/pos/customer_picker.h"
 #include "app/presentation/screens/home_tabs/pos/sell_cart_panel.h"
 #include "app/presentation/screens/home_tabs/pos/sell_catalogue_panel.h"
@@ -90,6 +91,7 @@ SellProductsScreen::SellProductsScreen(Clock& clock, PosCartManager* cartManager
     startLoading();
     redraw();
     installPaymentHooks(*this);
+    installContainerHooks(*this);
 }
 
 SellProductsScreen::~SellProductsScreen() = default;

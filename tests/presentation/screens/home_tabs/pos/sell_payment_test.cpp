@@ -1,6 +1,8 @@
 // The selling screen's payment step through the real dialogs: the payment dialog, the reference
-// dialog, the change dialog and the mobile-money page, down to the sale request _makeSale makes.
+// dialog, the change dialog and the mobile-money page, down to the sale request _makeSale makes;
+// and the container choice that puts a product in a returnable container into the cart.
 #include "app/presentation/screens/home_tabs/pos/change_credit_dialog.h"
+#include "app/presentation/screens/home_tabs/pos/container_choice.h"
 #include "app/presentation/screens/home_tabs/pos/payment_dialog.h"
 #include "app/presentation/screens/home_tabs/pos/sell_payment_flow.h"
 
@@ -368,4 +370,67 @@ TEST_F(SellPaymentTest, ChangeCreditedToTheCardLeavesOnlyAfterTheSale)
             EXPECT_EQ(request.json(), Json::parse(R"({"customerCardReference":"LC-9","Amount":550.0})"));
         }
     EXPECT_EQ(credits, 1);
+}
+
+TEST_F(SellPaymentTest, AContainerIsRefilledOrHandedOverUnderADepositForAKnownCustomer)
+{
+    const auto product = [](const char* id, std::optional<double> deposit, double discount) {
+        ProductModel p;
+        p.productId = QString::fromLatin1(id);
+        p.name = QStringLiteral("Gaz 12 kg");
+        p.sellingPrice = 6500;
+        p.discountPrice = discount;
+        p.containerProductId = QStringLiteral("BTL-12");
+        p.containerProductName = QStringLiteral("Bouteille 12 kg");
+        if (deposit)
+            p.containerConsigneAmount = rec::Number(*deposit);
+        return p;
+    };
+    // Opens the choice for p, gives the deposit option's subtitle and picks option.
+    const auto choose = [&](const ProductModel& p, const char* option) {
+        screen->hooks()._addCatalogProductWithContainer(p);
+        EXPECT_TRUE(waitUntil([&] { return part("containerChoiceSheet") != nullptr; }));
+        QString subtitle;
+        if (QWidget* deposit = part("containerChoiceDeposit"))
+            subtitle = deposit->findChild<QLabel*>(QStringLiteral("consigneOptionSubtitle"))->text();
+        click(option);
+        EXPECT_TRUE(waitUntil([&] { return part("containerChoiceSheet") == nullptr; }));
+        QCoreApplication::processEvents();
+        return subtitle;
+    };
+    const auto& lines = [&]() -> const std::vector<SaleProduct>& { return carts.activeCart().products(); };
+
+    // No customer: the deposit is refused, a refill is sold at the selling price and its promo.
+    screen->hooks()._addCatalogProductWithContainer(product("G-1", 500, 6000));
+    ASSERT_TRUE(waitUntil([&] { return part("containerChoiceSheet") != nullptr; }));
+    EXPECT_TRUE(shown("containerChoiceNeedsCustomer"));
+    saveScreenshots(*root, QStringLiteral("container_choice_sheet"));
+    click("containerChoiceDeposit");
+    EXPECT_TRUE(waitUntil([&] { return part("containerChoiceSheet") == nullptr; }));
+    EXPECT_NE(std::find(messages.begin(), messages.end(), QString::fromUtf8(ContainerChoiceSheet::needsCustomer)), messages.end());
+    EXPECT_TRUE(lines().empty());
+    choose(product("G-1", 500, 6000), "containerChoiceRefill");
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_EQ(lines()[0].productAmount, 6500.0);
+    EXPECT_EQ(lines()[0].promoPrice, 6000.0);
+    EXPECT_FALSE(lines()[0].withConsigne);
+    EXPECT_FALSE(lines()[0].containerProductId);
+
+    // A customer: the deposit line carries the container and its deposit, and grows.
+    state->_selectedCustomer = customerWithCard();
+    EXPECT_EQ(choose(product("G-1", 500, 6000), "containerChoiceDeposit"), "Caution contenant : 500");
+    EXPECT_EQ(choose(product("G-1", 500, 6000), "containerChoiceDeposit"), "Caution contenant : 500");
+    ASSERT_EQ(lines().size(), 2u);
+    EXPECT_TRUE(lines()[1].withConsigne);
+    EXPECT_EQ(lines()[1].containerProductId, "BTL-12");
+    EXPECT_EQ(lines()[1].unitDeposit, 500.0);
+    EXPECT_EQ(lines()[1].quantity, rec::Number(2));
+    EXPECT_EQ(lines()[0].quantity, rec::Number(1)) << "the refill line keeps its own count";
+
+    // No deposit amount: the container is lent and the line has no unit deposit.
+    EXPECT_EQ(choose(product("G-2", std::nullopt, 0), "containerChoiceDeposit"), "Contenant mis à disposition (sans caution).");
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_EQ(lines()[2].containerProductId, "BTL-12");
+    EXPECT_FALSE(lines()[2].unitDeposit);
+    EXPECT_FALSE(lines()[2].promoPrice);
 }
