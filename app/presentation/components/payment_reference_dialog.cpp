@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/custom_text_button.h"
+#include "app/presentation/components/spacers.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
@@ -29,7 +30,7 @@ const QString kReferenceKey = QStringLiteral("reference");
 
 PaymentReferenceDialog::PaymentReferenceDialog(const QString& methodKey, const QString& label, bool askLabel,
                                                PaymentFieldTap onFieldTap, QWidget* parent)
-    : AlertDialogBox(std::nullopt, new QWidget, parent)
+    : AlertDialogBox(std::nullopt, namedWidget(QStringLiteral("paymentReferenceBody")), parent)
     , m_methodKey(methodKey)
     , m_askLabel(askLabel)
     , m_onFieldTap(std::move(onFieldTap))
@@ -41,7 +42,7 @@ PaymentReferenceDialog::PaymentReferenceDialog(const QString& methodKey, const Q
 {
     setObjectName(QStringLiteral("paymentReferenceDialog"));
     setMinimumWidth(360);
-    QWidget* body = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QWidget* body = findChild<QWidget*>(QStringLiteral("paymentReferenceBody"));
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);

@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/presentation/components/spacers.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/home_tabs/pos/customer_picker.h"
@@ -38,13 +39,13 @@ constexpr std::chrono::milliseconds kCreditTimeLimit{20000};
 
 ChangeCreditDialog::ChangeCreditDialog(SellProductsScreenState& state, double change,
                                        std::function<void(const CustomerModel&)> onCustomerChosen, QWidget* parent)
-    : AlertDialogBox(choose("Rendu Monnaie", "Change"), new QWidget, parent)
+    : AlertDialogBox(choose("Rendu Monnaie", "Change"), namedWidget(QStringLiteral("changeCreditBody")), parent)
     , m_state(state)
     , m_amount(new QLineEdit(decimalText(change)))
 {
     setObjectName(QStringLiteral("changeCreditDialog"));
     setMinimumWidth(380);
-    auto* body = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* body = findChild<QWidget*>(QStringLiteral("changeCreditBody"));
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);

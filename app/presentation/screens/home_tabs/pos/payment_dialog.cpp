@@ -4,6 +4,7 @@
 #include "app/presentation/components/custom_text_button.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/payment_image_button.h"
+#include "app/presentation/components/spacers.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/navigation/navigator.h"
@@ -108,7 +109,7 @@ PosSaleType saleTypeAfterTyping(const PaymentAmounts& amounts, bool hasCustomer,
 }
 
 PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidget* parent)
-    : AlertDialogBox(std::nullopt, new QWidget, parent)
+    : AlertDialogBox(std::nullopt, namedWidget(QStringLiteral("paymentDialogBody")), parent)
     , m_state(state)
     , m_hooks(std::move(hooks))
     , m_amount(new RegisterFormField(QStringLiteral("paymentAmount"), [this](const QString& text) -> std::optional<QString> {
@@ -165,7 +166,7 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
     column->addWidget(buildChangeSection());
     column->addStretch();
 
-    auto* body = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* body = findChild<QWidget*>(QStringLiteral("paymentDialogBody"));
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->addWidget(new FittingScrollArea(content));
