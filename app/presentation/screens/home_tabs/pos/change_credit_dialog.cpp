@@ -44,6 +44,11 @@ ChangeCreditDialog::ChangeCreditDialog(SellProductsScreenState& state, double ch
     , m_amount(new QLineEdit(decimalText(change)))
 {
     setObjectName(QStringLiteral("changeCreditDialog"));
+    // The screen's state goes with the screen: the dialog leaves with it.
+    connect(&state, &QObject::destroyed, this, [this] {
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->popRoute(this);
+    });
     setMinimumWidth(380);
     auto* body = findChild<QWidget*>(QStringLiteral("changeCreditBody"));
     auto* column = new QVBoxLayout(body);

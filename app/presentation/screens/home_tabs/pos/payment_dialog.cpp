@@ -122,6 +122,11 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
     }))
 {
     setObjectName(QStringLiteral("paymentDialog"));
+    // The screen's state goes with the screen: the dialog leaves with it.
+    connect(&state, &QObject::destroyed, this, [this] {
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->popRoute(this);
+    });
     setMinimumWidth(420);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

@@ -40,26 +40,29 @@ QCoro::Task<std::optional<QString>> scanLoyaltyCard(QWidget* context)
     co_return code;
 }
 
+// The change dialog for the change beyond total; true when a credit was recorded.
+QCoro::Task<bool> giveChange(QPointer<SellProductsScreen> self, double total)
+{
+    if (!self)
+        co_return false;
+    SellProductsScreenState& state = self->state();
+    const double given = state._amountGivenController.trimmed().toDouble();
+    auto chosen = [self](const CustomerModel& customer) {
+        if (self)
+            self->onCustomerChosen(customer);
+    };
+    const bool settled = co_await ChangeCreditDialog::ask(self, state, std::max(0.0, given - total), chosen);
+    co_return settled;
+}
+
+// The dialog's hooks. Each coroutine takes its values as arguments, so that it never reads a
+// capture of a hook that went with its dialog.
 PaymentDialog::Hooks dialogHooks(SellProductsScreen& screen, double total)
 {
     QPointer<SellProductsScreen> self(&screen);
     PaymentDialog::Hooks hooks;
-    hooks.giveChange = [self, total]() -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        SellProductsScreenState& state = self->state();
-        const double given = state._amountGivenController.trimmed().toDouble();
-        const bool settled = co_await ChangeCreditDialog::ask(self, state, std::max(0.0, given - total),
-                                                              [self](const CustomerModel& customer) {
-                                                                  if (self)
-                                                                      self->onCustomerChosen(customer);
-                                                              });
-        co_return settled;
-    };
-    hooks.scanLoyaltyCard = [self]() -> QCoro::Task<std::optional<QString>> {
-        std::optional<QString> code = co_await scanLoyaltyCard(self);
-        co_return code;
-    };
+    hooks.giveChange = [self, total] { return giveChange(self, total); };
+    hooks.scanLoyaltyCard = [self] { return scanLoyaltyCard(self.data()); };
     hooks.onAmountTap = [self](QLineEdit* field) {
         unawaited(_openFieldKeyboardWithFallback(field, self, false, Qt::ImhDigitsOnly));
     };
