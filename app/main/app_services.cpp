@@ -1,5 +1,8 @@
 #include "app/main/app_services.h"
 
+#include "app/presentation/screens/other_screens/payment/default_mobile_money_payment.h"
+#include "app/presentation/screens/ticketing/ticket_payment_pages.h"
+
 #include "app/services/audio/custom_audio_handler.h"
 #include "app/services/notification/new_order_notification_service.h"
 #include "app/services/scanner/barcode_scanner_presence_service.h"
@@ -13,5 +16,6 @@ AppServices AppServices::standard()
         CustomAudioHandler::instance().initialize();
         co_return;
     };
+    TicketPaymentPages::current().mobileMoney = openMobileMoneyPayment;
     return services;
 }

@@ -41,3 +41,8 @@ std::chrono::milliseconds saleReplyTimeLimit{15000};
 // ---- selling -------------------------------------------------------------------------------
 SharedProducts posProducts;
 std::optional<std::vector<TaxModel>> appliedTaxes;
+
+// ---- direct payments -----------------------------------------------------------------------
+std::optional<QString> lastDirectPaymentReference;
+std::optional<OperatorModel> lastDirectPaymentOperator;
+std::optional<QString> lastDirectPaymentPhone;

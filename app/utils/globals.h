@@ -71,3 +71,11 @@ extern SharedProducts posProducts;
 // screen's tax load first succeeds. Every cart computes its taxes from it, and a sale sends its
 // codes ("TaxeCodes"), so what is charged and what is declared agree.
 extern std::optional<std::vector<TaxModel>> appliedTaxes;
+
+// ---- direct payments -----------------------------------------------------------------------
+#include "app/data/models/numeric_payment/operator_model.h"
+// The last mobile-money payment taken: its reference (set by the sale it paid), the operator
+// last picked on a mobile-money page and the phone typed there (dial code and digits).
+extern std::optional<QString> lastDirectPaymentReference;
+extern std::optional<OperatorModel> lastDirectPaymentOperator;
+extern std::optional<QString> lastDirectPaymentPhone;

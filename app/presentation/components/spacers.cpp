@@ -17,3 +17,10 @@ QWidget* hSpacer(int width)
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     return box;
 }
+
+QWidget* namedWidget(const QString& objectName)
+{
+    auto* box = new QWidget;
+    box->setObjectName(objectName);
+    return box;
+}

@@ -221,6 +221,10 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         if (_saleType == PosSaleType::multiPayment && remaining > 0 && _multiPaymentMethod)
             _multiPaymentMethod(remaining, answer->salesId);
 
+        co_await _creditPendingChange();
+        if (!self)
+            co_return;
+
         // This sale's receipt, from what the screen holds now, before the reset.
         std::optional<QString> customerName = _buildCustomerDisplayName(_selectedCustomer);
         if (!customerName && !_customerNameController.trimmed().isEmpty())

@@ -7,10 +7,12 @@
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/yes_dialog.h"
+#include "app/presentation/screens/home_tabs/pos/container_choice.h"
 #include "app/presentation/screens/home_tabs/pos/customer_picker.h"
 #include "app/presentation/screens/home_tabs/pos/sell_cart_panel.h"
 #include "app/presentation/screens/home_tabs/pos/sell_catalogue_panel.h"
 #include "app/presentation/screens/home_tabs/pos/sell_editing_hooks.h"
+#include "app/presentation/screens/home_tabs/pos/sell_payment_flow.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
 #include "app/presentation/screens/home_tabs/pos/sell_register_session.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
@@ -91,6 +93,8 @@ SellProductsScreen::SellProductsScreen(Clock& clock, PosCartManager* cartManager
     installCartAndRegisterHooks(*this);
     startLoading();
     redraw();
+    installPaymentHooks(*this);
+    installContainerHooks(*this);
 }
 
 SellProductsScreen::~SellProductsScreen() = default;

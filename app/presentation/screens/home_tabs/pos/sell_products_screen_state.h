@@ -236,6 +236,22 @@ public:
     // remaining amount and the sale's id. Not waited for.
     std::function<void(double remaining, QString salesId)> _multiPaymentMethod;
 
+    // The message over the screen, also announced by messageShown.
+    void tell(const QString& text, MessageKind kind);
+    bool isOnline() const;
+
+    // ---- change credited to a loyalty card ----------------------------------------------------
+    // The change the payment dialog chose to credit to a loyalty card: sent once, only after the
+    // sale is recorded, so that a sale that fails credits nothing.
+    struct PendingChangeCredit {
+        QString cardReference;
+        double amount = 0;
+    };
+    std::optional<PendingChangeCredit> _pendingChangeCredit;
+    // Sends the pending credit (then forgets it): a success sets _changeCreditedToCard and
+    // _loyaltyPointsAdded for the receipt; a failure tells the seller to hand the change back.
+    QCoro::Task<> _creditPendingChange();
+
 signals:
     // Redraw the screen from the state (at most once per event-loop turn).
     void redraw();
@@ -251,11 +267,8 @@ private:
     void endWaitingLoader();
     void updateLoading();
 
-    // The message over the screen, also announced by messageShown.
-    void tell(const QString& text, MessageKind kind);
     PosOfflineCashSaleCubit* saleQueue() const;
     ConnectitivityCubit* saleConnectivity() const;
-    bool isOnline() const;
     // The sale the backend may have recorded although no answer came: for a "01" by its payment
     // reference, else a sale of this total in today's report made since `since`.
     QCoro::Task<std::optional<TransactionResponseModel>> findUnansweredSale(QString typeCode, QString paymentRef,

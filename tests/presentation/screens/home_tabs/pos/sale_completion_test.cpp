@@ -639,3 +639,74 @@ TEST(CustomerDisplayName, IsFirstNameAndNameTrimmed)
     customer.name = QStringLiteral("  ");
     EXPECT_EQ(SellProductsScreenState::_buildCustomerDisplayName(customer), std::nullopt);
 }
+
+// ---- change credited to a loyalty card --------------------------------------------------------
+
+TEST_F(SaleCompletionTest, ChangeForALoyaltyCardIsCreditedOnceAfterTheSaleIsRecordedAndNeverForAFailedSale)
+{
+    const QString kChange = kApi + "BeneficiaireTransaction/RenduMonnaie";
+    const auto credits = [&] {
+        return int(std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [&](const RecordedRequest& r) { return r.address == kChange; }));
+    };
+    backend->on("POST", kChange).reply(200, R"({"isSuccess":true})");
+
+    // A sale the backend refuses: the change stays with the seller, nothing is credited.
+    backend->on("POST", kCreate).reply(200, R"({"isSuccess":false,"message":"Refus"})");
+    fillCart();
+    state->_saleType = PosSaleType::multiPayment;
+    state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{"LC-9", 550.0};
+    sell("03");
+    EXPECT_FALSE(carts->activeCart().products().empty()) << "the sale was not recorded";
+    EXPECT_EQ(credits(), 0);
+
+    // A queued cash sale: the credit leaves once the sale is in the queue, and only once.
+    state->_saleType = PosSaleType::normal;
+    currentAuth->loyaltyPointValue = 100;
+    sell("03");
+    ASSERT_EQ(rows().size(), 1u);
+    ASSERT_EQ(credits(), 1);
+    for (const RecordedRequest& request : backend->requests()) {
+        if (request.address == kChange) {
+            EXPECT_EQ(request.json(), Json::parse(R"({"customerCardReference":"LC-9","Amount":550.0})"));
+        }
+    }
+    EXPECT_TRUE(told("Effectue avec succes", MessageKind::success));
+    EXPECT_FALSE(state->_pendingChangeCredit);
+    fillCart();
+    sell("03");
+    EXPECT_EQ(credits(), 1) << "the next sale credits nothing";
+}
+
+TEST_F(SaleCompletionTest, TheCreditedChangeEarnsPointsByThePointValueAndAFailureSaysToHandItBack)
+{
+    const QString kChange = kApi + "BeneficiaireTransaction/RenduMonnaie";
+    struct Case {
+        const char* reply;
+        std::optional<qint64> pointValue;
+        bool credited;
+        int points;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"isSuccess":true,"message":"Carte créditée"})", 100, true, 5, "Carte créditée"},
+        {R"({"isSuccess":true})", std::nullopt, true, 0, "Effectue avec succes"},
+        {R"({"isSuccess":true})", 0, true, 0, "Effectue avec succes"},
+        {R"({"isSuccess":false,"message":"Carte inconnue"})", 100, false, 0,
+         "Carte inconnue\nLa monnaie n'a pas été créditée sur la carte : rendez-la en espèces."},
+    };
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        backend->on("POST", kChange).reply(200, c.reply);
+        currentAuth->loyaltyPointValue = c.pointValue;
+        state->_changeCreditedToCard = false;
+        state->_loyaltyPointsAdded = 0;
+        state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{"LC-9", 550.0};
+        messages.clear();
+        QCoro::waitFor(state->_creditPendingChange());
+        EXPECT_EQ(state->_changeCreditedToCard, c.credited);
+        EXPECT_EQ(state->_loyaltyPointsAdded, c.points);
+        EXPECT_TRUE(told(QString::fromUtf8(c.message), c.credited ? MessageKind::success : MessageKind::failure));
+    }
+}

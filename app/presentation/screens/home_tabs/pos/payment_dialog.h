@@ -1,0 +1,112 @@
+#pragma once
+
+#include "app/presentation/components/alert_dialog_box.h"
+#include "app/utils/enums.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class PaymentImageButton;
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class RegisterFormField;
+class SellProductsScreenState;
+
+// The amounts the payment dialog compares, in whole francs rounded up: given (the amount typed,
+// 0 when empty or unreadable) and total.
+struct PaymentAmounts {
+    qint64 given = 0;
+    qint64 total = 0;
+    bool empty = true; // nothing typed
+    bool zero = false; // the typed amount reads exactly 0
+
+    static PaymentAmounts of(const QString& typed, double total);
+};
+
+// The sale type the amount field leaves after an edit (v the typed value): 0 gives a credit
+// sale; without a customer the exact total gives a normal sale and any other amount a
+// multi-payment one; with a customer another amount than the total gives a normal sale (a radio
+// then decides) and the total keeps the type chosen.
+PosSaleType saleTypeAfterTyping(const PaymentAmounts& amounts, bool hasCustomer, PosSaleType current);
+
+// The selling screen's payment dialog ("Vendre :"): the amount handed over, the sale type, the
+// gift, credit and loyalty areas, the methods and, when more than the total is handed over, the
+// change section. It reads and writes the screen's state and closes with the chosen
+// PosPaymentMethod (see methodOf), or nothing when closed.
+class PaymentDialog : public AlertDialogBox {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // The "Faire un rendu monnaie" step: true when the change was settled (the dialog then
+        // closes with cash).
+        std::function<QCoro::Task<bool>()> giveChange;
+        // The loyalty card's "Scanner": the code read, or none.
+        std::function<QCoro::Task<std::optional<QString>>()> scanLoyaltyCard;
+        // A tap on the amount field (the screen's on-screen keyboard hook).
+        std::function<void(QLineEdit*)> onAmountTap;
+        // Whether the device reaches the network now.
+        std::function<bool()> isOnline;
+    };
+
+    PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidget* parent = nullptr);
+
+    // Shows and hides the parts from the state (after every change of it).
+    void refresh();
+    RegisterFormField* amountField() const { return m_amount; }
+
+    static std::optional<PosPaymentMethod> methodOf(const QVariant& result);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildSaleTypeArea();
+    QWidget* buildLoyaltyArea();
+    QWidget* buildGiftArea();
+    QWidget* buildCreditArea();
+    QWidget* buildMethods();
+    QWidget* buildChangeSection();
+    void onAmountEdited(const QString& text);
+    void chooseSaleType(PosSaleType type);
+    bool validateForm();
+    void closeWith(PosPaymentMethod method);
+    // The four closing method buttons.
+    void closeWithMethod(PosPaymentMethod method);
+    QCoro::Task<> scan();
+    QCoro::Task<> giveChange();
+    PaymentAmounts amounts() const;
+
+    SellProductsScreenState& m_state;
+    Hooks m_hooks;
+    RegisterFormField* m_amount;
+    RegisterFormField* m_giftReason = nullptr;
+    QLabel* m_total = nullptr;
+    QWidget* m_saleTypeArea = nullptr;
+    QLabel* m_saleTypeHeading = nullptr;
+    QRadioButton* m_multiRadio = nullptr;
+    QRadioButton* m_creditRadio = nullptr;
+    QRadioButton* m_giftRadio = nullptr;
+    QWidget* m_loyaltyArea = nullptr;
+    QLineEdit* m_loyaltyCard = nullptr;
+    QLabel* m_loyaltyPoints = nullptr;
+    QWidget* m_giftArea = nullptr;
+    QWidget* m_creditArea = nullptr;
+    QLabel* m_remaining = nullptr;
+    QWidget* m_methods = nullptr;
+    PaymentImageButton* m_cash = nullptr;
+    PaymentImageButton* m_mobileMoney = nullptr;
+    PaymentImageButton* m_cheque = nullptr;
+    PaymentImageButton* m_other = nullptr;
+    PaymentImageButton* m_fidelityCard = nullptr;
+    QWidget* m_changeSection = nullptr;
+    QLabel* m_change = nullptr;
+    QLabel* m_changeQuestion = nullptr;
+    QAbstractButton* m_giveChange = nullptr;
+    bool m_closing = false;
+};
