@@ -11,6 +11,7 @@
 #include "app/presentation/screens/home_tabs/pos/sell_cart_panel.h"
 #include "app/presentation/screens/home_tabs/pos/sell_catalogue_panel.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
+#include "app/presentation/screens/home_tabs/pos/sell_scanning.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/services/display/customer_display_service.h"
@@ -88,6 +89,7 @@ SellProductsScreen::SellProductsScreen(Clock& clock, PosCartManager* cartManager
         m_state->_cartListener = connect(m_cartManager, &PosCartManager::changed, this, &SellProductsScreen::redraw);
     startLoading();
     redraw();
+    SellScanning::installCatalogueInputs(*this);
 }
 
 SellProductsScreen::~SellProductsScreen() = default;
