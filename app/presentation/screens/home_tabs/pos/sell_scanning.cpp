@@ -5,6 +5,7 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/home_tabs/pos/sell_barcode_input.h"
+#include "app/presentation/screens/home_tabs/pos/sell_pickers.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
 #include "app/presentation/state/pos_cart_manager.h"
@@ -73,6 +74,7 @@ void installCatalogueInputs(SellProductsScreen& screen)
             _openQrScanner(*guard);
     };
     _initNativeBarcodeScanner(screen);
+    SellPickers::installPickerHooks(screen);
 }
 
 void _addProductByBarcode(SellProductsScreen& screen, const QString& code)

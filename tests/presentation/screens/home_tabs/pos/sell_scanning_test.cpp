@@ -4,7 +4,10 @@
 
 #include "app/main/root_registry.h"
 #include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/variant_picker_sheet.h"
 #include "app/presentation/navigation/message_host.h"
+#include "app/presentation/screens/home_tabs/pos/all_categories_dialog.h"
+#include "app/presentation/screens/home_tabs/pos/customer_service_packages_sheet.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/presentation/screens/main_screen/tab_screens.h"
@@ -13,16 +16,20 @@
 #include "app/services/scanner/barcode_matching.h"
 #include "app/services/scanner/barcode_scanner_presence_service.h"
 #include "app/utils/globals.h"
+#include "app/utils/unawaited.h"
 #include "platform/terminal_channel.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/fixtures.h"
 #include "support/manual_clock.h"
+#include "support/screenshots.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -46,6 +53,14 @@ rec::Json productMap(const QString& id, const QString& reference, double selling
     map["ContainerProductId"] = nullptr;
     map["imageUrl"] = nullptr;
     return map;
+}
+
+rec::Json category(const QString& code, const QString& name, const QString& parent = {})
+{
+    return rec::Json{{"productcategorycode", code.toStdString()},
+                     {"productcategoryparentName", parent.isEmpty() ? rec::Json() : rec::Json(parent.toStdString())},
+                     {"name", name.toStdString()},
+                     {"childProductCategories", rec::Json::array()}};
 }
 
 ProductModel product(const QString& id, const QString& reference)
@@ -128,7 +143,12 @@ protected:
         rec::Json list = rec::Json::array({productMap("P-CC", "CC33"), productMap("P-FT", "FT33"),
                                            productMap("P-EAN", "123456789012", 2000, 1500), productMap("P-AB", "AB-12")});
         backend->on("GET", kApi + "Products/GetAllProducts").reply(200, rec::dumpUtf8(list));
-        backend->on("GET", kApi + "Category/GetAllCategory").reply(200, "[]");
+        rec::Json drinks = category("BOISSONS", "Boissons");
+        drinks["childProductCategories"] = rec::Json::array({category("JUS", "Jus", "Boissons"), category("SODAS", "Sodas", "Boissons")});
+        rec::Json categories = rec::Json::array({category("FRUITS", "Fruits"), drinks});
+        for (int i = 1; i <= 7; ++i)
+            categories.push_back(category(QStringLiteral("C%1").arg(i), QStringLiteral("Catégorie %1").arg(i)));
+        backend->on("GET", kApi + "Category/GetAllCategory").reply(200, rec::dumpUtf8(categories));
         backend->on("GET", kApi + "Packages/GetAllPackages").reply(200, "[]");
         backend->on("GET", kApi + "ServicePackages/GetAllServicePackages").reply(200, "[]");
         backend->on("GET", kApi + "BeneficiarysTaxes/GetBeneficiarysTaxes").reply(200, "[]");
@@ -339,4 +359,140 @@ TEST_F(SellScanningTest, TerminalScansReachTheCartAndThePromptClosesOnANewLine)
     EXPECT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
     EXPECT_EQ(lines(), (std::vector<std::pair<QString, double>>{{"P-AB", 2}, {"P-FT", 1}}));
     EXPECT_FALSE(logs->contains("AB-12"));
+}
+
+// ---- pickers ----------------------------------------------------------------------------------
+
+TEST_F(SellScanningTest, TheCategoriesDialogSelectsALeafOrOpensAParent)
+{
+    EXPECT_EQ(AllCategoriesDialog::widthFor(950), 900);
+    EXPECT_EQ(AllCategoriesDialog::columnsFor(950), 6);
+    EXPECT_EQ(AllCategoriesDialog::widthFor(400), 360);
+    EXPECT_EQ(AllCategoriesDialog::columnsFor(400), 3);
+    open();
+    auto pick = [&](const QString& code) {
+        screen->hooks()._showAllCategoriesDialog();
+        QCoreApplication::processEvents();
+        auto* dialog = root->navigator().findChild<AllCategoriesDialog*>();
+        EXPECT_TRUE(dialog);
+        if (!dialog)
+            return;
+        EXPECT_EQ(dialog->width(), 900);
+        EXPECT_EQ(dialog->columns(), 6);
+        if (code == "FRUITS")
+            saveScreenshots(*root, QStringLiteral("sell_all_categories_dialog"));
+        const auto& list = screen->state()._categories;
+        const auto at = std::find_if(list.begin(), list.end(), [&](const ProductCategoryModel& c) { return c.categoryCode == code; });
+        ASSERT_NE(at, list.end());
+        const QModelIndex index = dialog->grid()->model()->index(int(at - list.begin()), 0);
+        EXPECT_TRUE(waitUntil([&] { return !dialog->grid()->visualRect(index).isEmpty(); }));
+        QTest::mouseClick(dialog->grid()->viewport(), Qt::LeftButton, {}, dialog->grid()->visualRect(index).center());
+        QPointer<AllCategoriesDialog> gone = dialog;
+        EXPECT_TRUE(waitUntil([&] { return !gone; }));
+        QTest::qWait(50); // the choice arrives on a later turn
+    };
+    const SellProductsScreenState& s = screen->state();
+    pick("FRUITS");
+    EXPECT_EQ(s._selectedCategoryCode, "FRUITS");
+    ASSERT_TRUE(s._selectedCategoryIndex && *s._selectedCategoryIndex >= 0);
+    EXPECT_EQ(s._visibleCategories[size_t(*s._selectedCategoryIndex)].categoryCode, "FRUITS");
+    EXPECT_EQ(s._visibleCategories.size(), 9u);
+    EXPECT_EQ(s._filteredProducts.size(), 4u);
+    EXPECT_TRUE(s._categoryTrail.empty());
+
+    pick("BOISSONS");
+    EXPECT_FALSE(s._selectedCategoryIndex);
+    EXPECT_FALSE(s._selectedCategoryCode);
+    ASSERT_EQ(s._visibleCategories.size(), 2u);
+    EXPECT_EQ(s._visibleCategories[0].categoryCode, "JUS");
+    ASSERT_EQ(s._categoryTrail.size(), 1u);
+    EXPECT_EQ(s._categoryTrail[0].size(), 9);
+    EXPECT_TRUE(s._filteredProducts.empty());
+}
+
+TEST_F(SellScanningTest, AVariantOutOfStockCannotBeChosen)
+{
+    rec::Json empty = productMap("V-0", "V0", 1200);
+    empty["name"] = "Rouge";
+    empty["quantity"] = 0;
+    rec::Json stocked = productMap("V-1", "V1", 1500, 0);
+    stocked["name"] = "Bleu";
+    stocked["quantity"] = 5;
+    backend->on("GET", kApi + "Products/GetVariants/P-FT").reply(200, rec::dumpUtf8(rec::Json::array({empty, stocked})));
+    backend->on("GET", kApi + "Products/GetVariants/P-CC").reply(500, "{}");
+    open();
+
+    std::optional<std::optional<ProductModel>> result;
+    auto run = [&](const QString& id) -> QCoro::Task<> {
+        result.reset();
+        ProductModel product = ProductModel::fromMap(productMap(id, id));
+        result = co_await screen->hooks().pickProductVariant(product);
+    };
+    unawaited(run("P-FT"));
+    VariantPickerSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = root->navigator().findChild<VariantPickerSheet*>()) && !sheet->isLoading(); }));
+    QPointer<VariantPickerSheet> first = sheet;
+    QListView* list = sheet->list();
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    QTest::qWait(400); // the sheet has risen
+    saveScreenshots(*root, QStringLiteral("sell_variant_picker_sheet"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(root->navigator().isModalOnTop());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(*result);
+    EXPECT_EQ((*result)->productId, "V-1");
+
+    ASSERT_TRUE(waitUntil([&] { return !first; }));
+    unawaited(run("P-CC"));
+    ASSERT_TRUE(waitUntil([&] { return (sheet = root->navigator().findChild<VariantPickerSheet*>()) && !sheet->isLoading(); }));
+    EXPECT_TRUE(sheet->findChild<QLabel*>("variantSheetEmpty")->isVisible());
+    QTest::mouseClick(sheet->findChild<QAbstractButton*>("variantSheetClose"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+}
+
+TEST_F(SellScanningTest, ServicePackagesConsumeOnceAndTellLoadFailures)
+{
+    backend->on("GET", kApi + "ServicePackages/CustomerServicePackages/C-1")
+        .reply(200, R"([{"saleReference":"V-77","saleDate":"2026-03-01T10:15:30","packageLabel":"Forfait spa",
+                         "services":[{"customerServicePackageContentId":"CSC-1","serviceName":"Massage","totalConsumptions":3,"remainingConsumptions":0},
+                                     {"customerServicePackageContentId":"CSC-2","serviceName":"Hammam","totalConsumptions":4,"remainingConsumptions":2}]}])");
+    backend->on("POST", kApi + "ServicePackages/Consume").reply(200, "true").after(100ms);
+    backend->on("GET", kApi + "ServicePackages/CustomerServicePackages/C-2").reply(500, "{}");
+    open();
+    CustomerModel customer;
+    customer.customerid = "C-1";
+    customer.firstname = "Awa";
+    customer.name = "Mensah";
+    screen->hooks()._openCustomerServicePackagesSheet(customer);
+    CustomerServicePackagesSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = root->navigator().findChild<CustomerServicePackagesSheet*>()) && !sheet->isLoading(); }));
+    ASSERT_EQ(sheet->model().rowCount(), 3);
+    QTest::qWait(400);
+    saveScreenshots(*root, QStringLiteral("sell_customer_service_packages_sheet"));
+    auto consumes = [&] {
+        return std::count_if(backend->requests().begin(), backend->requests().end(),
+                             [](const RecordedRequest& r) { return r.address.endsWith("ServicePackages/Consume"); });
+    };
+    QTest::mouseClick(sheet->list()->viewport(), Qt::LeftButton, {}, sheet->consumeButtonRect(1).center());
+    QTest::qWait(50);
+    EXPECT_EQ(consumes(), 0); // none left
+    QTest::mouseClick(sheet->list()->viewport(), Qt::LeftButton, {}, sheet->consumeButtonRect(2).center());
+    QTest::mouseClick(sheet->list()->viewport(), Qt::LeftButton, {}, sheet->consumeButtonRect(2).center());
+    EXPECT_TRUE(sheet->isConsuming());
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isConsuming(); }));
+    EXPECT_EQ(consumes(), 1);
+    EXPECT_EQ(backend->lastRequest().address, kApi + "ServicePackages/CustomerServicePackages/C-1"); // loaded again
+    EXPECT_EQ(shownMessage(), QString::fromUtf8("Consommation enregistrée"));
+    QPointer<CustomerServicePackagesSheet> first = sheet;
+    root->navigator().popRoute(sheet);
+    ASSERT_TRUE(waitUntil([&] { return !first; }));
+
+    customer.customerid = "C-2";
+    screen->hooks()._openCustomerServicePackagesSheet(customer);
+    ASSERT_TRUE(waitUntil([&] { return (sheet = root->navigator().findChild<CustomerServicePackagesSheet*>()) && !sheet->isLoading(); }));
+    EXPECT_EQ(sheet->findChild<QLabel*>("servicePackagesMessage")->text(), "Erreur lors du chargement");
 }
