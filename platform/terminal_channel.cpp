@@ -23,4 +23,26 @@ std::shared_ptr<TerminalChannel> createTerminalChannel()
     return std::make_shared<UnansweredTerminalChannel>();
 }
 
+namespace {
+
+std::shared_ptr<TerminalChannel>& sharedChannel()
+{
+    static std::shared_ptr<TerminalChannel> channel;
+    return channel;
+}
+
+} // namespace
+
+std::shared_ptr<TerminalChannel> terminalChannel()
+{
+    if (!sharedChannel())
+        sharedChannel() = createTerminalChannel();
+    return sharedChannel();
+}
+
+void setTerminalChannel(std::shared_ptr<TerminalChannel> channel)
+{
+    sharedChannel() = std::move(channel);
+}
+
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "app/main/root_registry.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/enter_activation.h"
+#include "app/presentation/components/text_input.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/screen_routes.h"
 #include "app/presentation/screens/auth/welcome_screen.h"
@@ -38,12 +39,6 @@ QCoro::Task<> runGuarded(std::function<QCoro::Task<>()> service, QString failure
     } catch (...) {
         qCWarning(appLog).noquote() << failureLine + QStringLiteral("unknown error");
     }
-}
-
-bool isTextInput(const QWidget* widget)
-{
-    return widget && (widget->inherits("QLineEdit") || widget->inherits("QTextEdit")
-                      || widget->inherits("QPlainTextEdit") || widget->inherits("QAbstractSpinBox"));
 }
 
 } // namespace

@@ -46,6 +46,11 @@ int lineIndex(const PosCartNotifier& cart, const QString& productId)
 
 } // namespace
 
+QCoro::Task<std::optional<ProductModel>> unchanged(ProductModel product)
+{
+    co_return std::optional<ProductModel>(std::move(product));
+}
+
 double quantityInCart(const PosCartNotifier& cart, const QString& productId)
 {
     const int index = lineIndex(cart, productId);

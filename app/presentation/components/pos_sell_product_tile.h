@@ -33,6 +33,9 @@ struct Actions {
     VariantPicker pickProductVariant; // when unset, a product with variants is added as it is
 };
 
+// The product itself, as a picker that chose nothing else gives it.
+QCoro::Task<std::optional<ProductModel>> unchanged(ProductModel product);
+
 // The line a first tap adds: one unit at the selling price, the discount price as promotion
 // when it is above 0.
 SaleProduct lineOf(const ProductModel& product);

@@ -54,8 +54,9 @@ QRect ModalOverlay::restingContentGeometry() const
         return QRect(area.left() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height);
     }
     const int room = std::max(0, area.width() - 2 * kDialogHorizontalInset);
-    const int width = std::clamp(m_content->sizeHint().width(), std::min(kDialogMinimumWidth, room),
-                                 std::min(kDialogMaximumWidth, room));
+    const int width = m_options.dialogWidth ? std::min(*m_options.dialogWidth, area.width())
+                                            : std::clamp(m_content->sizeHint().width(), std::min(kDialogMinimumWidth, room),
+                                                         std::min(kDialogMaximumWidth, room));
     const int height = std::min(preferredHeight(m_content, width), std::max(0, area.height() - 2 * kDialogVerticalInset));
     return QRect(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2, width, height);
 }

@@ -32,6 +32,8 @@ struct ModalOptions {
     QColor barrierColor = QColor(0, 0, 0, 138);
     // A bottom sheet this share of the navigator's height tall, whatever its content asks for.
     std::optional<qreal> sheetHeight;
+    // A dialog this wide (at most the navigator's width), whatever its content asks for.
+    std::optional<int> dialogWidth;
 };
 
 // The one navigator of the window: a stack of routes. Pages fill the navigator and only the

@@ -89,6 +89,24 @@ SellCataloguePanel::SellCataloguePanel(SellProductsScreenState& state, QPointer<
     build();
 }
 
+// The tiles' steps read the hooks when a tile is tapped: the steps join the screen after its
+// layout is built.
+PosSellProductSteps::Actions SellCataloguePanel::tileActions() const
+{
+    const SellScreenHooks* hooks = &m_hooks;
+    PosSellProductSteps::Actions actions;
+    actions.onAddWithContainer = [hooks](const ProductModel& product) {
+        if (hooks->_addCatalogProductWithContainer)
+            hooks->_addCatalogProductWithContainer(product);
+    };
+    actions.pickProductVariant = [hooks](ProductModel product) -> QCoro::Task<std::optional<ProductModel>> {
+        if (hooks->pickProductVariant)
+            return hooks->pickProductVariant(std::move(product));
+        return PosSellProductSteps::unchanged(std::move(product));
+    };
+    return actions;
+}
+
 void SellCataloguePanel::build()
 {
     auto* column = new QVBoxLayout(this);
@@ -136,11 +154,9 @@ void SellCataloguePanel::build()
     column->addWidget(m_chipBar);
 
     m_pages = new QStackedWidget;
-    m_grid = new PosProductGridView(PosSellProductTileDelegate::Kind::large, m_cartManager,
-                                    {m_hooks._addCatalogProductWithContainer, {}, m_hooks.pickProductVariant});
+    m_grid = new PosProductGridView(PosSellProductTileDelegate::Kind::large, m_cartManager, tileActions());
     m_grid->setObjectName(QStringLiteral("productGrid"));
-    m_strip = new PosProductGridView(PosSellProductTileDelegate::Kind::compact, m_cartManager,
-                                     {m_hooks._addCatalogProductWithContainer, {}, m_hooks.pickProductVariant});
+    m_strip = new PosProductGridView(PosSellProductTileDelegate::Kind::compact, m_cartManager, tileActions());
     m_strip->setObjectName(QStringLiteral("productStrip"));
     m_packageRow = new QWidget;
     m_packageRow->setObjectName(QStringLiteral("packageRow"));

@@ -54,6 +54,7 @@ protected:
 
 private:
     enum class Page { grid, strip, packages, empty, none };
+    PosSellProductSteps::Actions tileActions() const;
     void build();
     void refreshPills();
     void refreshChips();

@@ -15,6 +15,7 @@
 #include "app/presentation/screens/home_tabs/pos/sell_payment_flow.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
 #include "app/presentation/screens/home_tabs/pos/sell_register_session.h"
+#include "app/presentation/screens/home_tabs/pos/sell_scanning.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/services/display/customer_display_service.h"
@@ -95,6 +96,7 @@ SellProductsScreen::SellProductsScreen(Clock& clock, PosCartManager* cartManager
     redraw();
     installPaymentHooks(*this);
     installContainerHooks(*this);
+    SellScanning::installCatalogueInputs(*this);
 }
 
 SellProductsScreen::~SellProductsScreen() = default;
