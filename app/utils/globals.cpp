@@ -41,3 +41,7 @@ std::chrono::milliseconds saleReplyTimeLimit{15000};
 // ---- selling -------------------------------------------------------------------------------
 std::vector<ProductModel> posProducts;
 std::optional<std::vector<TaxModel>> appliedTaxes;
+
+// ---- card payments -------------------------------------------------------------------------
+std::optional<DirectPaymentModel> lastCardPayment;
+QString cardPaymentUrl;

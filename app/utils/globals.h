@@ -69,3 +69,10 @@ extern std::vector<ProductModel> posProducts;
 // screen's tax load first succeeds. Every cart computes its taxes from it, and a sale sends its
 // codes ("TaxeCodes"), so what is charged and what is declared agree.
 extern std::optional<std::vector<TaxModel>> appliedTaxes;
+
+// ---- card payments -------------------------------------------------------------------------
+#include "app/data/models/numeric_payment/direct_payment_model.h"
+// The payment record of the last card checkout the card page opened, and the address of its
+// hosted checkout page. Never stored; the ticket sale clears the record after a sale.
+extern std::optional<DirectPaymentModel> lastCardPayment;
+extern QString cardPaymentUrl;

@@ -8,6 +8,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/yes_dialog.h"
 #include "app/presentation/screens/home_tabs/pos/customer_picker.h"
+#include "app/presentation/screens/home_tabs/pos/multi_payment_dialog.h"
 #include "app/presentation/screens/home_tabs/pos/sell_cart_panel.h"
 #include "app/presentation/screens/home_tabs/pos/sell_catalogue_panel.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
@@ -88,6 +89,7 @@ SellProductsScreen::SellProductsScreen(Clock& clock, PosCartManager* cartManager
         m_state->_cartListener = connect(m_cartManager, &PosCartManager::changed, this, &SellProductsScreen::redraw);
     startLoading();
     redraw();
+    installMultiPayment(*m_state);
 }
 
 SellProductsScreen::~SellProductsScreen() = default;

@@ -235,6 +235,17 @@ public:
     // remaining amount and the sale's id. Not waited for.
     std::function<void(double remaining, QString salesId)> _multiPaymentMethod;
 
+    // ---- balance payments of a multi-payment sale -------------------------------------------
+    static constexpr const char* serverTooSlowMessage = "Le serveur met trop de temps a repondre. Reessayez.";
+    // One further payment towards the recorded sale salesId: the amount-given field, lowered to
+    // the sale's known remainder (remaining, when the caller knows it, else the screen's record
+    // of the sale). A remainder left: a partial receipt (nothing for a "01" push, which stays
+    // pending) and the multi-payment dialog again; nothing left: the final receipt. A payment
+    // left without an answer is looked up on the sale before anything is asked again.
+    QCoro::Task<> _makePayment(QString salesId, QString typeCode, QString method = QStringLiteral("Cash"),
+                               std::optional<DirectPaymentModel> payment = std::nullopt, QString paymentRef = QString(),
+                               std::optional<double> remaining = std::nullopt);
+
 signals:
     // Redraw the screen from the state (at most once per event-loop turn).
     void redraw();
@@ -253,6 +264,8 @@ private:
     // The message over the screen, also announced by messageShown.
     void tell(const QString& text, MessageKind kind);
     PosOfflineCashSaleCubit* saleQueue() const;
+    DoublePrintProvider* doublePrintHolder() const;
+    ReceiptPrintService& receiptService() const;
     ConnectitivityCubit* saleConnectivity() const;
     bool isOnline() const;
     // The sale the backend may have recorded although no answer came: for a "01" by its payment
@@ -261,6 +274,10 @@ private:
                                                                           double total, QDateTime since);
     // Prints this sale's receipt (and its copy) unless the user may not print.
     QCoro::Task<> printSaleReceipt(ReceiptTicketData data, bool doublePrint);
+    // The receipt of a balance payment: partial (no copy, failures only logged) or final (the
+    // copy on the built-in printer; on the other path, today's cache after the print).
+    QCoro::Task<> printBalanceReceipt(TransactionResponseModel answer, CreateTransactionModel request, double remaining,
+                                      bool final, QString salesId);
 
     SaleParts m_saleParts;
     QPointer<QWidget> m_owner;
