@@ -8,6 +8,8 @@
 #include "app/data/storage_keys.h"
 #include "app/main/my_app.h"
 #include "app/presentation/components/payment_reference_dialog.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
@@ -246,6 +248,48 @@ TEST_F(MultiPaymentTest, TheLoyaltyCardBlockComesAndGoesAndTheTitleStaysFrench)
     ASSERT_TRUE(until([&] { return creates().size() == 1 && !state->_isSubmitting; }));
     EXPECT_EQ(creates().back()["Transactiontypecode"], "03");
     EXPECT_EQ(creates().back()["Method"], "Cash");
+}
+
+TEST_F(MultiPaymentTest, MobileMoneyGoesThroughThePageWithTheOperatorsOrSaysThereAreNone)
+{
+    grantPrinting(false);
+    currentAuth->canCashIn = true;
+    backend->on("GET", QString::fromLatin1(TestHosts::paymentHub) + "/CreditLoaders/GetActiveProviderV2").reply(500, "{}");
+    MultiPaymentDialog* shown = openDialog(2000);
+    press(shown, "multiPaymentMobileMoney");
+    ASSERT_TRUE(until([&] {
+        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+        return bar && bar->text() == QStringLiteral("Aucun opérateur disponible");
+    }));
+    EXPECT_TRUE(creates().empty());
+
+    OperatorModel mobile;
+    mobile.name = QStringLiteral("Flooz");
+    state->_activeProviders = std::vector<OperatorModel>{mobile};
+    double pageAmount = 0;
+    const MultiPaymentMobileMoneyPage saved = multiPaymentMobileMoneyPage();
+    multiPaymentMobileMoneyPage() = [&](QWidget*, std::vector<OperatorModel> operators, double amount)
+        -> QCoro::Task<std::optional<DirectPaymentModel>> {
+        pageAmount = operators.size() == 1 ? amount : -1;
+        DirectPaymentModel payment;
+        payment.reference = QStringLiteral("MM-1");
+        payment.paidMode = PaidMode::cardOrMobileMoney;
+        co_return payment;
+    };
+    backend->on("POST", kCreate).reply(200, paymentAnswer(500));
+    shown = openDialog(2000);
+    typeAmount(shown, QStringLiteral("1500"));
+    press(shown, "multiPaymentMobileMoney");
+    ASSERT_TRUE(until([&] { return creates().size() == 1 && !state->_isSubmitting; }));
+    multiPaymentMobileMoneyPage() = saved;
+    EXPECT_EQ(pageAmount, 1500);
+    const Json body = creates().back();
+    EXPECT_EQ(body["Transactiontypecode"], "01");
+    EXPECT_EQ(body["Method"], "MobileMoney");
+    EXPECT_EQ(body["PaymentReference"], "MM-1");
+    EXPECT_EQ(body["Reference"], "MM-1");
+    EXPECT_FALSE(body.contains("PaidMode"));
+    EXPECT_TRUE(state->_awaitingPayment);
 }
 
 TEST_F(MultiPaymentTest, APartialPaymentPrintsItsReceiptAndTheDialogAsksForWhatTheBackendReports)
