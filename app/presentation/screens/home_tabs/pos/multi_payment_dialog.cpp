@@ -15,6 +15,7 @@
 #include "app/utils/permissions.h"
 #include "app/utils/unawaited.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,12 +123,14 @@ MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double re
 
     column->addWidget(styledLabel(QStringLiteral("multiPaymentSellWith"), 15, QFont::DemiBold, std::nullopt,
                                   tr2("Vendre via", "Sell with")));
-    auto* methods = new QHBoxLayout;
+    // Two buttons a row: each shows its picture beside its label.
+    auto* methods = new QGridLayout;
     methods->setSpacing(8);
-    auto add = [&](const char* name, PaymentImageButton::Options options) {
+    auto add = [&, count = 0](const char* name, PaymentImageButton::Options options) mutable {
         auto* button = new PaymentImageButton(std::move(options));
         button->setObjectName(QString::fromLatin1(name));
-        methods->addWidget(button);
+        methods->addWidget(button, count / 2, count % 2);
+        ++count;
     };
     // Every method first takes the sale back from the loyalty card, then checks the amount.
     auto pay = [this](PosPaymentMethod method) {
@@ -149,7 +152,6 @@ MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double re
                                          .label = tr2("Carte de fidélité", "Fidelity card"),
                                          .color = QColor(Qt::white),
                                          .onTap = [this] { showLoyaltyBlock(true); }});
-    methods->addStretch(1);
     column->addLayout(methods);
     showLoyaltyBlock(state._saleType == PosSaleType::fidelityCard);
 }
