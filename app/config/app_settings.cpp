@@ -178,6 +178,15 @@ AppSettings read(const Json& object, const QDir& base)
         };
         s.socialLinks = {link("linkedIn"), link("tikTok"), link("facebook"), link("instagram"), link("whatsapp")};
     }
+    if (const Json* card = entryOf(object, "cardCheckout", Json::value_t::object, "an object")) {
+        s.cardCheckout.address = addressAt(*card, "address", {QStringLiteral("https")}).value_or(QString());
+        s.cardCheckout.apiKey = textAt(*card, "apiKey").value_or(QString());
+        const auto site = card->find("siteId");
+        if (site != card->end() && site->is_number_integer() && site->get<qint64>() > 0)
+            s.cardCheckout.siteId = site->get<qint64>();
+        else if (site != card->end() && !site->is_null() && *site != 0)
+            refuse(QStringLiteral("cardCheckout.siteId"), QStringLiteral("not a positive whole number"));
+    }
     s.extraCertificateAuthorities = certificateAuthorities(object, base);
     s.hostOverrides = hostOverrides(object);
     return s;

@@ -25,7 +25,8 @@
 //     "socialLinks": {"linkedIn": "https://...", "tikTok": "https://...", "facebook": "https://...",
 //                     "instagram": "https://...", "whatsapp": "https://..."},
 //     "extraCertificateAuthorities": ["test-ca.pem"],
-//     "hostOverrides": {"tg.backend.example": "127.0.0.1:8443"}
+//     "hostOverrides": {"tg.backend.example": "127.0.0.1:8443"},
+//     "cardCheckout": {"address": "https://checkout.example", "apiKey": "", "siteId": 0}
 //   }
 
 #include "platform/cloud_messaging.h"
@@ -75,6 +76,15 @@ public:
         QString whatsapp;
     };
     SocialLinks socialLinks;
+    // The card-checkout service (HTTPS) and the merchant-wide account there. The key is a secret:
+    // never logged or shown. Until all three are set, no card payment is sent.
+    struct CardCheckout {
+        QString address;
+        QString apiKey;
+        qint64 siteId = 0;
+        bool isConfigured() const { return !address.isEmpty() && !apiKey.isEmpty() && siteId > 0; }
+    };
+    CardCheckout cardCheckout;
     QStringList extraCertificateAuthorities;  // absolute paths of PEM files
     QHash<QString, HostTarget> hostOverrides; // lower-case host name -> loopback target
 

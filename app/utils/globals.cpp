@@ -46,3 +46,7 @@ std::optional<std::vector<TaxModel>> appliedTaxes;
 std::optional<QString> lastDirectPaymentReference;
 std::optional<OperatorModel> lastDirectPaymentOperator;
 std::optional<QString> lastDirectPaymentPhone;
+
+// ---- card payments -------------------------------------------------------------------------
+std::optional<DirectPaymentModel> lastCardPayment;
+QString cardPaymentUrl;

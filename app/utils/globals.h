@@ -79,3 +79,10 @@ extern std::optional<std::vector<TaxModel>> appliedTaxes;
 extern std::optional<QString> lastDirectPaymentReference;
 extern std::optional<OperatorModel> lastDirectPaymentOperator;
 extern std::optional<QString> lastDirectPaymentPhone;
+
+// ---- card payments -------------------------------------------------------------------------
+#include "app/data/models/numeric_payment/direct_payment_model.h"
+// The payment record of the last card checkout the card page opened, and the address of its
+// hosted checkout page. Never stored; the ticket sale clears the record after a sale.
+extern std::optional<DirectPaymentModel> lastCardPayment;
+extern QString cardPaymentUrl;

@@ -42,7 +42,8 @@ TEST(AppSettings, ReadsEverySetting)
         "connectivityProbeHosts": ["One.example", "two.example"],
         "socialLinks": {"linkedIn": "https://social.example/in", "whatsapp": "https://wa.example/228"},
         "extraCertificateAuthorities": ["certs/test-ca.pem"],
-        "hostOverrides": {"TG.backend.example": "127.0.0.1:8443", "hub.example": "[::1]:9443"}
+        "hostOverrides": {"TG.backend.example": "127.0.0.1:8443", "hub.example": "[::1]:9443"},
+        "cardCheckout": {"address": "https://checkout.example", "apiKey": "123456789012abcdef012345.12345678", "siteId": 654321}
     })");
     LogCapture logs;
     const AppSettings s = AppSettings::fromFile(file.path());
@@ -66,6 +67,8 @@ TEST(AppSettings, ReadsEverySetting)
     ASSERT_EQ(s.hostOverrides.size(), 2);
     EXPECT_EQ(s.hostOverrides.value("tg.backend.example").port, 8443);
     EXPECT_TRUE(s.hostOverrides.value("hub.example").address.isLoopback());
+    EXPECT_TRUE(s.cardCheckout.isConfigured());
+    EXPECT_EQ(s.cardCheckout.siteId, 654321);
     EXPECT_TRUE(logs.lines().isEmpty()) << logs.all().toStdString();
 }
 
@@ -79,7 +82,8 @@ TEST(AppSettings, RefusesUnsafeOrMalformedValuesByKeyAlone)
         "demoCredential": {"login": 417, "password": "", "serialNumber": "QXWVZTR"},
         "connectivityProbeHosts": ["https://a.example/", 5, "b.example"],
         "hostOverrides": {"tg.backend.example": "10.0.0.8:443", "bj.backend.example": "127.0.0.1:0", "x": 5},
-        "socialLinks": {"facebook": "javascript:alert(1)", "tikTok": "https://tiktok.example/@shop"}
+        "socialLinks": {"facebook": "javascript:alert(1)", "tikTok": "https://tiktok.example/@shop"},
+        "cardCheckout": {"address": "http://checkout.example", "apiKey": "k", "siteId": "654321"}
     })json");
     LogCapture logs;
     const AppSettings s = AppSettings::fromFile(file.path());
@@ -94,9 +98,12 @@ TEST(AppSettings, RefusesUnsafeOrMalformedValuesByKeyAlone)
     EXPECT_EQ(s.connectivityProbeHosts, QStringList{"b.example"}) << "host names only";
     EXPECT_EQ(s.socialLinks.facebook, "") << "only web addresses open from the account screen";
     EXPECT_EQ(s.socialLinks.tikTok, "https://tiktok.example/@shop");
+    EXPECT_TRUE(s.cardCheckout.address.isEmpty()) << "the card checkout is reached over HTTPS only";
+    EXPECT_EQ(s.cardCheckout.siteId, 0);
+    EXPECT_FALSE(s.cardCheckout.isConfigured());
     for (const char* key : {"\"backendDomain\"", "\"paymentHubBaseAddress\"", "\"countriesServiceAddress\"",
                             "\"geolocationServiceAddresses\"", "\"login\"", "\"hostOverrides\"",
-                            "\"connectivityProbeHosts\"", "\"facebook\""})
+                            "\"connectivityProbeHosts\"", "\"facebook\"", "\"cardCheckout.siteId\""})
         EXPECT_TRUE(logs.contains(QString("Settings: ignored ") + key)) << key;
     EXPECT_FALSE(logs.contains("QXWVZTR"));
 }
@@ -135,6 +142,7 @@ TEST(AppSettings, TheShippedFileReadsCleanly)
     EXPECT_EQ(s.connectivityProbeHosts.size(), 2);
     EXPECT_TRUE(s.hostOverrides.isEmpty());
     EXPECT_TRUE(s.extraCertificateAuthorities.isEmpty());
+    EXPECT_FALSE(s.cardCheckout.isConfigured()) << "shipped without a card-checkout account";
     for (const QString& page : {s.socialLinks.linkedIn, s.socialLinks.tikTok, s.socialLinks.facebook,
                                 s.socialLinks.instagram, s.socialLinks.whatsapp})
         EXPECT_TRUE(page.startsWith("https://")) << page.toStdString();

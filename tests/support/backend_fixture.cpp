@@ -51,6 +51,8 @@ void resetProcessValues()
     demoLogin.reset();
     demoPassword.reset();
     demoSerialNumber.reset();
+    lastCardPayment.reset();
+    cardPaymentUrl.clear();
 }
 
 } // namespace

@@ -75,10 +75,10 @@ public:
     // The built-in printer can print (it has 5 s to say so), or a Windows printer, a
     // Bluetooth/serial printer or a network printer is stored.
     QCoro::Task<bool> isPrinterConfigured();
-
-private:
     // The built-in printer's answer within 5 s; no answer, or a channel error, is no.
     QCoro::Task<bool> canUseBuiltInPrinter();
+
+private:
     // A Windows, Bluetooth/serial or network printer is stored.
     QCoro::Task<bool> isOtherPrinterConfigured();
     QCoro::Task<bool> withinPrintLimit(QCoro::Task<bool> print);

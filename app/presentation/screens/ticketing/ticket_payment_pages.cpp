@@ -1,5 +1,8 @@
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 
+#include "app/presentation/screens/other_screens/payment/direct_card_payment.h"
+#include "app/utils/unawaited.h"
+
 #include <QDebug>
 
 namespace {
@@ -14,7 +17,8 @@ QCoro::Task<std::optional<DirectPaymentModel>> noMobileMoneyPage(QWidget*, std::
 
 TicketPaymentPages& TicketPaymentPages::current()
 {
-    static TicketPaymentPages pages{noMobileMoneyPage,
-                                    [](QWidget*, double) { qInfo().noquote() << "[TICKETS] no card page: nothing sent"; }};
+    static TicketPaymentPages pages{noMobileMoneyPage, [](QWidget* context, double amount) {
+                                        unawaited(DirectCardPayment::open(context, amount, CardPaymentContext::ticket));
+                                    }};
     return pages;
 }

@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-// The payment pages the ticket sale opens. Until the application has its mobile-money and card
-// pages, the mobile-money page gives back no payment (nothing is sent) and the card page does
-// nothing; both are logged. Tests put their own pages in.
+// The payment pages the ticket sale opens. Until the application has its mobile-money page, that
+// page gives back no payment (nothing is sent; logged); the card page is DirectCardPayment.
+// Tests put their own pages in.
 struct TicketPaymentPages {
     // The mobile-money page for the operators and the amount: the payment it took, or none.
     std::function<QCoro::Task<std::optional<DirectPaymentModel>>(QWidget* context, std::vector<OperatorModel> operators,

@@ -79,6 +79,16 @@ PosOfflineCashSaleCubit* SellProductsScreenState::saleQueue() const
     return partOr(m_saleParts.queue, m_owner, RootHolder::posOfflineCashSaleCubit);
 }
 
+DoublePrintProvider* SellProductsScreenState::doublePrintHolder() const
+{
+    return partOr(m_saleParts.doublePrint, m_owner, RootHolder::doublePrintProvider);
+}
+
+ReceiptPrintService& SellProductsScreenState::receiptService() const
+{
+    return m_saleParts.receipts ? *m_saleParts.receipts : ReceiptPrintService::instance();
+}
+
 ConnectitivityCubit* SellProductsScreenState::saleConnectivity() const
 {
     return partOr(m_saleParts.connectivity, m_owner, RootHolder::connectitivityCubit);
@@ -121,9 +131,8 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         std::vector<SaleProduct> requestLines = co_await _buildSalesProductsForApi(cartLines);
         if (!self || !mounted())
             co_return;
-        DoublePrintProvider* doublePrintHolder =
-            partOr(m_saleParts.doublePrint, m_owner, RootHolder::doublePrintProvider);
-        const bool doublePrint = doublePrintHolder && doublePrintHolder->doubleImpression();
+        DoublePrintProvider* doublePrintSetting = doublePrintHolder();
+        const bool doublePrint = doublePrintSetting && doublePrintSetting->doubleImpression();
 
         CreateTransactionModel request;
         if (currentAuth) {
@@ -358,7 +367,7 @@ QCoro::Task<> SellProductsScreenState::printSaleReceipt(ReceiptTicketData data, 
             emit saleReceiptFinished(false);
             co_return;
         }
-        ReceiptPrintService& service = m_saleParts.receipts ? *m_saleParts.receipts : ReceiptPrintService::instance();
+        ReceiptPrintService& service = receiptService();
         auto onNotConfigured = [self] {
             if (!self)
                 return;

@@ -9,6 +9,7 @@
 #include "app/presentation/components/yes_dialog.h"
 #include "app/presentation/screens/home_tabs/pos/container_choice.h"
 #include "app/presentation/screens/home_tabs/pos/customer_picker.h"
+#include "app/presentation/screens/home_tabs/pos/multi_payment_dialog.h"
 #include "app/presentation/screens/home_tabs/pos/sell_cart_panel.h"
 #include "app/presentation/screens/home_tabs/pos/sell_catalogue_panel.h"
 #include "app/presentation/screens/home_tabs/pos/sell_editing_hooks.h"
@@ -97,6 +98,7 @@ SellProductsScreen::SellProductsScreen(Clock& clock, PosCartManager* cartManager
     installPaymentHooks(*this);
     installContainerHooks(*this);
     SellScanning::installCatalogueInputs(*this);
+    installMultiPayment(*m_state);
 }
 
 SellProductsScreen::~SellProductsScreen() = default;

@@ -251,6 +251,16 @@ public:
     // Sends the pending credit (then forgets it): a success sets _changeCreditedToCard and
     // _loyaltyPointsAdded for the receipt; a failure tells the seller to hand the change back.
     QCoro::Task<> _creditPendingChange();
+    // ---- balance payments of a multi-payment sale -------------------------------------------
+    static constexpr const char* serverTooSlowMessage = "Le serveur met trop de temps a repondre. Reessayez.";
+    // One further payment towards the recorded sale salesId: the amount-given field, lowered to
+    // the sale's known remainder (remaining, when the caller knows it, else the screen's record
+    // of the sale). A remainder left: a partial receipt (nothing for a "01" push, which stays
+    // pending) and the multi-payment dialog again; nothing left: the final receipt. A payment
+    // left without an answer is looked up on the sale before anything is asked again.
+    QCoro::Task<> _makePayment(QString salesId, QString typeCode, QString method = QStringLiteral("Cash"),
+                               std::optional<DirectPaymentModel> payment = std::nullopt, QString paymentRef = QString(),
+                               std::optional<double> remaining = std::nullopt);
 
 signals:
     // Redraw the screen from the state (at most once per event-loop turn).
@@ -268,6 +278,8 @@ private:
     void updateLoading();
 
     PosOfflineCashSaleCubit* saleQueue() const;
+    DoublePrintProvider* doublePrintHolder() const;
+    ReceiptPrintService& receiptService() const;
     ConnectitivityCubit* saleConnectivity() const;
     // The sale the backend may have recorded although no answer came: for a "01" by its payment
     // reference, else a sale of this total in today's report made since `since`.
@@ -275,6 +287,10 @@ private:
                                                                           double total, QDateTime since);
     // Prints this sale's receipt (and its copy) unless the user may not print.
     QCoro::Task<> printSaleReceipt(ReceiptTicketData data, bool doublePrint);
+    // The receipt of a balance payment: partial (no copy, failures only logged) or final (the
+    // copy on the built-in printer; on the other path, today's cache after the print).
+    QCoro::Task<> printBalanceReceipt(TransactionResponseModel answer, CreateTransactionModel request, double remaining,
+                                      bool final, QString salesId);
 
     SaleParts m_saleParts;
     QPointer<QWidget> m_owner;

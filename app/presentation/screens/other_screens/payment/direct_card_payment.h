@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/data/models/numeric_payment/direct_payment_model.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/state/merchant_state.h"
+#include "app/services/payment/payment_service.h"
+#include "app/utils/enums.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class BusyButton;
+class FullScreenLoader;
+class MerchantBloc;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class RegisterFormField;
+
+// The page on which a seller takes a bank-card payment. The card holder's details go to the
+// card-checkout service, which opens a hosted checkout page for the customer; the payment record
+// that comes back is not a payment yet: the customer still has to pay on that page. In the
+// ticket context the page then sends the ticket sale (MerchantBloc) and, once it is recorded,
+// makes way for the checkout page; in any other context it closes with the record as its result
+// and records nothing.
+class DirectCardPayment : public QWidget, public BackGuard {
+    Q_OBJECT
+public:
+    DirectCardPayment(double amount, CardPaymentContext context, QWidget* parent = nullptr);
+    ~DirectCardPayment() override;
+
+    // Pushes the page over context's navigator; the record it closed with, if any.
+    static QCoro::Task<std::optional<DirectPaymentModel>> open(QWidget* context, double amount, CardPaymentContext pageContext);
+
+    bool isLoading() const { return m_loading; }
+    // The chosen country's index in the process-wide country list; -1 when the list is empty.
+    int chosenCountry() const;
+
+    // Checks every field; true when the form may be sent.
+    bool validate();
+    // The checkout attempt (on Sell with a valid form).
+    QCoro::Task<> _request();
+    // Hands the record of the last checkout on.
+    void _sendRequest();
+
+    void onBackRequested() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    void setLoading(bool loading);
+    void onState(const MerchantStatePtr& state);
+    qint64 phoneLength() const;
+    QCoro::Task<> showResult(bool success);
+
+    double m_amount;
+    CardPaymentContext m_context;
+    QPointer<MerchantBloc> m_bloc;
+    PaymentService m_service;
+    bool m_loading = false;
+    bool m_awaitingSale = false;
+
+    QLabel* m_title;
+    RegisterFormField* m_name;
+    RegisterFormField* m_firstName;
+    RegisterFormField* m_address;
+    RegisterFormField* m_city;
+    RegisterFormField* m_email;
+    QComboBox* m_country;
+    RegisterFormField* m_phone;
+    RegisterFormField* m_zipCode;
+    QLabel* m_amountLabel;
+    QLabel* m_amountValue;
+    BusyButton* m_sell;
+    FullScreenLoader* m_loader;
+};

@@ -1,0 +1,77 @@
+#include "app/services/payment/payment_service.h"
+
+#include "app/config/app_settings.h"
+#include "app/data/models/numeric_payment/card_payment_model.h"
+#include "app/data/requests/http_transport.h"
+#include "app/utils/globals.h"
+#include "app/utils/log_channels.h"
+
+#include <exception>
+
+namespace {
+
+PaymentResponseModel failed()
+{
+    PaymentResponseModel reply;
+    reply.success = false;
+    return reply;
+}
+
+// "data"."payment_url" when it is a text that is not empty.
+QString checkoutPage(const rec::Json& body)
+{
+    const auto data = body.find("data");
+    if (data == body.end() || !data->is_object())
+        return {};
+    const auto url = data->find("payment_url");
+    return url != data->end() && url->is_string() ? rec::fromStd(url->get_ref<const std::string&>()) : QString();
+}
+
+} // namespace
+
+QCoro::Task<PaymentResponseModel> PaymentService::addPaymentCard(RechargeModel recharge)
+{
+    PaymentResponseModel reply = co_await cinetpayCardPaymentApi(std::move(recharge));
+    if (!reply.success)
+        reply.success = true;
+    if (*reply.success) {
+        m_paymentUrl = m_replyUrl;
+        cardPaymentUrl = m_replyUrl;
+    }
+    co_return reply;
+}
+
+QCoro::Task<PaymentResponseModel> PaymentService::cinetpayCardPaymentApi(RechargeModel recharge)
+{
+    m_replyUrl.clear();
+    const AppSettings::CardCheckout& service = AppSettings::current().cardCheckout;
+    if (!service.isConfigured()) {
+        developerLog(QStringLiteral("Card payment: the card-checkout service is not configured; nothing sent"));
+        co_return failed();
+    }
+    try {
+        const CardPaymentModel payment =
+            CardPaymentModel::fromRecharge(recharge, {service.apiKey, service.siteId}).copyWith(recharge.customerEmail);
+        QString address = service.address;
+        while (address.endsWith(QLatin1Char('/')))
+            address.chop(1);
+        HttpRequest request{"POST", address + QStringLiteral("/v2/payment"),
+                            {{"Content-Type", "application/json"}}, payment.toJson().toUtf8(), kTimeLimit};
+        const HttpReply answer = co_await HttpTransport::send(std::move(request));
+        developerLog(QStringLiteral("Card payment reply (%1): %2").arg(answer.status).arg(QString::fromUtf8(answer.body)));
+        if (answer.status != 200)
+            co_return failed();
+        const rec::Json body = rec::parse(answer.body);
+        if (!body.is_object())
+            co_return failed();
+        const QString page = checkoutPage(body);
+        if (page.isEmpty())
+            co_return failed();
+        PaymentResponseModel reply = PaymentResponseModel::fromMap(body);
+        m_replyUrl = page;
+        co_return reply;
+    } catch (const std::exception& error) {
+        developerLog(QStringLiteral("Card payment failed: %1").arg(QString::fromUtf8(error.what())));
+        co_return failed();
+    }
+}
