@@ -336,6 +336,12 @@ void SellTicketsScreen::onState(const MerchantStatePtr& state)
         if (mayBePrinted(shownStatus()) && m_lastAnswer->data && !m_lastAnswer->data->empty())
             unawaited(_bluetoothPrint(*m_lastAnswer->data, true));
         m_ticketsOverlay->hide();
+        // The payment is spent: the next sale starts from no last payment (the checkout
+        // address stays for the page that shows it).
+        lastCardPayment.reset();
+        lastDirectPaymentReference.reset();
+        lastDirectPaymentPhone.reset();
+        lastDirectPaymentOperator.reset();
         refreshResult();
         _getEvents();
     }

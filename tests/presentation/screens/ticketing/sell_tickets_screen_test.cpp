@@ -273,6 +273,8 @@ TEST_F(SellTicketsScreenTest, AMobileMoneySaleSendsThePagesPaymentAndLogsNoOneTi
 {
     currentAuth->canSellByMobile = true;
     TicketPaymentPages::current().mobileMoney = [](QWidget*, std::vector<OperatorModel>, double) -> QCoro::Task<std::optional<DirectPaymentModel>> {
+        lastDirectPaymentReference = QStringLiteral("MM-1"); // as the mobile-money page leaves them
+        lastDirectPaymentPhone = QStringLiteral("+22890000001");
         DirectPaymentModel payment;
         payment.reference = QStringLiteral("MM-1");
         payment.transactionPhoneNumber = QStringLiteral("+22890000001");
@@ -288,6 +290,8 @@ TEST_F(SellTicketsScreenTest, AMobileMoneySaleSendsThePagesPaymentAndLogsNoOneTi
     EXPECT_EQ(lastSale()["Reference"], "MM-1");
     EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: En attente de validation"));
     EXPECT_FALSE(logs->contains(QStringLiteral("SECRET")));
+    EXPECT_FALSE(lastDirectPaymentReference.has_value()) << "a sold payment is not offered to the next sale";
+    EXPECT_FALSE(lastDirectPaymentPhone.has_value());
 }
 
 TEST_F(SellTicketsScreenTest, TheResultPanelShowsOnceTheReloadedEventsAreBack)

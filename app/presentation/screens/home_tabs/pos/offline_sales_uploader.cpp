@@ -312,10 +312,15 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::handleRow(con
     const QString localReference = TodaySalesCache::localReferenceOf(transaction);
     const QString localSaleId = rec::anyTextOr(rec::at(transaction, "SalesId")).trimmed();
     const QString saleKey = saleKeyOf(localSaleId, localReference);
+    // The uploader may go (its screen closed) while a row is on its way: the run then stops where
+    // it is; a sale noted sent is looked up, never sent again, by the next run.
+    QPointer<OfflineSalesUploader> self(this);
     try {
         OfflineSaleSendLog::Note note = OfflineSaleSendLog::Note::none;
         if (!saleKey.isEmpty())
             note = co_await m_parts.sendLog->noteOf(saleKey);
+        if (!self)
+            co_return RowResult::kept;
         if (m_confirmedKeys.contains(saleKey) || note == OfflineSaleSendLog::Note::confirmed) {
             // The backend holds this sale already: a row back after a failed deletion, or a copy.
             qCInfo(appLog).noquote() << "[SYNC] already confirmed ref=" + localReference + " sid=" + localSaleId;
@@ -345,15 +350,22 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
     const CreateTransactionModel request = _normalizeTransactionForApi(read, true);
     const DirectPaymentModel payment = _normalizePaymentForApi(DirectPaymentModel::fromMap(row.payload["payment"]));
     const SaleIdentity identity{localSaleId, read.amount, saleDate ? localDayOf(*saleDate) : QString()};
+    QPointer<OfflineSalesUploader> self(this);
 
     if (sentBefore) {
         // An earlier attempt may have reached the backend without its answer reaching us.
         qCInfo(appLog).noquote() << "[SYNC] Looking up ref=" + localReference + " sid=" + localSaleId;
-        if (std::optional<SaleHistoryModel> held = co_await resolveSaleByIdExact(localSaleId)) {
+        std::optional<SaleHistoryModel> held = co_await resolveSaleByIdExact(localSaleId);
+        if (!self)
+            co_return RowResult::kept;
+        if (held) {
             co_await confirmRow(row, saleKey, held, localSaleId, std::nullopt);
             co_return RowResult::confirmed;
         }
-        if (co_await isConfirmedOnBackend(localReference, identity)) {
+        const bool found = co_await isConfirmedOnBackend(localReference, identity);
+        if (!self)
+            co_return RowResult::kept;
+        if (found) {
             co_await confirmRow(row, saleKey, std::nullopt, localSaleId, std::nullopt);
             co_return RowResult::confirmed;
         }
@@ -361,10 +373,14 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
 
     if (!saleKey.isEmpty())
         co_await m_parts.sendLog->noteSent(saleKey);
+    if (!self)
+        co_return RowResult::kept;
     step(Step::beforeSend);
     qCInfo(appLog).noquote() << "[SYNC] Attempting ref=" + localReference + " sid=" + localSaleId;
     step(Step::createSending);
     const std::optional<TransactionResponseModel> response = co_await ApiRequests::createTransaction(request, payment);
+    if (!self)
+        co_return RowResult::kept;
     step(Step::answerReceived);
 
     const bool hasValidId = response && isValidServerSaleId(response->salesId);
@@ -379,17 +395,23 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
     std::optional<SaleHistoryModel> resolved;
     if (hasValidId)
         resolved = co_await resolveSaleByIdExact(response->salesId);
+    if (!self)
+        co_return RowResult::kept;
     if (!confirmed && resolved)
         confirmed = true;
     if (!confirmed) {
         resolved = co_await resolveSaleByIdExact(localSaleId);
+        if (!self)
+            co_return RowResult::kept;
         confirmed = resolved.has_value();
     }
     if (!confirmed) {
         confirmed = co_await isConfirmedOnBackend(serverReference.isEmpty() ? localReference : serverReference,
                                                   identity);
-        if (!confirmed && !serverReference.isEmpty() && serverReference != localReference)
+        if (self && !confirmed && !serverReference.isEmpty() && serverReference != localReference)
             confirmed = co_await isConfirmedOnBackend(localReference, identity);
+        if (!self)
+            co_return RowResult::kept;
     }
     qCInfo(appLog).noquote()
         << QStringLiteral("[SYNC] response isSuccess=%1 status=%2 salesId=%3 hasValidId=%4 confirmed=%5")
@@ -422,6 +444,7 @@ QCoro::Task<> OfflineSalesUploader::confirmRow(const Row& row, const QString& sa
                                                std::optional<SaleHistoryModel> sale, QString saleId,
                                                std::optional<QString> serverDate)
 {
+    QPointer<OfflineSalesUploader> self(this);
     if (!saleKey.isEmpty()) {
         m_confirmedKeys.insert(saleKey);
         try {
@@ -430,8 +453,12 @@ QCoro::Task<> OfflineSalesUploader::confirmRow(const Row& row, const QString& sa
             // Kept in memory: this process will not send it again; a later start looks it up.
             qCWarning(appLog).noquote() << "[SYNC] confirmation not noted: " + QString::fromUtf8(error.what());
         }
+        if (!self)
+            co_return;
     }
     co_await removeRow(row);
+    if (!self)
+        co_return;
     step(Step::rowDeleted);
     // Best effort: the sale is on the backend and out of the queue whatever happens here.
     try {

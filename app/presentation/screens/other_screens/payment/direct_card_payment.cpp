@@ -7,6 +7,7 @@
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/full_screen_loader.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/navigation/route_result.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/auth/register_form_field.h"
@@ -93,6 +94,7 @@ DirectCardPayment::DirectCardPayment(double amount, CardPaymentContext context, 
         m_phone->revalidate();
     });
     connect(phone, &QLineEdit::textChanged, this, [this](const QString& digits) {
+        lastDirectPaymentPhone = digits;
         if (digits.size() == phoneLength())
             m_phone->line()->clearFocus();
     });
@@ -126,17 +128,7 @@ DirectCardPayment::DirectCardPayment(double amount, CardPaymentContext context, 
     fields->addWidget(m_sell);
     fields->addStretch(1);
 
-    auto* centred = new QWidget;
-    auto* centring = new QHBoxLayout(centred);
-    centring->setContentsMargins(0, 0, 0, 0);
-    centring->addWidget(form);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("cardPaymentScroll"));
-    scroll->setWidget(centred);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    centred->setAutoFillBackground(false);
+    QScrollArea* scroll = centredScrollArea(QStringLiteral("cardPaymentScroll"), form);
 
     CustomAppBarOptions bar;
     bar.title = m_title;
@@ -228,6 +220,7 @@ QCoro::Task<> DirectCardPayment::_request()
     QPointer<DirectCardPayment> self(this);
     setLoading(true);
     const QString reference = newTimeUuid();
+    lastDirectPaymentReference = reference;
     RechargeModel recharge;
     recharge.amount = QString::number(std::round(m_amount), 'f', 0);
     recharge.customerName = m_name->value().trimmed();

@@ -7,6 +7,7 @@
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/utils/app_log.h"
@@ -109,17 +110,7 @@ FinanceOperationScreen::FinanceOperationScreen(QWidget* parent)
     fields->addWidget(m_submit);
     fields->addStretch(1);
 
-    auto* centred = new QWidget;
-    auto* centring = new QHBoxLayout(centred);
-    centring->setContentsMargins(0, 0, 0, 0);
-    centring->addWidget(form);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("financeOperationScroll"));
-    scroll->setWidget(centred);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    centred->setAutoFillBackground(false);
+    QScrollArea* scroll = centredScrollArea(QStringLiteral("financeOperationScroll"), form);
 
     CustomAppBarOptions bar;
     bar.title = styledLabel(QStringLiteral("financeOperationTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Opération Financière"));

@@ -13,6 +13,7 @@
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/globals.h"
+#include "app/utils/unawaited.h"
 
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <qcoro/qcorotask.h>
 
@@ -459,6 +461,26 @@ TEST_F(OfflineUploadTest, ConfirmedSaleGoesToTodaysSales)
     EXPECT_EQ(today[0].saleId, "SRV-1");
     EXPECT_EQ(today[0].reference, kSale.reference);
     EXPECT_EQ(today[0].statusCode, "01");
+}
+
+TEST_F(OfflineUploadTest, AnUploaderClosedWhileItsSaleIsOutStopsAndTheNextOneLooksTheSaleUp)
+{
+    enqueue(kSale);
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference)).after(200ms);
+    backend->on("GET", saleByIdAddress(kSale.salesId)).reply(200, rec::dumpUtf8(saleRecord(kSale.salesId, kSale.reference, kSale.amount)));
+
+    unawaited(uploader->_uploadOfflineSales());
+    ASSERT_TRUE(waitUntil([&] { return createsSent() == 1; }));
+    uploader.reset(); // its selling screen closed with the answer still on its way
+    ASSERT_TRUE(waitUntil([&] { return backend->finishedRoutes() >= 1; }));
+    QTest::qWait(100); // the answer reaches the run of the uploader that is gone
+    EXPECT_EQ(storedRows().size(), 1u) << "kept for the next run";
+
+    uploader = std::make_unique<OfflineSalesUploader>(
+        OfflineSalesUploader::Parts{queue.get(), connectivity.get(), sendLog.get(), &todaySales, &clock});
+    upload();
+    EXPECT_EQ(createsSent(), 1) << "noted sent: looked up, not sent again";
+    EXPECT_TRUE(storedRows().empty());
 }
 
 // ---- one run at a time ---------------------------------------------------------------------------

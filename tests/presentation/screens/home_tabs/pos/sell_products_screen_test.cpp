@@ -22,6 +22,7 @@
 #include "support/fixtures.h"
 #include "support/manual_clock.h"
 #include "support/screenshots.h"
+#include "support/sell_screen_fixture.h"
 #include "support/socat_pty_pair.h"
 #include "support/wait_until.h"
 
@@ -88,16 +89,11 @@ T* child(QWidget* parent, const QString& name)
 
 } // namespace
 
-class SellProductsScreenTest : public BackendTest {
+class SellProductsScreenTest : public SellScreenFixture {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
-        signIn();
-        currentAuth->isAutomaticCashRegister = true;
-        posProducts.clear();
-        appliedTaxes.reset();
-        backend->on("GET", kApi + "setting/GetAllSettings").reply(200, "[]");
+        SellScreenFixture::SetUp();
         backend->on("GET", kProducts)
             .reply(200, listOf({productMap("P-1", "Poulet braisé", 2000, 1500), productMap("P-2", "Riz gras", 1500, 1200, "PLATS")}));
         backend->on("GET", kCategories).reply(200, listOf({category("FRUITS", "Fruits"), category("PLATS", "Plats")}));
@@ -106,28 +102,13 @@ protected:
         backend->on("GET", kTaxes)
             .reply(200, R"([{"code":"TVA","isFixAmount":false,"taxeValue":10,"isApply":true},
                             {"code":"TIMBRE","isFixAmount":true,"taxeValue":500,"isApply":true}])");
-        TabScreens::factory(TabScreen::sellProducts) = [this] { return new SellProductsScreen(clock); };
-    }
-    void TearDown() override
-    {
-        root.reset();
-        TabScreens::factory(TabScreen::sellProducts) = nullptr;
-        QCoro::waitFor(CustomerDisplayService::instance().clearConfig());
-        posProducts.clear();
-        appliedTaxes.reset();
-        BackendTest::TearDown();
     }
 
     SellProductsScreen* open()
     {
-        root = makeAppRoot(network);
-        main = new MainScreen(BeneficiaryType::pos);
-        root->navigator().pushAndRemoveAll(main);
-        SellProductsScreen* screen = main->findChild<SellProductsScreen*>();
-        EXPECT_NE(screen, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return posProducts.size() == 2 && appliedTaxes && !screen->state()._isLoading; }));
-        QCoreApplication::processEvents();
-        return screen;
+        return openSellScreen([](SellProductsScreen& screen) {
+            return posProducts.size() == 2 && appliedTaxes && !screen.state()._isLoading;
+        });
     }
     PosCartManager& cart() { return RootRegistry::of(main)->get<PosCartManager>(); }
     static void tapRow(QListView* view, int row, QPoint offset = {20, 20})
@@ -148,10 +129,6 @@ protected:
         return root->navigator().findChild<QAbstractButton*>(QString::fromLatin1(name));
     }
 
-    SimulatedNetwork network;
-    ManualClock clock;
-    std::unique_ptr<MyApp> root;
-    MainScreen* main = nullptr;
 };
 
 TEST_F(SellProductsScreenTest, ADiscountedProductShowsBothPricesAndSellsWithTaxesOnTheDisplay)

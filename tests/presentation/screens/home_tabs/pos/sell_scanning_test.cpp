@@ -23,6 +23,7 @@
 #include "support/fixtures.h"
 #include "support/manual_clock.h"
 #include "support/screenshots.h"
+#include "support/sell_screen_fixture.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -131,15 +132,11 @@ public:
     }
 };
 
-class SellScanningTest : public BackendTest {
+class SellScanningTest : public SellScreenFixture {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
-        signIn();
-        currentAuth->isAutomaticCashRegister = true;
-        posProducts.clear();
-        backend->on("GET", kApi + "setting/GetAllSettings").reply(200, "[]");
+        SellScreenFixture::SetUp();
         rec::Json list = rec::Json::array({productMap("P-CC", "CC33"), productMap("P-FT", "FT33"),
                                            productMap("P-EAN", "123456789012", 2000, 1500), productMap("P-AB", "AB-12")});
         backend->on("GET", kApi + "Products/GetAllProducts").reply(200, rec::dumpUtf8(list));
@@ -152,28 +149,20 @@ protected:
         backend->on("GET", kApi + "Packages/GetAllPackages").reply(200, "[]");
         backend->on("GET", kApi + "ServicePackages/GetAllServicePackages").reply(200, "[]");
         backend->on("GET", kApi + "BeneficiarysTaxes/GetBeneficiarysTaxes").reply(200, "[]");
-        TabScreens::factory(TabScreen::sellProducts) = [this] { return new SellProductsScreen(clock); };
     }
     void TearDown() override
     {
         root.reset();
-        TabScreens::factory(TabScreen::sellProducts) = nullptr;
-        QCoro::waitFor(CustomerDisplayService::instance().clearConfig());
-        posProducts.clear();
         currentDeviceType = DeviceType::generic;
         platform::setTerminalChannel(nullptr);
-        BackendTest::TearDown();
+        SellScreenFixture::TearDown();
     }
 
     SellProductsScreen* open()
     {
-        root = makeAppRoot(network);
-        main = new MainScreen(BeneficiaryType::pos);
-        root->navigator().pushAndRemoveAll(main);
-        screen = main->findChild<SellProductsScreen*>();
-        EXPECT_NE(screen, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return posProducts.size() == 4 && !screen->state()._isLoading; }));
-        QCoreApplication::processEvents();
+        screen = openSellScreen([](SellProductsScreen& shown) {
+            return posProducts.size() == 4 && !shown.state()._categories.empty() && !shown.state()._isLoading;
+        });
         root->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(root.get()));
         if (QWidget* focused = QApplication::focusWidget())
@@ -205,10 +194,6 @@ protected:
         return bar ? bar->text() : QString();
     }
 
-    SimulatedNetwork network;
-    ManualClock clock;
-    std::unique_ptr<MyApp> root;
-    MainScreen* main = nullptr;
     SellProductsScreen* screen = nullptr;
 };
 

@@ -27,6 +27,7 @@
 #include "support/manual_clock.h"
 #include "support/private_cups_server.h"
 #include "support/screenshots.h"
+#include "support/sell_screen_fixture.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -79,18 +80,13 @@ QByteArray nextJob(QTcpServer& device)
 
 } // namespace
 
-class SellScreenDialogsTest : public BackendTest {
+class SellScreenDialogsTest : public SellScreenFixture {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
-        signIn();
-        currentAuth->isAutomaticCashRegister = true;
+        SellScreenFixture::SetUp();
         currentAuth->deviceId = QStringLiteral("DEV-7");
         currentAuth->tpeRole = QStringLiteral("Vendeur");
-        posProducts.clear();
-        appliedTaxes.reset();
-        backend->on("GET", kApi + "setting/GetAllSettings").reply(200, "[]");
         rec::Json products = rec::Json::array();
         products.push_back(product("P-1", 1000, false));
         products.push_back(product("P-2", 0, true));
@@ -100,29 +96,13 @@ protected:
         backend->on("GET", kApi + "ServicePackages/GetAllServicePackages").reply(200, "[]");
         backend->on("GET", kApi + "BeneficiarysTaxes/GetBeneficiarysTaxes").reply(200, "[]");
         backend->on("GET", kCurrentSession).reply(404, "");
-        TabScreens::factory(TabScreen::sellProducts) = [this] { return new SellProductsScreen(clock); };
-    }
-    void TearDown() override
-    {
-        root.reset();
-        TabScreens::factory(TabScreen::sellProducts) = nullptr;
-        QCoro::waitFor(CustomerDisplayService::instance().clearConfig());
-        posProducts.clear();
-        appliedTaxes.reset();
-        BackendTest::TearDown();
     }
 
     SellProductsScreen* open()
     {
-        root = makeAppRoot(network);
-        main = new MainScreen(BeneficiaryType::pos);
-        root->navigator().pushAndRemoveAll(main);
-        screen = main->findChild<SellProductsScreen*>();
-        EXPECT_NE(screen, nullptr);
-        EXPECT_TRUE(waitUntil([&] {
-            return posProducts.size() == 2 && appliedTaxes && !screen->state()._isLoading && !screen->state()._isSessionLoading;
-        }));
-        QCoreApplication::processEvents();
+        screen = openSellScreen([](SellProductsScreen& shown) {
+            return posProducts.size() == 2 && appliedTaxes && !shown.state()._isLoading && !shown.state()._isSessionLoading;
+        });
         return screen;
     }
     PosCartManager& carts() { return RootRegistry::of(main)->get<PosCartManager>(); }
@@ -192,11 +172,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    SimulatedNetwork network;
     StandInLoginRoutes loginRoutes;
-    ManualClock clock;
-    std::unique_ptr<MyApp> root;
-    MainScreen* main = nullptr;
     SellProductsScreen* screen = nullptr;
 };
 

@@ -191,6 +191,8 @@ TEST_F(DirectCardPaymentTest, ATicketCheckoutSendsTheRequestRecordsTheSaleAndSho
     EXPECT_EQ(sale["TransactionPhoneNumber"], "90112233");
     EXPECT_EQ(sale["ServiceProviderId"], 1);
     EXPECT_EQ(lastCardPayment->statusCode, "201");
+    EXPECT_EQ(lastDirectPaymentReference, lastCardPayment->reference) << "the last direct payment is this one";
+    EXPECT_EQ(lastDirectPaymentPhone, QStringLiteral("90112233")) << "the digits, without dial code";
 
     CinetpayWebView* checkoutPage = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (checkoutPage = qobject_cast<CinetpayWebView*>(root->navigator().currentPage())); }));

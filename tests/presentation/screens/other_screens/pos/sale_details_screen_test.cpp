@@ -17,6 +17,7 @@
 #include "support/manual_clock.h"
 #include "support/printing_fakes.h"
 #include "support/sale_history_samples.h"
+#include "support/page_result.h"
 #include "support/screenshots.h"
 #include "support/socat_pty_pair.h"
 #include "support/wait_until.h"
@@ -82,11 +83,6 @@ SoldProductModel line(double quantity, double amount, double selling, double pro
     return l;
 }
 
-QCoro::Task<> awaitResult(Navigator* navigator, QWidget* page, std::optional<QVariant>* result)
-{
-    *result = co_await navigator->push(page);
-}
-
 template <typename T = QWidget>
 T* child(const QWidget* parent, const char* name)
 {
@@ -125,7 +121,7 @@ protected:
     {
         auto* screen = new SaleDetailsScreen(SaleHistoryModel::fromMap(sale), clock);
         result.reset();
-        unawaited(awaitResult(&root->navigator(), screen, &result));
+        unawaited(awaitPageResult(&root->navigator(), screen, &result, m_resultOwner));
         QTest::qWait(20);
         return screen;
     }
@@ -152,6 +148,7 @@ protected:
     std::unique_ptr<MyApp> root;
     ManualClock clock;
     std::optional<QVariant> result;
+    std::shared_ptr<const void> m_resultOwner = std::make_shared<int>(0); // results of pages closed later are dropped
 };
 
 TEST(SaleDetailsAmountsTest, ResolvedAmountsAndMoneyText)

@@ -21,6 +21,7 @@
 #include "support/pdf_tools.h"
 #include "support/printing_fakes.h"
 #include "support/private_cups_server.h"
+#include "support/page_result.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
 
@@ -102,11 +103,6 @@ ResultModel session(const QStringList& rights)
 
 const QStringList kAllRights{QStringLiteral("MOB.Sale.Cancel"), QStringLiteral("MOB.Sale.CancelBeyondDelay")};
 
-QCoro::Task<> awaitResult(Navigator* navigator, QWidget* page, std::optional<QVariant>* result)
-{
-    *result = co_await navigator->push(page);
-}
-
 template <typename T = QWidget>
 T* child(const QWidget* parent, const char* name)
 {
@@ -128,12 +124,12 @@ SaleReportTicketSettings ticketSettings()
     return settings;
 }
 
-// The paper pdfinfo names and the sheet in points to the hundredth: Qt's PDF writer gives its
-// page boxes in whole points, so a sheet within half a point of A4 or A5 counts as that sheet.
+// The sheet's paper and its size in points to the hundredth: a sheet within half a point of A4
+// or A5 counts as that sheet.
 std::string sheetOf(const QByteArray& pdf)
 {
     const QString size = pdf_tools::pageSize(pdf);
-    static const QRegularExpression kSize(QStringLiteral("^([\\d.]+) x ([\\d.]+) pts \\((\\w+)\\)"));
+    static const QRegularExpression kSize(QStringLiteral("^([\\d.]+) x ([\\d.]+) pts"));
     const auto match = kSize.match(size);
     if (!match.hasMatch())
         return size.toStdString();
@@ -272,7 +268,7 @@ protected:
     {
         auto* screen = new SaleReportDetailScreen(sale);
         result.reset();
-        unawaited(awaitResult(&root->navigator(), screen, &result));
+        unawaited(awaitPageResult(&root->navigator(), screen, &result, m_resultOwner));
         QTest::qWait(20);
         return screen;
     }
@@ -303,6 +299,7 @@ protected:
     SimulatedNetwork network;
     std::unique_ptr<MyApp> root;
     std::optional<QVariant> result;
+    std::shared_ptr<const void> m_resultOwner = std::make_shared<int>(0); // results of pages closed later are dropped
     static inline TicketAndOfficeQueues* s_queues = nullptr;
 };
 

@@ -1,0 +1,47 @@
+#include "support/sell_screen_fixture.h"
+
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
+#include "app/presentation/screens/main_screen/tab_screens.h"
+#include "app/services/display/customer_display_service.h"
+#include "app/utils/globals.h"
+#include "support/wait_until.h"
+
+#include <QCoreApplication>
+
+#include <qcoro/qcorotask.h>
+
+void SellScreenFixture::SetUp()
+{
+    BackendTest::SetUp();
+    signIn();
+    currentAuth->isAutomaticCashRegister = true;
+    posProducts.clear();
+    appliedTaxes.reset();
+    backend->on("GET", QStringLiteral("https://tg.merchant-backend.test/api/setting/GetAllSettings")).reply(200, "[]");
+    TabScreens::factory(TabScreen::sellProducts) = [this] { return new SellProductsScreen(clock); };
+}
+
+void SellScreenFixture::TearDown()
+{
+    root.reset();
+    TabScreens::factory(TabScreen::sellProducts) = nullptr;
+    QCoro::waitFor(CustomerDisplayService::instance().clearConfig());
+    posProducts.clear();
+    appliedTaxes.reset();
+    BackendTest::TearDown();
+}
+
+SellProductsScreen* SellScreenFixture::openSellScreen(const std::function<bool(SellProductsScreen&)>& loaded)
+{
+    root = makeAppRoot(network);
+    main = new MainScreen(BeneficiaryType::pos);
+    root->navigator().pushAndRemoveAll(main);
+    SellProductsScreen* screen = main->findChild<SellProductsScreen*>();
+    EXPECT_NE(screen, nullptr);
+    if (screen) {
+        EXPECT_TRUE(waitUntil([&] { return loaded(*screen); }));
+    }
+    QCoreApplication::processEvents();
+    return screen;
+}

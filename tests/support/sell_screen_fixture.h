@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
+#include "app/presentation/screens/main_screen/main_screen.h"
+#include "app/main/my_app.h"
+
+#include "support/app_root.h"
+#include "support/backend_fixture.h"
+#include "support/manual_clock.h"
+
+#include <functional>
+#include <memory>
+
+// The selling screen on the main screen of a signed-in pos merchant whose register is automatic,
+// on a manual clock. Each test serves its catalogue on the backend, then opens the screen; when
+// the test ends the catalogue, the taxes and the customer display's set-up are forgotten.
+class SellScreenFixture : public BackendTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the main screen on its Sell tab and waits until loaded holds for the screen.
+    SellProductsScreen* openSellScreen(const std::function<bool(SellProductsScreen&)>& loaded);
+
+    SimulatedNetwork network;
+    ManualClock clock;
+    std::unique_ptr<MyApp> root;
+    MainScreen* main = nullptr;
+};
