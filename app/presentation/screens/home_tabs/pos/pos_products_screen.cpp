@@ -18,7 +18,7 @@
 
 namespace {
 
-struct TileSpec {
+struct ManagementTileEntry {
     ManagementScreen screen;
     const char* objectName;
     const char* screenName;
@@ -28,7 +28,7 @@ struct TileSpec {
     ManagementIcon icon;
 };
 
-const std::array<TileSpec, 6> kTiles{{
+const std::array<ManagementTileEntry, 6> kTiles{{
     {ManagementScreen::customers, "managementCustomersTile", "CustomersManagementScreen", "Client", "Customer", 0xFF2A7ADC, ManagementIcon::people},
     {ManagementScreen::products, "managementProductsTile", "ProductsManagementScreen", "Produits", "Produits", 0xFFDC5D2A, ManagementIcon::storageBox},
     {ManagementScreen::packages, "managementPackagesTile", "PackagesManagementScreen", "Packages", "Packages", 0xFF2AB87A, ManagementIcon::disc},
@@ -56,10 +56,10 @@ PosProductsScreen::PosProductsScreen(QWidget* parent)
     , m_canvas(new QWidget)
 {
     setObjectName(QStringLiteral("posProductsScreen"));
-    for (const TileSpec& spec : kTiles) {
-        auto* tile = new ManagementTile(QString::fromLatin1(spec.objectName), spec.icon, QColor::fromRgba(spec.color), m_canvas);
-        connect(tile, &QAbstractButton::clicked, this, [this, screen = spec.screen] { open(screen); });
-        m_tiles[size_t(spec.screen)] = tile;
+    for (const ManagementTileEntry& entry : kTiles) {
+        auto* tile = new ManagementTile(QString::fromLatin1(entry.objectName), entry.icon, QColor::fromRgba(entry.color), m_canvas);
+        connect(tile, &QAbstractButton::clicked, this, [this, screen = entry.screen] { open(screen); });
+        m_tiles[size_t(entry.screen)] = tile;
     }
     m_canvas->setObjectName(QStringLiteral("managementGrid"));
     m_canvas->setAutoFillBackground(false);
@@ -133,16 +133,16 @@ void PosProductsScreen::changeEvent(QEvent* event)
 void PosProductsScreen::retranslate()
 {
     const AppLocalizations& texts = AppLocalizations::of();
-    for (const TileSpec& spec : kTiles)
-        m_tiles[size_t(spec.screen)]->setText(texts.choose(QString::fromUtf8(spec.french), QString::fromUtf8(spec.english)));
+    for (const ManagementTileEntry& entry : kTiles)
+        m_tiles[size_t(entry.screen)]->setText(texts.choose(QString::fromUtf8(entry.french), QString::fromUtf8(entry.english)));
 }
 
 void PosProductsScreen::open(ManagementScreen screen)
 {
     const ScreenFactory& make = screenFactory(screen);
-    const TileSpec& spec = kTiles[size_t(screen)];
+    const ManagementTileEntry& entry = kTiles[size_t(screen)];
     if (!make) {
-        qCInfo(appLog).noquote() << QStringLiteral("Gestion: %1 is not available yet").arg(QLatin1String(spec.screenName));
+        qCInfo(appLog).noquote() << QStringLiteral("Gestion: %1 is not available yet").arg(QLatin1String(entry.screenName));
         return;
     }
     if (Navigator* navigator = Navigator::of(this))

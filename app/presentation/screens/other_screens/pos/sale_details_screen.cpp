@@ -289,19 +289,16 @@ SaleDetailsScreen::~SaleDetailsScreen() = default;
 void SaleDetailsScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::PaletteChange && event->type() != QEvent::LanguageChange)
+    // The cards carry the theme's colours and the texts the language.
+    m_restyle.changed(event);
+}
+
+void SaleDetailsScreen::restyle()
+{
+    if (m_closing)
         return;
-    // The cards carry the theme's colours and the texts the language: once, on the next turn.
-    if (m_redrawPending)
-        return;
-    m_redrawPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_redrawPending = false;
-        if (m_closing)
-            return;
-        m_title->setText(choose("Détails", "Details"));
-        rebuild();
-    });
+    m_title->setText(choose("Détails", "Details"));
+    rebuild();
 }
 
 const SaleHistoryModel& SaleDetailsScreen::transaction() const

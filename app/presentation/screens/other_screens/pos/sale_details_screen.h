@@ -3,6 +3,7 @@
 #include "app/presentation/screens/other_screens/pos/sale_reprint_stream.h"
 
 #include "app/data/models/pos/sale_history_model.h"
+#include "app/presentation/components/restyle_once.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_amounts.h"
 
 #include <QDate>
@@ -71,6 +72,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void restyle();
 
 private:
     // The receipt texts and amounts of this sale, without the printer settings.
@@ -90,5 +92,5 @@ private:
     QWidget* m_bottomBar = nullptr;
     bool m_cancelling = false;
     bool m_closing = false;
-    bool m_redrawPending = false;
+    RestyleOnce m_restyle{this, [this] { restyle(); }};
 };

@@ -301,19 +301,16 @@ SaleReportDetailScreen::SaleReportDetailScreen(SaleHistoryModel sale, QWidget* p
 void SaleReportDetailScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::PaletteChange && event->type() != QEvent::LanguageChange)
-        return;
-    // The cards carry the theme's colours and the texts the language: redrawn once, on the next turn.
-    if (m_redrawPending)
-        return;
-    m_redrawPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_redrawPending = false;
-        if (auto* print = findChild<QToolButton*>(QStringLiteral("saleReportPrintButton")))
-            print->setIcon(printIcon(palette().color(QPalette::WindowText)));
-        if (!m_closing)
-            rebuild();
-    });
+    // The cards carry the theme's colours and the texts the language.
+    m_restyle.changed(event);
+}
+
+void SaleReportDetailScreen::restyle()
+{
+    if (auto* print = findChild<QToolButton*>(QStringLiteral("saleReportPrintButton")))
+        print->setIcon(printIcon(palette().color(QPalette::WindowText)));
+    if (!m_closing)
+        rebuild();
 }
 
 QString SaleReportDetailScreen::paymentIconName(const QString& method)

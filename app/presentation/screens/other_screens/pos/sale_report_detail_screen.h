@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/sale_history_model.h"
+#include "app/presentation/components/restyle_once.h"
 
 #include <QString>
 #include <QWidget>
@@ -39,6 +40,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void restyle();
 
 private:
     void rebuild();
@@ -55,5 +57,5 @@ private:
     QPushButton* m_cancelButton = nullptr;
     bool m_cancelling = false;
     bool m_closing = false;
-    bool m_redrawPending = false;
+    RestyleOnce m_restyle{this, [this] { restyle(); }};
 };
