@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/custom_text_button.h"
+#include "app/presentation/components/sheet_header.h"
 #include "app/presentation/components/spacers.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
@@ -47,20 +48,12 @@ PaymentReferenceDialog::PaymentReferenceDialog(const QString& methodKey, const Q
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(styledLabel(QStringLiteral("paymentReferenceTitle"), 18, QFont::Bold, std::nullopt, label), 1);
-    auto* close = new QToolButton;
-    close->setObjectName(QStringLiteral("paymentReferenceClose"));
-    close->setText(QStringLiteral("✕"));
-    close->setAutoRaise(true);
-    close->setFocusPolicy(Qt::NoFocus); // the first field takes the focus; Escape closes too
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, [this] {
+    QWidget* header = sheetHeader({}, QStringLiteral("paymentReferenceTitle"), label, 18, QStringLiteral("paymentReferenceClose"), [this] {
         if (Navigator* navigator = Navigator::of(this))
             navigator->popRoute(this);
     });
-    titleRow->addWidget(close);
-    column->addLayout(titleRow);
+    header->findChild<QToolButton*>(QStringLiteral("paymentReferenceClose"))->setFocusPolicy(Qt::NoFocus); // the first field takes the focus; Escape closes too
+    column->addWidget(header);
 
     if (askLabel) {
         m_label = new RegisterFormField(QStringLiteral("paymentMethodLabelField"), [](const QString&) { return std::nullopt; });

@@ -5,6 +5,7 @@
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/payment_image_button.h"
 #include "app/presentation/components/payment_reference_dialog.h"
+#include "app/presentation/components/sheet_header.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
@@ -72,22 +73,12 @@ MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double re
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto* titleRow = new QHBoxLayout;
-    QLabel* title = styledLabel(QStringLiteral("multiPaymentTitle"), 18, QFont::Bold, std::nullopt,
-                                QStringLiteral("Paiement suivant :"));
-    titleRow->addWidget(title, 1);
-    auto* close = new QToolButton;
-    close->setObjectName(QStringLiteral("multiPaymentClose"));
-    close->setText(QStringLiteral("✕"));
-    close->setAutoRaise(true);
-    close->setFocusPolicy(Qt::NoFocus);
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, [this] {
+    QWidget* header = sheetHeader({}, QStringLiteral("multiPaymentTitle"), QStringLiteral("Paiement suivant :"), 18, QStringLiteral("multiPaymentClose"), [this] {
         if (Navigator* navigator = Navigator::of(this))
             navigator->popRoute(this);
     });
-    titleRow->addWidget(close);
-    column->addLayout(titleRow);
+    header->findChild<QToolButton*>(QStringLiteral("multiPaymentClose"))->setFocusPolicy(Qt::NoFocus); // the amount takes the focus
+    column->addWidget(header);
 
     m_amount->setLabel(tr2("Montant payé", "Paid amount"));
     QLineEdit* amount = m_amount->line();
