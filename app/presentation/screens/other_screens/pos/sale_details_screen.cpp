@@ -250,6 +250,10 @@ QWidget* SaleDetailsScreen::buildMenuButton()
         else
             unawaited(_printWithAutoDetect());
     });
+    QAction* share = menu->addAction(QString());
+    share->setObjectName(QStringLiteral("saleDetailsMenuShare"));
+    connect(menu, &QMenu::aboutToShow, this, [share] { share->setText(choose("Partager", "Share")); });
+    connect(share, &QAction::triggered, this, [this] { _shareReceipt(); });
     button->setMenu(menu);
     return button;
 }
@@ -275,7 +279,7 @@ SaleDetailsScreen::SaleDetailsScreen(SaleHistoryModel sale, Clock& clock, QWidge
     m_column->setContentsMargins(16, 8, 16, 12);
     m_column->setSpacing(8);
     m_title = styledLabel(QStringLiteral("saleDetailsTitle"), 18, QFont::Bold, {}, choose("Détails", "Details"));
-    m_column->addWidget(customAppBar(this, {.title = m_title, .actions = {buildMenuButton()}, .isTransparent = true}));
+    m_column->addWidget(customAppBar(this, {.title = m_title, .actions = {buildPayButton(), buildMenuButton()}, .isTransparent = true}));
     rebuild();
     connect(m_startup, &SaleDetailsStartup::changed, this, [this] {
         if (!m_closing)
@@ -325,7 +329,7 @@ QStringList SaleDetailsScreen::bottomActionsFor(const SaleHistoryModel& sale, co
     } else if (sale.statusCode != QLatin1String("02") && sale.statusCode != QLatin1String("OFFLINE")) {
         if (mayCancel)
             actions << QStringLiteral("cancel");
-        actions << QStringLiteral("print");
+        actions << QStringLiteral("print") << QStringLiteral("share");
     }
     return actions;
 }
@@ -347,6 +351,7 @@ void SaleDetailsScreen::rebuild()
     m_column->insertWidget(1, scroll, 1);
     m_bottomBar = buildBottomBar();
     m_column->addWidget(m_bottomBar);
+    refreshPayState();
 }
 
 QWidget* SaleDetailsScreen::buildContent()
@@ -538,6 +543,13 @@ QWidget* SaleDetailsScreen::buildBottomBar()
                 if (self)
                     unawaited(self->_printWithAutoDetect());
             });
+        } else if (action == QLatin1String("share")) {
+            button = barButton(QStringLiteral("saleDetailsShareButton"), choose("Partager", "Share"), activeTheme().colorScheme.primary,
+                               activeTheme().colorScheme.onPrimary);
+            connect(button, &QPushButton::clicked, this, [self] {
+                if (self)
+                    self->_shareReceipt();
+            });
         } else if (action == QLatin1String("cancel")) {
             button = barButton(QStringLiteral("saleDetailsCancelButton"), QStringLiteral("Annuler le ticket"), kRed);
             connect(button, &QPushButton::clicked, this, [self] {
@@ -629,7 +641,7 @@ QCoro::Task<> SaleDetailsScreen::_openEditPendingSale()
     m_startup->replaceTransaction(std::move(*edited));
 }
 
-SaleReprintInput SaleDetailsScreen::receiptInput() const
+SaleReprintInput SaleDetailsScreen::receiptInput(const std::optional<TransactionResponseModel>& payment) const
 {
     SaleReprintInput in;
     in.french = AppLocalizations::of().isFrench();
@@ -656,11 +668,17 @@ SaleReprintInput SaleDetailsScreen::receiptInput() const
     in.tax = _resolvedTaxAmount(amounts);
     in.paid = saleAsDouble(sale.totalPaid);
     in.remaining = _resolvedRemainingAmount(amounts);
-    in.isCopy = true;
+    in.isCopy = !payment;
+    if (payment) {
+        if (payment->reference && !payment->reference->trimmed().isEmpty())
+            in.reference = payment->reference->trimmed();
+        if (const std::optional<QDateTime> date = readDateTimeAsWritten(payment->transactionDate.trimmed()))
+            in.date = *date;
+    }
     return in;
 }
 
-QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect()
+QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect(std::optional<TransactionResponseModel> payment)
 {
     QPointer<SaleDetailsScreen> self(this);
     co_await m_startup->_hydrateTaxesIfMissing();
@@ -676,7 +694,7 @@ QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect()
     if (!self)
         co_return;
     if (onTerminal) {
-        co_await _landiPrintVectorReceipt();
+        co_await _landiPrintVectorReceipt(std::move(payment));
         co_return;
     }
     QByteArray stream;
@@ -688,7 +706,7 @@ QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect()
         const int bottomFeed = co_await BluetoothPrinterService::getPreferredTicketBottomFeedLines(1);
         if (!self)
             co_return;
-        SaleReprintInput in = receiptInput();
+        SaleReprintInput in = receiptInput(payment);
         in.footer = footer;
         in.paper = paper;
         in.bottomFeedLines = bottomFeed;
@@ -715,7 +733,7 @@ QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect()
                            outcome.failureMessage(PrinterTransportOrder::allFailedMessage));
 }
 
-QCoro::Task<> SaleDetailsScreen::_landiPrintVectorReceipt()
+QCoro::Task<> SaleDetailsScreen::_landiPrintVectorReceipt(std::optional<TransactionResponseModel> payment)
 {
     QPointer<SaleDetailsScreen> self(this);
     LandiPrintService& terminal = terminalPrinter() ? *terminalPrinter() : LandiPrintService::instance();
@@ -728,7 +746,7 @@ QCoro::Task<> SaleDetailsScreen::_landiPrintVectorReceipt()
         const int bottomFeed = co_await BluetoothPrinterService::getPreferredTicketBottomFeedLines(defaultFeed);
         if (!self)
             co_return;
-        SaleReprintInput in = receiptInput();
+        SaleReprintInput in = receiptInput(payment);
         in.footer = footer;
         in.bottomFeedLines = bottomFeed;
         const SaleTerminalReceiptLayout layout{LandiReceiptSettings::columnsForWidth(width), currentDeviceType == DeviceType::zcs};

@@ -2,7 +2,10 @@
 
 #include "app/presentation/screens/other_screens/pos/sale_reprint_stream.h"
 
+#include "app/data/models/numeric_payment/direct_payment_model.h"
+#include "app/data/models/numeric_payment/operator_model.h"
 #include "app/data/models/pos/sale_history_model.h"
+#include "app/data/models/pos/transaction_response_model.h"
 #include "app/presentation/components/restyle_once.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_amounts.h"
 
@@ -14,11 +17,14 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class Clock;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class SaleDetailsStartup;
+struct ReceiptPictureInput;
 
 // One recorded sale in full: status, reference, amounts, customer and seller, its lines and its
 // payments, and what can still be done with it from the bottom bar. A sale awaiting cash-in is
@@ -40,13 +46,17 @@ public:
     static EditPendingSale& editPendingSale();
     // The terminal printer receipts go to; none: the shared one.
     static LandiPrintService*& terminalPrinter();
+    // The mobile-money page a payment of the rest opens: openMobileMoneyPayment unless set.
+    using MobileMoneyPage = std::function<QCoro::Task<std::optional<DirectPaymentModel>>(
+        QWidget* context, std::vector<OperatorModel> operators, double amount)>;
+    static MobileMoneyPage& mobileMoneyPage();
 
     explicit SaleDetailsScreen(SaleHistoryModel sale, QWidget* parent = nullptr);
     SaleDetailsScreen(SaleHistoryModel sale, Clock& clock, QWidget* parent = nullptr);
     ~SaleDetailsScreen() override;
 
     // The bottom-bar actions for the sale and the signed-in user's rights, by name: "edit",
-    // "cancelPending" and (with "MOB.Sale.PrintUncashed") "printPending" for a sale awaiting cash-in; "cancel" and "print" for a sale neither
+    // "cancelPending" and (with "MOB.Sale.PrintUncashed") "printPending" for a sale awaiting cash-in; "cancel", "print" and "share" for a sale neither
     // cancelled ("02") nor queued offline. Cancelling needs the right "MOB.Sale.Cancel", and for a sale dated
     // before today also "MOB.Sale.CancelBeyondDelay".
     static QStringList bottomActionsFor(const SaleHistoryModel& sale, const QDate& today, bool canEditPending);
@@ -63,10 +73,27 @@ public:
     QCoro::Task<> _cancelPendingSale();
     QCoro::Task<> _openEditPendingSale();
     // Reprints the receipt (a copy): on the terminal's built-in printer when it can be used,
-    // else on the ticket printer, by the transport order.
-    QCoro::Task<> _printWithAutoDetect();
-    // Prints the receipt (a copy) on the terminal's built-in printer.
-    QCoro::Task<> _landiPrintVectorReceipt();
+    // else on the ticket printer, by the transport order. With a payment's answer: the receipt
+    // of that payment (not a copy), under the answer's reference and date when it has them.
+    QCoro::Task<> _printWithAutoDetect(std::optional<TransactionResponseModel> payment = std::nullopt);
+    // Prints the receipt (a copy, or a payment's receipt) on the terminal's built-in printer.
+    QCoro::Task<> _landiPrintVectorReceipt(std::optional<TransactionResponseModel> payment = std::nullopt);
+
+    // The payment of what is left (sale_remaining_payment.cpp): the dialog of the amount and
+    // the method for remaining, then the payment by the chosen method.
+    QCoro::Task<> _setPaymentMethod(double remaining);
+    // Pays the dialog's amount (at most what is left) by the type code and method; the shown
+    // sale takes the payment at once, its receipt prints (except "01") and the sale is read
+    // again. Does nothing while a payment runs.
+    QCoro::Task<> _makePayment(QString typeCode, QString method = QStringLiteral("Cash"),
+                               std::optional<DirectPaymentModel> payment = std::nullopt,
+                               std::optional<QString> paymentRef = std::nullopt);
+    bool isPaying() const { return _isPaying || _paymentCompleted; }
+    // Shares the receipt as a picture; the capture and the share run on without being awaited
+    // (receipt_image_share.cpp).
+    void _shareReceipt();
+    // What the receipt picture shows; none without a session or a readable sale date.
+    std::optional<ReceiptPictureInput> receiptPictureInput() const;
     // Prints the receipt of a sale awaiting cash-in through the receipt service.
     QCoro::Task<> _printPendingSaleReceipt();
 
@@ -75,10 +102,14 @@ protected:
     void restyle();
 
 private:
-    // The receipt texts and amounts of this sale, without the printer settings.
-    SaleReprintInput receiptInput() const;
+    // The receipt texts and amounts of this sale, without the printer settings; a copy, or the
+    // receipt of the payment answered by payment.
+    SaleReprintInput receiptInput(const std::optional<TransactionResponseModel>& payment = std::nullopt) const;
+    // Shows the Pay button and the paying overlay as the state asks.
+    void refreshPayState();
     void rebuild();
     QWidget* buildMenuButton();
+    QWidget* buildPayButton();
     QWidget* buildContent();
     QWidget* buildBottomBar();
     void closeWith(bool changed);
@@ -92,5 +123,12 @@ private:
     QWidget* m_bottomBar = nullptr;
     bool m_cancelling = false;
     bool m_closing = false;
+    // The payment of what is left.
+    QPushButton* m_payButton = nullptr;
+    QWidget* m_payingOverlay = nullptr;
+    bool _isPaying = false;
+    bool _paymentCompleted = false;
+    QString _amountController;      // the dialog's amount, kept until a payment succeeds
+    QString _loyaltyCardController; // the dialog's loyalty card
     RestyleOnce m_restyle{this, [this] { restyle(); }};
 };

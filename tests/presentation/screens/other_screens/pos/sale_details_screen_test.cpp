@@ -18,6 +18,7 @@
 #include "support/printing_fakes.h"
 #include "support/sale_history_samples.h"
 #include "support/page_result.h"
+#include "support/sale_details_fixture.h"
 #include "support/screenshots.h"
 #include "support/socat_pty_pair.h"
 #include "support/wait_until.h"
@@ -36,7 +37,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 12, 16), QTime(15, 30));
 const QString kCancelAddress = QStringLiteral("https://tg.merchant-backend.test/api/BeneficiaireTransaction/CancelTransaction");
 const QString kCancelPendingAddress = QStringLiteral("https://tg.merchant-backend.test/api/BeneficiaireTransaction/CancelPendingSale");
 
@@ -97,43 +97,18 @@ QString labelText(const QWidget* parent, const char* name)
 
 } // namespace
 
-class SaleDetailsScreenTest : public BackendTest {
+class SaleDetailsScreenTest : public SaleDetailsTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
-        setNowSource([] { return kNow; });
+        SaleDetailsTest::SetUp();
         currentAuth = session(kAllRights);
-        root = makeAppRoot(network);
-    }
-    void TearDown() override
-    {
-        root.reset();
-        setNowSource({});
-        SaleDetailsScreen::editPendingSale() = {};
-        SaleDetailsScreen::terminalPrinter() = nullptr;
-        currentDeviceType = DeviceType::generic;
-        currentDeviceInfo.reset();
-        BackendTest::TearDown();
     }
 
-    SaleDetailsScreen* open(const rec::Json& sale)
-    {
-        auto* screen = new SaleDetailsScreen(SaleHistoryModel::fromMap(sale), clock);
-        result.reset();
-        unawaited(awaitPageResult(&root->navigator(), screen, &result, m_resultOwner));
-        QTest::qWait(20);
-        return screen;
-    }
     int callsTo(const QString& address) const
     {
         return int(std::count_if(backend->requests().begin(), backend->requests().end(),
                                  [&](const RecordedRequest& r) { return r.address.startsWith(address); }));
-    }
-    QString snackText() const
-    {
-        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
-        return bar ? bar->text() : QString();
     }
     // Presses "Annuler le ticket", types reason and presses "Oui".
     void cancelWith(SaleDetailsScreen* screen, const QString& reason)
@@ -143,12 +118,6 @@ protected:
         root->findChild<QPlainTextEdit*>(QStringLiteral("cancelSaleReason"))->setPlainText(reason);
         root->findChild<QPushButton*>(QStringLiteral("cancelSaleYes"))->click();
     }
-
-    SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
-    ManualClock clock;
-    std::optional<QVariant> result;
-    std::shared_ptr<const void> m_resultOwner = std::make_shared<int>(0); // results of pages closed later are dropped
 };
 
 TEST(SaleDetailsAmountsTest, ResolvedAmountsAndMoneyText)
@@ -254,17 +223,17 @@ TEST_F(SaleDetailsScreenTest, TheBottomBarFollowsStatusCashInAndRights)
         bool canEdit;
         QStringList actions;
     } cases[] = {
-        {"validated", "01", {}, "2026-12-16T10:00:00", kAllRights, true, {"cancel", "print"}},
+        {"validated", "01", {}, "2026-12-16T10:00:00", kAllRights, true, {"cancel", "print", "share"}},
         {"cancelled", "02", true, "2026-12-16T10:00:00", kAllRights, true, {}},
         {"queued offline", "OFFLINE", {}, "2026-12-16T10:00:00", kAllRights, true, {}},
         {"awaiting cash-in", "03", false, "2026-12-16T10:00:00", kAllRights, true, {"edit", "cancelPending", "printPending"}},
         {"awaiting cash-in, no edit yet", "03", false, "2026-12-16T10:00:00", kAllRights, false, {"cancelPending", "printPending"}},
         {"awaiting cash-in, no uncashed print", "03", false, "2026-12-16T10:00:00", {"MOB.Sale.Cancel"}, false, {"cancelPending"}},
-        {"no right to cancel", "01", {}, "2026-12-16T10:00:00", {}, true, {"print"}},
+        {"no right to cancel", "01", {}, "2026-12-16T10:00:00", {}, true, {"print", "share"}},
         {"pending, no right to cancel", "03", false, "2026-12-16T10:00:00", {}, true, {"edit"}},
-        {"yesterday without the delay right", "01", {}, "2026-12-15T23:59:00", {"MOB.Sale.Cancel"}, true, {"print"}},
-        {"yesterday with the delay right", "01", {}, "2026-12-15T23:59:00", kAllRights, true, {"cancel", "print"}},
-        {"today with the cancel right alone", "01", {}, "2026-12-16T00:01:00", {"MOB.Sale.Cancel"}, true, {"cancel", "print"}},
+        {"yesterday without the delay right", "01", {}, "2026-12-15T23:59:00", {"MOB.Sale.Cancel"}, true, {"print", "share"}},
+        {"yesterday with the delay right", "01", {}, "2026-12-15T23:59:00", kAllRights, true, {"cancel", "print", "share"}},
+        {"today with the cancel right alone", "01", {}, "2026-12-16T00:01:00", {"MOB.Sale.Cancel"}, true, {"cancel", "print", "share"}},
     };
     for (const Case& c : cases) {
         currentAuth = session(c.rights);
