@@ -544,7 +544,7 @@ QWidget* SaleDetailsScreen::buildBottomBar()
                     unawaited(self->_printWithAutoDetect());
             });
         } else if (action == QLatin1String("share")) {
-            button = barButton(QStringLiteral("saleDetailsShareButton"), choose("Partager", "Share"), activeTheme().colorScheme.primary,
+            button = barButton(QStringLiteral("saleDetailsShareButton"), QStringLiteral("Partager"), activeTheme().colorScheme.primary,
                                activeTheme().colorScheme.onPrimary);
             connect(button, &QPushButton::clicked, this, [self] {
                 if (self)

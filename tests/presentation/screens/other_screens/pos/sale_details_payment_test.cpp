@@ -303,6 +303,56 @@ TEST_F(SaleDetailsPaymentTest, MobileMoneyGoesThroughThePageOrAReference)
     print_notice::setPresenter(previous);
 }
 
+TEST_F(SaleDetailsPaymentTest, ChequeOtherAndLoyaltyCardSendTheirCodesAndReferences)
+{
+    backend->on("POST", QString::fromLatin1(kCreateAddress)).reply(200, answer(true, QStringLiteral("ok")));
+    saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(owing(QStringLiteral("S-5"), 3000, 1500)));
+    struct Case {
+        const char* button;
+        const char* label;     // typed in the reference dialog's label field; none: no field
+        const char* reference; // typed in the reference dialog; none: no dialog
+        const char* code;
+        std::optional<const char*> method;
+    } cases[] = {
+        {"remainingPaymentCheque", nullptr, "CHQ-0042", "03", "Cheque"},
+        {"remainingPaymentOther", "Virement", "VIR-9", "03", "Virement"},
+        {"remainingPaymentOther", "", "VIR-10", "03", "Other"},
+        {"remainingPaymentFidelityCard", nullptr, nullptr, "04", std::nullopt},
+    };
+    SaleDetailsScreen* screen = open(owing(QStringLiteral("S-5"), 3000, 1500));
+    for (const Case& c : cases) {
+        const size_t sent = paymentBodies().size();
+        RemainingPaymentDialog* dialog = openDialog(screen);
+        ASSERT_NE(dialog, nullptr);
+        choose(dialog, c.button);
+        if (c.reference) {
+            ASSERT_TRUE(waitUntil([&] { return root->findChild<PaymentReferenceDialog*>() != nullptr; })) << c.button;
+            auto* asked = root->findChild<PaymentReferenceDialog*>();
+            ASSERT_EQ(asked->labelField() != nullptr, c.label != nullptr) << c.button;
+            if (c.label)
+                asked->labelField()->line()->setText(QString::fromUtf8(c.label));
+            asked->referenceField()->line()->setText(QString::fromUtf8(c.reference));
+            asked->_submit();
+        } else {
+            dialog->loyaltyCardField()->line()->setText(QStringLiteral("4000123456"));
+            named<QAbstractButton>(dialog, "remainingPaymentLoyaltyValidate")->click();
+        }
+        ASSERT_TRUE(waitUntil([&] { return paymentBodies().size() == sent + 1 && !screen->isPaying(); }, 5000)) << c.button;
+        const nlohmann::ordered_json body = paymentBodies().back();
+        EXPECT_EQ(body["Transactiontypecode"], c.code) << c.button;
+        EXPECT_EQ(body["Amount"].get<double>(), 1500.0) << c.button;
+        if (c.method)
+            EXPECT_EQ(body["Method"], *c.method) << c.button;
+        else
+            EXPECT_FALSE(body.contains("Method")) << c.button;
+        if (c.reference)
+            EXPECT_EQ(body["PaymentReference"], c.reference) << c.button;
+        else
+            EXPECT_EQ(body["LoyaltyCardReference"], "4000123456");
+    }
+    EXPECT_EQ(paymentBodies().size(), std::size(cases));
+}
+
 TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsItAgain)
 {
     saleReplyTimeLimit = 400ms;
