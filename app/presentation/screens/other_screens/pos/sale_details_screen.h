@@ -30,7 +30,9 @@ struct ReceiptPictureInput;
 // payments, and what can still be done with it from the bottom bar. A sale awaiting cash-in is
 // edited or cancelled there; any other sale that is neither cancelled nor still queued offline
 // may be cancelled with a reason. The page closes with true after a cancellation of either kind,
-// with no result when the user goes back.
+// with no result when the user goes back. While something is left to pay, "Payer" takes a
+// payment towards it (sale_remaining_payment.cpp); the receipt can be reprinted, or shared as a
+// picture (receipt_image_share.cpp).
 //
 // The sale is completed after the screen shows (lines, payments, tax found by reference) by
 // its SaleDetailsStartup; the screen redraws on each change.
