@@ -80,5 +80,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s/request_sound.wav\n", folder.c_str());
         return 1;
     }
+    // One short low note: a scanned code that matches nothing.
+    if (!writeWav(folder + "/beep.wav", chime({{440.0, 0.15}}))) {
+        std::fprintf(stderr, "cannot write %s/beep.wav\n", folder.c_str());
+        return 1;
+    }
     return 0;
 }

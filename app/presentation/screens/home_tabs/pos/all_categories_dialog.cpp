@@ -143,3 +143,10 @@ int AllCategoriesDialog::columnsFor(int windowWidth)
     return std::clamp(windowWidth / 150, 3, 6);
 }
 
+
+void AllCategoriesDialog::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The cells are placed once the grid has its size.
+    m_grid->doItemsLayout();
+}

@@ -29,6 +29,9 @@ public:
     QListView* grid() const { return m_grid; }
     int columns() const { return m_columns; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     Choice m_choice;
     int m_columns;

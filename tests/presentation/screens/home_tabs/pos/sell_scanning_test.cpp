@@ -7,6 +7,10 @@
 #include "app/presentation/components/variant_picker_sheet.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/screens/home_tabs/pos/all_categories_dialog.h"
+#include "app/presentation/screens/home_tabs/pos/code_scanner_screen.h"
+#include "app/services/audio/custom_audio_handler.h"
+#include "app/utils/qr_code.h"
+#include "support/audio_fakes.h"
 #include "app/presentation/screens/home_tabs/pos/customer_service_packages_sheet.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
@@ -28,11 +32,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
 
 using namespace std::chrono_literals;
 
@@ -495,4 +503,149 @@ TEST_F(SellScanningTest, ServicePackagesConsumeOnceAndTellLoadFailures)
     screen->hooks()._openCustomerServicePackagesSheet(customer);
     ASSERT_TRUE(waitUntil([&] { return (sheet = root->navigator().findChild<CustomerServicePackagesSheet*>()) && !sheet->isLoading(); }));
     EXPECT_EQ(sheet->findChild<QLabel*>("servicePackagesMessage")->text(), "Erreur lors du chargement");
+}
+
+// ---- the scanner page -------------------------------------------------------------------------
+
+// Pictures a test hands in, as the camera would deliver them.
+class FedFrameSource final : public CameraFrameSource {
+public:
+    static inline FedFrameSource* last = nullptr;
+    bool available = true;
+    bool running = false;
+    FedFrameSource() { last = this; }
+    ~FedFrameSource() override { last = nullptr; }
+    bool isAvailable() const override { return available; }
+    void start() override { running = true; }
+    void stop() override { running = false; }
+    bool isRunning() const override { return running; }
+    void feed(const QImage& frame) { emit frameArrived(frame); }
+};
+
+class CodeScannerTest : public SellScanningTest {
+protected:
+    void SetUp() override
+    {
+        SellScanningTest::SetUp();
+        CameraFrameSource::setFactory([this] {
+            auto source = std::make_unique<FedFrameSource>();
+            source->available = cameraPresent;
+            return source;
+        });
+        auto player = std::make_unique<RecordingAudioPlayer>();
+        sounds = player.get();
+        CustomAudioHandler::instance().setPlayer(std::move(player));
+    }
+    void TearDown() override
+    {
+        CameraFrameSource::setFactory(nullptr);
+        CustomAudioHandler::instance().setPlayer(nullptr);
+        SellScanningTest::TearDown();
+    }
+    // Opens the page; result receives what it closes with.
+    CodeScannerScreen* openScanner(PosScanType type)
+    {
+        unawaited(runScan(type));
+        CodeScannerScreen* page = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (page = root->navigator().findChild<CodeScannerScreen*>()) && page->isVisible(); }));
+        return page;
+    }
+    QCoro::Task<> runScan(PosScanType type)
+    {
+        result.reset();
+        finished = false;
+        result = co_await CodeScannerScreen::scan(screen, type);
+        finished = true;
+    }
+    // A frame the size of the camera view with the code drawn in the middle of the scan window.
+    static QImage frameWith(CodeScannerScreen* page, const QImage& code)
+    {
+        QImage frame(page->cameraView()->size(), QImage::Format_RGB32);
+        frame.fill(QColor(90, 90, 90));
+        QPainter painter(&frame);
+        const QRectF window = page->scanWindow();
+        painter.fillRect(window, Qt::white);
+        const QSizeF size = code.size().scaled(window.size() * 0.8, Qt::KeepAspectRatio);
+        painter.drawImage(QRectF(window.center() - QPointF(size.width() / 2, size.height() / 2), size), code);
+        return frame;
+    }
+    static QImage ean13(const std::string& digits)
+    {
+        const ZXing::BitMatrix bits = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::EAN13).setMargin(10).encode(digits, 400, 160);
+        QImage picture(bits.width(), bits.height(), QImage::Format_RGB32);
+        for (int y = 0; y < bits.height(); ++y)
+            for (int x = 0; x < bits.width(); ++x)
+                picture.setPixel(x, y, bits.get(x, y) ? 0xFF000000 : 0xFFFFFFFF);
+        return picture;
+    }
+    static QImage qr(const QString& text)
+    {
+        const std::optional<QrCode> code = QrCode::encode(text);
+        QImage picture((code->size() + 8) * 8, (code->size() + 8) * 8, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        for (int y = 0; y < code->size(); ++y)
+            for (int x = 0; x < code->size(); ++x)
+                if (code->isDark(x, y))
+                    QPainter(&picture).fillRect((x + 4) * 8, (y + 4) * 8, 8, 8, Qt::black);
+        return picture;
+    }
+
+    bool cameraPresent = true;
+    RecordingAudioPlayer* sounds = nullptr;
+    std::optional<QString> result;
+    bool finished = false;
+};
+
+TEST_F(CodeScannerTest, WithoutACameraThePageSaysSo)
+{
+    cameraPresent = false;
+    open();
+    screen->findChild<QAbstractButton*>(QStringLiteral("scanButton"))->click();
+    CodeScannerScreen* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = root->navigator().findChild<CodeScannerScreen*>()) && page->isVisible(); }));
+    auto* title = page->findChild<QLabel*>(QStringLiteral("scannerErrorTitle"));
+    ASSERT_TRUE(title && title->isVisible());
+    EXPECT_EQ(title->text(), "Le scan n'est pas supporté par ce appareil");
+    saveScreenshots(*root, QStringLiteral("code_scanner_without_camera"));
+}
+
+TEST_F(CodeScannerTest, ALoyaltyCardCodeIsTheResult)
+{
+    open();
+    CodeScannerScreen* page = openScanner(PosScanType::fidelityCard);
+    ASSERT_TRUE(page && FedFrameSource::last && FedFrameSource::last->running);
+    FedFrameSource::last->feed(frameWith(page, qr(QStringLiteral("FID-0042"))));
+    ASSERT_TRUE(waitUntil([&] { return finished; }, 10000));
+    EXPECT_EQ(result, "FID-0042");
+}
+
+TEST_F(CodeScannerTest, AProductCodeAddsItOnceAndAnUnknownOneBeeps)
+{
+    open();
+    CodeScannerScreen* page = openScanner(PosScanType::product);
+    ASSERT_TRUE(page);
+    page->_handleBarcode(QStringLiteral("UNKNOWN-1"));
+    EXPECT_EQ(shownMessage(), QString::fromUtf8("Aucun produit trouvé."));
+    EXPECT_EQ(sounds->played, QStringList{CustomAudioHandler::soundPath("beep")});
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_TRUE(page->isVisible());
+
+    FedFrameSource::last->feed(frameWith(page, QImage()));
+    QCoreApplication::processEvents();
+    saveScreenshots(*root, QStringLiteral("code_scanner_over_a_frame"));
+    const QImage frame = frameWith(page, ean13("0123456789012"));
+    ASSERT_TRUE(waitUntil([&] {
+        if (FedFrameSource::last)
+            FedFrameSource::last->feed(frame); // dropped while an earlier frame is being read
+        return page->isClosing();
+    }, 10000));
+    page->_handleBarcode(QStringLiteral("123456789012")); // while closing: nothing
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(lines(), (std::vector<std::pair<QString, double>>{{"P-EAN", 1}}));
+    const SaleProduct line = cart().activeCart().products()[0];
+    EXPECT_EQ(line.productAmount, 1500.0);
+    EXPECT_EQ(line.promoPrice, 1500.0);
+    EXPECT_EQ(shownMessage(), "Produit ajouté au panier");
+    EXPECT_EQ(sounds->played.size(), 1);
 }
