@@ -194,6 +194,10 @@ void CodeScannerScreen::showCameraState()
         m_error->deleteLater();
         m_error = nullptr;
     }
+    if (error && error->kind == CameraFrameSource::Failure::permissionDenied && !m_toldPermission) {
+        m_toldPermission = true;
+        snackBar(this, QStringLiteral("Autorisez l'accès à la caméra pour scanner"));
+    }
     if (error) {
         m_error = new ScannerErrorWidget(error->kind, error->detail);
         m_cameraArea->addWidget(m_error);

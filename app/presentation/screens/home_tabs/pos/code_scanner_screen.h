@@ -81,6 +81,7 @@ private:
     const bool m_useNativeScanner;
     bool m_busy = false;
     bool m_closing = false;
+    bool m_toldPermission = false;
     std::unique_ptr<CameraScanner> m_scanner;
     std::shared_ptr<platform::TerminalChannel> m_channel;
     platform::TerminalChannel::CallHandler m_previousHandler;

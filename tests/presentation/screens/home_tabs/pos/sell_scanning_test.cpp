@@ -501,6 +501,7 @@ protected:
         CameraFrameSource::factory() = [this] {
             auto source = std::make_unique<ScriptedFrameSource>();
             source->available = cameraPresent;
+            source->refuses = cameraRefused;
             return source;
         };
         auto player = std::make_unique<RecordingAudioPlayer>();
@@ -525,7 +526,7 @@ protected:
             unawaited(readLoyaltyCard());
         CodeScannerScreen* page = nullptr;
         EXPECT_TRUE(waitUntil([&] { return (page = root->navigator().findChild<CodeScannerScreen*>()) && page->isVisible(); }));
-        if (page && page->scanner() && cameraPresent) {
+        if (page && page->scanner() && cameraPresent && !cameraRefused) {
             EXPECT_TRUE(waitUntil([&] { return page->scanner()->isRunning(); }));
         }
         return page;
@@ -544,6 +545,7 @@ protected:
     bool pageGone() { return !root->navigator().findChild<CodeScannerScreen*>(); }
 
     bool cameraPresent = true;
+    bool cameraRefused = false;
     RecordingAudioPlayer* sounds = nullptr;
     std::optional<QString> result;
     bool finished = false;
@@ -563,6 +565,18 @@ TEST_F(CodeScannerTest, WithoutACameraThePageSaysSo)
     page->findChild<QAbstractButton*>(QStringLiteral("backButton"))->click();
     EXPECT_TRUE(waitUntil([&] { return pageGone(); }));
     EXPECT_TRUE(lines().empty());
+
+    // A camera the system refuses: three attempts, then the refusal in its place.
+    cameraPresent = true;
+    cameraRefused = true;
+    page = openScanner(PosScanType::product);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return ScriptedFrameSource::last->starts == 3; }));
+    QCoreApplication::processEvents();
+    title = page->findChild<QLabel*>(QStringLiteral("scannerErrorTitle"));
+    ASSERT_TRUE(title && title->isVisible());
+    EXPECT_EQ(title->text(), QString::fromUtf8("Permission refusée"));
+    EXPECT_EQ(shownMessage(), QString::fromUtf8("Autorisez l'accès à la caméra pour scanner"));
 }
 
 TEST_F(CodeScannerTest, ALoyaltyCardCodeIsTheResultEvenWhenItIsAProduct)
@@ -594,6 +608,17 @@ TEST_F(CodeScannerTest, AnUnknownCodeBeepsOnceAndAKnownOneAddsOnceAndCloses)
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("scannedBarcodeLabel"))->text(), "4006381333931");
     EXPECT_TRUE(page->preview()->showsOverlay());
     saveScreenshots(*root, QStringLiteral("code_scanner_over_a_frame"));
+
+    // The camera follows the application: stopped when it leaves the foreground, started again
+    // when it comes back.
+    auto setApplicationState = [](Qt::ApplicationState state) {
+        QMetaObject::invokeMethod(qGuiApp, "applicationStateChanged", Qt::DirectConnection, Q_ARG(Qt::ApplicationState, state));
+    };
+    setApplicationState(Qt::ApplicationInactive);
+    EXPECT_FALSE(ScriptedFrameSource::last->running);
+    EXPECT_FALSE(page->preview()->showsOverlay());
+    setApplicationState(Qt::ApplicationActive);
+    EXPECT_TRUE(ScriptedFrameSource::last->running);
 
     // EAN-13 "0123456789012" reads as UPC-A "123456789012": the product referenced so.
     ASSERT_TRUE(ScriptedFrameSource::feedUntil(frameWith(page, camera_pictures::linear(ZXing::BarcodeFormat::EAN13, "0123456789012")),
