@@ -42,14 +42,16 @@ void CameraPreview::paintEvent(QPaintEvent*)
     }
     // The overlay takes away half the opacity outside the window: drawn on a layer of its own,
     // the picture then shows darker against the black.
-    QImage layer(size(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
+    // One layer kept for the widget's size: the camera repaints many times a second.
+    if (m_layer.size() != size())
+        m_layer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    m_layer.fill(Qt::transparent);
     {
-        QPainter onLayer(&layer);
+        QPainter onLayer(&m_layer);
         onLayer.drawImage(shown, frame);
         ScannerOverlay(m_window, 15).paint(onLayer, size());
     }
-    painter.drawImage(0, 0, layer);
+    painter.drawImage(0, 0, m_layer);
 }
 
 void CameraPreview::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
@@ -28,4 +29,5 @@ private:
     QPointer<CameraScanner> m_scanner;
     bool m_withOverlay;
     QRectF m_window;
+    QImage m_layer;
 };

@@ -607,6 +607,8 @@ TEST_F(CodeScannerTest, AnUnknownCodeBeepsOnceAndAKnownOneAddsOnceAndCloses)
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("scannedBarcodeLabel"))->text(), "4006381333931");
     EXPECT_TRUE(page->preview()->showsOverlay());
+    root->navigator().messages().removeCurrentSnackBar(); // the bar below shows in the pictures
+    QCoreApplication::processEvents();
     saveScreenshots(*root, QStringLiteral("code_scanner_over_a_frame"));
 
     // The camera follows the application: stopped when it leaves the foreground, started again
