@@ -33,6 +33,9 @@ public:
     // one handler: the one installed last. None is installed at first; nothing calls it on a PC.
     using CallHandler = std::function<void(const QString& method, const Value& arguments)>;
     void setMethodCallHandler(CallHandler handler) { m_handler = std::move(handler); }
+    // The handler installed last (empty when none), so that a page taking the scans over can
+    // give them back when it goes.
+    const CallHandler& methodCallHandler() const { return m_handler; }
     // A call of the native side; the handler may install another one while it runs.
     void receiveCall(const QString& method, const Value& arguments)
     {

@@ -2,6 +2,7 @@
 
 #include "app/presentation/screens/other_screens/payment/default_mobile_money_payment.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
+#include "app/presentation/screens/home_tabs/pos/code_scanner_screen.h"
 
 #include "app/services/audio/custom_audio_handler.h"
 #include "app/services/notification/new_order_notification_service.h"
@@ -17,5 +18,6 @@ AppServices AppServices::standard()
         co_return;
     };
     TicketPaymentPages::current().mobileMoney = openMobileMoneyPayment;
+    CodeScannerScreen::install();
     return services;
 }

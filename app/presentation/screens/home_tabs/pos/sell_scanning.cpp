@@ -4,6 +4,7 @@
 #include "app/presentation/components/scanner_icons.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/home_tabs/pos/code_scanner_screen.h"
 #include "app/presentation/screens/home_tabs/pos/sell_barcode_input.h"
 #include "app/presentation/screens/home_tabs/pos/sell_pickers.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
@@ -34,6 +35,11 @@ QCoro::Task<> armTerminalScanner(std::shared_ptr<platform::TerminalChannel> chan
         co_await channel->invokeMethod(QStringLiteral("startLandiScanner"));
     } catch (const platform::TerminalChannelError&) {
     }
+}
+
+QCoro::Task<> scanProduct(QPointer<SellProductsScreen> screen)
+{
+    co_await CodeScannerScreen::scan(screen, PosScanType::product);
 }
 
 // However the prompt closes, it stops following the cart.
@@ -130,8 +136,11 @@ void _initNativeBarcodeScanner(SellProductsScreen& screen)
 
 void _openQrScanner(SellProductsScreen& screen)
 {
-    if (currentDeviceType == DeviceType::wiseeasy)
+    if (currentDeviceType == DeviceType::wiseeasy) {
         _showWiseeasyScanDialog(screen);
+        return;
+    }
+    unawaited(scanProduct(&screen));
 }
 
 void _showWiseeasyScanDialog(SellProductsScreen& screen)

@@ -7,6 +7,14 @@
 #include "app/presentation/components/variant_picker_sheet.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/screens/home_tabs/pos/all_categories_dialog.h"
+#include "app/presentation/components/camera_preview.h"
+#include "app/presentation/screens/home_tabs/pos/code_scanner_screen.h"
+#include "app/presentation/screens/home_tabs/pos/sell_payment_flow.h"
+#include "app/presentation/screens/ticketing/scanner_ticket_camera.h"
+#include "app/services/audio/custom_audio_handler.h"
+#include "app/services/scanner/camera_scanner.h"
+#include "support/audio_fakes.h"
+#include "support/camera_fakes.h"
 #include "app/presentation/screens/home_tabs/pos/customer_service_packages_sheet.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
@@ -480,4 +488,215 @@ TEST_F(SellScanningTest, ServicePackagesConsumeOnceAndTellLoadFailures)
     screen->hooks()._openCustomerServicePackagesSheet(customer);
     ASSERT_TRUE(waitUntil([&] { return (sheet = root->navigator().findChild<CustomerServicePackagesSheet*>()) && !sheet->isLoading(); }));
     EXPECT_EQ(sheet->findChild<QLabel*>("servicePackagesMessage")->text(), "Erreur lors du chargement");
+}
+
+// ---- the camera scanner page ------------------------------------------------------------------
+
+class CodeScannerTest : public SellScanningTest {
+protected:
+    void SetUp() override
+    {
+        SellScanningTest::SetUp();
+        CodeScannerScreen::install();
+        CameraFrameSource::factory() = [this] {
+            auto source = std::make_unique<ScriptedFrameSource>();
+            source->available = cameraPresent;
+            source->refuses = cameraRefused;
+            return source;
+        };
+        auto player = std::make_unique<RecordingAudioPlayer>();
+        sounds = player.get();
+        CustomAudioHandler::instance().setPlayer(std::move(player));
+    }
+    void TearDown() override
+    {
+        SellScanningTest::TearDown();
+        CameraFrameSource::factory() = {};
+        codeScannerOpener() = {};
+        TicketCamera::factory() = {};
+        CustomAudioHandler::instance().setPlayer(nullptr);
+    }
+    // Opens the page through the loyalty-card seam (or the scan button for a product) and waits
+    // until it shows, its camera started.
+    CodeScannerScreen* openScanner(PosScanType type)
+    {
+        if (type == PosScanType::product)
+            screen->findChild<QAbstractButton*>(QStringLiteral("scanButton"))->click();
+        else
+            unawaited(readLoyaltyCard());
+        CodeScannerScreen* page = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (page = root->navigator().findChild<CodeScannerScreen*>()) && page->isVisible(); }));
+        if (page && page->scanner() && cameraPresent && !cameraRefused) {
+            EXPECT_TRUE(waitUntil([&] { return page->scanner()->isRunning(); }));
+        }
+        return page;
+    }
+    QCoro::Task<> readLoyaltyCard()
+    {
+        std::optional<QString> code = co_await codeScannerOpener()(screen, PosScanType::fidelityCard);
+        result = code;
+        finished = true;
+    }
+    // A picture the size of the camera view with code in the scan window.
+    static QImage frameWith(CodeScannerScreen* page, const QImage& code)
+    {
+        return camera_pictures::frameWith(page->preview()->size(), page->preview()->scanWindow(), code);
+    }
+    bool pageGone() { return !root->navigator().findChild<CodeScannerScreen*>(); }
+
+    bool cameraPresent = true;
+    bool cameraRefused = false;
+    RecordingAudioPlayer* sounds = nullptr;
+    std::optional<QString> result;
+    bool finished = false;
+};
+
+TEST_F(CodeScannerTest, WithoutACameraThePageSaysSo)
+{
+    cameraPresent = false;
+    open();
+    CodeScannerScreen* page = openScanner(PosScanType::product);
+    ASSERT_TRUE(page);
+    auto* title = page->findChild<QLabel*>(QStringLiteral("scannerErrorTitle"));
+    ASSERT_TRUE(title && title->isVisible());
+    EXPECT_EQ(title->text(), "Le scan n'est pas supporté par ce appareil");
+    EXPECT_FALSE(page->findChild<QAbstractButton*>(QStringLiteral("torchButton"))->isVisible());
+    saveScreenshots(*root, QStringLiteral("code_scanner_without_camera"));
+    page->findChild<QAbstractButton*>(QStringLiteral("backButton"))->click();
+    EXPECT_TRUE(waitUntil([&] { return pageGone(); }));
+    EXPECT_TRUE(lines().empty());
+
+    // A camera the system refuses: three attempts, then the refusal in its place.
+    cameraPresent = true;
+    cameraRefused = true;
+    page = openScanner(PosScanType::product);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return ScriptedFrameSource::last->starts == 3; }));
+    QCoreApplication::processEvents();
+    title = page->findChild<QLabel*>(QStringLiteral("scannerErrorTitle"));
+    ASSERT_TRUE(title && title->isVisible());
+    EXPECT_EQ(title->text(), QString::fromUtf8("Permission refusée"));
+    EXPECT_EQ(shownMessage(), QString::fromUtf8("Autorisez l'accès à la caméra pour scanner"));
+}
+
+TEST_F(CodeScannerTest, ALoyaltyCardCodeIsTheResultEvenWhenItIsAProduct)
+{
+    open();
+    CodeScannerScreen* page = openScanner(PosScanType::fidelityCard);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ScriptedFrameSource::feedUntil(frameWith(page, camera_pictures::qr(QStringLiteral("FT33"))), [&] { return finished; }));
+    EXPECT_EQ(result, "FT33");
+    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(pageGone());
+}
+
+TEST_F(CodeScannerTest, AnUnknownCodeBeepsOnceAndAKnownOneAddsOnceAndCloses)
+{
+    open();
+    CodeScannerScreen* page = openScanner(PosScanType::product);
+    ASSERT_TRUE(page);
+    const QImage unknown = frameWith(page, camera_pictures::linear(ZXing::BarcodeFormat::EAN13, "4006381333931"));
+    ASSERT_TRUE(ScriptedFrameSource::feedUntil(unknown, [&] { return !sounds->played.isEmpty(); }));
+    for (int frame = 0; frame < 5; ++frame) { // the same code held in front: told once
+        ScriptedFrameSource::last->feed(unknown);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(shownMessage(), QString::fromUtf8("Aucun produit trouvé."));
+    EXPECT_EQ(sounds->played, QStringList{CustomAudioHandler::soundPath(CodeScannerScreen::kBeep)});
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("scannedBarcodeLabel"))->text(), "4006381333931");
+    EXPECT_TRUE(page->preview()->showsOverlay());
+    root->navigator().messages().removeCurrentSnackBar(); // the bar below shows in the pictures
+    QCoreApplication::processEvents();
+    saveScreenshots(*root, QStringLiteral("code_scanner_over_a_frame"));
+
+    // The camera follows the application: stopped when it leaves the foreground, started again
+    // when it comes back.
+    auto setApplicationState = [](Qt::ApplicationState state) {
+        QMetaObject::invokeMethod(qGuiApp, "applicationStateChanged", Qt::DirectConnection, Q_ARG(Qt::ApplicationState, state));
+    };
+    setApplicationState(Qt::ApplicationInactive);
+    EXPECT_FALSE(ScriptedFrameSource::last->running);
+    EXPECT_FALSE(page->preview()->showsOverlay());
+    setApplicationState(Qt::ApplicationActive);
+    EXPECT_TRUE(ScriptedFrameSource::last->running);
+
+    // EAN-13 "0123456789012" reads as UPC-A "123456789012": the product referenced so.
+    ASSERT_TRUE(ScriptedFrameSource::feedUntil(frameWith(page, camera_pictures::linear(ZXing::BarcodeFormat::EAN13, "0123456789012")),
+                          [&] { return page->isClosing(); }));
+    page->_handleBarcode({{QStringLiteral("123456789012"), QStringLiteral("123456789012")}}); // while closing: nothing
+    ASSERT_TRUE(waitUntil([&] { return pageGone(); }));
+    ASSERT_EQ(lines(), (std::vector<std::pair<QString, double>>{{"P-EAN", 1}}));
+    const SaleProduct line = cart().activeCart().products()[0];
+    EXPECT_EQ(line.productAmount, 1500.0); // the discount price, from this page
+    EXPECT_EQ(line.promoPrice, 1500.0);
+    EXPECT_TRUE(line.isFromPos);
+    EXPECT_EQ(shownMessage(), "Produit ajouté au panier");
+    EXPECT_EQ(sounds->played.size(), 1);
+
+    // Scanned again: the line grows.
+    page = openScanner(PosScanType::product);
+    ASSERT_TRUE(page);
+    page->_handleBarcode({{QStringLiteral(" 0123456789012 "), QString()}});
+    EXPECT_TRUE(page->isClosing());
+    EXPECT_EQ(shownMessage(), QString::fromUtf8("Quantité mise à jour"));
+    EXPECT_EQ(lines(), (std::vector<std::pair<QString, double>>{{"P-EAN", 2}}));
+    EXPECT_TRUE(waitUntil([&] { return pageGone(); }));
+    EXPECT_FALSE(logs->contains("0123456789012"));
+}
+
+TEST_F(CodeScannerTest, OnATerminalTheBuiltInScannerFeedsThePageThenTheSellingScreenAgain)
+{
+    currentDeviceType = DeviceType::wiseeasy;
+    auto channel = std::make_shared<RecordingTerminalChannel>();
+    platform::setTerminalChannel(channel);
+    open();
+    auto page = QPointer<CodeScannerScreen>(new CodeScannerScreen(PosScanType::product));
+    unawaited(root->navigator().push(page));
+    ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
+    EXPECT_TRUE(page->usesNativeScanner());
+    EXPECT_FALSE(page->scanner());
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("terminalScanText"))->text(), "Scannez quelque chose !");
+    EXPECT_EQ(channel->calls, (QStringList{"stopLandiScan", "startLandiScanner"}));
+    saveScreenshots(*root, QStringLiteral("code_scanner_terminal"));
+
+    channel->calls.clear();
+    channel->receiveCall(QStringLiteral("onBarcodeScan"), "NOPE-1");
+    EXPECT_EQ(shownMessage(), QString::fromUtf8("Aucun produit trouvé."));
+    EXPECT_EQ(channel->calls, QStringList{"startLandiScanner"}); // armed again, no beep
+    EXPECT_TRUE(sounds->played.isEmpty());
+    channel->receiveCall(QStringLiteral("onBarcodeScan"), "AB-12");
+    channel->receiveCall(QStringLiteral("onBarcodeScan"), "FT33"); // while closing: ignored
+    ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
+    EXPECT_EQ(lines(), (std::vector<std::pair<QString, double>>{{"P-AB", 1}}));
+    EXPECT_TRUE(channel->calls.contains("stopLandiScan"));
+    EXPECT_FALSE(logs->contains("NOPE-1"));
+
+    // The page gave the scans back: the selling screen's own handler adds again.
+    channel->receiveCall(QStringLiteral("onBarcodeScan"), "AB-12");
+    EXPECT_EQ(lines(), (std::vector<std::pair<QString, double>>{{"P-AB", 2}}));
+}
+
+TEST_F(CodeScannerTest, TheEntranceCheckCameraReadsThroughTheSameScanner)
+{
+    cameraPresent = false;
+    EXPECT_FALSE(TicketCamera::factory()()); // no camera: the entrance check says so itself
+    cameraPresent = true;
+    std::unique_ptr<TicketCamera> camera = TicketCamera::factory()();
+    ASSERT_TRUE(camera);
+    std::unique_ptr<QWidget> view(camera->takeView());
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(camera->takeView());
+    view->resize(400, 600);
+    camera->setScanWindow(QRect(65, 100, 270, 270));
+    QList<CameraRead> reads;
+    QObject::connect(camera.get(), &TicketCamera::codeRead, [&](const CameraRead& read) { reads << read; });
+    camera->start();
+    ASSERT_TRUE(camera->isRunning() && camera->error().isEmpty());
+    const QImage frame = camera_pictures::frameWith(QSize(400, 600), QRectF(65, 100, 270, 270),
+                                                    camera_pictures::qr(QStringLiteral("TESSALY-7781")));
+    ASSERT_TRUE(ScriptedFrameSource::feedUntil(frame, [&] { return !reads.isEmpty(); }));
+    EXPECT_EQ(reads.first().rawValue, "TESSALY-7781");
+    EXPECT_TRUE(reads.first().isText);
 }
