@@ -251,9 +251,9 @@ void SelectedProductPackageDelegate::paint(QPainter* painter, const QStyleOption
         p.scale(scale, scale);
         p.translate(-centre);
     }
-    const bool night = option.widget && isNightTheme(option.widget);
+    const bool night = option.widget && isNightTheme(option.widget->window());
     p.setPen(row->isSelected ? QPen(kAccent, 2) : QPen(night ? QColor(80, 80, 80) : QColor(224, 224, 224), 1));
-    p.setBrush(night ? option.palette.color(QPalette::Base) : QColor(Qt::white));
+    p.setBrush(night ? option.widget->window()->palette().color(QPalette::Window).lighter(135) : QColor(Qt::white));
     p.drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 12, 12);
 
     paintPicture(p, QRect(card.left() + kPadding, card.center().y() - kPicture / 2, kPicture, kPicture), *row, index.row());

@@ -152,8 +152,8 @@ void PackageLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QPainter& p = *painter;
     p.save();
     const QRect card = cardOf(option.rect);
-    const bool night = option.widget && isNightTheme(option.widget);
-    shadowedCard(p, card, night ? option.palette.color(QPalette::Base) : QColor(Qt::white), 12);
+    const bool night = option.widget && isNightTheme(option.widget->window());
+    shadowedCard(p, card, night ? option.widget->window()->palette().color(QPalette::Window).lighter(135) : QColor(Qt::white), 12);
     const QRect icon(card.left() + kPadding, card.top() + kPadding, kIconSide, kIconSide);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

@@ -496,7 +496,7 @@ TEST_F(PackagesScreensTest, APackageIsCreatedWithItsProductsInTheOrderTheyWerePi
     currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu"])"));
 
     // No answer: the overlay takes every press meanwhile, and everything typed stays.
-    backend->on("POST", kCreate).reply(500, "{}").after(600ms);
+    backend->on("POST", kCreate).reply(500, "{}").after(5000ms);
     const QPoint button = creation->createButton()->geometry().center();
     creation->createButton()->click();
     ASSERT_TRUE(creation->overlay()->isVisible());
