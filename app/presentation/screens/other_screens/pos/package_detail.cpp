@@ -81,8 +81,11 @@ PackageDetail::PackageDetail(QString code, QWidget* parent)
     , m_canEdit(can(QStringLiteral("MOB.Package.Edit")))
     , m_title(styledLabel(QStringLiteral("packageDetailTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Package")))
     , m_edit(barAction(QStringLiteral("packageEdit"), QStringLiteral("Modifier"), strokes([](QPainter& p, const QRectF& b) {
-                           p.drawLine(b.bottomLeft(), QPointF(b.right() - 2, b.top() + 2));
-                           p.drawLine(QPointF(b.right() - 5, b.top()), b.topRight() + QPointF(0, 5));
+                           // A pencil: its body slanting up to the right, the point at the bottom left.
+                           const QPointF tip = b.bottomLeft();
+                           p.drawPolygon(QPolygonF({tip, tip + QPointF(1, -4.5), QPointF(b.right() - 3.5, b.top()),
+                                                    QPointF(b.right(), b.top() + 3.5), tip + QPointF(4.5, -1)}));
+                           p.drawLine(QPointF(b.right() - 6, b.top() + 2.5), QPointF(b.right() - 2.5, b.top() + 6));
                        })))
     , m_add(barAction(QStringLiteral("packageAddProduct"), QStringLiteral("Ajouter produit"), strokes([](QPainter& p, const QRectF& b) {
                           p.drawLine(QPointF(b.center().x(), b.top()), QPointF(b.center().x(), b.bottom()));

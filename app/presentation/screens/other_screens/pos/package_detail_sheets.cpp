@@ -11,6 +11,7 @@
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/utils/text_helpers.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -77,6 +78,29 @@ public:
     }
 };
 
+// Enter in the amount field validates it, rather than reaching the dialog's first action.
+class EnterValidates : public QObject {
+public:
+    EnterValidates(QLineEdit* field, QPushButton* confirm) : QObject(field), m_confirm(confirm) { field->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                if (m_confirm)
+                    m_confirm->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QPushButton> m_confirm;
+};
+
 std::optional<double> readAmount(const QString& typed)
 {
     bool ok = false;
@@ -126,6 +150,7 @@ QCoro::Task<std::optional<double>> showPackagePriceDialog(QWidget* context, doub
             navigator->popRoute(dialog, *value);
     });
     QObject::connect(field, &QLineEdit::textEdited, error, &QWidget::hide);
+    new EnterValidates(field, confirm);
     field->selectAll();
     field->setFocus();
     const QVariant answer = co_await navigator->showModal(box, RouteKind::dialog);

@@ -284,7 +284,7 @@ TEST_F(PackagesScreensTest, OnlyTheDifferencesAreSentAndTheDetailIsReadAgain)
     auto* amount = child<QLineEdit>(dialog, "packagePriceInput");
     EXPECT_EQ(amount->text(), QStringLiteral("1000"));
     amount->setText(QStringLiteral("1250,5"));
-    child<QAbstractButton>(dialog, "packagePriceConfirm")->click();
+    QTest::keyClick(amount, Qt::Key_Return); // Enter validates
     ASSERT_TRUE(waitUntil([&] { return line(detail, QStringLiteral("P1"))->sellingPrice == 1250.5; }));
     EXPECT_EQ(line(detail, QStringLiteral("P1"))->roundedPrice() + QStringLiteral(" XOF"), QStringLiteral("1251 XOF"));
     saveScreenshots(*root, QStringLiteral("package_detail_edit"));
