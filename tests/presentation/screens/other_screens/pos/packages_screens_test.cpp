@@ -1,3 +1,4 @@
+#include "app/config/app_localizations.h"
 #include "app/presentation/components/pos_package_tile.h"
 #include "app/presentation/components/record_list_model.h"
 #include "app/presentation/components/selected_product_package.h"
@@ -83,6 +84,7 @@ protected:
     void TearDown() override
     {
         root.reset();
+        AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
         BackendTest::TearDown();
     }
 
@@ -233,6 +235,11 @@ TEST_F(PackagesScreensTest, TheGridSearchesLabelAndCodeAndKeepsItsTilesWhenARefr
     EXPECT_EQ(shownMessage(), HistoryTexts::loadError());
     EXPECT_EQ(recordsOf<PackageSummary>(grid->grid()).size(), 2u) << "the tiles are kept";
     EXPECT_TRUE(grid->grid()->isVisible());
+
+    AppLocalizations::setActiveLanguage(QStringLiteral("en"));
+    EXPECT_EQ(PosPackageTile::countText(grid->packages().front()), QStringLiteral("Products: 4"));
+    EXPECT_TRUE(waitUntil([&] { return grid->searchField()->placeholderText() == QStringLiteral("Search"); }));
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
 }
 
 TEST_F(PackagesScreensTest, ATileOpensItsDetailAndTheGridComesBackAsItWas)
