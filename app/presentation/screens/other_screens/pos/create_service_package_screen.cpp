@@ -70,7 +70,10 @@ CreateServicePackageScreen::CreateServicePackageScreen(QWidget* parent)
     , m_create(new QPushButton(this))
 {
     setObjectName(QStringLiteral("createServicePackageScreen"));
-    m_badge->setStyleSheet(QStringLiteral("QLabel { background: white; color: %1; border-radius: 12px; padding: 3px 10px; }").arg(kAccent.name()));
+    m_badge->setStyleSheet(QStringLiteral("QLabel { background: white; color: %1; border-radius: 13px; padding: 0 10px; }").arg(kAccent.name()));
+    m_badge->setFixedHeight(26);
+    m_badge->setMinimumWidth(34);
+    m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setVisible(false);
 
     ServiceChoiceDelegate::Hooks hooks;
@@ -336,6 +339,8 @@ void CreateServicePackageScreen::_toggleService(const ProductModel& product)
     }
     m_list->doItemsLayout();
     m_list->viewport()->update();
+    // The inputs follow their rows once the view has settled (a scroll bar may have come).
+    QMetaObject::invokeMethod(m_list, "updateGeometries", Qt::QueuedConnection);
     updateCount();
 }
 

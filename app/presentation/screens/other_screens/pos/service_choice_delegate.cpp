@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,8 +92,9 @@ void ServiceChoiceDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     p->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(kMarginH, kMarginV, -kMarginH, -kMarginV);
     const qreal border = chosen ? 2 : 1;
-    p->setPen(QPen(chosen ? kAccent : QColor(0xE0, 0xE0, 0xE0), border));
-    p->setBrush(option.palette.color(QPalette::Base));
+    TilePainting::shadowedCard(*p, card, option.palette.color(QPalette::Window), 12);
+    p->setPen(QPen(chosen ? kAccent : TilePainting::withOpacity(option.palette.color(QPalette::WindowText), 0.15), border));
+    p->setBrush(Qt::NoBrush);
     p->drawRoundedRect(QRectF(card).adjusted(border / 2, border / 2, -border / 2, -border / 2), 12, 12);
 
     const QRect top = toggleRect(option.rect);
@@ -116,7 +118,7 @@ void ServiceChoiceDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     const bool hasReference = !service->reference.isEmpty();
     const int nameTop = hasReference ? top.top() + 10 : top.center().y() - QFontMetrics(name).height() / 2;
     p->setFont(name);
-    p->setPen(option.palette.color(QPalette::Text));
+    p->setPen(option.palette.color(QPalette::WindowText));
     p->drawText(QRect(textLeft, nameTop, textWidth, QFontMetrics(name).height()), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(name).elidedText(service->name, Qt::ElideRight, textWidth));
     if (hasReference) {
@@ -147,6 +149,6 @@ QWidget* ServiceChoiceDelegate::createEditor(QWidget* parent, const QStyleOption
 void ServiceChoiceDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
 {
     const QRect row = option.rect;
-    editor->setGeometry(row.left() + kMarginH + 12, row.top() + kMarginV + kTopHeight, row.width() - 2 * kMarginH - 24,
-                        kInputsHeight - 8);
+    const int width = std::min(row.width(), TilePainting::rowWidth(option));
+    editor->setGeometry(row.left() + kMarginH + 12, row.top() + kMarginV + kTopHeight, width - 2 * kMarginH - 24, kInputsHeight - 8);
 }

@@ -9,6 +9,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -43,7 +44,7 @@ int ServiceLineDelegate::layout(QPainter* p, const QRect& row, const EditableSer
 {
     using namespace TilePainting;
     const QRect card = row.adjusted(kMarginH, kMarginV, -kMarginH, 0);
-    const QColor text = option.palette.color(QPalette::Text);
+    const QColor text = option.palette.color(QPalette::WindowText);
     const QRect avatar(card.left() + kPad, card.top() + kPad, kAvatar, kAvatar);
     const int textLeft = avatar.right() + 12;
     const int textWidth = std::max(10, card.right() - kPad - textLeft);
@@ -147,8 +148,9 @@ void ServiceLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(kMarginH, kMarginV, -kMarginH, 0);
-    p->setPen(QPen(TilePainting::withOpacity(option.palette.color(QPalette::Text), 0.12), 1));
-    p->setBrush(option.palette.color(QPalette::Base));
+    TilePainting::shadowedCard(*p, card, option.palette.color(QPalette::Window), 12);
+    p->setPen(QPen(TilePainting::withOpacity(option.palette.color(QPalette::WindowText), 0.12), 1));
+    p->setBrush(Qt::NoBrush);
     p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     const QRectF avatar(card.left() + kPad, card.top() + kPad, kAvatar, kAvatar);
     p->setPen(Qt::NoPen);

@@ -68,7 +68,7 @@ QCoro::Task<QVariant> askValue(QWidget* context, QString objectName, QString tit
     column->addWidget(invalid);
     auto* box = new AlertDialogBox(title, body);
     box->setObjectName(objectName);
-    box->setMinimumWidth(340);
+    box->setMinimumWidth(420);
     QPushButton* cancel = box->addAction(QStringLiteral("Annuler"), objectName + QStringLiteral("Cancel"));
     QPushButton* confirm = box->addAction(QStringLiteral("Valider"), objectName + QStringLiteral("Confirm"));
     input->installEventFilter(new EnterPresses(confirm, input));
