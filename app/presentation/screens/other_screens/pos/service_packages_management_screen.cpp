@@ -22,6 +22,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -141,6 +142,7 @@ ServicePackagesManagementScreen::ServicePackagesManagementScreen(QWidget* parent
     m_grid = new TileGrid(delegate);
     m_grid->setObjectName(QStringLiteral("servicePackagesGrid"));
     m_grid->setModel(m_model);
+    m_grid->installEventFilter(this);
     connect(m_grid, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (const ServicePackageSummary* summary = RecordListModel<ServicePackageSummary>::recordAt(index))
             unawaited(_openPackage(*summary));
@@ -228,6 +230,14 @@ bool ServicePackagesManagementScreen::eventFilter(QObject* watched, QEvent* even
     if (watched == m_search && event->type() == QEvent::MouseButtonPress) {
         m_search->setFocus(Qt::MouseFocusReason);
         QGuiApplication::inputMethod()->show();
+    } else if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        // The keyboard's way to a package: Enter on the current tile.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const ServicePackageSummary* summary = RecordListModel<ServicePackageSummary>::recordAt(m_grid->currentIndex());
+        if (summary && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            unawaited(_openPackage(*summary));
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -227,6 +227,11 @@ TEST_F(ServicePackagesTest, TheListShowsSearchesAndKeepsItsTilesWhenAReloadFails
     ASSERT_TRUE(waitUntil([&] { return count("GET", kList) == loads + 1 && !page->isLoading(); }));
     EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."));
     EXPECT_EQ(labels(page->shownPackages()), QStringList({"Soins visage", "Massage"}));
+
+    // Enter on the current tile opens its package.
+    page->grid()->setCurrentIndex(page->grid()->model()->index(1, 0));
+    QTest::keyClick(page->grid(), Qt::Key_Return);
+    EXPECT_EQ(top<ServicePackageDetail>()->servicePackageId(), QStringLiteral("S-2"));
 }
 
 // ---- creation ------------------------------------------------------------------------------------
