@@ -9,6 +9,7 @@
 #include "app/utils/globals.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/recorded_requests.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
 
@@ -90,26 +91,9 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button(rect).center());
     }
     static void submit(UnitFormSheet* form) { form->findChild<QAbstractButton*>(QStringLiteral("unitFormSubmit"))->click(); }
-    int count(const QByteArray& method, const QString& address) const
-    {
-        int n = 0;
-        for (const RecordedRequest& request : backend->requests())
-            n += request.method == method && request.address == address ? 1 : 0;
-        return n;
-    }
-    RecordedRequest lastSent(const QByteArray& method) const
-    {
-        RecordedRequest found;
-        for (const RecordedRequest& request : backend->requests())
-            if (request.method == method)
-                found = request;
-        return found;
-    }
-    QString shownMessage() const
-    {
-        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
-        return bar ? bar->text() : QString();
-    }
+    int count(const QByteArray& method, const QString& address) const { return requestCount(*backend, method, address); }
+    RecordedRequest lastSent(const QByteArray& method) const { return lastRequestOf(*backend, method); }
+    QString shownMessage() const { return ::shownMessage(root->navigator()); }
 
     SimulatedNetwork network;
     std::unique_ptr<MyApp> root;

@@ -1,0 +1,289 @@
+#include "app/presentation/screens/other_screens/pos/service_packages_management_screen.h"
+
+#include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
+#include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/loader.h"
+#include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/pos_service_package_tile.h"
+#include "app/presentation/components/pull_to_refresh.h"
+#include "app/presentation/components/record_list_model.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/home_tabs/pos/management_tile.h"
+#include "app/presentation/screens/home_tabs/pos/pos_products_screen.h"
+#include "app/presentation/screens/other_screens/pos/create_service_package_screen.h"
+#include "app/presentation/screens/other_screens/pos/service_package_detail.h"
+#include "app/presentation/screens/other_screens/pos/service_package_inputs.h"
+#include "app/utils/unawaited.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The hub's "Packages de service" tile opens this page.
+const bool kJoinedHub = [] {
+    PosProductsScreen::screenFactory(ManagementScreen::servicePackages) = [] { return new ServicePackagesManagementScreen; };
+    return true;
+}();
+
+enum Page { loadingPage, emptyPage, gridPage };
+
+QString summaryText(const ServicePackageSummary& summary)
+{
+    return summary.label + QStringLiteral(", ") + PosServicePackageTile::countText(summary);
+}
+
+// Paints each package as a tile of the grid's current tile width, exactly the tile height tall.
+class TileGridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    int tileWidth = PosServicePackageTile::kMaxWidth;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (const ServicePackageSummary* summary = RecordListModel<ServicePackageSummary>::recordAt(index))
+            PosServicePackageTile::paint(*painter, QRect(option.rect.topLeft(), QSize(tileWidth, PosServicePackageTile::kHeight)),
+                                         *summary, option.palette, option.font, option.state.testFlag(QStyle::State_MouseOver));
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return QSize(tileWidth, PosServicePackageTile::kHeight);
+    }
+};
+
+// A wrapping grid whose tiles share the width equally, none wider than the tile's maximum.
+class TileGrid : public QListView {
+public:
+    explicit TileGrid(TileGridDelegate* delegate) : m_delegate(delegate)
+    {
+        setItemDelegate(delegate);
+        setViewMode(QListView::ListMode);
+        setFlow(QListView::LeftToRight);
+        setWrapping(true);
+        setResizeMode(QListView::Adjust);
+        setUniformItemSizes(true);
+        setFrameShape(QFrame::NoFrame);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+        setMouseTracking(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QListView::resizeEvent(event);
+        const int room = viewport()->width();
+        const int gap = ServicePackagesManagementScreen::kColumnGap;
+        const int columns = std::max(1, (room + gap + PosServicePackageTile::kMaxWidth + gap - 1) / (PosServicePackageTile::kMaxWidth + gap));
+        const int width = std::max(1, (room - gap * (columns - 1)) / columns);
+        if (width == m_delegate->tileWidth && gridSize().isValid())
+            return;
+        m_delegate->tileWidth = width;
+        setGridSize(QSize(width + gap, PosServicePackageTile::kHeight + ServicePackagesManagementScreen::kRowGap));
+    }
+
+private:
+    TileGridDelegate* m_delegate;
+};
+
+QWidget* emptyState()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("servicePackagesEmpty"));
+    auto* icon = new QLabel;
+    icon->setPixmap(iconFromPainter(80, [](QPainter& p, const QRectF& box) {
+                        ManagementTile::paintSymbol(p, ManagementIcon::spa, box, QColor(150, 150, 150));
+                    }).pixmap(80, 80));
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    column->addWidget(styledLabel(QStringLiteral("servicePackagesEmptyText"), 15, QFont::Medium, QColor(Qt::gray),
+                                  QStringLiteral("No display value.")),
+                      0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+bool isTrue(const QVariant& result)
+{
+    return result.typeId() == QMetaType::Bool && result.toBool();
+}
+
+} // namespace
+
+ServicePackagesManagementScreen::ServicePackagesManagementScreen(QWidget* parent)
+    : QWidget(parent)
+    , m_search(ServicePackageInputs::searchLine(QStringLiteral("servicePackagesSearch"), QString()))
+    , m_body(new QStackedWidget)
+    , m_model(new RecordListModel<ServicePackageSummary>(&summaryText, this))
+{
+    Q_UNUSED(kJoinedHub);
+    setObjectName(QStringLiteral("servicePackagesManagementScreen"));
+    auto* delegate = new TileGridDelegate(this);
+    m_grid = new TileGrid(delegate);
+    m_grid->setObjectName(QStringLiteral("servicePackagesGrid"));
+    m_grid->setModel(m_model);
+    m_grid->installEventFilter(this);
+    connect(m_grid, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (const ServicePackageSummary* summary = RecordListModel<ServicePackageSummary>::recordAt(index))
+            unawaited(_openPackage(*summary));
+    });
+    new PullToRefresh({m_grid}, [this] { unawaited(_getAllServicePackages()); }, this);
+
+    auto* add = ServicePackageInputs::barButton(QStringLiteral("servicePackagesAdd"), QStringLiteral("Créer un package de service"),
+                                                ServicePackageInputs::symbolIcon(ServicePackageInputs::Symbol::plus, appColor, 24));
+    connect(add, &QToolButton::clicked, this, [this] { unawaited(_goToCreate()); });
+    auto* refresh = ServicePackageInputs::barButton(QStringLiteral("servicePackagesRefresh"), QString(),
+                                                    paintedIcon(PaintedIcon::refresh, appColor, 24));
+    connect(refresh, &QToolButton::clicked, this, [this] { unawaited(_getAllServicePackages()); });
+
+    m_search->installEventFilter(this);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_searchQuery = text.toLower();
+        applySearch();
+    });
+
+    auto* loading = new QWidget;
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(loader(), 0, Qt::AlignCenter);
+    m_body->insertWidget(loadingPage, loading);
+    m_body->insertWidget(emptyPage, emptyState());
+    auto* gridBox = new QWidget;
+    auto* gridColumn = new QVBoxLayout(gridBox);
+    gridColumn->setContentsMargins(16, 8, 9, 8);
+    gridColumn->addWidget(m_grid);
+    m_body->insertWidget(gridPage, gridBox);
+
+    CustomAppBarOptions bar;
+    bar.title = styledLabel(QStringLiteral("servicePackagesTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Packages de service"));
+    bar.actions = {add, refresh};
+    auto* searchBox = new QWidget;
+    searchBox->setObjectName(QStringLiteral("servicePackagesSearchBox"));
+    auto* searchRow = new QVBoxLayout(searchBox);
+    searchRow->setContentsMargins(16, 8, 16, 4);
+    searchRow->addWidget(m_search);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(customAppBar(this, bar));
+    column->addWidget(searchBox);
+    column->addWidget(m_body, 1);
+    retranslate();
+    showState();
+    unawaited(_getAllServicePackages());
+}
+
+ServicePackagesManagementScreen::~ServicePackagesManagementScreen() = default;
+
+const std::vector<ServicePackageSummary>& ServicePackagesManagementScreen::shownPackages() const
+{
+    return m_model->records();
+}
+
+bool ServicePackagesManagementScreen::matches(const ServicePackageSummary& summary, const QString& searchQuery)
+{
+    return searchQuery.isEmpty() || summary.label.toLower().contains(searchQuery) || summary.reference.toLower().contains(searchQuery);
+}
+
+void ServicePackagesManagementScreen::applySearch()
+{
+    std::vector<ServicePackageSummary> shown;
+    for (const ServicePackageSummary& summary : m_packages)
+        if (matches(summary, m_searchQuery))
+            shown.push_back(summary);
+    m_model->setRecords(std::move(shown));
+    showState();
+}
+
+void ServicePackagesManagementScreen::showState()
+{
+    m_body->setCurrentIndex(m_loading ? loadingPage : m_model->records().empty() ? emptyPage : gridPage);
+}
+
+void ServicePackagesManagementScreen::retranslate()
+{
+    m_search->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Chercher"), QStringLiteral("Search")));
+}
+
+bool ServicePackagesManagementScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search && event->type() == QEvent::MouseButtonPress) {
+        m_search->setFocus(Qt::MouseFocusReason);
+        QGuiApplication::inputMethod()->show();
+    } else if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        // The keyboard's way to a package: Enter on the current tile.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const ServicePackageSummary* summary = RecordListModel<ServicePackageSummary>::recordAt(m_grid->currentIndex());
+        if (summary && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            unawaited(_openPackage(*summary));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ServicePackagesManagementScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+QCoro::Task<> ServicePackagesManagementScreen::_getAllServicePackages()
+{
+    QPointer<ServicePackagesManagementScreen> self(this);
+    m_loading = true;
+    showState();
+    std::optional<std::vector<ServicePackageSummary>> packages = co_await ApiRequests::getAllServicePackages();
+    if (!self)
+        co_return;
+    if (packages)
+        m_packages = std::move(*packages);
+    else
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."),
+                                                     QStringLiteral("An error occured. Please try again later.")));
+    m_loading = false;
+    applySearch();
+}
+
+QCoro::Task<> ServicePackagesManagementScreen::_goToCreate()
+{
+    QPointer<ServicePackagesManagementScreen> self(this);
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    const QVariant result = co_await navigator->push(new CreateServicePackageScreen);
+    if (self && isTrue(result))
+        co_await _getAllServicePackages();
+}
+
+QCoro::Task<> ServicePackagesManagementScreen::_openPackage(ServicePackageSummary summary)
+{
+    QPointer<ServicePackagesManagementScreen> self(this);
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    const QVariant result = co_await navigator->push(new ServicePackageDetail(summary.id));
+    if (self && isTrue(result))
+        co_await _getAllServicePackages();
+}
