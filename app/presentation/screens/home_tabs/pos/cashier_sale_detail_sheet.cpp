@@ -32,6 +32,7 @@ QWidget* row(const QString& label, const QString& value, const QString& name)
     const QColor grey(128, 128, 128);
     QLabel* caption = styledLabel(name + QStringLiteral("Label"), 13, QFont::Normal, grey, label);
     caption->setFixedWidth(110);
+    caption->setWordWrap(true);
     layout->addWidget(caption);
     QLabel* text = styledLabel(name, 14, QFont::Medium, std::nullopt, value);
     text->setWordWrap(true);
@@ -126,6 +127,7 @@ CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions act
         second->addWidget(cancel);
         column->addLayout(second);
     }
+    column->addStretch(1);
     rebuildDetails();
 }
 

@@ -277,7 +277,8 @@ QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHis
             _processingSaleId = sale.saleId;
             _busy = false;
             updateCashInState();
-            m_bloc->add(CashInSaleEvent(sale.saleId));
+            if (m_bloc)
+                m_bloc->add(CashInSaleEvent(sale.saleId));
             co_return;
         }
         std::optional<CustomerModel> customer;

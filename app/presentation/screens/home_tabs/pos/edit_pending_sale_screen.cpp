@@ -148,7 +148,7 @@ private:
 
 QRect PendingSaleLineDelegate::deleteRect(const QRect& row)
 {
-    return QRect(row.right() - kSide - kButton, row.top() + (kHeight - kButton) / 2, kButton, kButton);
+    return QRect(row.right() - kSide - 14 - kButton, row.top() + (kHeight - kButton) / 2, kButton, kButton);
 }
 
 QRect PendingSaleLineDelegate::plusRect(const QRect& row)
