@@ -634,3 +634,25 @@ TEST_F(CashierScreenTest, TheEditorRefusesToSaveNoLine)
               QStringLiteral("La vente doit contenir au moins un produit."));
     EXPECT_EQ(int(backend->requests().size()), requests);
 }
+
+TEST_F(CashierScreenTest, TheSheetHandsItsLoadedSaleToTheEditorAndTheDeskReloadsAfterASave)
+{
+    rec::Json sale = details("S-1", 3000, 3000, rec::Json::array({line("P-1", "Riz", 2, 1500)}));
+    backend->on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").reply(200, dump(sale));
+    ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 3000)})));
+    unawaited(desk->_openDetails(desk->sales()->front()));
+    ASSERT_TRUE(waitUntil([&] { return part("cashierSheetEdit") != nullptr && part<QPushButton>("cashierSheetEdit")->isEnabled(); }));
+    const int reads = callsTo(kApi + "TransactionsDays/GetSaleTransaction/S-1");
+    click("cashierSheetEdit");
+    ASSERT_TRUE(waitUntil([&] { return part<EditPendingSaleScreen>("editPendingSaleScreen") != nullptr; }));
+    auto* editor = part<EditPendingSaleScreen>("editPendingSaleScreen");
+    EXPECT_TRUE(waitUntil([&] { return part("cashierSaleSheet") == nullptr; }));
+    EXPECT_EQ(callsTo(kApi + "TransactionsDays/GetSaleTransaction/S-1"), reads); // the sheet's copy is used
+    ASSERT_EQ(editor->items().size(), 1u);
+    editor->_changeQuantity(0, 1);
+    backend->on("PUT", kUpdateAddress).reply(200, dump(rec::Json{{"isSuccess", true}, {"saleHistoryDetail", sale}}));
+    const int lists = callsTo(kListAddress);
+    unawaited(editor->_save());
+    ASSERT_TRUE(waitUntil([&] { return callsTo(kListAddress) > lists; }));
+    EXPECT_TRUE(waitUntil([&] { return part("editPendingSaleScreen") == nullptr; }));
+}
