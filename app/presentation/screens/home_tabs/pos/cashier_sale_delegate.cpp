@@ -179,7 +179,7 @@ void CashierSaleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         const QRect mark(button.left() + 14, button.center().y() - 8, 16, 16);
         if (m_processingSaleId == sale->saleId) {
             p->setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
-            p->drawArc(mark, 90 * 16, 270 * 16);
+            p->drawArc(mark, (90 - 30 * m_spinStep) * 16, 270 * 16);
         } else {
             paintShellIcon(*p, ShellIcon::pointOfSale, mark, Qt::white);
         }

@@ -34,6 +34,8 @@ public:
     static std::vector<std::pair<QString, QString>> infoRows(const CashierSaleItem& sale);
 
     void setCashInState(bool busy, std::optional<QString> processingSaleId);
+    // Turns the spinner of the sale under way by one step.
+    void advanceSpinner() { m_spinStep = (m_spinStep + 1) % 12; }
     bool cashInEnabled(const CashierSaleItem& sale) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -48,4 +50,5 @@ signals:
 private:
     bool m_busy = false;
     std::optional<QString> m_processingSaleId;
+    int m_spinStep = 0;
 };

@@ -112,6 +112,13 @@ CashierScreen::CashierScreen(Clock& clock, QWidget* parent) : QWidget(parent), m
     m_stack->addWidget(m_listPage);
     new PullToRefresh({m_list, m_empty}, [this] { _load(); }, this);
 
+    m_spinner = new QTimer(this);
+    m_spinner->setInterval(80);
+    connect(m_spinner, &QTimer::timeout, this, [this] {
+        m_delegate->advanceSpinner();
+        m_list->viewport()->update();
+    });
+
     QPointer<CashierScreen> self(this);
     connect(m_delegate, &CashierSaleDelegate::cashInPressed, this, [self](const CashierSaleItem& sale) {
         if (self)
@@ -165,6 +172,10 @@ void CashierScreen::updateBody()
 void CashierScreen::updateCashInState()
 {
     m_delegate->setCashInState(_busy, _processingSaleId);
+    if (_processingSaleId)
+        m_spinner->start();
+    else
+        m_spinner->stop();
     m_list->viewport()->update();
 }
 

@@ -23,6 +23,7 @@ class PeriodicTimer;
 class QLabel;
 class QListView;
 class QStackedLayout;
+class QTimer;
 
 // The cashier desk, first tab of a cashier in cashier mode: the sales that sellers recorded and
 // that wait for cash-in, refreshed every 8 s with a sound when new ones arrive. A card cashes
@@ -100,4 +101,5 @@ private:
     QListView* m_list = nullptr;
     CashierSaleListModel* m_model = nullptr;
     CashierSaleDelegate* m_delegate = nullptr;
+    QTimer* m_spinner = nullptr; // turns the spinner of the sale under way
 };

@@ -4,6 +4,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
@@ -81,7 +82,7 @@ public:
         m_search->setObjectName(QStringLiteral("pendingSalePickerSearch"));
         m_search->setPlaceholderText(QStringLiteral("Rechercher un produit"));
         m_search->setMinimumHeight(40);
-        m_search->addAction(shellIcon(ShellIcon::qrScanner, palette().color(QPalette::PlaceholderText), 18),
+        m_search->addAction(paintedIcon(PaintedIcon::search, QColor(128, 128, 128), 18),
                             QLineEdit::LeadingPosition);
         column->addWidget(m_search);
         PosSellProductSteps::Actions actions;

@@ -7,6 +7,7 @@
 #include "app/config/app_localizations.h"
 #include "app/main/my_app.h"
 #include "app/presentation/components/payment_reference_dialog.h"
+#include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
@@ -655,4 +656,34 @@ TEST_F(CashierScreenTest, TheSheetHandsItsLoadedSaleToTheEditorAndTheDeskReloads
     unawaited(editor->_save());
     ASSERT_TRUE(waitUntil([&] { return callsTo(kListAddress) > lists; }));
     EXPECT_TRUE(waitUntil([&] { return part("editPendingSaleScreen") == nullptr; }));
+}
+
+TEST_F(CashierScreenTest, ThePickerOffersTheSellableProductsAndAddsATappedOne)
+{
+    ProductModel sugar;
+    sugar.productId = QStringLiteral("P-9");
+    sugar.name = QStringLiteral("Sucre");
+    sugar.sellingPrice = 600;
+    ProductModel hidden = sugar;
+    hidden.productId = QStringLiteral("P-10");
+    hidden.name = QStringLiteral("Sucre en vrac");
+    hidden.isSellable = false;
+    posProducts = {sugar, hidden};
+    ASSERT_TRUE(openDesk(listOf({})));
+    auto* editor = new EditPendingSaleScreen(SaleHistoryModel::fromMap(details("S-1", 600, 600, rec::Json::array({line("P-9", "Sucre", 1, 600)}))));
+    unawaited(root->navigator().push(editor));
+    QTest::qWait(20);
+    unawaited(editor->_openProductPicker());
+    ASSERT_TRUE(waitUntil([&] { return part("pendingSalePickerGrid") != nullptr; }));
+    auto* grid = part<PosProductGridView>("pendingSalePickerGrid");
+    QTest::qWait(50);
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    QTest::keyClicks(part<QLineEdit>("pendingSalePickerSearch"), QStringLiteral("zzz"));
+    EXPECT_TRUE(part("pendingSalePickerEmpty")->isVisible());
+    part<QLineEdit>("pendingSalePickerSearch")->clear();
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return editor->items().front().quantity.toDouble() == 2; }));
+    EXPECT_EQ(qobject_cast<SnackBarMessage*>(root->navigator().messages().current())->text(), QStringLiteral("Sucre ajouté"));
+    EXPECT_NE(part("pendingSalePicker"), nullptr); // the sheet stays for more
 }
