@@ -1,6 +1,7 @@
 #include "app/presentation/screens/main_screen/tab_screens.h"
 
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
+#include "app/presentation/screens/home_tabs/pos/cashier_screen.h"
 #include "app/presentation/screens/orders/orders_screen.h"
 #include "app/presentation/screens/home_tabs/account_screen/account_screen.h"
 #include "app/presentation/screens/home_tabs/pos/sale_history_screen.h"
@@ -30,6 +31,7 @@ const std::map<TabScreen, Factory>& builtInFactories()
         {TabScreen::qrCodeScanner, [] { return new QrCodeScannerScreen; }},
         {TabScreen::posProducts, [] { return new PosProductsScreen; }},
         {TabScreen::createItem, [] { return new CreateItemScreen; }},
+        {TabScreen::cashier, [] { return new CashierScreen; }},
     };
     return factories;
 }

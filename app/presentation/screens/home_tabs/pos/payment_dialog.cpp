@@ -130,13 +130,14 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
     setMinimumWidth(420);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
+    m_column = column;
     column->setContentsMargins(0, 0, 8, 0);
     column->setSpacing(12);
 
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(styledLabel(QStringLiteral("paymentDialogTitle"), 20, QFont::Bold, std::nullopt,
-                                    choose("Vendre", "Sell") + QStringLiteral(":")),
-                        1);
+    m_title = styledLabel(QStringLiteral("paymentDialogTitle"), 20, QFont::Bold, std::nullopt,
+                          choose("Vendre", "Sell") + QStringLiteral(":"));
+    titleRow->addWidget(m_title, 1);
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("paymentDialogClose"));
     close->setText(QStringLiteral("✕"));
@@ -176,6 +177,16 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->addWidget(new FittingScrollArea(content));
     connect(&m_state, &SellProductsScreenState::redraw, this, &PaymentDialog::refresh);
+    refresh();
+}
+
+void PaymentDialog::frame(const Framing& framing)
+{
+    m_framing = framing;
+    m_title->setText(framing.title);
+    int at = m_column->indexOf(m_total) + 1;
+    for (QWidget* widget : framing.aboveAmount)
+        m_column->insertWidget(at++, widget);
     refresh();
 }
 
@@ -358,7 +369,7 @@ void PaymentDialog::refresh()
     const PaymentAmounts a = amounts();
     const PosSaleType type = m_state._saleType;
     const bool customer = m_state._selectedCustomer.has_value();
-    m_total->setText(QStringLiteral("Montant total: ") + trimZero(m_state._totalAmount));
+    m_total->setText(QStringLiteral("Montant total: ") + trimZero(m_framing.shownTotal.value_or(m_state._totalAmount)));
     if (m_amount->line()->text() != m_state._amountGivenController)
         m_amount->line()->setText(m_state._amountGivenController);
     m_amount->line()->setReadOnly(type == PosSaleType::gift);
@@ -399,7 +410,7 @@ void PaymentDialog::refresh()
     m_changeQuestion->setText(choose("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
                               + trimZero(m_state._totalAmount)
                               + QStringLiteral(", voulez-vous continuer avec ce montant ?"));
-    m_giveChange->setVisible(hasModule(QStringLiteral("CRM")));
+    m_giveChange->setVisible(hasModule(QStringLiteral("CRM")) && m_hooks.giveChange);
 }
 
 void PaymentDialog::onAmountEdited(const QString& text)
@@ -444,7 +455,8 @@ void PaymentDialog::closeWithMethod(PosPaymentMethod method)
     if (!validateForm())
         return;
     const bool mayCashIn = currentAuth && currentAuth->canCashIn.value_or(false);
-    if (method == PosPaymentMethod::mobileMoney && mayCashIn && m_hooks.isOnline && !m_hooks.isOnline()) {
+    if (method == PosPaymentMethod::mobileMoney && (mayCashIn || m_framing.mobileMoneyNeedsNetwork) && m_hooks.isOnline
+        && !m_hooks.isOnline()) {
         m_state.tell(choose("Nous n'avons pas pu accéder au serveur. Vérifiez votre accès à inernet puis réessayer.",
                             "We couldn't access the server. Check your network access and retry."),
                      MessageKind::failure);

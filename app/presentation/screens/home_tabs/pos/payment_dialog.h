@@ -3,6 +3,7 @@
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/utils/enums.h"
 
+#include <QList>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -15,6 +16,7 @@ class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QVBoxLayout;
 class RegisterFormField;
 class SellProductsScreenState;
 
@@ -54,7 +56,17 @@ public:
         std::function<bool()> isOnline;
     };
 
+    // How a host other than the selling screen frames the dialog (the cashier desk): the state's
+    // _totalAmount is then the amount still due, and the sale's own total is shown apart.
+    struct Framing {
+        QString title;                     // in place of "Vendre :"
+        std::optional<double> shownTotal;  // "Montant total: " shows this instead of the amount due
+        QList<QWidget*> aboveAmount;       // placed between the total and "Montant remis"
+        bool mobileMoneyNeedsNetwork = false; // whatever the user's cash-in right
+    };
+
     PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidget* parent = nullptr);
+    void frame(const Framing& framing);
 
     // Shows and hides the parts from the state (after every change of it).
     void refresh();
@@ -84,6 +96,9 @@ private:
 
     SellProductsScreenState& m_state;
     Hooks m_hooks;
+    Framing m_framing;
+    QVBoxLayout* m_column = nullptr;
+    QLabel* m_title = nullptr;
     RegisterFormField* m_amount;
     RegisterFormField* m_giftReason = nullptr;
     QLabel* m_total = nullptr;

@@ -29,17 +29,6 @@ QString choose(const char* french, const char* english)
 // same cart cannot be sold twice.
 constexpr int kSlowSaleMs = 60000;
 
-QCoro::Task<std::optional<QString>> scanLoyaltyCard(QWidget* context)
-{
-    CodeScannerOpener& opener = codeScannerOpener();
-    if (!opener) {
-        qInfo().noquote() << "[POS] no code scanner page: no loyalty card read";
-        co_return std::nullopt;
-    }
-    std::optional<QString> code = co_await opener(context, PosScanType::fidelityCard);
-    co_return code;
-}
-
 // The change dialog for the change beyond total; true when a credit was recorded.
 QCoro::Task<bool> giveChange(QPointer<SellProductsScreen> self, double total)
 {
@@ -138,6 +127,17 @@ CodeScannerOpener& codeScannerOpener()
 {
     static CodeScannerOpener opener;
     return opener;
+}
+
+QCoro::Task<std::optional<QString>> scanLoyaltyCard(QWidget* context)
+{
+    CodeScannerOpener& opener = codeScannerOpener();
+    if (!opener) {
+        qInfo().noquote() << "[POS] no code scanner page: no loyalty card read";
+        co_return std::nullopt;
+    }
+    std::optional<QString> code = co_await opener(context, PosScanType::fidelityCard);
+    co_return code;
 }
 
 QCoro::Task<> _openFieldKeyboardWithFallback(QLineEdit*, QWidget*, bool, Qt::InputMethodHints, std::function<void(const QString&)>)

@@ -39,3 +39,5 @@ QCoro::Task<> _openFieldKeyboardWithFallback(QLineEdit* field, QWidget* context,
 // nothing.
 using CodeScannerOpener = std::function<QCoro::Task<std::optional<QString>>(QWidget* context, PosScanType mode)>;
 CodeScannerOpener& codeScannerOpener();
+// The loyalty card read by the code scanner page over context; none without a page or a code.
+QCoro::Task<std::optional<QString>> scanLoyaltyCard(QWidget* context);
