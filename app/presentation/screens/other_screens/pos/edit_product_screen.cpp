@@ -147,12 +147,12 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
     column->addWidget(descriptionBlock);
     column->addWidget(pair(m_sellingPrice, m_costPrice));
     column->addWidget(pair(m_quantity, m_minimumPrice));
-    column->addWidget(unitPicker());
+    column->addWidget(_buildUnitPicker());
     column->addWidget(formCard(QStringLiteral("editProductFlags"),
                                {switchRow(QStringLiteral("editProductSellableRow"), QStringLiteral("Vendable"), std::nullopt, m_isSellable),
                                 switchRow(QStringLiteral("editProductServiceRow"), QStringLiteral("Service"), std::nullopt, m_isService)}));
-    column->addWidget(consigneSection());
-    column->addWidget(parentSection());
+    column->addWidget(_buildConsigneSection());
+    column->addWidget(_buildParentSection());
     finish();
 
     showUnit();
@@ -205,7 +205,7 @@ QCoro::Task<> EditProductScreen::_loadCatalogProducts()
 
 // ---- unit -------------------------------------------------------------------------------------
 
-QWidget* EditProductScreen::unitPicker()
+QWidget* EditProductScreen::_buildUnitPicker()
 {
     auto* block = new QWidget;
     auto* column = new QVBoxLayout(block);
@@ -323,7 +323,7 @@ QCoro::Task<> EditProductScreen::_createAndSelectStandardUnit(int entry)
 
 // ---- deposit and parent -----------------------------------------------------------------------
 
-QWidget* EditProductScreen::consigneSection()
+QWidget* EditProductScreen::_buildConsigneSection()
 {
     m_isConsigne = new ToggleSwitch(QStringLiteral("editProductConsigne"));
     m_isConsigne->setChecked(m_product.isConsigne);
@@ -389,7 +389,7 @@ void EditProductScreen::fillContainerChoices()
     selectData(m_container, m_containerId);
 }
 
-QWidget* EditProductScreen::parentSection()
+QWidget* EditProductScreen::_buildParentSection()
 {
     m_parent = formDropDown(QStringLiteral("editProductParent"));
     m_parent->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

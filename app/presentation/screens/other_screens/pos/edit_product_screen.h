@@ -69,9 +69,9 @@ private:
     QCoro::Task<> _loadUnits();
     QCoro::Task<> _loadConsigneContainers();
     QCoro::Task<> _loadCatalogProducts();
-    QWidget* unitPicker();
-    QWidget* consigneSection();
-    QWidget* parentSection();
+    QWidget* _buildUnitPicker();
+    QWidget* _buildConsigneSection();
+    QWidget* _buildParentSection();
     void showUnit();
     void showConsigne();
     void fillContainerChoices();
