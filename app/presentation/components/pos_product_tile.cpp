@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -201,6 +203,8 @@ PosProductTileGrid::PosProductTileGrid(const QString& objectName, PosProductTile
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // The last column's gap stands for the right margin.
+    setViewportMargins(16, 0, 16 - PosProductTile::kColumnGap, 0);
     connect(&NetworkImageLoader::instance(), &NetworkImageLoader::ready, this, [this] { viewport()->update(); });
     placeCells();
 }
@@ -230,7 +234,8 @@ void PosProductTileGrid::resizeEvent(QResizeEvent* event)
 void PosProductTileGrid::placeCells()
 {
     // Each cell holds its card and the gap to its right.
-    const int width = viewport()->width();
+    // The list lays its rows out in the viewport less the scroll bar's room, shown or not.
+    const int width = maximumViewportSize().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()) - 1;
     const QSize cell(std::max(1, width / columnsFor(width)), PosProductTile::kHeight + PosProductTile::kRowGap);
     if (cell != gridSize())
         setGridSize(cell);

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/tile_painting.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/other_screens/pos/standard_units.h"
 #include "app/presentation/screens/other_screens/pos/unit_row_delegate.h"
@@ -26,7 +27,10 @@ public:
     UnitChoiceDelegate(std::optional<QString> chosenId, QObject* parent, QString note = {})
         : QStyledItemDelegate(parent), m_chosenId(std::move(chosenId)), m_note(std::move(note)) {}
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override { return QSize(option.rect.width(), kRowHeight); }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return QSize(TilePainting::rowWidth(option), kRowHeight);
+    }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -98,6 +102,8 @@ QListView* unitList(const QString& objectName, std::vector<BeneficiaryUnitModel>
     list->setFrameShape(QFrame::NoFrame);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
     list->viewport()->setAutoFillBackground(false);
     list->setCursor(Qt::PointingHandCursor);
     QObject::connect(list, &QListView::clicked, owner, [owner](const QModelIndex& index) {

@@ -110,9 +110,10 @@ CatalogueEditPage::CatalogueEditPage(const QString& objectName, const std::optio
     auto* centred = new QWidget;
     auto* centring = new QHBoxLayout(centred);
     centring->setContentsMargins(0, 0, 0, 0);
-    centring->addWidget(content, 1, Qt::AlignHCenter | Qt::AlignTop);
-    content->setMinimumWidth(0);
-    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The form takes the width up to its largest, centred.
+    centring->addStretch(1);
+    centring->addWidget(content, 100);
+    centring->addStretch(1);
     scroll->setWidget(centred);
     column->addWidget(scroll, 1);
 

@@ -249,10 +249,13 @@ bool CategoryNodeDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const
 
 namespace {
 
-// The tree, with 20 of free room below its last node.
+// The tree, with 20 of free room below its last node; the nodes draw their own arrows.
 class CategoryTreeView : public QTreeView {
 public:
     CategoryTreeView() { setViewportMargins(0, 0, 0, 20); }
+
+protected:
+    void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 };
 
 } // namespace
