@@ -49,6 +49,11 @@ std::vector<PosProductTile::PricePart> PosProductTile::priceParts(const ProductM
     return {{selling, false}};
 }
 
+QString PosProductTile::priceLabel()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")) + QStringLiteral(" : ");
+}
+
 QRect PosProductTile::editBadge(const QRect& card)
 {
     return QRect(card.right() - 6 - kBadge + 1, card.top() + 6, kBadge, kBadge);
@@ -90,7 +95,7 @@ void PosProductTile::paint(QPainter& p, const QRect& card, const ProductModel& p
                               Qt::black, 2);
 
     const QFont labelFont = font(base, 11);
-    const QString label = AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")) + QStringLiteral(" : ");
+    const QString label = priceLabel();
     const QRect priceRow(textLeft, footer.bottom() - 19, textWidth, 17);
     p.setFont(labelFont);
     p.setPen(QColor::fromRgba(0xFF616161));

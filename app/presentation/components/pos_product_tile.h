@@ -43,6 +43,8 @@ public:
     static QString wholeNumber(double value);
     static std::vector<PricePart> priceParts(const ProductModel& product);
     static QString quantityText(const ProductModel& product) { return wholeNumber(product.quantity.toDouble()); }
+    // "Prix : " / "Price : ", in the active language.
+    static QString priceLabel();
     // The edit badge of a card: 6 from its top and right edges.
     static QRect editBadge(const QRect& card);
 

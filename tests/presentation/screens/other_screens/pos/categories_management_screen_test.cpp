@@ -1,6 +1,8 @@
 #include "app/presentation/screens/other_screens/pos/categories_management_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/toggle_switch.h"
@@ -148,6 +150,22 @@ TEST_F(CategoriesManagementTest, WithoutTheEditRightThereIsNoPencil)
     clickAt(page->tree(), page->tree()->model()->index(1, 0), true);
     QTest::qWait(100);
     EXPECT_EQ(root->navigator().currentPage(), page);
+}
+
+TEST_F(CategoriesManagementTest, InEnglish)
+{
+    QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("en")));
+    CategoriesManagementScreen* page = openCategories();
+    EXPECT_EQ(child<QLabel>(page, "categoriesTitle")->text(), QStringLiteral("Categories"));
+    EXPECT_EQ(child<QLineEdit>(page, "categoriesSearch")->placeholderText(), QStringLiteral("Search"));
+    saveScreenshots(*root, QStringLiteral("categories_management_en"));
+    EditCategoryScreen* editor = openEditor(page, page->tree()->model()->index(1, 0));
+    child<QLineEdit>(editor, "editCategoryName")->clear();
+    save(editor);
+    auto* name = qobject_cast<RegisterFormField*>(child<QWidget>(editor, "editCategoryName")->parentWidget());
+    EXPECT_EQ(name->errorText(), QStringLiteral("Required data"));
+    saveScreenshots(*root, QStringLiteral("edit_category_en"));
+    QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("fr")));
 }
 
 // ---- the editor --------------------------------------------------------------------------------

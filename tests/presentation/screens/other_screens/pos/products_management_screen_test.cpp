@@ -1,6 +1,8 @@
 #include "app/presentation/screens/other_screens/pos/products_management_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/network_image.h"
@@ -227,6 +229,22 @@ TEST_F(ProductsManagementTest, AFailedReloadKeepsTheTilesAndAFailedFirstLoadShow
     ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
     EXPECT_EQ(child<QStackedWidget>(page, "productsBody")->currentIndex(), CatalogueListPage::emptyPage);
     EXPECT_EQ(child<QLabel>(page, "productsEmptyText")->text(), QStringLiteral("No display value."));
+}
+
+TEST_F(ProductsManagementTest, InEnglish)
+{
+    QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("en")));
+    ProductsManagementScreen* page = openProducts();
+    EXPECT_EQ(child<QLabel>(page, "productsTitle")->text(), QStringLiteral("Products"));
+    EXPECT_EQ(child<QLineEdit>(page, "productsSearch")->placeholderText(), QStringLiteral("Search"));
+    EXPECT_EQ(PosProductTile::priceLabel(), QStringLiteral("Price : "));
+    QTest::qWait(20); // the sort labels are filled after the first frame
+    EXPECT_EQ(page->sortMenu()->actions()[2]->text(), QStringLiteral("Cost price"));
+    saveScreenshots(*root, QStringLiteral("products_management_en"));
+    EditProductScreen* editor = openEditor(page);
+    EXPECT_EQ(child<QLabel>(editor, "editProductScreenTitle")->text(), QStringLiteral("Edit"));
+    saveScreenshots(*root, QStringLiteral("edit_product_en"));
+    QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("fr")));
 }
 
 // ---- the editor --------------------------------------------------------------------------------
