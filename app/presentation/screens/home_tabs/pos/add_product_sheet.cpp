@@ -13,6 +13,7 @@
 #include "app/presentation/screens/home_tabs/pos/create_item_screen.h"
 #include "app/presentation/screens/home_tabs/pos/management_tile.h"
 #include "app/presentation/screens/home_tabs/pos/unit_picker_sheet.h"
+#include "app/presentation/screens/other_screens/pos/catalogue_edit_page.h"
 #include "app/presentation/screens/other_screens/pos/catalogue_messages.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
@@ -60,40 +61,6 @@ QString noneText()
     return QStringLiteral("— Aucun —");
 }
 
-QComboBox* dropDown(const QString& objectName)
-{
-    auto* box = new QComboBox;
-    box->setObjectName(objectName);
-    box->setMinimumHeight(44);
-    box->setCursor(Qt::PointingHandCursor);
-    return box;
-}
-
-// A switch row: the title over an optional second line at the left, the switch at the right.
-QWidget* switchRow(const QString& objectName, const QString& title, const std::optional<QString>& second, ToggleSwitch* toggle,
-                   QLabel** secondLabel = nullptr)
-{
-    auto* row = new QWidget;
-    row->setObjectName(objectName);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel* heading = styledLabel(objectName + QStringLiteral("Title"), 14, QFont::Medium, std::nullopt, title);
-    heading->setWordWrap(true);
-    texts->addWidget(heading);
-    if (second) {
-        QLabel* note = styledLabel(objectName + QStringLiteral("Note"), 12, QFont::Normal, QColor(Qt::gray), *second);
-        note->setWordWrap(true);
-        texts->addWidget(note);
-        if (secondLabel)
-            *secondLabel = note;
-    }
-    line->addLayout(texts, 1);
-    line->addWidget(toggle, 0, Qt::AlignVCenter);
-    return row;
-}
-
 } // namespace
 
 std::optional<QString> AddProductSheet::checkPrice(const QString& text)
@@ -124,15 +91,15 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     , m_unitDecimal(new ToggleSwitch(QStringLiteral("addProductUnitDecimal")))
     , m_consigne(new ToggleSwitch(QStringLiteral("addProductConsigne")))
     , m_containerRow(new QWidget)
-    , m_container(dropDown(QStringLiteral("addProductContainer")))
-    , m_parent(dropDown(QStringLiteral("addProductParent")))
+    , m_container(formDropDown(QStringLiteral("addProductContainer")))
+    , m_parent(formDropDown(QStringLiteral("addProductParent")))
 {
     const auto digits = [](RegisterFormField* field, const char* pattern) {
         field->line()->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), field->line()));
         field->line()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     };
     m_name = boundLine(QStringLiteral("addProductName"), starred("Nom", "Name"), &CreateItemForm::name, &CreateItemSheet::atLeastThree);
-    m_category = new RegisterFormField(QStringLiteral("addProductCategory"), &CreateItemSheet::required, dropDown({}));
+    m_category = new RegisterFormField(QStringLiteral("addProductCategory"), &CreateItemSheet::required, formDropDown({}));
     m_category->setLabel(starred("Code categorie", "Category code"));
     m_reference = boundLine(QStringLiteral("addProductReference"), starred("Réference", "Reference"), &CreateItemForm::reference,
                             &CreateItemSheet::atLeastThree);

@@ -5,6 +5,8 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/home_tabs/pos/management_tile.h"
+#include "app/presentation/screens/other_screens/pos/categories_management_screen.h"
+#include "app/presentation/screens/other_screens/pos/products_management_screen.h"
 #include "app/presentation/screens/other_screens/pos/units_management_screen.h"
 #include "app/utils/app_log.h"
 #include "app/utils/unawaited.h"
@@ -46,6 +48,8 @@ PosProductsScreen::ScreenFactory& PosProductsScreen::screenFactory(ManagementScr
 {
     static std::map<ManagementScreen, ScreenFactory> factories{
         {ManagementScreen::units, [] { return new UnitsManagementScreen; }},
+        {ManagementScreen::products, [] { return new ProductsManagementScreen; }},
+        {ManagementScreen::categories, [] { return new CategoriesManagementScreen; }},
     };
     return factories[screen];
 }

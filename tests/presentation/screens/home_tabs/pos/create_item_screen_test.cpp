@@ -225,8 +225,10 @@ TEST_F(CreateItemScreenTest, HubTitlesOpenTheUnitsAndComeBackUnchanged)
     saveScreenshots(*root, QStringLiteral("management_hub_en"));
 
     const QRect before = hub->tile(ManagementScreen::units)->geometry();
+    PosProductsScreen::ScreenFactory joined = std::exchange(PosProductsScreen::screenFactory(ManagementScreen::products), {});
     hub->tile(ManagementScreen::products)->click();
     QTest::qWait(50);
+    PosProductsScreen::screenFactory(ManagementScreen::products) = std::move(joined);
     EXPECT_EQ(root->navigator().depth(), 1) << "a screen that has not joined yet opens nothing";
     hub->tile(ManagementScreen::units)->click();
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<UnitsManagementScreen*>(root->navigator().currentPage()) != nullptr; }));

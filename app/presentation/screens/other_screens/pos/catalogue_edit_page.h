@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/presentation/state/merchant_bloc.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class BusyButton;
+class FullScreenLoader;
+class QComboBox;
+class QLabel;
+class QVBoxLayout;
+class ToggleSwitch;
+
+// A switch row: the title over an optional second line at the left, the switch at the right.
+QWidget* switchRow(const QString& objectName, const QString& title, const std::optional<QString>& second, ToggleSwitch* toggle,
+                   QLabel** secondLabel = nullptr);
+// A rounded card holding widgets one under the other.
+QWidget* formCard(const QString& objectName, std::initializer_list<QWidget*> widgets);
+// A drop-down 44 high.
+QComboBox* formDropDown(const QString& objectName);
+
+// The frame of the catalogue edit screens: the title bar "Editer" / "Edit", the item's picture
+// at the top when it has one (side × side, rounded; nothing when it cannot be had), the form in
+// a scrolling column and the Save button ("Enregistrer" / "Save") at its end. The update goes
+// through MerchantBloc; the page follows only the three states of its own request kind, and
+// only after it sent a request: loading disables Save and covers the form with the full-screen
+// loader; success shows "Mise à jour effectuée avec succès" in green and closes the page with
+// true; an error shows the failed-load message and keeps the form.
+class CatalogueEditPage : public QWidget {
+    Q_OBJECT
+public:
+    BusyButton* saveButton() const { return m_save; }
+    bool isCoveredByLoader() const;
+
+protected:
+    CatalogueEditPage(const QString& objectName, const std::optional<QString>& image, int imageSide, QWidget* parent);
+
+    // The column the form's fields go in; call finish() once they are in.
+    QVBoxLayout* form() const { return m_form; }
+    void finish();
+    // Adds event to MerchantBloc and follows the states of Kind.
+    template <typename Kind, typename Event>
+    void send(Event event)
+    {
+        if (!m_bloc)
+            return;
+        m_following = [](const MerchantStatePtr& state) -> std::optional<RequestPhase> {
+            if (stateAs<RequestState<Kind, RequestPhase::loading>>(state))
+                return RequestPhase::loading;
+            if (stateAs<RequestState<Kind, RequestPhase::success>>(state))
+                return RequestPhase::success;
+            if (stateAs<RequestState<Kind, RequestPhase::error>>(state))
+                return RequestPhase::error;
+            return std::nullopt;
+        };
+        m_bloc->add(std::move(event));
+    }
+    virtual void _submit() = 0;
+
+private:
+    void onState(const MerchantStatePtr& state);
+    void setBusy(bool busy);
+
+    QVBoxLayout* m_form;
+    BusyButton* m_save;
+    QPointer<FullScreenLoader> m_cover;
+    QPointer<MerchantBloc> m_bloc;
+    std::function<std::optional<RequestPhase>(const MerchantStatePtr&)> m_following;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/data/models/pos/store_product_model.h"
+#include "app/utils/enums.h"
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <map>
+#include <vector>
+
+class CatalogueListPage;
+class PosProductTileGrid;
+class QMenu;
+class QToolButton;
+
+// The merchant's whole catalogue as a grid of product tiles, searched by name, sorted by one of
+// four keys and reloaded on demand (a reload always restores the name order). A user with the
+// product edit right opens the product editor from a tile's badge; the catalogue reloads when
+// the editor reports a saved change. A failed reload keeps the tiles and says so.
+class ProductsManagementScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProductsManagementScreen(QWidget* parent = nullptr);
+
+    const std::vector<ProductModel>& products() const { return m_products; }
+    // The products shown: those whose lower-cased name holds the search text, in list order.
+    std::vector<ProductModel> shownProducts() const;
+    bool isLoading() const { return m_loading; }
+    PosProductTileGrid* grid() const { return m_grid; }
+    QToolButton* sortButton() const { return m_sortButton; }
+    // The sort menu as it opens now.
+    QMenu* sortMenu();
+
+    QCoro::Task<> _getAllProducts();
+    void _sortProducts(PoSSortProductBy key);
+    QCoro::Task<> _editProduct(ProductModel product);
+
+    // Sorts by lower-cased name, character code by character code.
+    static void sortByName(std::vector<ProductModel>& products);
+
+private:
+    void redraw();
+    void fillSortLabels();
+
+    std::vector<ProductModel> m_products;
+    bool m_loading = false;
+    QString m_searchText;
+    std::map<PoSSortProductBy, QString> m_sortLabels;
+    PosProductTileGrid* m_grid;
+    CatalogueListPage* m_body;
+    QToolButton* m_sortButton;
+    QMenu* m_menu = nullptr;
+};

@@ -1,0 +1,72 @@
+#include "support/management_fixture.h"
+
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/message_host.h"
+#include "app/presentation/screens/home_tabs/pos/management_tile.h"
+#include "app/presentation/screens/main_screen/main_screen.h"
+#include "app/utils/globals.h"
+
+void ManagementScreenTest::SetUp()
+{
+    BackendTest::SetUp();
+    signInWith(QStringLiteral("[]"));
+    backend->on("GET", kApi + QStringLiteral("setting/GetAllSettings")).reply(200, "[]");
+    backend->on("GET", kApi + QStringLiteral("CashRegisterSession/GetCurrentSession")).reply(404);
+}
+
+void ManagementScreenTest::TearDown()
+{
+    root.reset();
+    BackendTest::TearDown();
+}
+
+void ManagementScreenTest::signInWith(const QString& permissions)
+{
+    currentAuth = ResultModel::fromJson(QStringLiteral(R"({"isSuccess":true,"token":"tok-SECRET-management","beneficiaryId":"B-7",)"
+                                                       R"("firstName":"Awa","lastName":"Koffi","storagelocationId":"SL-1","permissions":)")
+                                        + permissions + QStringLiteral("}"));
+}
+
+MainScreen* ManagementScreenTest::openMain()
+{
+    root.reset();
+    root = makeAppRoot(network);
+    auto* main = new MainScreen(BeneficiaryType::pos);
+    root->navigator().pushAndRemoveAll(main);
+    EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
+    return main;
+}
+
+void ManagementScreenTest::openHubTile(ManagementScreen screen)
+{
+    MainScreen* main = openMain();
+    for (int i = 0; i < int(main->tabs().size()); ++i)
+        if (main->tabs()[size_t(i)].screen == TabScreen::posProducts)
+            main->selectTab(i);
+    auto* hub = qobject_cast<PosProductsScreen*>(main->currentTab());
+    ASSERT_NE(hub, nullptr);
+    hub->tile(screen)->click();
+}
+
+int ManagementScreenTest::count(const QByteArray& method, const QString& address) const
+{
+    int n = 0;
+    for (const RecordedRequest& request : backend->requests())
+        n += request.method == method && request.address == address ? 1 : 0;
+    return n;
+}
+
+RecordedRequest ManagementScreenTest::lastSent(const QByteArray& method) const
+{
+    RecordedRequest found;
+    for (const RecordedRequest& request : backend->requests())
+        if (request.method == method)
+            found = request;
+    return found;
+}
+
+QString ManagementScreenTest::shownMessage() const
+{
+    auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+    return bar ? bar->text() : QString();
+}
