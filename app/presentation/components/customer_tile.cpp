@@ -4,6 +4,7 @@
 #include "app/presentation/custom_painters/shell_icons.h"
 
 #include <QMouseEvent>
+#include <QWidget>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -116,7 +117,8 @@ CustomerTileDelegate::CustomerTileDelegate(bool withEdit, QObject* parent) : QSt
 void CustomerTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (const CustomerModel* customer = CustomerListModel::recordAt(index))
-        CustomerTile::paint(*painter, option.rect, *customer, option.palette, option.font,
+        // The view is transparent: its own palette has a clear window colour, the page's has not.
+        CustomerTile::paint(*painter, option.rect, *customer, option.widget ? option.widget->window()->palette() : option.palette, option.font,
                             option.state.testFlag(QStyle::State_MouseOver), m_withEdit);
 }
 

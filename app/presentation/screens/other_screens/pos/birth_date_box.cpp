@@ -92,7 +92,7 @@ void BirthDateBox::paintEvent(QPaintEvent*)
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     QFont font = this->font();
-    font.setPixelSize(15);
+    font.setPixelSize(13);
     p.setFont(font);
     p.setPen(m_date ? text : QColor(Qt::gray));
     const QRect textBox = rect().adjusted(14, 0, -44, 0);

@@ -63,6 +63,7 @@ EditCustomerScreen::EditCustomerScreen(CustomerModel customer, QWidget* parent)
     , m_customer(std::move(customer))
     , _selectedGender(m_customer.gendercode.isEmpty() ? QStringLiteral("M") : m_customer.gendercode)
     , m_gender(new QComboBox)
+    , m_genderField(new RegisterFormField(QStringLiteral("editCustomerGender"), [](const QString&) { return std::optional<QString>(); }, m_gender))
 {
     setObjectName(QStringLiteral("editCustomerScreen"));
     if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
@@ -70,9 +71,8 @@ EditCustomerScreen::EditCustomerScreen(CustomerModel customer, QWidget* parent)
     const QString star = QStringLiteral(" *");
     m_firstname = line(QStringLiteral("editCustomerFirstname"), choose("Prénom", "Firstname") + star, m_customer.firstname);
     m_lastname = line(QStringLiteral("editCustomerLastname"), choose("Nom", "Lastname") + star, m_customer.name);
-    m_gender->setObjectName(QStringLiteral("editCustomerGender"));
+    m_genderField->setLabel(choose("Genre", "Gender") + star);
     m_gender->setCursor(Qt::PointingHandCursor);
-    m_gender->setMinimumHeight(44);
     m_gender->addItem(choose("Homme", "Male"), QStringLiteral("M"));
     m_gender->addItem(choose("Femme", "Female"), QStringLiteral("F"));
     m_gender->setCurrentIndex(m_gender->findData(_selectedGender));
@@ -98,14 +98,12 @@ EditCustomerScreen::EditCustomerScreen(CustomerModel customer, QWidget* parent)
     fields->setSpacing(6);
     fields->addWidget(m_firstname);
     fields->addWidget(m_lastname);
-    fields->addWidget(styledLabel(QStringLiteral("editCustomerGenderLabel"), 14, QFont::Medium, std::nullopt,
-                                  choose("Genre", "Gender") + star));
-    fields->addWidget(m_gender);
-    fields->addSpacing(10);
+    fields->addWidget(m_genderField);
     for (QWidget* field : std::initializer_list<QWidget*>{m_phone, m_email, m_address, m_nationality})
         fields->addWidget(field);
-    fields->addWidget(styledLabel(QStringLiteral("editCustomerBirthDateLabel"), 14, QFont::Medium, std::nullopt,
-                                  choose("Date de naissance", "Date of Birth") + star));
+    QLabel* birthLabel = styledLabel(QStringLiteral("editCustomerBirthDateLabel"), 13, QFont::DemiBold, std::nullopt,
+                                     choose("Date de naissance", "Date of Birth") + star);
+    fields->addWidget(birthLabel);
     fields->addWidget(m_birthDate);
     fields->addSpacing(20);
     fields->addWidget(m_update);

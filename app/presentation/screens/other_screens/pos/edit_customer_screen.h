@@ -39,6 +39,7 @@ private:
     RegisterFormField* m_firstname;
     RegisterFormField* m_lastname;
     QComboBox* m_gender;
+    RegisterFormField* m_genderField;
     RegisterFormField* m_phone;
     RegisterFormField* m_email;
     RegisterFormField* m_address;

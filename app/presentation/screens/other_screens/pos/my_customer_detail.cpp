@@ -130,10 +130,7 @@ QWidget* infoCard(const std::vector<std::pair<QString, QString>>& rows)
         row->setContentsMargins(0, 10, 0, 10);
         row->setSpacing(12);
         row->addWidget(rowMark());
-        QLabel* label = styledLabel(QStringLiteral("customerDetailLabel%1").arg(i), 14, QFont::Normal, std::nullopt, rows[i].first);
-        QColor faded = label->palette().color(QPalette::WindowText);
-        faded.setAlphaF(0.6);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(faded.name(QColor::HexArgb)));
+        QLabel* label = styledLabel(QStringLiteral("customerDetailLabel%1").arg(i), 14, QFont::Normal, QColor(Qt::gray), rows[i].first);
         row->addWidget(label, 1);
         row->addWidget(styledLabel(QStringLiteral("customerDetailValue%1").arg(i), 14, QFont::Bold, std::nullopt, rows[i].second));
         column->addLayout(row);

@@ -99,7 +99,8 @@ void TpeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     QPainter& p = *painter;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QPalette& palette = option.palette;
+    // The view is transparent: its own palette has a clear window colour, the page's has not.
+    const QPalette palette = option.widget ? option.widget->window()->palette() : option.palette;
     const QColor text = palette.color(QPalette::WindowText);
     const QRect card = option.rect.adjusted(kSide, kGap / 2, -kSide, -kGap / 2);
     const bool dark = palette.color(QPalette::Window).lightness() < 128;
@@ -116,7 +117,7 @@ void TpeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     paintSwitch(p, toggle, tpe->isActive, TilePainting::withOpacity(text, 0.25));
     const QFont roleFont = TilePainting::font(option.font, 12);
     const QString role = tpe->role.value_or(QString());
-    const int roleWidth = std::min(QFontMetrics(roleFont).horizontalAdvance(role), 140);
+    const int roleWidth = std::min(QFontMetrics(roleFont).horizontalAdvance(role) + 6, 140);
     const QRect roleBox(toggle.left() - 10 - roleWidth, card.top(), roleWidth, card.height());
     p.setFont(roleFont);
     p.setPen(TilePainting::withOpacity(text, 0.75));
