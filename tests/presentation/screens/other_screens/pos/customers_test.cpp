@@ -13,7 +13,6 @@
 #include "app/presentation/screens/home_tabs/pos/management_tile.h"
 #include "app/presentation/screens/home_tabs/pos/pos_products_screen.h"
 #include "app/presentation/screens/home_tabs/pos/sale_date_picker.h"
-#include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/presentation/screens/other_screens/pos/birth_date_box.h"
 #include "app/presentation/screens/other_screens/pos/customer_form_rules.h"
 #include "app/presentation/screens/other_screens/pos/customers_management_screen.h"
@@ -22,6 +21,7 @@
 #include "app/utils/globals.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/main_screen_root.h"
 #include "support/screen_probes.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
@@ -118,23 +118,7 @@ protected:
         BackendTest::TearDown();
     }
 
-    MainScreen* openMain()
-    {
-        root.reset();
-        root = makeAppRoot(network);
-        auto* main = new MainScreen(BeneficiaryType::pos);
-        root->navigator().pushAndRemoveAll(main);
-        EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
-        return main;
-    }
-    QWidget* showTab(TabScreen screen)
-    {
-        MainScreen* main = openMain();
-        for (int i = 0; i < int(main->tabs().size()); ++i)
-            if (main->tabs()[size_t(i)].screen == screen)
-                main->selectTab(i);
-        return main->currentTab();
-    }
+    QWidget* showTab(TabScreen screen) { return showTabScreen(*openMainScreen(root, network), screen); }
     // The create tab once its customers and cards have come.
     CreateItemScreen* openCreate(size_t cards = 3)
     {
