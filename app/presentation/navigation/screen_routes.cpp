@@ -3,6 +3,7 @@
 #include "app/presentation/screens/auth/home_decider.h"
 #include "app/presentation/screens/auth/login_screen.h"
 #include "app/presentation/screens/auth/register_screen.h"
+#include "app/presentation/screens/other_screens/pos/tpe_management_screen.h"
 
 namespace ScreenRoutes {
 
@@ -36,7 +37,7 @@ Factory& registerScreen()
 
 Factory& tpeManagementScreen()
 {
-    static Factory factory; // set here once the terminal management screen exists
+    static Factory factory = [] { return new TpeManagementScreen; };
     return factory;
 }
 

@@ -2,6 +2,23 @@
 
 using rec::at;
 
+namespace {
+
+// A text under the first of keys that holds one; a blank text, or a value of another kind, is no
+// value (these extras never make a customer unreadable).
+std::optional<QString> textIfAny(const rec::Json& m, std::initializer_list<std::string_view> keys)
+{
+    const rec::Value v = rec::fallback(m, keys);
+    if (v.absent() || !v.json->is_string())
+        return std::nullopt;
+    const QString text = QString::fromStdString(v.json->get<std::string>());
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
 LoyaltyCardCustomerList LoyaltyCardCustomerList::fromMap(const rec::Json& m)
 {
     LoyaltyCardCustomerList c;
@@ -62,6 +79,9 @@ CustomerModel CustomerModel::fromMap(const rec::Json& m)
     c.nationality = rec::text(at(m, "nationality"));
     c.beneficiaryId = rec::text(at(m, "beneficiaryId"));
     c.loyaltyCardAssignment = rec::list(at(m, "loyaltyCardAssignment"), LoyaltyCardAssignment::fromMap);
+    c.address = textIfAny(m, {"Address", "address"});
+    c.email1 = textIfAny(m, {"Email1", "email1"});
+    c.dateofbirth = textIfAny(m, {"Dateofbirth", "dateofbirth"});
     return c;
 }
 

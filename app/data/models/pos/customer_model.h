@@ -50,6 +50,11 @@ public:
     QString nationality;
     QString beneficiaryId; // the merchant's id
     std::vector<LoyaltyCardAssignment> loyaltyCardAssignment;
+    // Read when the customers reply carries them ("Address"/"address", "Email1"/"email1",
+    // "Dateofbirth"/"dateofbirth"), so that editing starts from them; never written by toMap.
+    std::optional<QString> address;
+    std::optional<QString> email1;
+    std::optional<QString> dateofbirth;
 
     static CustomerModel fromMap(const rec::Json& map);
     rec::Json toMap() const;

@@ -15,9 +15,13 @@ TEST(CustomerModel, ReadsACustomerWithItsCardsAndWritesItBack)
     ASSERT_EQ(c.loyaltyCardAssignment.size(), 2u);
     EXPECT_EQ(c.loyaltyCardAssignment[1].loyaltycard.reference, QString("FID-0002"));
 
+    // The reply's e-mail is read for editing, but the map form leaves it out.
+    EXPECT_EQ(c.email1, QStringLiteral("not-read@example.test"));
+    CustomerModel written = c;
+    written.email1.reset();
     const CustomerModel back = CustomerModel::fromMap(rec::parse(c.toJson()));
-    EXPECT_EQ(back, c);
-    EXPECT_EQ(back.hashCode(), c.hashCode());
+    EXPECT_EQ(back, written);
+    EXPECT_EQ(back.hashCode(), written.hashCode());
 }
 
 TEST(CustomerModel, CardHoldingTakesBalanceAndPointsFromItselfElseFromTheCard)
@@ -83,4 +87,29 @@ TEST(CustomerModel, TextFormShowsTheFieldsAndTheCards)
                                 "tel2: null, gendercode: M, nationality: TG, beneficiaryId: B-7, "
                                 "loyaltyCardAssignment: [{"));
     EXPECT_TRUE(text.contains("FID-0002"));
+}
+
+TEST(CustomerModel, ContactExtrasAreReadUnderEitherSpellingAndNeverWritten)
+{
+    const struct {
+        const char* json;
+        std::optional<QString> address;
+        std::optional<QString> email;
+        std::optional<QString> birth;
+    } cases[] = {
+        {R"({"Address":"Lomé","Email1":"a@b.tg","Dateofbirth":"1990-03-05T00:00:00"})", QStringLiteral("Lomé"), QStringLiteral("a@b.tg"),
+         QStringLiteral("1990-03-05T00:00:00")},
+        {R"({"address":"Kara","email1":"c@d.tg","dateofbirth":"1990-03-05"})", QStringLiteral("Kara"), QStringLiteral("c@d.tg"),
+         QStringLiteral("1990-03-05")},
+        {R"({"Address":" ","Email1":12,"Dateofbirth":null})", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const CustomerModel customer = CustomerModel::fromMap(rec::Json::parse(c.json));
+        EXPECT_EQ(customer.address, c.address) << c.json;
+        EXPECT_EQ(customer.email1, c.email) << c.json;
+        EXPECT_EQ(customer.dateofbirth, c.birth) << c.json;
+        const rec::Json written = customer.toMap();
+        for (const char* key : {"Address", "address", "Email1", "email1", "Dateofbirth", "dateofbirth"})
+            EXPECT_FALSE(written.contains(key)) << key;
+    }
 }

@@ -12,7 +12,8 @@
 
 namespace {
 
-QCoro::Task<std::optional<QDate>> calendarDialog(QWidget* context, QDate initial, QDate first, QDate last)
+QCoro::Task<std::optional<QDate>> calendarDialog(QWidget* context, QDate initial, QDate first, QDate last,
+                                                 std::optional<QLocale> locale)
 {
     Navigator* navigator = Navigator::of(context);
     if (!navigator)
@@ -20,7 +21,7 @@ QCoro::Task<std::optional<QDate>> calendarDialog(QWidget* context, QDate initial
     const AppLocalizations& l = AppLocalizations::of();
     auto* calendar = new QCalendarWidget;
     calendar->setObjectName(QStringLiteral("saleDatePickerCalendar"));
-    calendar->setLocale(QLocale(l.isFrench() ? QLocale::French : QLocale::English));
+    calendar->setLocale(locale.value_or(QLocale(l.isFrench() ? QLocale::French : QLocale::English)));
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -56,11 +57,11 @@ Picker& picker()
     return current;
 }
 
-QCoro::Task<std::optional<QDate>> pick(QWidget* context, QDate initial, QDate first, QDate last)
+QCoro::Task<std::optional<QDate>> pick(QWidget* context, QDate initial, QDate first, QDate last, std::optional<QLocale> locale)
 {
     if (picker())
         co_return co_await picker()(context, initial, first, last);
-    co_return co_await calendarDialog(context, initial, first, last);
+    co_return co_await calendarDialog(context, initial, first, last, std::move(locale));
 }
 
 } // namespace SaleDatePicker

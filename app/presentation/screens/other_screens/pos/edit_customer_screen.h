@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/data/models/pos/create_customer_model.h"
+#include "app/data/models/pos/customer_model.h"
+#include "app/presentation/state/merchant_state.h"
+
+#include <QWidget>
+
+class BirthDateBox;
+class BusyButton;
+class FullScreenLoader;
+class MerchantBloc;
+class QComboBox;
+class RegisterFormField;
+
+// The page that updates one customer through the request state machine (UpdateCustomerEvent).
+// Every field is required. Address, e-mail and date of birth start from the customer record when
+// the customers reply carried them, else empty (they must be entered: sending them empty could
+// erase what the backend holds). Closes with true after a successful update.
+class EditCustomerScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditCustomerScreen(CustomerModel customer, QWidget* parent = nullptr);
+
+    const QString& selectedGender() const { return _selectedGender; }
+    // The request for the values now in the form (the date must be chosen).
+    CreateCustomerModel request() const;
+
+    void _submit();
+
+private:
+    void onState(const MerchantStatePtr& state);
+    void setLoading(bool loading);
+
+    CustomerModel m_customer;
+    MerchantBloc* m_bloc = nullptr;
+    QString _selectedGender;
+    bool m_sending = false;
+    RegisterFormField* m_firstname;
+    RegisterFormField* m_lastname;
+    QComboBox* m_gender;
+    RegisterFormField* m_genderField;
+    RegisterFormField* m_phone;
+    RegisterFormField* m_email;
+    RegisterFormField* m_address;
+    RegisterFormField* m_nationality;
+    BirthDateBox* m_birthDate;
+    BusyButton* m_update;
+    FullScreenLoader* m_loader;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/data/models/auth/tpe_model.h"
+#include "app/presentation/components/record_list_model.h"
+
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <vector>
+
+class QComboBox;
+class QListView;
+class QStackedWidget;
+
+class TpeListModel : public RecordListModel<TpeModel> {
+public:
+    explicit TpeListModel(QObject* parent = nullptr);
+};
+
+// One terminal user: a card (radius 12) with a card symbol in a circle (green when active, grey
+// otherwise), the name, the e-mail and phone, the role and a switch showing the activation.
+// Reports a click on the switch.
+class TpeCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 84; // the card and the 8 between cards
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // firstName and lastname, trimmed; "Non attribué" when that leaves nothing.
+    static QString title(const TpeModel& tpe);
+    // The e-mail (or "-"), " - ", the phone (or "-"); "Non attribué" when both are absent.
+    static QString subtitle(const TpeModel& tpe);
+    static QRect switchRect(const QRect& row);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+signals:
+    void switchPressed(const TpeModel& tpe);
+};
+
+// The terminal users of the merchant's account, filtered by role, each with a switch that turns
+// its activation on or off (only with the terminal management right; a switch ignores presses
+// while its request runs). A failed load looks like an account without terminal users.
+class TpeManagementScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit TpeManagementScreen(QWidget* parent = nullptr);
+
+    const std::vector<TpeModel>& tpes() const { return m_tpes; }
+    std::vector<TpeModel> _filteredTpes() const;
+    bool isLoading() const { return m_loading; }
+    QComboBox* roleFilter() const { return m_filter; }
+    QListView* list() const { return m_list; }
+
+    QCoro::Task<> _loadTpes();
+    QCoro::Task<> _toggleTpe(TpeModel tpe);
+
+private:
+    void showState();
+
+    std::vector<TpeModel> m_tpes;
+    bool m_loading = false;
+    QString m_roleFilter = QStringLiteral("Tous");
+    QSet<QString> m_toggling;
+    QStackedWidget* m_body;
+    QComboBox* m_filter;
+    QListView* m_list;
+    TpeListModel* m_model;
+    TpeCardDelegate* m_delegate;
+};

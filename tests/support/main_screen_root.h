@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/presentation/screens/main_screen/main_screen.h"
+
+#include <memory>
+
+class MyApp;
+class SimulatedNetwork;
+
+// A fresh root (the previous one closed first) showing the main screen of kind type, once its
+// version check is done.
+MainScreen* openMainScreen(std::unique_ptr<MyApp>& root, SimulatedNetwork& network, BeneficiaryType type = BeneficiaryType::pos);
+// Selects the tab that shows screen and gives the tab's widget; nullptr when the session has no
+// such tab.
+QWidget* showTabScreen(MainScreen& main, TabScreen screen);
