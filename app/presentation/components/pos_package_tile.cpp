@@ -3,18 +3,9 @@
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/tile_painting.h"
 
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 
 using namespace TilePainting;
-
-namespace {
-
-constexpr int kRadius = 10;
-constexpr int kFooterPadding = 8;
-
-} // namespace
 
 QString PosPackageTile::countText(const PackageSummary& summary)
 {
@@ -47,40 +38,6 @@ void PosPackageTile::paintOpenBox(QPainter& painter, const QRectF& box, const QC
 void PosPackageTile::paint(QPainter& painter, const QRect& rect, const PackageSummary& summary, const QPalette&,
                            const QFont& font, bool hovered)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath outline;
-    outline.addRoundedRect(card, kRadius, kRadius);
-    painter.setClipPath(outline);
-
-    QLinearGradient gradient(card.topLeft(), card.bottomRight());
-    gradient.setColorAt(0, withOpacity(kAccent, hovered ? 0.8 : 0.7));
-    gradient.setColorAt(1, withOpacity(kAccent, hovered ? 0.5 : 0.4));
-    painter.fillRect(card, gradient);
-
-    const QFont labelFont = TilePainting::font(font, 13, QFont::DemiBold);
-    const QFont countFont = TilePainting::font(font, 12);
-    const int textWidth = rect.width() - 2 * kFooterPadding;
-    const int labelHeight = wrappedText(nullptr, QRect(0, 0, textWidth, 0), summary.label, labelFont, Qt::black, 2);
-    const int countHeight = QFontMetrics(countFont).height();
-    const int footerHeight = labelHeight + countHeight + 2 * kFooterPadding + 2;
-    const QRect footer(rect.left(), rect.bottom() + 1 - footerHeight, rect.width(), footerHeight);
-
-    const QRectF symbol(rect.center().x() - 30, rect.top() + (footer.top() - rect.top()) / 2.0 - 30, 60, 60);
-    paintOpenBox(painter, symbol, withOpacity(Qt::white, 0.8));
-
-    painter.fillRect(footer, withOpacity(Qt::white, 0.85));
-    wrappedText(&painter, QRect(footer.left() + kFooterPadding, footer.top() + kFooterPadding, textWidth, 0), summary.label,
-                labelFont, QColor(33, 33, 33), 2);
-    painter.setFont(countFont);
-    painter.setPen(QColor(117, 117, 117));
-    painter.drawText(QRect(footer.left() + kFooterPadding, footer.top() + kFooterPadding + labelHeight + 2, textWidth, countHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, countText(summary));
-
-    painter.setClipping(false);
-    painter.setPen(QPen(kAccent, 0.7));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(card, kRadius, kRadius);
-    painter.restore();
+    packageCard(painter, rect, summary.label, countText(summary), kAccent, font, hovered,
+                [](QPainter& p, const QRectF& symbol) { paintOpenBox(p, symbol, withOpacity(Qt::white, 0.8)); });
 }

@@ -3,6 +3,7 @@
 #include "app/presentation/components/network_image.h"
 
 #include <QFontMetrics>
+#include <QLinearGradient>
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
@@ -131,6 +132,51 @@ void thumbnail(QPainter& painter, const QRect& rect, const QString& address)
     painter.restore();
     painter.setPen(QPen(QColor::fromRgba(0xFFDC5D2A), 1));
     painter.drawPath(rounded);
+}
+
+void packageCard(QPainter& painter, const QRect& rect, const QString& label, const QString& count, const QColor& accent,
+                 const QFont& base, bool hovered, const std::function<void(QPainter&, const QRectF& symbol)>& paintSymbol)
+{
+    constexpr qreal kRadius = 10;
+    constexpr int kPadding = 8;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath outline;
+    outline.addRoundedRect(card, kRadius, kRadius);
+
+    QLinearGradient body(card.topLeft(), card.bottomRight());
+    body.setColorAt(0, withOpacity(accent, hovered ? 0.8 : 0.7));
+    body.setColorAt(1, withOpacity(accent, hovered ? 0.5 : 0.4));
+    painter.fillPath(outline, body);
+
+    const QFont title = font(base, 13, QFont::DemiBold);
+    const QFont countFont = font(base, 12);
+    const QFontMetrics countMetrics(countFont);
+    const int textWidth = rect.width() - 2 * kPadding;
+    const int titleHeight = wrappedText(nullptr, QRect(0, 0, textWidth, 0), label, title, Qt::black, 2);
+    const int footerHeight = kPadding + titleHeight + 2 + countMetrics.height() + kPadding;
+    const QRect footer(rect.left(), rect.bottom() + 1 - footerHeight, rect.width(), footerHeight);
+
+    const QRectF symbolRoom(rect.left(), rect.top(), rect.width(), footer.top() - rect.top());
+    const qreal side = std::min<qreal>(60, symbolRoom.height() - 8);
+    paintSymbol(painter, QRectF(symbolRoom.center().x() - side / 2, symbolRoom.center().y() - side / 2, side, side));
+
+    painter.save();
+    painter.setClipPath(outline);
+    painter.fillRect(footer, withOpacity(Qt::white, 0.85));
+    painter.restore();
+    wrappedText(&painter, QRect(footer.left() + kPadding, footer.top() + kPadding, textWidth, titleHeight), label, title,
+                QColor(0x21, 0x21, 0x21), 2);
+    painter.setFont(countFont);
+    painter.setPen(QColor(0x75, 0x75, 0x75));
+    painter.drawText(QRect(footer.left() + kPadding, footer.top() + kPadding + titleHeight + 2, textWidth, countMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, countMetrics.elidedText(count, Qt::ElideRight, textWidth));
+
+    painter.setPen(QPen(accent, 0.7));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline);
+    painter.restore();
 }
 
 } // namespace TilePainting

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 class QPainterPath;
 class QStyleOptionViewItem;
@@ -43,5 +45,12 @@ QPainterPath tappableCard(QPainter& painter, const QRect& rect, const QColor& fi
 // The 67 × 67 picture of a tile: grey behind, corners of radius 10, a thin brand-coloured border;
 // the picture at address is drawn once the network loader has it.
 void thumbnail(QPainter& painter, const QRect& rect, const QString& address);
+
+// The card of a package tile: corners of radius 10 and a thin accent border, a diagonal accent
+// gradient (stronger under the mouse) with the symbol painted by paintSymbol, 60 high at most,
+// in the middle of the room above a light footer that holds the label (two lines at most) and,
+// under it in grey, the count line.
+void packageCard(QPainter& painter, const QRect& rect, const QString& label, const QString& count, const QColor& accent,
+                 const QFont& font, bool hovered, const std::function<void(QPainter&, const QRectF& symbol)>& paintSymbol);
 
 } // namespace TilePainting

@@ -10,6 +10,7 @@
 #include "app/presentation/components/pull_to_refresh.h"
 #include "app/presentation/components/record_list_model.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/tile_grid_view.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/home_tabs/pos/history_texts.h"
 #include "app/presentation/screens/home_tabs/pos/pos_products_screen.h"
@@ -20,14 +21,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <QPainter>
 
 namespace {
 
@@ -59,31 +58,12 @@ QString summaryText(const PackageSummary& summary)
 
 } // namespace
 
-// Paints the tiles of the grid at the width the screen gives them.
-class PackageGridDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    int tileWidth = PosPackageTile::kMaxWidth;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (const PackageSummary* summary = RecordListModel<PackageSummary>::recordAt(index))
-            PosPackageTile::paint(*painter, QRect(option.rect.topLeft(), QSize(tileWidth, PosPackageTile::kHeight)), *summary,
-                                  option.palette, option.font, option.state.testFlag(QStyle::State_MouseOver));
-    }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        return QSize(tileWidth, PosPackageTile::kHeight);
-    }
-};
-
 PackagesManagementScreen::PackagesManagementScreen(QWidget* parent)
     : QWidget(parent)
     , m_search(searchBox())
     , m_body(new QStackedWidget)
-    , m_grid(new QListView)
+    , m_grid(tileGrid<PosPackageTile, PackageSummary>(PosPackageTile::kColumnGap, PosPackageTile::kRowGap))
     , m_model(new RecordListModel<PackageSummary>(&summaryText, this))
-    , m_delegate(new PackageGridDelegate(this))
     , m_restyle(this, [this] { retranslate(); })
 {
     setObjectName(QStringLiteral("packagesManagementScreen"));
@@ -102,21 +82,6 @@ PackagesManagementScreen::PackagesManagementScreen(QWidget* parent)
 
     m_grid->setObjectName(QStringLiteral("packagesGrid"));
     m_grid->setModel(m_model);
-    m_grid->setItemDelegate(m_delegate);
-    m_grid->setViewMode(QListView::IconMode);
-    m_grid->setMovement(QListView::Static);
-    m_grid->setResizeMode(QListView::Adjust);
-    m_grid->setWrapping(true);
-    m_grid->setFlow(QListView::LeftToRight);
-    m_grid->setUniformItemSizes(true);
-    m_grid->setFrameShape(QFrame::NoFrame);
-    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
-    m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->setMouseTracking(true);
-    m_grid->viewport()->setAutoFillBackground(false);
-    m_grid->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    m_grid->setCursor(Qt::PointingHandCursor);
     connect(m_grid, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (const PackageSummary* summary = RecordListModel<PackageSummary>::recordAt(index))
             openPackage(*summary);
@@ -184,22 +149,6 @@ void PackagesManagementScreen::showState()
     const bool empty = shown.empty();
     m_model->setRecords(std::move(shown));
     m_body->setCurrentIndex(m_loading ? loadingPage : empty ? emptyPage : gridPage);
-}
-
-void PackagesManagementScreen::placeTiles()
-{
-    const int width = std::max(1, m_grid->viewport()->width() - 1);
-    const int step = PosPackageTile::kMaxWidth + PosPackageTile::kColumnGap;
-    const int columns = std::max(1, int(std::ceil(double(width + PosPackageTile::kColumnGap) / step)));
-    const int tile = (width - (columns - 1) * PosPackageTile::kColumnGap) / columns;
-    m_delegate->tileWidth = std::min(PosPackageTile::kMaxWidth, tile);
-    m_grid->setGridSize(QSize(m_delegate->tileWidth + PosPackageTile::kColumnGap, PosPackageTile::kHeight + PosPackageTile::kRowGap));
-}
-
-void PackagesManagementScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeTiles();
 }
 
 void PackagesManagementScreen::changeEvent(QEvent* event)

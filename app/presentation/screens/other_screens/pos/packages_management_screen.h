@@ -13,7 +13,6 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
-class PackageGridDelegate;
 template <typename Record>
 class RecordListModel;
 
@@ -39,12 +38,10 @@ public:
     void openPackage(const PackageSummary& summary);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void showState();
-    void placeTiles();
     void retranslate();
 
     std::vector<PackageSummary> m_packages;
@@ -54,6 +51,5 @@ private:
     QStackedWidget* m_body;
     QListView* m_grid;
     RecordListModel<PackageSummary>* m_model;
-    PackageGridDelegate* m_delegate;
     RestyleOnce m_restyle;
 };

@@ -11,6 +11,7 @@
 #include "app/presentation/components/record_list_model.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/tile_grid_view.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/home_tabs/pos/management_tile.h"
 #include "app/presentation/screens/home_tabs/pos/pos_products_screen.h"
@@ -29,7 +30,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,62 +47,6 @@ QString summaryText(const ServicePackageSummary& summary)
 {
     return summary.label + QStringLiteral(", ") + PosServicePackageTile::countText(summary);
 }
-
-// Paints each package as a tile of the grid's current tile width, exactly the tile height tall.
-class TileGridDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    int tileWidth = PosServicePackageTile::kMaxWidth;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (const ServicePackageSummary* summary = RecordListModel<ServicePackageSummary>::recordAt(index))
-            PosServicePackageTile::paint(*painter, QRect(option.rect.topLeft(), QSize(tileWidth, PosServicePackageTile::kHeight)),
-                                         *summary, option.palette, option.font, option.state.testFlag(QStyle::State_MouseOver));
-    }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        return QSize(tileWidth, PosServicePackageTile::kHeight);
-    }
-};
-
-// A wrapping grid whose tiles share the width equally, none wider than the tile's maximum.
-class TileGrid : public QListView {
-public:
-    explicit TileGrid(TileGridDelegate* delegate) : m_delegate(delegate)
-    {
-        setItemDelegate(delegate);
-        setViewMode(QListView::ListMode);
-        setFlow(QListView::LeftToRight);
-        setWrapping(true);
-        setResizeMode(QListView::Adjust);
-        setUniformItemSizes(true);
-        setFrameShape(QFrame::NoFrame);
-        setSelectionMode(QAbstractItemView::NoSelection);
-        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        setMouseTracking(true);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QListView::resizeEvent(event);
-        const int room = viewport()->width();
-        const int gap = ServicePackagesManagementScreen::kColumnGap;
-        const int columns = std::max(1, (room + gap + PosServicePackageTile::kMaxWidth + gap - 1) / (PosServicePackageTile::kMaxWidth + gap));
-        const int width = std::max(1, (room - gap * (columns - 1)) / columns);
-        if (width == m_delegate->tileWidth && gridSize().isValid())
-            return;
-        m_delegate->tileWidth = width;
-        setGridSize(QSize(width + gap, PosServicePackageTile::kHeight + ServicePackagesManagementScreen::kRowGap));
-    }
-
-private:
-    TileGridDelegate* m_delegate;
-};
 
 QWidget* emptyState()
 {
@@ -138,8 +82,7 @@ ServicePackagesManagementScreen::ServicePackagesManagementScreen(QWidget* parent
 {
     Q_UNUSED(kJoinedHub);
     setObjectName(QStringLiteral("servicePackagesManagementScreen"));
-    auto* delegate = new TileGridDelegate(this);
-    m_grid = new TileGrid(delegate);
+    m_grid = tileGrid<PosServicePackageTile, ServicePackageSummary>(kColumnGap, kRowGap);
     m_grid->setObjectName(QStringLiteral("servicePackagesGrid"));
     m_grid->setModel(m_model);
     m_grid->installEventFilter(this);
