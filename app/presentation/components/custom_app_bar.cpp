@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QToolButton>
 
 BackButton::BackButton(QWidget* parent) : QAbstractButton(parent)
 {
@@ -103,4 +104,17 @@ CustomAppBar::CustomAppBar(const CustomAppBarOptions& options, QWidget* parent)
 QWidget* customAppBar(QWidget* context, const CustomAppBarOptions& options)
 {
     return new CustomAppBar(options, context);
+}
+
+QToolButton* appBarAction(const QString& objectName, const QString& tooltip, const QIcon& icon)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    if (!tooltip.isEmpty())
+        button->setToolTip(tooltip);
+    button->setIcon(icon);
+    button->setIconSize(QSize(24, 24));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }

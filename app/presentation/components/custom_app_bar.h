@@ -4,6 +4,9 @@
 #include <QList>
 #include <QWidget>
 
+class QIcon;
+class QToolButton;
+
 // The round back button: a white disc holding the back symbol in the brand colour. A tap
 // closes the current page when there is one to return to; otherwise nothing happens.
 class BackButton : public QAbstractButton {
@@ -24,6 +27,10 @@ private:
 };
 
 QWidget* backButton(QWidget* context);
+
+// An icon button for the bar's actions: 24 × 24 icon, flat until pointed at, with a tooltip when
+// one is given.
+QToolButton* appBarAction(const QString& objectName, const QString& tooltip, const QIcon& icon);
 
 struct CustomAppBarOptions {
     QWidget* title = nullptr;   // centred in the room left

@@ -44,7 +44,7 @@ CatalogueListPage::CatalogueListPage(const QString& names, ManagementIcon emptyS
                                      QWidget* parent)
     : QStackedWidget(parent)
     , m_search(new QLineEdit)
-    , m_refresh(barButton(names + QStringLiteral("Refresh"), paintedIcon(PaintedIcon::refresh, PosProductTile::kAccent, 24)))
+    , m_refresh(appBarAction(names + QStringLiteral("Refresh"), QString(), paintedIcon(PaintedIcon::refresh, PosProductTile::kAccent, 24)))
 {
     setObjectName(names + QStringLiteral("Body"));
     auto* loading = new QWidget;
@@ -64,17 +64,6 @@ CatalogueListPage::CatalogueListPage(const QString& names, ManagementIcon emptyS
                                            " padding: 0 12px; font-size: 15px; }"));
     m_search->addAction(paintedIcon(PaintedIcon::search, PosProductTile::kAccent, 20), QLineEdit::LeadingPosition);
     m_search->installEventFilter(this);
-}
-
-QToolButton* CatalogueListPage::barButton(const QString& objectName, const QIcon& icon)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icon);
-    button->setIconSize(QSize(24, 24));
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 void CatalogueListPage::fillScreen(QWidget* screen, const QString& french, const QString& english, QList<QWidget*> extraActions)

@@ -32,8 +32,6 @@ public:
     void fillScreen(QWidget* screen, const QString& french, const QString& english, QList<QWidget*> extraActions = {});
     // Which body shows.
     void showBody(bool loading, bool empty);
-    // An action of the title bar: a painted symbol in the accent colour.
-    static QToolButton* barButton(const QString& objectName, const QIcon& icon);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

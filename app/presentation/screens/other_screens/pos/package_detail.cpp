@@ -44,18 +44,6 @@ QString itemText(const EditablePackageItem& item)
     return item.name + QStringLiteral(", ") + PackageLineDelegate::quantityText(item);
 }
 
-QToolButton* barAction(const QString& objectName, const QString& tooltip, const QIcon& icon)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setToolTip(tooltip);
-    button->setIcon(icon);
-    button->setIconSize(QSize(24, 24));
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 QIcon strokes(const std::function<void(QPainter&, const QRectF&)>& draw)
 {
     return iconFromPainter(24, [draw](QPainter& p, const QRectF& box) {
@@ -80,22 +68,22 @@ PackageDetail::PackageDetail(QString code, QWidget* parent)
     , m_code(std::move(code))
     , m_canEdit(can(QStringLiteral("MOB.Package.Edit")))
     , m_title(styledLabel(QStringLiteral("packageDetailTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Package")))
-    , m_edit(barAction(QStringLiteral("packageEdit"), QStringLiteral("Modifier"), strokes([](QPainter& p, const QRectF& b) {
+    , m_edit(appBarAction(QStringLiteral("packageEdit"), QStringLiteral("Modifier"), strokes([](QPainter& p, const QRectF& b) {
                            // A pencil: its body slanting up to the right, the point at the bottom left.
                            const QPointF tip = b.bottomLeft();
                            p.drawPolygon(QPolygonF({tip, tip + QPointF(1, -4.5), QPointF(b.right() - 3.5, b.top()),
                                                     QPointF(b.right(), b.top() + 3.5), tip + QPointF(4.5, -1)}));
                            p.drawLine(QPointF(b.right() - 6, b.top() + 2.5), QPointF(b.right() - 2.5, b.top() + 6));
                        })))
-    , m_add(barAction(QStringLiteral("packageAddProduct"), QStringLiteral("Ajouter produit"), strokes([](QPainter& p, const QRectF& b) {
+    , m_add(appBarAction(QStringLiteral("packageAddProduct"), QStringLiteral("Ajouter produit"), strokes([](QPainter& p, const QRectF& b) {
                           p.drawLine(QPointF(b.center().x(), b.top()), QPointF(b.center().x(), b.bottom()));
                           p.drawLine(QPointF(b.left(), b.center().y()), QPointF(b.right(), b.center().y()));
                       })))
-    , m_cancel(barAction(QStringLiteral("packageCancelEdit"), QStringLiteral("Annuler"), strokes([](QPainter& p, const QRectF& b) {
+    , m_cancel(appBarAction(QStringLiteral("packageCancelEdit"), QStringLiteral("Annuler"), strokes([](QPainter& p, const QRectF& b) {
                              p.drawLine(b.topLeft(), b.bottomRight());
                              p.drawLine(b.topRight(), b.bottomLeft());
                          })))
-    , m_save(barAction(QStringLiteral("packageSave"), QStringLiteral("Sauvegarder"), paintedIcon(PaintedIcon::check, kAccent, 24)))
+    , m_save(appBarAction(QStringLiteral("packageSave"), QStringLiteral("Sauvegarder"), paintedIcon(PaintedIcon::check, kAccent, 24)))
     , m_body(new QStackedWidget)
     , m_scroll(new QScrollArea)
     , m_headerTitle(styledLabel(QStringLiteral("packageHeaderTitle"), 16, QFont::Bold))

@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pos_product_tile.h"
 #include "app/presentation/components/snack_bar.h"
@@ -64,7 +65,7 @@ ProductsManagementScreen::ProductsManagementScreen(QWidget* parent)
     m_grid = new PosProductTileGrid(QStringLiteral("productsGrid"), std::move(onEdit));
     m_body = new CatalogueListPage(QStringLiteral("products"), ManagementIcon::storageBox, m_grid,
                                    [this] { unawaited(_getAllProducts()); });
-    m_sortButton = CatalogueListPage::barButton(QStringLiteral("productsSort"), paintedIcon(PaintedIcon::sort, PosProductTile::kAccent, 24));
+    m_sortButton = appBarAction(QStringLiteral("productsSort"), QString(), paintedIcon(PaintedIcon::sort, PosProductTile::kAccent, 24));
     connect(m_sortButton, &QToolButton::clicked, this, [this] {
         QMenu* menu = sortMenu();
         menu->popup(m_sortButton->mapToGlobal(QPoint(0, m_sortButton->height())));

@@ -40,7 +40,6 @@
 
 namespace {
 
-using ServicePackageInputs::barButton;
 const QColor kAccent = PosServicePackageTile::kAccent;
 enum Page { loadingPage, missingPage, contentPage };
 
@@ -71,13 +70,13 @@ ServicePackageDetail::ServicePackageDetail(QString servicePackageId, QWidget* pa
     , m_id(std::move(servicePackageId))
     , m_canEdit(can(QStringLiteral("MOB.ServicePackage.Edit")))
     , m_title(styledLabel(QStringLiteral("servicePackageTitle"), 18, QFont::Bold))
-    , m_edit(barButton(QStringLiteral("servicePackageEdit"), QStringLiteral("Modifier"), shellIcon(ShellIcon::edit, appColor, 24)))
-    , m_deleteButton(barButton(QStringLiteral("servicePackageDelete"), QStringLiteral("Supprimer"),
+    , m_edit(appBarAction(QStringLiteral("servicePackageEdit"), QStringLiteral("Modifier"), shellIcon(ShellIcon::edit, appColor, 24)))
+    , m_deleteButton(appBarAction(QStringLiteral("servicePackageDelete"), QStringLiteral("Supprimer"),
                                ServicePackageInputs::symbolIcon(ServicePackageInputs::Symbol::bin, appColor, 24)))
-    , m_add(barButton(QStringLiteral("servicePackageAddService"), QStringLiteral("Ajouter un service"),
+    , m_add(appBarAction(QStringLiteral("servicePackageAddService"), QStringLiteral("Ajouter un service"),
                       ServicePackageInputs::symbolIcon(ServicePackageInputs::Symbol::plus, appColor, 24)))
-    , m_cancel(barButton(QStringLiteral("servicePackageCancel"), QStringLiteral("Annuler"), shellIcon(ShellIcon::close, appColor, 24)))
-    , m_save(barButton(QStringLiteral("servicePackageSave"), QStringLiteral("Sauvegarder"), paintedIcon(PaintedIcon::check, appColor, 24)))
+    , m_cancel(appBarAction(QStringLiteral("servicePackageCancel"), QStringLiteral("Annuler"), shellIcon(ShellIcon::close, appColor, 24)))
+    , m_save(appBarAction(QStringLiteral("servicePackageSave"), QStringLiteral("Sauvegarder"), paintedIcon(PaintedIcon::check, appColor, 24)))
     , m_body(new QStackedWidget)
     , m_content(new QWidget)
     , m_reference(styledLabel(QStringLiteral("servicePackageReference"), 16, QFont::Bold))

@@ -124,16 +124,4 @@ QIcon symbolIcon(Symbol symbol, const QColor& color, int side)
     return iconFromPainter(side, [symbol, color](QPainter& p, const QRectF& box) { paintSymbol(p, symbol, box, color); });
 }
 
-QToolButton* barButton(const QString& objectName, const QString& tooltip, const QIcon& icon)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setToolTip(tooltip);
-    button->setIcon(icon);
-    button->setIconSize(QSize(24, 24));
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 } // namespace ServicePackageInputs

@@ -39,7 +39,5 @@ QWidget* captioned(const QString& caption, QWidget* input, QWidget* below = null
 enum class Symbol { plus, bin, calendarEdit };
 void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& color);
 QIcon symbolIcon(Symbol symbol, const QColor& color, int side);
-// A round title-bar button named objectName with a tooltip.
-QToolButton* barButton(const QString& objectName, const QString& tooltip, const QIcon& icon);
 
 } // namespace ServicePackageInputs

@@ -92,10 +92,10 @@ ServicePackagesManagementScreen::ServicePackagesManagementScreen(QWidget* parent
     });
     new PullToRefresh({m_grid}, [this] { unawaited(_getAllServicePackages()); }, this);
 
-    auto* add = ServicePackageInputs::barButton(QStringLiteral("servicePackagesAdd"), QStringLiteral("Créer un package de service"),
+    auto* add = appBarAction(QStringLiteral("servicePackagesAdd"), QStringLiteral("Créer un package de service"),
                                                 ServicePackageInputs::symbolIcon(ServicePackageInputs::Symbol::plus, appColor, 24));
     connect(add, &QToolButton::clicked, this, [this] { unawaited(_goToCreate()); });
-    auto* refresh = ServicePackageInputs::barButton(QStringLiteral("servicePackagesRefresh"), QString(),
+    auto* refresh = appBarAction(QStringLiteral("servicePackagesRefresh"), QString(),
                                                     paintedIcon(PaintedIcon::refresh, appColor, 24));
     connect(refresh, &QToolButton::clicked, this, [this] { unawaited(_getAllServicePackages()); });
 
