@@ -1,7 +1,7 @@
 #include "support/management_fixture.h"
 
-#include "app/presentation/components/snack_bar.h"
-#include "app/presentation/navigation/message_host.h"
+#include "support/recorded_requests.h"
+
 #include "app/presentation/screens/home_tabs/pos/management_tile.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/utils/globals.h"
@@ -50,23 +50,15 @@ void ManagementScreenTest::openHubTile(ManagementScreen screen)
 
 int ManagementScreenTest::count(const QByteArray& method, const QString& address) const
 {
-    int n = 0;
-    for (const RecordedRequest& request : backend->requests())
-        n += request.method == method && request.address == address ? 1 : 0;
-    return n;
+    return requestCount(*backend, method, address);
 }
 
 RecordedRequest ManagementScreenTest::lastSent(const QByteArray& method) const
 {
-    RecordedRequest found;
-    for (const RecordedRequest& request : backend->requests())
-        if (request.method == method)
-            found = request;
-    return found;
+    return lastRequestOf(*backend, method);
 }
 
 QString ManagementScreenTest::shownMessage() const
 {
-    auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
-    return bar ? bar->text() : QString();
+    return ::shownMessage(root->navigator());
 }

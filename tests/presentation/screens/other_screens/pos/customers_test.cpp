@@ -22,7 +22,7 @@
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/main_screen_root.h"
-#include "support/screen_probes.h"
+#include "support/recorded_requests.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
 

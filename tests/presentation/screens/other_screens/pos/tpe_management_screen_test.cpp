@@ -5,7 +5,7 @@
 #include "app/utils/globals.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
-#include "support/screen_probes.h"
+#include "support/recorded_requests.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
 
