@@ -1,5 +1,6 @@
 #include "support/management_fixture.h"
 
+#include "support/main_screen_root.h"
 #include "support/recorded_requests.h"
 
 #include "app/presentation/screens/home_tabs/pos/management_tile.h"
@@ -29,21 +30,13 @@ void ManagementScreenTest::signInWith(const QString& permissions)
 
 MainScreen* ManagementScreenTest::openMain()
 {
-    root.reset();
-    root = makeAppRoot(network);
-    auto* main = new MainScreen(BeneficiaryType::pos);
-    root->navigator().pushAndRemoveAll(main);
-    EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
-    return main;
+    return openMainScreen(root, network);
 }
 
 void ManagementScreenTest::openHubTile(ManagementScreen screen)
 {
     MainScreen* main = openMain();
-    for (int i = 0; i < int(main->tabs().size()); ++i)
-        if (main->tabs()[size_t(i)].screen == TabScreen::posProducts)
-            main->selectTab(i);
-    auto* hub = qobject_cast<PosProductsScreen*>(main->currentTab());
+    auto* hub = qobject_cast<PosProductsScreen*>(showTabScreen(*main, TabScreen::posProducts));
     ASSERT_NE(hub, nullptr);
     hub->tile(screen)->click();
 }
