@@ -54,8 +54,9 @@ QCoro::Task<> runSearch(QPointer<PrinterSetupWizardSheet> wizard,
     const QString kind = lowEnergy ? QStringLiteral("BLE") : QStringLiteral("Classic");
     qCInfo(appLog).noquote() << QStringLiteral("[BT-WIZARD] Starting %1 scan").arg(lowEnergy ? QStringLiteral("BLE") : QStringLiteral("classic"));
     try {
+        QCoro::Task<std::vector<platform::BluetoothPrinterDevice>> search = access->search(lowEnergy, limit);
         std::optional<std::vector<platform::BluetoothPrinterDevice>> found =
-            co_await withTimeLimit(access->search(lowEnergy, limit), limit, clock);
+            co_await withTimeLimit(std::move(search), limit, clock);
         if (!found) {
             qCWarning(appLog).noquote() << QStringLiteral("[BT-WIZARD] %1 scan error: time limit reached").arg(kind);
             co_return;
@@ -416,10 +417,13 @@ QCoro::Task<> PrinterSetupWizardSheet::_startBtScan()
                 self->addDevice(device, isBle);
         };
     };
-    co_await runSearch(self, access, clock, false, classicSearchLimit, adder(false));
+    // Arguments of class type are built as named locals (no temporary inside a co_await).
+    const std::function<void(const platform::BluetoothPrinterDevice&)> addClassic = adder(false);
+    const std::function<void(const platform::BluetoothPrinterDevice&)> addBle = adder(true);
+    co_await runSearch(self, access, clock, false, classicSearchLimit, addClassic);
     if (!self)
         co_return;
-    co_await runSearch(self, access, clock, true, bleSearchLimit, adder(true));
+    co_await runSearch(self, access, clock, true, bleSearchLimit, addBle);
     if (!self)
         co_return;
     if (m_found.empty())
@@ -440,7 +444,8 @@ QCoro::Task<> PrinterSetupWizardSheet::fallbackDiscovery()
         m_fallback = connect(access.get(), &platform::BluetoothPrinterConnector::deviceFound, this,
                              [this](const platform::BluetoothPrinterDevice& device) { addDevice(device, true); });
         access->startDiscovery(fallbackLimit);
-        co_await withTimeLimit(discoveryEnd(access), fallbackLimit, clock);
+        QCoro::Task<bool> ended = discoveryEnd(access);
+        co_await withTimeLimit(std::move(ended), fallbackLimit, clock);
         if (self)
             cancelFallback();
         else

@@ -424,7 +424,8 @@ QCoro::Task<> _printLastTransaction(SellProductsScreen& screen)
     values.saleTotal = state._pendingTransaction ? state._pendingTransaction->amount : 0;
     values.saleTotalRounded = std::round(values.saleTotal);
     values.selectedCustomer = state._selectedCustomer;
-    values.receiptFooter = co_await _getReceiptFooterMessage(state._receiptFooter);
+    const QString currentFooter = state._receiptFooter;
+    values.receiptFooter = co_await _getReceiptFooterMessage(currentFooter);
     if (!self)
         co_return;
     ReceiptPrintArgs args;
@@ -439,12 +440,16 @@ QCoro::Task<> _printLastTransaction(SellProductsScreen& screen)
     const bool doublePrint = state.doublePrintOn();
     ReceiptPrintService& service = state.saleReceipts();
     Clock& clock = state.clock();
+    // Arguments of class type are built as named locals (no temporary inside a co_await).
+    const QPointer<QWidget> context = self.data();
+    const std::function<void()> noFallback;
+    const ReceiptTicketData copy = data.copyWith();
     try {
-        const bool printed = co_await service.printReceipt(self.data(), data, false, {});
+        const bool printed = co_await service.printReceipt(context, data, false, noFallback);
         if (printed && doublePrint && self) {
             co_await clock.sleep(ReceiptPrintService::kBuiltInCopyPause);
             if (self)
-                co_await service.printReceipt(self.data(), data.copyWith(), false, {});
+                co_await service.printReceipt(context, copy, false, noFallback);
         }
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << QStringLiteral("Print error (printer sheet): ") + QString::fromUtf8(error.what());
@@ -510,9 +515,11 @@ QCoro::Task<> _overlayAction(SellProductsScreen& screen)
         if (state._saleType == PosSaleType::multiPayment)
             co_return;
         bool confirmed = false;
-        co_await yesDialog(&screen,
-                           QStringLiteral("Le paiement n'a pas encore abouti, si vous continuez le ticket sera imprimé. Continuer ?"),
-                           std::nullopt, [&confirmed] { confirmed = true; });
+        const QString question =
+            QStringLiteral("Le paiement n'a pas encore abouti, si vous continuez le ticket sera imprimé. Continuer ?");
+        const std::optional<QString> noTitle;
+        const std::function<void()> onOk = [&confirmed] { confirmed = true; };
+        co_await yesDialog(&screen, question, noTitle, onOk);
         if (self && confirmed)
             co_await SellScreenStartup::_printPendingSale(*self);
     } else if (status == QLatin1String("04")) {

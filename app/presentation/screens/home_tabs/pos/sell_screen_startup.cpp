@@ -61,7 +61,7 @@ Holder* holderOf(const QWidget* screen, RootHolder kind)
     return registry && registry->isRegistered(kind) ? &registry->get<Holder>() : nullptr;
 }
 
-// Steps 4, 10, 12 and 14: once the first frame is drawn.
+// What waits for the first frame: the register mode, Bluetooth, double printing, the upload.
 void afterFirstFrame(SellProductsScreen& screen)
 {
     SellProductsScreenState& state = screen.state();
@@ -74,15 +74,6 @@ void afterFirstFrame(SellProductsScreen& screen)
         unawaited(doublePrint->loadDoubleImpression());
 
     unawaited(state._uploadOfflineSales());
-
-    if (PosCartManager* manager = state._cartManager) {
-        QPointer<PosCartManager> source = manager;
-        QObject::disconnect(state._cartListener);
-        state._cartListener = QObject::connect(manager, &PosCartManager::changed, &state, [&state, source] {
-            if (source)
-                state._updateCustomerDisplay(source->activeCart());
-        });
-    }
 }
 
 QCoro::Task<> loadWindowsPrinterName(QPointer<SellProductsScreen> screen)
@@ -140,7 +131,8 @@ QCoro::Task<> printValidatedSale(QPointer<SellProductsScreen> screen)
     const QString saleId = sale.saleId.isEmpty() ? state._pendingSaleId.value_or(QString()) : sale.saleId;
     const bool doublePrint = state.doublePrintOn();
     QPointer<SellProductsScreenState> guard = &state;
-    auto onNotConfigured = [guard] {
+    // Arguments of class type are built as named locals (no temporary inside a co_await).
+    const std::function<void()> onNotConfigured = [guard] {
         if (guard)
             guard->setState([s = guard.data()] { s->_showPrinterSheet = true; });
     };
@@ -169,7 +161,8 @@ bool validated(const std::optional<SaleHistoryModel>& sale)
 
 QCoro::Task<> _printPendingSale(SellProductsScreen& screen)
 {
-    co_await printValidatedSale(&screen);
+    const QPointer<SellProductsScreen> guard = &screen;
+    co_await printValidatedSale(guard);
 }
 
 void install(SellProductsScreen& screen)
@@ -261,8 +254,9 @@ QCoro::Task<> _pollPendingPayment(SellProductsScreen& screen)
     if (state._pendingSaleId) {
         const QString id = *state._pendingSaleId;
         const QString before = SellProductsScreenState::_saleStatusSignature(state._pendingSale);
+        QCoro::Task<std::optional<SaleHistoryModel>> fetch = ApiRequests::getSaleById(id);
         std::optional<std::optional<SaleHistoryModel>> reply =
-            co_await withTimeLimit(ApiRequests::getSaleById(id), saleReplyTimeLimit, state.clock());
+            co_await withTimeLimit(std::move(fetch), saleReplyTimeLimit, state.clock());
         if (self) {
             std::optional<SaleHistoryModel> sale;
             if (reply)
