@@ -28,6 +28,45 @@ void BluetoothPrinterConnector::setStatus(BluetoothPrinterStatus status)
     emit statusChanged(status);
 }
 
+QCoro::Task<std::vector<BluetoothPrinterDevice>> BluetoothPrinterConnector::search(bool, std::chrono::milliseconds)
+{
+    co_return std::vector<BluetoothPrinterDevice>();
+}
+
+void BluetoothPrinterConnector::startDiscovery(std::chrono::milliseconds)
+{
+    if (m_scanning)
+        return;
+    m_devices.clear();
+    setScanning(true);
+    // Nothing to look for here: the discovery ends on the next turn of the event loop.
+    QMetaObject::invokeMethod(this, [this] { setScanning(false); }, Qt::QueuedConnection);
+}
+
+void BluetoothPrinterConnector::stopDiscovery()
+{
+    setScanning(false);
+}
+
+void BluetoothPrinterConnector::addDiscovered(const BluetoothPrinterDevice& device)
+{
+    for (const BluetoothPrinterDevice& known : m_devices)
+        if (!device.address.isEmpty() && known.address == device.address)
+            return;
+    m_devices.push_back(device);
+    emit deviceFound(device);
+}
+
+void BluetoothPrinterConnector::setScanning(bool scanning)
+{
+    if (scanning == m_scanning)
+        return;
+    m_scanning = scanning;
+    emit scanningChanged(scanning);
+    if (!scanning)
+        emit discoveryFinished();
+}
+
 std::shared_ptr<BluetoothPrinterConnector> createBluetoothPrinterConnector()
 {
     return std::make_shared<AbsentBluetoothPrinterConnector>();

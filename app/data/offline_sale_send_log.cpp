@@ -2,6 +2,7 @@
 
 #include "app/data/offline_sales_queue_repository.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFuture>
 
@@ -39,7 +40,13 @@ OfflineSaleSendLog::OfflineSaleSendLog(QString databasePath) : m_path(std::move(
 
 OfflineSaleSendLog::~OfflineSaleSendLog()
 {
-    // The connection goes on the worker's thread, after its last job.
+    // The connection goes on the worker's thread, after its last job. At the end of the process,
+    // once the application object is gone, that thread can no longer be waited for: the process's
+    // end then closes the file.
+    if (!QCoreApplication::instance()) {
+        (void)m_db.release();
+        return;
+    }
     m_worker.run([this] { m_db.reset(); }).waitForFinished();
 }
 

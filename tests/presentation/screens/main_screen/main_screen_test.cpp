@@ -175,12 +175,12 @@ TEST_F(MainScreenTest, ATabKeepsItsStateWhileAnotherIsShownAndTheSidebarCollapse
                              [](const RecordedRequest& r) { return r.address == kCurrentSessionAddress; });
     };
     root->registry().get<CashRegisterSessionProvider>();
-    ASSERT_TRUE(waitUntil([&] { return sessionLoads() == 1; })) << "the holder's own first load";
+    ASSERT_TRUE(waitUntil([&] { return sessionLoads() == 2; })) << "the holder's own first load and the selling screen's";
     QTest::mouseClick(screen->sidebar()->entries().at(2), Qt::LeftButton);
     EXPECT_EQ(screen->selectedIndex(), 2);
-    EXPECT_TRUE(waitUntil([&] { return sessionLoads() == 2; })) << "selecting reloads the cash-register session";
+    EXPECT_TRUE(waitUntil([&] { return sessionLoads() == 3; })) << "selecting reloads the cash-register session";
     QTest::mouseClick(screen->sidebar()->entries().at(2), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return sessionLoads() == 3; })) << "also when the entry was already selected";
+    EXPECT_TRUE(waitUntil([&] { return sessionLoads() == 4; })) << "also when the entry was already selected";
     EXPECT_EQ(screen->currentTab()->objectName(), QStringLiteral("posProductsScreen"));
     EXPECT_FALSE(first->isVisible());
     QTest::mouseClick(screen->sidebar()->accountTile(), Qt::LeftButton);

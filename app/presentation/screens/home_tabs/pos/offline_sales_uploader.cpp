@@ -105,10 +105,16 @@ OfflineSalesUploader::~OfflineSalesUploader() = default;
 
 OfflineSalesUploader& OfflineSalesUploader::shared(PosOfflineCashSaleCubit& queue, ConnectitivityCubit& connectivity)
 {
+    // One uploader per application queue, made at the first call and gone with the queue's
+    // holder (the root view), so that it never outlives the holders it works on.
     static TodaySalesCache todaySales;
-    static OfflineSalesUploader uploader(
-        Parts{&queue, &connectivity, &OfflineSaleSendLog::instance(), &todaySales, &Clock::system()});
-    return uploader;
+    const QString name = QStringLiteral("sharedOfflineSalesUploader");
+    if (auto* found = queue.findChild<OfflineSalesUploader*>(name, Qt::FindDirectChildrenOnly))
+        return *found;
+    auto* uploader = new OfflineSalesUploader(
+        Parts{&queue, &connectivity, &OfflineSaleSendLog::instance(), &todaySales, &Clock::system()}, &queue);
+    uploader->setObjectName(name);
+    return *uploader;
 }
 
 bool OfflineSalesUploader::isValidServerSaleId(const QString& id)
@@ -205,23 +211,32 @@ QCoro::Task<> OfflineSalesUploader::_uploadOfflineSales()
 
 QCoro::Task<bool> OfflineSalesUploader::runPasses()
 {
+    // The uploader goes with its queue's holder: after each wait, a run whose uploader is gone
+    // stops there.
+    QPointer<OfflineSalesUploader> self(this);
     co_await refreshConnectivity();
+    if (!self)
+        co_return false;
     try {
         co_await m_parts.queue->refreshFromStorage();
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "[SYNC] queue not read: " + QString::fromUtf8(error.what());
     }
+    if (!self)
+        co_return false;
     qCInfo(appLog).noquote() << QStringLiteral("[SYNC] pending=%1 online=%2")
                                     .arg(queueRows().size())
                                     .arg(online() ? QStringLiteral("true") : QStringLiteral("false"));
 
     const LocalStorage legacyKey(StorageKeys::offLineCashSales);
-    m_legacyRows = readLegacyOfflineSales(co_await legacyKey.getData()).value_or(std::vector<Json>());
+    const QVariant legacyData = co_await legacyKey.getData();
+    if (!self)
+        co_return false;
+    m_legacyRows = readLegacyOfflineSales(legacyData).value_or(std::vector<Json>());
     if (!m_legacyRows.empty())
         qCInfo(appLog).noquote() << QStringLiteral("[SYNC] legacyRows=%1").arg(m_legacyRows.size());
 
     m_retry = !online() && (!queueRows().empty() || !m_legacyRows.empty());
-    QPointer<OfflineSalesUploader> self(this);
     int handled = 1;
     while (handled > 0) {
         handled = 0;
@@ -496,8 +511,11 @@ QCoro::Task<bool> OfflineSalesUploader::isConfirmedOnBackend(QString reference, 
             co_await m_parts.clock->sleep(pause);
         if (!self)
             co_return false;
-        if (co_await foundOnce(reference, sale))
+        const bool found = co_await foundOnce(reference, sale);
+        if (found)
             co_return true;
+        if (!self)
+            co_return false;
     }
     co_return false;
 }

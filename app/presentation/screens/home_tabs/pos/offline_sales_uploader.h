@@ -71,8 +71,9 @@ public:
     explicit OfflineSalesUploader(Parts parts, QObject* parent = nullptr);
     ~OfflineSalesUploader() override;
 
-    // The uploader of the process, made at its first call on the application's queue and
-    // connectivity holders (the process's send log, the system clock). Every screen uses it.
+    // The uploader of the application's queue, made at its first call on the queue and
+    // connectivity holders (the process's send log, the system clock) and owned by the queue's
+    // holder. Every screen uses it.
     static OfflineSalesUploader& shared(PosOfflineCashSaleCubit& queue, ConnectitivityCubit& connectivity);
 
     // One run over the queue; completes when it ends, never fails, returns at once during a run.

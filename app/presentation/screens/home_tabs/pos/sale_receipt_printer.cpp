@@ -86,9 +86,10 @@ QCoro::Task<bool> SaleReceiptPrinter::_printReceiptOnMomoPayment(QString saleId,
         co_return false;
     m_momoSales.insert(saleId);
     ReceiptPrintService& service = m_service;
-    co_return co_await printIfAllowed(
-        std::move(sale), std::move(args), saleRecordedMessage(),
-        [&service, doublePrint, onNotConfigured](QPointer<QWidget> context, ReceiptTicketData data) {
-            return service.printReceipt(context, std::move(data), doublePrint, onNotConfigured);
-        });
+    // Named locals: a temporary of class type inside a co_await is destroyed twice by g++ 12.
+    const QString blocked = saleRecordedMessage();
+    const Print print = [&service, doublePrint, onNotConfigured](QPointer<QWidget> context, ReceiptTicketData data) {
+        return service.printReceipt(context, std::move(data), doublePrint, onNotConfigured);
+    };
+    co_return co_await printIfAllowed(std::move(sale), std::move(args), blocked, print);
 }

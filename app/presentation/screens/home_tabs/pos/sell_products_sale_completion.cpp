@@ -367,6 +367,11 @@ QCoro::Task<> SellProductsScreenState::printSaleReceipt(ReceiptTicketData data, 
             emit saleReceiptFinished(false);
             co_return;
         }
+        if (_offerPrinterSetupIfNeeded) {
+            co_await _offerPrinterSetupIfNeeded();
+            if (!self)
+                co_return;
+        }
         ReceiptPrintService& service = receiptService();
         auto onNotConfigured = [self] {
             if (!self)

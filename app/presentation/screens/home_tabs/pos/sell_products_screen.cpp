@@ -15,7 +15,10 @@
 #include "app/presentation/screens/home_tabs/pos/sell_editing_hooks.h"
 #include "app/presentation/screens/home_tabs/pos/sell_payment_flow.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
+#include "app/presentation/screens/home_tabs/pos/sell_printer_sheet.h"
+#include "app/presentation/screens/home_tabs/pos/sell_printer_startup.h"
 #include "app/presentation/screens/home_tabs/pos/sell_register_session.h"
+#include "app/presentation/screens/home_tabs/pos/sell_screen_startup.h"
 #include "app/presentation/screens/home_tabs/pos/sell_scanning.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/presentation/state/pos_cart_manager.h"
@@ -93,24 +96,19 @@ SellProductsScreen::SellProductsScreen(Clock& clock, PosCartManager* cartManager
     if (m_cartManager)
         m_state->_cartListener = connect(m_cartManager, &PosCartManager::changed, this, &SellProductsScreen::redraw);
     installCartAndRegisterHooks(*this);
-    startLoading();
+    SellScreenStartup::install(*this);
     redraw();
     installPaymentHooks(*this);
     installContainerHooks(*this);
     SellScanning::installCatalogueInputs(*this);
     installMultiPayment(*m_state);
+    SellPrinterStartup::install(*this);
+    SellPrinterSheet::install(*this);
 }
 
-SellProductsScreen::~SellProductsScreen() = default;
-
-void SellProductsScreen::startLoading()
+SellProductsScreen::~SellProductsScreen()
 {
-    // The catalogue, shown from its offline copy first.
-    unawaited(m_state->_getAllCategories());
-    unawaited(m_state->_getAllProducts());
-    unawaited(m_state->_getAllPackages());
-    unawaited(m_state->_getAllServicePackages());
-    unawaited(m_state->_getTaxes());
+    SellScreenStartup::dispose(*this);
 }
 
 int SellProductsScreen::layoutWidth() const

@@ -3,6 +3,7 @@
 #include "app/presentation/screens/home_tabs/pos/catalogue_search.h"
 #include "app/presentation/screens/home_tabs/pos/sell_screen_hooks.h"
 
+#include "app/presentation/navigation/tab_back_guard.h"
 #include "app/presentation/state/pos_cart_manager.h"
 
 #include <QPointer>
@@ -26,7 +27,7 @@ class SellProductsScreenState;
 // session, else the catalogue beside the cart (window ≥ 1200 wide: cart column on the right, a
 // third of the width) or above it (narrower: the cart only while it has lines). It owns the
 // screen state and is drawn again on every change of the state and of the cart manager.
-class SellProductsScreen : public QWidget {
+class SellProductsScreen : public QWidget, public TabBackGuard {
     Q_OBJECT
 public:
     static constexpr int kWideWidth = 1200;
@@ -55,6 +56,10 @@ public:
     // The refresh button: asks first when the cart has lines.
     void _askRefresh();
     void onCustomerChosen(const CustomerModel& customer);
+    // Back requests while the printer sheet is shown: the sheet hides (the last sale forgotten),
+    // unless the sale-status overlay is shown too, when the screen stays as it is.
+    bool answersBack() const override;
+    void onBackRequested() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -65,7 +70,6 @@ private:
     void build();
     QWidget* buildTitleBar();
     QWidget* buildSecondRow();
-    void startLoading();
     void redraw();
     void relayout();
     void retranslate();

@@ -55,7 +55,7 @@ rec::Number timesQuantity(double contentQuantity, const rec::Number& lineQuantit
 
 SellProductsScreenState::SellProductsScreenState(QWidget* owner, Clock& clock)
     : QObject(owner)
-    , _bluetoothAccess(platform::createBluetoothPrinterConnector())
+    , _bluetoothAccess(platform::sharedBluetoothPrinterConnector())
     , _landiPrintService(LandiPrintService::instance())
     , _customerDisplay(CustomerDisplayService::instance())
     , m_owner(owner)

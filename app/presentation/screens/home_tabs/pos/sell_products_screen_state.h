@@ -262,6 +262,16 @@ public:
                                std::optional<DirectPaymentModel> payment = std::nullopt, QString paymentRef = QString(),
                                std::optional<double> remaining = std::nullopt);
 
+    // ---- printer start-up, poll and the printer sheet ----------------------------------------
+    // Offers the printer set-up wizard when no printer is configured; the background receipt of
+    // a sale waits for it before it looks for a printer. Empty: nothing is offered.
+    std::function<QCoro::Task<>()> _offerPrinterSetupIfNeeded;
+    // One upload run of the queued offline sales (the shared uploader); nothing without a queue.
+    QCoro::Task<> _uploadOfflineSales();
+    // The receipt service and double-printing setting that this screen's sales print with.
+    ReceiptPrintService& saleReceipts() const { return receiptService(); }
+    bool doublePrintOn() const;
+
 signals:
     // Redraw the screen from the state (at most once per event-loop turn).
     void redraw();

@@ -173,8 +173,11 @@ TEST_F(SellProductsScreenTest, ADiscountedProductShowsBothPricesAndSellsWithTaxe
     sell->click();
     EXPECT_EQ(paid, 3140.0);
     EXPECT_EQ(screen->state()._totalAmount, 3140.0);
+    // The cart's own frames may still be on their way: what arrives is gathered.
+    QByteArray displayed;
     EXPECT_TRUE(waitUntil([&] {
-        return reader.takeEverythingSent().contains(CustomerDisplayService::frame(QStringLiteral("TOTAL"), QStringLiteral("3 140 FCFA")));
+        displayed += reader.takeEverythingSent();
+        return displayed.contains(CustomerDisplayService::frame(QStringLiteral("TOTAL"), QStringLiteral("3 140 FCFA")));
     }));
     EXPECT_EQ(CustomerDisplayService::frame(QStringLiteral("TOTAL"), QStringLiteral("3 140 FCFA")),
               QByteArray("\x0C") + "       TOTAL        \r" + "     3 140 FCFA     \r");

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QListView;
+class QPushButton;
+class QStandardItemModel;
+class QToolButton;
+class SellProductsScreen;
+
+// The two panels that can cover the selling screen after a sale: the printer sheet (Bluetooth
+// devices, the Windows printer, connect, print, scan, close) while _showPrinterSheet is set, and
+// the sale-status overlay of a payment still awaited (_awaitingPayment with _pendingSaleId).
+namespace SellPrinterSheet {
+
+// Adds both panels over the screen; they follow the state on every redraw.
+void install(SellProductsScreen& screen);
+
+// The remaining amount the sheet prints: the pending sale's remainder; else the pending request's
+// amount less the amount handed over (unreadable: nothing handed over is taken as the whole
+// amount, so 0); else 0; always 0 for a gift sale.
+double remainingAmount(const SellProductsScreen& screen);
+
+// The sheet's actions.
+QCoro::Task<> _chooseWindowsPrinter(SellProductsScreen& screen);
+QCoro::Task<> _printLastTransaction(SellProductsScreen& screen);
+QCoro::Task<> _toggleConnection(SellProductsScreen& screen);
+void _toggleScan(SellProductsScreen& screen);
+void _closeSheet(SellProductsScreen& screen);
+// The overlay's button for its status.
+QCoro::Task<> _overlayAction(SellProductsScreen& screen);
+
+// "Vente validée" and the others, for the sheet's status of _lastTransaction (sheet) or the
+// pending sale's last payment (overlay: nothing for an unknown status).
+QString sheetStatusText(const QString& status);
+QString overlayStatusText(const QString& status);
+
+} // namespace SellPrinterSheet

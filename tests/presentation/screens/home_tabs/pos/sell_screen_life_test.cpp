@@ -1,0 +1,582 @@
+// The selling screen's life in the main screen, against the local test backend: its start-up
+// (automatic register, session, customer display), the 30 s pending-payment poll on a manual
+// clock, the printer sheet and the sale-status overlay, the printer set-up wizard (a private
+// cupsd's raw queues, a scripted Bluetooth connector), back requests and its release.
+#include "app/presentation/screens/home_tabs/pos/printer_setup_wizard.h"
+#include "app/presentation/screens/home_tabs/pos/sell_barcode_input.h"
+#include "app/presentation/screens/home_tabs/pos/sell_printer_sheet.h"
+#include "app/presentation/screens/home_tabs/pos/sell_printer_startup.h"
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
+#include "app/presentation/screens/home_tabs/pos/sell_screen_startup.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/state/pos_cart_manager.h"
+#include "app/services/display/customer_display_service.h"
+#include "app/services/printing/bluetooth_printer_service.h"
+#include "app/services/printing/windows_raw_printer_service.h"
+#include "app/utils/automatic_cash_register_provider.h"
+#include "app/utils/double_print_provider.h"
+#include "app/utils/globals.h"
+#include "app/utils/unawaited.h"
+
+#include "support/cart_lines.h"
+#include "support/fixtures.h"
+#include "support/private_cups_server.h"
+#include "support/screenshots.h"
+#include "support/sell_screen_fixture.h"
+#include "support/socat_pty_pair.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using rec::Json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kCurrentSession = kApi + QStringLiteral("CashRegisterSession/GetCurrentSession");
+const QString kAutomatic = kApi + QStringLiteral("Beneficiarys/GetIsAutomaticCashRegister");
+const QString kSale = kApi + QStringLiteral("TransactionsDays/GetSaleTransaction/S-1");
+const QString kCreate = kApi + QStringLiteral("BeneficiaireTransaction/CreateTransaction");
+const QString kDoublePrint = kApi + QStringLiteral("Beneficiarys/GetAllowedDoublePrintValue");
+
+Json product(const char* id)
+{
+    Json map = rec::parse(readFixture(QStringLiteral("pos/product.json")));
+    map["productid"] = id;
+    map["name"] = std::string("Article ") + id;
+    map["minimumPrice"] = 0;
+    map["HasVariants"] = false;
+    map["ContainerProductId"] = nullptr;
+    map["imageUrl"] = nullptr;
+    map["file"] = nullptr;
+    return map;
+}
+
+// The backend's copy of sale S-1: its last payment's status (none: no payment), fully paid or not.
+QByteArray saleReply(std::optional<const char*> status, bool fullyPaid, double remaining = 0)
+{
+    Json sale = Json::object();
+    sale["saleId"] = "S-1";
+    sale["reference"] = "V-0001";
+    sale["date"] = rec::toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+    sale["totalAmount"] = 5000.0;
+    sale["remainingAmount"] = remaining;
+    sale["isFullyPaid"] = fullyPaid;
+    Json payments = Json::array();
+    if (status)
+        payments.push_back(Json{{"transactionstatus", *status}, {"amount", 5000}});
+    sale["beneficiaryTransactions"] = payments;
+    Json lines = Json::array();
+    lines.push_back(Json{{"productId", "P-1"}, {"productName", "Article P-1"}, {"quantity", 1}, {"sellingprice", 5000}});
+    sale["salesProducts"] = lines;
+    return rec::dumpUtf8(sale);
+}
+
+QByteArray createAnswer()
+{
+    Json answer = Json::object();
+    answer["message"] = "Vente effectuee";
+    answer["status"] = "01";
+    answer["isSuccess"] = true;
+    answer["transactionDate"] = rec::toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+    answer["reference"] = "SRV-REF";
+    answer["resteTransaction"] = 0;
+    answer["salesId"] = "S-9";
+    return rec::dumpUtf8(answer);
+}
+
+// The next job the queue's device receives, read while the event loop runs.
+QByteArray nextJob(QTcpServer& device)
+{
+    if (!waitUntil([&] { return device.hasPendingConnections(); }))
+        return QByteArray("<the queue never connected>");
+    std::unique_ptr<QTcpSocket> connection(device.nextPendingConnection());
+    QByteArray received;
+    waitUntil([&] {
+        received += connection->readAll();
+        return connection->state() != QAbstractSocket::ConnectedState;
+    });
+    return received + connection->readAll();
+}
+
+// A Bluetooth connector whose searches and background discovery give what the test scripts.
+class ScriptedBluetooth final : public platform::BluetoothPrinterConnector {
+public:
+    std::vector<platform::BluetoothPrinterDevice> classic;
+    std::vector<platform::BluetoothPrinterDevice> ble;
+    int searches = 0;
+    int discoveries = 0;
+
+    QCoro::Task<bool> connect(platform::BluetoothPrinterDevice, bool) override { co_return false; }
+    QCoro::Task<bool> send(QByteArray) override { co_return false; }
+    QCoro::Task<bool> disconnect() override { co_return false; }
+    QCoro::Task<std::vector<platform::BluetoothPrinterDevice>> search(bool lowEnergy, std::chrono::milliseconds) override
+    {
+        ++searches;
+        co_return lowEnergy ? ble : classic;
+    }
+    // Runs until stopped (the wizard's 12 s limit stops it).
+    void startDiscovery(std::chrono::milliseconds) override
+    {
+        ++discoveries;
+        setScanning(true);
+    }
+    void stopDiscovery() override { setScanning(false); }
+    void find(const platform::BluetoothPrinterDevice& device) { addDiscovered(device); }
+};
+
+} // namespace
+
+class SellScreenLifeTest : public SellScreenFixture {
+protected:
+    void SetUp() override
+    {
+        SellScreenFixture::SetUp();
+        currentAuth->deviceId = QStringLiteral("DEV-7");
+        currentAuth->tpeRole = QStringLiteral("Vendeur");
+        currentAuth->beneficiaryId = QStringLiteral("BEN-1");
+        Json products = Json::array();
+        products.push_back(product("P-1"));
+        backend->on("GET", kApi + "Products/GetAllProducts").reply(200, rec::dumpUtf8(products));
+        backend->on("GET", kApi + "Category/GetAllCategory").reply(200, "[]");
+        backend->on("GET", kApi + "Packages/GetAllPackages").reply(200, "[]");
+        backend->on("GET", kApi + "ServicePackages/GetAllServicePackages").reply(200, "[]");
+        backend->on("GET", kApi + "BeneficiarysTaxes/GetBeneficiarysTaxes").reply(200, "[]");
+        backend->on("GET", kCurrentSession).reply(404, "");
+        backend->on("GET", kDoublePrint).reply(200, "false");
+        m_savedLimit = saleReplyTimeLimit;
+        platform::setSharedBluetoothPrinterConnector(bluetooth);
+    }
+    void TearDown() override
+    {
+        saleReplyTimeLimit = m_savedLimit;
+        SellScreenFixture::TearDown();
+        platform::setSharedBluetoothPrinterConnector(nullptr);
+    }
+
+    SellProductsScreen* open()
+    {
+        screen = openSellScreen([](SellProductsScreen& shown) {
+            return posProducts.size() == 1 && appliedTaxes && !shown.state()._isLoading && !shown.state()._isSessionLoading;
+        });
+        settle();
+        return screen;
+    }
+    SellProductsScreenState& state() { return screen->state(); }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    template <typename T = QAbstractButton>
+    T* find(const char* name)
+    {
+        return root->navigator().findChild<T*>(QString::fromLatin1(name));
+    }
+    bool shown(const char* name)
+    {
+        QWidget* widget = find<QWidget>(name);
+        return widget && widget->isVisible();
+    }
+    void click(const char* name)
+    {
+        QAbstractButton* button = find(name);
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        button->click();
+        settle();
+    }
+    bool snackShows(const QString& text)
+    {
+        return waitUntil([&] {
+            for (SnackBarMessage* message : root->navigator().findChildren<SnackBarMessage*>())
+                if (message->text() == text)
+                    return true;
+            return false;
+        });
+    }
+    int requestsTo(const QString& address) const
+    {
+        return int(std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [&](const RecordedRequest& r) { return r.address == address; }));
+    }
+    void tick()
+    {
+        clock.advance(SellScreenStartup::pollPeriod);
+        settle();
+    }
+    // Sale S-1 awaiting its mobile-money payment, as the sale step leaves it.
+    void awaitSale(PosSaleType type = PosSaleType::normal)
+    {
+        state().setState([&] {
+            state()._pendingSaleId = QStringLiteral("S-1");
+            state()._awaitingPayment = true;
+            state()._saleType = type;
+        });
+        settle();
+    }
+    TransactionResponseModel lastSale(const char* status = "01")
+    {
+        TransactionResponseModel answer;
+        answer.isSuccess = true;
+        answer.status = QString::fromLatin1(status);
+        answer.salesId = QStringLiteral("S-9");
+        answer.reference = QStringLiteral("SRV-REF");
+        answer.transactionDate = QDateTime::currentDateTime().toString(Qt::ISODate);
+        return answer;
+    }
+    CreateTransactionModel request(double amount)
+    {
+        CreateTransactionModel sent;
+        sent.transactionTypeCode = QStringLiteral("03");
+        sent.amount = amount;
+        sent.salesProducts = {cartLine("P-1", 1, amount)};
+        return sent;
+    }
+    PrinterSetupWizardSheet* wizard() { return find<PrinterSetupWizardSheet>("printerSetupWizard"); }
+    // A multi-payment cash sale of one line at 5000 (sent to the backend, its receipt printed).
+    void sell()
+    {
+        backend->on("POST", kCreate).reply(200, createAnswer());
+        screen->cartPanel();
+        RootRegistry::of(main)->get<PosCartManager>().activeCart().addProduct(cartLine("P-1", 1, 5000));
+        state()._saleType = PosSaleType::multiPayment;
+        state()._amountGivenController = QStringLiteral("5000");
+        unawaited(state()._makeSale(QStringLiteral("03")));
+        settle();
+    }
+
+    std::shared_ptr<ScriptedBluetooth> bluetooth = std::make_shared<ScriptedBluetooth>();
+    SellProductsScreen* screen = nullptr;
+    std::chrono::milliseconds m_savedLimit{};
+};
+
+TEST_F(SellScreenLifeTest, StartUpAsksTheRegisterModeAndLoadsTheSessionOnlyWhenNeeded)
+{
+    struct Case {
+        const char* name;
+        bool record;
+        std::optional<bool> recorded;
+        std::optional<const char*> answer; // the backend's flag, none: no route
+        bool automaticAsked;
+        int sessionRequests;
+        bool provider;
+    };
+    const std::vector<Case> cases = {
+        {"no session record", false, std::nullopt, std::nullopt, false, 1, false},
+        {"automatic, answered true", true, true, "true", true, 0, true},
+        {"automatic, answered false", true, true, "false", true, 1, false},
+        {"not automatic, no answer", true, false, std::nullopt, true, 1, false},
+    };
+    const std::optional<ResultModel> signedIn = currentAuth;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root.reset();
+        currentAuth = signedIn;
+        if (c.record)
+            currentAuth->isAutomaticCashRegister = c.recorded;
+        backend->on("GET", kAutomatic + "/BEN-1").reply(c.answer ? 200 : 404, c.answer.value_or(""));
+        const int sessionsBefore = requestsTo(kCurrentSession);
+        const size_t before = backend->requests().size();
+        if (!c.record) {
+            // No record: the screen is made outside the signed-in shell.
+            currentAuth.reset();
+            root = makeAppRoot(network);
+            auto* page = new SellProductsScreen(clock);
+            root->navigator().pushAndRemoveAll(page);
+            screen = page;
+        } else {
+            open();
+        }
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(kCurrentSession) - sessionsBefore == c.sessionRequests; }));
+        settle();
+        bool asked = false;
+        for (size_t i = before; i < backend->requests().size(); ++i)
+            asked = asked || backend->requests()[i].address.startsWith(kAutomatic);
+        if (c.automaticAsked)
+            ASSERT_TRUE(waitUntil([&] {
+                for (size_t i = before; i < backend->requests().size(); ++i)
+                    if (backend->requests()[i].address.startsWith(kAutomatic))
+                        return true;
+                return false;
+            }));
+        else
+            EXPECT_FALSE(asked);
+        waitUntil([] { return false; }, 300);
+        EXPECT_EQ(requestsTo(kCurrentSession) - sessionsBefore, c.sessionRequests);
+        EXPECT_EQ(root->registry().get<AutomaticCashRegisterProvider>().isAutomaticCashRegister(), c.provider);
+        EXPECT_TRUE(state()._headerShown);
+        if (c.answer) {
+            // The session record and its stored copy take the answer; the copy stays protected.
+            EXPECT_EQ(currentAuth->isAutomaticCashRegister, std::optional<bool>(c.provider));
+            LocalStorage::waitForPendingWrites();
+            const QString stored = QCoro::waitFor(LocalStorage(StorageKeys::authData).getData()).toString();
+            EXPECT_EQ(ResultModel::fromJson(stored).isAutomaticCashRegister, std::optional<bool>(c.provider));
+            QFile file(storeFile());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_FALSE(file.readAll().contains("isAutomaticCashRegister")) << "authData is kept protected";
+        }
+    }
+    currentAuth = signedIn;
+}
+
+TEST_F(SellScreenLifeTest, TheCustomerDisplayWelcomesAtStartAndSixSecondsLater)
+{
+    SocatPtyPair pair;
+    ASSERT_TRUE(pair.isReady()) << pair.error().toStdString();
+    QCoro::waitFor(CustomerDisplayService::instance().setPort(pair.sendEnd()));
+    PtyReader reader(pair);
+    ASSERT_TRUE(reader.isOpen());
+    open();
+    QByteArray sent;
+    ASSERT_TRUE(waitUntil([&] {
+        sent += reader.takeEverythingSent();
+        return sent.count("Bienvenue !") >= 1;
+    }));
+    clock.advance(SellScreenStartup::secondWelcomeDelay);
+    ASSERT_TRUE(waitUntil([&] {
+        sent += reader.takeEverythingSent();
+        return sent.count("Bienvenue !") >= 2;
+    }));
+}
+
+TEST_F(SellScreenLifeTest, TheOverlayButtonFollowsThePaymentStatus)
+{
+    open();
+    std::vector<std::pair<double, QString>> continued;
+    state()._multiPaymentMethod = [&](double remaining, QString id) { continued.emplace_back(remaining, id); };
+
+    // "04" on an unpaid multi-payment sale continues it; the overlay stays.
+    awaitSale(PosSaleType::multiPayment);
+    state().setState([&] { state()._pendingSale = SaleHistoryModel::fromJson(QString::fromUtf8(saleReply("04", false, 3000))); });
+    settle();
+    EXPECT_EQ(find<QLabel>("saleStatusText")->text(), "Etat de la vente: Echec de la transaction");
+    EXPECT_EQ(find("saleStatusButton")->text(), "Continuer");
+    click("saleStatusButton");
+    EXPECT_EQ(continued, (std::vector<std::pair<double, QString>>{{3000, "S-1"}}));
+    EXPECT_TRUE(shown("saleStatusOverlay"));
+    saveScreenshots(*root, QStringLiteral("sell_sale_status_failed"));
+
+    // Otherwise "Fermer" clears the pending sale.
+    state().setState([&] { state()._saleType = PosSaleType::normal; });
+    settle();
+    EXPECT_EQ(find("saleStatusButton")->text(), "Fermer");
+    click("saleStatusButton");
+    settle();
+    EXPECT_FALSE(state()._awaitingPayment);
+    EXPECT_FALSE(state()._pendingSaleId);
+    EXPECT_FALSE(state()._pendingSale);
+    EXPECT_FALSE(shown("saleStatusOverlay"));
+
+    // "03" asks first; a multi-payment sale cannot be finished from here.
+    awaitSale();
+    state().setState([&] { state()._pendingSale = SaleHistoryModel::fromJson(QString::fromUtf8(saleReply("03", false, 5000))); });
+    settle();
+    EXPECT_EQ(find("saleStatusButton")->text(), "Terminer la vente");
+    click("saleStatusButton");
+    EXPECT_TRUE(waitUntil([&] {
+        for (QLabel* label : root->navigator().findChildren<QLabel*>())
+            if (label->isVisible()
+                && label->text() == "Le paiement n'a pas encore abouti, si vous continuez le ticket sera imprimé. Continuer ?")
+                return true;
+        return false;
+    }));
+    saveScreenshots(*root, QStringLiteral("sell_sale_status_pending_question"));
+    root->navigator().maybePop();
+    settle();
+    EXPECT_TRUE(state()._pendingSale.has_value()) << "nothing printed without OK";
+    state().setState([&] { state()._saleType = PosSaleType::multiPayment; });
+    settle();
+    EXPECT_EQ(find("saleStatusButton")->text(), "Continuer");
+    EXPECT_FALSE(find("saleStatusButton")->isEnabled());
+}
+
+TEST_F(SellScreenLifeTest, ThePrinterSheetChoosesAPrinterAndPrintsTheLastSale)
+{
+    TicketAndOfficeQueues queues;
+    queues.start(QStringLiteral("POS-58"), QStringLiteral("office-laserjet"));
+    if (queues.isCupsMissing())
+        GTEST_SKIP() << "cupsd is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(queues.isReady()) << queues.error().toStdString();
+    backend->on("GET", kDoublePrint).reply(200, "true");
+    open();
+    QCoro::waitFor(RootRegistry::of(main)->get<DoublePrintProvider>().loadDoubleImpression());
+    state().setState([&] {
+        state()._lastTransaction = lastSale("03");
+        state()._pendingTransaction = request(10000);
+        state()._amountGivenController = QStringLiteral("4000");
+        state()._showPrinterSheet = true;
+    });
+    settle();
+    ASSERT_TRUE(shown("printerSheet"));
+    EXPECT_EQ(find<QLabel>("printerSheetState")->text(), "Etat de la vente: En attente de validation");
+    EXPECT_EQ(find("printerSheetWindowsPrinter")->text(), "Choisir");
+    EXPECT_FALSE(shown("printerSheetPrint")) << "no printer yet";
+    EXPECT_FALSE(shown("printerSheetConnect")) << "no Bluetooth device chosen";
+    saveScreenshots(*root, QStringLiteral("sell_printer_sheet"));
+
+    // The Windows printer: the one rule of the system gives its mode.
+    click("printerSheetWindowsPrinter");
+    ASSERT_TRUE(waitUntil([&] { return shown("windowsPrinterChoiceList"); }));
+    auto* list = find<QListView>("windowsPrinterChoiceList");
+    int row = -1;
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        if (list->model()->index(i, 0).data().toString() == "POS-58")
+            row = i;
+    ASSERT_GE(row, 0);
+    emit list->clicked(list->model()->index(row, 0));
+    EXPECT_TRUE(snackShows("Imprimante: POS-58 (Mode: Ticket)"));
+    EXPECT_EQ(QCoro::waitFor(WindowsRawPrinterService::getPrinterMode()), "ticket");
+    EXPECT_FALSE(QCoro::waitFor(WindowsRawPrinterService::isPrinterModeChosen()));
+    ASSERT_TRUE(waitUntil([&] { return shown("printerSheetPrint"); })) << "Print shows without Bluetooth";
+    EXPECT_EQ(find("printerSheetWindowsPrinter")->text(), "POS-58");
+
+    // The remaining amounts the sheet prints.
+    EXPECT_EQ(SellPrinterSheet::remainingAmount(*screen), 6000);
+    state()._amountGivenController = QStringLiteral("quatre mille");
+    EXPECT_EQ(SellPrinterSheet::remainingAmount(*screen), 0);
+    state()._saleType = PosSaleType::gift;
+    state()._amountGivenController = QStringLiteral("4000");
+    EXPECT_EQ(SellPrinterSheet::remainingAmount(*screen), 0);
+    state()._saleType = PosSaleType::normal;
+
+    // Closing keeps the last sale; showing the sheet again brings Print back.
+    click("printerSheetClose");
+    EXPECT_FALSE(shown("printerSheet"));
+    EXPECT_TRUE(state()._lastTransaction.has_value());
+    EXPECT_FALSE(state()._pendingTransaction.has_value());
+    state().setState([&] {
+        state()._pendingTransaction = request(10000);
+        state()._showPrinterSheet = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return shown("printerSheetPrint"); }));
+
+    // Print: the receipt with 6000 still due, then its copy 2 s later.
+    click("printerSheetPrint");
+    const QByteArray receipt = nextJob(queues.ticketDevice());
+    EXPECT_TRUE(receipt.contains("6 000")) << receipt.toStdString();
+    EXPECT_FALSE(queues.ticketDevice().hasPendingConnections());
+    clock.advance(2s);
+    const QByteArray copy = nextJob(queues.ticketDevice());
+    EXPECT_TRUE(copy.contains("6 000")) << copy.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !state()._showPrinterSheet; }));
+    EXPECT_FALSE(state()._pendingTransaction);
+    EXPECT_FALSE(state()._pendingSaleId);
+}
+
+TEST_F(SellScreenLifeTest, BackHidesTheSheetUnlessTheOverlayIsShownToo)
+{
+    open();
+    state().setState([&] {
+        state()._lastTransaction = lastSale();
+        state()._showPrinterSheet = true;
+    });
+    awaitSale();
+    EXPECT_TRUE(screen->answersBack());
+    main->onBackRequested();
+    settle();
+    EXPECT_TRUE(shown("printerSheet"));
+    EXPECT_TRUE(state()._lastTransaction.has_value());
+
+    state().setState([&] { state()._awaitingPayment = false; });
+    main->onBackRequested();
+    settle();
+    EXPECT_FALSE(shown("printerSheet"));
+    EXPECT_FALSE(state()._lastTransaction.has_value());
+    EXPECT_FALSE(screen->answersBack());
+}
+
+TEST_F(SellScreenLifeTest, TheWizardSearchesBluetoothPrintersAndStoresTheChosenOne)
+{
+    open();
+    auto* sheet = new PrinterSetupWizardSheet(bluetooth, clock);
+    unawaited(root->navigator().showModal(sheet, RouteKind::bottomSheet));
+    settle();
+
+    // Found by both searches: listed once, without " (BLE)"; found by BLE only: with it.
+    bluetooth->classic = {{"TM-P20", "AA:01"}};
+    bluetooth->ble = {{"TM-P20 LE", "AA:01"}, {"", "BB:02"}};
+    QPointer<PrinterSetupWizardSheet> guard = sheet;
+    unawaited(sheet->_startBtScan());
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isSearching(); }));
+    const auto found = sheet->foundDevices();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].name, "TM-P20");
+    EXPECT_FALSE(found[0].bleOnly);
+    EXPECT_TRUE(found[1].bleOnly);
+    EXPECT_EQ(bluetooth->discoveries, 0) << "something found: no fallback";
+    auto* list = find<QListView>("printerWizardDevices");
+    EXPECT_TRUE(list->model()->index(1, 0).data().toString().contains("BB:02 (BLE)"));
+
+    // Nothing found: the background discovery runs 12 s; what it finds is listed.
+    bluetooth->classic.clear();
+    bluetooth->ble.clear();
+    unawaited(sheet->_startBtScan());
+    ASSERT_TRUE(waitUntil([&] { return bluetooth->discoveries == 1; }));
+    EXPECT_TRUE(sheet->isSearching());
+    bluetooth->find({"Printer-X", "CC:03"});
+    clock.advance(11s);
+    settle();
+    EXPECT_TRUE(sheet->isSearching());
+    EXPECT_FALSE(find("printerWizardSearch")->isEnabled());
+    clock.advance(1s);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isSearching(); }));
+    EXPECT_FALSE(bluetooth->isScanning());
+    ASSERT_EQ(sheet->foundDevices().size(), 1u);
+    EXPECT_TRUE(sheet->foundDevices()[0].bleOnly);
+
+    // A blank address is refused; a COM port is stored as the Bluetooth-over-serial printer.
+    unawaited(sheet->_selectBtDevice({"Sans adresse", "  "}));
+    EXPECT_TRUE(snackShows("Adresse imprimante invalide"));
+    EXPECT_FALSE(QCoro::waitFor(BluetoothPrinterService::getPreferredPrinterAddress()));
+    unawaited(sheet->_selectBtDevice({"", " COM5 "}));
+    ASSERT_TRUE(waitUntil([&] { return !guard; }));
+    EXPECT_EQ(QCoro::waitFor(BluetoothPrinterService::getPreferredPrinterAddress()), QStringLiteral("COM5"));
+    EXPECT_EQ(QCoro::waitFor(BluetoothPrinterService::getPreferredPrinterName()), QStringLiteral("Imprimante Bluetooth"));
+    EXPECT_EQ(QCoro::waitFor(LocalStorage(StorageKeys::printerLastConfigType).getData()).toString(), "windows_bt_com");
+
+    // After the wizard the stored printer is selected, not connected.
+    QCoro::waitFor(SellPrinterStartup::_connectToConfiguredPrinter(*screen));
+    settle();
+    EXPECT_EQ(state()._selectedBluetoothDevice, (platform::BluetoothPrinterDevice{"Imprimante Bluetooth", "COM5"}));
+    EXPECT_FALSE(state()._isBluetoothConnected);
+}
+
+TEST_F(SellScreenLifeTest, ReleasingTheScreenStopsItsTimersKeyFilterAndLateAnswers)
+{
+    // Released before its first frame: before Bluetooth is followed.
+    {
+        root = makeAppRoot(network);
+        auto* early = new SellProductsScreen(clock);
+        delete early;
+        settle();
+    }
+
+    backend->on("GET", kAutomatic + "/BEN-1").reply(200, "false").after(400ms);
+    open();
+    QPointer<SellProductsScreen> guard = screen;
+    ASSERT_FALSE(screen->findChildren<SellBarcodeInput*>().isEmpty());
+    const std::optional<bool> flag = currentAuth->isAutomaticCashRegister;
+    const int sessions = requestsTo(kCurrentSession);
+    awaitSale();
+    root.reset();
+    EXPECT_FALSE(guard);
+    tick();
+    waitUntil([] { return false; }, 700);
+    EXPECT_EQ(requestsTo(kSale), 0) << "no poll after release";
+    EXPECT_EQ(currentAuth->isAutomaticCashRegister, flag) << "a late answer changes nothing";
+    EXPECT_EQ(requestsTo(kCurrentSession), sessions);
+}
