@@ -21,6 +21,15 @@ RecordedRequest lastRequestOf(const TestBackend& backend, const QByteArray& meth
     return found;
 }
 
+RecordedRequest lastRequestTo(const TestBackend& backend, const QByteArray& method, const QString& address)
+{
+    RecordedRequest found;
+    for (const RecordedRequest& request : backend.requests())
+        if (request.method == method && request.address == address)
+            found = request;
+    return found;
+}
+
 QString shownMessage(Navigator& navigator)
 {
     auto* bar = qobject_cast<SnackBarMessage*>(navigator.messages().current());

@@ -11,5 +11,8 @@ class Navigator;
 int requestCount(const TestBackend& backend, const QByteArray& method, const QString& address);
 // The last request of method the backend received; an empty one when there was none.
 RecordedRequest lastRequestOf(const TestBackend& backend, const QByteArray& method);
+// The last request of method to address (other screens' background requests left aside); an empty
+// one when there was none.
+RecordedRequest lastRequestTo(const TestBackend& backend, const QByteArray& method, const QString& address);
 // The text of the short message on display over navigator's pages; empty when there is none.
 QString shownMessage(Navigator& navigator);

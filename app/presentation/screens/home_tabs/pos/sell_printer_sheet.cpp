@@ -108,8 +108,8 @@ public:
     {
         m_sheet = new QFrame(this);
         m_sheet->setObjectName(QStringLiteral("printerSheet"));
-        m_sheet->setAutoFillBackground(true);
-        m_sheet->setStyleSheet(QStringLiteral("#printerSheet { border-top-left-radius: 18px; border-top-right-radius: 18px; }"));
+        m_sheet->setStyleSheet(QStringLiteral("#printerSheet { background: palette(window); border-top-left-radius: 18px;"
+                                              " border-top-right-radius: 18px; }"));
         auto* column = new QVBoxLayout(m_sheet);
         column->setContentsMargins(20, 14, 20, 14);
         auto* header = new QHBoxLayout;
@@ -179,6 +179,13 @@ public:
         }
     }
 
+    // The sheet takes the lower two thirds of the screen, whatever its size now.
+    void placeSheet()
+    {
+        const int sheetHeight = height() * 2 / 3;
+        m_sheet->setGeometry(0, height() - sheetHeight, width(), sheetHeight);
+    }
+
     void refresh()
     {
         SellProductsScreenState& state = m_screen.state();
@@ -186,8 +193,7 @@ public:
         if (!state._showPrinterSheet)
             return;
         raise();
-        const int sheetHeight = height() * 2 / 3;
-        m_sheet->setGeometry(0, height() - sheetHeight, width(), sheetHeight);
+        placeSheet();
         m_state->setText(tr2("Etat de la vente: ", "Sale state: ")
                          + sheetStatusText(state._lastTransaction ? state._lastTransaction->status.value_or(QString()) : QString()));
         m_close->setToolTip(tr2("Fermer", "Close"));
@@ -217,6 +223,13 @@ public:
                                   .arg(scanning ? QStringLiteral("#E53935") : kBrand.name()));
         m_scan->setToolTip(scanning ? tr2("Arrêter", "Stop") : tr2("Rechercher", "Search"));
         unawaited(checkConfigured());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        CoverLayer::resizeEvent(event);
+        placeSheet();
     }
 
 private:

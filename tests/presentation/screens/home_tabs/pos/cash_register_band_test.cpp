@@ -17,6 +17,7 @@
 #include "app/utils/now_source.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/recorded_requests.h"
 #include "support/sale_history_samples.h"
 #include "support/wait_until.h"
 
@@ -240,7 +241,7 @@ TEST_F(CashRegisterBandTest, OpeningCountsStoresAndSendsTheFund)
     EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::closed);
     const QString stored = QStringLiteral(R"([{"denomination":10000,"count":2},{"denomination":500,"count":3}])");
     EXPECT_EQ(QCoro::waitFor(LocalStorage(StorageKeys::sessionDenominationDetails).getData()).toString(), stored);
-    const rec::Json sent = backend->requests().back().json();
+    const rec::Json sent = lastRequestTo(*backend, "POST", kOpenSession).json();
     EXPECT_EQ(sent["openingAmount"], 21500);
     EXPECT_EQ(sent["denominationDetails"], stored.toStdString());
     EXPECT_EQ(sent["createdBy"], "Koffi Awa");
@@ -299,7 +300,7 @@ TEST_F(CashRegisterBandTest, ClosingChecksTheAmountAndShowsTheSummary)
     press(sheet, QStringLiteral("closeSessionSheetValidate"));
     AlertDialogBox* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = root->findChild<AlertDialogBox*>()) != nullptr; }));
-    EXPECT_EQ(backend->requests().back().json(), rec::Json::parse(R"({"closingAmount":12.5})"));
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kCloseSession).json(), rec::Json::parse(R"({"closingAmount":12.5})"));
     EXPECT_EQ(root->findChild<SessionAmountSheet*>(), nullptr);
     QStringList lines;
     for (const char* name : {"opening", "closing", "expected", "difference", "cashSales", "mobileMoneySales", "otherSales",
@@ -337,7 +338,7 @@ TEST_F(CashRegisterBandTest, DepositsAndWithdrawalsGoToTheOpenSession)
     ASSERT_TRUE(waitUntil([&] { return countTo(kAddTransaction) == 1 && !sheet->isSubmitting(); }));
     EXPECT_EQ(shownMessage(), kFailure);
     EXPECT_EQ(sheet->amountField()->line()->text(), QStringLiteral("7,25")) << "kept for another try";
-    EXPECT_EQ(backend->requests().back().json(), rec::Json::parse(R"({"type":"Deposit","amount":7.25})"));
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kAddTransaction).json(), rec::Json::parse(R"({"type":"Deposit","amount":7.25})"));
 
     backend->on("POST", kAddTransaction).reply(200, R"({"beneficiaryFinanceId":"F-1","amount":7.25,"type":"Deposit"})");
     press(sheet, QStringLiteral("cashMovementSheetValidate"));
@@ -352,7 +353,7 @@ TEST_F(CashRegisterBandTest, DepositsAndWithdrawalsGoToTheOpenSession)
     child<QPlainTextEdit>(sheet, QStringLiteral("cashMovementSheetNotes"))->setPlainText(QStringLiteral(" Banque "));
     press(sheet, QStringLiteral("cashMovementSheetValidate"));
     ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
-    EXPECT_EQ(backend->requests().back().json(), rec::Json::parse(R"({"type":"Withdrawal","amount":100.0,"description":"Banque"})"));
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kAddTransaction).json(), rec::Json::parse(R"({"type":"Withdrawal","amount":100.0,"description":"Banque"})"));
 }
 
 TEST_F(CashRegisterBandTest, Screenshots)

@@ -22,6 +22,7 @@
 #include "app/utils/globals.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/recorded_requests.h"
 #include "support/cart_lines.h"
 #include "support/fixtures.h"
 #include "support/manual_clock.h"
@@ -395,7 +396,7 @@ TEST_F(SellScreenDialogsTest, TheDenominationSheetOpensASessionAndKeepsItsCounts
     ASSERT_TRUE(shown("cashCountSheet"));
     EXPECT_EQ(find<QLineEdit>("cashCount_500Input")->text(), "3");
     EXPECT_EQ(find<CashCountSheet>("cashCountSheet")->total(), 21500);
-    const rec::Json sent = backend->requests().back().json();
+    const rec::Json sent = lastRequestTo(*backend, "POST", kOpenSession).json();
     const rec::Json details = rec::Json::parse(R"([{"denomination": 10000, "count": 2}, {"denomination": 500, "count": 3}])");
     EXPECT_EQ(sent["openingAmount"], 21500);
     EXPECT_TRUE(sent["openingAmount"].is_number_integer());
@@ -440,8 +441,8 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
     EXPECT_EQ(submit("closeSessionSheetAmount", "12500", "closeSessionSheetValidate"), "");
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kCloseSession) == 1; }));
     EXPECT_TRUE(snackShows("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
-    EXPECT_EQ(backend->requests().back().json(), rec::Json::parse(R"({"closingAmount": 12500})"));
-    EXPECT_TRUE(backend->requests().back().json()["closingAmount"].is_number_integer());
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kCloseSession).json(), rec::Json::parse(R"({"closingAmount": 12500})"));
+    EXPECT_TRUE(lastRequestTo(*backend, "POST", kCloseSession).json()["closingAmount"].is_number_integer());
     EXPECT_TRUE(shown("closeSessionSheet"));
     EXPECT_EQ(find<QLineEdit>("closeSessionSheetAmount")->text(), "12500");
     EXPECT_TRUE(screen->state()._cashSession.has_value());
@@ -454,7 +455,7 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
     find<QPlainTextEdit>("closeSessionSheetNotes")->setPlainText("  Fin de journée ");
     EXPECT_EQ(submit("closeSessionSheetAmount", "12500,5", "closeSessionSheetValidate"), "");
     ASSERT_TRUE(waitUntil([&] { return shown("sessionSummaryDialog"); }));
-    EXPECT_EQ(backend->requests().back().json(), rec::Json::parse(R"({"closingAmount": 12500.5, "notes": "Fin de journée"})"));
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kCloseSession).json(), rec::Json::parse(R"({"closingAmount": 12500.5, "notes": "Fin de journée"})"));
     EXPECT_EQ(find<QLabel>("sessionSummary_closing")->text(), "Fermeture : 0");
     EXPECT_FALSE(screen->state()._cashSession.has_value());
     saveScreenshots(*root, QStringLiteral("sell_session_summary"));

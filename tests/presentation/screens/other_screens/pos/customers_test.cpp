@@ -272,7 +272,7 @@ TEST_F(CustomersTest, ARefusedCustomerKeepsTheSheetAndADoublePressSendsOnce)
     ASSERT_TRUE(waitUntil([&] { return !shownMessage().isEmpty(); }));
     EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
     EXPECT_EQ(count("POST", kCreate), 1) << "the button ignores presses while the request runs";
-    const rec::Json body = backend->lastRequest().json();
+    const rec::Json body = lastRequestTo(*backend, "POST", kCreate).json();
     EXPECT_EQ(body["Tel1"], "+33 6 12");
     EXPECT_EQ(body["Gendercode"], "");
     EXPECT_EQ(body["Nationality"], "");
@@ -331,7 +331,7 @@ TEST_F(CustomersTest, TheCardSheetGivesACardAndCopiesItsReference)
     EXPECT_EQ(root->navigator().topRoute(), sheet) << "a refusal keeps the sheet";
     EXPECT_EQ(tab->state().form.customerId, QStringLiteral("a/b"));
     EXPECT_EQ(tab->state().form.loyaltyCardId, QStringLiteral("L-2"));
-    EXPECT_EQ(backend->lastRequest().json().dump(), R"({"CardReference":"FID-102","Loyaltycardid":"L-2","CustomerId":"a/b"})");
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kAffiliate).json().dump(), R"({"CardReference":"FID-102","Loyaltycardid":"L-2","CustomerId":"a/b"})");
 
     backend->on("POST", kAffiliate).reply(200, R"({"isSuccess":true,"message":"ok","errorMessage":"Carte liée au client"})");
     QPointer<AffiliateCardSheet> alive(sheet);
@@ -477,7 +477,7 @@ TEST_F(CustomersTest, SavingFromTheDetailClosesItAndReloadsTheList)
     ASSERT_TRUE(waitUntil([&] { return detailAlive.isNull() && root->navigator().topRoute() == page; }));
     EXPECT_EQ(shownMessage(), QStringLiteral("Mise à jour effectuée avec succès"));
     ASSERT_TRUE(waitUntil([&] { return count("GET", kCustomers) == asked + 1; })) << "the list reloads";
-    const rec::Json body = rec::Json::parse(backend->requests()[backend->requests().size() - 2].body.toStdString());
+    const rec::Json body = lastRequestTo(*backend, "PUT", kUpdate + QStringLiteral("C-1")).json();
     EXPECT_EQ(body.dump(), R"({"Firstname":"Awa","Address":"Lomé","Dateofbirth":"1990-03-05","Tel1":"+22890112233",)"
                            R"("Mob1":"+22890112233","Email1":"awa@mail.tg","Gendercode":"F","Name":"Diallo","Nationality":"TG"})");
 }
@@ -515,7 +515,7 @@ TEST_F(CustomersTest, TheEditorRequiresEveryFieldAndSendsOnce)
     update->click();
     ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."); }));
     EXPECT_EQ(count("PUT", kUpdate + QStringLiteral("a%2Fb")), 1) << "the button ignores taps while the update runs";
-    EXPECT_EQ(backend->lastRequest().json().dump(),
+    EXPECT_EQ(lastRequestTo(*backend, "PUT", kUpdate + QStringLiteral("a%2Fb")).json().dump(),
               R"({"Firstname":"Kofi","Address":"Accra","Dateofbirth":"1990-03-05","Tel1":"+22812345678","Mob1":"+22812345678",)"
               R"("Email1":"kofi@mail.gh","Gendercode":"M","Name":"Mensah","Nationality":"GH"})");
     EXPECT_EQ(root->navigator().topRoute(), editor) << "an error keeps the form";

@@ -18,6 +18,7 @@
 #include "app/utils/unawaited.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/recorded_requests.h"
 #include "support/named_child.h"
 #include "support/page_result.h"
 #include "support/screenshots.h"
@@ -515,7 +516,7 @@ TEST_F(PackagesScreensTest, APackageIsCreatedWithItsProductsInTheOrderTheyWerePi
     EXPECT_EQ(shownMessage(), QStringLiteral("Erreur lors de la création du package"));
     EXPECT_EQ(creation->nameField()->text(), QStringLiteral(" Pack midi "));
     EXPECT_EQ(creation->selectedIds(), QStringList({"B", "A"}));
-    EXPECT_EQ(lastBody("POST"), rec::Json::parse(R"({"label":"Pack midi","storageLocationId":"SL-1","productIds":["B","A"],)"
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kCreate).json(), rec::Json::parse(R"({"label":"Pack midi","storageLocationId":"SL-1","productIds":["B","A"],)"
                                                  R"("quantities":[1,1],"sellingPrices":[1500.0,1800.0]})"));
 
     backend->on("POST", kCreate).reply(200, R"({"isSuccess":true})");
