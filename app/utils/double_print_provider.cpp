@@ -1,6 +1,7 @@
 #include "app/utils/double_print_provider.h"
 
 #include <QDebug>
+#include <QPointer>
 
 DoublePrintProvider::DoublePrintProvider(DoublePrintSetting backend, QObject* parent)
     : QObject(parent), m_backend(std::move(backend))
@@ -15,24 +16,34 @@ void DoublePrintProvider::setLoading(bool value)
     emit changed();
 }
 
+// An answer that arrives after the provider went (its session's holders released) is dropped.
 QCoro::Task<> DoublePrintProvider::loadDoubleImpression()
 {
+    QPointer<DoublePrintProvider> self(this);
     setLoading(true);
     try {
-        if (const std::optional<bool> value = co_await m_backend.read())
+        const std::optional<bool> value = co_await m_backend.read();
+        if (!self)
+            co_return;
+        if (value)
             m_doubleImpression = *value;
     } catch (const std::exception& error) {
         qWarning().noquote() << QString::fromUtf8(error.what());
     }
     // Also announces a changed setting.
-    setLoading(false);
+    if (self)
+        setLoading(false);
 }
 
 QCoro::Task<> DoublePrintProvider::updateDoubleImpression(bool value)
 {
+    QPointer<DoublePrintProvider> self(this);
     setLoading(true);
     try {
-        if (co_await m_backend.update(value)) {
+        const bool updated = co_await m_backend.update(value);
+        if (!self)
+            co_return;
+        if (updated) {
             m_doubleImpression = value;
             emit changed();
         } else {
@@ -41,5 +52,6 @@ QCoro::Task<> DoublePrintProvider::updateDoubleImpression(bool value)
     } catch (const std::exception& error) {
         qWarning().noquote() << QString::fromUtf8(error.what());
     }
-    setLoading(false);
+    if (self)
+        setLoading(false);
 }
