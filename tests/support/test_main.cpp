@@ -1,6 +1,9 @@
 // Shared entry of every test executable: a QApplication (offscreen by default) so that
-// widgets, timers, coroutines and network replies all have their event loop.
+// widgets, timers, coroutines and network replies all have their event loop. Each test program
+// has folders of its own (the application name is the program's name), so programs run side by
+// side never empty or overwrite each other's files.
 #include <QApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -11,7 +14,7 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("merchant-tests"));
-    QApplication::setApplicationName(QStringLiteral("merchant-tests"));
+    QApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

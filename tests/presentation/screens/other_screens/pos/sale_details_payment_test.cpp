@@ -197,7 +197,7 @@ TEST_F(SaleDetailsPaymentTest, CashIsPaidShownPrintedAndTheSaleReadAgain)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->amountField()->line()->text(), QStringLiteral("1500"));
     choose(dialog, "remainingPaymentCash");
-    ASSERT_TRUE(waitUntil([&] { return snackText() == QStringLiteral("Paiement enregistré"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return snackText() == QStringLiteral("Paiement enregistré"); }));
 
     // Shown at once, before the sale is read again.
     EXPECT_EQ(named<QLabel>(screen, "saleDetailsPaidAmount")->text(), QStringLiteral("3000"));
@@ -221,10 +221,10 @@ TEST_F(SaleDetailsPaymentTest, CashIsPaidShownPrintedAndTheSaleReadAgain)
     ASSERT_TRUE(waitUntil([&] {
         received += reader.takeEverythingSent();
         return received.contains("No Ticket : 10000005");
-    }, 5000));
+    }));
     EXPECT_FALSE(received.contains("COPIE")) << "the receipt of a payment is no copy";
 
-    ASSERT_TRUE(waitUntil([&] { return screen->transaction().sellerName == std::optional<QString>(QStringLiteral("Relu")); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return screen->transaction().sellerName == std::optional<QString>(QStringLiteral("Relu")); }));
     ASSERT_TRUE(waitUntil([&] { return !screen->isPaying(); }));
     EXPECT_FALSE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible()) << "nothing left to pay";
     EXPECT_FALSE(result.has_value());
@@ -273,7 +273,7 @@ TEST_F(SaleDetailsPaymentTest, MobileMoneyGoesThroughThePageOrAReference)
     RemainingPaymentDialog* dialog = openDialog(screen);
     dialog->amountField()->line()->setText(QStringLiteral("1000"));
     choose(dialog, "remainingPaymentMobileMoney");
-    ASSERT_TRUE(waitUntil([&] { return paymentBodies().size() == 1 && !screen->isPaying(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return paymentBodies().size() == 1 && !screen->isPaying(); }));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages.front(), std::make_pair(size_t(1), 1500.0)) << "the page takes what is left";
     const nlohmann::ordered_json body = paymentBodies().front();
@@ -295,7 +295,7 @@ TEST_F(SaleDetailsPaymentTest, MobileMoneyGoesThroughThePageOrAReference)
     auto* reference = root->findChild<PaymentReferenceDialog*>();
     reference->referenceField()->line()->setText(QStringLiteral("REF-55"));
     reference->_submit();
-    ASSERT_TRUE(waitUntil([&] { return paymentBodies().size() == 2 && !screen->isPaying(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return paymentBodies().size() == 2 && !screen->isPaying(); }));
     EXPECT_EQ(paymentBodies().back()["Transactiontypecode"], "03");
     EXPECT_EQ(paymentBodies().back()["Method"], "MobileMoney");
     EXPECT_EQ(paymentBodies().back()["PaymentReference"], "REF-55");
@@ -337,7 +337,7 @@ TEST_F(SaleDetailsPaymentTest, ChequeOtherAndLoyaltyCardSendTheirCodesAndReferen
             dialog->loyaltyCardField()->line()->setText(QStringLiteral("4000123456"));
             named<QAbstractButton>(dialog, "remainingPaymentLoyaltyValidate")->click();
         }
-        ASSERT_TRUE(waitUntil([&] { return paymentBodies().size() == sent + 1 && !screen->isPaying(); }, 5000)) << c.button;
+        ASSERT_TRUE(waitUntil([&] { return paymentBodies().size() == sent + 1 && !screen->isPaying(); })) << c.button;
         const nlohmann::ordered_json body = paymentBodies().back();
         EXPECT_EQ(body["Transactiontypecode"], c.code) << c.button;
         EXPECT_EQ(body["Amount"].get<double>(), 1500.0) << c.button;
@@ -379,8 +379,8 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
             route.reply(c.status, c.body).after(c.late ? 1200ms : 0ms);
         SaleDetailsScreen* screen = open(owed);
         choose(openDialog(screen), "remainingPaymentCash");
-        ASSERT_TRUE(waitUntil([&] { return snackText() == QString::fromUtf8(c.message); }, 5000)) << c.name;
-        ASSERT_TRUE(waitUntil([&] { return !screen->isPaying(); }, 5000)) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return snackText() == QString::fromUtf8(c.message); })) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return !screen->isPaying(); })) << c.name;
         EXPECT_EQ(screen->transaction(), SaleHistoryModel::fromMap(owed)) << c.name;
         EXPECT_TRUE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible()) << c.name;
         EXPECT_FALSE(result.has_value()) << c.name;
@@ -395,8 +395,8 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
     backend->on("POST", QString::fromLatin1(kCreateAddress)).reply(200, answer(true, QStringLiteral("ok"))).after(1200ms);
     SaleDetailsScreen* screen = open(owed);
     choose(openDialog(screen), "remainingPaymentCash");
-    ASSERT_TRUE(waitUntil([&] { return snackText() == QString::fromUtf8(kGeneric); }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return !screen->isPaying(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return snackText() == QString::fromUtf8(kGeneric); }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->isPaying(); }));
     EXPECT_TRUE(screen->transaction().isFullyPaid);
     EXPECT_FALSE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible());
 
@@ -408,7 +408,7 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
     unawaited(twice->_makePayment(QStringLiteral("03")));
     unawaited(twice->_makePayment(QStringLiteral("03")));
     ASSERT_TRUE(waitUntil([&] { return twice->isPaying(); }));
-    ASSERT_TRUE(waitUntil([&] { return !twice->isPaying(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !twice->isPaying(); }));
     EXPECT_EQ(paymentBodies().size(), sent + 1);
 }
 
@@ -455,10 +455,10 @@ TEST_F(SaleDetailsPaymentTest, TheReceiptPictureShowsTheSaleAndIsSharedUnderANew
     auto* share = menu->findChild<QAction*>(QStringLiteral("saleDetailsMenuShare"));
     EXPECT_EQ(share->text(), QStringLiteral("Partager"));
     share->trigger();
-    ASSERT_TRUE(waitUntil([&] { return sheet.shared.size() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return sheet.shared.size() == 1; }));
     SaleDetailsScreen* cashed = open(owing(QStringLiteral("S-8"), 8500, 5000));
     named<QPushButton>(cashed, "saleDetailsShareButton")->click();
-    ASSERT_TRUE(waitUntil([&] { return sheet.shared.size() == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return sheet.shared.size() == 2; }));
     const QRegularExpression uuidName(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.png$"));
     QStringList names;
     for (int i = 0; i < 2; ++i) {
