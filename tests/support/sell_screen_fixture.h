@@ -3,10 +3,13 @@
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/main/my_app.h"
+#include "app/presentation/navigation/navigator.h"
 
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/manual_clock.h"
+
+#include <QAbstractButton>
 
 #include <functional>
 #include <memory>
@@ -21,6 +24,19 @@ protected:
 
     // Opens the main screen on its Sell tab and waits until loaded holds for the screen.
     SellProductsScreen* openSellScreen(const std::function<bool(SellProductsScreen&)>& loaded);
+
+    // The widget of that object name under the navigator (the screen and what it shows over it).
+    template <typename T = QAbstractButton>
+    T* find(const char* name)
+    {
+        return root->navigator().findChild<T*>(QString::fromLatin1(name));
+    }
+    // Whether the widget of that name exists and is visible.
+    bool shown(const char* name)
+    {
+        QWidget* widget = find<QWidget>(name);
+        return widget && widget->isVisible();
+    }
 
     SimulatedNetwork network;
     ManualClock clock;

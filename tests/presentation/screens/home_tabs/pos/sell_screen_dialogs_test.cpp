@@ -108,16 +108,6 @@ protected:
     }
     PosCartManager& carts() { return RootRegistry::of(main)->get<PosCartManager>(); }
     PosCartNotifier& cart() { return carts().activeCart(); }
-    template <typename T = QAbstractButton>
-    T* find(const char* name)
-    {
-        return root->navigator().findChild<T*>(QString::fromLatin1(name));
-    }
-    bool shown(const char* name)
-    {
-        QWidget* widget = find<QWidget>(name);
-        return widget && widget->isVisible();
-    }
     void click(const char* name)
     {
         QAbstractButton* button = find(name);

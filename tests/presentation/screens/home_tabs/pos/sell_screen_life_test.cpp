@@ -182,16 +182,6 @@ protected:
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
-    template <typename T = QAbstractButton>
-    T* find(const char* name)
-    {
-        return root->navigator().findChild<T*>(QString::fromLatin1(name));
-    }
-    bool shown(const char* name)
-    {
-        QWidget* widget = find<QWidget>(name);
-        return widget && widget->isVisible();
-    }
     void click(const char* name)
     {
         QAbstractButton* button = find(name);
