@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <QTimer>
 
 #include <limits>
 
@@ -162,7 +163,44 @@ QByteArray CustomerDisplayService::frame(const QString& line1, const QString& li
     return bytes;
 }
 
+// Waits until no other frame is being written, then holds the turn.
+struct CustomerDisplayService::FrameTurn {
+    const CustomerDisplayService& service;
+    bool await_ready() const noexcept
+    {
+        if (service.m_writing)
+            return false;
+        service.m_writing = true;
+        return true;
+    }
+    void await_suspend(std::coroutine_handle<> waiter) const { service.m_waiting.push_back(waiter); }
+    void await_resume() const noexcept {}
+};
+
+// Hands the turn to the next waiting frame (from the event loop, not inside this frame's end).
+struct CustomerDisplayService::TurnRelease {
+    const CustomerDisplayService& service;
+    ~TurnRelease()
+    {
+        if (service.m_waiting.empty()) {
+            service.m_writing = false;
+            return;
+        }
+        const std::coroutine_handle<> next = service.m_waiting.front();
+        service.m_waiting.pop_front();
+        QTimer::singleShot(0, [next] { next.resume(); });
+    }
+};
+
 QCoro::Task<bool> CustomerDisplayService::send(QByteArray frame) const
+{
+    co_await FrameTurn{*this};
+    const TurnRelease release{*this};
+    const bool written = co_await write(std::move(frame));
+    co_return written;
+}
+
+QCoro::Task<bool> CustomerDisplayService::write(QByteArray frame) const
 {
     const auto port = co_await getPort();
     if (!port)

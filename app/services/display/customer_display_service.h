@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <coroutine>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -15,7 +17,9 @@ class SerialPortRegistry;
 
 // The customer pole display on a serial port: two lines of 20 characters. Every frame is one
 // complete write (the port is opened, set up, written and closed again), so an unplugged
-// display only makes single frames fail. Frames yield true only when the display's port took
+// display only makes single frames fail. Frames go out one at a time, in the order they were
+// asked for: a frame asked while another is being written waits for it (the port cannot be
+// opened twice, so it would be lost). Frames yield true only when the display's port took
 // the whole frame; without a configured port they yield false at once and touch no device.
 class CustomerDisplayService {
 public:
@@ -56,8 +60,14 @@ public:
 
 private:
     CustomerDisplayService() = default;
+    struct FrameTurn;
+    struct TurnRelease;
     QCoro::Task<bool> send(QByteArray frame) const;
+    QCoro::Task<bool> write(QByteArray frame) const;
     static QString merchantName();
 
     std::shared_ptr<platform::SerialPortRegistry> m_serialPorts;
+    // Whether a frame is being written, and the frames waiting for their turn.
+    mutable bool m_writing = false;
+    mutable std::deque<std::coroutine_handle<>> m_waiting;
 };

@@ -92,6 +92,28 @@ TEST_F(CustomerDisplayServiceTest, FramesArriveOnTheDisplayPort)
                   + frameOf("   TEST AFFICHEUR   ", "    Brivo Dezidu    ") + "\x0C").toHex(' ').toStdString());
 }
 
+TEST_F(CustomerDisplayServiceTest, FramesAskedTogetherAllArriveInTheirOrder)
+{
+    SocatPtyPair pair;
+    ASSERT_TRUE(pair.isReady()) << pair.error().toStdString();
+    QCoro::waitFor(display.setPort(pair.sendEnd()));
+    PtyReader reader(pair);
+    ASSERT_TRUE(reader.isOpen());
+
+    // As a cart that changes quickly asks them: none waits for the one before.
+    auto first = display.showAddedItemDetails(QStringLiteral("Riz"), 1, 500);
+    auto second = display.showAddedItemDetails(QStringLiteral("Riz"), 2, 500);
+    auto total = display.showCartTotal(1000);
+    EXPECT_TRUE(run(std::move(first)));
+    EXPECT_TRUE(run(std::move(second)));
+    EXPECT_TRUE(run(std::move(total)));
+
+    EXPECT_EQ(reader.takeEverythingSent().toHex(' ').toStdString(),
+              (frameOf("        Riz         ", "  P:500 Q:1 T:500   ") + frameOf("        Riz         ", " P:500 Q:2 T:1 000  ")
+               + frameOf("       TOTAL        ", "     1 000 FCFA     "))
+                  .toHex(' ').toStdString());
+}
+
 TEST_F(CustomerDisplayServiceTest, WithoutSessionTheBrandIsShown)
 {
     currentAuth.reset();
