@@ -1,5 +1,7 @@
 #include "support/private_cups_server.h"
 
+#include "support/wait_until.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -99,6 +101,19 @@ QByteArray receiveOneJob(QTcpServer& device)
     QByteArray received;
     while (connection->state() == QAbstractSocket::ConnectedState && connection->waitForReadyRead(kWaitMs))
         received += connection->readAll();
+    return received + connection->readAll();
+}
+
+QByteArray nextJob(QTcpServer& device)
+{
+    if (!waitUntil([&] { return device.hasPendingConnections(); }))
+        return QByteArray("<the queue never connected>");
+    std::unique_ptr<QTcpSocket> connection(device.nextPendingConnection());
+    QByteArray received;
+    waitUntil([&] {
+        received += connection->readAll();
+        return connection->state() != QAbstractSocket::ConnectedState;
+    });
     return received + connection->readAll();
 }
 

@@ -39,6 +39,9 @@ private:
 
 // Everything a queue's device receives on its next connection.
 QByteArray receiveOneJob(QTcpServer& device);
+// The same, read while the event loop runs (for a print still on its way from the screen when
+// the test starts waiting).
+QByteArray nextJob(QTcpServer& device);
 
 // A private cupsd with a ticket printer queue and an office printer queue, each on a device the
 // test listens on, for the tests of one program. start() also points libcups at it.

@@ -64,21 +64,6 @@ rec::Json product(const char* id, double minimumPrice, bool decimal)
     return map;
 }
 
-// The next job the queue's device receives, read while the event loop runs (the print is still
-// on its way when the test starts waiting).
-QByteArray nextJob(QTcpServer& device)
-{
-    if (!waitUntil([&] { return device.hasPendingConnections(); }))
-        return QByteArray("<the queue never connected>");
-    std::unique_ptr<QTcpSocket> connection(device.nextPendingConnection());
-    QByteArray received;
-    waitUntil([&] {
-        received += connection->readAll();
-        return connection->state() != QAbstractSocket::ConnectedState;
-    });
-    return received + connection->readAll();
-}
-
 } // namespace
 
 class SellScreenDialogsTest : public SellScreenFixture {

@@ -99,20 +99,6 @@ QByteArray createAnswer()
     return rec::dumpUtf8(answer);
 }
 
-// The next job the queue's device receives, read while the event loop runs.
-QByteArray nextJob(QTcpServer& device)
-{
-    if (!waitUntil([&] { return device.hasPendingConnections(); }))
-        return QByteArray("<the queue never connected>");
-    std::unique_ptr<QTcpSocket> connection(device.nextPendingConnection());
-    QByteArray received;
-    waitUntil([&] {
-        received += connection->readAll();
-        return connection->state() != QAbstractSocket::ConnectedState;
-    });
-    return received + connection->readAll();
-}
-
 // A Bluetooth connector whose searches and background discovery give what the test scripts.
 class ScriptedBluetooth final : public platform::BluetoothPrinterConnector {
 public:
