@@ -22,6 +22,8 @@
 #include "app/utils/time_limit.h"
 #include "app/utils/unawaited.h"
 
+#include <QScopedValueRollback>
+
 #include <cmath>
 
 namespace {
@@ -260,11 +262,14 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         printArgs.receiptCustomerName = _resolveReceiptCustomerName(_selectedCustomer, *answer, customerName);
         ReceiptTicketData receipt = buildReceiptTicketData(saleValues, printArgs, _receiptFooter);
 
-        if (cartId != QLatin1String(kDefaultCartId)) {
-            manager->deleteCart(cartId);
-            manager->setDefaultAsActive();
+        {
+            const QScopedValueRollback quietDisplay(_cartResetBySale, true);
+            if (cartId != QLatin1String(kDefaultCartId)) {
+                manager->deleteCart(cartId);
+                manager->setDefaultAsActive();
+            }
+            manager->activeCart().clearProducts();
         }
-        manager->activeCart().clearProducts();
 
         setState([this] {
             _selectedCustomer.reset();
@@ -404,7 +409,9 @@ void SellProductsScreenState::_updateCustomerDisplay(const PosCartNotifier& cart
     std::map<QString, rec::Number> quantities;
     for (const SaleProduct& line : cart.products())
         quantities[line.productId] = line.quantity;
-    if (!cart.products().empty()) {
+    if (_cartResetBySale) {
+        // The sale's thank-you frame follows; the welcome comes after it.
+    } else if (!cart.products().empty()) {
         for (const SaleProduct& line : cart.products()) {
             auto shown = _displayedQuantities.find(line.productId);
             const double before = shown == _displayedQuantities.end() ? 0.0 : shown->second.toDouble();

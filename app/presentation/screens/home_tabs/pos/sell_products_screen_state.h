@@ -157,6 +157,8 @@ public:
     OfflineDataManager _offlineData;
     CustomerDisplayService& _customerDisplay;
     std::map<QString, rec::Number> _displayedQuantities; // by product id
+    // Set while a recorded sale empties the cart: its thank-you frame, not a welcome, comes next.
+    bool _cartResetBySale = false;
     QString _barcodeBuffer;
     std::unique_ptr<QTimer> _barcodeTimer;
 

@@ -47,6 +47,7 @@ public:
 
     bool pollRunning = false;
     SaleReceiptPrinter printer;
+    QMetaObject::Connection cartDisplayListener;  // the active cart on the customer display
 };
 
 StartupLife* lifeOf(SellProductsScreen& screen)
@@ -68,6 +69,16 @@ void afterFirstFrame(SellProductsScreen& screen)
     if (auto* provider = holderOf<AutomaticCashRegisterProvider>(&screen, RootHolder::automaticCashRegisterProvider))
         provider->initialize(currentAuth && currentAuth->isAutomaticCashRegister.value_or(false));
     state.setState([&state] { state._headerShown = true; });
+
+    StartupLife* life = lifeOf(screen);
+    if (PosCartManager* manager = state._cartManager; life && manager) {
+        life->cartDisplayListener = QObject::connect(manager, &PosCartManager::changed, life,
+                                                     [guard = QPointer<SellProductsScreen>(&screen)] {
+                                                         PosCartManager* carts = guard ? guard->state()._cartManager.data() : nullptr;
+                                                         if (carts)
+                                                             guard->state()._updateCustomerDisplay(carts->activeCart());
+                                                     });
+    }
 
     unawaited(SellPrinterStartup::_initBluetooth(screen));
     if (auto* doublePrint = holderOf<DoublePrintProvider>(&screen, RootHolder::doublePrintProvider))
@@ -218,6 +229,8 @@ void dispose(SellProductsScreen& screen)
     state._uploadRetryTimer.reset();
     if (state._cartListener && state._cartManager)
         QObject::disconnect(state._cartListener);
+    if (StartupLife* life = lifeOf(screen))
+        QObject::disconnect(life->cartDisplayListener);
 }
 
 void _applyAutomaticCashRegister(SellProductsScreen& screen, std::optional<bool> automatic)

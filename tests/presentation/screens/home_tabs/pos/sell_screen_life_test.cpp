@@ -556,3 +556,48 @@ TEST_F(SellScreenLifeTest, ReleasingTheScreenStopsItsTimersKeyFilterAndLateAnswe
     EXPECT_EQ(currentAuth->isAutomaticCashRegister, flag) << "a late answer changes nothing";
     EXPECT_EQ(requestsTo(kCurrentSession), sessions);
 }
+
+// Kept after the tests with a private cupsd: this sale's receipt is the program's first use of the
+// print system, which reads its server once.
+TEST_F(SellScreenLifeTest, TheCustomerDisplayFollowsTheCartAndThanksBeforeTheWelcome)
+{
+    SocatPtyPair pair;
+    ASSERT_TRUE(pair.isReady()) << pair.error().toStdString();
+    QCoro::waitFor(CustomerDisplayService::instance().setPort(pair.sendEnd()));
+    PtyReader reader(pair);
+    ASSERT_TRUE(reader.isOpen());
+    open();
+    QByteArray sent;
+    ASSERT_TRUE(waitUntil([&] {
+        sent += reader.takeEverythingSent();
+        return sent.contains("Bienvenue !");
+    }));
+
+    // The sale's own reset thanks the customer first; the welcome comes 3 s after the thanks.
+    sent.clear();
+    sell();
+    ASSERT_TRUE(waitUntil([&] {
+        sent += reader.takeEverythingSent();
+        return sent.contains("Merci !");
+    }));
+    const QByteArray beforeThanks = sent.left(sent.indexOf("Merci !"));
+    EXPECT_TRUE(beforeThanks.contains("Produit P-1")) << beforeThanks.toStdString();
+    EXPECT_FALSE(beforeThanks.contains("Bienvenue !")) << beforeThanks.toStdString();
+    sent.clear();
+    clock.advance(SellProductsScreenState::welcomeDelay);
+    ASSERT_TRUE(waitUntil([&] {
+        sent += reader.takeEverythingSent();
+        return sent.contains("Bienvenue !");
+    }));
+
+    // Emptying the cart by hand brings the welcome back.
+    PosCartNotifier& cart = RootRegistry::of(main)->get<PosCartManager>().activeCart();
+    cart.addProduct(cartLine("P-2", 1, 700));
+    cart.clearProducts();
+    sent.clear();
+    ASSERT_TRUE(waitUntil([&] {
+        sent += reader.takeEverythingSent();
+        return sent.contains("Produit P-2") && sent.contains("Bienvenue !");
+    }));
+    EXPECT_LT(sent.indexOf("Produit P-2"), sent.lastIndexOf("Bienvenue !"));
+}
