@@ -1,5 +1,7 @@
 #include "support/socat_pty_pair.h"
 
+#include "support/wait_until.h"
+
 #include <QRegularExpression>
 
 #include <fcntl.h>
@@ -92,4 +94,16 @@ QByteArray PtyReader::takeEverythingSent()
             received.append(chunk, count);
     }
     return received.left(received.indexOf(kEndMarker));
+}
+
+QByteArray DisplayWire::until(const char* text)
+{
+    QByteArray got;
+    waitUntil(
+        [&] {
+            got += m_reader.takeEverythingSent();
+            return text && got.contains(text);
+        },
+        text ? 5000 : 400);
+    return got;
 }

@@ -42,3 +42,17 @@ private:
     const SocatPtyPair& m_pair;
     int m_fd = -1;
 };
+
+// A customer display on a pseudo-terminal pair, read from its far end.
+class DisplayWire {
+public:
+    DisplayWire() : m_reader(m_wire) {}
+    bool ready() const { return m_wire.isReady() && m_reader.isOpen(); }
+    QString port() const { return m_wire.sendEnd(); }
+    // What arrives until text shows (5 s at most); with no text, what arrives in 400 ms.
+    QByteArray until(const char* text);
+
+private:
+    SocatPtyPair m_wire;
+    PtyReader m_reader;
+};

@@ -548,28 +548,6 @@ TEST_F(SaleCompletionTest, NoPrinterOffersThePrinterSheetOnceTheSaleIsKept)
 
 // ---- customer display ---------------------------------------------------------------------------
 
-// The frames that reach the pole display, gathered until `text` arrived (or for a short while
-// when none is awaited).
-class DisplayWire {
-public:
-    DisplayWire() : m_reader(m_wire) {}
-    bool ready() const { return m_wire.isReady() && m_reader.isOpen(); }
-    QString port() const { return m_wire.sendEnd(); }
-    QByteArray until(const char* text)
-    {
-        QByteArray got;
-        waitUntil([&] {
-            got += m_reader.takeEverythingSent();
-            return text && got.contains(text);
-        }, text ? 5000 : 400);
-        return got;
-    }
-
-private:
-    SocatPtyPair m_wire;
-    PtyReader m_reader;
-};
-
 TEST_F(SaleCompletionTest, TheCustomerDisplayFollowsTheCartAndThanksTheCustomer)
 {
     DisplayWire display;

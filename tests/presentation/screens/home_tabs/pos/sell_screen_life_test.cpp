@@ -311,22 +311,13 @@ TEST_F(SellScreenLifeTest, StartUpAsksTheRegisterModeAndLoadsTheSessionOnlyWhenN
 
 TEST_F(SellScreenLifeTest, TheCustomerDisplayWelcomesAtStartAndSixSecondsLater)
 {
-    SocatPtyPair pair;
-    ASSERT_TRUE(pair.isReady()) << pair.error().toStdString();
-    QCoro::waitFor(CustomerDisplayService::instance().setPort(pair.sendEnd()));
-    PtyReader reader(pair);
-    ASSERT_TRUE(reader.isOpen());
+    DisplayWire display;
+    ASSERT_TRUE(display.ready());
+    QCoro::waitFor(CustomerDisplayService::instance().setPort(display.port()));
     open();
-    QByteArray sent;
-    ASSERT_TRUE(waitUntil([&] {
-        sent += reader.takeEverythingSent();
-        return sent.count("Bienvenue !") >= 1;
-    }));
+    EXPECT_TRUE(display.until("Bienvenue !").contains("Bienvenue !"));
     clock.advance(SellScreenStartup::secondWelcomeDelay);
-    ASSERT_TRUE(waitUntil([&] {
-        sent += reader.takeEverythingSent();
-        return sent.count("Bienvenue !") >= 2;
-    }));
+    EXPECT_TRUE(display.until("Bienvenue !").contains("Bienvenue !"));
 }
 
 TEST_F(SellScreenLifeTest, TheOverlayButtonFollowsThePaymentStatus)
@@ -561,43 +552,27 @@ TEST_F(SellScreenLifeTest, ReleasingTheScreenStopsItsTimersKeyFilterAndLateAnswe
 // print system, which reads its server once.
 TEST_F(SellScreenLifeTest, TheCustomerDisplayFollowsTheCartAndThanksBeforeTheWelcome)
 {
-    SocatPtyPair pair;
-    ASSERT_TRUE(pair.isReady()) << pair.error().toStdString();
-    QCoro::waitFor(CustomerDisplayService::instance().setPort(pair.sendEnd()));
-    PtyReader reader(pair);
-    ASSERT_TRUE(reader.isOpen());
+    DisplayWire display;
+    ASSERT_TRUE(display.ready());
+    QCoro::waitFor(CustomerDisplayService::instance().setPort(display.port()));
     open();
-    QByteArray sent;
-    ASSERT_TRUE(waitUntil([&] {
-        sent += reader.takeEverythingSent();
-        return sent.contains("Bienvenue !");
-    }));
+    ASSERT_TRUE(display.until("Bienvenue !").contains("Bienvenue !"));
 
     // The sale's own reset thanks the customer first; the welcome comes 3 s after the thanks.
-    sent.clear();
     sell();
-    ASSERT_TRUE(waitUntil([&] {
-        sent += reader.takeEverythingSent();
-        return sent.contains("Merci !");
-    }));
-    const QByteArray beforeThanks = sent.left(sent.indexOf("Merci !"));
+    const QByteArray sold = display.until("Merci !");
+    ASSERT_TRUE(sold.contains("Merci !"));
+    const QByteArray beforeThanks = sold.left(sold.indexOf("Merci !"));
     EXPECT_TRUE(beforeThanks.contains("Produit P-1")) << beforeThanks.toStdString();
     EXPECT_FALSE(beforeThanks.contains("Bienvenue !")) << beforeThanks.toStdString();
-    sent.clear();
     clock.advance(SellProductsScreenState::welcomeDelay);
-    ASSERT_TRUE(waitUntil([&] {
-        sent += reader.takeEverythingSent();
-        return sent.contains("Bienvenue !");
-    }));
+    EXPECT_TRUE(display.until("Bienvenue !").contains("Bienvenue !"));
 
     // Emptying the cart by hand brings the welcome back.
     PosCartNotifier& cart = RootRegistry::of(main)->get<PosCartManager>().activeCart();
     cart.addProduct(cartLine("P-2", 1, 700));
     cart.clearProducts();
-    sent.clear();
-    ASSERT_TRUE(waitUntil([&] {
-        sent += reader.takeEverythingSent();
-        return sent.contains("Produit P-2") && sent.contains("Bienvenue !");
-    }));
-    EXPECT_LT(sent.indexOf("Produit P-2"), sent.lastIndexOf("Bienvenue !"));
+    const QByteArray emptied = display.until("Bienvenue !");
+    ASSERT_TRUE(emptied.contains("Bienvenue !"));
+    EXPECT_TRUE(emptied.left(emptied.indexOf("Bienvenue !")).contains("Produit P-2")) << emptied.toStdString();
 }
