@@ -208,3 +208,21 @@ TEST_F(SellScreenPollTest, ABackendThatNeverAnswersDoesNotStopTheLaterTicks)
     EXPECT_TRUE(receipt.contains("V-0001")) << receipt.toStdString();
     EXPECT_TRUE(waitUntil([&] { return !state()._pendingSaleId; }));
 }
+
+TEST_F(SellScreenPollTest, AReplyForASaleNoLongerPendingIsDropped)
+{
+    open();
+    backend->on("GET", saleAddress("S-1")).reply(200, saleReply("S-1", "01", true)).after(400ms);
+    awaitSale();
+    tick();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(saleAddress("S-1")) == 1; }));
+
+    // Another mobile-money sale begins before the backend's copy of S-1 arrives.
+    sell(QStringLiteral("01"), QStringLiteral("S-2"));
+    ASSERT_TRUE(waitUntil([&] { return state()._pendingSaleId == QStringLiteral("S-2"); }));
+    waitUntil([] { return false; }, 800); // the late copy of S-1 arrives meanwhile
+    EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-2"));
+    EXPECT_TRUE(state()._awaitingPayment);
+    EXPECT_FALSE(state()._pendingSale) << "S-1's status is not shown as S-2's";
+    EXPECT_TRUE(noMoreJobs());
+}
