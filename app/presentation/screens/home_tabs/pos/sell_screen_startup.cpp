@@ -150,7 +150,7 @@ QCoro::Task<> printValidatedSale(QPointer<SellProductsScreen> screen)
     };
     try {
         co_await life->printer()._printReceiptOnMomoPayment(saleId, std::move(values), std::move(args), doublePrint,
-                                                          onNotConfigured);
+                                                            onNotConfigured);
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << QStringLiteral("Print error (mobile money): ") + QString::fromUtf8(error.what());
     }
