@@ -63,10 +63,11 @@ protected:
         tick();
         ASSERT_TRUE(waitUntil([&] { return printHeld(); }));
     }
-    // Sale S-1 awaiting its mobile-money payment, as the sale step leaves it.
+    // Sale S-1 awaiting its mobile-money payment, as the sale step leaves it (not fetched yet).
     void awaitSale()
     {
         state().setState([&] {
+            state()._pendingSale.reset();
             state()._pendingSaleId = QStringLiteral("S-1");
             state()._awaitingPayment = true;
         });
@@ -167,11 +168,10 @@ TEST_F(SellScreenPollTest, ASaleStartedWhileAReceiptPrintsKeepsItsIdAndOverlay)
     releasePrint();
     const QByteArray receipt = nextJob(queues().ticketDevice());
     EXPECT_TRUE(receipt.contains("V-0001")) << receipt.toStdString();
-    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(waitUntil([&] { return !state()._pendingSale; })) << "the printed sale is forgotten";
     EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-2"));
     EXPECT_TRUE(state()._awaitingPayment);
     EXPECT_EQ(state()._pendingTransaction, request);
-    EXPECT_FALSE(state()._pendingSale) << "the printed sale is forgotten";
     EXPECT_TRUE(shown("saleStatusOverlay"));
 
     // The poll now follows S-2.
