@@ -178,7 +178,7 @@ void PrinterSetupWizardSheet::build()
     m_printerArea->addWidget(m_noPrinter);
     m_printerBox = new QComboBox;
     m_printerBox->setObjectName(QStringLiteral("printerWizardPrinterBox"));
-    m_printerBox->setMinimumHeight(36);
+    m_printerBox->setFixedHeight(40);
     connect(m_printerBox, &QComboBox::activated, this, [this](int index) { choosePrinter(m_printerBox->itemText(index)); });
     m_printerArea->addWidget(m_printerBox);
     m_printerArea->setFixedHeight(64);

@@ -132,6 +132,8 @@ public:
         m_list->setObjectName(QStringLiteral("printerSheetDevices"));
         m_list->setModel(m_devices);
         m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_list->setFrameShape(QFrame::NoFrame);
+        m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
         QObject::connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
             SellProductsScreenState& state = m_screen.state();
             const auto& found = state._bluetoothAccess ? state._bluetoothAccess->devices()
@@ -312,10 +314,20 @@ public:
             m_button->setText(overlayContinues(state) ? tr2("Continuer", "Continue") : tr2("Fermer", "Close"));
         }
         m_box->adjustSize();
-        m_box->move((width() - m_box->width()) / 2, (height() - m_box->height()) / 2);
+        placeBox();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        CoverLayer::resizeEvent(event);
+        placeBox();
     }
 
 private:
+    // Centred over the screen, whatever its size now.
+    void placeBox() { m_box->move((width() - m_box->width()) / 2, (height() - m_box->height()) / 2); }
+
     QFrame* m_box;
     QLabel* m_text;
     QPushButton* m_button;

@@ -32,22 +32,32 @@ namespace SellScreenStartup {
 namespace {
 
 // What the start-up keeps beside the screen state: whether a poll tick runs, and the receipt
-// printer of validated mobile-money sales (which prints each sale once).
+// printer of validated mobile-money sales (which prints each sale once), made at its first print
+// so that it prints with the receipt service the screen has by then.
 class StartupLife : public QObject {
 public:
-    StartupLife(SellProductsScreen& screen)
-        : QObject(&screen)
-        , printer(screen.state().saleReceipts(), &screen, [guard = QPointer<SellProductsScreen>(&screen)](const QString& text) {
-            if (guard)
-                guard->state().tell(text, MessageKind::success);
-        })
+    StartupLife(SellProductsScreen& screen) : QObject(&screen), m_screen(screen)
     {
         setObjectName(QStringLiteral("sellScreenStartupLife"));
     }
 
+    SaleReceiptPrinter& printer()
+    {
+        if (!m_printer)
+            m_printer.emplace(m_screen.state().saleReceipts(), &m_screen,
+                              [guard = QPointer<SellProductsScreen>(&m_screen)](const QString& text) {
+                                  if (guard)
+                                      guard->state().tell(text, MessageKind::success);
+                              });
+        return *m_printer;
+    }
+
     bool pollRunning = false;
-    SaleReceiptPrinter printer;
     QMetaObject::Connection cartDisplayListener;  // the active cart on the customer display
+
+private:
+    SellProductsScreen& m_screen;
+    std::optional<SaleReceiptPrinter> m_printer;
 };
 
 StartupLife* lifeOf(SellProductsScreen& screen)
@@ -122,6 +132,8 @@ QCoro::Task<> printValidatedSale(QPointer<SellProductsScreen> screen)
     if (!life || !state._pendingSale)
         co_return;
     const SaleHistoryModel sale = *state._pendingSale;
+    const std::optional<QString> printedId = state._pendingSaleId;
+    const std::optional<CreateTransactionModel> printedRequest = state._pendingTransaction;
     ReceiptSaleValues values;
     values.pendingSaleRequest = state._pendingTransaction;
     values.saleTotal = sale.totalAmount.toDouble();
@@ -148,17 +160,23 @@ QCoro::Task<> printValidatedSale(QPointer<SellProductsScreen> screen)
             guard->setState([s = guard.data()] { s->_showPrinterSheet = true; });
     };
     try {
-        co_await life->printer._printReceiptOnMomoPayment(saleId, std::move(values), std::move(args), doublePrint,
-                                                          onNotConfigured);
+        co_await life->printer()._printReceiptOnMomoPayment(saleId, std::move(values), std::move(args), doublePrint,
+                                                            onNotConfigured);
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << QStringLiteral("Print error (mobile money): ") + QString::fromUtf8(error.what());
     }
     if (!screen)
         co_return;
-    state.setState([&state] {
-        state._pendingSale.reset();
-        state._pendingTransaction.reset();
-        state._awaitingPayment = false;
+    // Only the printed sale is forgotten: a sale started while its receipt printed keeps its id,
+    // its request and its overlay.
+    state.setState([&state, printedId, printedRequest, saleId] {
+        const bool samePending = state._pendingSaleId == printedId;
+        if (samePending || (state._pendingSale && state._pendingSale->saleId == saleId))
+            state._pendingSale.reset();
+        if (state._pendingTransaction == printedRequest)
+            state._pendingTransaction.reset();
+        if (samePending)
+            state._awaitingPayment = false;
     });
 }
 
@@ -270,7 +288,9 @@ QCoro::Task<> _pollPendingPayment(SellProductsScreen& screen)
         QCoro::Task<std::optional<SaleHistoryModel>> fetch = ApiRequests::getSaleById(id);
         std::optional<std::optional<SaleHistoryModel>> reply =
             co_await withTimeLimit(std::move(fetch), saleReplyTimeLimit, state.clock());
-        if (self) {
+        // A reply for a sale that is no longer the pending one (closed, or another sale started
+        // meanwhile) is dropped.
+        if (self && state._pendingSaleId == std::optional<QString>(id)) {
             std::optional<SaleHistoryModel> sale;
             if (reply)
                 sale = *reply;

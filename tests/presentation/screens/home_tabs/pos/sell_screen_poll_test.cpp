@@ -1,0 +1,228 @@
+// The selling screen's 30 s pending-payment poll in the main screen, against the local test
+// backend: a mobile-money sale the backend validates is printed once on a private cupsd's ticket
+// queue, however long its print takes; a sale not validated keeps the overlay; a sale started
+// while a receipt prints keeps its id; a backend that never answers does not stop the poll.
+#include "app/presentation/screens/home_tabs/pos/sell_screen_startup.h"
+
+#include "app/presentation/screens/main_screen/tab_screens.h"
+#include "app/services/printing/document_printer.h"
+#include "app/services/printing/landi_print_service.h"
+#include "app/services/printing/receipt_print_service.h"
+#include "app/services/printing/windows_raw_printer_service.h"
+#include "app/utils/device_helpers.h"
+#include "app/utils/globals.h"
+
+#include "support/printing_fakes.h"
+#include "support/printing_sell_screen.h"
+#include "support/screenshots.h"
+#include "support/wait_until.h"
+
+#include <QLabel>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+class SellScreenPollTest : public PrintingSellScreenFixture {
+protected:
+    static void SetUpTestSuite() { startQueues(QStringLiteral("POS-58"), QStringLiteral("office-laserjet")); }
+    static void TearDownTestSuite() { stopQueues(); }
+
+    void SetUp() override
+    {
+        m_savedDevice = currentDeviceType;
+        PrintingSellScreenFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(QStringLiteral("POS-58")));
+        // The terminal's printer check answers "no" only when the test lets it (on a clock of its
+        // own), so that a receipt stays on its way for as long as the test wants.
+        channel->replies.insert(QStringLiteral("isPrinterAvailable"), false);
+        TabScreens::factory(TabScreen::sellProducts) = [this] {
+            auto* page = new SellProductsScreen(clock);
+            page->state().setSaleParts({.receipts = &receipts});
+            return page;
+        };
+    }
+    void TearDown() override
+    {
+        PrintingSellScreenFixture::TearDown();
+        currentDeviceType = m_savedDevice;
+    }
+
+    // On a terminal whose printer check waits: S-1 pending, the backend validating it, one tick;
+    // its receipt is then on its way until releasePrint().
+    void holdTheReceiptOfAValidatedSale()
+    {
+        open();
+        currentDeviceType = DeviceType::zcs;
+        channel->delays.insert(QStringLiteral("isPrinterAvailable"), 1s);
+        backend->on("GET", saleAddress("S-1")).reply(200, saleReply("S-1", "01", true));
+        awaitSale();
+        tick();
+        ASSERT_TRUE(waitUntil([&] { return printHeld(); }));
+    }
+    // Sale S-1 awaiting its mobile-money payment, as the sale step leaves it (not fetched yet).
+    void awaitSale()
+    {
+        state().setState([&] {
+            state()._pendingSale.reset();
+            state()._pendingSaleId = QStringLiteral("S-1");
+            state()._awaitingPayment = true;
+        });
+        settle();
+    }
+    // Whether the printer check of a receipt is waiting.
+    bool printHeld() const { return printClock.pendingCount() > 0; }
+    void releasePrint() { printClock.advance(1s); }
+    // No further job reaches the ticket queue for a while.
+    bool noMoreJobs()
+    {
+        return !waitUntil([&] { return queues().ticketDevice().hasPendingConnections(); }, 700);
+    }
+
+    ManualClock printClock;
+    std::shared_ptr<FakeTerminalChannel> channel = std::make_shared<FakeTerminalChannel>(printClock);
+    LandiPrintService landi{channel};
+    ReceiptPrintService receipts{{std::make_shared<WindowsRawPrinterService>(), std::make_shared<FakeBluetoothConnector>(),
+                                  &landi, DocumentPrinter::system(), &printClock}};
+
+private:
+    DeviceType m_savedDevice = DeviceType::generic;
+};
+
+TEST_F(SellScreenPollTest, AValidatedSaleIsPrintedOnceAlthoughItsPrintOutlastsSeveralTicks)
+{
+    ASSERT_NO_FATAL_FAILURE(holdTheReceiptOfAValidatedSale());
+    EXPECT_FALSE(state()._awaitingPayment) << "the overlay goes as soon as the sale is validated";
+
+    // While the receipt is on its way, ticks do nothing: no second fetch, no second print.
+    for (int i = 0; i < 3; ++i)
+        tick();
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(requestsTo(saleAddress("S-1")), 1);
+    EXPECT_FALSE(queues().ticketDevice().hasPendingConnections());
+
+    releasePrint();
+    const QByteArray receipt = nextJob(queues().ticketDevice());
+    EXPECT_TRUE(receipt.contains("V-0001")) << receipt.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !state()._pendingSaleId; }));
+    EXPECT_FALSE(state()._pendingSale);
+    tick();
+    tick();
+    EXPECT_TRUE(noMoreJobs());
+    EXPECT_EQ(requestsTo(saleAddress("S-1")), 1) << "nothing pending, nothing fetched";
+}
+
+TEST_F(SellScreenPollTest, ASaleNotValidatedKeepsItsOverlayAndIsNotPrinted)
+{
+    struct Case {
+        const char* name;
+        std::optional<const char*> status;
+        bool fullyPaid;
+        const char* text;
+        const char* button; // nullptr: none shown
+        const char* screenshot;
+    };
+    const std::vector<Case> cases = {
+        {"validated, not fully paid", "01", false, "Etat de la vente: Vente validée", "Imprimer ticket",
+         "sell_sale_status_validated"},
+        {"fully paid, no payment at all", std::nullopt, true, "Etat de la vente: ", nullptr, nullptr},
+        {"awaiting validation", "03", true, "Etat de la vente: En attente de validation", "Terminer la vente",
+         "sell_sale_status_pending"},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->on("GET", saleAddress("S-1")).reply(200, saleReply("S-1", c.status, c.fullyPaid, c.fullyPaid ? 0 : 2000));
+        awaitSale();
+        const int fetches = requestsTo(saleAddress("S-1"));
+        tick();
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(saleAddress("S-1")) > fetches && state()._pendingSale; }));
+        settle();
+        EXPECT_TRUE(state()._awaitingPayment);
+        EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-1"));
+        EXPECT_TRUE(shown("saleStatusOverlay"));
+        EXPECT_EQ(find<QLabel>("saleStatusText")->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(shown("saleStatusButton"), c.button != nullptr);
+        if (c.button) {
+            EXPECT_EQ(find("saleStatusButton")->text(), QString::fromUtf8(c.button));
+        }
+        if (c.screenshot)
+            saveScreenshots(*root, QString::fromLatin1(c.screenshot));
+    }
+    EXPECT_TRUE(noMoreJobs());
+}
+
+TEST_F(SellScreenPollTest, ASaleStartedWhileAReceiptPrintsKeepsItsIdAndOverlay)
+{
+    ASSERT_NO_FATAL_FAILURE(holdTheReceiptOfAValidatedSale());
+
+    // The next customer pays by mobile money while the receipt of S-1 is still printing.
+    sell(QStringLiteral("01"), QStringLiteral("S-2"));
+    ASSERT_TRUE(waitUntil([&] { return state()._pendingSaleId == QStringLiteral("S-2"); }));
+    const std::optional<CreateTransactionModel> request = state()._pendingTransaction;
+    ASSERT_TRUE(request.has_value());
+
+    releasePrint();
+    const QByteArray receipt = nextJob(queues().ticketDevice());
+    EXPECT_TRUE(receipt.contains("V-0001")) << receipt.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !state()._pendingSale; })) << "the printed sale is forgotten";
+    EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-2"));
+    EXPECT_TRUE(state()._awaitingPayment);
+    EXPECT_EQ(state()._pendingTransaction, request);
+    EXPECT_TRUE(shown("saleStatusOverlay"));
+
+    // The poll now follows S-2.
+    backend->on("GET", saleAddress("S-2")).reply(200, saleReply("S-2", "03", false, 5000));
+    tick();
+    EXPECT_TRUE(waitUntil([&] { return requestsTo(saleAddress("S-2")) == 1; }));
+}
+
+TEST_F(SellScreenPollTest, ABackendThatNeverAnswersDoesNotStopTheLaterTicks)
+{
+    saleReplyTimeLimit = 10s;
+    open();
+    backend->on("GET", saleAddress("S-1")).hang();
+    awaitSale();
+    tick();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(saleAddress("S-1")) == 1; }));
+    // The fetch gives up after its limit; the next tick asks again.
+    const auto nextTick = [&] {
+        clock.advance(saleReplyTimeLimit);
+        settle();
+        clock.advance(SellScreenStartup::pollPeriod - saleReplyTimeLimit);
+        settle();
+    };
+    nextTick();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(saleAddress("S-1")) == 2; }));
+    EXPECT_FALSE(state()._pendingSale);
+    EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-1"));
+    EXPECT_TRUE(shown("saleStatusOverlay"));
+
+    // Once the backend answers, the validated sale is printed.
+    backend->on("GET", saleAddress("S-1")).reply(200, saleReply("S-1", "01", true));
+    nextTick();
+    const QByteArray receipt = nextJob(queues().ticketDevice());
+    EXPECT_TRUE(receipt.contains("V-0001")) << receipt.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !state()._pendingSaleId; }));
+}
+
+TEST_F(SellScreenPollTest, AReplyForASaleNoLongerPendingIsDropped)
+{
+    open();
+    backend->on("GET", saleAddress("S-1")).reply(200, saleReply("S-1", "01", true)).after(400ms);
+    awaitSale();
+    tick();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(saleAddress("S-1")) == 1; }));
+
+    // Another mobile-money sale begins before the backend's copy of S-1 arrives.
+    sell(QStringLiteral("01"), QStringLiteral("S-2"));
+    ASSERT_TRUE(waitUntil([&] { return state()._pendingSaleId == QStringLiteral("S-2"); }));
+    waitUntil([] { return false; }, 800); // the late copy of S-1 arrives meanwhile
+    EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-2"));
+    EXPECT_TRUE(state()._awaitingPayment);
+    EXPECT_FALSE(state()._pendingSale) << "S-1's status is not shown as S-2's";
+    EXPECT_TRUE(noMoreJobs());
+}
