@@ -37,6 +37,7 @@ protected:
     int requestsTo(const QString& address) const;
     bool snackShows(const QString& text);
 
+public:
     // The catalogue's product of that id ("Article " + id), sold by the unit, without picture.
     static rec::Json sellableProduct(const char* id);
     // The address of the backend's copy of a sale.
@@ -48,6 +49,8 @@ protected:
     // A successful answer to a sale request, the sale recorded under salesId.
     static QByteArray createAnswer(const QString& salesId);
     static constexpr const char* kAnswerDate = "2024-03-05T09:30:00";
+
+protected:
 
     // One unit of P-1 at 5000 sold with the type code, the backend recording it as salesId: "03"
     // as the first payment of a multi-payment sale (sent at once, 5000 handed over), "01" as a

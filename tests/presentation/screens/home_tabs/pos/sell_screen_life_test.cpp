@@ -26,6 +26,7 @@
 
 #include "support/cart_lines.h"
 #include "support/fixtures.h"
+#include "support/printing_sell_screen.h"
 #include "support/private_cups_server.h"
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
@@ -53,50 +54,14 @@ const QString kSale = kApi + QStringLiteral("TransactionsDays/GetSaleTransaction
 const QString kCreate = kApi + QStringLiteral("BeneficiaireTransaction/CreateTransaction");
 const QString kDoublePrint = kApi + QStringLiteral("Beneficiarys/GetAllowedDoublePrintValue");
 
-Json product(const char* id)
-{
-    Json map = rec::parse(readFixture(QStringLiteral("pos/product.json")));
-    map["productid"] = id;
-    map["name"] = std::string("Article ") + id;
-    map["minimumPrice"] = 0;
-    map["HasVariants"] = false;
-    map["ContainerProductId"] = nullptr;
-    map["imageUrl"] = nullptr;
-    map["file"] = nullptr;
-    return map;
-}
-
-// The backend's copy of sale S-1: its last payment's status (none: no payment), fully paid or not.
 QByteArray saleReply(std::optional<const char*> status, bool fullyPaid, double remaining = 0)
 {
-    Json sale = Json::object();
-    sale["saleId"] = "S-1";
-    sale["reference"] = "V-0001";
-    sale["date"] = rec::toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
-    sale["totalAmount"] = 5000.0;
-    sale["remainingAmount"] = remaining;
-    sale["isFullyPaid"] = fullyPaid;
-    Json payments = Json::array();
-    if (status)
-        payments.push_back(Json{{"transactionstatus", *status}, {"amount", 5000}});
-    sale["beneficiaryTransactions"] = payments;
-    Json lines = Json::array();
-    lines.push_back(Json{{"productId", "P-1"}, {"productName", "Article P-1"}, {"quantity", 1}, {"sellingprice", 5000}});
-    sale["salesProducts"] = lines;
-    return rec::dumpUtf8(sale);
+    return PrintingSellScreenFixture::saleReply(QStringLiteral("S-1"), status, fullyPaid, remaining);
 }
 
 QByteArray createAnswer()
 {
-    Json answer = Json::object();
-    answer["message"] = "Vente effectuee";
-    answer["status"] = "01";
-    answer["isSuccess"] = true;
-    answer["transactionDate"] = rec::toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
-    answer["reference"] = "SRV-REF";
-    answer["resteTransaction"] = 0;
-    answer["salesId"] = "S-9";
-    return rec::dumpUtf8(answer);
+    return PrintingSellScreenFixture::createAnswer(QStringLiteral("S-9"));
 }
 
 // A Bluetooth connector whose searches and background discovery give what the test scripts.
@@ -136,7 +101,7 @@ protected:
         currentAuth->tpeRole = QStringLiteral("Vendeur");
         currentAuth->beneficiaryId = QStringLiteral("BEN-1");
         Json products = Json::array();
-        products.push_back(product("P-1"));
+        products.push_back(PrintingSellScreenFixture::sellableProduct("P-1"));
         backend->on("GET", kApi + "Products/GetAllProducts").reply(200, rec::dumpUtf8(products));
         backend->on("GET", kApi + "Category/GetAllCategory").reply(200, "[]");
         backend->on("GET", kApi + "Packages/GetAllPackages").reply(200, "[]");
