@@ -242,7 +242,8 @@ TEST_F(SaleMainRoadTest, ACashSaleIsKeptOnDiskSentOnceListedForTodayAndPrinted)
     saveScreenshots(*root, QStringLiteral("sale_main_road_after_sale"));
 
     // Neither the password nor the session's token reached a log line (the fixture checks every
-    // secret again when the test ends).
+    // secret again when the test ends), and every screen on the way was styled as written.
     EXPECT_FALSE(logs->contains(QString::fromLatin1(kPassword)));
     EXPECT_FALSE(logs->contains(QString::fromLatin1(kToken)));
+    EXPECT_FALSE(logs->contains(QStringLiteral("Could not parse stylesheet")));
 }
