@@ -13,6 +13,8 @@
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
+#include "benchmarks/support/grocery_catalogue.h"
+#include "benchmarks/support/median.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -32,20 +34,6 @@ namespace {
 constexpr int kProducts = 50000;
 const QString kTyped = QStringLiteral("riz hui");
 
-std::vector<ProductModel> catalogue()
-{
-    const char* words[] = {"Riz", "Huile", "Sucre", "Lait", "Farine", "Savon", "Thé", "Café", "Jus", "Eau"};
-    std::vector<ProductModel> products(kProducts);
-    for (int i = 0; i < kProducts; ++i) {
-        ProductModel& p = products[size_t(i)];
-        p.productId = QStringLiteral("P-%1").arg(i);
-        p.reference = QStringLiteral("611%1").arg(1000000 + i);
-        p.name = QString::fromUtf8(words[i % 10]) + (i % 7 == 0 ? QStringLiteral(" huilé") : QString()) + QStringLiteral(" n°%1").arg(i);
-        p.sellingPrice = rec::Number(qint64(250 + i % 400));
-    }
-    return products;
-}
-
 struct Screen {
     std::unique_ptr<PosCartManager> cart = std::make_unique<PosCartManager>();
     std::unique_ptr<SellProductsScreen> screen;
@@ -53,7 +41,7 @@ struct Screen {
 
     Screen()
     {
-        posProducts = catalogue();
+        posProducts = bench::groceryCatalogue(kProducts);
         screen = std::make_unique<SellProductsScreen>(Clock::system(), cart.get());
         screen->resize(1920, 1040);
         screen->showMaximized();
@@ -117,14 +105,6 @@ void BM_PlainScan(benchmark::State& state)
 }
 BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,7 +115,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("median per key %.2f ms, plain scan of %d names %.2f ms\n", median(g_keyMs), kProducts, median(g_scanMs));
+    std::printf("median per key %.2f ms, plain scan of %d names %.2f ms\n", bench::median(g_keyMs), kProducts, bench::median(g_scanMs));
     std::fflush(stdout);
     g_screen.reset();
     return 0;

@@ -126,7 +126,7 @@ void PreferenceStore::load()
 {
     QFile file(m_filePath);
     if (!file.exists()) {
-        m_values = rec::Json::object();
+        replaceValues(rec::Json::object());
         m_loadedContent.clear();
         m_unreadable.clear();
         return;
@@ -139,7 +139,7 @@ void PreferenceStore::load()
             qWarning().noquote() << "GET DATA FROM STORAGE: cannot read" << m_filePath << file.errorString()
                                  << "; the file is kept and no value is written until it can be read";
         m_unreadable = file.errorString();
-        m_values = rec::Json::object();
+        replaceValues(rec::Json::object());
         m_loadedContent.clear();
         return;
     }
@@ -147,17 +147,23 @@ void PreferenceStore::load()
     if (m_unreadable.isEmpty() && content == m_loadedContent && !content.isEmpty())
         return; // unchanged since it was last read or written here
     m_unreadable.clear();
-    m_values = rec::Json::object();
     m_loadedContent.clear();
     try {
         rec::Json parsed = rec::parse(content);
         if (!parsed.is_object())
             throw rec::FormatError("the store is not a JSON object");
-        m_values = std::move(parsed);
+        replaceValues(std::move(parsed));
         m_loadedContent = content;
     } catch (const std::exception& error) {
+        replaceValues(rec::Json::object());
         setAsideDamaged(QString::fromUtf8(error.what()));
     }
+}
+
+void PreferenceStore::replaceValues(rec::Json values)
+{
+    std::lock_guard lock(m_valuesMutex);
+    m_values = std::move(values);
 }
 
 void PreferenceStore::setAsideDamaged(const QString& reason)
@@ -201,7 +207,7 @@ void PreferenceStore::update(const std::function<bool(rec::Json&)>& change)
     if (!change(next))
         return;
     m_loadedContent = save(next);
-    m_values = std::move(next);
+    replaceValues(std::move(next));
 }
 
 QByteArray PreferenceStore::save(const rec::Json& values)
@@ -221,6 +227,15 @@ QByteArray PreferenceStore::save(const rec::Json& values)
     if (!file.commit())
         throw std::runtime_error("cannot write the preference file: " + file.errorString().toStdString());
     return content;
+}
+
+std::optional<QVariant> PreferenceStore::plainValue(const QString& key) const
+{
+    std::lock_guard lock(m_valuesMutex);
+    const auto it = m_values.find(rec::toStd(key));
+    if (it == m_values.end())
+        return std::nullopt;
+    return fromStoredJson(*it);
 }
 
 std::optional<QVariant> PreferenceStore::value(const QString& key)

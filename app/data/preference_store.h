@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // The per-user preference file behind LocalStorage: one JSON object, key -> value, in the
@@ -34,6 +35,10 @@ public:
 
     // Absent when the key was never written, or when a protected value cannot be read back.
     std::optional<QVariant> value(const QString& key);
+    // The same for a key that is not protected; safe to call from one thread while another
+    // changes the store: it waits only for the values in memory to be swapped, never for the
+    // file to be written.
+    std::optional<QVariant> plainValue(const QString& key) const;
     // Throws std::invalid_argument for a value of another kind, std::runtime_error (message
     // without the value) when the value cannot be stored; the old value stays then.
     void setValue(const QString& key, const QVariant& value);
@@ -47,6 +52,7 @@ public:
 
 private:
     void load();
+    void replaceValues(nlohmann::ordered_json values);
     void setAsideDamaged(const QString& reason);
     // Applies the change to the values as they are on disk and writes them, under the lock.
     void update(const std::function<bool(nlohmann::ordered_json&)>& change);
@@ -56,6 +62,9 @@ private:
     QString m_directory;
     QString m_filePath;
     nlohmann::ordered_json m_values;
+    // Held while m_values is replaced and while plainValue() reads it; the thread that changes
+    // the store reads m_values without it.
+    mutable std::mutex m_valuesMutex;
     // The file's bytes as last read or written here: a change on disk by anyone else differs.
     QByteArray m_loadedContent;
     // Why the file on disk could not be read; empty when it could. Writes are refused meanwhile.

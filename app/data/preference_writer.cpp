@@ -48,6 +48,10 @@ std::optional<std::optional<QVariant>> PreferenceWriter::pending(const QString& 
 
 std::optional<QVariant> PreferenceWriter::stored(const QString& key)
 {
+    // A plain value is read from memory at once, even while the worker writes the file;
+    // unsealing a protected one waits for the store.
+    if (!PreferenceStore::isProtectedKey(key))
+        return PreferenceStore::instance().plainValue(key);
     std::lock_guard lock(m_storeMutex);
     return PreferenceStore::instance().value(key);
 }

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QThread>
 
 #include <qcoro/qcorotask.h>
 
@@ -201,6 +203,20 @@ TEST_F(LocalStorageTest, AChangeIsReadAtOnceAndIsOnDiskWhenItsTaskEnds)
     QCoro::Task<bool> integer = LocalStorage("count").setData(7);
     EXPECT_EQ(get("count").metaType().id(), QMetaType::LongLong) << "read back in the kind the store gives";
     QCoro::waitFor(std::move(integer));
+}
+
+TEST_F(LocalStorageTest, AReadDoesNotWaitForAWriteHeldUpByAnotherWriter)
+{
+    set(StorageKeys::appLanguage, QStringLiteral("fr"));
+    // Another program is writing the file: the next write waits for it (5 s at most)...
+    QLockFile otherWriter(storeFile() + QStringLiteral(".lock"));
+    ASSERT_TRUE(otherWriter.tryLock(0));
+    QCoro::Task<bool> write = LocalStorage("pos_saved_carts_v1").setData(QStringLiteral("[]"));
+    QThread::msleep(200); // the write is waiting for the lock by now
+    // ...while a value already in the store is read at once, not after that write.
+    EXPECT_EQ(get(StorageKeys::appLanguage).toString(), QStringLiteral("fr"));
+    otherWriter.unlock();
+    EXPECT_TRUE(QCoro::waitFor(std::move(write))) << "written once the other program was done";
 }
 
 TEST_F(LocalStorageTest, ChangesMadeWithoutWaitingLandInOrder)

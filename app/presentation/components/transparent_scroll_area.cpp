@@ -9,7 +9,9 @@ void makeTransparent(QScrollArea* area)
     area->setStyleSheet(QStringLiteral("QScrollArea, QWidget#qt_scrollarea_viewport { background: transparent; }"));
     if (QWidget* content = area->widget()) {
         content->setAutoFillBackground(false);
-        content->setStyleSheet(QStringLiteral("QWidget#%1 { background: transparent; }").arg(content->objectName()));
+        // A content without a name has no selector of its own ("QWidget#" does not parse).
+        if (!content->objectName().isEmpty())
+            content->setStyleSheet(QStringLiteral("QWidget#%1 { background: transparent; }").arg(content->objectName()));
     }
 }
 

@@ -1,0 +1,281 @@
+// A cash sale on the selling screen, from the click on a product's tile to the sale durable in the
+// offline queue: the tile, Sell, "Cash" in the payment dialog, the clock stopped when the queue's
+// real SQLite file holds the sale's row. The screen is offscreen, its catalogue of 2 000 products
+// read from the preference store's cache, for a seller without the print right (no receipt is
+// laid out). Beside it, in the same run and on the same disk, the bare durable insert of one
+// queued sale with the SQLite C API. Goal: median per sale <= median bare insert + 20 ms.
+//
+//   QT_QPA_PLATFORM=offscreen build/benchmarks/sale_to_queue_benchmark
+//
+// The files are made in the folder named by MERCHANT_BENCH_DIR (default: the system's temporary
+// folder). The screen's backend requests go to a closed port on loopback and fail at once.
+#include "app/config/app_settings.h"
+#include "app/data/offline_sales_queue_repository.h"
+#include "app/data/preference_store.h"
+#include "app/presentation/components/pos_sell_product_tile.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/home_tabs/pos/payment_dialog.h"
+#include "app/presentation/screens/home_tabs/pos/sell_catalogue_panel.h"
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
+#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/utils/clock.h"
+#include "app/utils/globals.h"
+#include "app/utils/offline_data_manager.h"
+#include "app/utils/unawaited.h"
+#include "benchmarks/support/durable_queue_insert.h"
+#include "benchmarks/support/grocery_catalogue.h"
+#include "benchmarks/support/median.h"
+#include "platform/host_lookup.h"
+#include "platform/network_connections.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Instant = std::chrono::steady_clock::time_point;
+
+constexpr int kProducts = 2000;
+constexpr int kSales = 40;
+constexpr double kAllowanceMs = 20;
+
+// A computer without a network: the sales stay in the queue, no upload starts.
+class NoNetwork : public platform::NetworkConnections, public platform::HostLookup {
+public:
+    QList<platform::ConnectionKind> current() const override { return {platform::ConnectionKind::none}; }
+    QCoro::Task<bool> resolves(QString, std::chrono::milliseconds) override { co_return false; }
+};
+
+// The backend's host of this run answers nowhere: a loopback port nothing listens on.
+void backendOnAClosedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    AppSettings settings = AppSettings::current();
+    settings.backendDomain = QStringLiteral("merchant-backend.invalid");
+    currentCountryCode = QStringLiteral("tg");
+    settings.hostOverrides.insert(QStringLiteral("tg.merchant-backend.invalid"),
+                                  AppSettings::HostTarget{QHostAddress(QHostAddress::LocalHost), closedPort});
+    AppSettings::setCurrent(settings);
+}
+
+// A seller of a register in automatic mode, without the print right.
+void signInWithoutPrinting()
+{
+    ResultModel session;
+    session.isSuccess = true;
+    session.token = QStringLiteral("bench-session");
+    session.beneficiaryId = QStringLiteral("B-1");
+    session.storageLocationId = QStringLiteral("S-1");
+    session.tpeRole = QStringLiteral("Vendeur");
+    session.isAutomaticCashRegister = true;
+    session.permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Create")});
+    currentAuth = session;
+    isAuth = true;
+}
+
+void settle(const std::function<bool()>& done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!done()) {
+        std::fprintf(stderr, "the screen did not get there within 30 s\n");
+        std::abort();
+    }
+}
+
+void clickCentre(QWidget* widget, QPoint at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void click(QAbstractButton* button)
+{
+    clickCentre(button, button->rect().center());
+}
+
+// The selling screen on its navigator, over a queue file and a preference store of its own.
+class Counter {
+public:
+    explicit Counter(const QString& folder)
+        : m_repository(OfflineSalesQueueRepository::Locations{QDir(folder).filePath(QStringLiteral("queue")), {}})
+        , m_queue(m_repository)
+        , m_connectivity(m_network, m_network, QStringList{})
+    {
+        QCoro::waitFor(OfflineDataManager().saveProducts(bench::groceryCatalogue(kProducts)));
+        QCoro::waitFor(m_queue.init());
+        QCoro::waitFor(m_connectivity.init());
+        m_navigator.resize(1920, 1040);
+        m_navigator.show();
+        m_screen = new SellProductsScreen(Clock::system(), &m_carts);
+        m_screen->state().setSaleParts({.queue = &m_queue, .connectivity = &m_connectivity});
+        unawaited(m_navigator.push(m_screen));
+        settle([this] { return posProducts.size() == size_t(kProducts) && !m_screen->state()._isLoading; });
+        // Selling is open and the merchant's taxes are known (none), as after a start with a network.
+        m_screen->state().setState([this] {
+            m_screen->state()._cashSession = CashRegisterSessionModel{};
+            m_screen->state()._taxes = std::vector<TaxModel>{};
+            appliedTaxes = std::vector<TaxModel>{};
+        });
+        waitAtMost([] { return false; }, 200); // the start-up's first frame and its requests
+        QObject::connect(&m_queue, &CubitBase::stateChanged, &m_queue, [this] {
+            if (!m_stopped && durableRows() > m_durableBefore) {
+                m_stopped = true;
+                m_end = std::chrono::steady_clock::now();
+            }
+        });
+    }
+
+    struct Sale {
+        double ms = 0;        // from the tile's click to the durable row
+        double dialogMs = 0;  // of which until the payment dialog shows
+    };
+
+    // One sale.
+    Sale sellOne()
+    {
+        m_durableBefore = durableRows();
+        m_stopped = false;
+        PosProductGridView* grid = m_screen->catalogue()->grid();
+        const QRect tile = grid->visualRect(grid->model()->index(0, 0));
+        const Instant start = std::chrono::steady_clock::now();
+        clickCentre(grid->viewport(), tile.center());
+        click(m_screen->findChild<QAbstractButton*>(QStringLiteral("sellButton")));
+        settle([this] { return find(QStringLiteral("paymentCash")) != nullptr; });
+        const Instant dialogShown = std::chrono::steady_clock::now();
+        click(find(QStringLiteral("paymentCash")));
+        settle([this] { return m_stopped; });
+        const Sale sale{std::chrono::duration<double, std::milli>(m_end - start).count(),
+                        std::chrono::duration<double, std::milli>(dialogShown - start).count()};
+        // The end of the sale (the cart emptied, the dialog gone) is not part of the figure.
+        settle([this] {
+            return !m_screen->state()._isSubmitting && !m_navigator.findChild<PaymentDialog*>()
+                && m_carts.activeCart().products().empty();
+        });
+        return sale;
+    }
+
+private:
+    static void waitAtMost(const std::function<bool()>& done, int forMs)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < forMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    int durableRows() const
+    {
+        int count = 0;
+        for (const rec::Json& entry : m_queue.state()) {
+            const auto id = entry.find(PosOfflineCashSaleCubit::queueIdKey);
+            if (id != entry.end() && id->is_number_integer() && id->get<qint64>() > 0)
+                ++count;
+        }
+        return count;
+    }
+    QAbstractButton* find(const QString& name) const
+    {
+        QAbstractButton* button = m_navigator.findChild<QAbstractButton*>(name);
+        return button && button->isVisible() ? button : nullptr;
+    }
+
+    NoNetwork m_network;
+    OfflineSalesQueueRepository m_repository;
+    PosOfflineCashSaleCubit m_queue;
+    ConnectitivityCubit m_connectivity;
+    PosCartManager m_carts;
+    Navigator m_navigator;
+    SellProductsScreen* m_screen = nullptr;
+    int m_durableBefore = 0;
+    bool m_stopped = false;
+    Instant m_end;
+};
+
+std::unique_ptr<QTemporaryDir> g_folder;
+std::unique_ptr<Counter> g_counter;
+std::vector<double> g_saleMs;
+std::vector<double> g_dialogMs;
+std::vector<double> g_insertMs;
+
+void BM_SaleToDurableQueueRow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const Counter::Sale sale = g_counter->sellOne();
+        g_saleMs.push_back(sale.ms);
+        g_dialogMs.push_back(sale.dialogMs);
+        state.SetIterationTime(sale.ms / 1000.0);
+    }
+}
+BENCHMARK(BM_SaleToDurableQueueRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSales);
+
+void BM_BareDurableInsert(benchmark::State& state)
+{
+    bench::BareQueueFile file(g_folder->filePath(QStringLiteral("bare.db")));
+    int number = 0;
+    for (auto _ : state) {
+        const QByteArray payload = rec::dumpUtf8(bench::realisticSale(++number));
+        const Instant start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(file.insert(payload));
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        g_insertMs.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_BareDurableInsert)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSales);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true); // nothing is written into the user's own folders
+    QApplication app(argc, argv);
+    g_folder = std::make_unique<QTemporaryDir>(QDir(bench::benchFolder()).filePath(QStringLiteral("sale-bench-XXXXXX")));
+    PreferenceStore::openAt(g_folder->filePath(QStringLiteral("preferences")));
+    backendOnAClosedPort();
+    signInWithoutPrinting();
+    g_counter = std::make_unique<Counter>(g_folder->path());
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const double sale = bench::median(g_saleMs);
+    const double insert = bench::median(g_insertMs);
+    std::printf("median sale, tile to durable queue row: %.2f ms over %zu sales (%.2f ms of it until the payment "
+                "dialog shows)\n",
+                sale, g_saleMs.size(), bench::median(g_dialogMs));
+    std::printf("median bare durable insert: %.2f ms over %zu inserts\n", insert, g_insertMs.size());
+    std::printf("goal: sale <= insert + %.0f ms = %.2f ms: %s\n", kAllowanceMs, insert + kAllowanceMs,
+                sale <= insert + kAllowanceMs ? "met" : "NOT met");
+    std::fflush(stdout);
+    g_counter.reset();
+    return 0;
+}

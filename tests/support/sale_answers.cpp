@@ -1,0 +1,18 @@
+#include "support/sale_answers.h"
+
+#include "app/data/models/record.h"
+
+#include <QDateTime>
+
+QByteArray recordedSaleAnswer(const QString& salesId, const QString& reference)
+{
+    rec::Json answer = rec::Json::object();
+    answer["message"] = "Vente effectuee";
+    answer["status"] = "01";
+    answer["isSuccess"] = true;
+    answer["transactionDate"] = rec::toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+    answer["reference"] = rec::toStd(reference);
+    answer["resteTransaction"] = 0;
+    answer["salesId"] = rec::toStd(salesId);
+    return rec::dumpUtf8(answer);
+}
