@@ -10,6 +10,7 @@
 
 #include "support/cart_lines.h"
 #include "support/fixtures.h"
+#include "support/sale_answers.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>
@@ -141,15 +142,7 @@ QByteArray PrintingSellScreenFixture::saleReply(const QString& saleId, std::opti
 
 QByteArray PrintingSellScreenFixture::createAnswer(const QString& salesId)
 {
-    Json answer = Json::object();
-    answer["message"] = "Vente effectuee";
-    answer["status"] = "01";
-    answer["isSuccess"] = true;
-    answer["transactionDate"] = kAnswerDate;
-    answer["reference"] = "SRV-REF";
-    answer["resteTransaction"] = 0;
-    answer["salesId"] = rec::toStd(salesId);
-    return rec::dumpUtf8(answer);
+    return recordedSaleAnswer(salesId, QStringLiteral("SRV-REF"), QString::fromLatin1(kAnswerDate));
 }
 
 void PrintingSellScreenFixture::sell(const QString& typeCode, const QString& salesId)
