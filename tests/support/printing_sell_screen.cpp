@@ -58,12 +58,7 @@ void PrintingSellScreenFixture::SetUp()
     currentAuth->permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Print")});
     Json products = Json::array();
     products.push_back(sellableProduct("P-1"));
-    backend->on("GET", kApi + "Products/GetAllProducts").reply(200, rec::dumpUtf8(products));
-    backend->on("GET", kApi + "Category/GetAllCategory").reply(200, "[]");
-    backend->on("GET", kApi + "Packages/GetAllPackages").reply(200, "[]");
-    backend->on("GET", kApi + "ServicePackages/GetAllServicePackages").reply(200, "[]");
-    backend->on("GET", kApi + "BeneficiarysTaxes/GetBeneficiarysTaxes").reply(200, "[]");
-    backend->on("GET", kApi + "CashRegisterSession/GetCurrentSession").reply(404, "");
+    serveCatalogue(products);
     backend->on("GET", kApi + "Beneficiarys/GetAllowedDoublePrintValue").reply(200, "false");
 }
 

@@ -32,6 +32,16 @@ void SellScreenFixture::TearDown()
     BackendTest::TearDown();
 }
 
+void SellScreenFixture::serveCatalogue(const rec::Json& products)
+{
+    const QString api = QStringLiteral("https://tg.merchant-backend.test/api/");
+    backend->on("GET", api + "Products/GetAllProducts").reply(200, rec::dumpUtf8(products));
+    for (const char* empty : {"Category/GetAllCategory", "Packages/GetAllPackages", "ServicePackages/GetAllServicePackages",
+                              "BeneficiarysTaxes/GetBeneficiarysTaxes"})
+        backend->on("GET", api + QLatin1String(empty)).reply(200, "[]");
+    backend->on("GET", api + "CashRegisterSession/GetCurrentSession").reply(404, "");
+}
+
 SellProductsScreen* SellScreenFixture::openSellScreen(const std::function<bool(SellProductsScreen&)>& loaded)
 {
     root = makeAppRoot(network);

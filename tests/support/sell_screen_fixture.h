@@ -3,6 +3,7 @@
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/main/my_app.h"
+#include "app/data/models/record.h"
 #include "app/presentation/navigation/navigator.h"
 
 #include "support/app_root.h"
@@ -22,6 +23,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Serves a catalogue of these products, with no category, package, service package or tax,
+    // and no open register session.
+    void serveCatalogue(const rec::Json& products);
     // Opens the main screen on its Sell tab and waits until loaded holds for the screen.
     SellProductsScreen* openSellScreen(const std::function<bool(SellProductsScreen&)>& loaded);
 

@@ -76,12 +76,7 @@ protected:
         rec::Json products = rec::Json::array();
         products.push_back(product("P-1", 1000, false));
         products.push_back(product("P-2", 0, true));
-        backend->on("GET", kApi + "Products/GetAllProducts").reply(200, rec::dumpUtf8(products));
-        backend->on("GET", kApi + "Category/GetAllCategory").reply(200, "[]");
-        backend->on("GET", kApi + "Packages/GetAllPackages").reply(200, "[]");
-        backend->on("GET", kApi + "ServicePackages/GetAllServicePackages").reply(200, "[]");
-        backend->on("GET", kApi + "BeneficiarysTaxes/GetBeneficiarysTaxes").reply(200, "[]");
-        backend->on("GET", kCurrentSession).reply(404, "");
+        serveCatalogue(products);
     }
 
     SellProductsScreen* open()

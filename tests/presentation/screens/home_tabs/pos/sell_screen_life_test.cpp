@@ -102,12 +102,7 @@ protected:
         currentAuth->beneficiaryId = QStringLiteral("BEN-1");
         Json products = Json::array();
         products.push_back(PrintingSellScreenFixture::sellableProduct("P-1"));
-        backend->on("GET", kApi + "Products/GetAllProducts").reply(200, rec::dumpUtf8(products));
-        backend->on("GET", kApi + "Category/GetAllCategory").reply(200, "[]");
-        backend->on("GET", kApi + "Packages/GetAllPackages").reply(200, "[]");
-        backend->on("GET", kApi + "ServicePackages/GetAllServicePackages").reply(200, "[]");
-        backend->on("GET", kApi + "BeneficiarysTaxes/GetBeneficiarysTaxes").reply(200, "[]");
-        backend->on("GET", kCurrentSession).reply(404, "");
+        serveCatalogue(products);
         backend->on("GET", kDoublePrint).reply(200, "false");
         m_savedLimit = saleReplyTimeLimit;
         platform::setSharedBluetoothPrinterConnector(bluetooth);
