@@ -10,11 +10,13 @@
 #include "app/presentation/screens/home_tabs/pos/all_sales.h"
 #include "app/presentation/screens/home_tabs/pos/history_tabs.h"
 #include "app/presentation/screens/home_tabs/pos/offline_sale_retry.h"
+#include "app/presentation/screens/home_tabs/pos/offline_sales_uploader.h"
 #include "app/presentation/screens/home_tabs/pos/sale_date_picker.h"
 #include "app/presentation/screens/home_tabs/pos/sale_list_model.h"
 #include "app/presentation/screens/home_tabs/pos/sale_row_delegate.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_route.h"
+#include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
@@ -105,13 +107,24 @@ protected:
         root.reset();
         root = makeAppRoot(network);
     }
-    SaleHistoryScreen* openHistory()
+    // storeSales, when given, queues the test's offline sales. It runs once the selling tab's
+    // start-up pass of the background uploader is over, so that only the test sends them.
+    SaleHistoryScreen* openHistory(const std::function<void()>& storeSales = {})
     {
         if (!root)
             makeRoot();
+        OfflineSalesUploader& uploader = OfflineSalesUploader::shared(queue(), root->registry().get<ConnectitivityCubit>());
+        bool uploadPassOver = false;
+        const QMetaObject::Connection passes = QObject::connect(&uploader, &OfflineSalesUploader::uploadingChanged,
+                                                                [&](bool uploading) { uploadPassOver |= !uploading; });
         auto* main = new MainScreen(BeneficiaryType::pos);
         root->navigator().pushAndRemoveAll(main);
         EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
+        if (storeSales) {
+            EXPECT_TRUE(waitUntil([&] { return uploadPassOver; }));
+            storeSales();
+        }
+        QObject::disconnect(passes);
         int index = -1;
         for (int i = 0; i < int(main->tabs().size()); ++i) {
             if (main->tabs()[size_t(i)].screen == TabScreen::saleHistory)
@@ -286,13 +299,12 @@ TEST_F(SaleHistoryScreenTest, PeriodsSendTheirDays)
 TEST_F(SaleHistoryScreenTest, WithoutTheBackendTheDaysCacheIsShownForTodayOnly)
 {
     makeRoot();
-    enqueue(queuedSale("20000001", "uuid-q1", 1200, "2026-12-16T15:00:00"));
     const rec::Json cached = rec::Json::array({sale("S-1", "10000001", "2026-12-16T09:15:00", 1500)});
     QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV2).setData(rec::dump(cached)));
     QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheDateV2).setData(QStringLiteral("2026-12-16")));
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
 
-    AllSales* list = loadedList(openHistory());
+    AllSales* list = loadedList(openHistory([&] { enqueue(queuedSale("20000001", "uuid-q1", 1200, "2026-12-16T15:00:00")); }));
     EXPECT_EQ(ids(list), QStringList({"uuid-q1", "S-1"}));
     EXPECT_EQ(shownMessage(), kOfflineMessage);
 
@@ -311,11 +323,10 @@ TEST_F(SaleHistoryScreenTest, WithoutTheBackendTheDaysCacheIsShownForTodayOnly)
 TEST_F(SaleHistoryScreenTest, SearchByReference)
 {
     makeRoot();
-    enqueue(queuedSale("20000001", "uuid-q1", 1200, "2026-12-16T15:00:00"));
     const QString search = QString::fromLatin1(kSearchAddress) + QLatin1Char('/');
     backend->on("GET", search + "404").reply(200, searchReply(false, "", nullptr));
     backend->on("GET", search + "10000001").reply(200, searchReply(true, "S-1", sale("S-1", "10000001", "2026-12-16T09:15:00", 1500)));
-    AllSales* list = loadedList(openHistory());
+    AllSales* list = loadedList(openHistory([&] { enqueue(queuedSale("20000001", "uuid-q1", 1200, "2026-12-16T15:00:00")); }));
     auto* field = child<QLineEdit>(list, "allSalesSearchField");
     const auto searchFor = [&](const QString& text) {
         const size_t before = backend->requests().size();
@@ -351,9 +362,10 @@ TEST_F(SaleHistoryScreenTest, SearchByReference)
         searchFor(QString::fromLatin1(typed));
         EXPECT_EQ(backend->lastRequest().address, search + QString::fromLatin1(sent)) << typed;
     }
-    const size_t before = backend->requests().size();
+    // Only searches are counted: the list fetches details of its rows in the background.
+    const size_t before = requestsTo(search).size();
     searchFor(QStringLiteral(".."));
-    EXPECT_EQ(backend->requests().size(), before) << "nothing sent for \"..\"";
+    EXPECT_EQ(requestsTo(search).size(), before) << "nothing sent for \"..\"";
     EXPECT_EQ(shownMessage(), QStringLiteral("Vente non trouvee"));
 
     // Clearing the search goes back to the period.
@@ -366,9 +378,10 @@ TEST_F(SaleHistoryScreenTest, AQueuedSaleIsListedOnceAndItsRetryPostsItOnce)
 {
     makeRoot();
     const rec::Json queued = queuedSale("20000001", "uuid-q1", 1200, "2026-12-16T15:00:00");
-    enqueue(queued);
-    QCoro::waitFor(LocalStorage(StorageKeys::offLineCashSales).setData(rec::dump(rec::Json::array({queued}))));
-    AllSales* list = loadedList(openHistory());
+    AllSales* list = loadedList(openHistory([&] {
+        enqueue(queued);
+        QCoro::waitFor(LocalStorage(StorageKeys::offLineCashSales).setData(rec::dump(rec::Json::array({queued}))));
+    }));
     ASSERT_EQ(ids(list), QStringList({"uuid-q1", "S-3", "S-2", "S-1"})) << "in holder, table and preference: one row";
     const SaleHistoryModel& row = list->sales().front();
     EXPECT_EQ(row.statusCode, QStringLiteral("OFFLINE"));
@@ -376,8 +389,9 @@ TEST_F(SaleHistoryScreenTest, AQueuedSaleIsListedOnceAndItsRetryPostsItOnce)
     EXPECT_EQ(row.beneficiaryTransactions.at(0).transactionstatus, QStringLiteral("PENDING_SYNC"));
     EXPECT_EQ(resolveSaleDisplayStatus(row), SaleDisplayStatus::notSynced);
 
-    // The backend does not answer in time: the sale stays queued.
-    saleReplyTimeLimit = 300ms;
+    // The backend does not answer in time: the sale stays queued. The limit leaves a loaded
+    // machine the time to deliver the post before giving up on its answer.
+    saleReplyTimeLimit = 1500ms;
     backend->on("POST", kCreateAddress).hang();
     click(list, 0, true);
     auto resultTitle = [&] { return root->navigator().findChild<QLabel*>(QStringLiteral("offlineRetryResultTitle")); };
@@ -391,7 +405,7 @@ TEST_F(SaleHistoryScreenTest, AQueuedSaleIsListedOnceAndItsRetryPostsItOnce)
     EXPECT_EQ(requestsTo(QString::fromLatin1(kCreateAddress)).size(), 1u);
 
     // Two quick retries, and one while another upload holds the sale: one post.
-    saleReplyTimeLimit = 1000ms;
+    saleReplyTimeLimit = 2000ms;
     unawaited(retryOfflineSale(list, QStringLiteral("20000001"), {}));
     unawaited(retryOfflineSale(list, QStringLiteral("20000001"), {}));
     ASSERT_TRUE(waitUntil([&] { return resultTitle() != nullptr; }));
@@ -460,13 +474,16 @@ TEST_F(SaleHistoryScreenTest, DetailsAreFetchedAheadForRowsInViewThreeAtATime)
     root->resize(1920, 1080);
     AllSales* list = loadedList(openHistory());
     ASSERT_TRUE(waitUntil([&] { return list->prefetchInFlight().size() == 3; }));
-    QTest::qWait(150);
+    // The three fetches run side by side and reach the backend in any order.
     const auto fetched = [&] {
         QStringList out;
         for (const RecordedRequest& request : requestsTo(QString::fromLatin1(kSaleByIdAddress)))
             out << request.address.section(QLatin1Char('/'), -1);
+        out.sort();
         return out;
     };
+    ASSERT_TRUE(waitUntil([&] { return fetched().size() >= 3; }));
+    QTest::qWait(150);
     EXPECT_EQ(fetched(), QStringList({"Z-00", "Z-02", "Z-03"})) << "visible zero-amount rows, three at a time";
 
     // The 61st detail fetched pushes out the first.
@@ -526,8 +543,7 @@ TEST_F(SaleHistoryScreenTest, Screenshots)
             QCoro::waitFor(LocalStorage(StorageKeys::themeMode).setData(mode));
             currentAuth = session(QStringLiteral(R"("canCashIn":true,"tpeRole":"Manager")"));
             makeRoot();
-            enqueue(queuedSale("20000001", "uuid-q1", 1200, "2026-12-16T15:00:00"));
-            AllSales* list = loadedList(openHistory());
+            AllSales* list = loadedList(openHistory([&] { enqueue(queuedSale("20000001", "uuid-q1", 1200, "2026-12-16T15:00:00")); }));
             ASSERT_EQ(list->sales().size(), 4u);
             for (const QSize size : {QSize(1200, 700), QSize(1920, 1080)}) {
                 root->resize(size);
