@@ -274,50 +274,148 @@ QSize PosSellProductTileDelegate::sizeHint(const QStyleOptionViewItem&, const QM
     return {kCompactWidth + kCompactGap, kCompactHeight};
 }
 
-void PosSellProductTileDelegate::paintPicture(QPainter& p, const QRectF& box, const QString& address, int radius, qreal dpr) const
+QSize PosSellProductTileDelegate::pictureSize(const QSizeF& box, qreal dpr) const
 {
     const int decodeWidth = int(std::lround(dpr * (m_kind == Kind::large ? 200 : 58)));
-    const QSize size(decodeWidth, int(std::lround(decodeWidth * box.height() / std::max<qreal>(1, box.width()))));
+    return {decodeWidth, int(std::lround(decodeWidth * box.height() / std::max<qreal>(1, box.width())))};
+}
+
+void PosSellProductTileDelegate::paintPicture(QPainter& p, const QRectF& box, const std::optional<QPixmap>& picture, int radius)
+{
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
     clip.addRoundedRect(box, radius, radius);
     p.setClipPath(clip);
-    if (std::optional<QPixmap> pixmap = NetworkImageLoader::instance().picture(address, size))
-        p.drawPixmap(box, *pixmap, QRectF(pixmap->rect()));
+    if (picture)
+        p.drawPixmap(box, *picture, QRectF(picture->rect()));
     else
         paintNetworkImagePlaceholder(p, box, kStruck);
     p.restore();
 }
 
+namespace {
+
+constexpr int kLargeFooterHeight = 62;
+constexpr int kLargePictureRadius = 13;
+
+QRect largeFooter(const QRect& card)
+{
+    return {card.left() + 1, card.bottom() - kLargeFooterHeight, card.width() - 2, kLargeFooterHeight};
+}
+
+QRect largeCartButton(const QRect& footer)
+{
+    return {footer.right() - 8 - 36, footer.center().y() - 18, 36, 36};
+}
+
+} // namespace
+
+// The parts of a large tile that every product shares: the card with its outline (with the
+// picture placeholder when the product has no picture), and, above the picture, the card's rim
+// around the picture's rounded corners with the footer and its cart button. They are painted once
+// per card size, pointer state and pixel ratio, and copied onto each tile: a grid repaint then
+// costs copies instead of antialiased shapes for every tile.
+class PosSellProductTileDelegate::LargeTileChrome {
+public:
+    enum class Layer { cardWithPlaceholder, rimAndFooter };
+
+    static const QPixmap& layer(Layer layer, QSize card, bool hovered, qreal dpr)
+    {
+        static QHash<QString, QPixmap> painted;
+        const QString key = QStringLiteral("%1/%2x%3/%4/%5").arg(int(layer)).arg(card.width()).arg(card.height()).arg(hovered).arg(dpr);
+        auto found = painted.constFind(key);
+        if (found != painted.constEnd())
+            return *found;
+        if (painted.size() >= 32) // the grid's tile size changed many times over: start again
+            painted.clear();
+        return *painted.insert(key, paint(layer, card, hovered, dpr));
+    }
+
+    static QRectF pictureBox(const QRect& card) { return QRectF(card).adjusted(1, 1, -1, -1); }
+
+private:
+    static QPixmap paint(Layer layer, QSize size, bool hovered, qreal dpr)
+    {
+        QPixmap pixmap(size * dpr);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRect card(QPoint(0, 0), size);
+        p.setPen(QPen(withOpacity(kAccent, hovered ? 0.7 : 0.3), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        if (layer == Layer::cardWithPlaceholder) {
+            paintPicture(p, pictureBox(card), std::nullopt, kLargePictureRadius);
+        } else {
+            // The picture shows through the rounded hole.
+            QPainterPath hole;
+            hole.addRoundedRect(pictureBox(card), kLargePictureRadius, kLargePictureRadius);
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+            p.fillPath(hole, Qt::black);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        const QRect footer = largeFooter(card);
+        // Rounded at the bottom only: the rounded box joined with a band over its top corners.
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        path.addRoundedRect(QRectF(footer), kLargePictureRadius, kLargePictureRadius);
+        path.addRect(QRectF(footer.left(), footer.top(), footer.width(), 14));
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(Qt::white, 0.95));
+        p.drawPath(path.simplified());
+        const QRect button = largeCartButton(footer);
+        p.setBrush(kAccent);
+        p.drawEllipse(button);
+        paintCartSymbol(p, QRectF(button).adjusted(9, 9, -9, -9), Qt::white);
+        return pixmap;
+    }
+};
+
+namespace {
+
+// A picture scaled into its box, drawn in bands of fewer than 96 device lines: the raster engine
+// hands a larger fill to its thread pool, whose hand-offs cost more than the fill of a tile.
+void drawPictureInBands(QPainter& p, const QRectF& box, const QPixmap& picture, qreal dpr)
+{
+    constexpr int kBandDeviceLines = 90;
+    const qreal band = kBandDeviceLines / std::max<qreal>(1, dpr);
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (qreal top = box.top(); top < box.bottom(); top += band) {
+        p.setClipRect(QRectF(box.left(), top, box.width(), std::min(band, box.bottom() - top)));
+        p.drawPixmap(box, picture, QRectF(picture.rect()));
+    }
+    p.restore();
+}
+
+} // namespace
+
 void PosSellProductTileDelegate::paintLarge(QPainter& p, const QRect& rect, const ProductModel& product,
                                             const QStyleOptionViewItem& option) const
 {
     const QRect card(rect.topLeft(), QSize(std::min(kLargeWidth, rect.width() - kColumnGap), std::min(kLargeHeight, rect.height() - kRowGap)));
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(withOpacity(kAccent, (option.state & QStyle::State_MouseOver) ? 0.7 : 0.3), 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    p.restore();
+    if (card.width() <= 0 || card.height() <= 0)
+        return;
+    const bool hovered = option.state & QStyle::State_MouseOver;
     const qreal dpr = m_view ? m_view->devicePixelRatioF() : 1.0;
-    paintPicture(p, QRectF(card).adjusted(1, 1, -1, -1), product.imageUrl.value_or(QString()), 13, dpr);
+    const QRectF pictureBox = LargeTileChrome::pictureBox(card);
+    const std::optional<QPixmap> picture =
+        NetworkImageLoader::instance().picture(product.imageUrl.value_or(QString()), pictureSize(pictureBox.size(), dpr));
+    using Layer = LargeTileChrome::Layer;
+    if (picture) {
+        if (picture->hasAlphaChannel())
+            p.fillRect(pictureBox, Qt::white); // the card shows through the picture's transparent parts
+        drawPictureInBands(p, pictureBox, *picture, dpr);
+        p.drawPixmap(card.topLeft(), LargeTileChrome::layer(Layer::rimAndFooter, card.size(), hovered, dpr));
+    } else {
+        p.drawPixmap(card.topLeft(), LargeTileChrome::layer(Layer::cardWithPlaceholder, card.size(), hovered, dpr));
+    }
 
-    // The footer over the lower part of the picture.
-    const int footerHeight = 62;
-    const QRect footer(card.left() + 1, card.bottom() - footerHeight, card.width() - 2, footerHeight);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(footer), 13, 13);
-    path.addRect(QRectF(footer.left(), footer.top(), footer.width(), 14));
-    p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(Qt::white, 0.95));
-    p.drawPath(path.simplified());
-    p.restore();
-
-    const QRect button(footer.right() - 8 - 36, footer.center().y() - 18, 36, 36);
+    const QRect footer = largeFooter(card);
+    const QRect button = largeCartButton(footer);
     const int textWidth = button.left() - footer.left() - 16;
     wrappedText(&p, QRect(footer.left() + 8, footer.top() + 5, textWidth, 0), product.name, font(option.font, 12, QFont::DemiBold),
                 Qt::black, 2);
@@ -330,14 +428,6 @@ void PosSellProductTileDelegate::paintLarge(QPainter& p, const QRect& rect, cons
     p.drawText(priceRow, Qt::AlignLeft | Qt::AlignVCenter, label);
     paintPrices(p, priceParts(product, Kind::large), priceRow.left() + labelWidth, priceRow.top(), textWidth - labelWidth,
                 priceRow.height(), option.font, Qt::black, 12);
-
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kAccent);
-    p.drawEllipse(button);
-    p.restore();
-    paintCartSymbol(p, QRectF(button).adjusted(9, 9, -9, -9), Qt::white);
 }
 
 void PosSellProductTileDelegate::paintCompact(QPainter& p, const QRect& rect, const ProductModel& product, double quantity,
@@ -355,7 +445,7 @@ void PosSellProductTileDelegate::paintCompact(QPainter& p, const QRect& rect, co
     const QRectF picture(tile.left() + 10, tile.center().y() - 29, 58, 58);
     TilePainting::box(&p, picture.toRect(), surface, 12);
     const qreal dpr = m_view ? m_view->devicePixelRatioF() : 1.0;
-    paintPicture(p, picture, product.imageUrl.value_or(QString()), 12, dpr);
+    paintPicture(p, picture, NetworkImageLoader::instance().picture(product.imageUrl.value_or(QString()), pictureSize(picture.size(), dpr)), 12);
 
     const bool inCart = quantity > 0;
     const HitAreas areas = hitAreas(rect, inCart);

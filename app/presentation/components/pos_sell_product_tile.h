@@ -8,6 +8,7 @@
 #include <QAbstractListModel>
 #include <QColor>
 #include <QListView>
+#include <QPixmap>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -129,7 +130,12 @@ private:
     void paintLarge(QPainter& painter, const QRect& rect, const ProductModel& product, const QStyleOptionViewItem& option) const;
     void paintCompact(QPainter& painter, const QRect& rect, const ProductModel& product, double quantity,
                       const QStyleOptionViewItem& option) const;
-    void paintPicture(QPainter& painter, const QRectF& box, const QString& address, int radius, qreal dpr) const;
+    class LargeTileChrome;
+    // The size a tile's picture is asked for at: the shown width on the device, 200 (large) or 58
+    // (compact) wide, with the box's proportions.
+    QSize pictureSize(const QSizeF& box, qreal dpr) const;
+    // The picture clipped to the box's rounded corners, or the placeholder without one.
+    static void paintPicture(QPainter& painter, const QRectF& box, const std::optional<QPixmap>& picture, int radius);
 
     Kind m_kind;
     QPointer<PosCartManager> m_cartManager;

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 QWidget* Navigator::Route::shown() const
 {
     return overlay ? static_cast<QWidget*>(overlay.data()) : widget.data();
@@ -232,12 +234,37 @@ void Navigator::focusRoute(QWidget* route)
 
 void Navigator::restack()
 {
+    // From the bottom: the routes in stack order, then the message, which shows above the dim
+    // layer of a dialog or sheet.
+    QList<QWidget*> wanted;
     for (const Route& route : m_routes) {
         if (QWidget* shown = route.shown())
-            shown->raise();
+            wanted << shown;
     }
-    // A message raised while a dialog or sheet is up shows above its dim layer.
-    m_messages->raiseLayer();
+    if (QWidget* message = m_messages->current())
+        wanted << message;
+    // Raising a widget repaints all of it, a page the whole window: only the widgets that are
+    // out of place move. The first `kept` of them stay when, with the others lifted out, they
+    // already lie in order above everything else shown.
+    QList<QWidget*> stacked;
+    for (QObject* child : children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && (!widget->isHidden() || wanted.contains(widget)))
+            stacked << widget;
+    }
+    const auto inPlace = [&](qsizetype kept) {
+        QList<QWidget*> rest;
+        for (QWidget* widget : stacked) {
+            if (!wanted.mid(kept).contains(widget))
+                rest << widget;
+        }
+        return rest.size() >= kept && std::equal(wanted.begin(), wanted.begin() + kept, rest.end() - kept);
+    };
+    qsizetype kept = wanted.size();
+    while (kept > 0 && !inPlace(kept))
+        --kept;
+    for (qsizetype i = kept; i < wanted.size(); ++i)
+        wanted[i]->raise();
 }
 
 void Navigator::updateModalGuard()

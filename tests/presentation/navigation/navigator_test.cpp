@@ -1,7 +1,11 @@
 #include "app/presentation/navigation/navigator.h"
 
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/message_host.h"
+
 #include <QApplication>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -195,4 +199,49 @@ TEST_F(NavigatorTest, OfFindsTheNavigatorAboveAnyWidgetOfARoute)
     EXPECT_EQ(Navigator::of(&stray), nullptr);
     navigator.pop();
     QCoro::waitFor(std::move(opened));
+}
+
+namespace {
+
+// A page that keeps the region of every repaint it gets.
+class RecordingPage : public QWidget {
+public:
+    QRegion painted;
+
+protected:
+    void paintEvent(QPaintEvent* event) override { painted += event->region(); }
+};
+
+} // namespace
+
+TEST_F(NavigatorTest, AMessageAndAClosingDialogLeaveTheStackInOrderAndThePageUnpainted)
+{
+    auto* shown = new RecordingPage;
+    auto opened = navigator.push(shown);
+    ASSERT_TRUE(waitUntil([&] { return !shown->painted.isEmpty(); }));
+
+    // A message over the page: the page repaints only the strip under it, never as a whole.
+    shown->painted = QRegion();
+    navigator.messages().showSnackBar(new SnackBarMessage(QStringLiteral("Vente effectuée"), SnackBarOptions{}, &navigator));
+    QWidget* message = navigator.messages().current();
+    ASSERT_NE(message, nullptr);
+    QTest::qWait(400); // its entrance is over
+    EXPECT_FALSE(shown->painted.contains(QPoint(400, 20))) << "the page's top was not repainted";
+
+    // A dialog goes above the page, the message above the dialog; once the dialog is closed the
+    // message is still on top.
+    QWidget* body = dialogBody(QStringLiteral("dialog"));
+    auto dialogOpened = navigator.showModal(body, RouteKind::dialog);
+    const auto stackOrder = [&] {
+        QList<QWidget*> order;
+        for (QObject* child : navigator.children())
+            if (auto* widget = qobject_cast<QWidget*>(child); widget && widget->isVisible())
+                order << widget;
+        return order;
+    };
+    QWidget* overlay = body->parentWidget();
+    EXPECT_EQ(stackOrder().mid(stackOrder().indexOf(shown)), QList<QWidget*>({shown, overlay, message}));
+    ASSERT_TRUE(navigator.popRoute(body));
+    QCoro::waitFor(std::move(dialogOpened));
+    EXPECT_EQ(stackOrder().mid(stackOrder().indexOf(shown)), QList<QWidget*>({shown, message}));
 }
