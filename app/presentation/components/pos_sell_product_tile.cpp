@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <cmath>
 
@@ -312,31 +313,54 @@ QRect largeCartButton(const QRect& footer)
 
 } // namespace
 
-// The parts of a large tile that every product shares: the card with its outline (with the
-// picture placeholder when the product has no picture), and, above the picture, the card's rim
-// around the picture's rounded corners with the footer and its cart button. They are painted once
+// The parts of a large tile that every product shares: above the picture, the card's rim around
+// the picture's rounded corners with the footer and its cart button; for a product without a
+// picture of its own, the whole card over the placeholder or the application's picture. They are painted once
 // per card size, pointer state and pixel ratio, and copied onto each tile: a grid repaint then
 // costs copies instead of antialiased shapes for every tile.
 class PosSellProductTileDelegate::LargeTileChrome {
 public:
-    enum class Layer { cardWithPlaceholder, rimAndFooter };
+    enum class Layer { cardWithPlaceholder, cardWithFallback, rimAndFooter };
 
-    static const QPixmap& layer(Layer layer, QSize card, bool hovered, qreal dpr)
+    // fallback: the application's own picture, for Layer::cardWithFallback (the same for every
+    // product without a picture of its own).
+    static const QPixmap& layer(Layer layer, QSize card, bool hovered, qreal dpr, const QPixmap* fallback = nullptr)
     {
         static QHash<QString, QPixmap> painted;
+        // Pixmaps go before the application does.
+        [[maybe_unused]] static const bool clearedAtExit = [] {
+            qAddPostRoutine([] { painted.clear(); });
+            return true;
+        }();
         const QString key = QStringLiteral("%1/%2x%3/%4/%5").arg(int(layer)).arg(card.width()).arg(card.height()).arg(hovered).arg(dpr);
         auto found = painted.constFind(key);
         if (found != painted.constEnd())
             return *found;
         if (painted.size() >= 32) // the grid's tile size changed many times over: start again
             painted.clear();
-        return *painted.insert(key, paint(layer, card, hovered, dpr));
+        return *painted.insert(key, paint(layer, card, hovered, dpr, fallback));
     }
 
     static QRectF pictureBox(const QRect& card) { return QRectF(card).adjusted(1, 1, -1, -1); }
 
+    // The pixels of a picture box of this size inside its rounded corners, the box at (0, 0).
+    // The rim drawn over the picture smooths the edge.
+    static const QRegion& pictureClip(QSize box)
+    {
+        static QHash<QString, QRegion> regions;
+        const QString key = QStringLiteral("%1x%2").arg(box.width()).arg(box.height());
+        auto found = regions.constFind(key);
+        if (found != regions.constEnd())
+            return *found;
+        if (regions.size() >= 32)
+            regions.clear();
+        QPainterPath hole;
+        hole.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(box)), kLargePictureRadius, kLargePictureRadius);
+        return *regions.insert(key, QRegion(hole.toFillPolygon().toPolygon()));
+    }
+
 private:
-    static QPixmap paint(Layer layer, QSize size, bool hovered, qreal dpr)
+    static QPixmap paint(Layer layer, QSize size, bool hovered, qreal dpr, const QPixmap* fallback)
     {
         QPixmap pixmap(size * dpr);
         pixmap.setDevicePixelRatio(dpr);
@@ -349,6 +373,8 @@ private:
         p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
         if (layer == Layer::cardWithPlaceholder) {
             paintPicture(p, pictureBox(card), std::nullopt, kLargePictureRadius);
+        } else if (layer == Layer::cardWithFallback) {
+            paintPicture(p, pictureBox(card), fallback ? std::optional<QPixmap>(*fallback) : std::nullopt, kLargePictureRadius);
         } else {
             // The picture shows through the rounded hole.
             QPainterPath hole;
@@ -376,16 +402,22 @@ private:
 
 namespace {
 
-// A picture scaled into its box, drawn in bands of fewer than 96 device lines: the raster engine
-// hands a larger fill to its thread pool, whose hand-offs cost more than the fill of a tile.
-void drawPictureInBands(QPainter& p, const QRectF& box, const QPixmap& picture, qreal dpr)
+// A picture scaled into its box within clip (placed at the box), on white where it is
+// transparent, drawn in bands of fewer than 96 device lines: the raster engine hands a larger fill
+// to its thread pool, whose hand-offs cost more than the fill of a tile.
+void drawPictureInBands(QPainter& p, const QRect& box, const QRegion& clip, const QPixmap& picture, qreal dpr)
 {
     constexpr int kBandDeviceLines = 90;
-    const qreal band = kBandDeviceLines / std::max<qreal>(1, dpr);
+    const int band = std::max(1, int(kBandDeviceLines / std::max<qreal>(1, dpr)));
+    const QRegion placed = clip.translated(box.topLeft());
+    const bool seeThrough = picture.hasAlphaChannel();
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (qreal top = box.top(); top < box.bottom(); top += band) {
-        p.setClipRect(QRectF(box.left(), top, box.width(), std::min(band, box.bottom() - top)));
+    for (int top = box.top(); top <= box.bottom(); top += band) {
+        const QRect rows(box.left(), top, box.width(), std::min(band, box.bottom() + 1 - top));
+        p.setClipRegion(placed & rows);
+        if (seeThrough)
+            p.fillRect(rows, Qt::white);
         p.drawPixmap(box, picture, QRectF(picture.rect()));
     }
     p.restore();
@@ -402,13 +434,16 @@ void PosSellProductTileDelegate::paintLarge(QPainter& p, const QRect& rect, cons
     const bool hovered = option.state & QStyle::State_MouseOver;
     const qreal dpr = m_view ? m_view->devicePixelRatioF() : 1.0;
     const QRectF pictureBox = LargeTileChrome::pictureBox(card);
-    const std::optional<QPixmap> picture =
-        NetworkImageLoader::instance().picture(product.imageUrl.value_or(QString()), pictureSize(pictureBox.size(), dpr));
+    NetworkImageLoader& pictures = NetworkImageLoader::instance();
+    const QString address = product.imageUrl.value_or(QString());
+    const QSize wanted = pictureSize(pictureBox.size(), dpr);
+    const std::optional<QPixmap> picture = pictures.picture(address, wanted);
     using Layer = LargeTileChrome::Layer;
-    if (picture) {
-        if (picture->hasAlphaChannel())
-            p.fillRect(pictureBox, Qt::white); // the card shows through the picture's transparent parts
-        drawPictureInBands(p, pictureBox, *picture, dpr);
+    if (picture && pictures.gaveFallback(address, wanted)) {
+        p.drawPixmap(card.topLeft(), LargeTileChrome::layer(Layer::cardWithFallback, card.size(), hovered, dpr, &*picture));
+    } else if (picture) {
+        const QRect box = pictureBox.toRect();
+        drawPictureInBands(p, box, LargeTileChrome::pictureClip(box.size()), *picture, dpr);
         p.drawPixmap(card.topLeft(), LargeTileChrome::layer(Layer::rimAndFooter, card.size(), hovered, dpr));
     } else {
         p.drawPixmap(card.topLeft(), LargeTileChrome::layer(Layer::cardWithPlaceholder, card.size(), hovered, dpr));

@@ -512,6 +512,20 @@ TEST_F(SellProductsScreenTest, TenThousandSearchHitsStayRowsOfOneViewAndOnlyShow
         return QColor(grid->viewport()->grab().toImage().pixel(rect.topLeft() + QPoint(30, 20)));
     };
     ASSERT_TRUE(waitUntil([&] { return pixelOf(0) == QColor(Qt::blue); })) << "a served picture shows";
+    {
+        // The picture keeps inside the card's rounded corner, and the footer covers it from its
+        // top edge, under the product's name too.
+        const QRect rect = grid->visualRect(grid->model()->index(0, 0));
+        const QImage tile = grid->viewport()->grab().toImage();
+        const int footerTop = PosSellProductTileDelegate::kLargeHeight - 62;
+        const auto pictureAt = [&](QPoint at) { return tile.pixelColor(rect.topLeft() + at) == QColor(Qt::blue); };
+        EXPECT_TRUE(pictureAt(QPoint(20, 20)));
+        EXPECT_FALSE(pictureAt(QPoint(2, 2))) << "outside the rounded corner";
+        for (const QPoint at : {QPoint(8, footerTop + 3), QPoint(120, footerTop + 3)}) {
+            const QColor seen = tile.pixelColor(rect.topLeft() + at);
+            EXPECT_GT(seen.red(), 200) << at.x() << "," << at.y() << " is " << seen.name().toStdString();
+        }
+    }
     ASSERT_TRUE(waitUntil([&] { return NetworkImageLoader::instance().pendingCount() == 0; }));
     EXPECT_NE(pixelOf(1), QColor(Qt::blue)) << "a 404 shows the placeholder";
     const int asked = int(std::count_if(backend->requests().begin(), backend->requests().end(),
