@@ -1,15 +1,19 @@
 // A cash sale on the selling screen, from the click on a product's tile to the sale durable in the
 // offline queue: the tile, Sell, "Cash" in the payment dialog, the clock stopped when the queue's
-// real SQLite file holds the sale's row. The screen is offscreen, its catalogue of 2 000 products
-// read from the preference store's cache, for a seller without the print right (no receipt is
-// laid out). Beside it, in the same run and on the same disk, the bare durable insert of one
-// queued sale with the SQLite C API. Goal: median per sale <= median bare insert + 20 ms.
+// real SQLite file holds the sale's row. The screen is offscreen in the application's day theme,
+// its catalogue of 2 000 products read from the preference store's cache, for a seller without
+// the print right (no receipt is laid out). Beside it, in the same run and on the same disk, the
+// bare durable insert of one queued sale with the SQLite C API. Goal: median per sale <= median
+// bare insert + 20 ms.
 //
 //   QT_QPA_PLATFORM=offscreen build/benchmarks/sale_to_queue_benchmark
 //
 // The files are made in the folder named by MERCHANT_BENCH_DIR (default: the system's temporary
 // folder). The screen's backend requests go to a closed port on loopback and fail at once.
+#include "app/config/app_colors.h"
 #include "app/config/app_settings.h"
+#include "app/config/app_themes.h"
+#include "app/presentation/components/active_theme.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/preference_store.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
@@ -255,6 +259,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true); // nothing is written into the user's own folders
     QApplication app(argc, argv);
+    // The application's day look, style sheet included, as a merchant sees the screen.
+    const AppTheme theme = AppThemes::day(appColor);
+    setActiveTheme(theme);
+    theme.apply(app);
     g_folder = std::make_unique<QTemporaryDir>(QDir(bench::benchFolder()).filePath(QStringLiteral("sale-bench-XXXXXX")));
     PreferenceStore::openAt(g_folder->filePath(QStringLiteral("preferences")));
     backendOnAClosedPort();
