@@ -315,9 +315,9 @@ QRect largeCartButton(const QRect& footer)
 
 // The parts of a large tile that every product shares: above the picture, the card's rim around
 // the picture's rounded corners with the footer and its cart button; for a product without a
-// picture of its own, the whole card over the placeholder or the application's picture. They are painted once
-// per card size, pointer state and pixel ratio, and copied onto each tile: a grid repaint then
-// costs copies instead of antialiased shapes for every tile.
+// picture of its own, the whole card over the placeholder or the application's picture. They are
+// painted once per card size, pointer state and pixel ratio, and copied onto each tile: a grid
+// repaint then costs copies instead of antialiased shapes for every tile.
 class PosSellProductTileDelegate::LargeTileChrome {
 public:
     enum class Layer { cardWithPlaceholder, cardWithFallback, rimAndFooter };
