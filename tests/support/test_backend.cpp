@@ -191,6 +191,12 @@ TestBackend::TestBackend(Certificate certificate)
                                                  ? std::make_pair(tls.serverCertificate, tls.serverKey)
                                                  : std::make_pair(tls.rogueCertificate, tls.rogueKey));
     m_plain = std::make_unique<Listener>(this, std::nullopt);
+    // The test hosts that a test gives no route answer from a closed port at once: no request
+    // of a test waits on a name server.
+    for (const char* address : {TestHosts::paymentHub, TestHosts::countriesService, TestHosts::geolocation1,
+                                TestHosts::geolocation2, TestHosts::geolocation3})
+        refuse(QUrl(QString::fromLatin1(address)).host());
+    refuse(QStringLiteral("tg.") + QString::fromLatin1(TestHosts::backendDomain));
 }
 
 TestBackend::~TestBackend() = default;
