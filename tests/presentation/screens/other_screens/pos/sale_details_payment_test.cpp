@@ -416,9 +416,6 @@ TEST_F(SaleDetailsPaymentTest, TheReceiptPictureShowsTheSaleAndIsSharedUnderANew
 {
     RecordingShareSheet sheet;
     platform::ShareSheet::setCurrent(&sheet);
-    // The share first looks the sale's taxes up: the backend is closed, so that the look-up fails
-    // at once instead of waiting on a name server.
-    backend->refuse(QStringLiteral("tg.merchant-backend.test"));
     rec::Json pending = owing(QStringLiteral("S-4"), 8500, 5000);
     pending["isCashedIn"] = false;
     pending["salesProducts"][0]["productName"] = "Riz parfumé long grain de la vallée du fleuve, sac de cinquante kilos";
