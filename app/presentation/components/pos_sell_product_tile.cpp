@@ -333,12 +333,7 @@ public:
             return true;
         }();
         const QString key = QStringLiteral("%1/%2x%3/%4/%5").arg(int(layer)).arg(card.width()).arg(card.height()).arg(hovered).arg(dpr);
-        auto found = painted.constFind(key);
-        if (found != painted.constEnd())
-            return *found;
-        if (painted.size() >= 32) // the grid's tile size changed many times over: start again
-            painted.clear();
-        return *painted.insert(key, paint(layer, card, hovered, dpr, fallback));
+        return kept(painted, key, [&] { return paint(layer, card, hovered, dpr, fallback); });
     }
 
     static QRectF pictureBox(const QRect& card) { return QRectF(card).adjusted(1, 1, -1, -1); }
@@ -348,18 +343,27 @@ public:
     static const QRegion& pictureClip(QSize box)
     {
         static QHash<QString, QRegion> regions;
-        const QString key = QStringLiteral("%1x%2").arg(box.width()).arg(box.height());
-        auto found = regions.constFind(key);
-        if (found != regions.constEnd())
-            return *found;
-        if (regions.size() >= 32)
-            regions.clear();
-        QPainterPath hole;
-        hole.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(box)), kLargePictureRadius, kLargePictureRadius);
-        return *regions.insert(key, QRegion(hole.toFillPolygon().toPolygon()));
+        return kept(regions, QStringLiteral("%1x%2").arg(box.width()).arg(box.height()), [&] {
+            QPainterPath hole;
+            hole.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(box)), kLargePictureRadius, kLargePictureRadius);
+            return QRegion(hole.toFillPolygon().toPolygon());
+        });
     }
 
 private:
+    // The value kept under key, made the first time. A store that grew past a few sizes (the
+    // grid's tile size changed many times over) starts again.
+    template <typename T, typename Make>
+    static const T& kept(QHash<QString, T>& store, const QString& key, Make make)
+    {
+        auto found = store.constFind(key);
+        if (found != store.constEnd())
+            return *found;
+        if (store.size() >= 32)
+            store.clear();
+        return *store.insert(key, make());
+    }
+
     static QPixmap paint(Layer layer, QSize size, bool hovered, qreal dpr, const QPixmap* fallback)
     {
         QPixmap pixmap(size * dpr);
