@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -9,4 +10,19 @@ template <typename T>
 T* child(QObject* parent, const char* name)
 {
     return parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+// The descendant of parent of type T, with that object name when one is given, that is on
+// screen; nullptr when none is. A closed dialog may still wait, hidden, for its deletion while
+// another of its kind is open.
+template <typename T>
+T* shownChild(QObject* parent, const QString& name = {})
+{
+    if (!parent)
+        return nullptr;
+    for (T* one : parent->findChildren<T*>(name)) {
+        if (one->isVisible())
+            return one;
+    }
+    return nullptr;
 }

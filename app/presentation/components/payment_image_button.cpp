@@ -33,6 +33,28 @@ QSize PaymentImageButton::sizeHint() const
     return QSize(4 * kTileWidth + 2 * kLabelPadding, kTileHeight);
 }
 
+const QPixmap& PaymentImageButton::preparedSymbol(const QSizeF& box)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_symbolRatio == ratio && m_symbolBox == box)
+        return m_symbol;
+    m_symbolRatio = ratio;
+    m_symbolBox = box;
+    const QPixmap source = !m_picture.isNull() ? m_picture
+                         : m_options.icon      ? m_options.icon->pixmap(box.toSize(), ratio)
+                                               : QPixmap();
+    if (source.isNull()) {
+        m_symbol = QPixmap();
+        return m_symbol;
+    }
+    // Scaled to the box once, at the screen's pixel ratio, then tinted: every paint draws it as it is.
+    const QSizeF fitted = QSizeF(source.size() / source.devicePixelRatio()).scaled(box, Qt::KeepAspectRatio);
+    QPixmap scaled = source.scaled((fitted * ratio).toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    m_symbol = tintedPixmap(scaled, m_options.color.value_or(Qt::white));
+    return m_symbol;
+}
+
 void PaymentImageButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -50,16 +72,11 @@ void PaymentImageButton::paintEvent(QPaintEvent*)
     QPainterPath tileShape;
     tileShape.addRoundedRect(tile, kRadius, kRadius);
     painter.fillPath(tileShape, appColor);
-    const QColor tint = m_options.color.value_or(Qt::white);
     const QRectF symbolBox = tile.adjusted(14, 8, -14, -8);
-    QPixmap symbol = !m_picture.isNull() ? m_picture
-                   : m_options.icon      ? m_options.icon->pixmap(symbolBox.size().toSize(), devicePixelRatioF())
-                                         : QPixmap();
+    const QPixmap& symbol = preparedSymbol(symbolBox.size());
     if (!symbol.isNull()) {
-        symbol = tintedPixmap(symbol, tint);
-        const QSizeF fitted = QSizeF(symbol.size() / symbol.devicePixelRatio()).scaled(symbolBox.size(), Qt::KeepAspectRatio);
-        painter.drawPixmap(QRectF(symbolBox.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), symbol,
-                           QRectF(symbol.rect()));
+        const QSizeF fitted = symbol.deviceIndependentSize();
+        painter.drawPixmap((symbolBox.center() - QPointF(fitted.width() / 2, fitted.height() / 2)).toPoint(), symbol);
     }
 
     // Right three shares: the label.

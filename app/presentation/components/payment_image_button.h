@@ -32,6 +32,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The picture or icon fitted into box and tinted, kept while the box and pixel ratio stay.
+    const QPixmap& preparedSymbol(const QSizeF& box);
+
     Options m_options;
     QPixmap m_picture;
+    QPixmap m_symbol;
+    QSizeF m_symbolBox;
+    qreal m_symbolRatio = 0;
 };

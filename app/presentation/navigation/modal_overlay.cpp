@@ -20,15 +20,19 @@ int preferredHeight(const QWidget* content, int width)
 
 } // namespace
 
-ModalOverlay::ModalOverlay(QWidget* content, RouteKind kind, const ModalOptions& options, QWidget* parent)
+ModalOverlay::ModalOverlay(RouteKind kind, const ModalOptions& options, QWidget* parent)
     : QWidget(parent)
-    , m_content(content)
     , m_kind(kind)
     , m_options(options)
 {
     setObjectName(kind == RouteKind::bottomSheet ? QStringLiteral("bottomSheetBarrier") : QStringLiteral("dialogBarrier"));
     setAttribute(Qt::WA_NoSystemBackground);
-    content->setParent(this);
+}
+
+void ModalOverlay::hold(QWidget* content)
+{
+    m_content = content;
+    content->setParent(this); // nothing to do for a content built here
     content->installEventFilter(this);
     content->show();
 
@@ -63,6 +67,8 @@ QRect ModalOverlay::restingContentGeometry() const
 
 void ModalOverlay::placeContent()
 {
+    if (!m_content)
+        return;
     QRect target = restingContentGeometry();
     if (m_kind == RouteKind::bottomSheet)
         target.translate(0, qRound((1.0 - m_progress) * target.height()));

@@ -14,7 +14,11 @@ public:
     static constexpr int kDialogMinimumWidth = 280;
     static constexpr int kDialogMaximumWidth = 560;
 
-    ModalOverlay(QWidget* content, RouteKind kind, const ModalOptions& options, QWidget* parent);
+    // A barrier still empty: hold() gives it its content.
+    ModalOverlay(RouteKind kind, const ModalOptions& options, QWidget* parent);
+
+    // Takes content (built here or elsewhere), shows it and starts the entrance.
+    void hold(QWidget* content);
 
     QWidget* content() const { return m_content; }
     RouteKind kind() const { return m_kind; }
@@ -34,7 +38,7 @@ protected:
 private:
     void placeContent();
 
-    QWidget* m_content;
+    QWidget* m_content = nullptr;
     RouteKind m_kind;
     ModalOptions m_options;
     QVariantAnimation m_entrance;

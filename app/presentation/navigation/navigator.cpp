@@ -62,7 +62,14 @@ QCoro::Task<QVariant> Navigator::pushAndRemoveAll(QWidget* page)
 
 QCoro::Task<QVariant> Navigator::showModal(QWidget* content, RouteKind kind, const ModalOptions& options)
 {
-    auto* overlay = new ModalOverlay(content, kind, options, this);
+    return showModal([content](QWidget*) { return content; }, kind, options);
+}
+
+QCoro::Task<QVariant> Navigator::showModal(const ModalBuilder& build, RouteKind kind, const ModalOptions& options)
+{
+    auto* overlay = new ModalOverlay(kind, options, this);
+    QWidget* content = build(overlay);
+    overlay->hold(content);
     connect(overlay, &ModalOverlay::barrierPressed, this, [this, overlay, options] {
         if (options.barrierDismissible)
             popRoute(overlay->content());

@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,6 +64,11 @@ public:
     QCoro::Task<QVariant> pushAndRemoveAll(QWidget* page);
     // Opens content as a modal dialog (centred) or bottom sheet (rising from the bottom).
     QCoro::Task<QVariant> showModal(QWidget* content, RouteKind kind, const ModalOptions& options = {});
+    // The same, with content built by build right inside the barrier that holds it. Under the
+    // application's style sheet a finished branch of widgets moved into its barrier is styled a
+    // second time, which a large dialog opened on every sale should not pay.
+    using ModalBuilder = std::function<QWidget*(QWidget* barrier)>;
+    QCoro::Task<QVariant> showModal(const ModalBuilder& build, RouteKind kind, const ModalOptions& options = {});
 
     // Whether there is a route to return to: the first page is never popped.
     bool canPop() const { return m_routes.size() > 1; }

@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QVariant>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
+#include <coroutine>
 #include <memory>
 #include <optional>
 
@@ -28,11 +28,15 @@ public:
     }
 
     // Completes when the route has left the stack, with its result (an invalid QVariant when
-    // it left without one).
+    // it left without one). The opener resumes right inside complete(), which the navigator
+    // calls on the turn of the event loop after the route left: a sale chosen in a dialog starts
+    // before the window is repainted without the dialog.
     static QCoro::Task<QVariant> wait(std::shared_ptr<RouteResult> result)
     {
-        if (!result->isDone())
-            co_await qCoro(result.get(), &RouteResult::completed);
+        if (!result->isDone()) {
+            Completion completion(result.get());
+            co_await completion;
+        }
         co_return result->value();
     }
 
@@ -40,6 +44,26 @@ signals:
     void completed();
 
 private:
+    // Resumes its coroutine from the completed() signal itself; a coroutine destroyed while it
+    // waits leaves nothing connected.
+    struct Completion {
+        explicit Completion(RouteResult* of) : result(of) {}
+        ~Completion() { QObject::disconnect(connection); }
+
+        bool await_ready() const noexcept { return result->isDone(); }
+        void await_suspend(std::coroutine_handle<> waiting)
+        {
+            connection = QObject::connect(result, &RouteResult::completed, result, [this, waiting] {
+                QObject::disconnect(connection);
+                waiting.resume();
+            });
+        }
+        void await_resume() const noexcept {}
+
+        RouteResult* result;
+        QMetaObject::Connection connection;
+    };
+
     bool m_done = false;
     QVariant m_value;
 };

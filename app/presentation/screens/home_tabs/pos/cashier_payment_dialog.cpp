@@ -138,21 +138,23 @@ QCoro::Task<std::optional<CashierPaymentResult>> showCashierPaymentDialog(QWidge
     }
     state->_loyaltyCardController = state->_customerLoyaltyCard.value_or(QString());
 
-    auto* dialog = new PaymentDialog(*state, dialogHooks(context, *state, amountDue));
-    dialog->setObjectName(QStringLiteral("cashierPaymentDialog"));
-    PaymentDialog::Framing framing;
-    const QString reference = saleReference.value_or(QString());
-    framing.title = reference.isEmpty() ? QStringLiteral("Encaisser :") : QStringLiteral("Encaisser ") + reference + QStringLiteral(" :");
-    framing.shownTotal = totalAmount;
-    framing.mobileMoneyNeedsNetwork = true;
-    if (!salesProducts.empty())
-        framing.aboveAmount << saleLinesSection(salesProducts);
-    if (totalAmount != amountDue)
-        framing.aboveAmount << styledLabel(QStringLiteral("cashierPaymentDue"), 15, QFont::Bold, std::nullopt,
-                                           QStringLiteral("Reste a encaisser: ") + trimZero(amountDue));
-    dialog->frame(framing);
-
-    const QVariant closed = co_await navigator->showModal(dialog, RouteKind::dialog);
+    const Navigator::ModalBuilder build = [&](QWidget* barrier) {
+        auto* dialog = new PaymentDialog(*state, dialogHooks(context, *state, amountDue), barrier);
+        dialog->setObjectName(QStringLiteral("cashierPaymentDialog"));
+        PaymentDialog::Framing framing;
+        const QString reference = saleReference.value_or(QString());
+        framing.title = reference.isEmpty() ? QStringLiteral("Encaisser :") : QStringLiteral("Encaisser ") + reference + QStringLiteral(" :");
+        framing.shownTotal = totalAmount;
+        framing.mobileMoneyNeedsNetwork = true;
+        if (!salesProducts.empty())
+            framing.aboveAmount << saleLinesSection(salesProducts);
+        if (totalAmount != amountDue)
+            framing.aboveAmount << styledLabel(QStringLiteral("cashierPaymentDue"), 15, QFont::Bold, std::nullopt,
+                                               QStringLiteral("Reste a encaisser: ") + trimZero(amountDue));
+        dialog->frame(framing);
+        return dialog;
+    };
+    const QVariant closed = co_await navigator->showModal(build, RouteKind::dialog);
     const std::optional<PosPaymentMethod> method = PaymentDialog::methodOf(closed);
     if (!self || !state || !method) {
         delete state.data();

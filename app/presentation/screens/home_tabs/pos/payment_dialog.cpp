@@ -72,6 +72,14 @@ protected:
     }
 };
 
+// Shows or hides a widget only when that changes something: showing one styles it at once, and
+// the dialog's widgets are styled once, when the dialog shows in its place.
+void showIf(QWidget* widget, bool shown)
+{
+    if (widget->isHidden() == shown)
+        widget->setVisible(shown);
+}
+
 QIcon moreIcon()
 {
     return iconFromPainter(24, [](QPainter& painter, const QRectF& box) {
@@ -133,6 +141,12 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
     m_column = column;
     column->setContentsMargins(0, 0, 8, 0);
     column->setSpacing(12);
+    // The content goes in its place while it is still empty: under the application's style sheet,
+    // every widget already styled is styled again each time a branch holding it moves.
+    auto* body = findChild<QWidget*>(QStringLiteral("paymentDialogBody"));
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(new FittingScrollArea(content));
 
     auto* titleRow = new QHBoxLayout;
     m_title = styledLabel(QStringLiteral("paymentDialogTitle"), 20, QFont::Bold, std::nullopt,
@@ -171,11 +185,6 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
     column->addWidget(buildMethods());
     column->addWidget(buildChangeSection());
     column->addStretch();
-
-    auto* body = findChild<QWidget*>(QStringLiteral("paymentDialogBody"));
-    auto* bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->addWidget(new FittingScrollArea(content));
     connect(&m_state, &SellProductsScreenState::redraw, this, &PaymentDialog::refresh);
     refresh();
 }
@@ -376,41 +385,41 @@ void PaymentDialog::refresh()
 
     const bool lower = a.given < a.total;
     const bool exact = a.given == a.total;
-    m_saleTypeHeading->setVisible(lower || a.empty);
-    m_multiRadio->setVisible(lower || a.empty);
-    m_giftRadio->setVisible(customer && !a.zero && exact && !a.empty);
-    m_creditRadio->setVisible(customer && (a.zero || !(exact && !a.empty)));
-    m_saleTypeArea->setVisible(m_saleTypeHeading->isVisibleTo(m_saleTypeArea) || m_giftRadio->isVisibleTo(m_saleTypeArea)
+    showIf(m_saleTypeHeading, lower || a.empty);
+    showIf(m_multiRadio, lower || a.empty);
+    showIf(m_giftRadio, customer && !a.zero && exact && !a.empty);
+    showIf(m_creditRadio, customer && (a.zero || !(exact && !a.empty)));
+    showIf(m_saleTypeArea, m_saleTypeHeading->isVisibleTo(m_saleTypeArea) || m_giftRadio->isVisibleTo(m_saleTypeArea)
                                || m_creditRadio->isVisibleTo(m_saleTypeArea));
     m_multiRadio->setChecked(type == PosSaleType::multiPayment);
     m_creditRadio->setChecked(type == PosSaleType::credit);
     m_giftRadio->setChecked(type == PosSaleType::gift);
 
-    m_loyaltyArea->setVisible(type == PosSaleType::fidelityCard);
+    showIf(m_loyaltyArea, type == PosSaleType::fidelityCard);
     m_loyaltyCard->setText(m_state._loyaltyCardController);
     m_loyaltyPoints->setText(m_state._customerLoyaltyPoints.value_or(QStringLiteral("0")) + QStringLiteral(" points"));
-    m_giftArea->setVisible(type == PosSaleType::gift);
+    showIf(m_giftArea, type == PosSaleType::gift);
 
     const bool creditArea = type == PosSaleType::credit && a.zero && customer;
-    m_creditArea->setVisible(creditArea);
+    showIf(m_creditArea, creditArea);
     m_remaining->setText(QStringLiteral("Reste a payer: ") + NumFormat::fmtPrice(m_state._totalAmount) + QStringLiteral(" FCFA"));
 
     const bool methods = !creditArea && (((type == PosSaleType::normal || type == PosSaleType::multiPayment) && exact)
                                          || (!exact && type != PosSaleType::normal));
     const bool notAbove = a.given <= a.total;
-    m_methods->setVisible(methods && notAbove);
+    showIf(m_methods, methods && notAbove);
     for (QWidget* button : {static_cast<QWidget*>(m_cash), static_cast<QWidget*>(m_mobileMoney),
                             static_cast<QWidget*>(m_cheque), static_cast<QWidget*>(m_other)})
-        button->setVisible(notAbove);
-    m_fidelityCard->setVisible(notAbove && customer && hasModule(QStringLiteral("CRM")));
+        showIf(button, notAbove);
+    showIf(m_fidelityCard, notAbove && customer && hasModule(QStringLiteral("CRM")));
 
-    m_changeSection->setVisible(a.given > a.total);
+    showIf(m_changeSection, a.given > a.total);
     const double change = std::max(0.0, a.given - m_state._totalAmount);
     m_change->setText(QStringLiteral("Monnaie : ") + NumFormat::fmtPrice(change));
     m_changeQuestion->setText(choose("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
                               + trimZero(m_state._totalAmount)
                               + QStringLiteral(", voulez-vous continuer avec ce montant ?"));
-    m_giveChange->setVisible(hasModule(QStringLiteral("CRM")) && m_hooks.giveChange);
+    showIf(m_giveChange, hasModule(QStringLiteral("CRM")) && m_hooks.giveChange);
 }
 
 void PaymentDialog::onAmountEdited(const QString& text)

@@ -180,7 +180,9 @@ QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
         state._pendingChangeCredit.reset();
         state._isPaymentDialogOpen = true;
     });
-    auto* dialog = new PaymentDialog(state, dialogHooks(screen, total));
+    const Navigator::ModalBuilder dialog = [&state, &screen, total](QWidget* barrier) {
+        return new PaymentDialog(state, dialogHooks(screen, total), barrier);
+    };
     const QVariant result = co_await navigator->showModal(dialog, RouteKind::dialog);
     if (!self)
         co_return;

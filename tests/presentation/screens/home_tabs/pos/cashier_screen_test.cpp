@@ -29,6 +29,7 @@
 #include "support/audio_fakes.h"
 #include "support/backend_fixture.h"
 #include "support/manual_clock.h"
+#include "support/named_child.h"
 #include "support/private_cups_server.h"
 #include "support/screenshots.h"
 #include "support/share_fakes.h"
@@ -154,12 +155,14 @@ protected:
         return int(std::count_if(backend->requests().begin(), backend->requests().end(),
                                  [&](const RecordedRequest& r) { return r.address == address; }));
     }
+    // The part of that name on screen, else a hidden one.
     template <typename T = QWidget>
     T* part(const char* name)
     {
-        return root->navigator().findChild<T*>(QString::fromLatin1(name));
+        T* onScreen = shownChild<T>(&root->navigator(), QString::fromLatin1(name));
+        return onScreen ? onScreen : child<T>(&root->navigator(), name);
     }
-    PaymentDialog* dialog() { return part<PaymentDialog>("cashierPaymentDialog"); }
+    PaymentDialog* dialog() { return shownChild<PaymentDialog>(&root->navigator(), QStringLiteral("cashierPaymentDialog")); }
     void typeAmount(const QString& text)
     {
         QLineEdit* field = dialog()->amountField()->line();

@@ -20,6 +20,7 @@
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/manual_clock.h"
+#include "support/named_child.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
 
@@ -114,11 +115,13 @@ protected:
         QCoreApplication::processEvents();
         return dialog();
     }
-    PaymentDialog* dialog() { return root->navigator().findChild<PaymentDialog*>(); }
+    PaymentDialog* dialog() { return shownChild<PaymentDialog>(&root->navigator()); }
+    // The part of that name on screen, else a hidden one.
     template <typename T = QWidget>
     T* part(const char* name)
     {
-        return root->navigator().findChild<T*>(QString::fromLatin1(name));
+        T* onScreen = shownChild<T>(&root->navigator(), QString::fromLatin1(name));
+        return onScreen ? onScreen : child<T>(&root->navigator(), name);
     }
     bool shown(const char* name)
     {
