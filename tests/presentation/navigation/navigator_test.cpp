@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/wait_until.h"
 
 namespace {
@@ -244,4 +246,38 @@ TEST_F(NavigatorTest, AMessageAndAClosingDialogLeaveTheStackInOrderAndThePageUnp
     ASSERT_TRUE(navigator.popRoute(body));
     QCoro::waitFor(std::move(dialogOpened));
     EXPECT_EQ(stackOrder().mid(stackOrder().indexOf(shown)), QList<QWidget*>({shown, message}));
+}
+
+TEST_F(NavigatorTest, ADialogBuiltInItsBarrierResumesItsOpenerBeforeThePageIsRepainted)
+{
+    auto* shown = new RecordingPage;
+    auto opened = navigator.push(shown);
+    ASSERT_TRUE(waitUntil([&] { return !shown->painted.isEmpty(); }));
+
+    QWidget* barrier = nullptr;
+    QWidget* body = nullptr;
+    const Navigator::ModalBuilder build = [&](QWidget* holder) {
+        barrier = holder;
+        body = dialogBody(QStringLiteral("dialog"));
+        body->setParent(holder);
+        return body;
+    };
+    std::optional<QRegion> paintedWhenResumed;
+    std::optional<QVariant> result;
+    const auto opener = [&]() -> QCoro::Task<> {
+        const QVariant chosen = co_await navigator.showModal(build, RouteKind::dialog);
+        paintedWhenResumed = shown->painted;
+        result = chosen;
+    };
+    auto running = opener();
+    ASSERT_NE(barrier, nullptr);
+    EXPECT_EQ(body->parentWidget(), barrier);
+    EXPECT_TRUE(body->isVisible());
+    QTest::qWait(300); // the barrier's entrance is over and painted
+
+    shown->painted = QRegion();
+    ASSERT_TRUE(navigator.popRoute(body, 7));
+    ASSERT_TRUE(waitUntil([&] { return result.has_value() && !shown->painted.isEmpty(); }));
+    EXPECT_EQ(routeValue<int>(*result), 7);
+    EXPECT_TRUE(paintedWhenResumed->isEmpty()) << "what the dialog chose runs before the window repaints";
 }
