@@ -118,4 +118,6 @@ private:
     std::unordered_map<std::type_index, Launcher> m_handlers;
     std::deque<MerchantStatePtr> m_undelivered;
     bool m_delivering = false;
+    // Counts the ticket statistics requests; shared with the handlers, which may outlive the machine.
+    std::shared_ptr<quint64> m_latestStatisticsRequest = std::make_shared<quint64>(0);
 };

@@ -300,9 +300,14 @@ QCoro::Task<> MerchantBloc::getStatisticsEventsEvent(const GetStatisticsEventsEv
 
 QCoro::Task<> MerchantBloc::getStatisticsTicketsByEventEvent(const GetStatisticsTicketsByEventEvent& event, Emitter emitter)
 {
+    // The states do not say which event they are about, and the one details screen shows the
+    // latest event asked for: the slower reply about an event asked for before is dropped.
+    const std::shared_ptr<quint64> latest = m_latestStatisticsRequest;
+    const quint64 mine = ++*latest;
     emitter(loading<GetStatisticsTicketsByEventKind>());
     const auto statistics = co_await ApiRequests::getStatisticsTicketsByEvent(event.eventId);
-    emitter(whenPresent<GetStatisticsTicketsByEventKind>(statistics));
+    if (*latest == mine)
+        emitter(whenPresent<GetStatisticsTicketsByEventKind>(statistics));
 }
 
 // ---- catalogue and customers -----------------------------------------------------------------

@@ -4,6 +4,9 @@
 #include "support/backend_fixture.h"
 #include "support/fixtures.h"
 #include "support/state_recorder.h"
+#include "support/wait_until.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +312,27 @@ TEST_F(MerchantBlocTest, RequestsInFlightDeliverInTheOrderTheBackendAnswers)
     recorder.waitForCount(8);
     EXPECT_EQ(recorder.names().mid(4).join(", ").toStdString(), "AccountBalanceLoadingState, AccountBalanceLoadingState, "
                                                                 "AccountBalanceSuccessState, AccountBalanceSuccessState");
+}
+
+TEST_F(MerchantBlocTest, TicketStatisticsShowOnlyTheLatestEventAskedFor)
+{
+    signIn();
+    const QString byEvent = kApi + "BeneficiarySales/GetAllTicketDetailsByEvent/";
+    backend->on("GET", byEvent + "EV-1").reply(200, R"([{"name":"Ancien","quantity":5}])").after(400ms);
+    backend->on("GET", byEvent + "EV-2").reply(200, R"([{"name":"Nouveau","quantity":9}])");
+    MerchantBloc bloc;
+    StateRecorder recorder(bloc);
+    bloc.add(GetStatisticsTicketsByEventEvent("EV-1"));
+    bloc.add(GetStatisticsTicketsByEventEvent("EV-2"));
+    const auto& shown = recorder.waitFor<GetStatisticsTicketsByEventSuccessState>();
+    ASSERT_EQ(shown.data.size(), 1u);
+    EXPECT_EQ(shown.data.front().name, "Nouveau");
+    ASSERT_TRUE(waitUntil([&] { return backend->finishedRoutes() >= 2; }));
+    QTest::qWait(200); // the late reply is read
+    EXPECT_EQ(recorder.names().join(", ").toStdString(),
+              "GetStatisticsTicketsByEventLoadingState, GetStatisticsTicketsByEventLoadingState, "
+              "GetStatisticsTicketsByEventSuccessState")
+        << "the late reply about the event asked for before changes nothing";
 }
 
 TEST_F(MerchantBlocTest, EveryListenerSeesEveryStateInOrderWhenAListenerAddsAnEvent)
