@@ -30,6 +30,8 @@ namespace SellPrinterSheet {
 namespace {
 
 const QColor kBrand = PosSellProductTileDelegate::kAccent;
+// The device list takes nearly all the room it can; the stretch under the Windows choice the rest.
+constexpr int kListStretch = 100;
 
 QString tr2(const char* french, const char* english)
 {
@@ -143,9 +145,10 @@ public:
                 state.setState([&state, device] { state._selectedBluetoothDevice = device; });
             }
         });
-        column->addWidget(m_list, 1);
+        column->addWidget(m_list, kListStretch);
 
         m_winHeading = styledLabel(QStringLiteral("printerSheetWindowsHeading"), 14, QFont::DemiBold);
+        column->addSpacing(12);
         column->addWidget(m_winHeading);
         column->addWidget(rule());
         m_windows = new QPushButton;
@@ -156,6 +159,8 @@ public:
         m_windows->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 0 12px; }").arg(kBrand.name()));
         QObject::connect(m_windows, &QPushButton::clicked, this, [this] { unawaited(_chooseWindowsPrinter(m_screen)); });
         column->addWidget(m_windows);
+        // Without a device the Windows choice sits right under the Bluetooth heading.
+        column->addStretch(1);
 
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);
@@ -213,6 +218,7 @@ public:
                                                + (device.address.isEmpty() ? QString() : QLatin1Char('\n') + device.address));
                 m_devices->appendRow(item);
             }
+        m_list->setVisible(m_devices->rowCount() > 0);
         m_winHeading->setText(QStringLiteral("Imprimante Windows"));
         m_windows->setText(state._windowsPrinterName && !state._windowsPrinterName->isEmpty() ? *state._windowsPrinterName
                                                                                                : QStringLiteral("Choisir"));

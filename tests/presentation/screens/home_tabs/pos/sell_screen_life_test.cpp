@@ -353,7 +353,13 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetChoosesAPrinterAndPrintsTheLastSale)
     EXPECT_EQ(find("printerSheetWindowsPrinter")->text(), "Choisir");
     EXPECT_FALSE(shown("printerSheetPrint")) << "no printer yet";
     EXPECT_FALSE(shown("printerSheetConnect")) << "no Bluetooth device chosen";
+    EXPECT_FALSE(shown("printerSheetDevices")) << "no empty list: the Windows choice comes right after";
     saveScreenshots(*root, QStringLiteral("sell_printer_sheet"));
+    bluetooth->find({"TM-P20", "AA:01"});
+    settle();
+    ASSERT_TRUE(shown("printerSheetDevices"));
+    EXPECT_EQ(find<QListView>("printerSheetDevices")->model()->index(0, 0).data().toString(), "TM-P20\nAA:01");
+    saveScreenshots(*root, QStringLiteral("sell_printer_sheet_devices"));
 
     // The Windows printer: the one rule of the system gives its mode.
     click("printerSheetWindowsPrinter");
