@@ -390,7 +390,7 @@ void PaymentDialog::refresh()
     showIf(m_giftRadio, customer && !a.zero && exact && !a.empty);
     showIf(m_creditRadio, customer && (a.zero || !(exact && !a.empty)));
     showIf(m_saleTypeArea, m_saleTypeHeading->isVisibleTo(m_saleTypeArea) || m_giftRadio->isVisibleTo(m_saleTypeArea)
-                               || m_creditRadio->isVisibleTo(m_saleTypeArea));
+                           || m_creditRadio->isVisibleTo(m_saleTypeArea));
     m_multiRadio->setChecked(type == PosSaleType::multiPayment);
     m_creditRadio->setChecked(type == PosSaleType::credit);
     m_giftRadio->setChecked(type == PosSaleType::gift);
