@@ -173,11 +173,30 @@ TEST_F(LocalStorageTest, KillDuringWritesNeverLeavesAnUnreadableFile)
         if (child == 0) {
             PreferenceStore store(storeDir());
             for (qint64 i = 1;; ++i) {
-                store.setValue(QStringLiteral("counter"), i);
-                store.setValue(QStringLiteral("blob-%1").arg(i % 50), QString(2000, QLatin1Char('x')));
+                try {
+                    store.setValue(QStringLiteral("counter"), i);
+                    store.setValue(QStringLiteral("blob-%1").arg(i % 50), QString(2000, QLatin1Char('x')));
+                } catch (const std::exception&) {
+                    // A writer killed between making the lock file and naming itself in it leaves a
+                    // lock that counts as held until it is old; keep trying until killed.
+                }
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(40 + 30 * round));
+        // The child is killed while it writes: once its first value is on disk (a loaded machine
+        // may take long to start it), a little later each round.
+        const auto writtenBy = [this] {
+            try {
+                const rec::Json stored = rec::parseObject(QString::fromUtf8(fileBytes(storeFile())));
+                const auto counter = stored.find("counter");
+                return counter != stored.end() && counter->is_number() ? qint64(counter->get<double>()) : qint64(0);
+            } catch (const std::exception&) {
+                return qint64(0);
+            }
+        };
+        const qint64 before = writtenBy();
+        for (int waited = 0; waited < 3000 && writtenBy() == before; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 + 30 * round));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
