@@ -26,3 +26,11 @@ T* shownChild(QObject* parent, const QString& name = {})
     }
     return nullptr;
 }
+
+// The descendant of that type and name on screen, else a hidden one (nullptr when none).
+template <typename T>
+T* shownChildFirst(QObject* parent, const char* name)
+{
+    T* onScreen = shownChild<T>(parent, QString::fromLatin1(name));
+    return onScreen ? onScreen : child<T>(parent, name);
+}

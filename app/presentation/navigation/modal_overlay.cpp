@@ -20,21 +20,17 @@ int preferredHeight(const QWidget* content, int width)
 
 } // namespace
 
-ModalOverlay::ModalOverlay(RouteKind kind, const ModalOptions& options, QWidget* parent)
+ModalOverlay::ModalOverlay(const Navigator::ModalBuilder& build, RouteKind kind, const ModalOptions& options, QWidget* parent)
     : QWidget(parent)
     , m_kind(kind)
     , m_options(options)
 {
     setObjectName(kind == RouteKind::bottomSheet ? QStringLiteral("bottomSheetBarrier") : QStringLiteral("dialogBarrier"));
     setAttribute(Qt::WA_NoSystemBackground);
-}
-
-void ModalOverlay::hold(QWidget* content)
-{
-    m_content = content;
-    content->setParent(this); // nothing to do for a content built here
-    content->installEventFilter(this);
-    content->show();
+    m_content = build(this);
+    m_content->setParent(this); // nothing to do for a content built here
+    m_content->installEventFilter(this);
+    m_content->show();
 
     m_entrance.setDuration(kEntranceMs);
     m_entrance.setStartValue(0.0);
@@ -67,8 +63,6 @@ QRect ModalOverlay::restingContentGeometry() const
 
 void ModalOverlay::placeContent()
 {
-    if (!m_content)
-        return;
     QRect target = restingContentGeometry();
     if (m_kind == RouteKind::bottomSheet)
         target.translate(0, qRound((1.0 - m_progress) * target.height()));

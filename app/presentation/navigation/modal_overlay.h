@@ -14,11 +14,9 @@ public:
     static constexpr int kDialogMinimumWidth = 280;
     static constexpr int kDialogMaximumWidth = 560;
 
-    // A barrier still empty: hold() gives it its content.
-    ModalOverlay(RouteKind kind, const ModalOptions& options, QWidget* parent);
-
-    // Takes content (built here or elsewhere), shows it and starts the entrance.
-    void hold(QWidget* content);
+    // Holds the content build makes, given this barrier to build it in (or made elsewhere and
+    // moved here), shows it and starts the entrance.
+    ModalOverlay(const Navigator::ModalBuilder& build, RouteKind kind, const ModalOptions& options, QWidget* parent);
 
     QWidget* content() const { return m_content; }
     RouteKind kind() const { return m_kind; }

@@ -67,14 +67,12 @@ QCoro::Task<QVariant> Navigator::showModal(QWidget* content, RouteKind kind, con
 
 QCoro::Task<QVariant> Navigator::showModal(const ModalBuilder& build, RouteKind kind, const ModalOptions& options)
 {
-    auto* overlay = new ModalOverlay(kind, options, this);
-    QWidget* content = build(overlay);
-    overlay->hold(content);
+    auto* overlay = new ModalOverlay(build, kind, options, this);
     connect(overlay, &ModalOverlay::barrierPressed, this, [this, overlay, options] {
         if (options.barrierDismissible)
             popRoute(overlay->content());
     });
-    return addRoute({kind, content, overlay, options, std::make_shared<RouteResult>()});
+    return addRoute({kind, overlay->content(), overlay, options, std::make_shared<RouteResult>()});
 }
 
 QCoro::Task<QVariant> Navigator::addRoute(Route route)

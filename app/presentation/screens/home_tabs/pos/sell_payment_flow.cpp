@@ -180,10 +180,10 @@ QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
         state._pendingChangeCredit.reset();
         state._isPaymentDialogOpen = true;
     });
-    const Navigator::ModalBuilder dialog = [&state, &screen, total](QWidget* barrier) {
+    const Navigator::ModalBuilder build = [&state, &screen, total](QWidget* barrier) {
         return new PaymentDialog(state, dialogHooks(screen, total), barrier);
     };
-    const QVariant result = co_await navigator->showModal(dialog, RouteKind::dialog);
+    const QVariant result = co_await navigator->showModal(build, RouteKind::dialog);
     if (!self)
         co_return;
     const std::optional<PosPaymentMethod> method = PaymentDialog::methodOf(result);

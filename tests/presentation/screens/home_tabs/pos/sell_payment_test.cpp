@@ -120,8 +120,7 @@ protected:
     template <typename T = QWidget>
     T* part(const char* name)
     {
-        T* onScreen = shownChild<T>(&root->navigator(), QString::fromLatin1(name));
-        return onScreen ? onScreen : child<T>(&root->navigator(), name);
+        return shownChildFirst<T>(&root->navigator(), name);
     }
     bool shown(const char* name)
     {
