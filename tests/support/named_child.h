@@ -5,11 +5,12 @@
 #include <QString>
 
 // The descendant of parent of type T with that object name; nullptr when there is none (or no
-// parent).
+// parent). Its parameters are the widest, so that a file's own finder of a narrower kind is
+// always the one chosen where both are seen.
 template <typename T>
-T* child(QObject* parent, const char* name)
+T* child(const QObject* parent, const QString& name)
 {
-    return parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    return parent ? parent->findChild<T*>(name) : nullptr;
 }
 
 // The descendant of parent of type T, with that object name when one is given, that is on
@@ -31,6 +32,7 @@ T* shownChild(QObject* parent, const QString& name = {})
 template <typename T>
 T* shownChildFirst(QObject* parent, const char* name)
 {
-    T* onScreen = shownChild<T>(parent, QString::fromLatin1(name));
-    return onScreen ? onScreen : child<T>(parent, name);
+    const QString objectName = QString::fromLatin1(name);
+    T* onScreen = shownChild<T>(parent, objectName);
+    return onScreen ? onScreen : child<T>(parent, objectName);
 }

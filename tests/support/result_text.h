@@ -2,10 +2,11 @@
 
 // The result of a backend operation as one short text, so that a table of cases can give the
 // expected result in a column: "nothing" for no result, "true"/"false", JSON as compact text, a
-// list as "[a,b]", a number by its text, and a record by the `textOf(record)` overload that the
-// test file declares for it (found where the template is used).
+// list as "[a,b]", a number by its text, and a record by its `textOf(record)` overload
+// (support/record_text.h).
 
 #include "app/data/models/record.h"
+#include "support/record_text.h"
 
 #include <QString>
 #include <QStringList>

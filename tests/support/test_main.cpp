@@ -1,7 +1,7 @@
 // Shared entry of every test executable: a QApplication (offscreen by default) so that
-// widgets, timers, coroutines and network replies all have their event loop. Each test program
-// has folders of its own (the application name is the program's name), so programs run side by
-// side never empty or overwrite each other's files.
+// widgets, timers, coroutines and network replies all have their event loop. Each test run has
+// folders of its own (the application name is the CTest entry's name, MERCHANT_TEST_NAME, else
+// the program's name), so runs side by side never empty or overwrite each other's files.
 #include <QApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -14,7 +14,9 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("merchant-tests"));
-    QApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
+    const QString entryName = qEnvironmentVariable("MERCHANT_TEST_NAME");
+    QApplication::setApplicationName(entryName.isEmpty() ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()
+                                                          : entryName);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -16,17 +16,6 @@
 
 using rec::Json;
 
-// How results read in the tables (found by resultText).
-static QString textOf(const ResultModel& r)
-{
-    return QStringLiteral("record %1 %2").arg(r.isSuccess ? "ok" : "refused", r.message);
-}
-static QString textOf(const StorageLocationModel& r)
-{
-    return QStringLiteral("record %1 %2").arg(r.isSuccess ? "ok" : "refused", r.message);
-}
-static QString textOf(const QStringList& list) { return list.join(QLatin1Char(',')); }
-
 namespace {
 
 const QString kCountryApi = QStringLiteral("https://bj.merchant-backend.test/api/");

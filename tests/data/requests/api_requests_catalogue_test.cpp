@@ -8,13 +8,6 @@
 
 using rec::Json;
 
-// How results read in the tables (found by resultText).
-static QString textOf(const ProductCategoryModel& r) { return r.categoryCode; }
-static QString textOf(const ProductModel& r) { return r.productId; }
-static QString textOf(const ConsigneContainer& r) { return r.productId; }
-static QString textOf(const BeneficiaryUnitModel& r) { return r.id; }
-static QString textOf(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
-
 namespace {
 
 const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");

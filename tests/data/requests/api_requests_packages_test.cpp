@@ -15,16 +15,6 @@
 
 using rec::Json;
 
-// How results read in the tables (found by resultText).
-static QString textOf(const PackageSummary& r) { return r.code; }
-static QString textOf(const ServicePackageSummary& r) { return r.id; }
-static QString textOf(const PackageDetails& r) { return r.code + QLatin1Char(':') + QString::number(r.contents.size()); }
-static QString textOf(const ServicePackageDetails& r) { return r.id + QLatin1Char(':') + QString::number(r.contents.size()); }
-static QString textOf(const CustomerServicePackageModel& r)
-{
-    return r.saleReference + QLatin1Char(':') + QString::number(r.services.size());
-}
-
 namespace {
 
 const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");

@@ -15,20 +15,6 @@
 
 using rec::Json;
 
-// How results read in the tables (found by resultText).
-static QString textOf(const SaleHistoryModel& r) { return r.saleId; }
-static QString textOf(const CaissierModel& r) { return r.beneficiaryUserAccountId; }
-static QString textOf(const TransactionModel& r) { return r.beneficiaryTransactionId; }
-static QString textOf(const SubscriptionHistoryModel& r)
-{
-    return r.transaction.beneficiaryTransactionId + QLatin1Char('/') + QString::number(r.subscriptions.size());
-}
-static QString textOf(const BeneficiaryFinanceSummary& r) { return r.balance.toString(); }
-static QString textOf(const BeneficiaryFinanceModel& r) { return r.beneficiaryFinanceId + QLatin1Char(':') + r.category.value_or("-"); }
-static QString textOf(const ResultModel& r) { return QStringLiteral("record %1 %2").arg(r.isSuccess ? "ok" : "refused", r.message); }
-static QString textOf(const CashRegisterSessionModel& r) { return r.id + QLatin1Char(':') + r.status; }
-static QString textOf(const CashRegisterSessionSummaryModel& r) { return r.sessionId + QLatin1Char(':') + r.difference.toString(); }
-
 namespace {
 
 const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");

@@ -18,12 +18,6 @@
 using rec::Json;
 using namespace std::chrono_literals;
 
-// How results read in the tables (found by resultText).
-static QString textOf(const TaxModel& r) { return r.code; }
-static QString textOf(const CashierSaleItem& r) { return r.saleId; }
-static QString textOf(const SaleHistoryModel& r) { return r.saleId; }
-static QString textOf(const TransactionResponseModel& r) { return (r.isSuccess ? "ok: " : "refused: ") + r.message; }
-static QString textOf(const CashInSaleResult& r) { return (r.isSuccess ? "ok: " : "refused: ") + r.message; }
 
 namespace {
 
