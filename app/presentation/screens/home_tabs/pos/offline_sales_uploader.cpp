@@ -370,11 +370,13 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
     if (sentBefore) {
         // An earlier attempt may have reached the backend without its answer reaching us.
         qCInfo(appLog).noquote() << "[SYNC] Looking up ref=" + localReference + " sid=" + localSaleId;
-        std::optional<SaleHistoryModel> held = co_await resolveSaleByIdExact(localSaleId);
+        WriteLookUp<SaleHistoryModel> byId = WriteLookUp<SaleHistoryModel>::absent();
+        if (isValidServerSaleId(localSaleId))
+            byId = co_await ApiRequests::lookUpSaleById(localSaleId.trimmed());
         if (!self)
             co_return RowResult::kept;
-        if (held) {
-            co_await confirmRow(row, saleKey, held, localSaleId, std::nullopt);
+        if (byId.outcome == WriteOutcome::done) {
+            co_await confirmRow(row, saleKey, byId.record, localSaleId, std::nullopt);
             co_return RowResult::confirmed;
         }
         const bool found = co_await isConfirmedOnBackend(localReference, identity);
@@ -383,6 +385,14 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
         if (found) {
             co_await confirmRow(row, saleKey, std::nullopt, localSaleId, std::nullopt);
             co_return RowResult::confirmed;
+        }
+        if (byId.outcome == WriteOutcome::unknown || m_settling.contains(saleKey)) {
+            // Not known to be absent, or perhaps still being recorded: posting now could make it twice.
+            qCInfo(appLog).noquote() << "[SYNC] held ref=" + localReference + " sid=" + localSaleId
+                                            + (byId.outcome == WriteOutcome::unknown ? QStringLiteral(" (look-up unanswered)")
+                                                                                     : QStringLiteral(" (answer lost)"));
+            m_retry = true;
+            co_return RowResult::kept;
         }
     }
 
@@ -437,6 +447,8 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
                     hasValidId ? QStringLiteral("true") : QStringLiteral("false"),
                     confirmed ? QStringLiteral("true") : QStringLiteral("false"));
     if (!confirmed) {
+        if (!response)
+            holdUnanswered(saleKey); // the backend may still be recording it
         m_retry = true;
         co_return RowResult::kept;
     }
@@ -491,6 +503,20 @@ QCoro::Task<> OfflineSalesUploader::removeRow(const Row& row)
         co_return;
     }
     co_await m_parts.queue->removeByQueueId(rec::untyped(rec::at(row.payload, PosOfflineCashSaleCubit::queueIdKey)));
+}
+
+void OfflineSalesUploader::holdUnanswered(const QString& saleKey)
+{
+    if (saleKey.isEmpty() || m_settling.contains(saleKey))
+        return;
+    m_settling.insert(saleKey);
+    const QPointer<OfflineSalesUploader> self(this);
+    const QString key = saleKey;
+    unawaited([](Clock& clock, QPointer<OfflineSalesUploader> uploader, QString held) -> QCoro::Task<> {
+        co_await clock.sleep(settleWait);
+        if (uploader)
+            uploader->m_settling.remove(held);
+    }(*m_parts.clock, self, key));
 }
 
 QCoro::Task<std::optional<SaleHistoryModel>> OfflineSalesUploader::resolveSaleByIdExact(QString id)
