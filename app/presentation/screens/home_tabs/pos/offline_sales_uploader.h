@@ -97,6 +97,18 @@ public:
     // the reference counts only when it carries the sale's id, or else its amount and day.
     QCoro::Task<bool> isConfirmedOnBackend(QString reference, SaleIdentity sale);
 
+    // What came of one queued sale sent at the user's request.
+    struct SingleUpload {
+        bool confirmed = false; // the backend holds it; it left the queue
+        bool busy = false;      // another upload of the sale is under way: nothing was done
+        bool held = false;      // an earlier answer was lost: looked up, not posted again yet
+        QString refusal;        // the backend's message when it refused the sale
+    };
+    // One queued sale at the user's request (the history's retry), handled as a run handles it:
+    // claimed, looked up when it may have been sent already, held while an earlier answer was
+    // lost less than settleWait ago, posted at most once, and confirmed only by the backend.
+    QCoro::Task<SingleUpload> uploadOne(rec::Json row);
+
     // Called at each point of Step (tests stop the process there).
     void setStepHook(StepHook hook) { m_stepHook = std::move(hook); }
 
@@ -117,8 +129,9 @@ private:
     };
 
     QCoro::Task<bool> runPasses();
-    QCoro::Task<RowResult> handleRow(const Row& row);
-    QCoro::Task<RowResult> sendAndConfirm(const Row& row, const QString& saleKey, bool sentBefore);
+    QCoro::Task<RowResult> handleRow(const Row& row, SingleUpload* notes = nullptr);
+    QCoro::Task<RowResult> sendAndConfirm(const Row& row, const QString& saleKey, bool sentBefore,
+                                          SingleUpload* notes);
     QCoro::Task<std::optional<SaleHistoryModel>> resolveSaleByIdExact(QString id);
     void holdUnanswered(const QString& saleKey);
     QCoro::Task<bool> foundOnce(const QString& reference, const SaleIdentity& sale);
