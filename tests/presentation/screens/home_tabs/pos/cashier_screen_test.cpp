@@ -499,8 +499,9 @@ TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsLookedUpBeforeItIsOfferedAgai
             cashIn.hang();
         else
             cashIn.closeWithoutAnswer().after(1000ms); // recorded, then the connection drops
-        if (!desk)
+        if (!desk) {
             ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
+        }
         messages.clear();
         const int before = callsTo(kCashInAddress);
         pressCashIn(0);
@@ -518,8 +519,9 @@ TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsLookedUpBeforeItIsOfferedAgai
             clock.advance(100ms); // the pauses between look-ups
             return said(expected) && !desk->processingSaleId();
         }, 30000));
-        EXPECT_FALSE(said(QStringLiteral("Encaissement échoué.")) && c.message != std::string("Encaissement échoué."))
-            << "a cash-in the backend may hold is never reported failed";
+        if (expected != QStringLiteral("Encaissement échoué.")) {
+            EXPECT_FALSE(said(QStringLiteral("Encaissement échoué."))) << "a cash-in the backend may hold is never reported failed";
+        }
         EXPECT_EQ(callsTo(kCashInAddress), before + 1);
 
         if (c.saleAfter == cashed)
