@@ -490,7 +490,7 @@ TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsLookedUpBeforeItIsOfferedAgai
         {"not recorded", false, owed, "Encaissement échoué.", true},
         {"the sale cannot be read", false, std::nullopt, nullptr, false},
     };
-    saleReplyTimeLimit = 300ms;
+    saleReplyTimeLimit = 1500ms; // past the connection's drop, so that each case ends its own way
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend->on("GET", saleAddress).reply(200, dump(owed));
