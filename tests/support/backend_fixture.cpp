@@ -1,6 +1,7 @@
 #include "support/backend_fixture.h"
 
 #include "app/config/app_settings.h"
+#include "app/data/requests/http_transport.h"
 #include "app/utils/globals.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,8 @@ void resetProcessValues()
     demoSerialNumber.reset();
     lastCardPayment.reset();
     cardPaymentUrl.clear();
+    HttpTransport::defaultTimeLimit = HttpTransport::kDefaultTimeLimit;
+    saleReplyTimeLimit = std::chrono::milliseconds(15000);
 }
 
 } // namespace

@@ -38,6 +38,7 @@
 #include "app/data/models/ticketing/ticket_order_detail_item_model.h"
 #include "app/data/models/ticketing/ticket_order_detail_model.h"
 #include "app/data/models/ticketing/ticket_order_history_model.h"
+#include "app/data/requests/write_outcome.h"
 #include "app/data/models/ticketing/verify_event_ticket_model.h"
 
 // Records of the report, finance, cash-register and package operations.
@@ -137,6 +138,10 @@ public:
                                                                    std::optional<QString> paymentReference,
                                                                    std::optional<QString> transactionTypeCode);
     static QCoro::Task<std::optional<SaleHistoryModel>> getSaleById(QString saleId);
+    // Whether the backend holds the sale with this id, for a write whose reply was lost: found on
+    // 200 with the sale, absent on 404, unknown on anything else (no reply, another status, a
+    // reply that cannot be read).
+    static QCoro::Task<WriteLookUp<SaleHistoryModel>> lookUpSaleById(QString saleId);
     static QCoro::Task<std::optional<TransactionResponseModel>> searchSaleByReference(QString reference);
     // True only when the backend confirms the cancellation.
     static QCoro::Task<bool> cancelPendingSale(QString saleId);

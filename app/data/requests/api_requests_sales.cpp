@@ -247,6 +247,23 @@ QCoro::Task<std::optional<SaleHistoryModel>> ApiRequests::getSaleById(QString sa
         std::nullopt, ReplyReading::PathSuffix::identifier(std::move(saleId)));
 }
 
+QCoro::Task<WriteLookUp<SaleHistoryModel>> ApiRequests::lookUpSaleById(QString saleId)
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(kSaleById, RequestFrame::segment(saleId.trimmed()));
+        if (r.reply.status == 404)
+            co_return WriteLookUp<SaleHistoryModel>::absent();
+        if (r.ok) {
+            SaleHistoryModel sale = SaleHistoryModel::fromJson(ReplyDecoder::declaredText(r.reply));
+            if (!sale.saleId.trimmed().isEmpty())
+                co_return WriteLookUp<SaleHistoryModel>::found(std::move(sale));
+        }
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kSaleById.name, error);
+    }
+    co_return WriteLookUp<SaleHistoryModel>::noAnswer();
+}
+
 QCoro::Task<std::optional<TransactionResponseModel>> ApiRequests::searchSaleByReference(QString reference)
 {
     try {

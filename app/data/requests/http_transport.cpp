@@ -113,6 +113,8 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 
 namespace HttpTransport {
 
+std::chrono::milliseconds defaultTimeLimit = kDefaultTimeLimit;
+
 namespace {
 QNetworkAccessManager* g_manager = nullptr;
 
@@ -144,25 +146,22 @@ QCoro::Task<HttpReply> send(HttpRequest request)
     auto* device = new OneShotBody(body);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(manager().sendCustomRequest(networkRequest, request.method, device));
     device->setParent(reply.get());
-    if (request.timeout) {
-        // A precise timer: a coarse one may end a 15 s limit most of a second early or late.
-        auto* limit = new QTimer(reply.get());
-        limit->setTimerType(Qt::PreciseTimer);
-        limit->setSingleShot(true);
-        bool timedOut = false;
-        QNetworkReply* pending = reply.get();
-        QObject::connect(limit, &QTimer::timeout, pending, [&timedOut, pending] {
-            timedOut = true;
-            pending->abort();
-        });
-        limit->start(*request.timeout);
-        co_await pending;
-        limit->stop();
-        if (timedOut)
-            throw TransportError("time-out after " + std::to_string(request.timeout->count()) + " ms");
-    } else {
-        co_await reply.get();
-    }
+    // A precise timer: a coarse one may end a 15 s limit most of a second early or late.
+    const std::chrono::milliseconds timeLimit = request.timeout.value_or(defaultTimeLimit);
+    auto* limit = new QTimer(reply.get());
+    limit->setTimerType(Qt::PreciseTimer);
+    limit->setSingleShot(true);
+    bool timedOut = false;
+    QNetworkReply* pending = reply.get();
+    QObject::connect(limit, &QTimer::timeout, pending, [&timedOut, pending] {
+        timedOut = true;
+        pending->abort();
+    });
+    limit->start(timeLimit);
+    co_await pending;
+    limit->stop();
+    if (timedOut)
+        throw TransportError("time-out after " + std::to_string(timeLimit.count()) + " ms");
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportFailure(reply->error()))
         throw TransportError(reply->errorString().toStdString());

@@ -19,7 +19,7 @@ struct HttpRequest {
     QString address;    // the complete address, exactly as built
     QList<QPair<QByteArray, QByteArray>> headers;
     std::optional<QByteArray> body; // none: the request carries no body
-    std::optional<std::chrono::milliseconds> timeout; // none: wait as long as it takes
+    std::optional<std::chrono::milliseconds> timeout; // none: HttpTransport::defaultTimeLimit
 };
 
 // The reply to it: any HTTP status counts as a reply.
@@ -47,8 +47,14 @@ public:
 // server may have acted on it) and nothing sends it again.
 namespace HttpTransport {
 
-// Throws TransportError when no reply came. With a time limit the reply is aborted when the time
-// runs out, so a late answer is never read.
+// How long a request that names no limit of its own waits for its reply: no request waits for
+// ever, so no screen, poll or upload can hang on a silent backend.
+inline constexpr std::chrono::milliseconds kDefaultTimeLimit{30000};
+// The limit in force for such requests (kDefaultTimeLimit; tests lower it).
+extern std::chrono::milliseconds defaultTimeLimit;
+
+// Throws TransportError when no reply came. The reply is aborted when its time limit (its own, else
+// defaultTimeLimit) runs out, so a late answer is never read.
 QCoro::Task<HttpReply> send(HttpRequest request);
 
 QNetworkAccessManager& manager();

@@ -2,7 +2,9 @@
 
 #include "app/utils/globals.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 PosCartNotifier::PosCartNotifier(QString id, QString name, std::vector<SaleProduct> products, QObject* parent)
     : QObject(parent)
@@ -93,6 +95,25 @@ void PosCartNotifier::updateProductPrice(int index, double price)
 void PosCartNotifier::clearProducts()
 {
     m_products.clear();
+    emit changed();
+}
+
+void PosCartNotifier::removeSoldLines(const std::vector<SaleProduct>& sold)
+{
+    std::map<QString, rec::Number> left; // sold quantity still to take off, by product id
+    for (const SaleProduct& line : sold)
+        left[line.productId] = left[line.productId] + line.quantity;
+    std::vector<SaleProduct> kept;
+    for (const SaleProduct& line : m_products) {
+        rec::Number& owed = left[line.productId];
+        const rec::Number taken = std::min(owed.toDouble(), line.quantity.toDouble()) == owed.toDouble() ? owed : line.quantity;
+        owed = owed - taken;
+        SaleProduct rest = line;
+        rest.quantity = line.quantity - taken;
+        if (rest.quantity.toDouble() > 1e-9)
+            kept.push_back(std::move(rest));
+    }
+    m_products = std::move(kept);
     emit changed();
 }
 

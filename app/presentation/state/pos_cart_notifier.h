@@ -42,6 +42,10 @@ public:
     // The line's normal unit price; a promotional price stays on the line.
     void updateProductPrice(int index, double price);
     void clearProducts();
+    // Takes the quantities of a recorded sale's lines off the cart, product by product, and drops
+    // the lines left at zero or less: what was added while the sale was being recorded (the next
+    // customer's items) stays. One announcement.
+    void removeSoldLines(const std::vector<SaleProduct>& sold);
     // Replaces every line at once (one announcement).
     void setProducts(std::vector<SaleProduct> lines);
 

@@ -12,6 +12,9 @@
 
 namespace {
 
+// An installer is large and may come over a slow line: it has its own, longer limit.
+constexpr std::chrono::minutes kDownloadTimeLimit{10};
+
 void logFailure(const QString& reason)
 {
     qCWarning(appLog).noquote() << QStringLiteral("Windows update: ") + reason;
@@ -67,6 +70,7 @@ QCoro::Task<bool> WindowsUpdateInstaller::downloadAndStart(QString link)
     HttpRequest request;
     request.method = "GET";
     request.address = link;
+    request.timeout = kDownloadTimeLimit;
     HttpReply reply;
     try {
         reply = co_await HttpTransport::send(request);

@@ -108,3 +108,23 @@ TEST_F(HttpTransportTest, AConnectionClosedBeforeTheAnswerFailsTheCallAfterOneRe
     }
 }
 
+
+TEST_F(HttpTransportTest, ARequestWithoutALimitOfItsOwnEndsAtTheDefaultLimit)
+{
+    // None of these names a limit of its own; a silent backend must not hold them for ever.
+    using A = ApiRequests;
+    EXPECT_LE(HttpTransport::kDefaultTimeLimit, std::chrono::minutes(1));
+    HttpTransport::defaultTimeLimit = std::chrono::milliseconds(200);
+    const Operation operations[] = {
+        {"getSaleById", "GET", kApi + "TransactionsDays/GetSaleTransaction/S-1",
+         [] { return reportedSuccess(QCoro::waitFor(A::getSaleById("S-1"))); }},
+        {"searchSaleByReference", "GET", kApi + "BeneficiaireTransaction/SearchSaleByReference/R-1",
+         [] { return reportedSuccess(QCoro::waitFor(A::searchSaleByReference("R-1"))); }},
+    };
+    for (const Operation& op : operations) {
+        backend->on(op.method, op.address).hang();
+        logs->clear();
+        EXPECT_FALSE(op.reportsSuccess()) << op.name;
+        EXPECT_TRUE(logs->contains(QStringLiteral("Error in %1: time-out after 200 ms").arg(op.name))) << op.name;
+    }
+}

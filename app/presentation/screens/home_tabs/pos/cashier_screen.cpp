@@ -15,6 +15,7 @@
 #include "app/presentation/screens/home_tabs/pos/cashier_sale_delegate.h"
 #include "app/presentation/screens/home_tabs/pos/cashier_sale_detail_sheet.h"
 #include "app/presentation/screens/home_tabs/pos/cashier_sale_texts.h"
+#include "app/presentation/screens/home_tabs/pos/change_credit_check.h"
 #include "app/presentation/screens/home_tabs/pos/edit_pending_sale_screen.h"
 #include "app/presentation/screens/home_tabs/pos/receipt_ticket_builder.h"
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
@@ -191,6 +192,11 @@ void CashierScreen::onState(const MerchantStatePtr& state)
     } else if (const auto* cashed = stateAs<CashInSaleSuccessState>(state)) {
         unawaited(onCashedIn(cashed->data));
     } else if (const auto* refused = stateAs<CashInSaleErrorState>(state)) {
+        if (!refused->data && _processingSaleId) {
+            // No answer is not a refusal: the backend may have recorded the cash-in.
+            unawaited(checkUnansweredCashIn(*_processingSaleId, m_processingDue));
+            return;
+        }
         _processingSaleId.reset();
         m_pendingCredit.reset();
         updateCashInState();
@@ -254,11 +260,30 @@ QCoro::Task<> CashierScreen::onCashedIn(CashInSaleResult result)
 QCoro::Task<> CashierScreen::creditChange(CashierChangeCredit credit)
 {
     QPointer<CashierScreen> self(this);
+    // The card's balance before the credit: what tells, if its reply is lost, whether it landed.
+    const std::optional<double> balanceBefore = co_await ChangeCreditCheck::cardBalance(credit.cardReference, m_clock);
+    if (!self)
+        co_return;
     const std::optional<rec::Json> reply = co_await ApiRequests::getChange(credit.cardReference, credit.amount);
     if (!self)
         co_return;
-    const bool ok = reply && reply->is_object() && reply->value("isSuccess", rec::Json()).is_boolean()
-                    && reply->value("isSuccess", false);
+    bool ok = reply && reply->is_object() && reply->value("isSuccess", rec::Json()).is_boolean()
+              && reply->value("isSuccess", false);
+    if (!reply) {
+        // No answer is not a refusal: the card's balance tells whether the change landed.
+        tell(QStringLiteral("Pas de réponse du serveur : vérification du crédit de la carte…"));
+        const WriteLookUp<double> landed =
+            co_await ChangeCreditCheck::lookUp(credit.cardReference, credit.amount, balanceBefore, m_clock);
+        if (!self)
+            co_return;
+        if (landed.outcome == WriteOutcome::unknown) {
+            tell(QStringLiteral("Le crédit de la monnaie n'a pas pu être vérifié : il a peut-être été fait. Vérifiez le "
+                                "solde de la carte avant de rendre la monnaie en espèces."),
+                 kFailureRed);
+            co_return;
+        }
+        ok = landed.outcome == WriteOutcome::done;
+    }
     QString message;
     if (reply && reply->is_object() && reply->contains("message") && (*reply)["message"].is_string())
         message = QString::fromStdString((*reply)["message"].get<std::string>());
@@ -267,6 +292,89 @@ QCoro::Task<> CashierScreen::creditChange(CashierChangeCredit credit)
                      : AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
                                                      QStringLiteral("Something went wrong. Please try again."));
     tell(message, ok ? kSuccessGreen : kFailureRed);
+}
+
+namespace {
+
+constexpr const char* kCashInChecking = "Pas de réponse du serveur : vérification de l'encaissement…";
+constexpr const char* kCashInUnknown = "L'encaissement n'a pas pu être vérifié : il a peut-être été enregistré. "
+                                       "Vérifiez la vente avant d'encaisser à nouveau.";
+constexpr const char* kCashInAlreadyDone = "Cette vente a déjà été encaissée.";
+
+// Whether the backend holds the cash-in of a sale that owed `dueBefore`: done once the sale is
+// marked cashed in or owes less; not done while it still awaits cash-in with the same amount due.
+QCoro::Task<WriteLookUp<SaleHistoryModel>> cashInLookUp(QString saleId, double dueBefore)
+{
+    WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(saleId);
+    if (!held.record)
+        co_return WriteLookUp<SaleHistoryModel>::noAnswer(); // unanswered, or the sale is gone
+    const SaleHistoryModel& sale = *held.record;
+    const double remaining = saleAsDouble(sale.remainingAmount);
+    if (sale.isCashedIn == true || remaining < dueBefore - 0.005)
+        co_return held;
+    if (sale.isCashedIn == false)
+        co_return WriteLookUp<SaleHistoryModel>::absent();
+    co_return WriteLookUp<SaleHistoryModel>::noAnswer();
+}
+
+} // namespace
+
+QCoro::Task<> CashierScreen::checkUnansweredCashIn(QString saleId, double dueBefore)
+{
+    QPointer<CashierScreen> self(this);
+    tell(QString::fromUtf8(kCashInChecking));
+    auto lookUp = [saleId, dueBefore] { return cashInLookUp(saleId, dueBefore); };
+    auto alive = [self] { return !self.isNull(); };
+    const WriteLookUp<SaleHistoryModel> found =
+        co_await lookUpWrite<SaleHistoryModel>(lookUp, WriteLookUpPauses::standard(), m_clock, alive);
+    if (!self)
+        co_return;
+    if (found.outcome == WriteOutcome::done) {
+        const SaleHistoryModel& sale = *found.record;
+        CashInSaleResult result;
+        result.isSuccess = true;
+        result.saleId = saleId;
+        result.saleReference = sale.reference;
+        result.sellerName = sale.sellerName;
+        result.totalAmount = sale.totalAmount;
+        result.paidAmount = sale.totalPaid;
+        result.remainingAmount = sale.remainingAmount;
+        co_await onCashedIn(result);
+        co_return;
+    }
+    _processingSaleId.reset();
+    m_pendingCredit.reset();
+    updateCashInState();
+    if (found.outcome == WriteOutcome::notDone) {
+        m_unconfirmedCashIns.remove(saleId);
+        tell(QStringLiteral("Encaissement échoué."));
+        co_return;
+    }
+    m_unconfirmedCashIns.insert(saleId, dueBefore);
+    tell(QString::fromUtf8(kCashInUnknown));
+    _load();
+}
+
+QCoro::Task<bool> CashierScreen::mayCashInAgain(QString saleId, double due)
+{
+    QPointer<CashierScreen> self(this);
+    const double dueBefore = m_unconfirmedCashIns.value(saleId, due);
+    tell(QString::fromUtf8(kCashInChecking));
+    const WriteLookUp<SaleHistoryModel> found = co_await cashInLookUp(saleId, dueBefore);
+    if (!self)
+        co_return false;
+    if (found.outcome == WriteOutcome::notDone) {
+        m_unconfirmedCashIns.remove(saleId);
+        co_return true;
+    }
+    if (found.outcome == WriteOutcome::done) {
+        m_unconfirmedCashIns.remove(saleId);
+        tell(QString::fromUtf8(kCashInAlreadyDone));
+        _load();
+    } else {
+        tell(QString::fromUtf8(kCashInUnknown));
+    }
+    co_return false;
 }
 
 QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHistoryModel> preloaded)
@@ -284,6 +392,17 @@ QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHis
             co_return;
         const double total = details ? saleAsDouble(details->totalAmount) : sale.totalAmount.toDouble();
         const double due = details ? saleAsDouble(details->remainingAmount) : total;
+        if (m_unconfirmedCashIns.contains(sale.saleId)) {
+            const bool mayGoOn = co_await mayCashInAgain(sale.saleId, due);
+            if (!self)
+                co_return;
+            if (!mayGoOn) {
+                _busy = false;
+                updateCashInState();
+                co_return;
+            }
+        }
+        m_processingDue = due;
         if (due <= 0) {
             _processingSaleId = sale.saleId;
             _busy = false;

@@ -6,6 +6,7 @@
 #include "app/presentation/state/merchant_state.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -77,6 +78,12 @@ private:
     void _onSalesUpdated(std::vector<CashierSaleItem> incoming);
     QCoro::Task<> onCashedIn(CashInSaleResult result);
     QCoro::Task<> creditChange(CashierChangeCredit credit);
+    // The cash-in under way got no answer that tells: the sale is looked up before anything
+    // else is said or offered.
+    QCoro::Task<> checkUnansweredCashIn(QString saleId, double dueBefore);
+    // A sale whose cash-in outcome is not known yet: looked up before it is cashed in again.
+    // True when the cash-in may go on.
+    QCoro::Task<bool> mayCashInAgain(QString saleId, double due);
     QCoro::Task<bool> confirmCancel(const CashierSaleItem& sale);
     void tell(const QString& text, std::optional<QColor> background = std::nullopt);
     void updateBody();
@@ -89,6 +96,9 @@ private:
     bool _isFirstLoad = true;
     bool _busy = false;
     std::optional<QString> _processingSaleId;
+    double m_processingDue = 0; // what the sale under way still owed before its cash-in
+    // Sales whose cash-in got no answer and whose look-up could not tell: sale id -> what was due.
+    QHash<QString, double> m_unconfirmedCashIns;
     // The change to credit once the cash-in of that sale succeeded.
     std::optional<std::pair<QString, CashierChangeCredit>> m_pendingCredit;
     std::unique_ptr<PeriodicTimer> _refreshTimer;

@@ -5,6 +5,7 @@
 #include "app/presentation/components/spacers.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/home_tabs/pos/change_credit_check.h"
 #include "app/presentation/screens/home_tabs/pos/customer_picker.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
 #include "app/utils/globals.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -111,6 +114,10 @@ QCoro::Task<> SellProductsScreenState::_creditPendingChange()
     const PendingChangeCredit credit = *_pendingChangeCredit;
     _pendingChangeCredit.reset();
     QPointer<SellProductsScreenState> self(this);
+    // The card's balance before the credit: what tells, if its reply is lost, whether it landed.
+    const std::optional<double> balanceBefore = co_await ChangeCreditCheck::cardBalance(credit.cardReference, m_clock);
+    if (!self)
+        co_return;
     QCoro::Task<std::optional<rec::Json>> request = ApiRequests::getChange(credit.cardReference, credit.amount);
     const std::optional<std::optional<rec::Json>> raced = co_await withTimeLimit(std::move(request), kCreditTimeLimit, m_clock);
     if (!self)
@@ -125,6 +132,31 @@ QCoro::Task<> SellProductsScreenState::_creditPendingChange()
             message = rec::fromStd(found->get<std::string>()).trimmed();
         if (const auto found = reply->find("isSuccess"); found != reply->end() && found->is_boolean())
             success = found->get<bool>();
+    }
+    if (!reply) {
+        // No answer is not a refusal: the card may have been credited. Its balance tells.
+        tell(choose("Pas de réponse du serveur : vérification du crédit de la carte…",
+                    "No answer from the server: checking the card's credit…"),
+             MessageKind::standard);
+        const QString card = credit.cardReference;
+        const double amount = credit.amount;
+        Clock& clock = m_clock;
+        auto check = [card, amount, balanceBefore, &clock] {
+            return ChangeCreditCheck::lookUp(card, amount, balanceBefore, clock);
+        };
+        auto alive = [self] { return !self.isNull(); };
+        const WriteLookUp<double> landed = co_await lookUpWrite<double>(check, WriteLookUpPauses::standard(), m_clock, alive);
+        if (!self)
+            co_return;
+        if (landed.outcome == WriteOutcome::unknown) {
+            tell(choose("Le crédit de la monnaie n'a pas pu être vérifié : il a peut-être été fait. Vérifiez le solde "
+                        "de la carte avant de rendre la monnaie en espèces.",
+                        "The change credit could not be checked: it may have been made. Check the card's balance "
+                        "before handing the change back in cash."),
+                 MessageKind::failure);
+            co_return;
+        }
+        success = landed.outcome == WriteOutcome::done;
     }
     if (success) {
         const qint64 pointValue = currentAuth ? currentAuth->loyaltyPointValue.value_or(0) : 0;
@@ -143,3 +175,49 @@ QCoro::Task<> SellProductsScreenState::_creditPendingChange()
                       "The change was not credited to the card: hand it back in cash."),
          MessageKind::failure);
 }
+
+// ---- whether a credit whose reply was lost reached the card ------------------------------------
+namespace {
+
+// How long reading a card's balance may hold the end of a sale.
+constexpr std::chrono::milliseconds kCardBalanceTimeLimit{5000};
+constexpr double kCardBalanceTolerance = 0.005;
+
+} // namespace
+
+namespace ChangeCreditCheck {
+
+QCoro::Task<std::optional<double>> cardBalance(QString cardReference, Clock& clock)
+{
+    const QString reference = cardReference.trimmed();
+    if (reference.isEmpty())
+        co_return std::nullopt;
+    const std::optional<std::optional<std::vector<CustomerModel>>> found =
+        co_await withTimeLimit(ApiRequests::searchCustomerByPhoneOrLoyaltyCard(reference), kCardBalanceTimeLimit, clock);
+    if (!found || !*found)
+        co_return std::nullopt;
+    for (const CustomerModel& customer : **found) {
+        for (const LoyaltyCardAssignment& holding : customer.loyaltyCardAssignment) {
+            if (holding.loyaltycard.reference.trimmed() == reference && std::isfinite(holding.balance))
+                co_return holding.balance;
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<WriteLookUp<double>> lookUp(QString cardReference, double amount, std::optional<double> before,
+                                        Clock& clock)
+{
+    if (!before)
+        co_return WriteLookUp<double>::noAnswer();
+    const std::optional<double> now = co_await cardBalance(cardReference, clock);
+    if (!now)
+        co_return WriteLookUp<double>::noAnswer();
+    if (std::abs(*now - (*before + amount)) <= kCardBalanceTolerance)
+        co_return WriteLookUp<double>::found(*now);
+    if (std::abs(*now - *before) <= kCardBalanceTolerance)
+        co_return WriteLookUp<double>::absent();
+    co_return WriteLookUp<double>::noAnswer();
+}
+
+} // namespace ChangeCreditCheck

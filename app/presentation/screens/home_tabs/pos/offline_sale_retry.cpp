@@ -10,6 +10,8 @@
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/home_tabs/pos/offline_sales_uploader.h"
+#include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/app_log.h"
 #include "app/utils/unawaited.h"
@@ -27,6 +29,9 @@ const QColor kSuccessGreen = QColor::fromRgba(0xFF2E7D32);
 const QColor kFailureRed = QColor::fromRgba(0xFFD32F2F);
 const QString kNoConfirmation = QStringLiteral(
     "Le serveur n'a pas confirmé la vente (aucune réponse / erreur réseau). Réessayez plus tard.");
+const QString kBeingChecked = QStringLiteral(
+    "Le serveur a peut-être déjà reçu cette vente : elle est en cours de vérification et ne sera pas envoyée "
+    "une seconde fois. Réessayez dans quelques minutes.");
 
 // The queued sale whose first present reference equals ref.
 const rec::Json* findQueuedSale(const std::vector<rec::Json>& queue, const QString& ref)
@@ -124,8 +129,9 @@ QCoro::Task<> retryOfflineSale(QWidget* view, QString reference, std::function<v
         showRetryResult(view, false, QStringLiteral("Données de la vente invalides."));
         co_return;
     }
-    OfflineSaleUploadClaim claim(OfflineSaleUploadGuard::keyOf(row));
-    if (!claim.granted()) {
+    // Already being uploaded (by the selling side's uploader, or a retry a moment ago).
+    const std::optional<QString> claimKey = OfflineSaleUploadGuard::keyOf(row);
+    if (claimKey && OfflineSaleUploadGuard::isInFlight(*claimKey)) {
         qCInfo(appLog).noquote() << "The queued sale is already being uploaded; the retry waits for it.";
         co_return;
     }
@@ -141,27 +147,23 @@ QCoro::Task<> retryOfflineSale(QWidget* view, QString reference, std::function<v
             navigator->popRoute(progress);
     };
 
+    // The uploader's own handling: a sale that may have reached the backend already is looked up
+    // before it is posted again, so a retry never doubles a sale.
+    OfflineSalesUploader& uploader = OfflineSalesUploader::shared(*queue, registry->get<ConnectitivityCubit>());
     bool success = false;
     QString message;
     try {
-        rec::Json transaction = row["transaction"];
-        CreateTransactionModel request = CreateTransactionModel::fromMap(transaction);
-        if (row.contains("createdAt") && !row["createdAt"].is_null()) {
-            CreateTransactionModel::Changes changes;
-            changes.transactiondate = rec::displayText(row["createdAt"]);
-            request = request.copyWith(changes);
-        }
-        const DirectPaymentModel payment = DirectPaymentModel::fromMap(row["payment"]);
-        const std::optional<TransactionResponseModel> reply = co_await ApiRequests::createTransaction(request, payment);
+        const OfflineSalesUploader::SingleUpload outcome = co_await uploader.uploadOne(row);
         closeProgress();
-        if (!reply || !reply->isSuccess) {
-            message = reply && !reply->message.trimmed().isEmpty() ? reply->message.trimmed() : kNoConfirmation;
-        } else {
-            if (queue && row.contains(PosOfflineCashSaleCubit::queueIdKey))
-                co_await queue->removeByQueueId(row[PosOfflineCashSaleCubit::queueIdKey]);
-            success = true;
+        if (outcome.busy)
+            co_return; // another upload of it started meanwhile
+        success = outcome.confirmed;
+        if (success)
             message = QStringLiteral("Vente synchronisée avec succès.");
-        }
+        else if (outcome.held)
+            message = kBeingChecked;
+        else
+            message = outcome.refusal.isEmpty() ? kNoConfirmation : outcome.refusal;
     } catch (const std::exception& error) {
         closeProgress();
         message = QStringLiteral("Erreur lors de la synchronisation : ") + QString::fromUtf8(error.what());

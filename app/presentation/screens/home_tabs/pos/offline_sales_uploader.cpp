@@ -3,6 +3,7 @@
 #include "app/data/legacy_offline_sales.h"
 #include "app/data/local_storage.h"
 #include "app/data/offline_sale_send_log.h"
+#include "app/data/offline_sale_upload_guard.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/screens/home_tabs/pos/sale_request_normalizers.h"
@@ -315,7 +316,20 @@ QCoro::Task<> OfflineSalesUploader::dropConfirmedLegacyRows()
         qCWarning(appLog).noquote() << "[SYNC] confirmed legacy rows stay in the list until the next run";
 }
 
-QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::handleRow(const Row& row)
+QCoro::Task<OfflineSalesUploader::SingleUpload> OfflineSalesUploader::uploadOne(rec::Json row)
+{
+    SingleUpload outcome;
+    const QPointer<OfflineSalesUploader> self(this);
+    const Row single{std::move(row), false, 0};
+    const RowResult result = co_await handleRow(single, &outcome);
+    if (!self)
+        co_return outcome;
+    outcome.confirmed = result == RowResult::confirmed || result == RowResult::removedUnsent;
+    emit passFinished();
+    co_return outcome;
+}
+
+QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::handleRow(const Row& row, SingleUpload* notes)
 {
     if (!isMap(row.payload, "transaction") || !isMap(row.payload, "payment")) {
         if (row.legacy)
@@ -330,6 +344,15 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::handleRow(con
     // The uploader may go (its screen closed) while a row is on its way: the run then stops where
     // it is; a sale noted sent is looked up, never sent again, by the next run.
     QPointer<OfflineSalesUploader> self(this);
+    // One upload at a time for each sale, whoever asks (a run, the history's retry).
+    const std::optional<QString> claimKey = OfflineSaleUploadGuard::keyOf(row.payload);
+    const OfflineSaleUploadClaim claim(claimKey);
+    if (claimKey && !claim.granted()) {
+        if (notes)
+            notes->busy = true;
+        m_retry = true;
+        co_return RowResult::kept;
+    }
     try {
         OfflineSaleSendLog::Note note = OfflineSaleSendLog::Note::none;
         if (!saleKey.isEmpty())
@@ -342,7 +365,7 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::handleRow(con
             co_await removeRow(row);
             co_return RowResult::removedUnsent;
         }
-        co_return co_await sendAndConfirm(row, saleKey, note == OfflineSaleSendLog::Note::sent);
+        co_return co_await sendAndConfirm(row, saleKey, note == OfflineSaleSendLog::Note::sent, notes);
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "[SYNC] row ref=" + localReference + " kept: " + QString::fromUtf8(error.what());
         m_retry = true;
@@ -352,7 +375,8 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::handleRow(con
 
 QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfirm(const Row& row,
                                                                                   const QString& saleKey,
-                                                                                  bool sentBefore)
+                                                                                  bool sentBefore,
+                                                                                  SingleUpload* notes)
 {
     const Json transaction = row.payload["transaction"];
     const QString localReference = TodaySalesCache::localReferenceOf(transaction);
@@ -370,11 +394,13 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
     if (sentBefore) {
         // An earlier attempt may have reached the backend without its answer reaching us.
         qCInfo(appLog).noquote() << "[SYNC] Looking up ref=" + localReference + " sid=" + localSaleId;
-        std::optional<SaleHistoryModel> held = co_await resolveSaleByIdExact(localSaleId);
+        WriteLookUp<SaleHistoryModel> byId = WriteLookUp<SaleHistoryModel>::absent();
+        if (isValidServerSaleId(localSaleId))
+            byId = co_await ApiRequests::lookUpSaleById(localSaleId.trimmed());
         if (!self)
             co_return RowResult::kept;
-        if (held) {
-            co_await confirmRow(row, saleKey, held, localSaleId, std::nullopt);
+        if (byId.outcome == WriteOutcome::done) {
+            co_await confirmRow(row, saleKey, byId.record, localSaleId, std::nullopt);
             co_return RowResult::confirmed;
         }
         const bool found = co_await isConfirmedOnBackend(localReference, identity);
@@ -383,6 +409,16 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
         if (found) {
             co_await confirmRow(row, saleKey, std::nullopt, localSaleId, std::nullopt);
             co_return RowResult::confirmed;
+        }
+        if (byId.outcome == WriteOutcome::unknown || m_settling.contains(saleKey)) {
+            // Not known to be absent, or perhaps still being recorded: posting now could make it twice.
+            qCInfo(appLog).noquote() << "[SYNC] held ref=" + localReference + " sid=" + localSaleId
+                                            + (byId.outcome == WriteOutcome::unknown ? QStringLiteral(" (look-up unanswered)")
+                                                                                     : QStringLiteral(" (answer lost)"));
+            if (notes)
+                notes->held = true;
+            m_retry = true;
+            co_return RowResult::kept;
         }
     }
 
@@ -437,6 +473,10 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
                     hasValidId ? QStringLiteral("true") : QStringLiteral("false"),
                     confirmed ? QStringLiteral("true") : QStringLiteral("false"));
     if (!confirmed) {
+        if (!response)
+            holdUnanswered(saleKey); // the backend may still be recording it
+        else if (notes)
+            notes->refusal = response->message.trimmed();
         m_retry = true;
         co_return RowResult::kept;
     }
@@ -491,6 +531,20 @@ QCoro::Task<> OfflineSalesUploader::removeRow(const Row& row)
         co_return;
     }
     co_await m_parts.queue->removeByQueueId(rec::untyped(rec::at(row.payload, PosOfflineCashSaleCubit::queueIdKey)));
+}
+
+void OfflineSalesUploader::holdUnanswered(const QString& saleKey)
+{
+    if (saleKey.isEmpty() || m_settling.contains(saleKey))
+        return;
+    m_settling.insert(saleKey);
+    const QPointer<OfflineSalesUploader> self(this);
+    const QString key = saleKey;
+    unawaited([](Clock& clock, QPointer<OfflineSalesUploader> uploader, QString held) -> QCoro::Task<> {
+        co_await clock.sleep(settleWait);
+        if (uploader)
+            uploader->m_settling.remove(held);
+    }(*m_parts.clock, self, key));
 }
 
 QCoro::Task<std::optional<SaleHistoryModel>> OfflineSalesUploader::resolveSaleByIdExact(QString id)

@@ -34,6 +34,11 @@ class TodaySalesCache;
 // unsent; a row noted sent without a confirmation (no answer, a crash) is looked up on the
 // backend before it is sent again. Rows with the same "SalesId" are one sale.
 //
+// A create request whose answer is lost (its time limit, a closed connection) may still be
+// processed by a slow backend after the look-ups found nothing: such a sale is held for
+// settleWait, looked up on every run meanwhile and posted again only once a look-up after that
+// wait still finds nothing. A sale whose look-up by id gets no answer is kept, never posted again.
+//
 // One run at a time for the whole process, whoever asks; a call during a run returns at once.
 // A run that leaves work behind plans another 12 s later. A run also starts whenever the
 // connectivity holder turns online. The uploader shows nothing; passFinished() tells screens to
@@ -43,6 +48,9 @@ class OfflineSalesUploader : public QObject {
 public:
     static constexpr std::chrono::milliseconds retryDelay{12000};
     static constexpr std::chrono::milliseconds connectivityWait{6000};
+    // How long a sale whose create answer was lost is held before it may be posted again: well
+    // beyond any time the backend takes to record a sale it received.
+    static constexpr std::chrono::milliseconds settleWait{120000};
 
     // Points of a row's handling at which a test stops the process.
     enum class Step {
@@ -81,11 +89,25 @@ public:
     bool _isUploading() const { return m_uploading; }
     // A retry is planned (12 s after the end of the last run).
     bool retryPlanned() const { return static_cast<bool>(_uploadRetryTimer); }
+    // The sale is held: its create answer was lost less than settleWait ago.
+    bool isSettling(const QString& saleKey) const { return m_settling.contains(saleKey); }
 
     // The backend holds the sale with this reference: the search by reference, then the sales
     // reports of today and yesterday, three attempts (after 0, 0.8 and 2.2 s). A listed sale with
     // the reference counts only when it carries the sale's id, or else its amount and day.
     QCoro::Task<bool> isConfirmedOnBackend(QString reference, SaleIdentity sale);
+
+    // What came of one queued sale sent at the user's request.
+    struct SingleUpload {
+        bool confirmed = false; // the backend holds it; it left the queue
+        bool busy = false;      // another upload of the sale is under way: nothing was done
+        bool held = false;      // an earlier answer was lost: looked up, not posted again yet
+        QString refusal;        // the backend's message when it refused the sale
+    };
+    // One queued sale at the user's request (the history's retry), handled as a run handles it:
+    // claimed, looked up when it may have been sent already, held while an earlier answer was
+    // lost less than settleWait ago, posted at most once, and confirmed only by the backend.
+    QCoro::Task<SingleUpload> uploadOne(rec::Json row);
 
     // Called at each point of Step (tests stop the process there).
     void setStepHook(StepHook hook) { m_stepHook = std::move(hook); }
@@ -107,9 +129,11 @@ private:
     };
 
     QCoro::Task<bool> runPasses();
-    QCoro::Task<RowResult> handleRow(const Row& row);
-    QCoro::Task<RowResult> sendAndConfirm(const Row& row, const QString& saleKey, bool sentBefore);
+    QCoro::Task<RowResult> handleRow(const Row& row, SingleUpload* notes = nullptr);
+    QCoro::Task<RowResult> sendAndConfirm(const Row& row, const QString& saleKey, bool sentBefore,
+                                          SingleUpload* notes);
     QCoro::Task<std::optional<SaleHistoryModel>> resolveSaleByIdExact(QString id);
+    void holdUnanswered(const QString& saleKey);
     QCoro::Task<bool> foundOnce(const QString& reference, const SaleIdentity& sale);
     QCoro::Task<> confirmRow(const Row& row, const QString& saleKey, std::optional<SaleHistoryModel> sale,
                              QString saleId, std::optional<QString> serverDate);
@@ -131,6 +155,8 @@ private:
     // Sales seen confirmed by this process (the send log keeps them across restarts; this keeps
     // them when the log cannot be written).
     QSet<QString> m_confirmedKeys;
+    // Sales whose create answer was lost, held until settleWait has passed.
+    QSet<QString> m_settling;
     // Legacy rows confirmed in the current pass, by index in m_legacyRows.
     std::vector<rec::Json> m_legacyRows;
     std::vector<size_t> m_confirmedLegacy;

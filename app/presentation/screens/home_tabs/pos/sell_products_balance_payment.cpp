@@ -31,6 +31,21 @@ QString recordedWithoutAnswer()
                : QStringLiteral("The server did not answer, but the payment was recorded.");
 }
 
+QString checkingPayment()
+{
+    return AppLocalizations::of().isFrench() ? QStringLiteral("Pas de réponse du serveur : vérification du paiement…")
+                                             : QStringLiteral("No answer from the server: checking the payment…");
+}
+
+QString paymentNotChecked()
+{
+    return AppLocalizations::of().isFrench()
+               ? QStringLiteral("Le paiement n'a pas pu être vérifié : il a peut-être été enregistré. "
+                                "Vérifiez les ventes du jour avant de payer à nouveau.")
+               : QStringLiteral("The payment could not be checked: it may have been recorded. "
+                                "Check today's sales before paying again.");
+}
+
 // The amount-given field as a number; 0 when it does not read as one.
 double typedAmount(const QString& text)
 {
@@ -91,11 +106,16 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
         std::optional<TransactionResponseModel> answer = reply ? *reply : std::nullopt;
         if (!answer) {
             // No answer is not a refusal: the backend may have taken the payment. The sale tells.
-            std::optional<SaleHistoryModel> sale = co_await ApiRequests::getSaleById(salesId);
+            tell(checkingPayment(), MessageKind::standard);
+            const WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(salesId);
             if (!self)
                 co_return;
+            std::optional<SaleHistoryModel> sale = held.record;
             const bool recorded = sale && owed && sale->remainingAmount.toDouble() < *owed - 0.005;
-            if (!recorded) {
+            if (!recorded && (!sale || !owed)) {
+                // Neither seen recorded nor seen missing: nothing is offered again.
+                tell(paymentNotChecked(), MessageKind::failure);
+            } else if (!recorded) {
                 tell(reply ? genericError() : QString::fromUtf8(serverTooSlowMessage), MessageKind::failure);
             } else {
                 setState([this, sale] { _pendingSale = sale; });

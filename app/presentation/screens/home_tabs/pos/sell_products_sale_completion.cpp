@@ -25,6 +25,7 @@
 #include <QScopedValueRollback>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -128,6 +129,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             throw std::runtime_error("no cart manager");
         PosCartNotifier& cart = manager->activeCart();
         const QString cartId = cart.id();
+        const QPointer<PosCartNotifier> soldCart(&cart);
         const std::vector<SaleProduct> cartLines = cart.products();
         const double cartTotal = cart.bigTotal();
         std::vector<SaleProduct> requestLines = co_await _buildSalesProductsForApi(cartLines);
@@ -190,8 +192,9 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             answer = *reply;
             if (!answer) {
                 // No answer is not a refusal: the backend may hold the sale.
+                UnansweredSaleAttempt attempt{requestLines, cartTotal, attemptStart, signedInSellerNames()};
                 std::optional<TransactionResponseModel> found =
-                    co_await findUnansweredSale(typeCode, paymentRef, cartTotal, attemptStart);
+                    co_await findUnansweredSale(typeCode, paymentRef, std::move(attempt));
                 if (!self)
                     co_return;
                 if (!found) {
@@ -263,12 +266,22 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         ReceiptTicketData receipt = buildReceiptTicketData(saleValues, printArgs, _receiptFooter);
 
         {
+            // Only what this sale recorded leaves the cart: lines scanned or added while it was
+            // being recorded belong to the next customer and stay.
             const QScopedValueRollback quietDisplay(_cartResetBySale, true);
-            if (cartId != QLatin1String(kDefaultCartId)) {
-                manager->deleteCart(cartId);
-                manager->setDefaultAsActive();
+            std::vector<SaleProduct> addedMeanwhile;
+            if (soldCart) {
+                soldCart->removeSoldLines(cartLines);
+                addedMeanwhile = soldCart->products();
             }
-            manager->activeCart().clearProducts();
+            if (cartId != QLatin1String(kDefaultCartId)) {
+                const bool wasActive = soldCart && soldCart == &manager->activeCart();
+                manager->deleteCart(cartId);
+                if (wasActive) {
+                    manager->setDefaultAsActive();
+                    manager->activeCart().setProducts(std::move(addedMeanwhile));
+                }
+            }
         }
 
         setState([this] {
@@ -324,7 +337,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
 }
 
 QCoro::Task<std::optional<TransactionResponseModel>>
-SellProductsScreenState::findUnansweredSale(QString typeCode, QString paymentRef, double total, QDateTime since)
+SellProductsScreenState::findUnansweredSale(QString typeCode, QString paymentRef, UnansweredSaleAttempt attempt)
 {
     if (typeCode == QLatin1String("01")) {
         if (paymentRef.isEmpty())
@@ -338,23 +351,99 @@ SellProductsScreenState::findUnansweredSale(QString typeCode, QString paymentRef
     const std::optional<std::vector<SaleHistoryModel>> report = co_await ApiRequests::getSalesReport(today, today);
     if (!report)
         co_return std::nullopt;
-    const QDateTime earliest = since.addSecs(-1);
-    for (const SaleHistoryModel& sale : *report) {
-        const std::optional<QDateTime> date = rec::parseIsoDate(sale.date);
-        if (!date || *date < earliest || std::abs(sale.totalAmount.toDouble() - total) > 0.005)
-            continue;
-        TransactionResponseModel answer;
-        answer.isSuccess = true;
-        answer.status = sale.statusCode;
-        answer.message = AppLocalizations::of().isFrench() ? QStringLiteral("Vente enregistrée.")
-                                                      : QStringLiteral("Sale recorded.");
-        answer.transactionDate = sale.date;
-        answer.reference = sale.reference;
-        answer.salesId = sale.saleId;
-        answer.saleHistoryDetail = sale;
-        co_return answer;
+    const std::vector<SaleHistoryModel> candidates = salesMatchingAttempt(*report, attempt);
+    if (candidates.size() != 1) {
+        qWarning().noquote() << QStringLiteral("Unanswered sale: %1 matching sales in today's report, none taken")
+                                    .arg(candidates.size());
+        co_return std::nullopt;
     }
-    co_return std::nullopt;
+    const SaleHistoryModel& sale = candidates.front();
+    TransactionResponseModel answer;
+    answer.isSuccess = true;
+    answer.status = sale.statusCode;
+    answer.message = AppLocalizations::of().isFrench() ? QStringLiteral("Vente enregistrée.")
+                                                  : QStringLiteral("Sale recorded.");
+    answer.transactionDate = sale.date;
+    answer.reference = sale.reference;
+    answer.salesId = sale.saleId;
+    answer.saleHistoryDetail = sale;
+    co_return answer;
+}
+
+// ---- which sale of today is the unanswered one --------------------------------------------------
+namespace {
+
+constexpr double kSoldQuantityTolerance = 1e-6;
+
+// Quantities by product id: the same product on two lines counts once, summed.
+std::map<QString, double> soldQuantitiesOf(const std::vector<SaleProduct>& lines)
+{
+    std::map<QString, double> out;
+    for (const SaleProduct& line : lines)
+        out[line.productId.trimmed()] += line.quantity.toDouble();
+    return out;
+}
+
+std::map<QString, double> soldQuantitiesOf(const std::vector<SoldProductModel>& lines)
+{
+    std::map<QString, double> out;
+    for (const SoldProductModel& line : lines)
+        out[line.productId.trimmed()] += line.quantity.toDouble();
+    return out;
+}
+
+bool sameSoldQuantities(const std::map<QString, double>& a, const std::map<QString, double>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto left = a.begin(), right = b.begin(); left != a.end(); ++left, ++right) {
+        if (left->first != right->first || std::abs(left->second - right->second) > kSoldQuantityTolerance)
+            return false;
+    }
+    return true;
+}
+
+bool soldBySeller(const SaleHistoryModel& sale, const QStringList& sellerNames)
+{
+    const QString seller = sale.sellerName.value_or(QString()).trimmed();
+    if (seller.isEmpty() || sellerNames.isEmpty())
+        return true; // the report does not say
+    return sellerNames.contains(seller, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+std::vector<SaleHistoryModel> salesMatchingAttempt(const std::vector<SaleHistoryModel>& report,
+                                                   const UnansweredSaleAttempt& attempt)
+{
+    const std::map<QString, double> sent = soldQuantitiesOf(attempt.lines);
+    const QDateTime earliest = attempt.since.addSecs(-1);
+    std::vector<SaleHistoryModel> out;
+    for (const SaleHistoryModel& sale : report) {
+        const std::optional<QDateTime> date = rec::parseIsoDate(sale.date);
+        if (!date || *date < earliest || std::abs(sale.totalAmount.toDouble() - attempt.total) > 0.005)
+            continue;
+        if (sale.salesProducts.empty() || !sameSoldQuantities(soldQuantitiesOf(sale.salesProducts), sent))
+            continue;
+        if (soldBySeller(sale, attempt.sellerNames))
+            out.push_back(sale);
+    }
+    return out;
+}
+
+QStringList signedInSellerNames()
+{
+    QStringList names;
+    if (!currentAuth)
+        return names;
+    const QString first = currentAuth->firstName.value_or(QString()).trimmed();
+    const QString last = currentAuth->lastName.value_or(QString()).trimmed();
+    const QString login = currentAuth->login.value_or(QString()).trimmed();
+    for (const QString& name : {first, login, (first + QLatin1Char(' ') + last).trimmed()}) {
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names;
 }
 
 // ---- background receipt -----------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "app/data/models/pos/tax_model.h"
 #include "app/data/models/pos/transaction_response_model.h"
 #include "app/presentation/screens/home_tabs/pos/screen_handles.h"
+#include "app/presentation/screens/home_tabs/pos/unanswered_sale_match.h"
 #include "app/presentation/state/product_rows.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/windows_raw_printer_service.h"
@@ -294,9 +295,10 @@ private:
     ReceiptPrintService& receiptService() const;
     ConnectitivityCubit* saleConnectivity() const;
     // The sale the backend may have recorded although no answer came: for a "01" by its payment
-    // reference, else a sale of this total in today's report made since `since`.
+    // reference, else the one sale of today's report that is this attempt (salesMatchingAttempt);
+    // none when no sale, or more than one, matches.
     QCoro::Task<std::optional<TransactionResponseModel>> findUnansweredSale(QString typeCode, QString paymentRef,
-                                                                          double total, QDateTime since);
+                                                                          UnansweredSaleAttempt attempt);
     // Prints this sale's receipt (and its copy) unless the user may not print.
     QCoro::Task<> printSaleReceipt(ReceiptTicketData data, bool doublePrint);
     // The receipt of a balance payment: partial (no copy, failures only logged) or final (the

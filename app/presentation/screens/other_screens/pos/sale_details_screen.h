@@ -91,6 +91,9 @@ public:
                                std::optional<DirectPaymentModel> payment = std::nullopt,
                                std::optional<QString> paymentRef = std::nullopt);
     bool isPaying() const { return _isPaying || _paymentCompleted; }
+    // Pay is offered: something is left, the sale's status allows a payment (neither cancelled
+    // nor queued offline) and what is left is known.
+    bool offersPayment() const;
     // Shares the receipt as a picture; the capture and the share run on without being awaited
     // (receipt_image_share.cpp).
     void _shareReceipt();
@@ -130,6 +133,9 @@ private:
     QWidget* m_payingOverlay = nullptr;
     bool _isPaying = false;
     bool _paymentCompleted = false;
+    // A payment got no answer and the sale could not be read again: what is left is not known,
+    // so nothing is offered to pay until the sale is read again.
+    bool m_remainderUnknown = false;
     QString _amountController;      // the dialog's amount, kept until a payment succeeds
     QString _loyaltyCardController; // the dialog's loyalty card
     RestyleOnce m_restyle{this, [this] { restyle(); }};

@@ -69,6 +69,20 @@ QIcon otherMethodIcon()
     });
 }
 
+// Whether the backend holds a payment towards the sale that owed `remainingBefore`: done once the
+// sale owes less, not done while it owes the same; unknown when the sale cannot be read.
+QCoro::Task<WriteLookUp<SaleHistoryModel>> remainingPaymentLookUp(QString saleId, double remainingBefore)
+{
+    WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(saleId);
+    if (!held.record)
+        co_return WriteLookUp<SaleHistoryModel>::noAnswer();
+    const double remaining = saleAsDouble(held.record->remainingAmount);
+    if (remaining < remainingBefore - 0.005)
+        co_return held;
+    held.outcome = WriteOutcome::notDone;
+    co_return held;
+}
+
 } // namespace
 
 RemainingPaymentDialog::RemainingPaymentDialog(double remaining, const QString& amount, const QString& loyaltyCard, QWidget* parent)
@@ -222,7 +236,7 @@ QWidget* SaleDetailsScreen::buildPayButton()
     m_payButton->setMinimumHeight(36);
     QPointer<SaleDetailsScreen> self(this);
     connect(m_payButton, &QPushButton::clicked, this, [self] {
-        if (!self || self->isPaying())
+        if (!self || !self->offersPayment())
             return;
         const double remaining = _resolvedRemainingAmount(self->amountInputs());
         unawaited(self->_setPaymentMethod(remaining));
@@ -230,11 +244,19 @@ QWidget* SaleDetailsScreen::buildPayButton()
     return m_payButton;
 }
 
+bool SaleDetailsScreen::offersPayment() const
+{
+    const QString status = transaction().statusCode.trimmed();
+    const bool payableStatus = status != QLatin1String("02") && status != QLatin1String("OFFLINE");
+    return payableStatus && !m_remainderUnknown && _resolvedRemainingAmount(amountInputs()) > 0 && !_isPaying
+        && !_paymentCompleted;
+}
+
 void SaleDetailsScreen::refreshPayState()
 {
     if (m_payButton) {
         m_payButton->setText(choose("Payer", "Pay"));
-        m_payButton->setVisible(_resolvedRemainingAmount(amountInputs()) > 0 && !_isPaying && !_paymentCompleted);
+        m_payButton->setVisible(offersPayment());
     }
     if (_isPaying && !m_payingOverlay) {
         m_payingOverlay = new FullScreenLoader(this);
@@ -340,19 +362,43 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
         const std::optional<TransactionResponseModel> answer = co_await ApiRequests::createTransaction(request, part);
         if (!self)
             co_return;
-        if (!answer || !answer->isSuccess) {
-            const QString message = answer && !answer->message.isEmpty()
+        if (!answer) {
+            // No answer that tells (time limit, network, a reply that cannot be read): the backend
+            // may hold the payment. The sale says whether it does before Pay comes back.
+            snackBar(this, choose("Pas de réponse du serveur : vérification du paiement…",
+                                  "No answer from the server: checking the payment…"));
+            const WriteLookUp<SaleHistoryModel> held = co_await remainingPaymentLookUp(before.saleId, remainingBefore);
+            if (!self)
+                co_return;
+            if (held.record)
+                m_startup->replaceTransaction(*held.record);
+            if (held.outcome == WriteOutcome::done) {
+                _amountController.clear();
+                _loyaltyCardController.clear();
+                snackBar(this, choose("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.",
+                                      "The server did not answer, but the payment was recorded."),
+                         messageOptions(MessageKind::success));
+            } else if (held.outcome == WriteOutcome::notDone) {
+                snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
+                                      "Something went wrong. Please try again."),
+                         messageOptions(MessageKind::failure));
+            } else {
+                m_remainderUnknown = true;
+                snackBar(this, choose("Le paiement n'a pas pu être vérifié : il a peut-être été enregistré. Vérifiez "
+                                      "la vente dans l'historique avant de payer à nouveau.",
+                                      "The payment could not be checked: it may have been recorded. Check the sale "
+                                      "in the history before paying again."),
+                         messageOptions(MessageKind::failure));
+            }
+            finish();
+            co_return;
+        }
+        if (!answer->isSuccess) {
+            const QString message = !answer->message.isEmpty()
                                         ? answer->message
                                         : choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
                                                  "Something went wrong. Please try again.");
             snackBar(this, message, messageOptions(MessageKind::failure));
-            if (!answer) {
-                // No reply (time limit, network): the backend may still have recorded the
-                // payment; the sale is read again before the button comes back.
-                const std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(before.saleId);
-                if (self && reloaded)
-                    m_startup->replaceTransaction(*reloaded);
-            }
             finish();
             co_return;
         }

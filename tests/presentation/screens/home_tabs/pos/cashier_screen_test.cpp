@@ -469,6 +469,81 @@ TEST_F(CashierScreenTest, TheChangeIsCreditedOnlyAfterTheCashInSucceeded)
     EXPECT_EQ(cashIn->json()["Amount"], 7500.0);
 }
 
+TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsLookedUpBeforeItIsOfferedAgain)
+{
+    const QString saleAddress = kApi + "TransactionsDays/GetSaleTransaction/S-1";
+    const rec::Json owed = details("S-1", 7500, 7500, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
+    rec::Json cashed = details("S-1", 7500, 0, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
+    cashed["isCashedIn"] = true;
+    const QString unknown = QStringLiteral("L'encaissement n'a pas pu être vérifié : il a peut-être été enregistré. "
+                                           "Vérifiez la vente avant d'encaisser à nouveau.");
+    struct Case {
+        const char* name;
+        bool timeLimit;                     // the reply never comes (else the connection closes)
+        std::optional<rec::Json> saleAfter; // the backend's copy once it has the cash-in; none: unreadable
+        const char* message;
+        bool offeredAgain; // a second press sends a second cash-in
+    };
+    const Case cases[] = {
+        {"recorded, connection closed", false, cashed, "Vente encaissée.", false},
+        {"recorded, time limit reached", true, cashed, "Vente encaissée.", false},
+        {"not recorded", false, owed, "Encaissement échoué.", true},
+        {"the sale cannot be read", false, std::nullopt, nullptr, false},
+    };
+    saleReplyTimeLimit = 1500ms; // past the connection's drop, so that each case ends its own way
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->on("GET", saleAddress).reply(200, dump(owed));
+        Route& cashIn = backend->on("POST", kCashInAddress);
+        if (c.timeLimit)
+            cashIn.hang();
+        else
+            cashIn.closeWithoutAnswer().after(1000ms); // recorded, then the connection drops
+        if (!desk) {
+            ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
+        }
+        messages.clear();
+        const int before = callsTo(kCashInAddress);
+        pressCashIn(0);
+        ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+        typeAmount(QStringLiteral("7500"));
+        click("paymentHaveChange");
+        ASSERT_TRUE(waitUntil([&] { return callsTo(kCashInAddress) == before + 1; }));
+        // The backend has the cash-in: from now on its copy of the sale shows what it did with it.
+        if (c.saleAfter)
+            backend->on("GET", saleAddress).reply(200, dump(*c.saleAfter));
+        else
+            backend->on("GET", saleAddress).reply(500, "{}");
+        const QString expected = c.message ? QString::fromUtf8(c.message) : unknown;
+        ASSERT_TRUE(waitUntil([&] {
+            clock.advance(100ms); // the pauses between look-ups
+            return said(expected) && !desk->processingSaleId();
+        }, 30000));
+        if (expected != QStringLiteral("Encaissement échoué.")) {
+            EXPECT_FALSE(said(QStringLiteral("Encaissement échoué."))) << "a cash-in the backend may hold is never reported failed";
+        }
+        EXPECT_EQ(callsTo(kCashInAddress), before + 1);
+
+        if (c.saleAfter == cashed)
+            continue;
+        // Pressed again: sent again only when the look-up said it did not happen.
+        backend->on("POST", kCashInAddress).reply(200, R"({"isSuccess":false,"message":"Refus"})");
+        messages.clear();
+        pressCashIn(0);
+        if (c.offeredAgain) {
+            ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+            typeAmount(QStringLiteral("7500"));
+            click("paymentHaveChange");
+            ASSERT_TRUE(waitUntil([&] { return said(QStringLiteral("Refus")); }));
+            EXPECT_EQ(callsTo(kCashInAddress), before + 2);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return said(unknown) && !desk->isBusy(); }));
+            EXPECT_EQ(dialog(), nullptr);
+            EXPECT_EQ(callsTo(kCashInAddress), before + 1);
+        }
+    }
+}
+
 TEST_F(CashierScreenTest, CancelAsksFirstAndShareCopiesTheSaleText)
 {
     ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 12500)})));

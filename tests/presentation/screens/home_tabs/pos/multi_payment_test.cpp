@@ -377,4 +377,13 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsLookedUpOnTheSaleAndNotAsked
     QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"), QStringLiteral("Cash"), std::nullopt, QString(), 3000.0));
     EXPECT_EQ(creates().size(), 2u);
     EXPECT_EQ(messages.last(), QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
+
+    // The sale cannot be read either: the payment is neither claimed done nor failed, and the
+    // Sell button comes back.
+    backend->on("GET", kSale).reply(500, "{}");
+    QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"), QStringLiteral("Cash"), std::nullopt, QString(), 3000.0));
+    EXPECT_EQ(creates().size(), 3u);
+    EXPECT_EQ(messages.last(), QStringLiteral("Le paiement n'a pas pu être vérifié : il a peut-être été enregistré. "
+                                              "Vérifiez les ventes du jour avant de payer à nouveau."));
+    EXPECT_FALSE(state->_isSubmitting);
 }

@@ -7,6 +7,7 @@
 #include "app/data/offline_sale_send_log.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/preference_store.h"
+#include "app/data/requests/http_transport.h"
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/screens/home_tabs/pos/today_sales_cache.h"
@@ -328,6 +329,68 @@ INSTANTIATE_TEST_SUITE_P(
                           .reply(200, reportOf({saleRecord("SRV-9", s.reference, s.amount, s.createdAt)}));
                   }}),
     caseName<FoundCase>);
+
+// ---- a slow backend: the create answer comes after the client gave up ------------------------------
+
+struct SlowCase {
+    const char* name;
+    bool recordsTheSale; // the backend ends by holding the sale it was slow to answer
+};
+
+class SlowBackend : public OfflineUploadTest, public ::testing::WithParamInterface<SlowCase> {};
+
+TEST_P(SlowBackend, AnUnansweredSaleIsPostedAgainOnlyOnceItCanNoLongerBeBeingRecorded)
+{
+    enqueue(kSale);
+    // The answer comes long after the client's limit; until then every look-up answers 404.
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference)).after(1500ms);
+
+    upload();
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_EQ(storedRows().size(), 1u);
+    EXPECT_TRUE(uploader->isSettling(kSale.salesId));
+    ASSERT_TRUE(waitUntil([&] { return backend->finishedRoutes() == int(backend->requests().size()); }));
+    if (GetParam().recordsTheSale)
+        backend->on("GET", saleByIdAddress(kSale.salesId))
+            .reply(200, rec::dumpUtf8(saleRecord(kSale.salesId, kSale.reference, kSale.amount)));
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+
+    // The retries look the sale up; none posts it again while it may still be being recorded.
+    clock.advance(OfflineSalesUploader::retryDelay);
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_EQ(storedRows().empty(), GetParam().recordsTheSale);
+
+    clock.advance(OfflineSalesUploader::settleWait);
+    ASSERT_TRUE(runEnded());
+    upload();
+    EXPECT_EQ(createsSent(), GetParam().recordsTheSale ? 1 : 2);
+    EXPECT_TRUE(storedRows().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SlowBackend,
+                         ::testing::Values(SlowCase{"RecordsTheSale", true}, SlowCase{"NeverRecordsIt", false}),
+                         caseName<SlowCase>);
+
+TEST_F(OfflineUploadTest, ASilentLookUpEndsTheRunAndPostsNothing)
+{
+    HttpTransport::defaultTimeLimit = 300ms;
+    enqueue(kSale);
+    QCoro::waitFor(sendLog->noteSent(kSale.salesId)); // an earlier attempt whose answer was lost
+    backend->on("GET", saleByIdAddress(kSale.salesId)).hang();
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+
+    upload();
+    EXPECT_FALSE(uploader->_isUploading());
+    EXPECT_EQ(createsSent(), 0) << "a look-up without an answer says nothing: the sale is not posted again";
+    EXPECT_EQ(storedRows().size(), 1u);
+    EXPECT_TRUE(uploader->retryPlanned());
+
+    backend->on("GET", saleByIdAddress(kSale.salesId)).reply(404, "", "text/plain");
+    upload();
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_TRUE(storedRows().empty());
+}
 
 // ---- refusals and look-alikes ---------------------------------------------------------------------
 

@@ -447,6 +447,7 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleThatTheBackendRecordedIsCompletedOnce
     sale["date"] = rec::toStd(QDateTime::currentDateTime().addSecs(1).toString(Qt::ISODateWithMs));
     sale["totalAmount"] = 1200.0;
     sale["statusCode"] = "01";
+    sale["salesProducts"] = Json::array({Json{{"productId", "P-1"}, {"quantity", 2}, {"productAmount", 500}}});
     backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({sale})}}));
     fillCart();
     sell("04", QString());
@@ -455,6 +456,97 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleThatTheBackendRecordedIsCompletedOnce
     ASSERT_TRUE(state->_lastTransaction);
     EXPECT_EQ(state->_lastTransaction->salesId, "SRV-4");
     EXPECT_TRUE(carts->activeCart().products().empty());
+}
+
+// A sale of today's report, dated just after the attempt, with these lines (product id, quantity)
+// and total, sold by seller (none: the report does not say).
+Json reportedSale(const char* id, std::vector<std::pair<const char*, int>> lines, double total,
+                  std::optional<const char*> seller = std::nullopt)
+{
+    Json sale = Json::object();
+    sale["saleId"] = id;
+    sale["reference"] = std::string("R-") + id;
+    sale["date"] = rec::toStd(QDateTime::currentDateTime().addSecs(1).toString(Qt::ISODateWithMs));
+    sale["totalAmount"] = total;
+    sale["statusCode"] = "01";
+    sale["salesProducts"] = Json::array();
+    for (const auto& [product, quantity] : lines)
+        sale["salesProducts"].push_back(Json{{"productId", product}, {"quantity", quantity}, {"productAmount", 500}});
+    if (seller)
+        sale["sellerName"] = *seller;
+    return sale;
+}
+
+TEST_F(SaleCompletionTest, AnUnansweredSaleIsTakenOnlyWhenExactlyOneSaleOfTodayIsThisOne)
+{
+    // The cart: two P-1 for 1 200 with the tax, sold by Kofi.
+    currentAuth->firstName = QStringLiteral("Kofi");
+    const Json thisSale = reportedSale("SRV-4", {{"P-1", 2}}, 1200, "Kofi");
+    struct Case {
+        const char* name;
+        std::vector<Json> report;
+        const char* taken; // none: nothing is taken, the cart stays
+    };
+    const Case cases[] = {
+        {"another terminal's sale of the same total", {reportedSale("SRV-X", {{"P-9", 1}}, 1200)}, nullptr},
+        {"another seller's sale of the same lines", {reportedSale("SRV-Y", {{"P-1", 2}}, 1200, "Awa")}, nullptr},
+        {"a sale of the same total with no lines", {reportedSale("SRV-Z", {}, 1200)}, nullptr},
+        {"two sales that both could be it", {thisSale, reportedSale("SRV-5", {{"P-1", 2}}, 1200)}, nullptr},
+        {"this sale among look-alikes",
+         {reportedSale("SRV-X", {{"P-9", 1}}, 1200), reportedSale("SRV-Y", {{"P-1", 2}}, 1200, "Awa"), thisSale},
+         "SRV-4"},
+    };
+    backend->on("POST", kCreate).hang();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json report = Json{{"sales", Json::array()}};
+        for (const Json& sale : c.report)
+            report["sales"].push_back(sale);
+        backend->on("POST", kReport).reply(200, rec::dumpUtf8(report));
+        carts->activeCart().clearProducts();
+        fillCart();
+        state->_lastTransaction.reset();
+        messages.clear();
+        sell("04", QString());
+
+        if (c.taken) {
+            ASSERT_TRUE(state->_lastTransaction);
+            EXPECT_EQ(state->_lastTransaction->salesId, c.taken);
+            EXPECT_TRUE(carts->activeCart().products().empty());
+        } else {
+            EXPECT_FALSE(state->_lastTransaction) << "another sale taken for this one";
+            EXPECT_EQ(carts->activeCart().products().size(), 1u);
+            ASSERT_FALSE(messages.empty());
+            EXPECT_EQ(messages.back().second, MessageKind::failure);
+        }
+    }
+}
+
+TEST_F(SaleCompletionTest, LinesAddedWhileTheSaleIsRecordedStayForTheNextCustomer)
+{
+    backend->on("POST", kCreate).reply(200, createAnswer("SRV-6")).after(200ms);
+    fillCart(); // two P-1
+    bool done = false;
+    [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
+        co_await std::move(running);
+        finished = true;
+    }(state->_makeSale(QStringLiteral("04"), QString(), std::nullopt, QString()), done);
+    ASSERT_TRUE(waitUntil([&] { return creates() == 1; }));
+    ASSERT_FALSE(done);
+    // The next customer's items are scanned while the sale is on its way: a new line, and one
+    // more of a product this sale holds.
+    PosCartNotifier& cart = carts->activeCart();
+    cart.addProduct(line("P-2", "Huile 1L", 1, 1500));
+    cart.updateProduct(0, cart.products()[0].quantity + rec::Number(1));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+
+    EXPECT_EQ(createBody()["SalesProducts"].size(), 1u);
+    EXPECT_EQ(createBody()["SalesProducts"][0]["Quantity"], 2);
+    ASSERT_EQ(carts->activeCart().products().size(), 2u);
+    EXPECT_EQ(carts->activeCart().products()[0].productId, "P-1");
+    EXPECT_EQ(carts->activeCart().products()[0].quantity, rec::Number(1));
+    EXPECT_EQ(carts->activeCart().products()[1].productId, "P-2");
+    EXPECT_EQ(carts->activeCart().products()[1].quantity, rec::Number(1));
 }
 
 TEST_F(SaleCompletionTest, AnUnansweredSaleNotFoundKeepsTheCartAndWarns)
@@ -688,3 +780,69 @@ TEST_F(SaleCompletionTest, TheCreditedChangeEarnsPointsByThePointValueAndAFailur
         EXPECT_TRUE(told(QString::fromUtf8(c.message), c.credited ? MessageKind::success : MessageKind::failure));
     }
 }
+
+TEST_F(SaleCompletionTest, AChangeCreditWhoseReplyIsLostIsCheckedOnTheCardBeforeCashIsHandedBack)
+{
+    const QString kChange = kApi + "BeneficiaireTransaction/RenduMonnaie";
+    const QString kCard = kApi + "BeneficiaryCustomers/SearchCustomerByPhoneOrLoyaltyCard/LC-9";
+    const auto holding = [](double balance) {
+        const Json card{{"points", 0}, {"balance", balance}, {"loyaltycard", {{"reference", "LC-9"}}}};
+        return rec::dumpUtf8(Json::array({Json{{"customerId", "C-1"}, {"firstname", "Awa"}, {"name", "Mensah"},
+                                               {"loyaltyCardAssignment", Json::array({card})}}}));
+    };
+    const auto credits = [&] {
+        return int(std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [&](const RecordedRequest& r) { return r.address == kChange; }));
+    };
+    struct Case {
+        const char* name;
+        bool timeLimit;                     // the reply never comes (else the connection closes)
+        std::optional<double> balanceAfter; // none: the card cannot be read
+        bool credited;
+        const char* message;
+    };
+    const char* const handBack = "Une erreur est survenue. Veuillez réessayer s'il vous plaît.\n"
+                                 "La monnaie n'a pas été créditée sur la carte : rendez-la en espèces.";
+    const char* const unknown = "Le crédit de la monnaie n'a pas pu être vérifié : il a peut-être été fait. Vérifiez "
+                                "le solde de la carte avant de rendre la monnaie en espèces.";
+    const Case cases[] = {
+        {"credited, connection closed", false, 1550, true, "Effectue avec succes"},
+        {"credited, time limit reached", true, 1550, true, "Effectue avec succes"},
+        {"not credited", false, 1000, false, handBack},
+        {"the card cannot be read", false, std::nullopt, false, unknown},
+    };
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->on("GET", kCard).reply(200, holding(1000));
+        Route& credit = backend->on("POST", kChange);
+        if (c.timeLimit)
+            credit.hang();
+        else
+            credit.closeWithoutAnswer().after(1000ms); // recorded, then the connection drops
+        state->_changeCreditedToCard = false;
+        state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{"LC-9", 550.0};
+        messages.clear();
+        const int before = credits();
+        bool done = false;
+        [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
+            co_await std::move(running);
+            finished = true;
+        }(state->_creditPendingChange(), done);
+        ASSERT_TRUE(waitUntil([&] { return credits() == before + 1; }));
+        // The backend has the credit: from now on the card shows what it did with it.
+        if (c.balanceAfter)
+            backend->on("GET", kCard).reply(200, holding(*c.balanceAfter));
+        else
+            backend->on("GET", kCard).reply(500, "{}");
+        ASSERT_TRUE(waitUntil([&] {
+            if (!done)
+                clock.advance(100ms); // the credit's time limit and the pauses between look-ups
+            return done;
+        }, 30000));
+        EXPECT_EQ(credits(), before + 1) << "the credit is never sent again";
+        EXPECT_EQ(state->_changeCreditedToCard, c.credited);
+        EXPECT_TRUE(told(QString::fromUtf8(c.message), c.credited ? MessageKind::success : MessageKind::failure));
+    }
+}
+

@@ -404,25 +404,33 @@ TEST_F(SaleHistoryScreenTest, AQueuedSaleIsListedOnceAndItsRetryPostsItOnce)
     ASSERT_TRUE(waitUntil([&] { return resultTitle() == nullptr; }));
     EXPECT_EQ(requestsTo(QString::fromLatin1(kCreateAddress)).size(), 1u);
 
-    // Two quick retries, and one while another upload holds the sale: one post.
-    saleReplyTimeLimit = 2000ms;
+    // The backend may still be recording that post: two quick retries, and one while another
+    // upload holds the sale, look it up and post nothing.
+    const QString beingChecked = QStringLiteral(
+        "Le serveur a peut-être déjà reçu cette vente : elle est en cours de vérification et ne sera pas envoyée "
+        "une seconde fois. Réessayez dans quelques minutes.");
     unawaited(retryOfflineSale(list, QStringLiteral("20000001"), {}));
     unawaited(retryOfflineSale(list, QStringLiteral("20000001"), {}));
     ASSERT_TRUE(waitUntil([&] { return resultTitle() != nullptr; }));
-    EXPECT_EQ(requestsTo(QString::fromLatin1(kCreateAddress)).size(), 2u);
+    EXPECT_EQ(resultTitle()->text(), QStringLiteral("Échec de synchronisation"));
+    EXPECT_EQ(root->navigator().findChild<QLabel*>(QStringLiteral("offlineRetryResultMessage"))->text(), beingChecked);
+    EXPECT_EQ(requestsTo(QString::fromLatin1(kCreateAddress)).size(), 1u);
     QTest::mouseClick(root->navigator().findChild<QPushButton*>(QStringLiteral("offlineRetryResultOk")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return resultTitle() == nullptr; }));
     {
         OfflineSaleUploadClaim uploader(OfflineSaleUploadGuard::keyOf(queue().state().front()));
         ASSERT_TRUE(uploader.granted());
         QCoro::waitFor(retryOfflineSale(list, QStringLiteral("20000001"), {}));
-        EXPECT_EQ(requestsTo(QString::fromLatin1(kCreateAddress)).size(), 2u) << "the uploader's upload is not doubled";
+        EXPECT_EQ(requestsTo(QString::fromLatin1(kCreateAddress)).size(), 1u) << "the uploader's upload is not doubled";
         EXPECT_EQ(resultTitle(), nullptr);
     }
 
-    // Confirmed: the row leaves the queue and the list.
+    // The backend did record it: the retry finds it by its id and confirms it without a second
+    // post; the row leaves the queue and the list.
     QCoro::waitFor(LocalStorage(StorageKeys::offLineCashSales).removeData());
-    backend->on("POST", kCreateAddress).reply(200, searchReply(true, "S-NEW", nullptr, QStringLiteral("ok")));
+    backend->on("GET", QString::fromLatin1(kSaleByIdAddress) + QStringLiteral("/uuid-q1"))
+        .reply(200, rec::dumpUtf8(sale(QStringLiteral("uuid-q1"), QStringLiteral("20000001"),
+                                       QStringLiteral("2026-12-16T15:00:00"), 1200)));
     click(list, 0, true);
     ASSERT_TRUE(waitUntil([&] { return resultTitle() != nullptr; }));
     EXPECT_EQ(resultTitle()->text(), QStringLiteral("Synchronisée"));
@@ -431,6 +439,7 @@ TEST_F(SaleHistoryScreenTest, AQueuedSaleIsListedOnceAndItsRetryPostsItOnce)
     EXPECT_TRUE(queue().state().empty());
     EXPECT_TRUE(QCoro::waitFor(OfflineSalesQueueRepository::instance().getAll()).empty());
     ASSERT_TRUE(waitUntil([&] { return !list->isLoading() && ids(list) == QStringList({"S-3", "S-2", "S-1"}); }));
+    EXPECT_EQ(requestsTo(QString::fromLatin1(kCreateAddress)).size(), 1u);
     const rec::Json body = requestsTo(QString::fromLatin1(kCreateAddress)).back().json();
     EXPECT_EQ(body["Reference"], "20000001");
     EXPECT_EQ(body["SalesId"], "uuid-q1");

@@ -356,7 +356,9 @@ TEST_F(SaleDetailsPaymentTest, ChequeOtherAndLoyaltyCardSendTheirCodesAndReferen
 TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsItAgain)
 {
     saleReplyTimeLimit = 400ms;
-    saleById(QStringLiteral("S-5")).reply(404, "{}");
+    const rec::Json owed = owing(QStringLiteral("S-5"), 3000, 1500);
+    // Read again after a reply that tells nothing, the sale still owes what it did.
+    saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(owed));
     struct Case {
         const char* name;
         int status;
@@ -370,7 +372,6 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
         {"after the time limit", 200, answer(true, QStringLiteral("ok")), true, false, kGeneric},
         {"no network", 0, {}, false, true, kGeneric},
     };
-    const rec::Json owed = owing(QStringLiteral("S-5"), 3000, 1500);
     for (const Case& c : cases) {
         Route& route = backend->on("POST", QString::fromLatin1(kCreateAddress));
         if (c.unanswered)
@@ -395,10 +396,32 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
     backend->on("POST", QString::fromLatin1(kCreateAddress)).reply(200, answer(true, QStringLiteral("ok"))).after(1200ms);
     SaleDetailsScreen* screen = open(owed);
     choose(openDialog(screen), "remainingPaymentCash");
-    ASSERT_TRUE(waitUntil([&] { return snackText() == QString::fromUtf8(kGeneric); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return snackText() == QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.");
+    }));
     ASSERT_TRUE(waitUntil([&] { return !screen->isPaying(); }));
     EXPECT_TRUE(screen->transaction().isFullyPaid);
     EXPECT_FALSE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible());
+    root->navigator().messages().removeCurrentSnackBar();
+
+    // The payment's reply is lost and the sale cannot be read again: what is left is not known,
+    // so Pay stays hidden rather than offering the old remainder.
+    QTest::qWait(1000); // the late reply above lands before this case
+    for (const int status : {404, 500}) {
+        SCOPED_TRACE(status);
+        saleById(QStringLiteral("S-5")).reply(status, "{}");
+        backend->on("POST", QString::fromLatin1(kCreateAddress)).closeWithoutAnswer();
+        SaleDetailsScreen* lost = open(owed);
+        const size_t sentBefore = paymentBodies().size();
+        choose(openDialog(lost), "remainingPaymentCash");
+        ASSERT_TRUE(waitUntil([&] {
+            return snackText().startsWith(QStringLiteral("Le paiement n'a pas pu être vérifié"));
+        }));
+        ASSERT_TRUE(waitUntil([&] { return !lost->isPaying(); }));
+        EXPECT_FALSE(named<QPushButton>(lost, "saleDetailsPayButton")->isVisible());
+        EXPECT_EQ(paymentBodies().size(), sentBefore + 1);
+        root->navigator().messages().removeCurrentSnackBar();
+    }
 
     // A second press while the first runs sends nothing more.
     QTest::qWait(1000);
@@ -476,3 +499,19 @@ TEST_F(SaleDetailsPaymentTest, TheReceiptPictureShowsTheSaleAndIsSharedUnderANew
     sheet.pictures[0].save(screenshotFolder() + QStringLiteral("/sale_receipt_picture.png"));
     platform::ShareSheet::setCurrent(nullptr);
 }
+
+TEST_F(SaleDetailsPaymentTest, PayIsOfferedOnlyForASaleWhoseStatusTakesAPayment)
+{
+    struct Case {
+        const char* status;
+        bool offered;
+    } cases[] = {{"01", true}, {"03", true}, {"02", false}, {"OFFLINE", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        rec::Json sale = owing(QStringLiteral("S-5"), 3000, 1000);
+        sale["statusCode"] = c.status;
+        SaleDetailsScreen* screen = open(sale);
+        EXPECT_EQ(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible(), c.offered);
+    }
+}
+

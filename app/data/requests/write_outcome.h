@@ -1,0 +1,78 @@
+#pragma once
+
+// A write that moves money or goods (a sale, a payment, a cash-in, a change credit, an order or a
+// payout action) whose reply was lost may have been carried out: the backend may have recorded it
+// before the time limit ran out or the connection closed. Such a write is "unknown", never
+// "failed": a screen says the outcome is being checked, looks the write up by what identifies it,
+// and offers the action again only once the look-up answers that the backend does not hold it.
+//
+//   const WriteLookUp<SaleHistoryModel> held = co_await lookUpWrite<SaleHistoryModel>(
+//       [id] { return ApiRequests::lookUpSaleById(id); }, WriteLookUpPauses::standard(), clock);
+//   switch (held.outcome) {
+//   case WriteOutcome::done:    ... the write happened: show it as done ...
+//   case WriteOutcome::notDone: ... offer the action again ...
+//   case WriteOutcome::unknown: ... offer nothing; tell the person to check before acting again ...
+//   }
+
+#include "app/utils/clock.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+#include <vector>
+
+enum class WriteOutcome {
+    done,    // the backend holds the write
+    notDone, // the backend answered that it does not hold it: the action may be offered again
+    unknown, // no answer that tells: nothing may be offered again yet
+};
+
+// The answer to "does the backend hold this write?", asked by what identifies the write.
+template <typename T>
+struct WriteLookUp {
+    WriteOutcome outcome = WriteOutcome::unknown;
+    std::optional<T> record; // what the backend holds, when done
+
+    static WriteLookUp found(T value) { return WriteLookUp{WriteOutcome::done, std::move(value)}; }
+    static WriteLookUp absent() { return WriteLookUp{WriteOutcome::notDone, std::nullopt}; }
+    static WriteLookUp noAnswer() { return WriteLookUp{WriteOutcome::unknown, std::nullopt}; }
+
+    bool known() const { return outcome != WriteOutcome::unknown; }
+};
+
+namespace WriteLookUpPauses {
+// The waits before each attempt of a look-up: at once, then twice more a little later, so that a
+// backend that is slow to commit what it received is given the time to.
+inline std::vector<std::chrono::milliseconds> standard()
+{
+    using namespace std::chrono_literals;
+    return {0ms, 800ms, 2200ms};
+}
+} // namespace WriteLookUpPauses
+
+// Asks `lookUp` (a callable giving QCoro::Task<WriteLookUp<T>>) once after each pause until it
+// answers found or absent; unknown when no attempt could tell. `alive` (optional) is asked after
+// each wait: false ends the look-up as unknown (its screen went).
+template <typename T, typename LookUp, typename Alive>
+QCoro::Task<WriteLookUp<T>> lookUpWrite(LookUp lookUp, std::vector<std::chrono::milliseconds> pauses, Clock& clock,
+                                        Alive alive)
+{
+    for (const std::chrono::milliseconds pause : pauses) {
+        if (pause.count() > 0)
+            co_await clock.sleep(pause);
+        if (!alive())
+            break;
+        WriteLookUp<T> answer = co_await lookUp();
+        if (answer.known() || !alive())
+            co_return answer;
+    }
+    co_return WriteLookUp<T>::noAnswer();
+}
+
+template <typename T, typename LookUp>
+QCoro::Task<WriteLookUp<T>> lookUpWrite(LookUp lookUp, std::vector<std::chrono::milliseconds> pauses, Clock& clock)
+{
+    return lookUpWrite<T>(std::move(lookUp), std::move(pauses), clock, [] { return true; });
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/data/models/pos/sale_history_model.h"
+#include "app/data/models/pos/sale_product.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <vector>
+
+// Defined with the sale's completion (sell_products_sale_completion.cpp).
+
+// A sale whose create request got no answer, as the selling screen knows it: what it sent.
+struct UnansweredSaleAttempt {
+    std::vector<SaleProduct> lines; // the lines sent
+    double total = 0;
+    QDateTime since;         // when the request left
+    QStringList sellerNames; // the names a report may give the signed-in seller; empty: not compared
+};
+
+// The sales of a report that may be that sale: the same total and exactly the same lines (product
+// ids and quantities), dated from one second before the attempt, and sold by this seller when the
+// report names the seller. A sale that reports no lines is never one of them: a total alone, or a
+// total and a time, cannot tell this sale from another terminal's or another seller's.
+std::vector<SaleHistoryModel> salesMatchingAttempt(const std::vector<SaleHistoryModel>& report,
+                                                   const UnansweredSaleAttempt& attempt);
+
+// The names a report may give the signed-in seller: first name, login, first and last name.
+QStringList signedInSellerNames();
