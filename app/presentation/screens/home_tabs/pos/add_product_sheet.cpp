@@ -78,8 +78,13 @@ std::optional<QString> AddProductSheet::checkMinimumPrice(const QString& minimum
         return problem;
     const std::optional<double> sellingPrice = readNumber(selling);
     if (sellingPrice && *readNumber(minimum) > *sellingPrice)
-        return QStringLiteral("Le prix minimum ne peut pas depasser le prix de vente");
+        return minimumAboveSellingText();
     return std::nullopt;
+}
+
+QString AddProductSheet::minimumAboveSellingText()
+{
+    return QStringLiteral("Le prix minimum ne peut pas depasser le prix de vente");
 }
 
 AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)

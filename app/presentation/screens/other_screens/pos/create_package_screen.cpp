@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -434,6 +435,18 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
     if (m_selectedOrder.isEmpty()) {
         showMessage(QStringLiteral("Veuillez sélectionner au moins un produit"), kOrange);
         co_return;
+    }
+    // The package editor's rules: every line counts at least something, at no negative price.
+    for (const QString& id : m_selectedOrder) {
+        const double quantity = m_productQuantities.value(id, 1.0);
+        if (!(quantity > 0) || !std::isfinite(quantity)) {
+            CatalogueMessages::showFailure(this, CatalogueMessages::quantityNotPositive());
+            co_return;
+        }
+        if (m_customPrices.contains(id) && m_customPrices.value(id) < 0) {
+            CatalogueMessages::showFailure(this, CatalogueMessages::negativeSellingPrice());
+            co_return;
+        }
     }
     QPointer<CreatePackageScreen> self(this);
     m_creating = true;
