@@ -12,8 +12,8 @@
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 #include "app/presentation/screens/home_tabs/pos/sell_payment_flow.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
-#include "app/utils/text_helpers.h"
 #include "app/utils/amount_rounding.h"
+#include "app/utils/text_helpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -9,10 +9,10 @@
 #include "app/presentation/screens/home_tabs/pos/finance_list_model.h"
 #include "app/presentation/screens/home_tabs/pos/finance_row_delegate.h"
 #include "app/presentation/screens/home_tabs/pos/sale_date_picker.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/cash_register_session_provider.h"
 #include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"
-#include "app/utils/amount_rounding.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/models/record.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/now_source.h"
-#include "app/utils/amount_rounding.h"
 
 #include <cmath>
 

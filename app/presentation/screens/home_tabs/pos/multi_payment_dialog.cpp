@@ -12,11 +12,11 @@
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
-#include "app/utils/unawaited.h"
-#include "app/utils/amount_rounding.h"
 #include "app/utils/typed_amount.h"
+#include "app/utils/unawaited.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -10,13 +10,13 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
 #include "app/utils/num_format.h"
 #include "app/utils/permissions.h"
 #include "app/utils/text_helpers.h"
-#include "app/utils/unawaited.h"
-#include "app/utils/amount_rounding.h"
 #include "app/utils/typed_amount.h"
+#include "app/utils/unawaited.h"
 
 #include <QButtonGroup>
 #include <QEvent>

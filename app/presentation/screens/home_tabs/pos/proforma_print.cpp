@@ -8,8 +8,8 @@
 #include "app/presentation/state/pos_cart_notifier.h"
 #include "app/services/printing/landi_print_service.h"
 #include "app/services/printing/receipt_print_service.h"
-#include "app/utils/globals.h"
 #include "app/utils/amount_rounding.h"
+#include "app/utils/globals.h"
 
 #include <QDateTime>
 

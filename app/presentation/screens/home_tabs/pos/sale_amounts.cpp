@@ -1,8 +1,8 @@
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 
+#include "app/utils/amount_rounding.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/sale_display_status.h"
-#include "app/utils/amount_rounding.h"
 
 #include <QRegularExpression>
 

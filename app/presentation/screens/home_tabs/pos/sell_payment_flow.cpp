@@ -8,9 +8,9 @@
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
 #include "app/presentation/screens/other_screens/payment/default_mobile_money_payment.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
-#include "app/utils/amount_rounding.h"
 
 #include <QDebug>
 #include <QLineEdit>

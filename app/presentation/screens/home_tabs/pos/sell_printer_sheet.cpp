@@ -14,8 +14,8 @@
 #include "app/presentation/screens/home_tabs/pos/sell_screen_startup.h"
 #include "app/services/printing/receipt_print_service.h"
 #include "app/utils/app_log.h"
-#include "app/utils/unawaited.h"
 #include "app/utils/typed_amount.h"
+#include "app/utils/unawaited.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -12,8 +12,8 @@
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/utils/app_log.h"
 #include "app/utils/globals.h"
-#include "app/utils/unawaited.h"
 #include "app/utils/typed_amount.h"
+#include "app/utils/unawaited.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "app/presentation/screens/other_screens/pos/sale_report_text.h"
 
+#include "app/utils/amount_rounding.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/locale_format.h"
-#include "app/utils/amount_rounding.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "app/presentation/screens/other_screens/pos/sale_terminal_receipt.h"
 
 #include "app/services/printing/receipt_text_encoder.h"
-#include "app/utils/locale_format.h"
 #include "app/utils/amount_rounding.h"
+#include "app/utils/locale_format.h"
 
 #include <cmath>
 
