@@ -74,8 +74,9 @@ Reading read(const QString& text, Rules rules)
         ++firstSignificant;
     if (whole.size() - firstSignificant > kMaxWholeDigits)
         return refused(Fault::tooLong);
-    const QString number = (whole.isEmpty() ? QStringLiteral("0") : whole)
-                           + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
+    QString number = whole.isEmpty() ? QStringLiteral("0") : whole;
+    if (!fraction.isEmpty())
+        number += QLatin1Char('.') + fraction;
     double value = number.toDouble();
     if (value != 0 && negative) {
         if (!rules.negativeAllowed)
