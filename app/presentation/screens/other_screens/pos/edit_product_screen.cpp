@@ -140,8 +140,8 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
                                       if (const std::optional<QString> refused = refusedAmount(text))
                                           return refused;
                                       const std::optional<double> minimum = readDecimalOrComma(text);
-                                      const std::optional<double> selling = readDecimalOrComma(m_sellingPrice->value());
-                                      if (minimum && selling && *minimum > *selling)
+                                      const std::optional<double> sellingPrice = readDecimalOrComma(m_sellingPrice->value());
+                                      if (minimum && sellingPrice && *minimum > *sellingPrice)
                                           return AddProductSheet::minimumAboveSellingText();
                                       return std::nullopt;
                                   });
