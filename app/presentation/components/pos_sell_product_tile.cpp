@@ -4,6 +4,7 @@
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/utils/app_log.h"
 #include "app/utils/num_format.h"
 #include "app/utils/unawaited.h"
 
@@ -78,6 +79,10 @@ QCoro::Task<> _addOne(QPointer<PosCartManager> cartManager, ProductModel product
     }
     if (!cartManager)
         co_return;
+    if (!PosCartNotifier::isSellable(product)) {
+        qCWarning(appLog).noquote() << "[POS] product not sold, its amounts are not real:" << product.productId;
+        co_return;
+    }
     PosCartNotifier& cart = cartManager->activeCart();
     const int index = lineIndex(cart, product.productId);
     if (index < 0)
@@ -248,6 +253,9 @@ PosSellProductTileDelegate::PosSellProductTileDelegate(Kind kind, QPointer<PosCa
 
 std::vector<TilePricePart> PosSellProductTileDelegate::priceParts(const ProductModel& product, Kind kind)
 {
+    // A record whose amounts are not real is shown as not for sale, never at its price.
+    if (!PosCartNotifier::isSellable(product))
+        return {{AppLocalizations::of().choose(QStringLiteral("Invendable"), QStringLiteral("Not for sale")), false}};
     const QString regular = NumFormat::fmtPrice(product.sellingPrice.toDouble());
     if (product.discountPrice.toDouble() <= 0)
         return {{regular, false}};

@@ -4,6 +4,7 @@
 #include "app/presentation/components/record_list_model.h"
 #include "app/presentation/components/theme_brightness.h"
 #include "app/presentation/components/tile_painting.h"
+#include "app/utils/typed_amount.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -124,11 +125,7 @@ SelectedProductPackageDelegate::RowState& SelectedProductPackageDelegate::stateF
 
 std::optional<double> SelectedProductPackageDelegate::readPrice(const QString& text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return TypedAmount::value(text);
 }
 
 double SelectedProductPackageDelegate::readQuantity(const QString& text)

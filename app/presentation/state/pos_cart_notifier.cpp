@@ -1,16 +1,40 @@
 #include "app/presentation/state/pos_cart_notifier.h"
 
+#include "app/utils/amount_rounding.h"
+#include "app/utils/app_log.h"
 #include "app/utils/globals.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
+
+namespace {
+
+void logRefusedLine(const SaleProduct& line)
+{
+    qCWarning(appLog).noquote() << "[POS] cart line refused, its amounts are not real:" << line.toString();
+}
+
+// Leaves out the lines that may not make a sale, each logged.
+std::vector<SaleProduct> saneLinesOf(std::vector<SaleProduct> lines)
+{
+    std::erase_if(lines, [](const SaleProduct& line) {
+        if (PosCartNotifier::isSaneLine(line))
+            return false;
+        logRefusedLine(line);
+        return true;
+    });
+    return lines;
+}
+
+} // namespace
 
 PosCartNotifier::PosCartNotifier(QString id, QString name, std::vector<SaleProduct> products, QObject* parent)
     : QObject(parent)
     , m_id(std::move(id))
     , m_name(std::move(name))
-    , m_products(std::move(products))
+    , m_products(saneLinesOf(std::move(products)))
 {
 }
 
@@ -56,13 +80,22 @@ QString PosCartNotifier::toString() const
 
 void PosCartNotifier::addProduct(const SaleProduct& line)
 {
+    if (!isSaneLine(line)) {
+        logRefusedLine(line);
+        return;
+    }
     m_products.push_back(line);
     emit changed();
 }
 
 void PosCartNotifier::updateProduct(int index, const rec::Number& quantity)
 {
-    m_products.at(size_t(index)) = m_products.at(size_t(index)).copyWith(std::nullopt, quantity);
+    const SaleProduct updated = m_products.at(size_t(index)).copyWith(std::nullopt, quantity);
+    if (!isSaneLine(updated)) {
+        logRefusedLine(updated);
+        return;
+    }
+    m_products.at(size_t(index)) = updated;
     emit changed();
 }
 
@@ -88,7 +121,12 @@ void PosCartNotifier::removeQuantity(int index, const rec::Number& quantity)
 
 void PosCartNotifier::updateProductPrice(int index, double price)
 {
-    m_products.at(size_t(index)) = m_products.at(size_t(index)).copyWith(price, std::nullopt);
+    const SaleProduct updated = m_products.at(size_t(index)).copyWith(price, std::nullopt);
+    if (!isSaneLine(updated)) {
+        logRefusedLine(updated);
+        return;
+    }
+    m_products.at(size_t(index)) = updated;
     emit changed();
 }
 
@@ -119,7 +157,7 @@ void PosCartNotifier::removeSoldLines(const std::vector<SaleProduct>& sold)
 
 void PosCartNotifier::setProducts(std::vector<SaleProduct> lines)
 {
-    m_products = std::move(lines);
+    m_products = saneLinesOf(std::move(lines));
     emit changed();
 }
 
@@ -153,5 +191,20 @@ int PosCartNotifier::itemsCount() const
     double count = 0.0;
     for (const SaleProduct& line : m_products)
         count += line.quantity.toDouble();
-    return int(std::round(count));
+    if (!std::isfinite(count))
+        return 0;
+    return int(std::round(std::clamp(count, double(INT_MIN), double(INT_MAX))));
+}
+
+bool PosCartNotifier::isSaneLine(const SaleProduct& line)
+{
+    return isSaneAmount(line.quantity.toDouble()) && isSaneAmount(line.productAmount)
+           && (!line.promoPrice || isSaneAmount(*line.promoPrice)) && (!line.unitDeposit || isSaneAmount(*line.unitDeposit));
+}
+
+bool PosCartNotifier::isSellable(const ProductModel& product)
+{
+    const double stock = product.quantity.toDouble();
+    return isSaneAmount(product.sellingPrice.toDouble()) && isSaneAmount(product.discountPrice.toDouble())
+           && std::isfinite(stock) && std::abs(stock) <= kLargestAmount;
 }

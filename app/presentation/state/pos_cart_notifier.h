@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/sale_product.h"
+#include "app/data/models/pos/store_product_model.h"
 #include "app/data/models/record.h"
 
 #include <QObject>
@@ -31,22 +32,26 @@ public:
     const QString& name() const { return m_name; }
     const std::vector<SaleProduct>& products() const { return m_products; }
 
+    // A line whose amounts are not real (see isSaneLine) is refused and logged: the cart is left
+    // as it was.
     void addProduct(const SaleProduct& line);
-    // The line at index takes the quantity; its position and every other field stay.
+    // The line at index takes the quantity; its position and every other field stay. A quantity
+    // that is not a real one is refused as above.
     void updateProduct(int index, const rec::Number& quantity);
     void removeProduct(int index);
     // Adds one unit to the line's present quantity q (passed by the caller).
     void addQuantity(int index, const rec::Number& quantity);
     // Takes one unit from q; a line of 1 or less disappears.
     void removeQuantity(int index, const rec::Number& quantity);
-    // The line's normal unit price; a promotional price stays on the line.
+    // The line's normal unit price; a promotional price stays on the line. A price that is not a
+    // real one is refused as above.
     void updateProductPrice(int index, double price);
     void clearProducts();
     // Takes the quantities of a recorded sale's lines off the cart, product by product, and drops
     // the lines left at zero or less: what was added while the sale was being recorded (the next
     // customer's items) stays. One announcement.
     void removeSoldLines(const std::vector<SaleProduct>& sold);
-    // Replaces every line at once (one announcement).
+    // Replaces every line at once (one announcement); lines that are not sane are left out.
     void setProducts(std::vector<SaleProduct> lines);
 
     // Sum of quantity x unit price (the promotional price when set, whatever its value).
@@ -55,10 +60,17 @@ public:
     // taxes are loaded.
     double taxes() const;
     double bigTotal() const;
-    // Sum of the quantities, rounded half away from zero: units, not lines.
+    // Sum of the quantities, rounded half away from zero: units, not lines (held within int).
     int itemsCount() const;
 
     static double unitPrice(const SaleProduct& line);
+    // The amounts of a line are real ones: quantity, amount, promotional price and deposit each
+    // finite, not negative and at most kLargestAmount. Only such lines make a sale.
+    static bool isSaneLine(const SaleProduct& line);
+    // A catalogue record can be sold: its selling and discount prices are real amounts and its
+    // stock is a finite number within kLargestAmount (a stock below 0, sold beyond what was
+    // counted, does not stop a sale).
+    static bool isSellable(const ProductModel& product);
 
 signals:
     void changed();

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -132,6 +133,71 @@ TEST_F(PosCartTotalsTest, EditsReplaceTheLineInPlaceAndAnnounceOnce)
     cart.setProducts({cartLine("Q", 0.5, 100)});
     cart.addQuantity(0, 0.5);
     EXPECT_DOUBLE_EQ(cart.products()[0].quantity.toDouble(), 1.5);
+}
+
+TEST_F(PosCartTotalsTest, AmountsThatAreNotRealNeverMakeALine)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    PosCartNotifier cart(QStringLiteral("active_cart"), QStringLiteral("Active Cart"));
+    int announcements = 0;
+    QObject::connect(&cart, &PosCartNotifier::changed, [&announcements] { ++announcements; });
+    LogCapture logs;
+    SaleProduct badDeposit = cartLine("D", 1, 300);
+    badDeposit.unitDeposit = -250.0;
+    const struct {
+        const char* name;
+        SaleProduct line;
+    } refused[] = {
+        {"negative price", cartLine("N", 2, -5)},
+        {"negative promotion", cartLine("P", 1, 100, -1.0)},
+        {"negative quantity", cartLine("Q", -3, 100)},
+        {"price not a number", cartLine("X", 1, nan)},
+        {"infinite price", cartLine("I", 1, inf)},
+        {"price beyond any amount", cartLine("B", 1, 1e300)},
+        {"quantity of 1e308", cartLine("H", 1e308, 100)},
+        {"negative deposit", badDeposit},
+    };
+    for (const auto& c : refused) {
+        cart.addProduct(c.line);
+        EXPECT_TRUE(cart.products().empty()) << c.name;
+    }
+    EXPECT_EQ(announcements, 0);
+    EXPECT_TRUE(logs.contains(QStringLiteral("cart line refused")));
+
+    // Edits of a good line cannot make it bad; a stored cart loses its bad lines.
+    cart.addProduct(cartLine("A", 2, 250));
+    cart.updateProduct(0, rec::Number(1e308));
+    cart.updateProductPrice(0, -5);
+    cart.updateProductPrice(0, nan);
+    EXPECT_EQ(cart.products().front(), cartLine("A", 2, 250));
+    cart.setProducts({cartLine("A", 2, 250), cartLine("N", 2, -5), cartLine("C", 0.5, 1000)});
+    ASSERT_EQ(cart.products().size(), 2u);
+    EXPECT_DOUBLE_EQ(cart.totalPrice(), 1000);
+    EXPECT_EQ(cart.itemsCount(), 3);
+    const std::unique_ptr<PosCartNotifier> stored(PosCartNotifier::fromMap(rec::Json::parse(
+        R"({"products":[{"Productid":"A","Quantity":1e308,"ProductAmount":10},{"Productid":"B","Quantity":2,"ProductAmount":10}]})")));
+    ASSERT_EQ(stored->products().size(), 1u);
+    EXPECT_EQ(stored->itemsCount(), 2);
+}
+
+TEST_F(PosCartTotalsTest, ACatalogueRecordWithAmountsThatAreNotRealCannotBeSold)
+{
+    const auto product = [](const char* json) { return ProductModel::fromMap(rec::Json::parse(json)); };
+    const struct {
+        const char* record;
+        bool sellable;
+    } cases[] = {
+        {R"({"productid":"A","sellingprice":1500,"quantity":12})", true},
+        {R"({"productid":"A","sellingprice":0,"quantity":0})", true},
+        {R"({"productid":"A","sellingprice":1500,"quantity":-3})", true},
+        {R"({"productid":"A","sellingprice":-5,"quantity":3})", false},
+        {R"({"productid":"A","sellingprice":1500,"discountPrice":-1,"quantity":3})", false},
+        {R"({"productid":"A","sellingprice":1e300,"quantity":3})", false},
+        {R"({"productid":"A","sellingprice":1500,"quantity":1e308})", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PosCartNotifier::isSellable(product(c.record)), c.sellable) << c.record;
 }
 
 class PosCartManagerTest : public TempStoreTest {};

@@ -16,6 +16,7 @@
 #include "app/presentation/screens/other_screens/pos/catalogue_edit_page.h"
 #include "app/presentation/screens/other_screens/pos/catalogue_messages.h"
 #include "app/utils/globals.h"
+#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QComboBox>
@@ -46,11 +47,7 @@ QString starred(const char* french, const char* english)
 
 std::optional<double> readNumber(const QString& text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return TypedAmount::value(text);
 }
 
 const QString kUnitBoxStyle = QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border: 1px solid rgba(128,128,128,0.5);"
@@ -67,8 +64,11 @@ std::optional<QString> AddProductSheet::checkPrice(const QString& text)
 {
     if (const std::optional<QString> missing = required(text))
         return missing;
-    if (!readNumber(text))
+    const TypedAmount::Reading reading = TypedAmount::read(text);
+    if (reading.fault == TypedAmount::Fault::unreadable)
         return AuthMessages::invalidData();
+    if (!reading.ok())
+        return reading.message();
     return std::nullopt;
 }
 
@@ -78,8 +78,13 @@ std::optional<QString> AddProductSheet::checkMinimumPrice(const QString& minimum
         return problem;
     const std::optional<double> sellingPrice = readNumber(selling);
     if (sellingPrice && *readNumber(minimum) > *sellingPrice)
-        return QStringLiteral("Le prix minimum ne peut pas depasser le prix de vente");
+        return minimumAboveSellingText();
     return std::nullopt;
+}
+
+QString AddProductSheet::minimumAboveSellingText()
+{
+    return QStringLiteral("Le prix minimum ne peut pas depasser le prix de vente");
 }
 
 AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)

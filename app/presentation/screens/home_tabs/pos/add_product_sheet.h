@@ -25,6 +25,8 @@ public:
     // The minimum price check: required, a number, not above the selling price when that is one.
     static std::optional<QString> checkMinimumPrice(const QString& minimum, const QString& selling);
     static std::optional<QString> checkPrice(const QString& text);
+    // The refusal of a minimum price above the selling price (product editing says the same).
+    static QString minimumAboveSellingText();
 
     QPushButton* unitBox() const { return m_unitBox; }
 

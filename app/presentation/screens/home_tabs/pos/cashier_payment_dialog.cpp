@@ -12,6 +12,7 @@
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 #include "app/presentation/screens/home_tabs/pos/sell_payment_flow.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/text_helpers.h"
 
 #include <QHBoxLayout>
@@ -109,7 +110,7 @@ CashierPaymentResult _cashierResultOf(const _CashierPaymentOutcome& outcome, dou
     }
     result.transactionTypeCode = outcome.method == PosPaymentMethod::fidelityCard ? QStringLiteral("04") : QStringLiteral("03");
     result.paymentReference = std::move(paymentReference);
-    result.amount = gift ? 0.0 : std::min(outcome.paidAmount, amountDue);
+    result.amount = gift ? 0.0 : std::clamp(outcome.paidAmount, 0.0, std::max(0.0, amountDue));
     result.isGift = gift;
     result.loyaltyCardReference = outcome.loyaltyCardReference;
     return result;
@@ -129,7 +130,7 @@ QCoro::Task<std::optional<CashierPaymentResult>> showCashierPaymentDialog(QWidge
     // the desk).
     QPointer<SellProductsScreenState> state(new SellProductsScreenState(context));
     state->_totalAmount = amountDue;
-    state->_amountGivenController = QString::number(qint64(std::ceil(amountDue)));
+    state->_amountGivenController = QString::number(wholeFrancsUp(amountDue));
     state->_selectedCustomer = customer;
     if (customer && !customer->loyaltyCardAssignment.empty()) {
         const LoyaltyCardAssignment& first = customer->loyaltyCardAssignment.front();

@@ -11,6 +11,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/text_helpers.h"
 #include "app/utils/time_limit.h"
+#include "app/utils/typed_amount.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -85,10 +86,7 @@ ChangeCreditDialog::ChangeCreditDialog(SellProductsScreenState& state, double ch
 
 void ChangeCreditDialog::validate()
 {
-    bool ok = false;
-    double amount = m_amount->text().toDouble(&ok);
-    if (!ok || !std::isfinite(amount))
-        amount = 0;
+    const double amount = TypedAmount::value(m_amount->text()).value_or(0.0);
     if (!m_state._customerLoyaltyCard || amount <= 0)
         return;
     m_state._pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{*m_state._customerLoyaltyCard, amount};

@@ -19,6 +19,7 @@
 #include "app/services/scanner/barcode_scanner_presence_service.h"
 #include "app/utils/app_log.h"
 #include "app/utils/permissions.h"
+#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QLabel>
@@ -305,14 +306,10 @@ void CreateItemScreen::_applySelectedUnit(const BeneficiaryUnitModel& unit)
 
 std::optional<rec::Number> CreateItemScreen::_parseQuantityValue(const QString& text, bool isDecimal)
 {
-    QString number = text.trimmed();
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (number.isEmpty())
+    const std::optional<double> read = TypedAmount::value(text);
+    if (!read)
         return std::nullopt;
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
+    const double value = *read;
     if (isDecimal)
         return rec::Number(value);
     if (value != std::trunc(value) || std::abs(value) > 9.0e15)

@@ -9,6 +9,7 @@
 #include "app/presentation/screens/home_tabs/pos/finance_list_model.h"
 #include "app/presentation/screens/home_tabs/pos/finance_row_delegate.h"
 #include "app/presentation/screens/home_tabs/pos/sale_date_picker.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/cash_register_session_provider.h"
 #include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"
@@ -217,7 +218,7 @@ void FinanceHistoryTab::present()
     m_balance->setVisible(_summary.has_value());
     if (_summary)
         m_balance->setText(QStringLiteral("Balance: ") + _summary->balance.toString());
-    m_total->setText(QStringLiteral("Total: ") + QString::number(qint64(std::ceil(sum))));
+    m_total->setText(QStringLiteral("Total: ") + QString::number(wholeFrancsUp(sum)));
     m_summaryCard->setVisible(!_isLoading && !_finances.empty());
     m_body->setCurrentIndex(_isLoading ? 0 : (_finances.empty() ? 2 : 1));
     m_refreshMark->setVisible(m_refreshing);

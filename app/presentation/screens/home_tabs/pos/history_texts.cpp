@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/models/record.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/now_source.h"
@@ -37,9 +38,7 @@ QString detailsWhen(const QString& text)
 
 QString wholeAmount(double amount)
 {
-    if (!std::isfinite(amount))
-        return QStringLiteral("0");
-    return QString::number(std::ceil(amount) + 0.0, 'f', 0);
+    return QString::number(wholeFrancsUp(amount));
 }
 
 QString transactionStatusLabel(const QString& code)

@@ -12,8 +12,10 @@
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
+#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QGridLayout>
@@ -156,12 +158,13 @@ std::optional<QString> MultiPaymentDialog::checkAmount(const QString& text, doub
 {
     if (text.trimmed().isEmpty())
         return tr2("Champ requis", "Required data");
-    bool ok = false;
-    const double amount = text.trimmed().toDouble(&ok);
-    if (!ok || amount == 0)
+    const TypedAmount::Reading reading = TypedAmount::read(text);
+    if (reading.fault == TypedAmount::Fault::tooLong || reading.fault == TypedAmount::Fault::negative)
+        return reading.message();
+    if (!reading.ok() || reading.value == 0)
         return tr2("Donnée invalide", "Invalid data");
     // Whole francs: a remainder of 2499.5 is paid by "2500" (the payment sent is the remainder).
-    if (amount > std::ceil(remaining))
+    if (reading.value > roundedUpAmount(remaining))
         return tr2("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
             + realText(remaining);
     return std::nullopt;
@@ -204,7 +207,7 @@ QCoro::Task<> multiPaymentMethod(QPointer<SellProductsScreenState> state, double
     if (!navigator)
         co_return;
     state->setState([s = state.data(), remaining] {
-        s->_amountGivenController = QString::number(std::ceil(remaining), 'f', 0);
+        s->_amountGivenController = QString::number(wholeFrancsUp(remaining));
         s->_saleType = PosSaleType::normal;
     });
     const QVariant chosen = co_await navigator->showModal(new MultiPaymentDialog(*state, remaining), RouteKind::dialog);
@@ -246,11 +249,12 @@ QCoro::Task<> multiPaymentMethod(QPointer<SellProductsScreenState> state, double
             snackBar(state->owner(), tr2("Aucun opérateur disponible", "No available carriers"));
             break;
         }
-        bool ok = false;
-        const double amount = state->_amountGivenController.trimmed().toDouble(&ok);
+        // The page asks the customer for exactly what this payment carries (see _makePayment).
+        const double typed = TypedAmount::value(state->_amountGivenController).value_or(0.0);
+        const double amount = remaining > 0 ? std::min(typed, remaining) : typed;
         const std::vector<OperatorModel> operators = *state->_activeProviders;
         std::optional<DirectPaymentModel> payment =
-            co_await multiPaymentMobileMoneyPage()(state->owner(), operators, ok ? amount : 0.0);
+            co_await multiPaymentMobileMoneyPage()(state->owner(), operators, amount);
         if (!state || !payment)
             co_return;
         const QString reference = payment->reference.value_or(QString());

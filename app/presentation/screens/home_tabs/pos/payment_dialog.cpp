@@ -10,10 +10,12 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
 #include "app/utils/num_format.h"
 #include "app/utils/permissions.h"
 #include "app/utils/text_helpers.h"
+#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QButtonGroup>
@@ -96,15 +98,20 @@ QIcon moreIcon()
 PaymentAmounts PaymentAmounts::of(const QString& typed, double total)
 {
     PaymentAmounts amounts;
-    amounts.total = qint64(std::ceil(total));
-    const QString text = typed.trimmed();
-    amounts.empty = text.isEmpty();
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    const double read = ok && std::isfinite(value) ? value : 0.0;
-    amounts.given = qint64(std::ceil(read));
-    amounts.zero = !amounts.empty && ok && value == 0.0;
+    amounts.total = wholeFrancsUp(total);
+    const TypedAmount::Reading reading = TypedAmount::read(typed);
+    amounts.empty = reading.fault == TypedAmount::Fault::empty;
+    if (!reading.ok() && !amounts.empty)
+        amounts.refusal = reading.message();
+    amounts.given = reading.ok() ? wholeFrancsUp(reading.value) : 0;
+    amounts.zero = reading.ok() && reading.value == 0;
     return amounts;
+}
+
+double PaymentAmounts::carried(const QString& typed, double total)
+{
+    const std::optional<double> given = TypedAmount::value(typed);
+    return given ? std::min(*given, total) : total;
 }
 
 PosSaleType saleTypeAfterTyping(const PaymentAmounts& amounts, bool hasCustomer, PosSaleType current)
@@ -123,8 +130,11 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
     , m_amount(new RegisterFormField(QStringLiteral("paymentAmount"), [this](const QString& text) -> std::optional<QString> {
         if (text.trimmed().isEmpty())
             return requiredText();
+        const PaymentAmounts typed = PaymentAmounts::of(text, m_state._totalAmount);
+        if (typed.refusal)
+            return typed.refusal;
         // A credit sale needs someone who owes it.
-        if (PaymentAmounts::of(text, m_state._totalAmount).zero && !m_state._selectedCustomer)
+        if (typed.zero && !m_state._selectedCustomer)
             return choose("Donnée invalide", "Invalid data");
         return std::nullopt;
     }))

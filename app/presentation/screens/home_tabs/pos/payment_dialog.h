@@ -21,14 +21,19 @@ class RegisterFormField;
 class SellProductsScreenState;
 
 // The amounts the payment dialog compares, in whole francs rounded up: given (the amount typed,
-// 0 when empty or unreadable) and total.
+// 0 when empty or refused by the amount reader) and total.
 struct PaymentAmounts {
     qint64 given = 0;
     qint64 total = 0;
     bool empty = true; // nothing typed
     bool zero = false; // the typed amount reads exactly 0
+    std::optional<QString> refusal; // why the typed text is not an amount (too long, negative...)
 
     static PaymentAmounts of(const QString& typed, double total);
+    // What a payment made from the field carries: the amount typed, lowered to the total; the
+    // total when the field does not read as an amount. The sale request and the mobile-money
+    // page both take this one amount.
+    static double carried(const QString& typed, double total);
 };
 
 // The sale type the amount field leaves after an edit (v the typed value): 0 gives a credit

@@ -8,6 +8,7 @@
 #include "app/presentation/state/pos_cart_notifier.h"
 #include "app/services/printing/landi_print_service.h"
 #include "app/services/printing/receipt_print_service.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
 
 #include <QDateTime>
@@ -16,7 +17,7 @@
 
 qint64 _proformaTotalOf(const PosCartNotifier& cart)
 {
-    return qint64(std::ceil(cart.bigTotal()));
+    return wholeFrancsUp(cart.bigTotal());
 }
 
 CreateTransactionModel proformaRequest(const PosCartNotifier& cart, const SellProductsScreenState& state)

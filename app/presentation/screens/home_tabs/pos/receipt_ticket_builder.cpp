@@ -5,6 +5,7 @@
 #include "app/utils/enums.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
+#include "app/utils/typed_amount.h"
 
 #include <QDateTime>
 
@@ -88,10 +89,8 @@ ReceiptTicketData buildReceiptTicketData(const ReceiptSaleValues& sale, const Re
         data.lines.push_back(std::move(item));
     }
 
-    bool amountParses = false;
-    double amountGiven = sale.amountText.trimmed().toDouble(&amountParses);
-    if (!amountParses)
-        amountGiven = sale.pendingSaleRequest ? sale.pendingSaleRequest->amount : 0;
+    const double amountGiven = TypedAmount::value(sale.amountText)
+                                   .value_or(sale.pendingSaleRequest ? sale.pendingSaleRequest->amount : 0);
 
     data.proformaTotal = sale.saleTotalRounded;
     if (args.isProforma)

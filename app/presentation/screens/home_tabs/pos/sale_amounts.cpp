@@ -1,5 +1,6 @@
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 
+#include "app/utils/amount_rounding.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/sale_display_status.h"
 
@@ -55,12 +56,10 @@ double resolvedSaleDisplayTotal(const SaleHistoryModel& sale)
     const double total = saleAsDouble(sale.totalAmount);
     const double paid = saleAsDouble(sale.totalPaid);
     const double remaining = saleAsDouble(sale.remainingAmount);
+    // A fully paid sale shows what was paid: its lines leave out the sale's taxes.
+    if (sale.isFullyPaid && paid > 0)
+        return total > 0 && paid > total ? total : paid;
     const double products = saleProductsTotal(sale);
-    if (sale.isFullyPaid && paid > 0) {
-        if (products > 0)
-            return products;
-        return paid < total ? paid : total;
-    }
     if (products > 0 && paid > 0 && paid <= products + 1 && total > products)
         return products;
     if (total <= 0 && paid > 0)
@@ -72,7 +71,7 @@ double resolvedSaleDisplayTotal(const SaleHistoryModel& sale)
 
 QString saleWholeAmount(double amount)
 {
-    return LocaleFormat::decimal(std::ceil(amount), QStringLiteral("fr"), 0);
+    return LocaleFormat::decimal(roundedUpAmount(amount), QStringLiteral("fr"), 0);
 }
 
 QString saleAmountText(double amount)

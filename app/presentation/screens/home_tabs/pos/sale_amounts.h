@@ -28,7 +28,8 @@ double saleEffectiveUnitPrice(const SoldProductModel& line);
 // Sum of quantity x saleEffectiveUnitPrice over the lines; 0 without lines.
 double saleProductsTotal(const SaleHistoryModel& sale);
 // The amount shown for a sale in lists and summaries (not rounded), first rule that applies:
-//   1. fully paid with paid > 0: the lines' total when > 0, else paid when paid < total, else total;
+//   1. fully paid with paid > 0: paid, lowered to the total when there is one (the lines' total
+//      would leave out the sale's taxes);
 //   2. lines > 0, paid > 0, paid <= lines + 1 and total > lines: the lines' total;
 //   3. total <= 0 and paid > 0: paid;
 //   4. remaining <= 0, paid > 0 and paid < total: paid;

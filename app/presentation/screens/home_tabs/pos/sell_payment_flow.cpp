@@ -8,6 +8,7 @@
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
 #include "app/presentation/screens/other_screens/payment/default_mobile_money_payment.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
@@ -112,7 +113,9 @@ QCoro::Task<bool> dispatchPayment(SellProductsScreen& screen, PosPaymentMethod m
         co_return false;
     }
     const std::vector<OperatorModel> operators = *state._activeProviders;
-    const std::optional<DirectPaymentModel> payment = co_await openMobileMoneyPayment(&screen, operators, total);
+    // The customer approves what this payment carries: the part typed for a multi-payment sale.
+    const double carried = PaymentAmounts::carried(state._amountGivenController, total);
+    const std::optional<DirectPaymentModel> payment = co_await openMobileMoneyPayment(&screen, operators, carried);
     if (!self || !payment)
         co_return false;
     const QString reference = payment->reference.value_or(QString());
@@ -173,7 +176,7 @@ QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
     Navigator* navigator = Navigator::of(&screen);
     if (!navigator)
         co_return;
-    const qint64 wholeTotal = qint64(std::ceil(total));
+    const qint64 wholeTotal = wholeFrancsUp(total);
     state.setState([&state, wholeTotal] {
         state._amountGivenController = QString::number(wholeTotal);
         state._saleType = PosSaleType::normal;

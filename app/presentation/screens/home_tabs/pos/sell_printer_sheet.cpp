@@ -14,6 +14,7 @@
 #include "app/presentation/screens/home_tabs/pos/sell_screen_startup.h"
 #include "app/services/printing/receipt_print_service.h"
 #include "app/utils/app_log.h"
+#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QBoxLayout>
@@ -378,9 +379,7 @@ double remainingAmount(const SellProductsScreen& screen)
         return state._pendingSale->remainingAmount.toDouble();
     if (state._pendingTransaction) {
         const double amount = state._pendingTransaction->amount;
-        bool readable = false;
-        const double given = state._amountGivenController.trimmed().toDouble(&readable);
-        return amount - (readable ? given : amount);
+        return amount - TypedAmount::value(state._amountGivenController).value_or(amount);
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "app/services/printing/receipt_print_service.h"
 #include "app/utils/double_print_provider.h"
 #include "app/utils/time_limit.h"
+#include "app/utils/typed_amount.h"
 
 #include <QDebug>
 
@@ -49,9 +50,7 @@ QString paymentNotChecked()
 // The amount-given field as a number; 0 when it does not read as one.
 double typedAmount(const QString& text)
 {
-    bool ok = false;
-    const double amount = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(amount) ? amount : 0.0;
+    return TypedAmount::value(text).value_or(0.0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/screens/home_tabs/pos/cash_sale_queue.h"
 #include "app/presentation/screens/home_tabs/pos/offline_sales_uploader.h"
+#include "app/presentation/screens/home_tabs/pos/payment_dialog.h"
 #include "app/presentation/screens/home_tabs/pos/receipt_ticket_builder.h"
 #include "app/presentation/screens/home_tabs/pos/sale_request_normalizers.h"
 #include "app/presentation/screens/home_tabs/pos/today_sales_cache.h"
@@ -40,16 +41,6 @@ QString genericError()
 QString paymentInitialized()
 {
     return AppLocalizations::of().isFrench() ? QStringLiteral("Paiement initialisé") : QStringLiteral("Payment initialized");
-}
-
-// The amount handed over, lowered to the total; the total when the field holds no number.
-double requestAmount(const QString& amountText, double total)
-{
-    bool ok = false;
-    const double given = amountText.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(given))
-        return total;
-    return std::min(given, total);
 }
 
 class SaleGuardTimeout : public std::runtime_error {
@@ -144,7 +135,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             request.storageLocationId = currentAuth->storageLocationId.value_or(QString());
         }
         request.transactionTypeCode = typeCode;
-        request.amount = _saleType == PosSaleType::gift ? 0.0 : requestAmount(_amountGivenController, cartTotal);
+        request.amount = _saleType == PosSaleType::gift ? 0.0 : PaymentAmounts::carried(_amountGivenController, cartTotal);
         request.method = method;
         if (!paymentRef.isEmpty())
             request.paymentReference = paymentRef;

@@ -5,6 +5,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QLabel>
@@ -52,30 +53,26 @@ SessionAmountSheet::SessionAmountSheet(const Texts& texts, Check check, Submit s
 
 std::optional<double> SessionAmountSheet::readAmount(const QString& text)
 {
-    QString number = text.trimmed();
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double amount = number.toDouble(&ok);
-    if (!ok || !std::isfinite(amount))
-        return std::nullopt;
-    return amount;
+    // The sign is left to each field's own check.
+    return TypedAmount::value(text, {.negativeAllowed = true});
 }
 
 std::optional<QString> SessionAmountSheet::checkCountedAmount(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return requiredText();
-    if (!readAmount(text))
-        return AppLocalizations::of().choose(QStringLiteral("Montant invalide"), QStringLiteral("Invalid amount"));
-    return std::nullopt;
+    // Counted cash is never below 0.
+    return TypedAmount::refusal(text);
 }
 
 std::optional<QString> SessionAmountSheet::checkMovementAmount(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return requiredText();
-    const std::optional<double> amount = readAmount(text);
-    if (!amount || *amount <= 0)
+    const TypedAmount::Reading reading = TypedAmount::read(text, TypedAmount::positive);
+    if (reading.fault == TypedAmount::Fault::tooLong)
+        return reading.message();
+    if (!reading.ok())
         return AppLocalizations::of().choose(QStringLiteral("Le montant doit être supérieur à zéro"),
                                              QStringLiteral("Amount must be greater than zero"));
     return std::nullopt;

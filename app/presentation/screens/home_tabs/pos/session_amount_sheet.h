@@ -37,11 +37,11 @@ public:
     RegisterFormField* amountField() const { return m_amount; }
     bool isSubmitting() const { return m_submitting; }
 
-    // The amount of a typed text: trimmed, every "," read as ".", a whole or decimal number; none
-    // when it is not one (grouping blanks included).
+    // The amount of a typed text as the shared amount reader reads it, a sign allowed; none when
+    // it is not one (grouping blanks included).
     static std::optional<double> readAmount(const QString& text);
-    // The checks of the close sheet ("Champ requis", "Montant invalide"; 0 and below pass) and of
-    // the deposit and withdrawal sheet (above 0 only).
+    // The checks of the close sheet ("Champ requis", "Montant invalide", a negative or too long
+    // amount refused; 0 passes) and of the deposit and withdrawal sheet (above 0 only).
     static std::optional<QString> checkCountedAmount(const QString& text);
     static std::optional<QString> checkMovementAmount(const QString& text);
 

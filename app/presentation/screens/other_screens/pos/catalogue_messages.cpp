@@ -21,6 +21,16 @@ void showFailure(QWidget* context, const QString& text)
     snackBar(context, text, messageOptions(MessageKind::failure));
 }
 
+QString quantityNotPositive()
+{
+    return QStringLiteral("La quantite doit etre strictement positive");
+}
+
+QString negativeSellingPrice()
+{
+    return QStringLiteral("Le prix de vente ne peut pas etre negatif");
+}
+
 QString replyMessageOr(const QString& message)
 {
     return message.trimmed().isEmpty() ? AuthMessages::genericError() : message;

@@ -16,6 +16,9 @@ namespace CatalogueMessages {
 QString success();
 void showSuccess(QWidget* context, const QString& text = success());
 void showFailure(QWidget* context, const QString& text);
+// The refusals of a package line, at creation as at editing.
+QString quantityNotPositive();
+QString negativeSellingPrice();
 // The text when it is not blank, else the generic failure.
 QString replyMessageOr(const QString& message);
 // Whether the reply is an object whose key holds true.

@@ -12,6 +12,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/home_tabs/pos/create_item_screen.h"
 #include "app/presentation/screens/other_screens/pos/catalogue_messages.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
@@ -434,6 +435,18 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
     if (m_selectedOrder.isEmpty()) {
         showMessage(QStringLiteral("Veuillez sélectionner au moins un produit"), kOrange);
         co_return;
+    }
+    // The package editor's rules: every line counts at least something, at no negative price.
+    for (const QString& id : m_selectedOrder) {
+        const double quantity = m_productQuantities.value(id, 1.0);
+        if (!(quantity > 0) || !isSaneAmount(quantity)) {
+            CatalogueMessages::showFailure(this, CatalogueMessages::quantityNotPositive());
+            co_return;
+        }
+        if (m_customPrices.contains(id) && !isSaneAmount(m_customPrices.value(id))) {
+            CatalogueMessages::showFailure(this, CatalogueMessages::negativeSellingPrice());
+            co_return;
+        }
     }
     QPointer<CreatePackageScreen> self(this);
     m_creating = true;

@@ -9,10 +9,12 @@
 #include "app/presentation/components/toggle_switch.h"
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/home_tabs/pos/add_product_sheet.h"
 #include "app/presentation/screens/home_tabs/pos/management_tile.h"
 #include "app/presentation/screens/home_tabs/pos/unit_picker_sheet.h"
 #include "app/presentation/screens/other_screens/pos/catalogue_messages.h"
 #include "app/presentation/screens/other_screens/pos/standard_units.h"
+#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QComboBox>
@@ -35,22 +37,21 @@ QString choose(const char* french, const char* english)
     return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
 }
 
-// A decimal number with "." as its point, after trimming; none otherwise.
-std::optional<double> readDecimal(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-// The same, a "," read as the decimal point.
+// A price or a stock as the shared amount reader reads it ("," or "." as the point, never
+// negative, never too long); none otherwise.
 std::optional<double> readDecimalOrComma(const QString& text)
 {
-    QString point = text.trimmed();
-    point.replace(QLatin1Char(','), QLatin1Char('.'));
-    return readDecimal(point);
+    return TypedAmount::value(text);
+}
+
+// A price or a stock is never negative nor too long, as at creation; what does not read at
+// all is refused when the request is built.
+std::optional<QString> refusedAmount(const QString& text)
+{
+    const TypedAmount::Reading reading = TypedAmount::read(text);
+    if (reading.fault == TypedAmount::Fault::negative || reading.fault == TypedAmount::Fault::tooLong)
+        return reading.message();
+    return std::nullopt;
 }
 
 QString noneText()
@@ -123,13 +124,28 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
                                   [selling](const QString& text) -> std::optional<QString> {
                                       if (text.trimmed().isEmpty())
                                           return selling;
-                                      if (!readDecimal(text))
+                                      if (const std::optional<QString> refused = refusedAmount(text))
+                                          return refused;
+                                      // "." alone is the decimal point here.
+                                      if (text.contains(QLatin1Char(',')) || !readDecimalOrComma(text))
                                           return QStringLiteral("!");
                                       return std::nullopt;
                                   });
-    m_costPrice = decimalField(QStringLiteral("editProductCostPrice"), choose("Prix d'achat", "Cost price"), m_product.coastPrice.toString());
-    m_quantity = decimalField(QStringLiteral("editProductQuantity"), choose("Quantité", "Quantity"), m_product.quantity.toString());
-    m_minimumPrice = decimalField(QStringLiteral("editProductMinimumPrice"), QStringLiteral("Prix minimum"), numberText(m_product.minimumPrice));
+    m_costPrice = decimalField(QStringLiteral("editProductCostPrice"), choose("Prix d'achat", "Cost price"), m_product.coastPrice.toString(),
+                               &refusedAmount);
+    m_quantity = decimalField(QStringLiteral("editProductQuantity"), choose("Quantité", "Quantity"), m_product.quantity.toString(),
+                              &refusedAmount);
+    m_minimumPrice = decimalField(QStringLiteral("editProductMinimumPrice"), QStringLiteral("Prix minimum"), numberText(m_product.minimumPrice),
+                                  [this](const QString& text) -> std::optional<QString> {
+                                      if (const std::optional<QString> refused = refusedAmount(text))
+                                          return refused;
+                                      const std::optional<double> minimum = readDecimalOrComma(text);
+                                      const std::optional<double> sellingPrice = readDecimalOrComma(m_sellingPrice->value());
+                                      if (minimum && sellingPrice && *minimum > *sellingPrice)
+                                          return AddProductSheet::minimumAboveSellingText();
+                                      return std::nullopt;
+                                  });
+    connect(m_sellingPrice->line(), &QLineEdit::textChanged, m_minimumPrice, &RegisterFormField::revalidate);
     m_isSellable = new ToggleSwitch(QStringLiteral("editProductSellable"));
     m_isSellable->setChecked(m_product.isSellable);
     m_isService = new ToggleSwitch(QStringLiteral("editProductService"));
@@ -475,9 +491,11 @@ std::variant<CreateProductModel, QString> EditProductScreen::request() const
 
 void EditProductScreen::_submit()
 {
-    const bool nameOk = m_name->validate();
-    const bool priceOk = m_sellingPrice->validate();
-    if (!nameOk || !priceOk)
+    // Every field is checked, so that each shows its own refusal.
+    bool valid = true;
+    for (RegisterFormField* checked : {m_name, m_sellingPrice, m_costPrice, m_quantity, m_minimumPrice})
+        valid = checked->validate() && valid;
+    if (!valid)
         return;
     std::variant<CreateProductModel, QString> built = request();
     if (const QString* refusal = std::get_if<QString>(&built)) {

@@ -12,6 +12,7 @@
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/utils/app_log.h"
 #include "app/utils/globals.h"
+#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QComboBox>
@@ -127,11 +128,14 @@ std::optional<QString> FinanceOperationScreen::checkAmount(const QString& text)
 {
     if (text.isEmpty())
         return QStringLiteral("Champs requis");
-    bool ok = false;
-    const double amount = text.toDouble(&ok);
-    if (!ok || !std::isfinite(amount))
+    // The amount is written as typed, with "." alone as the decimal point.
+    if (text.contains(QLatin1Char(',')))
         return QStringLiteral("Montant invalide");
-    return std::nullopt;
+    // The kind (income or expense) gives the direction: the amount itself is above 0.
+    const TypedAmount::Reading reading = TypedAmount::read(text, TypedAmount::positive);
+    if (reading.fault == TypedAmount::Fault::empty)
+        return QStringLiteral("Champs requis");
+    return reading.ok() ? std::nullopt : std::optional<QString>(reading.message());
 }
 
 QCoro::Task<> FinanceOperationScreen::_loadCurrentSession()
@@ -160,7 +164,7 @@ QCoro::Task<> FinanceOperationScreen::_submit()
     _isSubmitting = true;
     m_submit->setBusy(true);
     try {
-        const double amount = _amountController->value().toDouble();
+        const double amount = TypedAmount::value(_amountController->value(), TypedAmount::positive).value_or(0.0);
         const std::optional<QString> storageLocationId = currentAuth ? currentAuth->storageLocationId : std::nullopt;
         if (!currentAuth)
             throw std::runtime_error("no signed-in session");

@@ -410,11 +410,11 @@ QCoro::Task<> PackageDetail::_saveUpdate()
     std::vector<UpdatePackageItem> changes;
     for (const EditablePackageItem& item : m_items) {
         if (item.quantity.toDouble() <= 0) {
-            CatalogueMessages::showFailure(this, QStringLiteral("La quantite doit etre strictement positive"));
+            CatalogueMessages::showFailure(this, CatalogueMessages::quantityNotPositive());
             co_return;
         }
         if (item.sellingPrice < 0) {
-            CatalogueMessages::showFailure(this, QStringLiteral("Le prix de vente ne peut pas etre negatif"));
+            CatalogueMessages::showFailure(this, CatalogueMessages::negativeSellingPrice());
             co_return;
         }
         const PackageProductView* line = stored.value(item.productId);

@@ -10,6 +10,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/utils/text_helpers.h"
+#include "app/utils/typed_amount.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -103,11 +104,7 @@ private:
 
 std::optional<double> readAmount(const QString& typed)
 {
-    bool ok = false;
-    const double value = typed.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < 0)
-        return std::nullopt;
-    return value;
+    return TypedAmount::value(typed);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/other_screens/pos/sale_details_amounts.h"
 
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
+#include "app/utils/amount_rounding.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -73,7 +74,7 @@ double _resolvedRemainingAmount(const Inputs& in)
 
 QString _money(double amount)
 {
-    const double raised = std::isfinite(amount) ? std::ceil(amount) : 0.0;
+    const double raised = roundedUpAmount(amount);
     QString text = QLocale(QStringLiteral("fr_FR")).toString(raised, 'f', 0);
     static const QRegularExpression spaces(QStringLiteral("[\\s\\x{00A0}\\x{202F}]+"));
     return text.remove(spaces);

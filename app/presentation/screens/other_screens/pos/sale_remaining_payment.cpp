@@ -18,8 +18,10 @@
 #include "app/presentation/screens/other_screens/payment/default_mobile_money_payment.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_screen.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_startup.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
+#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QGridLayout>
@@ -48,12 +50,17 @@ QString plainDecimal(double value)
     return value == std::floor(value) ? QString::number(value, 'f', 1) : QString::number(value, 'g', 15);
 }
 
-// The typed amount: 0 when it does not read as a number.
+// The typed amount: 0 when it does not read as an amount.
 double typedAmount(const QString& text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    return TypedAmount::value(text).value_or(0.0);
+}
+
+// What one payment of the remainder carries: the amount typed, at most what is left. The request
+// and the mobile-money page take this same amount.
+double partPaid(const QString& typed, double remaining)
+{
+    return std::min(typedAmount(typed), std::max(0.0, remaining));
 }
 
 // "Autre": an ellipsis on the tile.
@@ -115,7 +122,7 @@ RemainingPaymentDialog::RemainingPaymentDialog(double remaining, const QString& 
     connect(amountLine, &QLineEdit::textChanged, this, [this](const QString& text) {
         emit amountEdited(text);
         // The loyalty card pays exactly what is left: another amount brings the methods back.
-        if (qint64(std::ceil(typedAmount(text))) != qint64(std::ceil(m_remaining)))
+        if (wholeFrancsUp(typedAmount(text)) != wholeFrancsUp(m_remaining))
             showLoyaltyCard(false);
     });
     column->addWidget(m_amount);
@@ -181,7 +188,10 @@ std::optional<QString> RemainingPaymentDialog::checkAmount(const QString& text, 
 {
     if (text.trimmed().isEmpty())
         return choose("Champ requis", "Required data");
-    if (typedAmount(text) > remaining)
+    const TypedAmount::Reading reading = TypedAmount::read(text);
+    if (!reading.ok())
+        return reading.message();
+    if (reading.value > remaining)
         return choose("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
             + plainDecimal(remaining);
     return std::nullopt;
@@ -274,7 +284,7 @@ QCoro::Task<> SaleDetailsScreen::_setPaymentMethod(double remaining)
     if (!navigator)
         co_return;
     QPointer<SaleDetailsScreen> self(this);
-    _amountController = QString::number(qint64(std::ceil(remaining)));
+    _amountController = QString::number(wholeFrancsUp(remaining));
     auto* dialog = new RemainingPaymentDialog(remaining, _amountController, _loyaltyCardController);
     connect(dialog, &RemainingPaymentDialog::amountEdited, this, [this](const QString& text) { _amountController = text; });
     connect(dialog, &RemainingPaymentDialog::loyaltyCardEdited, this, [this](const QString& text) { _loyaltyCardController = text; });
@@ -301,7 +311,8 @@ QCoro::Task<> SaleDetailsScreen::_setPaymentMethod(double remaining)
                 co_return;
             }
             std::vector<OperatorModel> operators = *m_startup->activeProviders();
-            QCoro::Task<std::optional<DirectPaymentModel>> page = mobileMoneyPage()(this, std::move(operators), remaining);
+            const double part = partPaid(_amountController, _resolvedRemainingAmount(amountInputs()));
+            QCoro::Task<std::optional<DirectPaymentModel>> page = mobileMoneyPage()(this, std::move(operators), part);
             std::optional<DirectPaymentModel> record = co_await std::move(page);
             if (!self || !record)
                 co_return;
@@ -333,7 +344,7 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
     QPointer<SaleDetailsScreen> self(this);
     const SaleHistoryModel before = transaction();
     const double remainingBefore = std::max(0.0, _resolvedRemainingAmount(amountInputs()));
-    const double paidNow = std::min(typedAmount(_amountController), remainingBefore);
+    const double paidNow = partPaid(_amountController, remainingBefore);
 
     CreateTransactionModel request;
     request.transactionTypeCode = typeCode;

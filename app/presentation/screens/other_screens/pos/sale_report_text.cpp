@@ -1,5 +1,6 @@
 #include "app/presentation/screens/other_screens/pos/sale_report_text.h"
 
+#include "app/utils/amount_rounding.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/locale_format.h"
 
@@ -9,9 +10,7 @@ namespace SaleReportText {
 
 QString money(double amount)
 {
-    if (!std::isfinite(amount))
-        return QStringLiteral("0");
-    return LocaleFormat::decimal(std::ceil(amount) + 0.0, QStringLiteral("fr"), 0);
+    return LocaleFormat::decimal(roundedUpAmount(amount), QStringLiteral("fr"), 0);
 }
 
 QString quantity(double value)

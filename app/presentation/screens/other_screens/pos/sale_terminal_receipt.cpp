@@ -1,6 +1,7 @@
 #include "app/presentation/screens/other_screens/pos/sale_terminal_receipt.h"
 
 #include "app/services/printing/receipt_text_encoder.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/locale_format.h"
 
 #include <cmath>
@@ -33,7 +34,7 @@ QString rounded(double amount)
 
 QString roundedUp(double amount)
 {
-    return QString::number(static_cast<long long>(std::ceil(amount)));
+    return QString::number(wholeFrancsUp(amount));
 }
 
 } // namespace

@@ -281,14 +281,18 @@ TEST_F(CashRegisterBandTest, ClosingChecksTheAmountAndShowsTheSummary)
     const struct {
         const char* typed;
         const char* message;
-    } checks[] = {{"", "Champ requis"}, {"   ", "Champ requis"}, {"1 500", "Montant invalide"}, {"abc", "Montant invalide"}};
+    } checks[] = {{"", "Champ requis"},
+                  {"   ", "Champ requis"},
+                  {"1 500", "Montant invalide"},
+                  {"abc", "Montant invalide"},
+                  {"-500", "Le montant ne peut pas être négatif"},
+                  {"99999999999999999999", "Montant trop long (12 chiffres au plus)"}};
     for (const auto& check : checks) {
         type(amount->line(), QString::fromUtf8(check.typed));
         press(sheet, QStringLiteral("closeSessionSheetValidate"));
         EXPECT_EQ(amount->errorText(), QString::fromUtf8(check.message)) << check.typed;
     }
-    for (const QString& accepted : {QStringLiteral("0"), QStringLiteral("-3")})
-        EXPECT_EQ(SessionAmountSheet::checkCountedAmount(accepted), std::nullopt);
+    EXPECT_EQ(SessionAmountSheet::checkCountedAmount(QStringLiteral("0")), std::nullopt);
     EXPECT_EQ(countTo(kCloseSession), 0);
 
     backend->on("POST", kCloseSession)

@@ -413,6 +413,11 @@ TEST_F(CashierScreenTest, ThePaymentDialogGivesWhatTheChoiceMeans)
     typeAmount(QStringLiteral("0"));
     click("paymentCash");
     EXPECT_EQ(dialog()->amountField()->errorText(), QStringLiteral("Donnée invalide"));
+    // A scanner emptying a long code into the field: refused, never a cash-in of -9.2e18.
+    typeAmount(QStringLiteral("99999999999999999999"));
+    click("paymentCash");
+    EXPECT_EQ(dialog()->amountField()->errorText(), QStringLiteral("Montant trop long (12 chiffres au plus)"));
+    EXPECT_FALSE(got.has_value());
     typeAmount(QStringLiteral("7500"));
     network.setOnline(false);
     ASSERT_TRUE(waitUntil([&] {

@@ -288,6 +288,7 @@ TEST_F(MultiPaymentTest, MobileMoneyGoesThroughThePageWithTheOperatorsOrSaysTher
     EXPECT_EQ(body["Method"], "MobileMoney");
     EXPECT_EQ(body["PaymentReference"], "MM-1");
     EXPECT_EQ(body["Reference"], "MM-1");
+    EXPECT_EQ(body["Amount"].get<double>(), pageAmount) << "the customer approved what the payment carries";
     EXPECT_FALSE(body.contains("PaidMode"));
     EXPECT_TRUE(state->_awaitingPayment);
 }

@@ -46,8 +46,9 @@ TEST(SaleAmountsTest, TheDisplayTotalFollowsTheFirstRuleThatApplies)
         {"fully paid above the total", sale(true, 2500, 2000, 0), 2000},
         {"paid within one of the lines", sale(false, 1000.5, 1200, 199.5, {line(2, 500, 500)}), 1000},
         {"no total, something paid", sale(false, 800, 0, 0), 800},
-        {"marked fully paid with no total", sale(true, 800, 0, 0), 0},
-        {"fully paid with lines shows the lines", sale(true, 3000, 3500, 0, {line(1, 2700, 2700)}), 2700},
+        {"marked fully paid with no total shows what was paid", sale(true, 800, 0, 0), 800},
+        {"fully paid with lines shows what was paid", sale(true, 3000, 3500, 0, {line(1, 2700, 2700)}), 3000},
+        {"fully paid lines plus taxes show the taxes too", sale(true, 6636, 6636, 0, {line(2, 2600, 2600)}), 6636},
         {"partly paid, nothing remaining", sale(false, 900, 1000, 0), 900},
         {"credit shows the total", sale(false, 300, 1000, 700), 1000},
     };

@@ -209,6 +209,45 @@ TEST_F(SaleHistoryScreenTest, TodaysSalesAreListedSummedAndKeptForTheDay)
     EXPECT_FALSE(QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV1).getData()).isValid()) << "the selling side's cache stays apart";
 }
 
+TEST_F(SaleHistoryScreenTest, RowsAndTotalsShowWhatWasPaidRoundedWithoutNoise)
+{
+    // A cash sale of 6 636 paid in full: lines of 5 200 and 1 436 of taxes.
+    rec::Json taxed = sale("S-1", "10000001", "2026-12-16T09:15:00", 6636, "01", 6636);
+    taxed["salesProducts"][0]["productAmount"] = 2600;
+    taxed["salesProducts"][0]["sellingprice"] = 2600;
+    taxed["salesProducts"][1]["productAmount"] = 2600;
+    taxed["salesProducts"][1]["sellingprice"] = 2600;
+    // Partly paid sales shown by their lines, whose doubles are a hair above the whole franc:
+    // 1.1 x 450 and 150 at an 18 % promotion.
+    const auto partlyPaid = [](const char* id, const char* reference, double quantity, double price, double promo, double paid) {
+        rec::Json s = sale(id, reference, "2026-12-16T10:00:00", paid + 100, "01", paid);
+        s["isFullyPaid"] = false;
+        s["remainingAmount"] = 100;
+        s["salesProducts"] = rec::Json::array({{{"quantity", quantity}, {"productAmount", price}, {"sellingprice", price},
+                                                {"promoRate", promo}, {"productId", "P-1"}, {"productName", "Riz"}}});
+        return s;
+    };
+    const rec::Json sales = rec::Json::array({taxed, partlyPaid("S-2", "10000002", 1.1, 450, 0, 495),
+                                              partlyPaid("S-3", "10000003", 1, 150, 18, 123)});
+    backend->on("POST", kReportAddress).reply(200, report(sales));
+    AllSales* list = loadedList(openHistory());
+    SaleListModel* model = list->model();
+    const std::pair<const char*, const char*> rows[] = {
+        {"S-1", "Montant: 6\u202F636 FCFA"}, {"S-2", "Montant: 495 FCFA"}, {"S-3", "Montant: 123 FCFA"}};
+    for (const auto& [id, amount] : rows) {
+        bool found = false;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (list->sales()[size_t(row)].saleId != QLatin1String(id))
+                continue;
+            found = true;
+            EXPECT_EQ(model->data(model->index(row), SaleListModel::AmountRole).toString(), QString::fromUtf8(amount)) << id;
+        }
+        EXPECT_TRUE(found) << id;
+    }
+    EXPECT_EQ(child<QLabel>(list, "allSalesTotal")->text(), QStringLiteral("Total: 7\u202F254 FCFA"));
+    EXPECT_EQ(child<QLabel>(list, "allSalesValidatedAmount")->text(), QStringLiteral("7\u202F254 FCFA"));
+}
+
 TEST_F(SaleHistoryScreenTest, TheTabsFollowTheRights)
 {
     const QString three = QStringLiteral(R"("permissions":["MOB.History.AllSellers","MOB.History.Finance","MOB.History.Subscriptions"])");

@@ -207,6 +207,55 @@ TEST_F(SellPaymentTest, TheDialogPresetsTheRoundedUpTotalAndTheAmountTypedDecide
     EXPECT_FALSE(state->_isSubmitting);
 }
 
+TEST_F(SellPaymentTest, AnAmountThatIsNotOneIsRefusedAtTheFieldAndNothingIsSent)
+{
+    // A scanner emptying a long code into the field, a sign, an exponent: never a sale.
+    const std::pair<const char*, const char*> refused[] = {
+        {"99999999999999999999", "Montant trop long (12 chiffres au plus)"},
+        {"9223372036854775808", "Montant trop long (12 chiffres au plus)"},
+    };
+    for (const auto& [text, message] : refused) {
+        ASSERT_NE(sell(1500), nullptr);
+        QLineEdit* line = dialog()->amountField()->line();
+        line->setText(QString::fromLatin1(text)); // as a scanner or a paste leaves it
+        EXPECT_NE(state->_saleType, PosSaleType::multiPayment) << text;
+        for (const char* method : {"paymentCash", "paymentMobileMoney", "paymentCheque", "paymentOther"}) {
+            click(method);
+            EXPECT_EQ(dialog()->amountField()->errorText(), QString::fromUtf8(message)) << text << " " << method;
+        }
+        ASSERT_NE(dialog(), nullptr);
+        click("paymentDialogClose");
+        ASSERT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+    }
+    EXPECT_FALSE(state->_pendingTransaction);
+    for (const RecordedRequest& request : backend->requests())
+        EXPECT_NE(request.address, kCreate);
+}
+
+TEST_F(SellPaymentTest, TheMobileMoneyPageAsksForThePartTypedOfAMultiPaymentSale)
+{
+    currentAuth->canCashIn = true;
+    setOnline(true);
+    state->_activeProviders = std::vector<OperatorModel>{flooz()};
+    backend->on("POST", kCreate).reply(200, R"({"isSuccess":true,"message":"ok","salesId":"S-3","status":"00","reference":"R-3",
+                                                     "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":500})");
+    sell(1500);
+    typeAmount(QStringLiteral("1000"));
+    ASSERT_EQ(state->_saleType, PosSaleType::multiPayment);
+    click("paymentMobileMoney");
+    DefaultMobileMoneyPayment* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = root->navigator().findChild<DefaultMobileMoneyPayment*>()) != nullptr; }));
+    auto* amount = page->findChild<QLabel*>(QStringLiteral("mobileMoneyAmount"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->text(), "XOF 1000") << "the customer approves the part this payment carries";
+    page->selectOperator(0);
+    QTest::keyClicks(page->phoneField()->line(), QStringLiteral("90112233"));
+    page->pay();
+    std::optional<CreateTransactionModel> sale = madeSale();
+    ASSERT_TRUE(sale);
+    EXPECT_EQ(sale->amount, 1000.0) << "the sale records the amount the page asked for";
+}
+
 TEST_F(SellPaymentTest, ACustomerMayBuyOnCreditOrReceiveAGiftWithAReason)
 {
     state->_selectedCustomer = customerWithCard();

@@ -105,7 +105,12 @@ TEST_F(FinanceOperationScreenTest, TheAmountIsCheckedAsTyped)
     const struct {
         const char* typed;
         const char* message;
-    } refused[] = {{"", "Champs requis"}, {"12,5", "Montant invalide"}, {"douze", "Montant invalide"}};
+    } refused[] = {{"", "Champs requis"},
+                   {"12,5", "Montant invalide"},
+                   {"douze", "Montant invalide"},
+                   {"0", "Le montant doit être supérieur à 0"},
+                   {"-100", "Le montant ne peut pas être négatif"},
+                   {"99999999999999999999", "Montant trop long (12 chiffres au plus)"}};
     for (const auto& c : refused) {
         submit(page, QString::fromUtf8(c.typed));
         EXPECT_EQ(amountField(page)->errorText(), QString::fromUtf8(c.message)) << c.typed;
@@ -113,13 +118,13 @@ TEST_F(FinanceOperationScreenTest, TheAmountIsCheckedAsTyped)
     QTest::qWait(50);
     EXPECT_EQ(sent(), 0);
 
-    // Zero and negative amounts are sent; a refusal keeps the page and what was typed.
+    // The backend's refusal keeps the page and what was typed.
     backend->on("POST", kAddFinance).reply(200, R"({"isSuccess":false,"message":"Montant refusé"})");
     page->findChild<QComboBox*>(QStringLiteral("financeOperationType"))->setCurrentIndex(1);
     page->findChild<QComboBox*>(QStringLiteral("financeOperationCategory"))->setCurrentText(QStringLiteral("Loyer"));
     page->findChild<QPlainTextEdit*>(QStringLiteral("financeOperationDescription"))->setPlainText(QStringLiteral("  "));
     page->findChild<QLineEdit*>(QStringLiteral("financeOperationReference"))->setText(QStringLiteral("FAC-9"));
-    for (const char* amount : {"0", "-100"}) {
+    for (const char* amount : {"100", "250"}) {
         const int before = sent();
         submit(page, QString::fromLatin1(amount));
         ASSERT_TRUE(waitUntil([&] { return sent() == before + 1 && !page->isSubmitting(); })) << amount;
@@ -127,9 +132,9 @@ TEST_F(FinanceOperationScreenTest, TheAmountIsCheckedAsTyped)
         root->navigator().messages().removeCurrentSnackBar();
     }
     EXPECT_EQ(backend->requests().back().json(),
-              rec::Json::parse(R"({"storagelocationid":"SL-1","amount":-100.0,"type":"Dépense","category":"Loyer",)"
+              rec::Json::parse(R"({"storagelocationid":"SL-1","amount":250.0,"type":"Dépense","category":"Loyer",)"
                                R"("description":"  ","reference":"FAC-9"})"));
-    EXPECT_EQ(amountField(page)->line()->text(), QStringLiteral("-100"));
+    EXPECT_EQ(amountField(page)->line()->text(), QStringLiteral("250"));
     EXPECT_EQ(root->navigator().depth(), 2);
 
     backend->on("POST", kAddFinance).reply(500);

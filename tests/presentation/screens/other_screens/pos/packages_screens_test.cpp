@@ -490,6 +490,13 @@ TEST_F(PackagesScreensTest, APackageIsCreatedWithItsProductsInTheOrderTheyWerePi
     EXPECT_EQ(shownMessage(), QStringLiteral("Veuillez saisir un nom pour le package"));
     creation->nameField()->setText(QStringLiteral(" Pack midi "));
 
+    // A line of nothing is refused, as the package editor refuses it.
+    retype(rowField(list, QStringLiteral("B"), "packageRowQuantity"), QStringLiteral("0"));
+    creation->createButton()->click();
+    EXPECT_EQ(shownMessage(), QStringLiteral("La quantite doit etre strictement positive"));
+    EXPECT_FALSE(creation->isCreating());
+    retype(rowField(list, QStringLiteral("B"), "packageRowQuantity"), QString());
+
     // B leaves the catalogue and is still sent.
     backend->on("GET", kProducts).reply(200, R"([{"productid":"A","name":"Attiéké","reference":"ATT-1","sellingprice":2000}])");
     child<QAbstractButton>(creation, "createPackageRefresh")->click();

@@ -297,6 +297,31 @@ TEST_F(ProductsManagementTest, TheEditorChecksItsFieldsBeforeSending)
     type(editor, "editProductName", QStringLiteral("Jus de mangue"));
     type(editor, "editProductSellingPrice", QStringLiteral("12.5"));
 
+    // What creation refuses, editing refuses at the field: negative prices and stock, a minimum
+    // above the selling price, a number too long to be an amount.
+    const struct {
+        const char* field;
+        const char* text;
+        const char* message;
+        const char* restored;
+    } refusedAtTheField[] = {
+        {"editProductSellingPrice", "-5", "Le montant ne peut pas être négatif", "12.5"},
+        {"editProductSellingPrice", "99999999999999999999", "Montant trop long (12 chiffres au plus)", "12.5"},
+        {"editProductCostPrice", "-1", "Le montant ne peut pas être négatif", ""},
+        {"editProductMinimumPrice", "-2", "Le montant ne peut pas être négatif", ""},
+        {"editProductMinimumPrice", "20", "Le prix minimum ne peut pas depasser le prix de vente", ""},
+        {"editProductQuantity", "-3", "Le montant ne peut pas être négatif", "3"},
+    };
+    const int sentBefore = count("PUT", address);
+    for (const auto& c : refusedAtTheField) {
+        type(editor, c.field, QString::fromUtf8(c.text));
+        save(editor);
+        EXPECT_EQ(errorOf(editor, c.field), QString::fromUtf8(c.message)) << c.field << " " << c.text;
+        type(editor, c.field, QString::fromUtf8(c.restored));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count("PUT", address), sentBefore);
+
     // Refusals as red messages, then what the accepted values become.
     const struct {
         const char* field;

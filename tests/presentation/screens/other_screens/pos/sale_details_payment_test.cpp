@@ -275,7 +275,7 @@ TEST_F(SaleDetailsPaymentTest, MobileMoneyGoesThroughThePageOrAReference)
     choose(dialog, "remainingPaymentMobileMoney");
     ASSERT_TRUE(waitUntil([&] { return paymentBodies().size() == 1 && !screen->isPaying(); }));
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(pages.front(), std::make_pair(size_t(1), 1500.0)) << "the page takes what is left";
+    EXPECT_EQ(pages.front(), std::make_pair(size_t(1), 1000.0)) << "the page asks for the part being paid, as the request";
     const nlohmann::ordered_json body = paymentBodies().front();
     EXPECT_EQ(body["Transactiontypecode"], "01");
     EXPECT_EQ(body["Method"], "MobileMoney");
