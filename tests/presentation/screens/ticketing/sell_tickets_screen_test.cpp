@@ -10,6 +10,7 @@
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/sold_ticket_block.h"
 #include "app/presentation/components/ticket_cart_tile.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
