@@ -2,6 +2,7 @@
 
 #include "app/utils/unawaited.h"
 
+#include <exception>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -9,6 +10,7 @@ void MerchantBloc::Emitter::operator()(MerchantStatePtr state) const
 {
     if (*m_finished || !m_bloc)
         return;
+    *m_last = state;
     m_bloc->publish(std::move(state));
 }
 
@@ -83,7 +85,7 @@ QCoro::Task<> MerchantBloc::runHandler(MerchantBloc* bloc, Handler<Event> handle
     emitter.finish();
 }
 
-void MerchantBloc::add(std::shared_ptr<const MerchantEvent> event)
+QCoro::Task<> MerchantBloc::start(std::shared_ptr<const MerchantEvent> event, Emitter emitter)
 {
     if (!event)
         throw std::invalid_argument("MerchantBloc::add: no event");
@@ -91,7 +93,34 @@ void MerchantBloc::add(std::shared_ptr<const MerchantEvent> event)
     const auto found = m_handlers.find(std::type_index(typeid(added)));
     if (found == m_handlers.end())
         throw std::logic_error(std::string("MerchantBloc: no handler for ") + typeid(added).name());
-    unawaited(found->second(std::move(event), Emitter(this)));
+    return found->second(std::move(event), std::move(emitter));
+}
+
+void MerchantBloc::add(std::shared_ptr<const MerchantEvent> event)
+{
+    unawaited(start(std::move(event), Emitter(this)));
+}
+
+void MerchantBloc::add(std::shared_ptr<const MerchantEvent> event, QObject* context, RequestEnded whenEnded)
+{
+    const Emitter emitter(this);
+    QCoro::Task<> handler = start(std::move(event), emitter);
+    unawaited(reportEnd(std::move(handler), emitter, QPointer<QObject>(context), std::move(whenEnded)));
+}
+
+QCoro::Task<> MerchantBloc::reportEnd(QCoro::Task<> handler, Emitter emitter, QPointer<QObject> context,
+                                      RequestEnded whenEnded)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(handler);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (context && whenEnded)
+        whenEnded(emitter.last());
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void MerchantBloc::publish(MerchantStatePtr state)

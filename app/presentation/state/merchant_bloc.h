@@ -30,6 +30,12 @@
 //       if (const auto* failed = stateAs<LoginErrorState>(s)) ...
 //   });
 //   bloc.add(LoginEvent(login, password, serial));
+//
+// A screen that must know when its own request ends (a busy button, a poll that waits for its
+// last request) passes what to run then: it runs once the handler has finished, whatever it
+// ended with, with the last state that request emitted, and not when context is gone.
+//
+//   bloc.add(AcceptOrderEvent(id), this, [this](const MerchantStatePtr& last) { ... });
 class MerchantBloc : public Cubit<MerchantStatePtr> {
     Q_OBJECT
 public:
@@ -41,11 +47,18 @@ public:
 
     private:
         friend class MerchantBloc;
-        explicit Emitter(MerchantBloc* bloc) : m_bloc(bloc), m_finished(std::make_shared<bool>(false)) {}
+        explicit Emitter(MerchantBloc* bloc)
+            : m_bloc(bloc), m_finished(std::make_shared<bool>(false)), m_last(std::make_shared<MerchantStatePtr>())
+        {
+        }
         void finish() const { *m_finished = true; }
+        const MerchantStatePtr& last() const { return *m_last; }
         QPointer<MerchantBloc> m_bloc;
         std::shared_ptr<bool> m_finished;
+        std::shared_ptr<MerchantStatePtr> m_last; // the last state this request emitted
     };
+
+    using RequestEnded = std::function<void(const MerchantStatePtr& last)>;
 
     explicit MerchantBloc(QObject* parent = nullptr);
     ~MerchantBloc() override;
@@ -56,6 +69,15 @@ public:
     void add(Event event)
     {
         add(std::static_pointer_cast<const MerchantEvent>(std::make_shared<const Event>(std::move(event))));
+    }
+
+    // As add(), and whenEnded runs once this request's handler has finished (see above).
+    void add(std::shared_ptr<const MerchantEvent> event, QObject* context, RequestEnded whenEnded);
+    template <std::derived_from<MerchantEvent> Event>
+    void add(Event event, QObject* context, RequestEnded whenEnded)
+    {
+        add(std::static_pointer_cast<const MerchantEvent>(std::make_shared<const Event>(std::move(event))), context,
+            std::move(whenEnded));
     }
 
 signals:
@@ -72,6 +94,29 @@ private:
     static QCoro::Task<> runHandler(MerchantBloc* bloc, Handler<Event> handler,
                                     std::shared_ptr<const MerchantEvent> event, Emitter emitter);
     void publish(MerchantStatePtr state);
+    QCoro::Task<> start(std::shared_ptr<const MerchantEvent> event, Emitter emitter);
+    static QCoro::Task<> reportEnd(QCoro::Task<> handler, Emitter emitter, QPointer<QObject> context,
+                                   RequestEnded whenEnded);
+
+    // Requests of a kind whose states do not say what they are about, shown by a screen that
+    // shows the latest one asked for: only the latest request of the kind emits its result, a
+    // slower reply to one asked for before is dropped.
+    class LatestOfKind {
+    public:
+        template <typename Kind>
+        std::function<bool()> take()
+        {
+            std::shared_ptr<quint64>& slot = m_counters[std::type_index(typeid(Kind))];
+            if (!slot)
+                slot = std::make_shared<quint64>(0);
+            const quint64 mine = ++*slot;
+            // Shared with the handler, which may outlive the machine.
+            return [counter = slot, mine] { return *counter == mine; };
+        }
+
+    private:
+        std::unordered_map<std::type_index, std::shared_ptr<quint64>> m_counters;
+    };
 
     // One handler per event kind, registered in this order.
     QCoro::Task<> createPhoneEvent(const AddPhoneEvent& event, Emitter emitter);
@@ -118,6 +163,5 @@ private:
     std::unordered_map<std::type_index, Launcher> m_handlers;
     std::deque<MerchantStatePtr> m_undelivered;
     bool m_delivering = false;
-    // Counts the ticket statistics requests; shared with the handlers, which may outlive the machine.
-    std::shared_ptr<quint64> m_latestStatisticsRequest = std::make_shared<quint64>(0);
+    LatestOfKind m_latestOfKind;
 };

@@ -265,9 +265,12 @@ QCoro::Task<> MerchantBloc::getEventsEvent(const GetEventsEvent&, Emitter emitte
 
 QCoro::Task<> MerchantBloc::getEventsTicketsEvent(const GetEventTicketsEvent& event, Emitter emitter)
 {
+    // The ticket panel shows the event last opened: the types of one opened before are dropped.
+    const std::function<bool()> isLatest = m_latestOfKind.take<GetEventTicketsKind>();
     emitter(loading<GetEventTicketsKind>());
     const auto tickets = co_await ApiRequests::getEventTickets(event.eventId);
-    emitter(whenPresent<GetEventTicketsKind>(tickets));
+    if (isLatest())
+        emitter(whenPresent<GetEventTicketsKind>(tickets));
 }
 
 QCoro::Task<> MerchantBloc::getTicketSalesEvent(const GetTicketsSalesEvent&, Emitter emitter)
@@ -279,9 +282,12 @@ QCoro::Task<> MerchantBloc::getTicketSalesEvent(const GetTicketsSalesEvent&, Emi
 
 QCoro::Task<> MerchantBloc::getTicketSalesDetailsEvent(const GetTicketsSaleDetailsEvent& event, Emitter emitter)
 {
+    // The details screen shows the sale last opened: the tickets of one opened before are dropped.
+    const std::function<bool()> isLatest = m_latestOfKind.take<GetTicketsSaleDetailsKind>();
     emitter(loading<GetTicketsSaleDetailsKind>());
     const auto details = co_await ApiRequests::getTicketSaleDetails(event.saleId);
-    emitter(whenPresent<GetTicketsSaleDetailsKind>(details));
+    if (isLatest())
+        emitter(whenPresent<GetTicketsSaleDetailsKind>(details));
 }
 
 QCoro::Task<> MerchantBloc::getScannedTicketsEvent(const GetScannedTicketsEvent&, Emitter emitter)
@@ -302,11 +308,10 @@ QCoro::Task<> MerchantBloc::getStatisticsTicketsByEventEvent(const GetStatistics
 {
     // The states do not say which event they are about, and the one details screen shows the
     // latest event asked for: the slower reply about an event asked for before is dropped.
-    const std::shared_ptr<quint64> latest = m_latestStatisticsRequest;
-    const quint64 mine = ++*latest;
+    const std::function<bool()> isLatest = m_latestOfKind.take<GetStatisticsTicketsByEventKind>();
     emitter(loading<GetStatisticsTicketsByEventKind>());
     const auto statistics = co_await ApiRequests::getStatisticsTicketsByEvent(event.eventId);
-    if (*latest == mine)
+    if (isLatest())
         emitter(whenPresent<GetStatisticsTicketsByEventKind>(statistics));
 }
 

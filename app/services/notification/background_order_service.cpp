@@ -21,6 +21,7 @@ void BackgroundOrderService::reset(std::shared_ptr<platform::WakeChannel> wake, 
     m_wake = std::move(wake);
     m_clock = &clock;
     m_lastOrderCount = 0;
+    m_checking = std::make_shared<bool>(false);
 }
 
 QCoro::Task<> BackgroundOrderService::start()
@@ -61,8 +62,14 @@ QCoro::Task<> BackgroundOrderService::stop()
 
 QCoro::Task<> BackgroundOrderService::_checkForNewOrders()
 {
-    if (!m_running)
+    if (!m_running || *m_checking)
         co_return;
+    const std::shared_ptr<bool> checking = m_checking;
+    *checking = true;
+    struct EndOfPoll {
+        std::shared_ptr<bool> checking;
+        ~EndOfPoll() { *checking = false; }
+    } endOfPoll{checking};
     try {
         qCInfo(appLog).noquote() << QStringLiteral("Checking for new orders in background...");
         const std::optional<std::vector<OrderModel>> orders = co_await ApiRequests::newOrdersRequest();

@@ -30,6 +30,8 @@ public:
     QCoro::Task<> stop();
 
     bool isRunning() const { return m_running; }
+    // A poll is waiting for its answer.
+    bool isChecking() const { return *m_checking; }
     int lastOrderCount() const { return m_lastOrderCount; }
 
 private:
@@ -40,5 +42,8 @@ private:
     Clock* m_clock;
     std::unique_ptr<PeriodicTimer> m_pollTimer;
     bool m_running = false;
+    // A poll is open: the next tick sends nothing until it has answered (or reached its time
+    // limit). Shared with the poll, which a reset leaves behind.
+    std::shared_ptr<bool> m_checking = std::make_shared<bool>(false);
     int m_lastOrderCount = 0;
 };

@@ -1,4 +1,5 @@
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/own_request.h"
 
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
@@ -312,6 +313,37 @@ TEST_F(MerchantBlocTest, RequestsInFlightDeliverInTheOrderTheBackendAnswers)
     recorder.waitForCount(8);
     EXPECT_EQ(recorder.names().mid(4).join(", ").toStdString(), "AccountBalanceLoadingState, AccountBalanceLoadingState, "
                                                                 "AccountBalanceSuccessState, AccountBalanceSuccessState");
+}
+
+TEST_F(MerchantBlocTest, ARequestOfItsOwnEndsWithItsOwnLastStateWhateverOthersEmit)
+{
+    signIn();
+    backend->on("POST", kApi + "authentication/Login").reply(200, R"({"isSuccess":true,"token":"tok-SECRET-3"})").after(400ms);
+    backend->on("GET", kApi + "BeneficiarySales/BeneficiaryBalances").reply(200, "10");
+    MerchantBloc bloc;
+    StateRecorder recorder(bloc);
+    OwnRequest login;
+    MerchantStatePtr ended;
+    EXPECT_TRUE(login.start(&bloc, LoginEvent("awa", "pw-SECRET-1", "SN-1"), [&](const MerchantStatePtr& last) { ended = last; }));
+    EXPECT_TRUE(login.isRunning());
+    EXPECT_FALSE(login.start(&bloc, LoginEvent("awa", "pw-SECRET-1", "SN-1"))) << "a second start while it runs sends nothing";
+    bloc.add(AccountBalanceEvent());
+    recorder.waitFor<AccountBalanceSuccessState>();
+    EXPECT_TRUE(login.isRunning()) << "another request's end is not this one's";
+    ASSERT_TRUE(waitUntil([&] { return !login.isRunning(); }));
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(ended->name(), "LoginSuccessState");
+    EXPECT_EQ(recorder.names().count("LoginLoadingState"), 1);
+
+    // Whoever is gone by the end is not told.
+    auto* context = new QObject;
+    bool told = false;
+    bloc.add(AccountBalanceEvent(), context, [&](const MerchantStatePtr&) { told = true; });
+    delete context;
+    const size_t before = recorder.states().size();
+    recorder.waitForCount(before + 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(told);
 }
 
 TEST_F(MerchantBlocTest, TicketStatisticsShowOnlyTheLatestEventAskedFor)

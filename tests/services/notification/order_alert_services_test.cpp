@@ -1,5 +1,6 @@
 #include "app/services/audio/custom_audio_handler.h"
 #include "app/services/notification/background_order_service.h"
+#include "app/utils/unawaited.h"
 #include "app/services/notification/new_order_notification_service.h"
 
 #include "app/data/requests/api_requests.h"
@@ -189,16 +190,17 @@ TEST_F(BackgroundOrderServiceTest, StartsOncePollsEveryTwoMinutesAndStops)
     EXPECT_EQ(service().lastOrderCount(), 2);
     EXPECT_EQ(clock.pendingCount(), 1) << "one timer";
 
+    // Each poll is awaited before the next tick: a tick while a poll is open sends nothing.
     clock.advance(120s);
-    EXPECT_TRUE(waitUntil([&] { return polls() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return polls() == 2 && !service().isChecking(); }));
     // A shorter list only logs the counts.
     backend->on("GET", kNewOrders).reply(200, R"([{"saleid":"1","salesProducts":[]}])");
     clock.advance(120s);
-    EXPECT_TRUE(waitUntil([&] { return service().lastOrderCount() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return service().lastOrderCount() == 1 && !service().isChecking(); }));
     // A failed poll keeps the count and the timer.
     backend->on("GET", kNewOrders).reply(500, "{}");
     clock.advance(120s);
-    EXPECT_TRUE(waitUntil([&] { return polls() == 4; }));
+    EXPECT_TRUE(waitUntil([&] { return polls() == 4 && !service().isChecking(); }));
     EXPECT_EQ(service().lastOrderCount(), 1);
 
     QCoro::waitFor(service().stop());
@@ -211,4 +213,18 @@ TEST_F(BackgroundOrderServiceTest, StartsOncePollsEveryTwoMinutesAndStops)
     QCoro::waitFor(service().start());
     EXPECT_EQ(polls(), 5) << "a new start polls at once";
     EXPECT_EQ(wake->calls, (QStringList{"startService", "stopService", "startService"}));
+}
+
+TEST_F(BackgroundOrderServiceTest, APollThatGetsNoAnswerHoldsBackEveryLaterTick)
+{
+    backend->on("GET", kNewOrders).hang();
+    unawaited(service().start());
+    ASSERT_TRUE(waitUntil([&] { return polls() == 1; }));
+    const QString checking = QStringLiteral("Checking for new orders in background...");
+    for (int tick = 0; tick < 5; ++tick)
+        clock.advance(120s);
+    EXPECT_TRUE(service().isChecking());
+    EXPECT_EQ(logs->lines().filter(checking).size(), 1) << "ten minutes, still the one poll";
+    EXPECT_EQ(clock.pendingCount(), 1) << "the timer runs on";
+    QCoro::waitFor(service().stop());
 }

@@ -2,14 +2,15 @@
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/busy_button.h"
-#include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/auth_messages.h"
-#include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/own_request.h"
 #include "app/utils/globals.h"
 
 #include <QButtonGroup>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -17,13 +18,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <cmath>
 
 namespace {
-
-const QColor kSuccessGreen = QColor::fromRgba(0xFF4CAF50);
-constexpr std::chrono::milliseconds kSuccessDuration{7000};
 
 QWidget* bodyWidget()
 {
@@ -37,13 +34,14 @@ QWidget* bodyWidget()
 
 } // namespace
 
-ReversalRequestDialog::ReversalRequestDialog(MerchantBloc& bloc, QStringList numbers, std::optional<QString> selected,
-                                             std::function<void(const QString&)> onSelect, QWidget* parent)
+ReversalRequestDialog::ReversalRequestDialog(OwnRequest& payout, QStringList numbers, std::optional<QString> selected,
+                                             std::function<void(const QString&)> onSelect, Send send, QWidget* parent)
     : AlertDialogBox(std::nullopt, bodyWidget(), parent)
-    , m_bloc(&bloc)
+    , m_payout(&payout)
     , m_numbers(std::move(numbers))
     , m_selected(std::move(selected))
     , m_onSelect(std::move(onSelect))
+    , m_send(std::move(send))
 {
     setObjectName(QStringLiteral("reversalRequestDialog"));
     const AppLocalizations& texts = AppLocalizations::of();
@@ -87,8 +85,31 @@ ReversalRequestDialog::ReversalRequestDialog(MerchantBloc& bloc, QStringList num
     column->addSpacing(6);
     column->addWidget(m_validate);
 
-    connect(&bloc, &MerchantBloc::stateEmitted, this, &ReversalRequestDialog::onState);
-    m_validate->setBusy(bool(stateAs<RequestReversalLoadingState>(bloc.state())));
+    QPushButton* close = addAction(texts.choose(QStringLiteral("Fermer"), QStringLiteral("Close")),
+                                   QStringLiteral("reversalCloseButton"));
+    connect(close, &QPushButton::clicked, this, &ReversalRequestDialog::closeDialog);
+
+    connect(&payout, &OwnRequest::runningChanged, this, [this](bool running) { m_validate->setBusy(running); });
+    connect(&payout, &OwnRequest::ended, this, &ReversalRequestDialog::closeDialog);
+    m_validate->setBusy(payout.isRunning());
+}
+
+void ReversalRequestDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closeDialog();
+        return;
+    }
+    AlertDialogBox::keyPressEvent(event);
+}
+
+void ReversalRequestDialog::closeDialog()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popRoute(this);
 }
 
 std::optional<QString> ReversalRequestDialog::validateAmount(const QString& text, const std::optional<rec::Number>& balance)
@@ -113,7 +134,7 @@ std::optional<QString> ReversalRequestDialog::validateAmount(const QString& text
 
 void ReversalRequestDialog::submit()
 {
-    if (m_validate->isBusy() || !m_bloc)
+    if (m_validate->isBusy() || !m_payout || m_payout->isRunning())
         return;
     const std::optional<QString> error = validateAmount(m_amount->text(), accountBalance);
     m_error->setText(error.value_or(QString()));
@@ -122,26 +143,6 @@ void ReversalRequestDialog::submit()
         return;
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
-    m_bloc->add(RequestReversalEvent(m_amount->text().toLongLong(), m_selected));
-}
-
-void ReversalRequestDialog::onState(const MerchantStatePtr& state)
-{
-    if (m_closed)
-        return;
-    m_validate->setBusy(bool(stateAs<RequestReversalLoadingState>(state)));
-    const auto* accepted = stateAs<RequestReversalSuccessState>(state);
-    const auto* failed = stateAs<RequestReversalErrorState>(state);
-    if (!accepted && !failed)
-        return;
-    m_closed = true;
-    if (accepted) {
-        if (m_bloc)
-            m_bloc->add(PendingReversalEvent());
-        snackBar(this, accepted->data, {.bgColor = kSuccessGreen, .textColor = Qt::white, .duration = kSuccessDuration});
-    } else {
-        snackBar(this, failed->data);
-    }
-    if (Navigator* navigator = Navigator::of(this))
-        navigator->popRoute(this);
+    if (m_send)
+        m_send(m_amount->text().toLongLong(), m_selected);
 }

@@ -12,21 +12,27 @@
 
 class BusyButton;
 class MerchantBloc;
+class OwnRequest;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
 
 // The new payout request: the amount (whole francs, at most the wallet balance) and, when the
-// merchant has payout numbers, the number to pay out to. Validate sends RequestReversalEvent;
-// the dialog closes when the request ends, with the server's message (on green when it was
-// accepted; the "En cours" list then loads again). A tap outside does not close it.
+// merchant has payout numbers, the number to pay out to. Validate hands the request to the
+// payouts screen, which sends it as its one payout request; "Valider" is busy while that request
+// runs and the dialog closes when it ends (the screen tells the outcome). A tap outside does not
+// close it, but "Fermer" and Escape do, even while the request runs: it then goes on without the
+// dialog, so a silent backend never holds the application.
 class ReversalRequestDialog : public AlertDialogBox {
     Q_OBJECT
 public:
+    using Send = std::function<void(qint64 amount, std::optional<QString> number)>;
+
     // numbers: the merchant's payout numbers; selected: the one chosen so far (kept by the
-    // screen across dialogs); onSelect: told of each choice.
-    ReversalRequestDialog(MerchantBloc& bloc, QStringList numbers, std::optional<QString> selected,
-                          std::function<void(const QString&)> onSelect, QWidget* parent = nullptr);
+    // screen across dialogs); onSelect: told of each choice; payout: the screen's payout request;
+    // send: sends a valid request through it.
+    ReversalRequestDialog(OwnRequest& payout, QStringList numbers, std::optional<QString> selected,
+                          std::function<void(const QString&)> onSelect, Send send, QWidget* parent = nullptr);
 
     // The error shown under the amount, or none when the text is a valid amount for the balance
     // (accountBalance, rounded to the nearest franc; 0 when it was never loaded).
@@ -34,14 +40,18 @@ public:
 
     std::optional<QString> selectedNumber() const { return m_selected; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void submit();
-    void onState(const MerchantStatePtr& state);
+    void closeDialog();
 
-    QPointer<MerchantBloc> m_bloc;
+    QPointer<OwnRequest> m_payout;
     QStringList m_numbers;
     std::optional<QString> m_selected;
     std::function<void(const QString&)> m_onSelect;
+    Send m_send;
     bool m_closed = false;
 
     QLineEdit* m_amount;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/presentation/screens/account_screens/payout_attempt.h"
+#include "app/presentation/state/merchant_state.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -7,6 +10,7 @@
 #include <optional>
 
 class MerchantBloc;
+class OwnRequest;
 class QLabel;
 class QPushButton;
 class QTabBar;
@@ -16,6 +20,12 @@ class ReversalsTab;
 // The merchant's payouts ("Reversement"): the requests in progress and the finished ones in two
 // tabs, and a new request for an amount up to the wallet balance. A tab's list is made (and so
 // loaded) each time the tab is shown; tabs change only through the tab bar.
+//
+// A payout moves money: one runs at a time, and one whose reply did not say it was accepted (a
+// refusal, or a reply lost to a time-out or a closed connection) is looked up in the pending
+// payouts before anything else is said or offered. Found, the merchant is told it was filed;
+// absent, the refusal (or the error) shows and a new request may be made; when the look-up cannot
+// tell, "Nouvelle demande" looks it up again instead of opening a new request.
 class ReversalsHistoryScreen : public QWidget {
     Q_OBJECT
 public:
@@ -27,8 +37,10 @@ public:
     QTabBar* tabBar() const { return _tabCtrl; }
     ReversalsTab* currentTab() const { return m_tab; }
 
-    // Opens the new-request dialog.
+    // Opens the new-request dialog (or, while a payout's outcome is unknown, looks it up again).
     void _showAddDialog();
+    bool isPayoutRunning() const;
+    bool isPayoutUnknown() const { return m_unknown.has_value(); }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -36,10 +48,21 @@ protected:
 private:
     void showTab(int index);
     void retranslate();
+    void onState(const MerchantStatePtr& state);
+    void sendPayout(qint64 amount, std::optional<QString> number);
+    void onPayoutEnded(const MerchantStatePtr& last);
+    void lookUpPayout(PayoutAttempt attempt, std::optional<QString> refusal);
+    void onLookedUp(const MerchantStatePtr& last, const PayoutAttempt& attempt, const std::optional<QString>& refusal);
 
     QPointer<MerchantBloc> m_bloc;
     QStringList m_numbers;
     std::optional<QString> m_selected;
+    OwnRequest* m_payout;
+    OwnRequest* m_lookUp;
+    // The pending payouts of the last list that came, none before the first.
+    std::optional<std::vector<ReversalModel>> m_pending;
+    // A payout whose outcome the last look-up could not tell.
+    std::optional<PayoutAttempt> m_unknown;
     QTabBar* _tabCtrl;
     QVBoxLayout* m_tabArea;
     ReversalsTab* m_tab = nullptr;

@@ -12,6 +12,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/orders/orders_screen.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/own_request.h"
 #include "app/services/notification/new_order_notification_service.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/locale_format.h"
@@ -34,16 +35,10 @@ QString choose(const char* french, const char* english)
     return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
 }
 
-bool isActionLoading(const MerchantStatePtr& state)
+bool isActionSuccess(const MerchantStatePtr& state)
 {
-    return stateAs<AcceptOrderLoadingState>(state) || stateAs<RejectOrderLoadingState>(state)
-        || stateAs<SetReadyOrderLoadingState>(state) || stateAs<SetDeliveredOrderLoadingState>(state);
-}
-
-bool isActionError(const MerchantStatePtr& state)
-{
-    return stateAs<AcceptOrderErrorState>(state) || stateAs<RejectOrderErrorState>(state)
-        || stateAs<SetReadyOrderErrorState>(state) || stateAs<SetDeliveredOrderErrorState>(state);
+    return stateAs<AcceptOrderSuccessState>(state) || stateAs<RejectOrderSuccessState>(state)
+        || stateAs<SetReadyOrderSuccessState>(state) || stateAs<SetDeliveredOrderSuccessState>(state);
 }
 
 CustomTextButton* actionButton(const QString& objectName, const QString& text, std::function<void()> action, bool outlined,
@@ -71,10 +66,14 @@ OrderDetailsScreen::OrderDetailsScreen(OrderModel order, OrderStatus status, QWi
     setAttribute(Qt::WA_StyledBackground);
     if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
         m_bloc = &registry->get<MerchantBloc>();
+    m_action = new OwnRequest(this);
     build();
-    if (m_bloc)
-        connect(m_bloc, &MerchantBloc::stateEmitted, this, &OrderDetailsScreen::onState);
     rebuildActions();
+}
+
+bool OrderDetailsScreen::isActionRunning() const
+{
+    return m_action->isRunning();
 }
 
 QStringList OrderDetailsScreen::actionsFor(OrderStatus status, bool readyMarked, const QString& orderCollectsBy)
@@ -163,14 +162,15 @@ void OrderDetailsScreen::build()
 
 void OrderDetailsScreen::rebuildActions()
 {
-    // The area anew, with a loader while an order action runs anywhere.
+    // The area anew, with a loader while this screen's action runs (the ready panel needs none:
+    // it sends nothing).
     delete m_actions->layout();
     qDeleteAll(m_actions->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     auto* row = new QHBoxLayout(m_actions);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(16);
     row->addStretch(1);
-    if (m_bloc && isActionLoading(m_bloc->state())) {
+    if (m_action->isRunning() && !m_readyMarked) {
         row->addWidget(loader());
         row->addStretch(1);
         return;
@@ -179,20 +179,19 @@ void OrderDetailsScreen::rebuildActions()
     for (const QString& action : actionsFor(m_status, m_readyMarked, m_order.orderCollectsBy)) {
         if (action == QLatin1String("reject")) {
             row->addWidget(actionButton(QStringLiteral("rejectOrderButton"), choose("Rejeter", "Reject"), [this, id] {
-                send([id](MerchantBloc& bloc) { bloc.add(RejectOrderEvent(id)); });
+                send(RejectOrderEvent(id));
                 NewOrderNotificationService::instance().resetOrderCount();
             }, true, this));
         } else if (action == QLatin1String("accept")) {
             row->addWidget(actionButton(QStringLiteral("acceptOrderButton"), choose("Accepter", "Accept"), [this, id] {
-                send([id](MerchantBloc& bloc) { bloc.add(AcceptOrderEvent(id)); });
+                send(AcceptOrderEvent(id));
                 NewOrderNotificationService::instance().resetOrderCount();
             }, false, this));
         } else if (action == QLatin1String("ready")) {
             row->addWidget(actionButton(QStringLiteral("readyOrderButton"), choose("Prêt", "Ready"), [this, id] {
                 // The panel before the answer.
                 m_readyMarked = true;
-                send([id](MerchantBloc& bloc) { bloc.add(SetReadyOrderEvent(id)); });
-                scheduleRebuild();
+                send(SetReadyOrderEvent(id));
             }, false, this));
         } else if (action == QLatin1String("readyPanel")) {
             auto* panel = new QWidget;
@@ -213,32 +212,35 @@ void OrderDetailsScreen::rebuildActions()
             row->addWidget(panel);
         } else if (action == QLatin1String("collected")) {
             row->addWidget(actionButton(QStringLiteral("collectedOrderButton"), choose("Récupérée", "Collected"), [this, id] {
-                send([id](MerchantBloc& bloc) { bloc.add(SetDeliveredOrderEvent(id)); });
+                send(SetDeliveredOrderEvent(id));
             }, false, this));
         }
     }
     row->addStretch(1);
 }
 
-void OrderDetailsScreen::send(const std::function<void(MerchantBloc&)>& action)
+template <typename Event>
+void OrderDetailsScreen::send(Event event)
 {
-    if (m_bloc)
-        action(*m_bloc);
+    // A press while the action runs (a double click) sends nothing.
+    if (m_action->start(m_bloc, std::move(event), [this](const MerchantStatePtr& last) { onActionEnded(last); }))
+        scheduleRebuild();
 }
 
-void OrderDetailsScreen::onState(const MerchantStatePtr& state)
+void OrderDetailsScreen::onActionEnded(const MerchantStatePtr& last)
 {
     if (m_closing)
         return;
-    if (stateAs<AcceptOrderSuccessState>(state)) {
+    if (stateAs<AcceptOrderSuccessState>(last)) {
         close(2);
         return;
     }
-    if (stateAs<RejectOrderSuccessState>(state) || stateAs<SetDeliveredOrderSuccessState>(state)) {
+    if (stateAs<RejectOrderSuccessState>(last) || stateAs<SetDeliveredOrderSuccessState>(last)) {
         close(std::nullopt);
         return;
     }
-    if (isActionError(state))
+    // An error state, or a request that ended without its answer.
+    if (!isActionSuccess(last))
         snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."));
     scheduleRebuild();
 }

@@ -10,6 +10,7 @@
 
 class MerchantBloc;
 class OrderLineListModel;
+class OwnRequest;
 class QHBoxLayout;
 class QLabel;
 class QListView;
@@ -19,7 +20,9 @@ class QVBoxLayout;
 // tab it was opened from: accept and refuse a new order; refuse or mark ready one in progress;
 // confirm that the customer collected a ready one (unless the platform's own driver collects
 // it). The answer closes the screen (accept: the orders tab then shows "En cours"), keeps it
-// with the ready panel, or shows the error message with the buttons back.
+// with the ready panel, or shows the error message with the buttons back. The buttons stay
+// hidden behind the loader from the press until this screen's own action has ended, whatever
+// other requests (the 5 s poll, a refresh) do meanwhile; only its own answer acts on it.
 class OrderDetailsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -36,18 +39,21 @@ public:
 
     bool isClosing() const { return m_closing; }
     bool isReadyMarked() const { return m_readyMarked; }
+    bool isActionRunning() const;
 
 private:
     void build();
-    void onState(const MerchantStatePtr& state);
+    void onActionEnded(const MerchantStatePtr& last);
     void rebuildActions();
     void scheduleRebuild();
-    void send(const std::function<void(MerchantBloc&)>& action);
+    template <typename Event>
+    void send(Event event);
     void close(std::optional<int> ordersTab);
 
     OrderModel m_order;
     OrderStatus m_status;
     MerchantBloc* m_bloc = nullptr;
+    OwnRequest* m_action = nullptr; // the one action of this screen that may run
     bool m_closing = false;
     bool m_readyMarked = false;
     OrderLineListModel* m_lines = nullptr;

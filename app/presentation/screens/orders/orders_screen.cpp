@@ -10,6 +10,7 @@
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/presentation/screens/orders/orders_tab.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/own_request.h"
 #include "app/services/notification/new_order_notification_service.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
@@ -74,6 +75,9 @@ OrdersScreen::OrdersScreen(int initialIndex, Clock& clock, QWidget* parent)
     setObjectName(QStringLiteral("ordersScreen"));
     if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
         m_bloc = &registry->get<MerchantBloc>();
+    m_newOrdersPoll = new OwnRequest(this);
+    m_historyPoll = new OwnRequest(this);
+    m_balancePoll = new OwnRequest(this);
     build();
     initState();
 }
@@ -145,20 +149,18 @@ void OrdersScreen::initState()
     });
     if (m_bloc) {
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &OrdersScreen::onState);
-        m_bloc->add(AccountBalanceEvent());
+        m_balancePoll->start(m_bloc, AccountBalanceEvent());
     }
+    // Each poll waits for its last request: against a backend that does not answer, the ticks
+    // would otherwise pile up requests that hold every connection to the host.
     _refreshNewTimer = m_clock.every(kNewOrdersPeriod, [this] {
-        if (!m_bloc)
-            return;
-        m_bloc->add(NewOrdersEvent());
+        m_newOrdersPoll->start(m_bloc, NewOrdersEvent());
         if (!accountBalance)
-            m_bloc->add(AccountBalanceEvent());
+            m_balancePoll->start(m_bloc, AccountBalanceEvent());
     });
     _refreshHistoryTimer = m_clock.every(kHistoryPeriod, [this] {
-        if (!m_bloc)
-            return;
-        m_bloc->add(TreatedOrdersEvent());
-        m_bloc->add(AccountBalanceEvent());
+        m_historyPoll->start(m_bloc, TreatedOrdersEvent());
+        m_balancePoll->start(m_bloc, AccountBalanceEvent());
     });
     unawaited(_hideBalance());
     if (m_bloc)

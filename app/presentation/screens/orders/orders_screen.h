@@ -15,6 +15,7 @@
 
 class Clock;
 class MerchantBloc;
+class OwnRequest;
 class PeriodicTimer;
 class QLabel;
 class QTabBar;
@@ -25,7 +26,8 @@ class QVBoxLayout;
 // orders in five tabs by state ("Nouvelle", "Réservée", "En cours", "Prêt", "Historique"), the
 // wallet balance behind a mask, and the new-order alert fed with every list of new orders, whose
 // pop-up it shows over itself. It asks for the new orders every 5 s and for the history every
-// 300 s; the balance is masked again once, 20 s after opening. Only the tab bar changes the tab;
+// 300 s, each poll one request at a time: a tick while the poll's last request is still open
+// sends nothing. The balance is masked again once, 20 s after opening. Only the tab bar changes the tab;
 // a tab's page is made when shown and released when left.
 class OrdersScreen : public QWidget, private NewOrderPopupMixin {
     Q_OBJECT
@@ -77,6 +79,9 @@ private:
     int m_lastNewOrderCount = 0;
     std::unique_ptr<PeriodicTimer> _refreshNewTimer;
     std::unique_ptr<PeriodicTimer> _refreshHistoryTimer;
+    OwnRequest* m_newOrdersPoll = nullptr;
+    OwnRequest* m_historyPoll = nullptr;
+    OwnRequest* m_balancePoll = nullptr;
 
     QTabBar* _tabCtrl = nullptr;
     QLabel* m_title = nullptr;

@@ -23,10 +23,12 @@
 #include "app/presentation/screens/ticketing/ticketing_widgets.h"
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/own_request.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/utils/app_log.h"
 #include "app/utils/device_helpers.h"
 #include "app/utils/globals.h"
+#include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"
 
 #include <QDebug>
@@ -96,7 +98,9 @@ SellTicketsScreen::SellTicketsScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("sellTicketsScreen"));
     if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
         m_bloc = &registry->get<MerchantBloc>();
+    m_sellRequest = new OwnRequest(this);
     build();
+    connect(m_sellRequest, &OwnRequest::runningChanged, this, [this] { redraw(m_viewState); });
     initState();
 }
 
@@ -139,6 +143,7 @@ void SellTicketsScreen::build()
         const EventModel* event = EventListModel::recordAt(index);
         if (!event || !m_bloc)
             return;
+        m_openedEventId = event->id;
         m_ticketsOverlay->showOver();
         m_bloc->add(GetEventTicketsEvent(event->id));
     });
@@ -314,8 +319,8 @@ bool SellTicketsScreen::isResultPanelShown() const
 
 void SellTicketsScreen::onState(const MerchantStatePtr& state)
 {
-    m_selling = stateAs<SellTicketLoadingState>(state) != nullptr;
-    m_sell->setBusy(m_selling);
+    if (const auto* tickets = stateAs<GetEventTicketsSuccessState>(state); tickets && !isAboutOpenedEvent(tickets->data))
+        return; // the types of an event opened before this one
     if (stateAs<GetEventsLoadingState>(state) || stateAs<GetEventsErrorState>(state) || stateAs<GetEventsSuccessState>(state)
         || stateAs<GetEventTicketsLoadingState>(state) || stateAs<GetEventTicketsErrorState>(state)
         || stateAs<GetEventTicketsSuccessState>(state))
@@ -329,29 +334,34 @@ void SellTicketsScreen::onState(const MerchantStatePtr& state)
     }
     if (const auto* tickets = stateAs<GetEventTicketsSuccessState>(state))
         m_ticketTypes = tickets->data;
-    if (const auto* sold = stateAs<SellTicketSuccessState>(state)) {
-        m_lastAnswer = sold->data;
-        snackBar(this, sold->data.message);
-        m_resultPending = true;
-        if (mayBePrinted(shownStatus()) && m_lastAnswer->data && !m_lastAnswer->data->empty())
-            unawaited(_bluetoothPrint(*m_lastAnswer->data, true));
-        m_ticketsOverlay->hide();
-        // The payment is spent: the next sale starts from no last payment (the checkout
-        // address stays for the page that shows it).
-        lastCardPayment.reset();
-        lastDirectPaymentReference.reset();
-        lastDirectPaymentPhone.reset();
-        lastDirectPaymentOperator.reset();
-        refreshResult();
-        _getEvents();
-    }
-    if (const auto* failed = stateAs<SellTicketErrorState>(state)) {
+    if (const auto* sold = stateAs<SellTicketSuccessState>(state))
+        showSale(sold->data);
+    // A sale of this screen without an answer is looked up once its request has ended.
+    if (const auto* failed = stateAs<SellTicketErrorState>(state); failed && (failed->data || !m_sellRequest->isRunning())) {
         m_lastAnswer = failed->data;
         snackBar(this, failed->data ? failed->data->message
                                     : tr2("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
                                           "Something went wrong. Please try again."));
     }
     redraw(m_viewState);
+}
+
+void SellTicketsScreen::showSale(const SellResponseModel& answer)
+{
+    m_lastAnswer = answer;
+    snackBar(this, answer.message);
+    m_resultPending = true;
+    if (mayBePrinted(shownStatus()) && m_lastAnswer->data && !m_lastAnswer->data->empty())
+        unawaited(_bluetoothPrint(*m_lastAnswer->data, true));
+    m_ticketsOverlay->hide();
+    // The payment is spent: the next sale starts from no last payment (the checkout
+    // address stays for the page that shows it).
+    lastCardPayment.reset();
+    lastDirectPaymentReference.reset();
+    lastDirectPaymentPhone.reset();
+    lastDirectPaymentOperator.reset();
+    refreshResult();
+    _getEvents();
 }
 
 void SellTicketsScreen::redraw(const MerchantStatePtr& state)
@@ -380,9 +390,12 @@ void SellTicketsScreen::redraw(const MerchantStatePtr& state)
         m_ticketModel->setRecords(m_ticketTypes);
     m_ticketList->viewport()->update();
     m_sell->setVisible(!m_cart.empty());
-    m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + QString::number(std::llround(currentTicketTotal))
-                    + QStringLiteral(" XOF)"));
-    m_sell->setBusy(m_selling);
+    if (m_unknownSale)
+        m_sell->setText(tr2("Vérifier la vente", "Check the sale"));
+    else
+        m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + QString::number(std::llround(currentTicketTotal))
+                        + QStringLiteral(" XOF)"));
+    m_sell->setBusy(m_sellRequest->isRunning() || m_checkingSale);
 }
 
 void SellTicketsScreen::refreshResult()
@@ -445,8 +458,21 @@ void SellTicketsScreen::recomputeTotal()
     currentTicketTotal = total;
 }
 
+bool SellTicketsScreen::isAboutOpenedEvent(const std::vector<TicketModel>& types) const
+{
+    return std::all_of(types.begin(), types.end(), [this](const TicketModel& type) {
+        return type.beneficiaryEventId.isEmpty() || type.beneficiaryEventId == m_openedEventId;
+    });
+}
+
 QCoro::Task<> SellTicketsScreen::_sellTicket()
 {
+    if (m_sellRequest->isRunning() || m_checkingSale)
+        co_return;
+    if (m_unknownSale) {
+        co_await lookUpSale(*m_unknownSale);
+        co_return;
+    }
     std::erase_if(m_cart, [](const auto& entry) { return entry.second == 0; });
     std::vector<TicketCartEntry> lines;
     for (const auto& [id, quantity] : m_cart)
@@ -494,8 +520,61 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
 
 void SellTicketsScreen::_sendRequest(DirectPaymentModel payment)
 {
-    if (m_bloc)
-        m_bloc->add(SellTicketEvent(rec::Number(currentTicketTotal), std::move(payment)));
+    const TicketSaleAttempt attempt{m_openedEventId, m_cart, currentTicketTotal, currentLocalDateTime()};
+    m_sellRequest->start(m_bloc, SellTicketEvent(rec::Number(currentTicketTotal), std::move(payment)),
+                         [this, attempt](const MerchantStatePtr& last) { onSellEnded(last, attempt); });
+}
+
+void SellTicketsScreen::onSellEnded(const MerchantStatePtr& last, const TicketSaleAttempt& attempt)
+{
+    // Answered (sold or refused): told by onState. Without an answer the backend may hold it.
+    const auto* failed = stateAs<SellTicketErrorState>(last);
+    if (stateAs<SellTicketSuccessState>(last) || (failed && failed->data))
+        return;
+    unawaited(lookUpSale(attempt));
+}
+
+QCoro::Task<> SellTicketsScreen::lookUpSale(TicketSaleAttempt attempt)
+{
+    if (m_checkingSale)
+        co_return;
+    QPointer<SellTicketsScreen> self(this);
+    m_checkingSale = true;
+    redraw(m_viewState);
+    snackBar(this, tr2("La vente n'a pas reçu de réponse. Vérification en cours…", "The sale got no answer. Checking…"));
+    const TicketSaleLookUp::Result found = co_await TicketSaleLookUp::find(attempt);
+    if (!self)
+        co_return;
+    m_checkingSale = false;
+    switch (found.outcome) {
+    case TicketSaleLookUp::Outcome::recorded: {
+        m_unknownSale.reset();
+        SellResponseModel answer;
+        answer.success = true;
+        answer.message = tr2("La vente a bien été enregistrée.", "The sale was recorded.");
+        answer.data = std::vector<TicketOrderDetailItemModel>(found.sale->salesEventTickets->begin(),
+                                                              found.sale->salesEventTickets->end());
+        showSale(answer);
+        break;
+    }
+    case TicketSaleLookUp::Outcome::notRecorded:
+        m_unknownSale.reset();
+        snackBar(this, tr2("La vente n'a pas été enregistrée. Vous pouvez vendre à nouveau.",
+                           "The sale was not recorded. You may sell again."));
+        break;
+    case TicketSaleLookUp::Outcome::several:
+        // Shown that the history holds more than one such sale, the seller decides.
+        m_unknownSale.reset();
+        snackBar(this, tr2("Plusieurs ventes identiques sont enregistrées. Vérifiez l'historique avant de vendre à nouveau.",
+                           "Several identical sales are recorded. Check the history before selling again."));
+        break;
+    case TicketSaleLookUp::Outcome::unknown:
+        m_unknownSale = attempt;
+        snackBar(this, tr2("Impossible de vérifier la vente. Appuyez sur « Vérifier la vente » pour réessayer.",
+                           "Could not check the sale. Press \"Check the sale\" to try again."));
+        break;
+    }
+    redraw(m_viewState);
 }
 
 QCoro::Task<std::optional<TicketPaymentMethod>> SellTicketsScreen::choosePaymentMethod()

@@ -6,6 +6,7 @@
 #include "app/data/models/ticketing/sell_response_model.h"
 #include "app/data/models/ticketing/ticket_model.h"
 #include "app/presentation/navigation/tab_back_guard.h"
+#include "app/presentation/screens/ticketing/ticket_sale_look_up.h"
 #include "app/presentation/state/merchant_state.h"
 #include "app/services/printing/ticket_printer.h"
 #include "app/utils/enums.h"
@@ -25,6 +26,7 @@
 class BusyButton;
 class EventListModel;
 class MerchantBloc;
+class OwnRequest;
 class PanelOverlay;
 class QLabel;
 class QListView;
@@ -54,6 +56,10 @@ public:
     double total() const { return currentTicketTotal; }
     const std::vector<std::pair<QString, qint64>>& cart() const { return m_cart; }
     bool isTicketsPanelShown() const;
+    // A sale sent without an answer that tells is being looked up, or could not be told: "Vendre"
+    // looks it up (again) before anything is sold.
+    bool isCheckingSale() const { return m_checkingSale; }
+    bool isSaleUnknown() const { return m_unknownSale.has_value(); }
     bool isResultPanelShown() const;
     // The saved Bluetooth printer once the start-up connected to it (nothing shows it).
     const std::optional<platform::BluetoothPrinterDevice>& selectedPrinter() const { return m_selectedPrinter; }
@@ -79,10 +85,14 @@ private:
     void retranslate();
     void step(const TicketModel& ticket, int change);
     void recomputeTotal();
+    bool isAboutOpenedEvent(const std::vector<TicketModel>& types) const;
     void resetAll();
     QCoro::Task<> _getActiveProviders();
     QCoro::Task<> _sellTicket();
     void _sendRequest(DirectPaymentModel payment);
+    void onSellEnded(const MerchantStatePtr& last, const TicketSaleAttempt& attempt);
+    QCoro::Task<> lookUpSale(TicketSaleAttempt attempt);
+    void showSale(const SellResponseModel& answer);
     QCoro::Task<std::optional<TicketPaymentMethod>> choosePaymentMethod();
     QCoro::Task<> _bluetoothPrint(std::vector<TicketOrderDetailItemModel> tickets, bool silent);
     QCoro::Task<> shareTickets();
@@ -94,7 +104,14 @@ private:
     std::vector<EventModel> m_events;
     std::vector<TicketModel> m_ticketTypes;
     std::vector<std::pair<QString, qint64>> m_cart; // ticket type id -> quantity, in insertion order
-    bool m_selling = false;
+    // The sale this screen sent: "Vendre" is busy from the press until that request has ended,
+    // whatever other requests (events, check-ins, the history refresh) emit meanwhile.
+    OwnRequest* m_sellRequest = nullptr;
+    // The event whose ticket types the panel shows: types of another event are dropped.
+    QString m_openedEventId;
+    bool m_checkingSale = false;
+    // The sale whose outcome the last look-up could not tell.
+    std::optional<TicketSaleAttempt> m_unknownSale;
     bool m_sharing = false;
     // The sale went through the card page: it is recorded before the customer pays, so it
     // shows as awaiting validation and is neither printed nor shared here.

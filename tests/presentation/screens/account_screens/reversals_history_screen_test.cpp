@@ -1,12 +1,14 @@
 #include "app/presentation/screens/account_screens/reversals_history_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/reversal_tile.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/modal_overlay.h"
 #include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/account_screens/payout_attempt.h"
 #include "app/presentation/screens/account_screens/reversal_request_dialog.h"
 #include "app/presentation/screens/account_screens/reversals_tab.h"
 #include "app/presentation/state/theme_mode_cubit.h"
@@ -229,6 +231,110 @@ TEST_F(ReversalsScreenTest, WithoutNumbersNoNumberIsSentAndAChoiceStaysAcrossDia
     EXPECT_TRUE(dialog->findChild<QLineEdit*>("reversalAmountField")->text().isEmpty()) << "the amount is not kept";
 }
 
+TEST(PayoutAttempt, IsFoundOnlyAsAPendingPayoutOfItsAmountAndNumberNotListedBefore)
+{
+    const ReversalModel earlier = reversal(R"({"beneficiaryReversalId":"R-1","beneficiaryNumber":"90000001","reversalAmount":500})");
+    const ReversalModel filed = reversal(R"({"beneficiaryReversalId":"R-9","beneficiaryNumber":"90000001","reversalAmount":500.0})");
+    const ReversalModel otherNumber = reversal(R"({"beneficiaryReversalId":"R-8","beneficiaryNumber":"90000002","reversalAmount":500})");
+    const ReversalModel otherAmount = reversal(R"({"beneficiaryReversalId":"R-7","beneficiaryNumber":"90000001","reversalAmount":501})");
+    using Found = PayoutAttempt::Found;
+    const std::vector<ReversalModel> before{earlier};
+    struct Case {
+        const char* what;
+        PayoutAttempt attempt;
+        std::vector<ReversalModel> pending;
+        Found found;
+    } cases[] = {
+        {"a new one of its amount and number", {500, "90000001", before}, {earlier, filed}, Found::filed},
+        {"only the one listed before", {500, "90000001", before}, {earlier}, Found::notFiled},
+        {"another number", {500, "90000001", before}, {earlier, otherNumber}, Found::notFiled},
+        {"another amount", {500, "90000001", before}, {earlier, otherAmount}, Found::notFiled},
+        {"no number chosen: any number", {500, std::nullopt, before}, {earlier, otherNumber}, Found::filed},
+        {"nothing pending", {500, "90000001", before}, {}, Found::notFiled},
+        {"no list before: no telling", {500, "90000001", std::nullopt}, {earlier}, Found::ambiguous},
+        {"no list before, none of its amount", {500, "90000001", std::nullopt}, {otherAmount}, Found::notFiled},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.attempt.lookUp(c.pending), c.found) << c.what;
+}
+
+TEST_F(ReversalsScreenTest, APayoutWhoseReplyIsLostIsLookedUpBeforeAnythingIsSaidOrOfferedAgain)
+{
+    const QString pendingWithNew = QStringLiteral(R"([{"beneficiaryReversalId":"R-1","beneficiaryNumber":"22890000001","reversalAmount":50000},)"
+                                                  R"({"beneficiaryReversalId":"R-2","reversalAmount":1250.5},)"
+                                                  R"({"beneficiaryReversalId":"R-3","beneficiaryNumber":"90000001","reversalAmount":500}])");
+    struct Case {
+        const char* what;
+        QByteArray pendingAfter;
+        QString message;
+    } cases[] = {
+        {"the backend filed it", pendingWithNew.toUtf8(), "Votre demande de reversement a bien été enregistrée."},
+        // Not filed: the failure as it came, and a new request may be made.
+        {"the backend did not", readFixture("pos/reversals.json"), "Problème de connexion internet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend->on("GET", kPending).reply(200, readFixture("pos/reversals.json"));
+        ReversalsHistoryScreen* screen = open(R"(["90000001"])");
+        // The backend reads the request, then the connection closes without a word.
+        backend->on("POST", kRequest).closeWithoutAnswer();
+        backend->on("GET", kPending).reply(200, c.pendingAfter);
+        const int sentBefore = requestsTo(kRequest);
+        ReversalRequestDialog* dialog = openDialog(screen);
+        validate(dialog, "500");
+        validate(dialog, "500"); // a second press while it runs sends nothing
+        ASSERT_TRUE(waitUntil([&] { return message() == c.message; })) << message().toStdString();
+        EXPECT_EQ(requestsTo(kRequest), sentBefore + 1);
+        EXPECT_FALSE(root->navigator().isModalOnTop());
+        EXPECT_FALSE(screen->isPayoutUnknown());
+        root->navigator().messages().removeCurrentSnackBar();
+    }
+}
+
+TEST_F(ReversalsScreenTest, ASilentPayoutNeverHoldsTheApplicationAndAnUnknownOneIsLookedUpAgain)
+{
+    backend->on("POST", kRequest).hang();
+    ReversalsHistoryScreen* screen = open(R"(["90000001"])");
+    ReversalRequestDialog* dialog = openDialog(screen);
+    validate(dialog, "500");
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kRequest) == 1; }));
+    // "Fermer" leaves the dialog while the request runs on; the screen is usable.
+    dialog->findChild<QAbstractButton*>("reversalCloseButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
+    EXPECT_TRUE(screen->isPayoutRunning());
+    screen->tabBar()->setCurrentIndex(1);
+    ASSERT_TRUE(waitUntil([&] { return screen->currentTab()->view() == ReversalsTab::View::empty; }));
+    // A new dialog shows the payout still running, and Escape leaves it too.
+    dialog = openDialog(screen);
+    EXPECT_TRUE(dialog->findChild<BusyButton*>()->isBusy());
+    validate(dialog, "500");
+    QTest::keyClick(dialog->findChild<QLineEdit*>("reversalAmountField"), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
+    EXPECT_EQ(requestsTo(kRequest), 1);
+}
+
+TEST_F(ReversalsScreenTest, WhenNoLookUpCanTellNewRequestLooksUpAgainFirst)
+{
+    ReversalsHistoryScreen* screen = open(R"(["90000001"])");
+    backend->refuse(QStringLiteral("tg.merchant-backend.test"));
+    ReversalRequestDialog* dialog = openDialog(screen);
+    validate(dialog, "500");
+    ASSERT_TRUE(waitUntil([&] { return screen->isPayoutUnknown() && !screen->isPayoutRunning(); }));
+    EXPECT_TRUE(message().startsWith("Impossible de savoir si la demande de reversement a été enregistrée.")) << message().toStdString();
+    EXPECT_FALSE(root->navigator().isModalOnTop());
+    root->navigator().messages().removeCurrentSnackBar();
+
+    // The backend is back and does not hold it: the next press looks up, then a request may be made.
+    backend->on("GET", kPending).reply(200, readFixture("pos/reversals.json"));
+    screen->findChild<QAbstractButton*>("newReversalButton")->click();
+    EXPECT_FALSE(root->navigator().isModalOnTop()) << "a look-up, not a new request";
+    ASSERT_TRUE(waitUntil([&] { return !screen->isPayoutUnknown() && !screen->isPayoutRunning(); }));
+    EXPECT_EQ(message(), "La demande de reversement n'a pas été enregistrée. Vous pouvez la refaire.");
+    openDialog(screen);
+    EXPECT_TRUE(root->navigator().isModalOnTop());
+    unauthorized().setValue(false);
+}
+
 TEST_F(ReversalsScreenTest, FailuresCloseTheDialogWithTheirMessage)
 {
     ReversalsHistoryScreen* screen = open();
@@ -239,7 +345,6 @@ TEST_F(ReversalsScreenTest, FailuresCloseTheDialogWithTheirMessage)
     } cases[] = {
         {500, false, "Erreur inattendue: 500"},
         {401, false, "Session expirée, veuillez vous reconnecter"},
-        {0, true, "Problème de connexion internet"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());

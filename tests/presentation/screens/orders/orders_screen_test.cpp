@@ -24,6 +24,7 @@
 #include "support/audio_fakes.h"
 #include "support/backend_fixture.h"
 #include "support/failure_replies.h"
+#include "support/state_recorder.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -329,23 +330,63 @@ TEST_F(OrdersScreenTest, TheButtonsFollowTheStatusAndReadyShowsItsPanelAtOnce)
     EXPECT_EQ(OrderDetailsScreen::reservedForText("2026-12-14T08:15:00", today, "en"), QStringLiteral("today at: 8:15\u202FAM"));
     EXPECT_EQ(OrderDetailsScreen::reservedForText("2026-12-01T08:15:00", today, "fr"), QStringLiteral("01/12/2026 08:15"));
 
-    // Ready: the panel replaces the buttons before the backend answers.
+    // Ready: the panel replaces the buttons before the backend answers; it sends nothing, so it
+    // needs no loader while the ready request runs.
     open(BeneficiaryType::restaurant);
     backend->on("POST", kSales + "BeneficiaryOrderReady/S-1").hang();
     auto* details = new OrderDetailsScreen(OrderModel::fromMap(rec::Json::parse(orderJson("S-1").toStdString())), OrderStatus::inProgess);
     root->navigator().push(details);
     QTest::mouseClick(child<QAbstractButton>(details, "readyOrderButton"), Qt::LeftButton);
     EXPECT_TRUE(details->isReadyMarked());
-    // While the request runs the area shows the loader; as soon as the machine moves on to
-    // another request, the panel shows, the ready answer still awaited.
-    RootRegistry::of(details)->get<MerchantBloc>().add(AccountBalanceEvent());
     ASSERT_TRUE(waitUntil([&] { return child<QWidget>(details, "readyPanel") != nullptr; }));
+    EXPECT_TRUE(details->isActionRunning());
     EXPECT_EQ(child<QAbstractButton>(details, "rejectOrderButton"), nullptr);
     EXPECT_NE(child<QAbstractButton>(details, "readyPanelOrdersButton"), nullptr);
-    // The ready request itself reaches the backend on a later turn of the loop.
     EXPECT_TRUE(waitUntil([&] { return requestsTo(kSales + "BeneficiaryOrderReady/S-1") > 0; }));
     EXPECT_EQ(requestsTo(kSales + "BeneficiaryOrderReady/S-1"), 1);
-    EXPECT_NE(child<QWidget>(details, "readyPanel"), nullptr) << "the answer is still awaited";
+    EXPECT_NE(child<QWidget>(details, "readyPanel") , nullptr) << "the answer is still awaited";
+}
+
+TEST_F(OrdersScreenTest, AnActionKeepsItsLoaderThroughThePollUntilItsOwnAnswer)
+{
+    MainScreen* main = open(BeneficiaryType::restaurant);
+    OrdersScreen* orders = ordersOf(main);
+    ASSERT_TRUE(waitUntil([&] { return orders->currentPage()->shownState() == QStringLiteral("empty"); }));
+    // The accept answers well after the next 5 s poll has answered.
+    backend->on("POST", kAccept).reply(200, "true").after(3s);
+    auto* details = new OrderDetailsScreen(OrderModel::fromMap(rec::Json::parse(orderJson("S-1").toStdString())), OrderStatus::pending);
+    root->navigator().push(details);
+    QPointer<OrderDetailsScreen> closing(details);
+    StateRecorder states(root->registry().get<MerchantBloc>());
+    QTest::mouseClick(child<QAbstractButton>(details, "acceptOrderButton"), Qt::LeftButton);
+    clock.advance(5s);
+    states.waitFor<NewOrdersSuccessState>();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(details->isActionRunning()) << "the accept is still awaited";
+    for (const char* button : {"acceptOrderButton", "rejectOrderButton"})
+        EXPECT_EQ(child<QAbstractButton>(details, button), nullptr) << button << " is back before the accept has answered";
+    ASSERT_TRUE(waitUntil([&] { return closing.isNull(); })) << "its own answer closes it";
+    EXPECT_EQ(requestsTo(kAccept), 1);
+    EXPECT_EQ(orders->currentIndex(), 2);
+}
+
+TEST_F(OrdersScreenTest, EachPollWaitsForItsLastRequestAgainstASilentBackend)
+{
+    backend->on("GET", kNewOrders).hang();
+    backend->on("GET", kSales + "BeneficiaryBalances").hang();
+    backend->on("GET", kSales + "GetAllOtherSalesStatusByDescDate").hang();
+    open(BeneficiaryType::restaurant);
+    StateRecorder states(root->registry().get<MerchantBloc>());
+    // Ten minutes: 120 ticks of the new-order poll, 2 of the history poll, 5 of the background poll.
+    for (int tick = 0; tick < 120; ++tick)
+        clock.advance(5s);
+    QCoreApplication::processEvents();
+    const auto started = [&](const QString& loading) { return states.names().count(loading); };
+    EXPECT_EQ(started("NewOrdersLoadingState"), 1);
+    EXPECT_EQ(started("TreatedOrdersLoadingState"), 1);
+    EXPECT_EQ(started("AccountBalanceLoadingState"), 0) << "the balance asked for at the opening is still open";
+    EXPECT_TRUE(BackgroundOrderService::instance().isChecking());
+    EXPECT_EQ(logs->lines().filter(QStringLiteral("Checking for new orders in background...")).size(), 1);
 }
 
 TEST_F(OrdersScreenTest, LeavingTheModuleOrSigningOutStopsBothPolls)
@@ -369,7 +410,13 @@ TEST_F(OrdersScreenTest, LeavingTheModuleOrSigningOutStopsBothPolls)
     };
     MainScreen* main = open(BeneficiaryType::restaurant);
     ASSERT_TRUE(waitUntil([&] { return BackgroundOrderService::instance().isRunning() && requestsTo(kNewOrders) >= 2; }));
-    clock.advance(120s);
+    ASSERT_TRUE(waitUntil([&] { return ordersOf(main)->currentPage()->shownState() == QStringLiteral("empty"); }));
+    // A refresh every 5 s, each once the one before has answered.
+    StateRecorder states(root->registry().get<MerchantBloc>());
+    for (int refresh = 1; refresh <= 24; ++refresh) {
+        clock.advance(5s);
+        ASSERT_TRUE(waitUntil([&] { return states.names().count(QStringLiteral("NewOrdersSuccessState")) == refresh; }));
+    }
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kNewOrders) >= 26; })) << "24 refreshes and one background poll more";
 
     // Through the module chooser, opened over the main screen as the account tab does.

@@ -10,6 +10,7 @@
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/sold_ticket_block.h"
 #include "app/presentation/components/ticket_cart_tile.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
@@ -24,6 +25,8 @@
 #include "support/named_child.h"
 #include "support/printing_fakes.h"
 #include "support/qr_decode.h"
+#include "support/replies_received.h"
+#include "support/state_recorder.h"
 #include "support/screenshots.h"
 #include "support/share_fakes.h"
 #include "support/socat_pty_pair.h"
@@ -221,6 +224,111 @@ TEST_F(SellTicketsScreenTest, AFailedPaymentShowsItsStatePrintsNothingAndOkEmpti
     QTest::mouseClick(child<QAbstractButton>(screen, "resultOkButton"), Qt::LeftButton);
     EXPECT_TRUE(screen->cart().empty());
     EXPECT_EQ(screen->total(), 0);
+}
+
+TEST_F(SellTicketsScreenTest, SellStaysBusyUntilItsOwnSaleHasAnsweredAndSendsItOnce)
+{
+    backend->on("POST", kSales + "PostSalesTicket").hang();
+    StateRecorder states(root->registry().get<MerchantBloc>());
+    openEvent();
+    plus(0, 2);
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return sales() == 1; }));
+    // The events load again while the sale is still open: "Vendre" stays busy.
+    QTest::mouseClick(child<QAbstractButton>(screen, "reloadEventsButton"), Qt::LeftButton);
+    states.waitFor<GetEventsSuccessState>();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sellButton()->isVisible());
+    sellButton()->click();
+    EXPECT_EQ(states.names().count(QStringLiteral("SellTicketLoadingState")), 1);
+}
+
+TEST_F(SellTicketsScreenTest, TicketTypesOfAnEventOpenedBeforeAreDroppedWhenTheyComeLate)
+{
+    backend->on("GET", kSales + "GetEventTickets/EV-1").reply(200, kTypes).after(std::chrono::milliseconds(1500));
+    backend->on("GET", kSales + "GetEventTickets/EV-2")
+        .reply(200, R"([{"id":"TC","name":"Pelouse","remainingQuantity":50,"sellingprice":2000,"promoprice":0,"preventprice":0}])");
+    RepliesReceived late(QStringLiteral("GetEventTickets/EV-1"));
+    auto* events = child<QListView>(screen, "eventList");
+    QTest::mouseClick(events->viewport(), Qt::LeftButton, {}, events->visualRect(events->model()->index(0, 0)).center());
+    screen->onBackRequested(); // the panel closes before its ticket types have come
+    QTest::mouseClick(events->viewport(), Qt::LeftButton, {}, events->visualRect(events->model()->index(1, 0)).center());
+    auto* types = child<QListView>(screen, "ticketTypeList");
+    ASSERT_TRUE(waitUntil([&] { return types->model()->rowCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return late.count() == 1; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(types->model()->rowCount(), 1) << "the first event's ticket types under the second";
+    EXPECT_EQ(TicketTypeListModel::recordAt(types->model()->index(0, 0))->name, QStringLiteral("Pelouse"));
+}
+
+// A recorded ticket sale as the history and its detail give it.
+QString historySale(const QString& id, const QString& eventId, const QDateTime& when)
+{
+    return QStringLiteral(R"({"eventTicketSaleId":"%1","eventId":"%2","eventName":"Nuit du Jazz","reference":"R-%1",)"
+                          R"("status":"Validée","code":"01","date":"%3"})")
+        .arg(id, eventId, when.toString(Qt::ISODate));
+}
+
+QByteArray saleDetail(const QStringList& typesOfTickets, int total)
+{
+    QStringList tickets;
+    for (int i = 0; i < typesOfTickets.size(); ++i)
+        tickets << QStringLiteral(R"({"eventTicketId":"%1","name":"Standard","reference":"QR-%2","saleStatus":"01","quantity":1})")
+                       .arg(typesOfTickets[i]).arg(i + 1);
+    return QStringLiteral(R"({"salesEventTickets":[%1],"eventTicketSalestatusHistories":[],"totalAmount":%2})")
+        .arg(tickets.join(QLatin1Char(',')))
+        .arg(total)
+        .toUtf8();
+}
+
+TEST_F(SellTicketsScreenTest, ASaleWhoseReplyIsLostIsFoundByItsTicketsAndNeverSentAgain)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    // Three sales of the last minutes with the same total: one of another event, one with other
+    // tickets, and this one.
+    backend->on("GET", kSales + "GetAllSalesByDescDate")
+        .reply(200, ("[" + historySale("S-9", "EV-2", now) + "," + historySale("S-8", "EV-1", now) + ","
+                     + historySale("S-7", "EV-1", now.addSecs(-20)) + "]").toUtf8());
+    backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-9").reply(200, saleDetail({"TA", "TA"}, 10000));
+    backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-8").reply(200, saleDetail({"TB", "TA"}, 10000));
+    backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-7").reply(200, saleDetail({"TA", "TA"}, 10000));
+    // The backend reads the sale, then the connection closes without a word.
+    backend->on("POST", kSales + "PostSalesTicket").closeWithoutAnswer();
+    openEvent();
+    plus(0, 2);
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+    EXPECT_EQ(shownMessage(), QStringLiteral("La vente a bien été enregistrée."));
+    auto* sold = child<QListView>(screen, "soldTicketList");
+    ASSERT_EQ(sold->model()->rowCount(), 2);
+    EXPECT_EQ(SoldTicketListModel::recordAt(sold->model()->index(0, 0))->reference, QStringLiteral("QR-1"));
+    EXPECT_FALSE(screen->isSaleUnknown());
+    EXPECT_EQ(sales(), 1);
+}
+
+TEST_F(SellTicketsScreenTest, ALostSaleThatCannotBeCheckedIsCheckedAgainBeforeAnythingIsSold)
+{
+    backend->on("GET", kSales + "GetAllSalesByDescDate").reply(500, "{}");
+    backend->on("POST", kSales + "PostSalesTicket").closeWithoutAnswer();
+    openEvent();
+    plus(0, 2);
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->isSaleUnknown() && !screen->isCheckingSale(); }));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Impossible de vérifier la vente. Appuyez sur « Vérifier la vente » pour réessayer."));
+    EXPECT_EQ(sellButton()->text(), QStringLiteral("Vérifier la vente"));
+    EXPECT_TRUE(screen->isTicketsPanelShown());
+
+    // The history answers and holds no such sale: only then is "Vendre" offered again.
+    backend->on("GET", kSales + "GetAllSalesByDescDate").reply(200, "[]");
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isSaleUnknown() && !screen->isCheckingSale(); }));
+    EXPECT_EQ(sales(), 1) << "a look-up, not a second sale";
+    EXPECT_EQ(shownMessage(), QStringLiteral("La vente n'a pas été enregistrée. Vous pouvez vendre à nouveau."));
+    EXPECT_EQ(sellButton()->text(), QStringLiteral("Vendre (10000 XOF)"));
+    backend->on("POST", kSales + "PostSalesTicket").reply(200, soldJson("01", {"TK-1", "TK-2"}).toUtf8());
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+    EXPECT_EQ(sales(), 2);
 }
 
 TEST_F(SellTicketsScreenTest, ARefusedSaleKeepsThePanelWithItsMessage)

@@ -20,6 +20,7 @@
 #include "support/manual_clock.h"
 #include "support/named_child.h"
 #include "support/qr_decode.h"
+#include "support/replies_received.h"
 #include "support/screenshots.h"
 #include "support/share_fakes.h"
 #include "support/socat_pty_pair.h"
@@ -277,6 +278,23 @@ TEST_F(TicketHistoryTest, TheTileShowsItsAmountAndTheDetailsPrintAllOrOneTicket)
     QTest::mouseClick(child<QAbstractButton>(screen, "printAllTicketsButton"), Qt::LeftButton);
     QTest::qWait(500);
     EXPECT_TRUE(reader.takeEverythingSent().isEmpty());
+}
+
+TEST_F(TicketHistoryTest, TheTicketsOfASaleOpenedBeforeAreDroppedWhenTheyComeLate)
+{
+    backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-1")
+        .reply(200, detailJson({ticketJson("TK-1"), ticketJson("TK-2"), ticketJson("TK-3")}))
+        .after(1500ms);
+    backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-4").reply(200, detailJson({ticketJson("TK-9")}));
+    RepliesReceived late(QStringLiteral("GetBeneficiarySalesDetail/S-1"));
+    openDetails(saleOf("S-1", "2026-12-15T09:30:00"));
+    TicketingSaleDetailsScreen* shown = openDetails(saleOf("S-4", "2026-12-15T10:30:00"));
+    auto* list = child<QListView>(shown, "saleTicketsList");
+    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return late.count() == 1; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list->model()->rowCount(), 1) << "the first sale's tickets under the second";
+    EXPECT_EQ(BoughtTicketListModel::recordAt(list->model()->index(0, 0))->reference, QStringLiteral("TK-9"));
 }
 
 TEST_F(TicketHistoryTest, Screenshots)

@@ -28,6 +28,7 @@
 #include "app/presentation/screens/auth/login_screen.h"
 #include "app/presentation/screens/home_tabs/account_screen/account_profile.h"
 #include "app/presentation/screens/home_tabs/account_screen/pos_pause_dialog.h"
+#include "app/presentation/state/own_request.h"
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/presentation/screens/menu_choice/menu_choice.h"
 #include "app/presentation/state/language_cubit.h"
@@ -165,6 +166,13 @@ AccountScreen::AccountScreen(std::optional<BeneficiaryType> module, Devices devi
     setObjectName(QStringLiteral("accountScreen"));
     RootRegistry* registry = RootRegistry::of(this);
     m_bloc = holder<MerchantBloc>(registry, RootHolder::merchantBloc);
+    m_posSwitch = new OwnRequest(this);
+    connect(m_posSwitch, &OwnRequest::runningChanged, this, [this] { refresh(); });
+    // A switch of this screen answered: the backend says again which state it is in.
+    connect(m_posSwitch, &OwnRequest::ended, this, [this](const MerchantStatePtr& last) {
+        if (stateAs<OnOffPosSuccessState>(last) && m_bloc)
+            m_bloc->add(IsActivePosEvent());
+    });
     m_doublePrint = holder<DoublePrintProvider>(registry, RootHolder::doublePrintProvider);
     m_automaticCashRegister = holder<AutomaticCashRegisterProvider>(registry, RootHolder::automaticCashRegisterProvider);
     m_theme = holder<ThemeModeCubit>(registry, RootHolder::themeModeCubit);
@@ -671,7 +679,7 @@ void AccountScreen::refresh()
 
     m_posStateTile->setSubtitle(_isPosActive ? choose("Actif", "Active") : choose("Inactif", "Inactive"));
     m_posButton->setIcon(accountIcon(_isPosActive ? AccountIcon::pause : AccountIcon::play, Qt::white, 18));
-    m_posButton->setEnabled(!(m_bloc && stateAs<OnOffPosLoadingState>(m_bloc->state())));
+    m_posButton->setEnabled(!m_posSwitch->isRunning());
 
     const bool doublePrint = m_doublePrint && m_doublePrint->doubleImpression();
     const bool doublePrintLoading = m_doublePrint && m_doublePrint->isLoading();
@@ -698,8 +706,6 @@ void AccountScreen::refresh()
 
 void AccountScreen::onMerchantState(const MerchantStatePtr& state)
 {
-    if (stateAs<OnOffPosSuccessState>(state) && m_bloc)
-        m_bloc->add(IsActivePosEvent());
     if (const auto* active = stateAs<IsActivePosSuccessState>(state))
         _isPosActive = active->data;
     refresh();
@@ -707,14 +713,16 @@ void AccountScreen::onMerchantState(const MerchantStatePtr& state)
 
 void AccountScreen::onPosButton()
 {
-    if (!m_bloc || stateAs<OnOffPosLoadingState>(m_bloc->state()))
+    // The switch is a toggle with no body: a second one sent before the first has answered would
+    // undo it, so nothing is sent while this screen's switch runs.
+    if (!m_bloc || m_posSwitch->isRunning())
         return;
     if (!_isPosActive) {
-        m_bloc->add(OnOffPosEvent());
+        m_posSwitch->start(m_bloc, OnOffPosEvent());
         return;
     }
     if (Navigator* navigator = Navigator::of(this))
-        unawaited(navigator->showModal(new PosPauseDialog(*m_bloc), RouteKind::dialog));
+        unawaited(navigator->showModal(new PosPauseDialog(*m_bloc, *m_posSwitch), RouteKind::dialog));
 }
 
 QCoro::Task<> AccountScreen::changeDoubleImpression(bool value, bool tellOutcome)

@@ -24,6 +24,7 @@ class DoublePrintProvider;
 class ExpansionEntry;
 class LanguageCubit;
 class MerchantBloc;
+class OwnRequest;
 class QAbstractButton;
 class QFrame;
 class QIcon;
@@ -150,6 +151,8 @@ private:
     Devices m_devices;
     QSet<QString> m_openSections;
     QPointer<MerchantBloc> m_bloc;
+    // Pausing or resuming the point of sale, one at a time (shared with the pause dialog).
+    OwnRequest* m_posSwitch = nullptr;
     QPointer<DoublePrintProvider> m_doublePrint;
     QPointer<AutomaticCashRegisterProvider> m_automaticCashRegister;
     QPointer<ThemeModeCubit> m_theme;

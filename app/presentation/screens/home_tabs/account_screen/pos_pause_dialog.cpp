@@ -5,6 +5,7 @@
 #include "app/presentation/components/loader.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/own_request.h"
 
 #include <QPushButton>
 
@@ -21,9 +22,10 @@ QString question()
 
 } // namespace
 
-PosPauseDialog::PosPauseDialog(MerchantBloc& bloc, QWidget* parent)
+PosPauseDialog::PosPauseDialog(MerchantBloc& bloc, OwnRequest& posSwitch, QWidget* parent)
     : AlertDialogBox(std::nullopt, question(), parent)
     , m_bloc(&bloc)
+    , m_switch(&posSwitch)
 {
     setObjectName(QStringLiteral("posPauseDialog"));
     const AppLocalizations& texts = AppLocalizations::of();
@@ -39,20 +41,23 @@ PosPauseDialog::PosPauseDialog(MerchantBloc& bloc, QWidget* parent)
             navigator->popRoute(this);
     });
     connect(m_yes, &QPushButton::clicked, this, [this] {
-        if (!m_busy && m_bloc)
-            m_bloc->add(OnOffPosEvent());
+        if (m_switch)
+            m_switch->start(m_bloc.data(), OnOffPosEvent());
     });
-    connect(&bloc, &MerchantBloc::stateEmitted, this, &PosPauseDialog::onState);
-    // Only a switch answered while the dialog is open closes it.
-    setBusy(stateAs<OnOffPosLoadingState>(bloc.state()) || stateAs<IsActivePosLoadingState>(bloc.state()));
+    connect(&posSwitch, &OwnRequest::runningChanged, this, [this](bool running) {
+        if (!m_closed)
+            setBusy(running);
+    });
+    connect(&posSwitch, &OwnRequest::ended, this, &PosPauseDialog::onSwitchEnded);
+    setBusy(posSwitch.isRunning());
 }
 
-void PosPauseDialog::onState(const MerchantStatePtr& state)
+void PosPauseDialog::onSwitchEnded(const MerchantStatePtr& last)
 {
+    // Only a switch answered while the dialog is open closes it.
     if (m_closed)
         return;
-    setBusy(stateAs<OnOffPosLoadingState>(state) || stateAs<IsActivePosLoadingState>(state));
-    if (stateAs<OnOffPosSuccessState>(state)) {
+    if (stateAs<OnOffPosSuccessState>(last)) {
         m_closed = true;
         if (Navigator* navigator = Navigator::of(this))
             navigator->popRoute(this);

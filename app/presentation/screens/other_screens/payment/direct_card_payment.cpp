@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/state/own_request.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_app_bar.h"
@@ -69,9 +70,9 @@ DirectCardPayment::DirectCardPayment(double amount, CardPaymentContext context, 
     , m_amountValue(styledLabel(QStringLiteral("cardPaymentAmount"), 15, QFont::Bold))
 {
     setObjectName(QStringLiteral("directCardPayment"));
+    m_sale = new OwnRequest(this);
     if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc)) {
         m_bloc = &registry->get<MerchantBloc>();
-        connect(m_bloc, &MerchantBloc::stateEmitted, this, &DirectCardPayment::onState);
     }
 
     m_email->line()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -209,7 +210,8 @@ void DirectCardPayment::setLoading(bool loading)
 
 void DirectCardPayment::onBackRequested()
 {
-    if (m_loading)
+    // The checkout holds the page until it answers; a ticket sale waiting for its answer does not.
+    if (m_loading && !m_sale->isRunning())
         return;
     if (Navigator* navigator = Navigator::of(this))
         navigator->popRoute(this);
@@ -276,26 +278,19 @@ void DirectCardPayment::_sendRequest()
     if (m_context == CardPaymentContext::ticket) {
         if (!m_bloc)
             return;
-        m_awaitingSale = true;
-        m_bloc->add(SellTicketEvent(rec::Number(m_amount), *lastCardPayment));
+        if (m_sale->start(m_bloc.data(), SellTicketEvent(rec::Number(m_amount), *lastCardPayment),
+                          [this](const MerchantStatePtr& last) { onSaleEnded(last); }))
+            setLoading(true);
         return;
     }
     if (Navigator* navigator = Navigator::of(this))
         navigator->popRoute(this, QVariant::fromValue(*lastCardPayment));
 }
 
-void DirectCardPayment::onState(const MerchantStatePtr& state)
+void DirectCardPayment::onSaleEnded(const MerchantStatePtr& last)
 {
-    if (!m_awaitingSale)
-        return;
-    if (stateAs<SellTicketLoadingState>(state)) {
-        setLoading(true);
-    } else if (stateAs<SellTicketErrorState>(state)) {
-        m_awaitingSale = false;
-        setLoading(false);
-    } else if (stateAs<SellTicketSuccessState>(state)) {
-        m_awaitingSale = false;
-        setLoading(false);
+    setLoading(false);
+    if (stateAs<SellTicketSuccessState>(last)) {
         if (Navigator* navigator = Navigator::of(this))
             unawaited(navigator->pushReplacement(new CinetpayWebView(cardPaymentUrl)));
     }

@@ -16,6 +16,7 @@
 class BusyButton;
 class FullScreenLoader;
 class MerchantBloc;
+class OwnRequest;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -55,7 +56,7 @@ protected:
 private:
     void retranslate();
     void setLoading(bool loading);
-    void onState(const MerchantStatePtr& state);
+    void onSaleEnded(const MerchantStatePtr& last);
     qint64 phoneLength() const;
     QCoro::Task<> showResult(bool success);
 
@@ -64,7 +65,9 @@ private:
     QPointer<MerchantBloc> m_bloc;
     PaymentService m_service;
     bool m_loading = false;
-    bool m_awaitingSale = false;
+    // The ticket sale this page sent after the checkout: the page is busy while it runs, but it
+    // can be left (the selling screen shows the sale's outcome).
+    OwnRequest* m_sale = nullptr;
 
     QLabel* m_title;
     RegisterFormField* m_name;

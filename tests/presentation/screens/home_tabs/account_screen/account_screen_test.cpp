@@ -24,6 +24,7 @@
 #include "app/utils/offline_data_manager.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/state_recorder.h"
 #include "support/wait_until.h"
 
 #include <QDir>
@@ -280,6 +281,42 @@ TEST_F(AccountScreenTest, AFailedPauseKeepsTheDialogWithYesUsableAgain)
     ASSERT_TRUE(waitUntil([&] { return bool(stateAs<OnOffPosErrorState>(bloc().state())); }));
     EXPECT_TRUE(root->navigator().isModalOnTop());
     EXPECT_TRUE(dialog->yesButton()->isEnabled());
+}
+
+TEST_F(AccountScreenTest, ASwitchStillAwaitedTakesNoSecondPressWhateverOtherRequestsDo)
+{
+    // The switch is a toggle: a second one sent before the first answers would undo it.
+    backend->on("GET", kActive).reply(200, "false");
+    backend->on("POST", kSwitch).hang();
+    AccountScreen* screen = open(BeneficiaryType::restaurant);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isPosActive(); }));
+    StateRecorder states(bloc());
+    click(screen, "posStateButton"); // paused: resumes at once
+    click(screen, "posStateButton");
+    // Another request answering meanwhile does not give the button back.
+    bloc().add(AccountBalanceEvent());
+    states.waitFor<AccountBalanceSuccessState>();
+    EXPECT_FALSE(child<QToolButton>(screen, "posStateButton")->isEnabled());
+    click(screen, "posStateButton");
+    EXPECT_EQ(states.names().count(QStringLiteral("OnOffPosLoadingState")), 1);
+    EXPECT_FALSE(root->navigator().isModalOnTop());
+}
+
+TEST_F(AccountScreenTest, YesPressedTwiceSendsOnePause)
+{
+    backend->on("POST", kSwitch).hang();
+    AccountScreen* active = open(BeneficiaryType::restaurant);
+    ASSERT_TRUE(waitUntil([&] { return active->isPosActive(); }));
+    StateRecorder again(bloc());
+    click(active, "posStateButton");
+    auto* dialog = root->navigator().findChild<PosPauseDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->yesButton()->click();
+    bloc().add(AccountBalanceEvent());
+    again.waitFor<AccountBalanceSuccessState>();
+    EXPECT_FALSE(dialog->yesButton()->isEnabled());
+    dialog->yesButton()->click();
+    EXPECT_EQ(again.names().count(QStringLiteral("OnOffPosLoadingState")), 1);
 }
 
 TEST_F(AccountScreenTest, ThemeAndLanguageAreStoredAndOnlyOneEntryIsOpen)

@@ -1,0 +1,70 @@
+#include "app/presentation/screens/ticketing/ticket_sale_look_up.h"
+
+#include "app/data/requests/api_requests.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/now_source.h"
+
+#include <cmath>
+#include <map>
+
+bool TicketSaleAttempt::mayBe(const TicketOrderHistoryModel& sale, const QDateTime& now) const
+{
+    if (sale.eventId != eventId)
+        return false;
+    QDateTime recorded;
+    try {
+        const QDateTime parsed = parseDateTimeText(sale.date);
+        recorded = QDateTime(parsed.date(), parsed.time());
+    } catch (const std::exception&) {
+        return true;
+    }
+    const qint64 allowance = std::chrono::duration_cast<std::chrono::seconds>(kClockAllowance).count();
+    return recorded >= sentAt.addSecs(-allowance) && recorded <= now.addSecs(allowance);
+}
+
+bool TicketSaleAttempt::holdsTheSameTickets(const TicketOrderDetailModel& sale) const
+{
+    std::map<QString, qint64> wanted;
+    for (const auto& [type, quantity] : lines)
+        wanted[type] += quantity;
+    std::map<QString, qint64> held;
+    for (const TicketOrderDetailItemModel& ticket : *sale.salesEventTickets)
+        ++held[ticket.eventTicketId];
+    return held == wanted && std::llround(sale.totalAmount.toDouble()) == std::llround(total);
+}
+
+namespace TicketSaleLookUp {
+
+QCoro::Task<Result> find(TicketSaleAttempt attempt)
+{
+    const std::optional<std::vector<TicketOrderHistoryModel>> sales = co_await ApiRequests::getTicketSales();
+    if (!sales)
+        co_return Result{};
+    const QDateTime now = currentLocalDateTime();
+    std::vector<std::pair<QString, TicketOrderDetailModel>> matches;
+    bool untold = false;
+    for (const TicketOrderHistoryModel& sale : *sales) {
+        if (!attempt.mayBe(sale, now))
+            continue;
+        std::optional<TicketOrderDetailModel> detail = co_await ApiRequests::getTicketSaleDetails(sale.eventTicketSaleId);
+        if (!detail) {
+            untold = true;
+            continue;
+        }
+        if (attempt.holdsTheSameTickets(*detail))
+            matches.emplace_back(sale.eventTicketSaleId, std::move(*detail));
+    }
+    Result result;
+    if (matches.size() == 1) {
+        result.outcome = Outcome::recorded;
+        result.saleId = matches.front().first;
+        result.sale = std::move(matches.front().second);
+    } else if (matches.size() > 1) {
+        result.outcome = Outcome::several;
+    } else {
+        result.outcome = untold ? Outcome::unknown : Outcome::notRecorded;
+    }
+    co_return result;
+}
+
+} // namespace TicketSaleLookUp
