@@ -32,7 +32,7 @@ QCoro::Task<bool> TicketPrinter::print(std::vector<TicketOrderDetailItemModel> t
 {
     if (tickets.empty())
         co_return false;
-    const PrinterTransportOrder transports = m_transports;
+    const PrinterTransportOrder transports = m_transports.loggingAs(PrinterTransportOrder::LogPath::ticket);
     QByteArray stream;
     try {
         TicketPrintSettings settings;

@@ -255,21 +255,31 @@ QCoro::Task<> CreateItemScreen::_loadConsigneContainers()
 QCoro::Task<> CreateItemScreen::_loadAndAutoSelectUnits()
 {
     QPointer<CreateItemScreen> self(this);
-    std::vector<BeneficiaryUnitModel> units = co_await ApiRequests::getBeneficiaryUnits();
+    std::optional<std::vector<BeneficiaryUnitModel>> units = co_await ApiRequests::loadBeneficiaryUnits();
     if (!self)
         co_return;
-    if (units.empty()) {
+    // "Piece" only for a merchant the backend says has no unit, and once: a failed look-up is no
+    // such answer, and an opening while it is made (or after) must not make another.
+    if (units && units->empty() && !m_pieceCreated) {
+        m_pieceCreated = true;
         const QString piece = QStringLiteral("Piece");
         const std::optional<QString> id = co_await ApiRequests::createBeneficiaryUnit(piece, false);
         if (!self)
             co_return;
+        m_pieceCreated = id.has_value();
         if (id) {
-            units = co_await ApiRequests::getBeneficiaryUnits();
+            units = co_await ApiRequests::loadBeneficiaryUnits();
             if (!self)
                 co_return;
         }
     }
-    m_state.units = std::move(units);
+    if (!units) {
+        qCWarning(appLog).noquote() << QStringLiteral("_loadAndAutoSelectUnits: the units could not be loaded");
+        if (m_state.units.empty())
+            co_return;
+    } else {
+        m_state.units = std::move(*units);
+    }
     if (!m_state.form.unitId) {
         if (const std::optional<BeneficiaryUnitModel> unit = _pickDefaultUnit(m_state.units))
             _applySelectedUnit(*unit);

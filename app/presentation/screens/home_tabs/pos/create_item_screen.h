@@ -48,7 +48,8 @@ public:
     QCoro::Task<> getAllCustomers();
     QCoro::Task<> getProductCategoryByCode();
     QCoro::Task<> _loadConsigneContainers();
-    // The units; an empty list creates the whole-number unit "Piece" first. Chooses the default
+    // The units; when the backend answers that there is none, the whole-number unit "Piece" is
+    // created first (never after a failed look-up, never twice at once). Chooses the default
     // unit when none is chosen yet.
     QCoro::Task<> _loadAndAutoSelectUnits();
 
@@ -90,4 +91,5 @@ private:
     QVBoxLayout* m_cards;
     QList<QWidget*> m_cardList;
     bool m_loadsStarted = false;
+    bool m_pieceCreated = false; // "Piece" made (or being made) by this tab
 };

@@ -132,10 +132,16 @@ TEST_F(FinanceOperationScreenTest, TheAmountIsCheckedAsTyped)
     EXPECT_EQ(amountField(page)->line()->text(), QStringLiteral("-100"));
     EXPECT_EQ(root->navigator().depth(), 2);
 
-    backend->on("POST", kAddFinance).reply(500);
-    submit(page, QStringLiteral("5"));
-    ASSERT_TRUE(waitUntil([&] { return !page->isSubmitting() && !shownMessage().isEmpty(); }));
-    EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue"));
+    // A failure, or a refusal without a message of its own: the general message.
+    for (const QByteArray& refusal : {QByteArray(), QByteArray(R"({"isSuccess":false,"message":""})"),
+                                      QByteArray(R"({"isSuccess":false,"message":"  "})"), QByteArray(R"({"isSuccess":false})")}) {
+        SCOPED_TRACE(refusal.toStdString());
+        root->navigator().messages().removeCurrentSnackBar();
+        backend->on("POST", kAddFinance).reply(refusal.isEmpty() ? 500 : 200, refusal);
+        submit(page, QStringLiteral("5"));
+        ASSERT_TRUE(waitUntil([&] { return !page->isSubmitting() && !shownMessage().isEmpty(); }));
+        EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue"));
+    }
 }
 
 TEST_F(FinanceOperationScreenTest, TheOpenSessionIsAttachedAndASecondPressSendsNothing)
