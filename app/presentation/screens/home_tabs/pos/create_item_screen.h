@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/screens/home_tabs/pos/create_item_state.h"
 
 #include <QWidget>
@@ -92,4 +93,6 @@ private:
     QList<QWidget*> m_cardList;
     bool m_loadsStarted = false;
     bool m_pieceCreated = false; // "Piece" made (or being made) by this tab
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };
