@@ -85,7 +85,7 @@ private:
     QLabel* m_header;
     QListView* m_list;
     // Follows the scanner's keyboard mode: each change it announces redraws the screen.
-    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { redraw(); }};
 };
 
 class ProductsTab : public StoreItemsTab {

@@ -16,7 +16,6 @@
 #include "app/presentation/screens/home_tabs/pos/management_tile.h"
 #include "app/presentation/screens/other_screens/pos/finance_operation_screen.h"
 #include "app/presentation/screens/other_screens/pos/unit_form_sheet.h"
-#include "app/services/scanner/barcode_scanner_presence_service.h"
 #include "app/utils/app_log.h"
 #include "app/utils/permissions.h"
 #include "app/utils/unawaited.h"
@@ -110,10 +109,6 @@ CreateItemScreen::CreateItemScreen(bool, QWidget* parent)
     column->setSpacing(0);
     column->addWidget(customAppBar(this, bar));
     column->addWidget(scroll, 1);
-
-    // The scanner's keyboard mode changes how text fields ask for a keyboard: draw again.
-    connect(&BarcodeScannerPresenceService::instance(), &BarcodeScannerPresenceService::changed, this,
-            qOverload<>(&QWidget::update));
 }
 
 void CreateItemScreen::addCard(const QString& objectName, const QString& title, const std::optional<QString>& subtitle,

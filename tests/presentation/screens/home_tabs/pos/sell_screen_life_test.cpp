@@ -440,7 +440,7 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetPrintsTheSaleAsItWasRecorded)
     };
     const std::vector<Case> cases = {
         // The gift's amount field keeps the preset total: nothing is given back.
-        {"gift", PosSaleType::gift, "10000", {"Offert (gift)", "10 000"}, {"Monnaie", "Payer"}},
+        {"gift", PosSaleType::gift, "10000", {"OFFERT (GIFT)", "10 000"}, {"Monnaie", "Payer"}},
         // The first payment of 4 000: the backend leaves 6 000 due.
         {"multi-payment first payment", PosSaleType::multiPayment, "4000", {"4 000", "6 000", "Payer"}, {"Monnaie"}},
     };
