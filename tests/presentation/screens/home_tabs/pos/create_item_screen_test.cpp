@@ -344,8 +344,13 @@ TEST_F(CreateItemScreenTest, PieceIsCreatedOnlyForARealEmptyListAndOnce)
     CreateItemScreen* tab = openCreate();
     const auto failedLoads = [&] { return int(log.lines().filter("the units could not be loaded").size()); };
     for (int opening = 1; opening <= 2; ++opening) {
-        auto* sheet = openSheet<AddProductSheet>(tab, "createProductCard");
-        ASSERT_NE(sheet, nullptr);
+        // A real click on the card; the sheet opens, whatever the units look-up gives.
+        CreateItemCard* card = child<CreateItemCard>(tab, "createProductCard");
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        AddProductSheet* sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (sheet = qobject_cast<AddProductSheet*>(root->navigator().topRoute())) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return sheet->isVisible() && sheet->height() > 200; }))
+            << "the form shows";
         ASSERT_TRUE(waitUntil([&] { return failedLoads() == opening; }));
         sheet->close();
         ASSERT_TRUE(waitUntil([&] { return !qobject_cast<AddProductSheet*>(root->navigator().topRoute()); }));
