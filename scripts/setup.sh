@@ -12,7 +12,7 @@ PACKAGES=(
   libsqlite3-dev
   libsodium-dev
   libcups2-dev
-  libqrencode-dev libzxing-dev
+  libqrencode-dev libzxing-dev libzbar-dev
   libicu-dev uuid-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix

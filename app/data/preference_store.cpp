@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -90,6 +92,15 @@ QVariant fromStoredJson(const rec::Json& stored)
         return list;
     }
     return {};
+}
+
+// Why a write failed: the system's own reason (no space left, file too large) when it gave one,
+// else what Qt says.
+std::string failureReason(const QFileDevice& file, int systemError)
+{
+    if (systemError != 0)
+        return std::strerror(systemError);
+    return file.errorString().toStdString();
 }
 
 } // namespace
@@ -219,13 +230,15 @@ QByteArray PreferenceStore::save(const rec::Json& values)
     // The buffered bytes must reach the temporary file before it may replace the good one: a
     // failed flush inside commit() would go unreported and leave an empty or cut file in place.
     const QByteArray content = rec::dumpUtf8(values);
+    errno = 0;
     if (file.write(content) != content.size() || !file.flush()) {
-        const std::string why = file.errorString().toStdString();
+        const std::string why = failureReason(file, errno);
         file.cancelWriting();
         throw std::runtime_error("cannot write the preference file: " + why);
     }
+    errno = 0;
     if (!file.commit())
-        throw std::runtime_error("cannot write the preference file: " + file.errorString().toStdString());
+        throw std::runtime_error("cannot write the preference file: " + failureReason(file, errno));
     return content;
 }
 

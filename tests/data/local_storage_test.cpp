@@ -15,7 +15,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -280,6 +282,9 @@ TEST_F(LocalStorageTest, AWriteThatCannotReachTheDiskKeepsTheOldFileAndValueAndS
         EXPECT_EQ(get(StorageKeys::accountId).toString(), QStringLiteral("old"));
         EXPECT_EQ(get(StorageKeys::credentials).toStringList(), QStringList({"awa", "secret"}));
         EXPECT_EQ(log.all().count(QStringLiteral("STORAGE: cannot write the preference file")), 3) << log.all().toStdString();
+        if (room > 0)
+            EXPECT_EQ(log.all().count(QStringLiteral("cannot write the preference file: ") + QString::fromLocal8Bit(std::strerror(EFBIG))), 3)
+                << "the system's reason: " << log.all().toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("secret")));
     }
     reopenStore();

@@ -5,18 +5,50 @@
 
 #include <QPainter>
 
+#include <zbar.h>
+
 namespace qr_decode {
 
-std::optional<QString> text(const QImage& picture)
+namespace {
+
+// The picture over white with a white margin around it (a scanner needs the quiet zone), in
+// grey levels.
+QImage greyWithQuietZone(const QImage& picture)
 {
-    // A margin of white around it: a scanner needs the quiet zone.
     QImage canvas(picture.width() + 40, picture.height() + 40, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     {
         QPainter painter(&canvas);
         painter.drawImage(20, 20, picture);
     }
-    const QImage grey = canvas.convertToFormat(QImage::Format_Grayscale8);
+    return canvas.convertToFormat(QImage::Format_Grayscale8);
+}
+
+} // namespace
+
+std::optional<QString> zbarText(const QImage& picture)
+{
+    const QImage grey = greyWithQuietZone(picture);
+    // zbar reads a packed 8-bit grey buffer.
+    QByteArray packed;
+    packed.reserve(grey.width() * grey.height());
+    for (int y = 0; y < grey.height(); ++y)
+        packed.append(reinterpret_cast<const char*>(grey.constScanLine(y)), grey.width());
+    zbar::ImageScanner scanner;
+    scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+    scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+    zbar::Image image(unsigned(grey.width()), unsigned(grey.height()), "Y800", packed.constData(), unsigned(packed.size()));
+    if (scanner.scan(image) <= 0)
+        return std::nullopt;
+    for (zbar::Image::SymbolIterator symbol = image.symbol_begin(); symbol != image.symbol_end(); ++symbol)
+        if (symbol->get_type() == zbar::ZBAR_QRCODE)
+            return QString::fromStdString(symbol->get_data());
+    return std::nullopt;
+}
+
+std::optional<QString> text(const QImage& picture)
+{
+    const QImage grey = greyWithQuietZone(picture);
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     hints.setTryHarder(true);

@@ -120,6 +120,9 @@ public:
     static QCoro::Task<bool> getConsigneModuleActive();
     // The sale units; empty on any failure.
     static QCoro::Task<std::vector<BeneficiaryUnitModel>> getBeneficiaryUnits();
+    // The sale units; none when the backend gave no list (a failure, a reply that is not a list),
+    // so that an empty list means the merchant has no unit.
+    static QCoro::Task<std::optional<std::vector<BeneficiaryUnitModel>>> loadBeneficiaryUnits();
     // The new unit's id as text.
     static QCoro::Task<std::optional<QString>> createBeneficiaryUnit(QString value, bool isDecimal = false);
     static QCoro::Task<bool> updateBeneficiaryUnit(QString unitId, bool isDecimal, QString value);

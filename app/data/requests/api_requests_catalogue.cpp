@@ -248,16 +248,23 @@ QCoro::Task<bool> ApiRequests::getConsigneModuleActive()
 
 QCoro::Task<std::vector<BeneficiaryUnitModel>> ApiRequests::getBeneficiaryUnits()
 {
+    std::optional<std::vector<BeneficiaryUnitModel>> units = co_await loadBeneficiaryUnits();
+    co_return units ? std::move(*units) : std::vector<BeneficiaryUnitModel>{};
+}
+
+QCoro::Task<std::optional<std::vector<BeneficiaryUnitModel>>> ApiRequests::loadBeneficiaryUnits()
+{
     try {
         const FrameReply r = co_await RequestFrame::call(kUnits);
         if (r.ok) {
             const Json reply = ReplyDecoder::declaredJson(r.reply);
-            co_return BeneficiaryUnitModel::listFromReply(reply);
+            if (reply.is_array())
+                co_return BeneficiaryUnitModel::listFromReply(reply);
         }
     } catch (const std::exception& error) {
         RequestFrame::logException(kUnits.name, error);
     }
-    co_return std::vector<BeneficiaryUnitModel>{};
+    co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> ApiRequests::createBeneficiaryUnit(QString value, bool isDecimal)

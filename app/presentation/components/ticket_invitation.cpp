@@ -11,16 +11,31 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
+
+namespace {
+
+// A coordinate as the backend writes a real number: shortest form, and always with a decimal
+// part ("0.0", "5.0", "6.13").
+QString coordinateText(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && std::isfinite(value))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+} // namespace
 
 QString ticketMapLink(const TicketOrderDetailItemModel& ticket)
 {
     QString base = AppSettings::current().mapServiceAddress;
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    return base + QStringLiteral("/maps/search/?api=1&query=") + QString::number(ticket.locationLat, 'g', 15)
-           + QLatin1Char(',') + QString::number(ticket.locationLong, 'g', 15);
+    return base + QStringLiteral("/maps/search/?api=1&query=") + coordinateText(ticket.locationLat) + QLatin1Char(',')
+           + coordinateText(ticket.locationLong);
 }
 
 QString ticketInvitationLead(const QString& language)

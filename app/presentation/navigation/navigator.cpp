@@ -9,6 +9,17 @@
 
 #include <algorithm>
 
+namespace {
+
+// False while the route's content asks to stay (its DismissGuard says so).
+bool routeMayBeDismissed(const QWidget* content)
+{
+    const auto* guard = dynamic_cast<const DismissGuard*>(content);
+    return !guard || guard->isDismissible();
+}
+
+} // namespace
+
 QWidget* Navigator::Route::shown() const
 {
     return overlay ? static_cast<QWidget*>(overlay.data()) : widget.data();
@@ -69,7 +80,7 @@ QCoro::Task<QVariant> Navigator::showModal(const ModalBuilder& build, RouteKind 
 {
     auto* overlay = new ModalOverlay(build, kind, options, this);
     connect(overlay, &ModalOverlay::barrierPressed, this, [this, overlay, options] {
-        if (options.barrierDismissible)
+        if (options.barrierDismissible && routeMayBeDismissed(overlay->content()))
             popRoute(overlay->content());
     });
     return addRoute({kind, overlay->content(), overlay, options, std::make_shared<RouteResult>()});
@@ -103,7 +114,7 @@ bool Navigator::maybePop()
         return false;
     const Route& top = m_routes.back();
     if (top.kind != RouteKind::page)
-        return top.options.barrierDismissible && popRoute(top.widget);
+        return top.options.barrierDismissible && routeMayBeDismissed(top.widget) && popRoute(top.widget);
     if (auto* guard = dynamic_cast<BackGuard*>(top.widget.data())) {
         guard->onBackRequested();
         return false;
@@ -295,7 +306,8 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event)
 
     if (event->type() == QEvent::KeyPress && insideNavigator
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && top.options.barrierDismissible) {
-        popRoute(top.widget);
+        if (routeMayBeDismissed(top.widget))
+            popRoute(top.widget);
         return true;
     }
     // Keyboard focus stays inside the modal route: the page below is out of reach.

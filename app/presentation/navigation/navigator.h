@@ -27,6 +27,14 @@ public:
     virtual void onBackRequested() = 0;
 };
 
+// A dialog or sheet that may refuse to be dismissed (a tap outside, Escape, back) for a while,
+// e.g. while its own request runs; closing it from inside (popRoute) stays possible.
+class DismissGuard {
+public:
+    virtual ~DismissGuard() = default;
+    virtual bool isDismissible() const = 0;
+};
+
 struct ModalOptions {
     // A tap outside the content (or Escape) closes the route without a result.
     bool barrierDismissible = true;

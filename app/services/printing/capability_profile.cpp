@@ -19,9 +19,15 @@ constexpr const char* kBuiltInProfiles = R"json({
 
 } // namespace
 
+QByteArray& CapabilityProfile::receiptProfilesDocument()
+{
+    static QByteArray document(kBuiltInProfiles);
+    return document;
+}
+
 CapabilityProfile CapabilityProfile::loadForReceipts()
 {
-    return loadForReceipts(QByteArray(kBuiltInProfiles));
+    return loadForReceipts(receiptProfilesDocument());
 }
 
 CapabilityProfile CapabilityProfile::loadForReceipts(const QByteArray& profilesDocument)

@@ -18,8 +18,11 @@ public:
 //   {"profiles": {"default": {"codeTables": {"CP437": 0, "CP850": 2, ...}}, ...}}
 class CapabilityProfile {
 public:
-    // The profile for receipts from the built-in profile document.
+    // The profile for receipts from the receipts' profile document.
     static CapabilityProfile loadForReceipts();
+    // The document loadForReceipts() reads: the built-in one unless replaced (tests replace it
+    // to stand for a printer whose profiles cannot be loaded).
+    static QByteArray& receiptProfilesDocument();
     // The profile "default", else "Generic"; throws PrinterProfileError when the document
     // holds neither (or is not a profile document).
     static CapabilityProfile loadForReceipts(const QByteArray& profilesDocument);

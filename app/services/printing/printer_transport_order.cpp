@@ -26,6 +26,12 @@ bool isComPortName(const QString& address)
     return address.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive);
 }
 
+// "true" / "false", as the log lines of the transports write an outcome.
+QString transportOkText(bool ok)
+{
+    return ok ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 } // namespace
 
 // Where each transport would send the ticket, read from the settings at every print.
@@ -54,6 +60,13 @@ QString PrinterTransportOrder::Outcome::failureMessage(const QString& message) c
     return message + QStringLiteral(" [") + lastFailure + QStringLiteral("]");
 }
 
+PrinterTransportOrder PrinterTransportOrder::loggingAs(LogPath path) const
+{
+    PrinterTransportOrder order = *this;
+    order.m_logPath = path;
+    return order;
+}
+
 QStringList PrinterTransportOrder::transportsToTry(const QString& lastType)
 {
     QStringList types;
@@ -78,7 +91,7 @@ QCoro::Task<bool> PrinterTransportOrder::send(QByteArray ticket, QPointer<QWidge
                                               OnDeviceConnected onDeviceConnected) const
 {
     // The transports run on copies of the parts, so that this order may go before they finish.
-    const PrinterTransportOrder order(m_windows, m_bluetooth);
+    const PrinterTransportOrder order = *this;
     try {
         const Outcome outcome = co_await order.sendThroughTransports(std::move(ticket), std::move(onDeviceConnected), false);
         if (!outcome.ok)
@@ -92,7 +105,7 @@ QCoro::Task<bool> PrinterTransportOrder::send(QByteArray ticket, QPointer<QWidge
 
 QCoro::Task<PrinterTransportOrder::Outcome> PrinterTransportOrder::deliver(QByteArray ticket, bool strictBluetoothAddress) const
 {
-    const PrinterTransportOrder order(m_windows, m_bluetooth);
+    const PrinterTransportOrder order = *this;
     co_return co_await order.sendThroughTransports(std::move(ticket), {}, strictBluetoothAddress);
 }
 
@@ -143,8 +156,18 @@ QCoro::Task<bool> PrinterTransportOrder::tryTransport(const QString& type, const
             if (connected)
                 ok = co_await m_bluetooth->send(ticket);
         } catch (const std::exception& error) {
-            qWarning().noquote() << "[RECEIPT-PRINT] bluetooth send error: " + QString::fromUtf8(error.what());
+            const QString why = QString::fromUtf8(error.what());
+            switch (m_logPath) {
+            case LogPath::reprint: qWarning().noquote() << "[REPRINT-WIN-BT] Bluetooth connector print failed: " + why; break;
+            case LogPath::ticket: qWarning().noquote() << "[TICKET-WIN-BT] Failed: " + why; break;
+            case LogPath::receipt: qWarning().noquote() << "[RECEIPT-PRINT] bluetooth send error: " + why; break;
+            }
         }
+        if (m_logPath == LogPath::reprint)
+            qInfo().noquote() << "[REPRINT-WIN-BT] Sent via Bluetooth connector to "
+                    + (targets.bluetoothName.isEmpty() ? targets.bluetoothAddress : targets.bluetoothName) + ": ok=" + transportOkText(ok);
+        else if (m_logPath == LogPath::ticket)
+            qInfo().noquote() << "[TICKET-WIN-BT] Sent: ok=" + transportOkText(ok);
         if (ok && onDeviceConnected)
             onDeviceConnected(device);
     } else if (type == comPort) {
@@ -154,6 +177,11 @@ QCoro::Task<bool> PrinterTransportOrder::tryTransport(const QString& type, const
         ok = result.ok;
         if (!ok)
             lastFailure = QStringLiteral("COM(%1), err=%2").arg(targets.comPort).arg(result.code);
+        const QString outcome = transportOkText(ok) + QStringLiteral(", err=") + QString::number(result.code);
+        if (m_logPath == LogPath::reprint)
+            qInfo().noquote() << "[REPRINT-WIN] Printed via configured BT COM port " + targets.comPort + ": ok=" + outcome;
+        else if (m_logPath == LogPath::ticket)
+            qInfo().noquote() << "[TICKET-WIN] COM port " + targets.comPort + ": ok=" + outcome;
     } else if (type == spooler) {
         if (targets.windowsPrinter.isEmpty())
             co_return false;
@@ -161,9 +189,15 @@ QCoro::Task<bool> PrinterTransportOrder::tryTransport(const QString& type, const
         ok = result.ok;
         if (!ok)
             lastFailure = QStringLiteral("RAW(%1), err=%2").arg(targets.windowsPrinter).arg(result.code);
+        const QString outcome = transportOkText(ok) + QStringLiteral(", code=") + QString::number(result.code);
+        if (m_logPath == LogPath::reprint)
+            qInfo().noquote() << "Printed ticket on Windows: ok=" + outcome;
+        else if (m_logPath == LogPath::ticket)
+            qInfo().noquote() << "[TICKET-WIN] RAW: ok=" + outcome;
     } else {
         co_return false;
     }
-    qInfo().noquote() << "[RECEIPT-PRINT] transport " + type + (ok ? QStringLiteral(": ok") : QStringLiteral(": failed"));
+    if (m_logPath == LogPath::receipt)
+        qInfo().noquote() << "[RECEIPT-PRINT] transport " + type + (ok ? QStringLiteral(": ok") : QStringLiteral(": failed"));
     co_return ok;
 }

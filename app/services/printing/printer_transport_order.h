@@ -40,6 +40,9 @@ public:
     // What send shows when no transport took the ticket.
     static const QString allFailedMessage;
 
+    // Which printing path sends: the tags and words of its developer log lines.
+    enum class LogPath { receipt, reprint, ticket };
+
     // On the OS's spooler, serial ports and Bluetooth connector.
     PrinterTransportOrder();
     PrinterTransportOrder(std::shared_ptr<WindowsRawPrinterService> windows,
@@ -63,6 +66,9 @@ public:
     // transports, each once.
     static QStringList transportsToTry(const QString& lastType);
 
+    // This order, logging as the given path does.
+    PrinterTransportOrder loggingAs(LogPath path) const;
+
 private:
     struct Targets;
     QCoro::Task<Outcome> sendThroughTransports(QByteArray ticket, OnDeviceConnected onDeviceConnected,
@@ -72,4 +78,5 @@ private:
 
     std::shared_ptr<WindowsRawPrinterService> m_windows;
     std::shared_ptr<platform::BluetoothPrinterConnector> m_bluetooth;
+    LogPath m_logPath = LogPath::receipt;
 };

@@ -137,9 +137,11 @@ QImage qrPicture(const QString& reference)
     rounded.addRoundedRect(box, 15, 15);
     painter.fillPath(rounded, Qt::white);
     painter.setClipPath(rounded);
+    // Square modules: at the printer's resolution round dots leave too little ink for some gate
+    // readers (zbar) to find the symbol.
     if (const std::optional<QrCode> code = QrCode::encode(reference))
         code->paint(painter, QRectF(0, 0, kPicturePixels, kPicturePixels),
-                    QrStyle{.dotColor = Qt::black, .eyeColor = kBrand, .padding = 10});
+                    QrStyle{.dotColor = Qt::black, .eyeColor = kBrand, .roundDots = false, .padding = 10});
     painter.setClipping(false);
     painter.setPen(QPen(kBrand, 1));
     painter.setBrush(Qt::NoBrush);

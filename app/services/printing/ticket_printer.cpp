@@ -9,6 +9,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray build(const std::vector<TicketOrderDetailItemModel>& tickets, TicketPrinter::Layout layout,
@@ -32,7 +34,17 @@ QCoro::Task<bool> TicketPrinter::print(std::vector<TicketOrderDetailItemModel> t
 {
     if (tickets.empty())
         co_return false;
-    const PrinterTransportOrder transports = m_transports;
+    const PrinterTransportOrder transports = m_transports.loggingAs(PrinterTransportOrder::LogPath::ticket);
+    // A ticket without a reference would print an empty QR box that no gate can read.
+    if (std::any_of(tickets.begin(), tickets.end(),
+                    [](const TicketOrderDetailItemModel& ticket) { return ticket.reference.trimmed().isEmpty(); })) {
+        qWarning().noquote() << "[TICKET-WIN] A ticket without a reference is not printed";
+        if (!silent)
+            print_notice::show(context, AppLocalizations::of().choose(
+                                            QStringLiteral("Impression impossible : un ticket n'a pas de référence."),
+                                            QStringLiteral("Cannot print: a ticket has no reference.")));
+        co_return false;
+    }
     QByteArray stream;
     try {
         TicketPrintSettings settings;

@@ -138,12 +138,20 @@ TEST(TicketPrintLayoutTest, UnreadableDateAbandonsTheStream)
 
 TEST(TicketPrintLayoutTest, PrintedBandsDecodeToTheReference)
 {
-    for (const QString& reference : {QStringLiteral("TK8F2A"), QStringLiteral("3f1c0e2a-9b7d-4c55-8e21-6a0f4d9b2c71")}) {
+    // Both readers a gate may use read the printed bands: zxing-cpp and zbar. Twelve-character
+    // references (21 x 21 modules) are the backend's usual form.
+    const QStringList references = {QStringLiteral("TK8F2A"), QStringLiteral("3f1c0e2a-9b7d-4c55-8e21-6a0f4d9b2c71"),
+                                    QStringLiteral("A1B2C3D4E5F6"), QStringLiteral("ZX90QW12ER34"), QStringLiteral("000000000000"),
+                                    QStringLiteral("TKT-2026-0042"), QStringLiteral("9F8E7D6C5B4A"), QStringLiteral("QRT7YH3KL0PM"),
+                                    QStringLiteral("ab12cd34ef56"), QStringLiteral("MMMMMMMMMMMM"), QStringLiteral("W1W2W3W4W5W6"),
+                                    QStringLiteral("EVT00012345X")};
+    for (const QString& reference : references) {
         SCOPED_TRACE(reference.toStdString());
         const std::vector<QImage> pictures = qr_decode::bitImages(TicketPrintLayout::single(ticket(reference), settings()));
         ASSERT_EQ(pictures.size(), 1u);
         EXPECT_EQ(pictures.front().size(), QSize(250, 264));
         EXPECT_EQ(qr_decode::text(pictures.front()), reference);
+        EXPECT_EQ(qr_decode::zbarText(pictures.front()), reference);
     }
     // The brand colour prints; the middle grey by Qt's qGray would not have.
     EXPECT_TRUE(EscPosGenerator::isDark(0xFFDC5D2A));

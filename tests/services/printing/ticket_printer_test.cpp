@@ -108,6 +108,14 @@ TEST_F(TicketPrinterTest, AStreamThatCannotBeBuiltIsReportedUnlessSilentAndAnEmp
     EXPECT_FALSE(print({}, false));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(spooler->jobs.isEmpty());
+
+    // A ticket without a reference (blank or spaces) would be an empty QR box: nothing prints.
+    for (const QString& blank : {QString(), QStringLiteral("   ")}) {
+        messages.clear();
+        EXPECT_FALSE(print({soldTicket(QStringLiteral("R1")), soldTicket(blank)}, false));
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Impression impossible : un ticket n'a pas de référence.")});
+    }
+    EXPECT_TRUE(spooler->jobs.isEmpty());
 }
 
 TEST_F(TicketPrinterTest, ASaleReachesASerialPrinterAsOneStreamWhoseCodesRead)

@@ -316,8 +316,15 @@ void MainScreen::onUnauthorized()
 
 void MainScreen::returnToSignIn()
 {
-    if (Navigator* navigator = Navigator::of(this))
-        navigator->pushAndRemoveAll(ScreenRoutes::signInScreen());
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    navigator->pushAndRemoveAll(ScreenRoutes::signInScreen());
+    // The merchant's screen is gone: say why (a sale kept in the queue stays kept).
+    snackBar(navigator,
+             AppLocalizations::of().choose(QStringLiteral("Votre session a expiré. Reconnectez-vous pour continuer."),
+                                           QStringLiteral("Your session has ended. Sign in again to continue.")),
+             messageOptions(MessageKind::failure, std::chrono::seconds(6)));
 }
 
 QCoro::Task<> MainScreen::checkForUpdate()

@@ -7,7 +7,6 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/state/merchant_bloc.h"
-#include "app/services/scanner/barcode_scanner_presence_service.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -145,8 +144,6 @@ StoreItemsTab::StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, 
     m_model->setOnFailed([this] {
         snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."));
     });
-    // The scanner's keyboard mode changes how text fields ask for a keyboard: draw again.
-    connect(&BarcodeScannerPresenceService::instance(), &BarcodeScannerPresenceService::changed, this, &StoreItemsTab::redraw);
     if (m_bloc)
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &StoreItemsTab::onState);
     sendRequest();

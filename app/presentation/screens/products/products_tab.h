@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/store_product_model.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/state/list_request.h"
 #include "app/utils/enums.h"
 
@@ -83,6 +84,8 @@ private:
     QLabel* m_empty;
     QLabel* m_header;
     QListView* m_list;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { redraw(); }};
 };
 
 class ProductsTab : public StoreItemsTab {

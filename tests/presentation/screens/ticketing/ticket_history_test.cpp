@@ -17,6 +17,7 @@
 #include "platform/share_sheet.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/log_capture.h"
 #include "support/manual_clock.h"
 #include "support/named_child.h"
 #include "support/qr_decode.h"
@@ -229,9 +230,13 @@ TEST_F(TicketHistoryTest, TheTileShowsItsAmountAndTheDetailsPrintAllOrOneTicket)
     ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 3 && list->isVisible(); }));
     {
         PtyReader reader(line);
+        LogCapture log;
         QTest::mouseClick(child<QAbstractButton>(screen, "printAllTicketsButton"), Qt::LeftButton);
         QTest::qWait(1200);
         const QByteArray printed = reader.takeEverythingSent();
+        ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("[TICKET-WIN] COM port ")); }));
+        EXPECT_TRUE(log.contains(QStringLiteral("[TICKET-WIN] COM port ") + line.sendEnd() + QStringLiteral(": ok=true, err=0")))
+            << "the ticket printing's own tag: " << log.all().toStdString();
         EXPECT_FALSE(printed.startsWith("\x1B\x4D\x01")) << "layout B is in font A";
         EXPECT_EQ(printed.count("Vendu le: "), 3);
         EXPECT_EQ(printed.count("Powered by: Tessaly"), 1);
@@ -266,7 +271,7 @@ TEST_F(TicketHistoryTest, TheTileShowsItsAmountAndTheDetailsPrintAllOrOneTicket)
         EXPECT_EQ(qr_decode::text(sheet.pictures[0]), row == 0 ? QStringLiteral("TK-1") : QStringLiteral("TK-3"));
         EXPECT_TRUE(shared.text.startsWith(QStringLiteral("*Standard*\n\nSalut, utilises ce code QR pour participer à l'événement.\n")));
         EXPECT_TRUE(shared.text.endsWith(row == 0 ? QStringLiteral("/maps/search/?api=1&query=6.13,1.22")
-                                                  : QStringLiteral("/maps/search/?api=1&query=0,0")))
+                                                  : QStringLiteral("/maps/search/?api=1&query=0.0,0.0")))
             << shared.text.toStdString();
     }
 

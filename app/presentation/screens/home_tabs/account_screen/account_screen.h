@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/state/merchant_state.h"
 #include "app/utils/enums.h"
 
@@ -189,4 +190,6 @@ private:
     ToggleSwitch* m_cashRegisterSwitch = nullptr;
     ToggleSwitch* m_autoDoublePrintSwitch = nullptr;
     SettingsTile* m_versionTile = nullptr;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

@@ -7,6 +7,7 @@
 #include "app/main/root_registry.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/pull_to_refresh.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
@@ -220,6 +221,7 @@ void AllSales::build()
     column->addWidget(m_customDates);
     column->addWidget(m_summary);
     column->addWidget(m_body, 1);
+    new PullToRefresh({m_list, loaderPage, m_empty}, [this] { reloadData(); }, this);
     present();
 }
 

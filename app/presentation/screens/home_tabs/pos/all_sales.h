@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/record.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/screens/home_tabs/pos/history_period.h"
 #include "app/presentation/screens/home_tabs/pos/today_sales_cache_store.h"
 
@@ -123,4 +124,6 @@ private:
     QLabel* m_empty = nullptr;
     SaleListModel* m_model = nullptr;
     SaleRowDelegate* m_delegate = nullptr;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { present(); }};
 };

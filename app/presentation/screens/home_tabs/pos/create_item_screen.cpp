@@ -16,7 +16,6 @@
 #include "app/presentation/screens/home_tabs/pos/management_tile.h"
 #include "app/presentation/screens/other_screens/pos/finance_operation_screen.h"
 #include "app/presentation/screens/other_screens/pos/unit_form_sheet.h"
-#include "app/services/scanner/barcode_scanner_presence_service.h"
 #include "app/utils/app_log.h"
 #include "app/utils/permissions.h"
 #include "app/utils/typed_amount.h"
@@ -111,10 +110,6 @@ CreateItemScreen::CreateItemScreen(bool, QWidget* parent)
     column->setSpacing(0);
     column->addWidget(customAppBar(this, bar));
     column->addWidget(scroll, 1);
-
-    // The scanner's keyboard mode changes how text fields ask for a keyboard: draw again.
-    connect(&BarcodeScannerPresenceService::instance(), &BarcodeScannerPresenceService::changed, this,
-            qOverload<>(&QWidget::update));
 }
 
 void CreateItemScreen::addCard(const QString& objectName, const QString& title, const std::optional<QString>& subtitle,
@@ -256,21 +251,31 @@ QCoro::Task<> CreateItemScreen::_loadConsigneContainers()
 QCoro::Task<> CreateItemScreen::_loadAndAutoSelectUnits()
 {
     QPointer<CreateItemScreen> self(this);
-    std::vector<BeneficiaryUnitModel> units = co_await ApiRequests::getBeneficiaryUnits();
+    std::optional<std::vector<BeneficiaryUnitModel>> units = co_await ApiRequests::loadBeneficiaryUnits();
     if (!self)
         co_return;
-    if (units.empty()) {
+    // "Piece" only for a merchant the backend says has no unit, and once: a failed look-up is no
+    // such answer, and an opening while it is made (or after) must not make another.
+    if (units && units->empty() && !m_pieceCreated) {
+        m_pieceCreated = true;
         const QString piece = QStringLiteral("Piece");
         const std::optional<QString> id = co_await ApiRequests::createBeneficiaryUnit(piece, false);
         if (!self)
             co_return;
+        m_pieceCreated = id.has_value();
         if (id) {
-            units = co_await ApiRequests::getBeneficiaryUnits();
+            units = co_await ApiRequests::loadBeneficiaryUnits();
             if (!self)
                 co_return;
         }
     }
-    m_state.units = std::move(units);
+    if (!units) {
+        qCWarning(appLog).noquote() << QStringLiteral("_loadAndAutoSelectUnits: the units could not be loaded");
+        if (m_state.units.empty())
+            co_return;
+    } else {
+        m_state.units = std::move(*units);
+    }
     if (!m_state.form.unitId) {
         if (const std::optional<BeneficiaryUnitModel> unit = _pickDefaultUnit(m_state.units))
             _applySelectedUnit(*unit);

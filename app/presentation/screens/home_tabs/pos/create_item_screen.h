@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/screens/home_tabs/pos/create_item_state.h"
 
 #include <QWidget>
@@ -48,7 +49,8 @@ public:
     QCoro::Task<> getAllCustomers();
     QCoro::Task<> getProductCategoryByCode();
     QCoro::Task<> _loadConsigneContainers();
-    // The units; an empty list creates the whole-number unit "Piece" first. Chooses the default
+    // The units; when the backend answers that there is none, the whole-number unit "Piece" is
+    // created first (never after a failed look-up, never twice at once). Chooses the default
     // unit when none is chosen yet.
     QCoro::Task<> _loadAndAutoSelectUnits();
 
@@ -90,4 +92,7 @@ private:
     QVBoxLayout* m_cards;
     QList<QWidget*> m_cardList;
     bool m_loadsStarted = false;
+    bool m_pieceCreated = false; // "Piece" made (or being made) by this tab
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

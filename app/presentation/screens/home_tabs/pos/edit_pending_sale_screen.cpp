@@ -17,6 +17,7 @@
 #include "app/presentation/screens/other_screens/pos/sale_details_screen.h"
 #include "app/utils/globals.h"
 #include "app/utils/num_format.h"
+#include "app/utils/offline_data_manager.h"
 #include "app/utils/unawaited.h"
 
 #include <QHBoxLayout>
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using PosSellProductSteps::_fmtQty;
 
@@ -107,6 +110,9 @@ public:
         column->addWidget(m_none, 1);
         connect(m_search, &QLineEdit::textChanged, this, [this] { filter(); });
         filter();
+        // On a cashier's terminal no selling screen has loaded the catalogue: the picker does.
+        if (posProducts.empty())
+            unawaited(loadCatalogue());
     }
 
     PosProductGridView* grid() const { return m_grid; }
@@ -122,6 +128,35 @@ protected:
     }
 
 private:
+    // The saved catalogue at once, then the backend's; each shown as it comes.
+    QCoro::Task<> loadCatalogue()
+    {
+        QPointer<ProductPickerSheet> self(this);
+        OfflineDataManager offlineData;
+        std::vector<ProductModel> cached = co_await offlineData.getSavedProducts();
+        if (!self)
+            co_return;
+        if (posProducts.empty() && !cached.empty()) {
+            posProducts = sortedByLowerName(std::move(cached));
+            filter();
+        }
+        std::optional<ShapedList<ProductModel>> answer = co_await ApiRequests::getAllProductsShaped();
+        if (!self)
+            co_return;
+        if (answer && answer->wellFormed) {
+            unawaited(offlineData.saveProducts(answer->items));
+            posProducts = sortedByLowerName(std::move(answer->items));
+            filter();
+        }
+    }
+    static std::vector<ProductModel> sortedByLowerName(std::vector<ProductModel> products)
+    {
+        std::stable_sort(products.begin(), products.end(), [](const ProductModel& a, const ProductModel& b) {
+            return a.name.toLower() < b.name.toLower();
+        });
+        return products;
+    }
+
     void filter()
     {
         const QString query = m_search->text().trimmed().toLower();

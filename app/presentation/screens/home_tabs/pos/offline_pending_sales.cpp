@@ -328,28 +328,6 @@ QCoro::Task<std::optional<SaleHistoryModel>> verifyCachedSale(SaleHistoryModel s
     co_return base.copyWith(changes);
 }
 
-std::optional<SaleHistoryModel> downgradeUnverifiedCachedSale(const SaleHistoryModel& sale)
-{
-    QString paymentReference;
-    QString paymentTicket;
-    if (!sale.beneficiaryTransactions.empty()) {
-        paymentReference = sale.beneficiaryTransactions.front().reference.value_or(QString()).trimmed();
-        paymentTicket = sale.beneficiaryTransactions.front().referenceticket.value_or(QString()).trimmed();
-    }
-    const QString fallback = (!sale.referenceTicket.trimmed().isEmpty() ? sale.referenceTicket : sale.reference).trimmed();
-    const QString reference = !paymentReference.isEmpty() ? paymentReference : fallback;
-    const QString ticket = !paymentTicket.isEmpty() ? paymentTicket : (!paymentReference.isEmpty() ? paymentReference : fallback);
-    if (reference.isEmpty() && ticket.isEmpty())
-        return std::nullopt;
-    SaleHistoryModel::Changes changes;
-    changes.saleId = QString();
-    changes.reference = reference.isEmpty() ? sale.reference : reference;
-    changes.referenceTicket = ticket.isEmpty() ? sale.referenceTicket : ticket;
-    changes.status = kNotSynced;
-    changes.statusCode = kOffline;
-    return sale.copyWith(changes);
-}
-
 QCoro::Task<std::vector<SaleHistoryModel>> reconcileWithTodayCache(std::vector<SaleHistoryModel> server,
                                                                    std::vector<SaleHistoryModel> cached,
                                                                    std::vector<rec::Json> snapshot)
@@ -366,11 +344,14 @@ QCoro::Task<std::vector<SaleHistoryModel>> reconcileWithTodayCache(std::vector<S
     for (const SaleHistoryModel& sale : cached) {
         if (anyKnown(identitiesFromSale(sale), known, pending))
             continue;
+        // A sale that the backend does not confirm is neither listed nor kept for the next load:
+        // it is in no queue and on no server, so it is no sale of the day.
         std::optional<SaleHistoryModel> row = co_await verifyCachedSale(sale);
-        if (!row)
-            row = downgradeUnverifiedCachedSale(sale);
-        if (!row)
+        if (!row) {
+            qCInfo(appLog).noquote() << QStringLiteral("A cached sale the backend does not know is dropped: ")
+                    + (sale.referenceTicket.trimmed().isEmpty() ? sale.reference : sale.referenceTicket);
             continue;
+        }
         const std::vector<QString> keys = identitiesFromSale(*row);
         if (anyKnown(keys, known, pending))
             continue;

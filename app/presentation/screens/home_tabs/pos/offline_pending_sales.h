@@ -56,12 +56,9 @@ std::vector<QString> offlinePendingKeys(const std::vector<rec::Json>& snapshot);
 // The cached sale as the backend confirms it by its ticket (else reference, else id); none when
 // it is not confirmed or the search fails.
 QCoro::Task<std::optional<SaleHistoryModel>> verifyCachedSale(SaleHistoryModel sale);
-// The unconfirmed sale as a not-synchronised row without a sale id; none when it has no
-// reference of its own nor of its first payment.
-std::optional<SaleHistoryModel> downgradeUnverifiedCachedSale(const SaleHistoryModel& sale);
 // The backend's list with the cached sales it lacks: each cached sale that neither the list nor
 // the queue accounts for is checked with the backend, one after the other; confirmed it is
-// added, unconfirmed it is added downgraded (or dropped without a reference).
+// added, unconfirmed it is dropped (the list is what the cache keeps: one check, never again).
 QCoro::Task<std::vector<SaleHistoryModel>> reconcileWithTodayCache(std::vector<SaleHistoryModel> server,
                                                                    std::vector<SaleHistoryModel> cached,
                                                                    std::vector<rec::Json> snapshot);

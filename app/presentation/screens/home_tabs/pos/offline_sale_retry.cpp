@@ -1,5 +1,6 @@
 #include "app/presentation/screens/home_tabs/pos/offline_sale_retry.h"
 
+#include "app/config/app_localizations.h"
 #include "app/data/models/numeric_payment/direct_payment_model.h"
 #include "app/data/models/pos/create_transaction_model.h"
 #include "app/data/offline_sale_upload_guard.h"
@@ -8,6 +9,7 @@
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/home_tabs/pos/offline_sales_uploader.h"
@@ -133,6 +135,9 @@ QCoro::Task<> retryOfflineSale(QWidget* view, QString reference, std::function<v
     const std::optional<QString> claimKey = OfflineSaleUploadGuard::keyOf(row);
     if (claimKey && OfflineSaleUploadGuard::isInFlight(*claimKey)) {
         qCInfo(appLog).noquote() << "The queued sale is already being uploaded; the retry waits for it.";
+        snackBar(view, AppLocalizations::of().choose(
+                           QStringLiteral("Cette vente est déjà en cours d'envoi. Actualisez la liste dans un instant."),
+                           QStringLiteral("This sale is already being sent. Refresh the list in a moment.")));
         co_return;
     }
 

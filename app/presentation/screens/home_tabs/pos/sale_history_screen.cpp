@@ -223,23 +223,26 @@ QCoro::Task<> SaleHistoryScreen::_closeSession()
         co_return;
     const AppLocalizations& l = AppLocalizations::of();
     QPointer<SaleHistoryScreen> self(this);
+    auto closed = std::make_shared<std::optional<CashRegisterSessionSummaryModel>>();
     auto* sheet = new SessionAmountSheet(
         {QStringLiteral("closeSessionSheet"), l.choose(QStringLiteral("Fermer la session de caisse"), QStringLiteral("Close cash register session")),
          l.choose(QStringLiteral("Montant compté en caisse"), QStringLiteral("Counted cash amount")), QStringLiteral("Notes")},
-        &SessionAmountSheet::checkCountedAmount, [self](double amount, std::optional<QString> notes) -> QCoro::Task<bool> {
+        &SessionAmountSheet::checkCountedAmount,
+        [self, closed](double amount, std::optional<QString> notes) -> QCoro::Task<bool> {
             if (!self)
                 co_return false;
-            co_return co_await self->closeCounted(amount, std::move(notes));
+            co_return co_await self->closeCounted(amount, std::move(notes), closed);
         });
     co_await navigator->showModal(sheet, RouteKind::bottomSheet);
-    if (self && m_closedSummary) {
-        const CashRegisterSessionSummaryModel summary = std::move(*m_closedSummary);
-        m_closedSummary.reset();
+    // Only this close's summary, once its sheet has gone.
+    if (self && *closed) {
+        const CashRegisterSessionSummaryModel summary = **closed;
         co_await _showSessionSummary(summary);
     }
 }
 
-QCoro::Task<bool> SaleHistoryScreen::closeCounted(double amount, std::optional<QString> notes)
+QCoro::Task<bool> SaleHistoryScreen::closeCounted(double amount, std::optional<QString> notes,
+                                                  std::shared_ptr<std::optional<CashRegisterSessionSummaryModel>> closed)
 {
     CashRegisterSessionProvider* holder = sessions();
     if (!holder)
@@ -254,7 +257,7 @@ QCoro::Task<bool> SaleHistoryScreen::closeCounted(double amount, std::optional<Q
         showFailure();
         co_return false;
     }
-    m_closedSummary = std::move(summary); // shown once the sheet is gone
+    *closed = summary; // shown once the sheet is gone
     co_return true;
 }
 

@@ -9,6 +9,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+#include <optional>
+
 class AllSales;
 class CashRegisterBanner;
 class CashRegisterSessionProvider;
@@ -68,7 +71,9 @@ private:
     CashRegisterSessionProvider* sessions() const;
     // Runs one of the band's requests: the band ignores presses until it ends.
     QCoro::Task<bool> openCounted(CashCountSheet::Count count);
-    QCoro::Task<bool> closeCounted(double amount, std::optional<QString> notes);
+    // Closes the session; its summary goes into closed.
+    QCoro::Task<bool> closeCounted(double amount, std::optional<QString> notes,
+                                   std::shared_ptr<std::optional<CashRegisterSessionSummaryModel>> closed);
     QCoro::Task<bool> sendMovement(FinanceType type, double amount, std::optional<QString> description);
     void setRequestRunning(bool running);
     void showFailure();
@@ -82,6 +87,5 @@ private:
     QLabel* m_title = nullptr;
     QPointer<AllSales> m_allSales;
     CashRegisterBanner* m_sessionBanner = nullptr;
-    std::optional<CashRegisterSessionSummaryModel> m_closedSummary;
     bool m_started = false;
 };

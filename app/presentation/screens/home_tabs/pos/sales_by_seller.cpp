@@ -276,7 +276,6 @@ void SalesBySeller::retranslate()
     for (size_t i = 0; i < m_chips.size(); ++i) {
         m_chips[i]->setText(periodLabel(kHistoryPeriods[i]));
     }
-    m_empty->setText(l.choose(QStringLiteral("Aucune vente trouvée"), QStringLiteral("No sales found")));
     present();
 }
 
@@ -315,6 +314,8 @@ void SalesBySeller::present()
                        + historyShortDate(_dateFin));
     m_count->setText(QString::number(_sales.size()) + QLatin1Char(' ') + l.choose(QStringLiteral("ventes"), QStringLiteral("sales")));
     m_total->setText(QStringLiteral("Total: ") + HistoryTexts::wholeAmount(total()) + QStringLiteral(" FCFA"));
+    m_empty->setText(m_loadFailed ? HistoryTexts::loadError()
+                                   : l.choose(QStringLiteral("Aucune vente trouvée"), QStringLiteral("No sales found")));
     m_summary->setVisible(!_isLoading && !_sales.empty());
     m_body->setCurrentIndex(_isLoading ? 0 : (_sales.empty() ? 2 : 1));
 }
@@ -351,6 +352,8 @@ void SalesBySeller::changeSeller()
     _selectedSeller.reset();
     _sales.clear();
     m_salesModel->setSales(_sales);
+    m_shownFor.reset();
+    m_loadFailed = false;
     _isLoading = false;
     present();
 }
@@ -384,17 +387,26 @@ QCoro::Task<> SalesBySeller::_fetchSalesReport()
     const quint64 generation = ++m_generation;
     _isLoading = true;
     present();
-    const QString start = _dateDebut.toString(kDayFormat);
-    const QString end = _dateFin.toString(kDayFormat);
-    const QString sellerId = _selectedSeller->beneficiaryUserAccountId;
-    const std::optional<std::vector<SaleHistoryModel>> report = co_await ApiRequests::getSalesReportBySeller(start, end, sellerId);
+    const ReportRequest asked{_selectedSeller->beneficiaryUserAccountId, _dateDebut.toString(kDayFormat),
+                              _dateFin.toString(kDayFormat)};
+    const std::optional<std::vector<SaleHistoryModel>> report =
+        co_await ApiRequests::getSalesReportBySeller(asked.start, asked.end, asked.sellerId);
     if (!self || generation != m_generation)
         co_return;
     if (!report) {
         snackBar(this, HistoryTexts::loadError());
+        if (m_shownFor != asked) {
+            // Another period's figures must not stand under this one's chip.
+            _sales.clear();
+            m_salesModel->setSales(_sales);
+            m_shownFor.reset();
+            m_loadFailed = true;
+        }
     } else {
         _sales = *report;
         m_salesModel->setSales(_sales);
+        m_shownFor = asked;
+        m_loadFailed = false;
     }
     _isLoading = false;
     present();

@@ -26,7 +26,8 @@ class SaleListModel;
 // Report loads may overlap (a chip tapped while another load runs): each takes a generation
 // number, an answer for an older one is dropped, and only the latest ends the loading state.
 // "Changer" and choosing a seller also start a new generation, so a late answer for the seller
-// shown before never fills the list.
+// shown before never fills the list. A failed load of another period or seller than the one
+// shown leaves no figures and says so; a failed reload of the same keeps them.
 class SalesBySeller : public QWidget {
     Q_OBJECT
 public:
@@ -71,7 +72,17 @@ private:
     void present();
     QCoro::Task<> openSale(int row);
 
+    // What a load asks for; the list shown is of one such request.
+    struct ReportRequest {
+        QString sellerId;
+        QString start;
+        QString end;
+        bool operator==(const ReportRequest&) const = default;
+    };
+
     std::vector<SaleHistoryModel> _sales;
+    std::optional<ReportRequest> m_shownFor; // the request whose answer _sales is
+    bool m_loadFailed = false;               // the period chosen has no answer: no figures
     std::vector<CaissierModel> _sellers;
     std::optional<CaissierModel> _selectedSeller;
     bool _isLoading = false;

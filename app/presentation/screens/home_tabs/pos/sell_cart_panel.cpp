@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace TilePainting;
@@ -614,21 +615,28 @@ void SellCartPanel::onControl(int row, CartLineView::Control control)
     case CartLineView::Control::remove: {
         QPointer<PosCartManager> manager = m_cartManager;
         QPointer<SellProductsScreenState> state = &m_state;
-        const QString id = line.productId;
-        unawaited(yesDialog(this, tr2("Vous confirmez la suppression ?", "Confirm removal ?"), std::nullopt, [manager, state, id] {
+        // The tapped line itself: a refill and a deposit line of one container share a product id.
+        unawaited(yesDialog(this, tr2("Vous confirmez la suppression ?", "Confirm removal ?"), std::nullopt,
+                            [manager, state, row, line] {
             if (!manager)
                 return;
             PosCartNotifier& active = manager->activeCart();
-            for (size_t i = 0; i < active.products().size(); ++i)
-                if (active.products()[i].productId == id) {
-                    active.removeProduct(int(i));
-                    break;
-                }
-            if (state) {
-                state->_cartPackageDetails.erase(id);
-                state->_cartServicePackageDetails.erase(id);
-                state->setState();
+            const std::vector<SaleProduct>& lines = active.products();
+            int index = row < int(lines.size()) && lines[size_t(row)] == line ? row : -1;
+            for (size_t i = 0; index < 0 && i < lines.size(); ++i)
+                if (lines[i] == line)
+                    index = int(i);
+            if (index < 0)
+                return;
+            active.removeProduct(index);
+            const bool idStillInCart = std::any_of(active.products().begin(), active.products().end(),
+                                                   [&line](const SaleProduct& other) { return other.productId == line.productId; });
+            if (state && !idStillInCart) {
+                state->_cartPackageDetails.erase(line.productId);
+                state->_cartServicePackageDetails.erase(line.productId);
             }
+            if (state)
+                state->setState();
         }));
         break;
     }

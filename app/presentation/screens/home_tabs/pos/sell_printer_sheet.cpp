@@ -226,7 +226,7 @@ public:
         m_connect->setVisible(selected.has_value());
         m_connect->setText(state._isBluetoothConnected ? tr2("Déconnecter", "Disconnect")
                                                        : tr2("Connecter l'appareil", "Connect device"));
-        m_print->setVisible(state._lastTransaction.has_value() && m_printerConfigured);
+        m_print->setVisible(state._lastTransaction.has_value() && state._lastReceipt.has_value() && m_printerConfigured);
         const bool scanning = state._bluetoothAccess && state._bluetoothAccess->isScanning();
         m_scan->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 22px; }")
                                   .arg(scanning ? QStringLiteral("#E53935") : kBrand.name()));
@@ -363,25 +363,17 @@ QString sheetStatusText(const QString& status)
     return tr2("Vente validée", "Sale validated");
 }
 
+QString overlayPrintQuestion()
+{
+    return tr2("Le paiement n'a pas encore abouti, si vous continuez le ticket sera imprimé. Continuer ?",
+               "Payment has not yet succeeded, if you continue the ticket will be printed. Continue ?");
+}
+
 QString overlayStatusText(const QString& status)
 {
     if (status == QLatin1String("01") || status == QLatin1String("03") || status == QLatin1String("04"))
         return sheetStatusText(status);
     return QString();
-}
-
-double remainingAmount(const SellProductsScreen& screen)
-{
-    const SellProductsScreenState& state = screen.state();
-    if (state._saleType == PosSaleType::gift)
-        return 0;
-    if (state._pendingSale)
-        return state._pendingSale->remainingAmount.toDouble();
-    if (state._pendingTransaction) {
-        const double amount = state._pendingTransaction->amount;
-        return amount - TypedAmount::value(state._amountGivenController).value_or(amount);
-    }
-    return 0;
 }
 
 QCoro::Task<> _chooseWindowsPrinter(SellProductsScreen& screen)
@@ -444,29 +436,10 @@ QCoro::Task<> _printLastTransaction(SellProductsScreen& screen)
 {
     QPointer<SellProductsScreen> self = &screen;
     SellProductsScreenState& state = screen.state();
-    if (!state._lastTransaction)
+    if (!state._lastTransaction || !state._lastReceipt)
         co_return;
-    const double remaining = remainingAmount(screen);
-    ReceiptSaleValues values;
-    values.pendingSaleRequest = state._pendingTransaction;
-    values.amountText = state._amountGivenController;
-    values.isGiftSale = state._saleType == PosSaleType::gift;
-    values.saleTotal = state._pendingTransaction ? state._pendingTransaction->amount : 0;
-    values.saleTotalRounded = std::round(values.saleTotal);
-    values.selectedCustomer = state._selectedCustomer;
-    const QString currentFooter = state._receiptFooter;
-    values.receiptFooter = co_await _getReceiptFooterMessage(currentFooter);
-    if (!self)
-        co_return;
-    ReceiptPrintArgs args;
-    args.answer = *state._lastTransaction;
-    args.amountDue = remaining;
-    args.receiptCustomerName = _resolveReceiptCustomerName(state._selectedCustomer, args.answer);
-    ReceiptTicketData data = buildReceiptTicketData(values, args, values.receiptFooter);
-    // The remainder of this sale as the sheet knows it, whatever the backend's copy says.
-    data.remainingAmount = remaining;
-    if (remaining > 0)
-        data.amountReceived = std::clamp(data.total - remaining, 0.0, std::max(data.total, 0.0));
+    // The receipt as the sale recorded it: the screen has started the next sale since.
+    const ReceiptTicketData data = *state._lastReceipt;
     const bool doublePrint = state.doublePrintOn();
     ReceiptPrintService& service = state.saleReceipts();
     Clock& clock = state.clock();
@@ -545,8 +518,7 @@ QCoro::Task<> _overlayAction(SellProductsScreen& screen)
         if (state._saleType == PosSaleType::multiPayment)
             co_return;
         bool confirmed = false;
-        const QString question =
-            QStringLiteral("Le paiement n'a pas encore abouti, si vous continuez le ticket sera imprimé. Continuer ?");
+        const QString question = overlayPrintQuestion();
         const std::optional<QString> noTitle;
         const std::function<void()> onOk = [&confirmed] { confirmed = true; };
         co_await yesDialog(&screen, question, noTitle, onOk);
@@ -586,5 +558,6 @@ void SellProductsScreen::onBackRequested()
     state.setState([&state] {
         state._showPrinterSheet = false;
         state._lastTransaction.reset();
+        state._lastReceipt.reset();
     });
 }

@@ -19,11 +19,6 @@ namespace SellPrinterSheet {
 // Adds both panels over the screen; they follow the state on every redraw.
 void install(SellProductsScreen& screen);
 
-// The remaining amount the sheet prints: the pending sale's remainder; else the pending request's
-// amount less the amount handed over (unreadable: nothing handed over is taken as the whole
-// amount, so 0); else 0; always 0 for a gift sale.
-double remainingAmount(const SellProductsScreen& screen);
-
 // The sheet's actions.
 QCoro::Task<> _chooseWindowsPrinter(SellProductsScreen& screen);
 QCoro::Task<> _printLastTransaction(SellProductsScreen& screen);
@@ -37,5 +32,7 @@ QCoro::Task<> _overlayAction(SellProductsScreen& screen);
 // pending sale's last payment (overlay: nothing for an unknown status).
 QString sheetStatusText(const QString& status);
 QString overlayStatusText(const QString& status);
+// What the overlay asks before it prints the receipt of a payment still awaited.
+QString overlayPrintQuestion();
 
 } // namespace SellPrinterSheet

@@ -130,7 +130,10 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
             setState([this] { _isSubmitting = false; });
             co_return;
         }
-        setState([this, answer] { _lastTransaction = answer; });
+        setState([this, answer] {
+                _lastTransaction = answer;
+                _lastReceipt.reset();
+            });
         if (!answer->isSuccess) {
             tell(answer->message.isEmpty() ? genericError() : answer->message, MessageKind::failure);
             setState([this] { _isSubmitting = false; });

@@ -170,7 +170,10 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             }
             if (!self)
                 co_return;
-            setState([this, answer] { _lastTransaction = answer; });
+            setState([this, answer] {
+                _lastTransaction = answer;
+                _lastReceipt.reset();
+            });
         } else if (cashierSeller && !isOnline()) {
             tell(QString::fromUtf8(cashierOfflineMessage), MessageKind::failure);
             setState([this] { _isSubmitting = false; });
@@ -202,7 +205,10 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             }
             if (!self)
                 co_return;
-            setState([this, answer] { _lastTransaction = answer; });
+            setState([this, answer] {
+                _lastTransaction = answer;
+                _lastReceipt.reset();
+            });
         }
 
         if (!answer || !answer->isSuccess) {
@@ -318,6 +324,8 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
     } catch (const SaleGuardTimeout&) {
         if (self && (typeCode != QLatin1String("03") || _saleType == PosSaleType::multiPayment))
             tell(QString::fromUtf8(tooSlowMessage), MessageKind::failure);
+    } catch (const OfflinePersistFailed&) {
+        // The seller has been told that the sale was not kept; nothing to add over it.
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Sale error: %1\n").arg(QString::fromUtf8(error.what()));
         if (self)
@@ -458,11 +466,14 @@ QCoro::Task<> SellProductsScreenState::printSaleReceipt(ReceiptTicketData data, 
                 co_return;
         }
         ReceiptPrintService& service = receiptService();
-        auto onNotConfigured = [self] {
+        auto onNotConfigured = [self, sheetReceipt = data] {
             if (!self)
                 return;
             self->tell(QString::fromUtf8(noPrinterMessage), MessageKind::standard);
-            self->setState([s = self.data()] { s->_showPrinterSheet = true; });
+            self->setState([s = self.data(), &sheetReceipt] {
+                s->_lastReceipt = sheetReceipt;
+                s->_showPrinterSheet = true;
+            });
         };
         printed = co_await service.printReceipt(m_owner, std::move(data), doublePrint, onNotConfigured);
     } catch (const std::exception& error) {

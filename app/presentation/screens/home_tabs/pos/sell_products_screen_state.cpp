@@ -304,6 +304,7 @@ void SellProductsScreenState::_onRefresh()
         _searchController.clear();
         _customerNameController.clear();
         _lastTransaction.reset();
+        _lastReceipt.reset();
         _pendingSaleId.reset();
         _saleType = PosSaleType::normal;
         _pendingSale.reset();

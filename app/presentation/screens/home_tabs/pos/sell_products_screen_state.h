@@ -16,6 +16,7 @@
 #include "app/presentation/screens/home_tabs/pos/unanswered_sale_match.h"
 #include "app/presentation/state/product_rows.h"
 #include "app/services/printing/bluetooth_printer_service.h"
+#include "app/services/printing/receipt_ticket_data.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/config/app_themes.h"
 #include "app/data/models/numeric_payment/direct_payment_model.h"
@@ -135,6 +136,8 @@ public:
     int _currentPage = 0; // 20 products a page
     ScrollController _chipScrollController;
     std::optional<TransactionResponseModel> _lastTransaction;
+    // The receipt of the sale that opened the printer sheet, built from that sale's recorded values.
+    std::optional<ReceiptTicketData> _lastReceipt;
     std::optional<CreateTransactionModel> _pendingTransaction;
     std::optional<std::vector<OperatorModel>> _activeProviders;
     std::optional<CustomerModel> _selectedCustomer;

@@ -155,9 +155,13 @@ QCoro::Task<> printValidatedSale(QPointer<SellProductsScreen> screen)
     const bool doublePrint = state.doublePrintOn();
     QPointer<SellProductsScreenState> guard = &state;
     // Arguments of class type are built as named locals (no temporary inside a co_await).
-    const std::function<void()> onNotConfigured = [guard] {
+    const ReceiptTicketData sheetReceipt = buildReceiptTicketData(values, args, state._receiptFooter);
+    const std::function<void()> onNotConfigured = [guard, sheetReceipt] {
         if (guard)
-            guard->setState([s = guard.data()] { s->_showPrinterSheet = true; });
+            guard->setState([s = guard.data(), &sheetReceipt] {
+                s->_lastReceipt = sheetReceipt;
+                s->_showPrinterSheet = true;
+            });
     };
     try {
         co_await life->printer()._printReceiptOnMomoPayment(saleId, std::move(values), std::move(args), doublePrint,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/sheet_frame.h"
 
 #include <QString>
@@ -17,8 +18,9 @@ class RegisterFormField;
 // a cash deposit or withdrawal. "Valider" checks the amount (its message stands under the
 // input); a valid amount goes to the sheet's submit operation, during which the sheet stays open
 // with its button busy and deaf; the sheet closes when it succeeds and keeps what was typed when
-// it fails.
-class SessionAmountSheet : public SheetFrame {
+// it fails. While the request runs, a tap outside, Escape or back leave the sheet in place: what
+// the request brings back is shown by whoever opened the sheet once it has gone.
+class SessionAmountSheet : public SheetFrame, public DismissGuard {
     Q_OBJECT
 public:
     struct Texts {
@@ -36,6 +38,7 @@ public:
 
     RegisterFormField* amountField() const { return m_amount; }
     bool isSubmitting() const { return m_submitting; }
+    bool isDismissible() const override { return !m_submitting; }
 
     // The amount of a typed text as the shared amount reader reads it, a sign allowed; none when
     // it is not one (grouping blanks included).

@@ -12,7 +12,6 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/home_tabs/pos/history_texts.h"
 #include "app/presentation/screens/other_screens/pos/catalogue_messages.h"
-#include "app/services/scanner/barcode_scanner_presence_service.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -119,8 +118,6 @@ CatalogueEditPage::CatalogueEditPage(const QString& objectName, const std::optio
 
     m_save = new BusyButton(objectName + QStringLiteral("Save"), [this] { _submit(); }, 48);
     m_save->setText(texts.choose(QStringLiteral("Enregistrer"), QStringLiteral("Save")));
-    // The scanner's keyboard mode changes how text fields ask for a keyboard: draw again.
-    connect(&BarcodeScannerPresenceService::instance(), &BarcodeScannerPresenceService::changed, this, qOverload<>(&QWidget::update));
 }
 
 void CatalogueEditPage::finish()

@@ -11,7 +11,6 @@
 #include "app/presentation/screens/home_tabs/pos/management_tile.h"
 #include "app/presentation/screens/other_screens/pos/catalogue_list_page.h"
 #include "app/presentation/screens/other_screens/pos/edit_category_screen.h"
-#include "app/services/scanner/barcode_scanner_presence_service.h"
 #include "app/utils/permissions.h"
 #include "app/utils/unawaited.h"
 
@@ -293,8 +292,6 @@ CategoriesManagementScreen::CategoriesManagementScreen(QWidget* parent)
         m_searchText = text.toLower();
         redraw();
     });
-    // The scanner's keyboard mode changes how the search field asks for a keyboard: draw again.
-    connect(&BarcodeScannerPresenceService::instance(), &BarcodeScannerPresenceService::changed, this, qOverload<>(&QWidget::update));
     redraw();
     unawaited(_loadCategories());
 }

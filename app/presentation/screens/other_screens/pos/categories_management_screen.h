@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/product_category_model.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 
 #include <QAbstractItemModel>
 #include <QPointer>
@@ -103,4 +104,6 @@ private:
     QTreeView* m_tree;
     CategoryTreeModel* m_model;
     CatalogueListPage* m_body;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/store_product_model.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/components/selected_product_package.h"
 
 #include <QHash>
@@ -90,4 +91,6 @@ private:
     QWidget* m_overlay;
     QPointer<TitledSheet> m_sheet;
     QPointer<QListView> m_sheetList;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

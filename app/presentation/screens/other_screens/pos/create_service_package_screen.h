@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/service_package_models.h"
 #include "app/data/models/pos/store_product_model.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 
 #include <QHash>
 #include <QWidget>
@@ -86,4 +87,6 @@ private:
     RecordListModel<ProductModel>* m_model;
     QPushButton* m_create;
     FullScreenLoader* m_overlay = nullptr;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

@@ -16,7 +16,6 @@
 #include "app/presentation/screens/other_screens/pos/edit_customer_screen.h"
 #include "app/presentation/screens/other_screens/pos/my_customer_detail.h"
 #include "app/presentation/state/merchant_bloc.h"
-#include "app/services/scanner/barcode_scanner_presence_service.h"
 #include "app/utils/permissions.h"
 #include "app/utils/unawaited.h"
 
@@ -136,9 +135,6 @@ CustomersManagementScreen::CustomersManagementScreen(QWidget* parent)
 
     if (m_bloc)
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &CustomersManagementScreen::onState);
-    // The scanner's keyboard mode changes how text fields ask for a keyboard: draw again.
-    connect(&BarcodeScannerPresenceService::instance(), &BarcodeScannerPresenceService::changed, this,
-            qOverload<>(&QWidget::update));
     requestCustomers();
 }
 

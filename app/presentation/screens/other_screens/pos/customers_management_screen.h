@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/customer_model.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/state/merchant_state.h"
 
 #include <QWidget>
@@ -55,4 +56,6 @@ private:
     CustomerListModel* m_model;
     CustomerTileDelegate* m_delegate;
     QLabel* m_emptyText;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/product_category_model.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/screens/other_screens/pos/catalogue_edit_page.h"
 
 class QPlainTextEdit;
@@ -28,4 +29,6 @@ private:
     QPlainTextEdit* _descriptionController;
     ToggleSwitch* _isTop;
     ToggleSwitch* _isActive;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

@@ -15,7 +15,6 @@
 #include "app/presentation/screens/other_screens/pos/catalogue_messages.h"
 #include "app/presentation/screens/other_screens/pos/customer_form_rules.h"
 #include "app/presentation/state/merchant_bloc.h"
-#include "app/services/scanner/barcode_scanner_presence_service.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -124,9 +123,6 @@ EditCustomerScreen::EditCustomerScreen(CustomerModel customer, QWidget* parent)
 
     if (m_bloc)
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &EditCustomerScreen::onState);
-    // The scanner's keyboard mode changes how text fields ask for a keyboard: draw again.
-    connect(&BarcodeScannerPresenceService::instance(), &BarcodeScannerPresenceService::changed, this,
-            qOverload<>(&QWidget::update));
 }
 
 CreateCustomerModel EditCustomerScreen::request() const

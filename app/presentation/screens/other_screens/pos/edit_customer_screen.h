@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/create_customer_model.h"
 #include "app/data/models/pos/customer_model.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/state/merchant_state.h"
 
 #include <QWidget>
@@ -47,4 +48,6 @@ private:
     BirthDateBox* m_birthDate;
     BusyButton* m_update;
     FullScreenLoader* m_loader;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

@@ -4,6 +4,7 @@
 #include "app/data/models/pos/consigne_container_model.h"
 #include "app/data/models/pos/create_product_model.h"
 #include "app/data/models/pos/store_product_model.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/screens/other_screens/pos/catalogue_edit_page.h"
 
 #include <QPointer>
@@ -108,4 +109,6 @@ private:
     QWidget* m_containerBlock = nullptr;
     QComboBox* m_container = nullptr;
     QComboBox* m_parent = nullptr;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

@@ -181,7 +181,9 @@ QCoro::Task<> FinanceOperationScreen::_submit()
         if (!self)
             co_return;
         if (!reply || !reply->isSuccess) {
-            showMessage(reply ? reply->message : QStringLiteral("Une erreur est survenue"), false);
+            // A refusal without a word of its own still says something.
+            const QString refusal = reply ? reply->message.trimmed() : QString();
+            showMessage(refusal.isEmpty() ? QStringLiteral("Une erreur est survenue") : refusal, false);
         } else {
             showMessage(QStringLiteral("Opération réussie"), true);
             if (Navigator* navigator = Navigator::of(this))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/cash_register_session_model.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 
 #include <QString>
 #include <QStringList>
@@ -59,4 +60,6 @@ private:
     QPlainTextEdit* _descriptionController;
     QLineEdit* _referenceController;
     BusyButton* m_submit;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

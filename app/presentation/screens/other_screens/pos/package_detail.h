@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/package_models.h"
 #include "app/presentation/components/restyle_once.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/screens/other_screens/pos/package_line_delegate.h"
 
 #include <QStringList>
@@ -94,4 +95,6 @@ private:
     QPushButton* m_update;
     QWidget* m_savingLayer;
     RestyleOnce m_restyle;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/package_models.h"
 #include "app/presentation/components/restyle_once.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 
 #include <QWidget>
 
@@ -52,4 +53,6 @@ private:
     QListView* m_grid;
     RecordListModel<PackageSummary>* m_model;
     RestyleOnce m_restyle;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

@@ -10,7 +10,6 @@
 #include "app/presentation/screens/home_tabs/pos/history_texts.h"
 #include "app/presentation/screens/other_screens/pos/catalogue_list_page.h"
 #include "app/presentation/screens/other_screens/pos/edit_product_screen.h"
-#include "app/services/scanner/barcode_scanner_presence_service.h"
 #include "app/utils/permissions.h"
 #include "app/utils/unawaited.h"
 
@@ -75,8 +74,6 @@ ProductsManagementScreen::ProductsManagementScreen(QWidget* parent)
         m_searchText = text.toLower();
         redraw();
     });
-    // The scanner's keyboard mode changes how the search field asks for a keyboard: draw again.
-    connect(&BarcodeScannerPresenceService::instance(), &BarcodeScannerPresenceService::changed, this, qOverload<>(&QWidget::update));
     QTimer::singleShot(0, this, [this] { fillSortLabels(); });
     redraw();
     unawaited(_getAllProducts());

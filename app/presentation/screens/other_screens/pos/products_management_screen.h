@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/store_product_model.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/utils/enums.h"
 
 #include <QWidget>
@@ -52,4 +53,6 @@ private:
     CatalogueListPage* m_body;
     QToolButton* m_sortButton;
     QMenu* m_menu = nullptr;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

@@ -697,6 +697,17 @@ QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect(std::optional<TransactionR
         co_await _landiPrintVectorReceipt(std::move(payment));
         co_return;
     }
+    qCInfo(appLog).noquote() << "[REPRINT-AUTO] Windows platform detected, using configured sale printer routing";
+    std::optional<CapabilityProfile> profile;
+    try {
+        profile = CapabilityProfile::loadForReceipts();
+    } catch (const PrinterProfileError& error) {
+        qCWarning(appLog).noquote() << "Print error: " + QString::fromUtf8(error.what());
+    }
+    if (!profile) {
+        snackBar(this, QStringLiteral("Impossible de charger le profil imprimante."));
+        co_return;
+    }
     QByteArray stream;
     try {
         const QString defaultFooter = reprintFooter(std::nullopt);
@@ -711,17 +722,17 @@ QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect(std::optional<TransactionR
         in.paper = paper;
         in.bottomFeedLines = bottomFeed;
         in.codeTable = reprintCodeTable(storedTable);
-        in.codeTableNumber = CapabilityProfile::loadForReceipts().requireCodeTableNumber(in.codeTable);
+        in.codeTableNumber = profile->requireCodeTableNumber(in.codeTable);
         stream = saleReprintBytes(in);
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "Print error: " + QString::fromUtf8(error.what());
         if (self)
-            snackBar(this, QStringLiteral("Aucune impression effectuee: ") + QString::fromUtf8(error.what()));
+            snackBar(this, QStringLiteral("Echec impression: ") + QString::fromUtf8(error.what()));
         co_return;
     }
     // Only a saved address that looks like a Bluetooth one is tried over Bluetooth; a failure names
     // the last serial port or spooler queue that refused the receipt.
-    const PrinterTransportOrder transports;
+    const PrinterTransportOrder transports = PrinterTransportOrder().loggingAs(PrinterTransportOrder::LogPath::reprint);
     PrinterTransportOrder::Outcome outcome;
     try {
         outcome = co_await transports.deliver(std::move(stream), true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/service_package_models.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/screens/other_screens/pos/service_line_delegate.h"
 
 #include <QStringList>
@@ -103,4 +104,6 @@ private:
     QWidget* m_bottomBar;
     QPushButton* m_update;
     FullScreenLoader* m_overlay = nullptr;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/service_package_models.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 
 #include <QWidget>
 
@@ -57,4 +58,6 @@ private:
     QStackedWidget* m_body;
     QListView* m_grid;
     RecordListModel<ServicePackageSummary>* m_model;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

@@ -10,7 +10,6 @@
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/other_screens/pos/catalogue_messages.h"
 #include "app/presentation/screens/other_screens/pos/standard_units.h"
-#include "app/services/scanner/barcode_scanner_presence_service.h"
 #include "app/utils/unawaited.h"
 
 #include <QHBoxLayout>
@@ -98,10 +97,6 @@ UnitFormSheet::UnitFormSheet(std::optional<BeneficiaryUnitModel> existing, QWidg
     column->addLayout(decimalRow);
     column->addSpacing(10);
     column->addWidget(m_submit);
-
-    // The scanner's keyboard mode changes how text fields ask for a keyboard: draw again.
-    connect(&BarcodeScannerPresenceService::instance(), &BarcodeScannerPresenceService::changed, this,
-            qOverload<>(&QWidget::update));
     markChips();
     showDecimalNote();
     _value->setFocus();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/beneficiary_unit_model.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/components/titled_sheet.h"
 
 #include <qcoro/qcorotask.h>
@@ -43,6 +44,8 @@ private:
     ChipWrap* m_chips;
     BusyButton* m_submit;
     bool m_submitting = false;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };
 
 // Opens the unit form over context's window for a new unit (existing absent) or for existing;

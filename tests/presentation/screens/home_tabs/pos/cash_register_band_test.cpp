@@ -318,6 +318,52 @@ TEST_F(CashRegisterBandTest, ClosingChecksTheAmountAndShowsTheSummary)
     ASSERT_TRUE(waitUntil([&] { return root->findChild<AlertDialogBox*>() == nullptr; }));
 }
 
+// The close sheet stays while its request runs, whatever dismisses it (Escape, a tap outside,
+// back): the summary of that close is shown when it ends. A failed close dismissed afterwards
+// shows no summary, not even an earlier one.
+TEST_F(CashRegisterBandTest, TheCloseSummaryIsNeitherLostNorStale)
+{
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    SaleHistoryScreen* history = loadedHistory();
+    press(history, QStringLiteral("cashRegisterClose"));
+    auto* sheet = openedSheet<SessionAmountSheet>();
+    ASSERT_NE(sheet, nullptr);
+    backend->on("POST", kCloseSession)
+        .reply(200, R"({"sessionId":"CS-1","status":"Closed","openingAmount":21500,"expectedAmount":1500,"difference":-12})")
+        .after(300ms);
+    type(sheet->amountField()->line(), QStringLiteral("1488"));
+    press(sheet, QStringLiteral("closeSessionSheetValidate"));
+    ASSERT_TRUE(sheet->isSubmitting());
+    QTest::keyClick(sheet->amountField()->line(), Qt::Key_Escape);
+    QWidget* overlay = sheet->parentWidget();
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(2, 2));
+    root->navigator().maybePop();
+    EXPECT_EQ(root->findChild<SessionAmountSheet*>(), sheet) << "kept while the close runs";
+    AlertDialogBox* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = root->findChild<AlertDialogBox*>()) != nullptr; }));
+    EXPECT_EQ(root->findChild<SessionAmountSheet*>(), nullptr);
+    EXPECT_EQ(child<QLabel>(dialog, QStringLiteral("sessionSummary_difference"))->text(), "Différence : -12");
+    press(dialog, QStringLiteral("sessionSummaryOk"));
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<AlertDialogBox*>() == nullptr; }));
+
+    // The next session's close fails and its sheet is dismissed: no summary.
+    QCoro::waitFor(sessions().loadSession());
+    ASSERT_TRUE(waitUntil([&] { return history->sessionBanner()->state() == CashRegisterBanner::State::open; }));
+    backend->on("POST", kCloseSession).reply(500, "{}");
+    press(history, QStringLiteral("cashRegisterClose"));
+    sheet = openedSheet<SessionAmountSheet>();
+    ASSERT_NE(sheet, nullptr);
+    type(sheet->amountField()->line(), QStringLiteral("100"));
+    press(sheet, QStringLiteral("closeSessionSheetValidate"));
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == kFailure && !sheet->isSubmitting(); }));
+    QTest::keyClick(sheet->amountField()->line(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(root->findChild<AlertDialogBox*>(), nullptr);
+    EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::open);
+}
+
 TEST_F(CashRegisterBandTest, DepositsAndWithdrawalsGoToTheOpenSession)
 {
     backend->on("GET", kCurrentSession).reply(404);

@@ -28,6 +28,7 @@
 #include "support/app_root.h"
 #include "support/audio_fakes.h"
 #include "support/backend_fixture.h"
+#include "support/fixtures.h"
 #include "support/manual_clock.h"
 #include "support/named_child.h"
 #include "support/private_cups_server.h"
@@ -738,6 +739,28 @@ TEST_F(CashierScreenTest, TheSheetHandsItsLoadedSaleToTheEditorAndTheDeskReloads
     unawaited(editor->_save());
     ASSERT_TRUE(waitUntil([&] { return callsTo(kListAddress) > lists; }));
     EXPECT_TRUE(waitUntil([&] { return part("editPendingSaleScreen") == nullptr; }));
+}
+
+// On a cashier's terminal no selling screen has loaded the catalogue: the picker loads it.
+TEST_F(CashierScreenTest, ThePickerLoadsTheCatalogueNobodyLoadedYet)
+{
+    rec::Json product = rec::parse(readFixture(QStringLiteral("pos/product.json")));
+    product["productid"] = "P-9";
+    product["name"] = "Sucre";
+    product["HasVariants"] = false;
+    product["imageUrl"] = nullptr;
+    product["file"] = nullptr;
+    backend->on("GET", kApi + "Products/GetAllProducts").reply(200, dump(rec::Json::array({product})));
+    ASSERT_TRUE(posProducts.empty());
+    ASSERT_TRUE(openDesk(listOf({})));
+    auto* editor = new EditPendingSaleScreen(SaleHistoryModel::fromMap(details("S-1", 600, 600, rec::Json::array({line("P-9", "Sucre", 1, 600)}))));
+    unawaited(root->navigator().push(editor));
+    unawaited(editor->_openProductPicker());
+    ASSERT_TRUE(waitUntil([&] { return part("pendingSalePickerGrid") != nullptr; }));
+    auto* grid = part<PosProductGridView>("pendingSalePickerGrid");
+    ASSERT_TRUE(waitUntil([&] { return grid->model()->rowCount() == 1; }));
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_FALSE(part("pendingSalePickerEmpty")->isVisible());
 }
 
 TEST_F(CashierScreenTest, ThePickerOffersTheSellableProductsAndAddsATappedOne)

@@ -22,6 +22,7 @@
 #include "app/utils/globals.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/log_capture.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
 
@@ -332,6 +333,44 @@ TEST_F(CreateItemScreenTest, WithoutUnitsPieceIsCreatedAndChosen)
     auto* sheet = qobject_cast<AddProductSheet*>(root->navigator().topRoute());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->unitBox()->text(), QStringLiteral("Piece (PCS)"));
+}
+
+// "Piece" answers a backend that says there is no unit, once: a failed look-up is no such
+// answer, and two openings of the sheet while the backend has none make one unit.
+TEST_F(CreateItemScreenTest, PieceIsCreatedOnlyForARealEmptyListAndOnce)
+{
+    LogCapture log;
+    backend->on("GET", kUnits).reply(500, "{}");
+    CreateItemScreen* tab = openCreate();
+    const auto failedLoads = [&] { return int(log.lines().filter("the units could not be loaded").size()); };
+    for (int opening = 1; opening <= 2; ++opening) {
+        // A real click on the card; the sheet opens, whatever the units look-up gives.
+        CreateItemCard* card = child<CreateItemCard>(tab, "createProductCard");
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        AddProductSheet* sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (sheet = qobject_cast<AddProductSheet*>(root->navigator().topRoute())) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return sheet->isVisible() && sheet->height() > 200; }))
+            << "the form shows";
+        ASSERT_TRUE(waitUntil([&] { return failedLoads() == opening; }));
+        sheet->close();
+        ASSERT_TRUE(waitUntil([&] { return !qobject_cast<AddProductSheet*>(root->navigator().topRoute()); }));
+    }
+    EXPECT_EQ(count("POST", kUnits), 0) << "no unit made for a failed look-up";
+    EXPECT_FALSE(tab->state().form.unitId);
+
+    // The backend has none: the sheet opened twice quickly makes one "Piece".
+    backend->on("GET", kUnits).reply(200, "[]");
+    backend->on("POST", kUnits).reply(201, R"({"id":"U-9"})").after(400ms);
+    auto* first = openSheet<AddProductSheet>(tab, "createProductCard");
+    ASSERT_TRUE(waitUntil([&] { return count("POST", kUnits) == 1; }));
+    first->close();
+    ASSERT_TRUE(waitUntil([&] { return !qobject_cast<AddProductSheet*>(root->navigator().topRoute()); }));
+    const int looksBefore = count("GET", kUnits);
+    openSheet<AddProductSheet>(tab, "createProductCard");
+    ASSERT_TRUE(waitUntil([&] { return count("GET", kUnits) > looksBefore; }));
+    backend->on("GET", kUnits).reply(200, R"([{"id":"U-9","code":"PCS","value":"Piece","isDecimal":false}])");
+    ASSERT_TRUE(waitUntil([&] { return tab->state().form.unitId == QStringLiteral("U-9"); }));
+    EXPECT_EQ(count("POST", kUnits), 1);
 }
 
 TEST_F(CreateItemScreenTest, AProductIsSentAsTheBackendReadsIt)

@@ -158,7 +158,7 @@ TEST_F(OfflinePendingSalesTest, CachedSalesAreCheckedAgainstTheBackend)
     // Confirmed by its reference: the server's detail is listed.
     const SaleHistoryModel confirmed = saleOf(sale("S-2", "1002", "2026-12-16T09:10:00", 800));
     backend->on("GET", search + "1002").reply(200, searchReply(true, "S-2", sale("S-2", "1002", "2026-12-16T09:10:00", 800, "01", 800)));
-    // Not confirmed: listed as not synchronised without its id.
+    // Not confirmed, and in no queue: no sale of the day, dropped.
     const SaleHistoryModel unconfirmed = saleOf(sale("S-3", "1003", "2026-12-16T09:20:00", 600));
     backend->on("GET", search + "1003").reply(404, "{}");
     // Not confirmed and nothing to find it by: dropped.
@@ -173,14 +173,10 @@ TEST_F(OfflinePendingSalesTest, CachedSalesAreCheckedAgainstTheBackend)
         server, {listedElsewhere, confirmed, unconfirmed, anonymous, queued},
         {queuedSale("1005", "uuid-5", 300, "2026-12-16T09:40:00")}));
 
-    ASSERT_EQ(merged.size(), 3u);
+    ASSERT_EQ(merged.size(), 2u);
     EXPECT_EQ(merged[0].saleId, QStringLiteral("S-1"));
     EXPECT_EQ(merged[1].saleId, QStringLiteral("S-2"));
     EXPECT_EQ(merged[1].totalPaid.toDouble(), 800) << "the server's copy";
-    EXPECT_EQ(merged[2].saleId, QString());
-    EXPECT_EQ(merged[2].reference, QStringLiteral("1003"));
-    EXPECT_EQ(merged[2].statusCode, QStringLiteral("OFFLINE"));
-    EXPECT_EQ(merged[2].status, QStringLiteral("Non synchronisee"));
     QStringList searched;
     for (const RecordedRequest& request : backend->requests())
         searched << request.address.section(QLatin1Char('/'), -1);

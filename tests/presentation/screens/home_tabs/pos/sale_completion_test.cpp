@@ -361,9 +361,11 @@ TEST_F(SaleCompletionTest, ASaleNoStoreKeepsIsNotDoneAndKeepsTheCart)
 
     EXPECT_TRUE(rows().empty());
     EXPECT_FALSE(readLegacyOfflineSales(legacy()).has_value());
-    EXPECT_TRUE(told(CashSaleQueue::notStoredMessage, MessageKind::failure));
-    EXPECT_TRUE(told("Something went wrong. Please try again.", MessageKind::failure)
-                || told("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", MessageKind::failure));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), std::make_pair(QString::fromUtf8(CashSaleQueue::notStoredMessage), MessageKind::failure))
+        << "the reason, not a general error over it";
+    EXPECT_FALSE(told("Something went wrong. Please try again.", MessageKind::failure)
+                 || told("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", MessageKind::failure));
     EXPECT_FALSE(told("Vente effectuee avec succes", MessageKind::success));
     EXPECT_EQ(carts->activeCart().products().size(), 1u);
     EXPECT_FALSE(state->_isSubmitting);

@@ -440,6 +440,33 @@ TEST_F(SaleHistoryListsTest, ASellersReportCountsAndTotalsItsSales)
     EXPECT_EQ(view->sales().size(), 1u);
 }
 
+// Figures stand only under the period they are of: a failed load of another period shows the
+// failure and no figures; a failed reload of the period shown keeps its figures.
+TEST_F(SaleHistoryListsTest, AFailedSellerReloadShowsNoFiguresOfAnotherPeriod)
+{
+    backend->on("POST", kBySeller).reply(200, sellerReport({1000, 500}));
+    SalesBySeller* view = openBySeller();
+    chooseSeller(view, 0);
+    ASSERT_EQ(view->sales().size(), 2u);
+
+    backend->on("POST", kBySeller).reply(500, "");
+    tap(view, "sellerChip_today", 2);
+    EXPECT_EQ(shownMessage(), kError);
+    EXPECT_EQ(view->sales().size(), 2u) << "the same period: its figures stay";
+    EXPECT_TRUE(child<QWidget>(view, "sellerSummary")->isVisible());
+
+    tap(view, "sellerChip_thisMonth", 3);
+    EXPECT_TRUE(view->sales().empty());
+    EXPECT_EQ(view->salesModel()->rowCount(), 0);
+    EXPECT_FALSE(child<QWidget>(view, "sellerSummary")->isVisible());
+    EXPECT_TRUE(child<QLabel>(view, "sellerSalesEmpty")->isVisible());
+    EXPECT_EQ(text(view, "sellerSalesEmpty"), kError);
+
+    backend->on("POST", kBySeller).reply(200, sellerReport({}));
+    tap(view, "sellerChip_thisMonth", 4);
+    EXPECT_EQ(text(view, "sellerSalesEmpty"), QStringLiteral("Aucune vente trouvée"));
+}
+
 TEST_F(SaleHistoryListsTest, ALateReplyForThePreviousSellerIsDropped)
 {
     backend->on("POST", kBySeller).reply(200, sellerReport({700})).after(600ms);

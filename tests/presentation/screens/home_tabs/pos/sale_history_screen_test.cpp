@@ -248,6 +248,34 @@ TEST_F(SaleHistoryScreenTest, RowsAndTotalsShowWhatWasPaidRoundedWithoutNoise)
     EXPECT_EQ(child<QLabel>(list, "allSalesValidatedAmount")->text(), QStringLiteral("7\u202F254 FCFA"));
 }
 
+// A sale the day's cache holds but that is neither on the server's list nor in the queue, and
+// that the backend does not find, is no sale of the day: not listed, not counted, not kept, and
+// not looked up again at the next load.
+TEST_F(SaleHistoryScreenTest, ACachedSaleNobodyKnowsIsNotCounted)
+{
+    makeRoot();
+    const rec::Json cached = rec::Json::array({sale("S-1", "10000001", "2026-12-16T09:15:00", 1500),
+                                               sale("S-9", "10000009", "2026-12-16T10:00:00", 5000)});
+    QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV2).setData(rec::dump(cached)));
+    QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheDateV2).setData(QStringLiteral("2026-12-16")));
+    const QString search = QString::fromLatin1(kSearchAddress) + QLatin1Char('/');
+    backend->on("GET", search + "10000009").reply(404, "{}");
+
+    AllSales* list = loadedList(openHistory());
+    EXPECT_EQ(ids(list), QStringList({"S-3", "S-2", "S-1"}));
+    EXPECT_EQ(child<QLabel>(list, "allSalesTotal")->text(), QStringLiteral("Total: 4\u202F300 FCFA"));
+    EXPECT_EQ(child<QLabel>(list, "allSalesValidatedLabel")->text(), QStringLiteral("Validé(e) · 2 ventes"));
+    const QString kept = QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV2).getData()).toString();
+    EXPECT_FALSE(kept.contains(QStringLiteral("10000009")));
+    ASSERT_EQ(requestsTo(search).size(), 1u);
+
+    // Pulled down (here by F5), the list reloads.
+    QTest::keyClick(list->listView(), Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return reportCount() == 2 && !list->isLoading(); }));
+    EXPECT_EQ(requestsTo(search).size(), 1u) << "looked up once";
+    EXPECT_EQ(ids(list), QStringList({"S-3", "S-2", "S-1"}));
+}
+
 TEST_F(SaleHistoryScreenTest, TheTabsFollowTheRights)
 {
     const QString three = QStringLiteral(R"("permissions":["MOB.History.AllSellers","MOB.History.Finance","MOB.History.Subscriptions"])");
@@ -462,6 +490,8 @@ TEST_F(SaleHistoryScreenTest, AQueuedSaleIsListedOnceAndItsRetryPostsItOnce)
         QCoro::waitFor(retryOfflineSale(list, QStringLiteral("20000001"), {}));
         EXPECT_EQ(requestsTo(QString::fromLatin1(kCreateAddress)).size(), 1u) << "the uploader's upload is not doubled";
         EXPECT_EQ(resultTitle(), nullptr);
+        EXPECT_EQ(shownMessage(), QStringLiteral("Cette vente est déjà en cours d'envoi. Actualisez la liste dans un instant."))
+            << "the seller is told why nothing happens";
     }
 
     // The backend did record it: the retry finds it by its id and confirms it without a second

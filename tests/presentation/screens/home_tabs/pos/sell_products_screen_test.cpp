@@ -368,6 +368,56 @@ TEST_F(SellProductsScreenTest, ClearAndRefreshAskFirstAndALoadedSavedCartKeepsIt
     EXPECT_EQ(stored["savedCarts"][id.toStdString()]["products"].size(), 1u) << "what pos_saved_carts_v1 holds";
 }
 
+// The delete control of a cart line removes that line, after the seller confirms; a refill and
+// a deposit line of one container product share the product id.
+TEST_F(SellProductsScreenTest, DeletingACartLineRemovesTheTappedLineOnly)
+{
+    SellProductsScreen* screen = open();
+    SaleProduct refill;
+    refill.productId = QStringLiteral("P-1");
+    refill.name = QStringLiteral("Gaz 12kg");
+    refill.quantity = 1;
+    refill.productAmount = 6000;
+    SaleProduct deposit = refill;
+    deposit.withConsigne = true;
+    deposit.unitDeposit = 15000;
+    deposit.productAmount = 21000;
+    struct Case {
+        const char* name;
+        int tappedRow;
+        const char* answer;
+        std::vector<SaleProduct> left;
+    };
+    const std::vector<Case> cases = {
+        {"the deposit line, confirmed", 1, "yesDialogOk", {refill}},
+        {"the refill line, confirmed", 0, "yesDialogOk", {deposit}},
+        {"the deposit line, not confirmed", 1, "yesDialogNo", {refill, deposit}},
+    };
+    auto* lines = child<QListView>(screen, "cartLines");
+    ASSERT_TRUE(lines);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cart().activeCart().setProducts({refill, deposit});
+        ASSERT_TRUE(waitUntil([&] { return lines->isVisible() && lines->model()->rowCount() == 2; }));
+        const QModelIndex index = lines->model()->index(c.tappedRow, 0);
+        QStyleOptionViewItem option;
+        option.rect = lines->visualRect(index);
+        option.font = lines->font();
+        QRect removeArea;
+        for (const auto& area : CartLineDelegate::controls(option.rect, CartLineView::of(c.tappedRow ? deposit : refill,
+                                                                                           screen->state()),
+                                                          option.font))
+            if (area.control == CartLineView::Control::remove)
+                removeArea = area.rect;
+        ASSERT_FALSE(removeArea.isEmpty());
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, removeArea.center());
+        ASSERT_TRUE(waitUntil([&] { return dialogButton(c.answer); }));
+        dialogButton(c.answer)->click();
+        ASSERT_TRUE(waitUntil([&] { return !dialogButton(c.answer); }));
+        EXPECT_EQ(cart().activeCart().products(), c.left);
+    }
+}
+
 namespace {
 
 rec::Json packageLine(const char* id, const char* name, double price, double quantity)

@@ -433,7 +433,7 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
     ASSERT_TRUE(waitUntil([&] { return !shown("sessionSummaryDialog") && shown("noSessionBody"); }));
     EXPECT_FALSE(shown("closeSessionButton"));
 
-    // A refused sign-in returns to the login screen.
+    // A refused sign-in returns to the login screen, and says why.
     knowSession();
     backend->on("POST", kCloseSession).reply(401, "{}");
     click("closeSessionButton");
@@ -443,6 +443,7 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
         QWidget* page = root->navigator().currentPage();
         return page && page->objectName().startsWith("loginScreen");
     }));
+    EXPECT_TRUE(snackShows(QStringLiteral("Votre session a expiré. Reconnectez-vous pour continuer.")));
 }
 
 TEST_F(SellScreenDialogsTest, AProformaPrintsTheCartRoundedUpWithoutACopyAndLeavesTheSaleAlone)

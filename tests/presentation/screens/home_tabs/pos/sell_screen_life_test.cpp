@@ -10,6 +10,7 @@
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
 #include "app/presentation/screens/home_tabs/pos/sell_screen_startup.h"
 
+#include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
 #include "app/main/root_registry.h"
@@ -174,15 +175,25 @@ protected:
         answer.transactionDate = QDateTime::currentDateTime().toString(Qt::ISODate);
         return answer;
     }
-    CreateTransactionModel request(double amount)
-    {
-        CreateTransactionModel sent;
-        sent.transactionTypeCode = QStringLiteral("03");
-        sent.amount = amount;
-        sent.salesProducts = {cartLine("P-1", 1, amount)};
-        return sent;
-    }
     PrinterSetupWizardSheet* wizard() { return find<PrinterSetupWizardSheet>("printerSetupWizard"); }
+    // A sale of one line at 10 000 of that type with that amount handed over, made through the
+    // sale step while no printer is set (the set-up offer dismissed before): it ends on the
+    // printer sheet. A multi-payment sale is sent to the backend, which leaves 6 000 due.
+    void sellWithoutPrinter(PosSaleType type, const char* handed)
+    {
+        QCoro::waitFor(WindowsRawPrinterService::clearConfiguration());
+        QCoro::waitFor(LocalStorage(StorageKeys::printerSetupWizardDismissed).setData(true));
+        Json answer = rec::parse(PrintingSellScreenFixture::createAnswer(QStringLiteral("S-9")));
+        answer["saleHistoryDetail"] = Json{{"saleId", "S-9"}, {"totalAmount", 10000.0}, {"remainingAmount", 6000.0},
+                                           {"date", PrintingSellScreenFixture::kAnswerDate}};
+        backend->on("POST", kCreate).reply(200, rec::dumpUtf8(answer));
+        RootRegistry::of(main)->get<PosCartManager>().activeCart().addProduct(cartLine("P-1", 1, 10000));
+        state()._saleType = type;
+        state()._amountGivenController = QString::fromLatin1(handed);
+        unawaited(state()._makeSale(QStringLiteral("03")));
+        ASSERT_TRUE(waitUntil([&] { return state()._showPrinterSheet && !state()._isSubmitting; }));
+        settle();
+    }
     // A multi-payment cash sale of one line at 5000 (sent to the backend, its receipt printed).
     void sell()
     {
@@ -312,19 +323,33 @@ TEST_F(SellScreenLifeTest, TheOverlayButtonFollowsThePaymentStatus)
     awaitSale();
     state().setState([&] { state()._pendingSale = SaleHistoryModel::fromJson(QString::fromUtf8(saleReply("03", false, 5000))); });
     settle();
-    EXPECT_EQ(find("saleStatusButton")->text(), "Terminer la vente");
-    click("saleStatusButton");
-    EXPECT_TRUE(waitUntil([&] {
-        for (QLabel* label : root->navigator().findChildren<QLabel*>())
-            if (label->isVisible()
-                && label->text() == "Le paiement n'a pas encore abouti, si vous continuez le ticket sera imprimé. Continuer ?")
-                return true;
-        return false;
-    }));
-    saveScreenshots(*root, QStringLiteral("sell_sale_status_pending_question"));
-    root->navigator().maybePop();
-    settle();
-    EXPECT_TRUE(state()._pendingSale.has_value()) << "nothing printed without OK";
+    const struct {
+        const char* language;
+        const char* button;
+        const char* question;
+    } languages[] = {
+        {"fr", "Terminer la vente", "Le paiement n'a pas encore abouti, si vous continuez le ticket sera imprimé. Continuer ?"},
+        {"en", "Finish sale", "Payment has not yet succeeded, if you continue the ticket will be printed. Continue ?"},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.language);
+        AppLocalizations::setActiveLanguage(QString::fromLatin1(language.language));
+        state().setState();
+        settle();
+        EXPECT_EQ(find("saleStatusButton")->text(), QString::fromUtf8(language.button));
+        click("saleStatusButton");
+        EXPECT_TRUE(waitUntil([&] {
+            for (QLabel* label : root->navigator().findChildren<QLabel*>())
+                if (label->isVisible() && label->text() == QString::fromUtf8(language.question))
+                    return true;
+            return false;
+        }));
+        saveScreenshots(*root, QStringLiteral("sell_sale_status_pending_question_") + QLatin1String(language.language));
+        root->navigator().maybePop();
+        settle();
+        EXPECT_TRUE(state()._pendingSale.has_value()) << "nothing printed without OK";
+    }
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
     state().setState([&] { state()._saleType = PosSaleType::multiPayment; });
     settle();
     EXPECT_EQ(find("saleStatusButton")->text(), "Continuer");
@@ -341,15 +366,10 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetChoosesAPrinterAndPrintsTheLastSale)
     backend->on("GET", kDoublePrint).reply(200, "true");
     open();
     QCoro::waitFor(RootRegistry::of(main)->get<DoublePrintProvider>().loadDoubleImpression());
-    state().setState([&] {
-        state()._lastTransaction = lastSale("03");
-        state()._pendingTransaction = request(10000);
-        state()._amountGivenController = QStringLiteral("4000");
-        state()._showPrinterSheet = true;
-    });
-    settle();
+    // A credit sale of 10 000 with 4 000 handed over, made while no printer is set.
+    sellWithoutPrinter(PosSaleType::credit, "4000");
     ASSERT_TRUE(shown("printerSheet"));
-    EXPECT_EQ(find<QLabel>("printerSheetState")->text(), "Etat de la vente: En attente de validation");
+    EXPECT_EQ(find<QLabel>("printerSheetState")->text(), "Etat de la vente: Vente validée");
     EXPECT_EQ(find("printerSheetWindowsPrinter")->text(), "Choisir");
     EXPECT_FALSE(shown("printerSheetPrint")) << "no printer yet";
     EXPECT_FALSE(shown("printerSheetConnect")) << "no Bluetooth device chosen";
@@ -377,29 +397,20 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetChoosesAPrinterAndPrintsTheLastSale)
     ASSERT_TRUE(waitUntil([&] { return shown("printerSheetPrint"); })) << "Print shows without Bluetooth";
     EXPECT_EQ(find("printerSheetWindowsPrinter")->text(), "POS-58");
 
-    // The remaining amounts the sheet prints.
-    EXPECT_EQ(SellPrinterSheet::remainingAmount(*screen), 6000);
-    state()._amountGivenController = QStringLiteral("quatre mille");
-    EXPECT_EQ(SellPrinterSheet::remainingAmount(*screen), 0);
-    state()._saleType = PosSaleType::gift;
-    state()._amountGivenController = QStringLiteral("4000");
-    EXPECT_EQ(SellPrinterSheet::remainingAmount(*screen), 0);
-    state()._saleType = PosSaleType::normal;
-
     // Closing keeps the last sale; showing the sheet again brings Print back.
     click("printerSheetClose");
     EXPECT_FALSE(shown("printerSheet"));
     EXPECT_TRUE(state()._lastTransaction.has_value());
     EXPECT_FALSE(state()._pendingTransaction.has_value());
-    state().setState([&] {
-        state()._pendingTransaction = request(10000);
-        state()._showPrinterSheet = true;
-    });
+    state().setState([&] { state()._showPrinterSheet = true; });
     ASSERT_TRUE(waitUntil([&] { return shown("printerSheetPrint"); }));
 
-    // Print: the receipt with 6000 still due, then its copy 2 s later.
+    // Print: the sale's receipt, 10 000 with 4 000 handed and 6 000 still due, then its copy 2 s
+    // later.
     click("printerSheetPrint");
     const QByteArray receipt = nextJob(queues.ticketDevice());
+    EXPECT_TRUE(receipt.contains("10 000")) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains("4 000")) << receipt.toStdString();
     EXPECT_TRUE(receipt.contains("6 000")) << receipt.toStdString();
     EXPECT_FALSE(queues.ticketDevice().hasPendingConnections());
     clock.advance(2s);
@@ -408,6 +419,46 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetChoosesAPrinterAndPrintsTheLastSale)
     ASSERT_TRUE(waitUntil([&] { return !state()._showPrinterSheet; }));
     EXPECT_FALSE(state()._pendingTransaction);
     EXPECT_FALSE(state()._pendingSaleId);
+}
+
+// The receipt printed from the sheet is the one of the sale that opened it, whatever the
+// screen has been reset to since.
+TEST_F(SellScreenLifeTest, ThePrinterSheetPrintsTheSaleAsItWasRecorded)
+{
+    TicketAndOfficeQueues queues;
+    queues.start(QStringLiteral("POS-58"), QStringLiteral("office-laserjet"));
+    if (queues.isCupsMissing())
+        GTEST_SKIP() << "cupsd is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(queues.isReady()) << queues.error().toStdString();
+    open();
+    struct Case {
+        const char* name;
+        PosSaleType type;
+        const char* handed;
+        std::vector<const char*> printed;
+        std::vector<const char*> notPrinted;
+    };
+    const std::vector<Case> cases = {
+        // The gift's amount field keeps the preset total: nothing is given back.
+        {"gift", PosSaleType::gift, "10000", {"OFFERT (GIFT)", "10 000"}, {"Monnaie", "Payer"}},
+        // The first payment of 4 000: the backend leaves 6 000 due.
+        {"multi-payment first payment", PosSaleType::multiPayment, "4000", {"4 000", "6 000", "Payer"}, {"Monnaie"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sellWithoutPrinter(c.type, c.handed);
+        ASSERT_TRUE(shown("printerSheet"));
+        QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(QStringLiteral("POS-58")));
+        state().setState();
+        ASSERT_TRUE(waitUntil([&] { return shown("printerSheetPrint"); }));
+        click("printerSheetPrint");
+        const QByteArray receipt = nextJob(queues.ticketDevice());
+        for (const char* text : c.printed)
+            EXPECT_TRUE(receipt.contains(text)) << text << "\n" << receipt.toStdString();
+        for (const char* text : c.notPrinted)
+            EXPECT_FALSE(receipt.contains(text)) << text << "\n" << receipt.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !state()._showPrinterSheet; }));
+    }
 }
 
 TEST_F(SellScreenLifeTest, BackHidesTheSheetUnlessTheOverlayIsShownToo)

@@ -6,12 +6,14 @@
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/services/scanner/barcode_scanner_presence_service.h"
 #include "app/utils/globals.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -137,10 +139,16 @@ TEST_F(FinanceOperationScreenTest, TheAmountIsCheckedAsTyped)
     EXPECT_EQ(amountField(page)->line()->text(), QStringLiteral("250"));
     EXPECT_EQ(root->navigator().depth(), 2);
 
-    backend->on("POST", kAddFinance).reply(500);
-    submit(page, QStringLiteral("5"));
-    ASSERT_TRUE(waitUntil([&] { return !page->isSubmitting() && !shownMessage().isEmpty(); }));
-    EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue"));
+    // A failure, or a refusal without a message of its own: the general message.
+    for (const QByteArray& refusal : {QByteArray(), QByteArray(R"({"isSuccess":false,"message":""})"),
+                                      QByteArray(R"({"isSuccess":false,"message":"  "})"), QByteArray(R"({"isSuccess":false})")}) {
+        SCOPED_TRACE(refusal.toStdString());
+        root->navigator().messages().removeCurrentSnackBar();
+        backend->on("POST", kAddFinance).reply(refusal.isEmpty() ? 500 : 200, refusal);
+        submit(page, QStringLiteral("5"));
+        ASSERT_TRUE(waitUntil([&] { return !page->isSubmitting() && !shownMessage().isEmpty(); }));
+        EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue"));
+    }
 }
 
 TEST_F(FinanceOperationScreenTest, TheOpenSessionIsAttachedAndASecondPressSendsNothing)
@@ -187,4 +195,32 @@ TEST_F(FinanceOperationScreenTest, Screenshots)
             EXPECT_TRUE(root->grab().save(folder.filePath(name))) << name.toStdString();
         }
     }
+}
+
+// The page follows the scanner's keyboard mode: a change the presence service announces redraws
+// it; once the page is closed, a change reaches nothing.
+TEST_F(FinanceOperationScreenTest, AKeyboardModeChangeRedrawsThePage)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    QPointer<FinanceOperationScreen> page = openPage();
+    ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
+    // No blinking cursor to redraw the page meanwhile.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QCoreApplication::processEvents();
+    page->installEventFilter(&counter);
+    counter.paints = 0;
+    emit BarcodeScannerPresenceService::instance().changed();
+    EXPECT_TRUE(waitUntil([&] { return counter.paints > 0; }));
+
+    root->navigator().popRoute(page);
+    ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
+    emit BarcodeScannerPresenceService::instance().changed(); // reaches no closed page
 }

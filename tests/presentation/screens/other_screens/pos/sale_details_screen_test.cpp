@@ -7,6 +7,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_route.h"
 #include "app/presentation/screens/other_screens/pos/sale_details_startup.h"
+#include "app/services/printing/capability_profile.h"
 #include "app/services/printing/landi_print_service.h"
 #include "app/services/printing/print_notice.h"
 #include "app/utils/globals.h"
@@ -14,6 +15,7 @@
 #include "app/utils/unawaited.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/log_capture.h"
 #include "support/manual_clock.h"
 #include "support/printing_fakes.h"
 #include "support/sale_history_samples.h"
@@ -368,12 +370,18 @@ TEST_F(SaleDetailsScreenTest, TheReprintGoesToTheConfiguredSerialPortOrNamesWhat
     PtyReader reader(line);
     QCoro::waitFor(LocalStorage(StorageKeys::printerLastConfigType).setData(QStringLiteral("windows_bt_com")));
     QCoro::waitFor(LocalStorage(StorageKeys::winBtComPort).setData(line.sendEnd()));
+    LogCapture log;
     child<QPushButton>(screen, "saleDetailsPrintButton")->click();
     QByteArray received;
     ASSERT_TRUE(waitUntil([&] {
         received += reader.takeEverythingSent();
         return received.contains("Payer");
     }, 5000));
+    // The reprint's own tags in the developer log.
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("[REPRINT-WIN] ")); }));
+    EXPECT_TRUE(log.contains(QStringLiteral("[REPRINT-AUTO] Windows platform detected, using configured sale printer routing")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[REPRINT-WIN] Printed via configured BT COM port ") + line.sendEnd() + QStringLiteral(": ok=true, err=0")))
+        << log.all().toStdString();
     EXPECT_TRUE(received.startsWith(QByteArray("\x1B\x40", 2)));
     EXPECT_TRUE(received.contains("COPIE"));
     EXPECT_TRUE(received.contains("No Ticket : 10000004"));
@@ -388,6 +396,37 @@ TEST_F(SaleDetailsScreenTest, TheReprintGoesToTheConfiguredSerialPortOrNamesWhat
     const QRegularExpression bracketed(
         QRegularExpression::escape(QStringLiteral("Impression échouée. Vérifiez la dernière configuration imprimante. [COM(") + missingPort + "), err=") + "\\d+\\]$");
     EXPECT_TRUE(bracketed.match(notices.back()).hasMatch()) << notices.back().toStdString();
+    print_notice::setPresenter(previous);
+}
+
+// A reprint that cannot be made says why: no printer profile to load, or the receipt that cannot
+// be built for the code table; nothing reaches a printer.
+TEST_F(SaleDetailsScreenTest, AReprintThatCannotBeBuiltSaysWhy)
+{
+    QStringList notices;
+    const print_notice::Presenter previous = print_notice::setPresenter([&](QWidget*, const QString& text) { notices << text; });
+    struct KeepProfiles {
+        const QByteArray builtIn = CapabilityProfile::receiptProfilesDocument();
+        ~KeepProfiles() { CapabilityProfile::receiptProfilesDocument() = builtIn; }
+    } keep;
+    const struct {
+        const char* profiles;
+        const char* message;
+    } cases[] = {
+        {R"({"profiles": {"TM-T20": {"codeTables": {}}}})", "Impossible de charger le profil imprimante."},
+        {R"({"profiles": {"default": {"codeTables": {"CP437": 0}}}})",
+         "Echec impression: The printer profile default has no code table CP850"},
+    };
+    SaleDetailsScreen* screen = open(creditSale());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profiles);
+        root->navigator().messages().removeCurrentSnackBar();
+        CapabilityProfile::receiptProfilesDocument() = QByteArray(c.profiles);
+        child<QPushButton>(screen, "saleDetailsPrintButton")->click();
+        EXPECT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }, 5000));
+        EXPECT_EQ(snackText(), QString::fromUtf8(c.message));
+    }
+    EXPECT_TRUE(notices.isEmpty()) << "no transport was tried";
     print_notice::setPresenter(previous);
 }
 
