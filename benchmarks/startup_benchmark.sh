@@ -3,7 +3,7 @@
 # times and reports the median time from process start to the first visible frame of the
 # welcome screen, and the memory in use (resident set) at that moment, beside the same figures
 # for the smallest Qt Widgets program that opens a maximised window, built in the same run.
-# Goal: at most 1.5 times the time and 2 times the memory of the empty program.
+# Goal: at most 1.2 times the time and 2 times the memory of the empty program.
 #
 #   bash benchmarks/startup_benchmark.sh [runs]      (BUILD_DIR=build by default)
 set -euo pipefail
@@ -52,4 +52,4 @@ printf '%-28s %12s %14s\n' "program ($runs runs, median)" "first frame" "memory"
 printf '%-28s %9s ms %11s kB\n' "empty maximised window" "$empty_ms" "$empty_kb"
 printf '%-28s %9s ms %11s kB\n' "merchant (welcome screen)" "$merchant_ms" "$merchant_kb"
 awk -v m="$merchant_ms" -v e="$empty_ms" -v mk="$merchant_kb" -v ek="$empty_kb" 'BEGIN {
-  printf "ratio: time %.2f (goal <= 1.5), memory %.2f (goal <= 2.0)\n", m / e, mk / ek }'
+  printf "ratio: time %.2f (goal <= 1.2), memory %.2f (goal <= 2.0)\n", m / e, mk / ek }'

@@ -1,6 +1,7 @@
 #include "host/app_library.h"
 
 #include "platform/executable_path.h"
+#include "platform/library_preload.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,11 +22,9 @@ QString AppLibrary::fileName()
 
 std::thread AppLibrary::preload(const QString& directory)
 {
-    return std::thread([path = QDir(directory).filePath(fileName())] {
-        // Never unloaded: the same library stays for the program's whole life.
-        QLibrary library(path);
-        library.load();
-    });
+    // No QLibrary here: it is a QObject, and the first thread that makes one before the Qt
+    // application exists becomes Qt's main thread.
+    return std::thread([path = QDir(directory).filePath(fileName())] { platform::preloadLibrary(path); });
 }
 
 bool AppLibrary::load(const QString& directory)

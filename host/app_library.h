@@ -17,9 +17,11 @@ public:
     // The library's file name in that folder.
     static QString fileName();
 
-    // Maps the library (and the libraries it needs) on a worker thread while the program does
-    // other start-up work; load() then finds it ready. Failures are left for load() to report.
-    // The returned thread must be joined before load().
+    // Maps the library (and the libraries it needs) on a worker thread while the main thread
+    // creates the Qt application; load() then finds it ready. The worker touches no Qt object,
+    // so the main thread stays Qt's main thread whichever gets there first; the library's static
+    // initialisers, which run on the worker, must touch none either (the host tests check it).
+    // Failures are left for load() to report. The returned thread must be joined before load().
     static std::thread preload(const QString& directory);
 
     // Loads the library from directory and looks up its entry. False with errorString() set

@@ -13,3 +13,4 @@
 // elements are skipped. None when the value is absent, of another kind, blank text, not JSON or
 // not an array.
 std::optional<std::vector<rec::Json>> readLegacyOfflineSales(const QVariant& stored);
+RECORD_READER(readLegacyOfflineSales(stored))

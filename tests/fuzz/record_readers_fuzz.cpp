@@ -1,16 +1,18 @@
-// One fuzzing input is any text. It goes through the JSON reader and, when it is JSON, through
-// every record reader: on the value itself and on each element of an array, as a reply or a
-// queue row would reach them. A reader may refuse its input only with rec::TypeError or
-// rec::FormatError; any other exception, a crash or undefined behaviour is a fault.
-#include "app/data/legacy_offline_sales.h"
+// Fuzzing of every reader of outside input marked RECORD_READER beside its declaration (see
+// app/data/models/record.h). One input goes to one reader: its last byte chooses the reader,
+// the bytes before it are what the reader reads (so a JSON file ending in a line break stays
+// JSON). A reader given JSON also reads each element of a JSON list, as a reply or a queue row
+// would reach it. A reader may refuse its input only with rec::TypeError or rec::FormatError;
+// any other exception, a crash or undefined behaviour is a fault.
+#include "record_readers_fuzz.h"
+
 #include "app/data/models/record.h"
+#include "app/data/requests/http_transport.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 
-#include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -18,30 +20,69 @@
 
 namespace {
 
-struct Readers {
-    std::vector<std::function<void(const rec::Json&)>> fromJson;
-    std::vector<std::function<void(const QString&)>> fromText;
+struct Reader {
+    const char* call;
+    std::function<void(const QByteArray&)> read;
 };
 
-template <typename Read, typename Input>
-void refusedCleanly(const Read& read, const Input& input)
+template <typename Read>
+void refusedCleanly(const Read& read)
 {
     try {
-        read(input);
+        read();
     } catch (const rec::TypeError&) {
     } catch (const rec::FormatError&) {
     }
 }
 
-const Readers& readers()
+template <typename Read>
+void readAsJson(const QByteArray& bytes, const Read& read)
 {
-    static const Readers all = [] {
-        Readers r;
-#define READER_FROM_JSON(Type, function) r.fromJson.push_back([](const rec::Json& map) { (void)Type::function(map); });
-#define READER_FROM_TEXT(Type, function) r.fromText.push_back([](const QString& text) { (void)Type::function(text); });
+    rec::Json json;
+    try {
+        json = rec::parse(bytes);
+    } catch (const rec::FormatError&) {
+        return;
+    }
+    refusedCleanly([&] { read(json); });
+    if (json.is_array())
+        for (const rec::Json& element : json)
+            refusedCleanly([&] { read(element); });
+}
+
+HttpReply replyOf(const QByteArray& bytes)
+{
+    HttpReply reply;
+    reply.status = 200;
+    reply.contentType = "application/json";
+    reply.body = bytes;
+    reply.method = "GET";
+    reply.address = QStringLiteral("https://fuzz.test/api/fuzz");
+    return reply;
+}
+
+void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+const std::vector<Reader>& readers()
+{
+    static const std::vector<Reader> all = [] {
+        // Readers log what they skip; a million inputs would fill the screen with it.
+        qInstallMessageHandler(dropMessage);
+        std::vector<Reader> r;
+#define READ_JSON(...)                                                                                                 \
+    r.push_back({#__VA_ARGS__, [](const QByteArray& bytes) {                                                          \
+                     readAsJson(bytes, [](const rec::Json& json) { (void)(__VA_ARGS__); });                           \
+                 }});
+#define READ_INPUT(...)                                                                                                \
+    r.push_back({#__VA_ARGS__, [](const QByteArray& bytes) {                                                          \
+                     [[maybe_unused]] const QString text = QString::fromUtf8(bytes);                                   \
+                     [[maybe_unused]] const HttpReply reply = replyOf(bytes);                                          \
+                     [[maybe_unused]] const QVariant stored(text);                                                     \
+                     refusedCleanly([&] { (void)(__VA_ARGS__); });                                                     \
+                 }});
 #include "record_readers.inc"
-#undef READER_FROM_JSON
-#undef READER_FROM_TEXT
+#undef READ_JSON
+#undef READ_INPUT
         return r;
     }();
     return all;
@@ -49,27 +90,26 @@ const Readers& readers()
 
 } // namespace
 
+std::size_t recordReaderCount()
+{
+    return readers().size();
+}
+
+const char* recordReaderCall(std::size_t index)
+{
+    return readers().at(index).call;
+}
+
+void readWithRecordReader(std::size_t index, const QByteArray& bytes)
+{
+    readers().at(index).read(bytes);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString text = QString::fromUtf8(bytes);
-    for (const auto& read : readers().fromText)
-        refusedCleanly(read, text);
-    (void)readLegacyOfflineSales(QVariant(text));
-
-    rec::Json json;
-    try {
-        json = rec::parse(bytes);
-    } catch (const rec::FormatError&) {
+    if (size == 0)
         return 0;
-    }
-    (void)rec::dumpUtf8(json);
-    (void)rec::displayText(json);
-    for (const auto& read : readers().fromJson) {
-        refusedCleanly(read, json);
-        if (json.is_array())
-            for (const rec::Json& element : json)
-                refusedCleanly(read, element);
-    }
+    const std::size_t reader = data[size - 1] % recordReaderCount();
+    readWithRecordReader(reader, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size - 1)));
     return 0;
 }

@@ -1,13 +1,12 @@
-// Runs every file below the given folders through the fuzzing entry once: the seeds stay
-// readable by every reader with any compiler, and a fault found by fuzzing stays fixed once
-// its input is added to the fixtures.
+// Runs every file below the given folders through the fuzzing harness: once as the fuzzer
+// would (an input found by fuzzing stays fixed once it is added to the fixtures), and whole
+// through every marked reader (the seeds stay readable by every reader with any compiler).
+#include "record_readers_fuzz.h"
+
 #include <QDirIterator>
 #include <QFile>
 
-#include <cstdint>
 #include <cstdio>
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv)
 {
@@ -22,9 +21,11 @@ int main(int argc, char** argv)
             }
             const QByteArray bytes = file.readAll();
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+            for (std::size_t reader = 0; reader < recordReaderCount(); ++reader)
+                readWithRecordReader(reader, bytes);
             ++inputs;
         }
     }
-    std::printf("%d inputs read by every record reader\n", inputs);
+    std::printf("%d inputs read by each of %zu record readers\n", inputs, recordReaderCount());
     return inputs > 0 ? 0 : 1;
 }

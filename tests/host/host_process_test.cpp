@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -17,13 +18,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
 const QString kProgram = QStringLiteral(MERCHANT_PROGRAM);
 const QString kProbeLibrary = QStringLiteral(MERCHANT_PROBE_LIBRARY);
 const QString kTitle = QStringLiteral("Brivo Dezidu");
+const QString kMainThreadWarning = QStringLiteral("QApplication was not created in the main() thread");
 
 // A copy of the program in a folder of its own, with library (if any) as its data/app.so.
 class Installation {
@@ -43,10 +47,12 @@ private:
     QTemporaryDir m_dir;
 };
 
-// A started program with a working folder and a preference folder of its own.
+// A started program with a working folder, a preference folder and data and cache folders of
+// its own.
 struct ProgramRun {
     QTemporaryDir workingFolder;
     QTemporaryDir configFolder;
+    QTemporaryDir dataFolder;
     QString probeOutput = workingFolder.filePath(QStringLiteral("arguments.txt"));
     QProcess process;
 
@@ -54,6 +60,8 @@ struct ProgramRun {
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), dataFolder.filePath(QStringLiteral("cache")));
         environment.insert(QStringLiteral("MERCHANT_PROBE_OUTPUT"), probeOutput);
         for (auto it = variables.begin(); it != variables.end(); ++it)
             environment.insert(it.key(), it.value());
@@ -116,8 +124,9 @@ TEST(HostProcessTest, AnApplicationThatCannotStartEndsTheProgramWithOneAndAMessa
         run.start(installation.program(), {},
                   {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}, {QStringLiteral("MERCHANT_PROBE_MODE"), c.mode}});
         ASSERT_TRUE(run.finished());
-        EXPECT_EQ(run.process.exitCode(), 1);
         const QString error = run.standardError();
+        EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << error.toStdString();
+        EXPECT_EQ(run.process.exitCode(), 1) << error.toStdString();
         EXPECT_TRUE(error.contains(QStringLiteral("merchant: cannot start: "))) << error.toStdString();
         EXPECT_TRUE(error.contains(c.message)) << error.toStdString();
     }
@@ -242,4 +251,55 @@ TEST(HostProcessTest, ASecondStartBringsTheRunningOneToTheFrontAndEndsAndACrashB
     EXPECT_EQ(afterCrash.process.state(), QProcess::Running);
     afterCrash.process.kill();
     afterCrash.finished();
+}
+
+// The host preloads the application library on a worker while its main thread creates the Qt
+// application. Whichever gets there first, the worker (the preload and the library's static
+// initialisers) must leave Qt's main thread to the program: here the worker ends before the
+// application is created, so any touch of Qt's threads would show every time.
+TEST(HostProcessTest, PreloadingALibraryLeavesQtsMainThreadToTheProgram)
+{
+    const std::pair<const char*, QString> libraries[] = {
+        {"the application library", QStringLiteral(MERCHANT_APP_LIBRARY)},
+        {"the stand-in library", kProbeLibrary},
+    };
+    for (const auto& [name, library] : libraries) {
+        SCOPED_TRACE(name);
+        ProgramRun run;
+        run.start(QStringLiteral(MERCHANT_PRELOAD_CHILD), {QFileInfo(library).absolutePath()},
+                  {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}});
+        ASSERT_TRUE(run.finished());
+        const QString error = run.standardError();
+        EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << error.toStdString();
+        EXPECT_EQ(run.process.exitCode(), 0) << error.toStdString();
+        EXPECT_FALSE(error.contains(kMainThreadWarning)) << error.toStdString();
+    }
+}
+
+// The real program, started again and again several at a time (so that the starts load the
+// machine and each other), always creates its Qt application on its main thread and shows its
+// first frame: no warning about the thread, no crash.
+TEST(HostProcessTest, StartedManyTimesSideBySideTheProgramKeepsQtsMainThreadAndShowsItsFirstFrame)
+{
+    constexpr int kWaves = 5;
+    constexpr int kSideBySide = 6;
+    for (int wave = 0; wave < kWaves; ++wave) {
+        std::vector<std::unique_ptr<ProgramRun>> runs;
+        for (int i = 0; i < kSideBySide; ++i) {
+            runs.push_back(std::make_unique<ProgramRun>());
+            runs.back()->start(kProgram, {},
+                               {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+                                {QStringLiteral("MERCHANT_FIRST_FRAME_PROBE"), QStringLiteral("exit")}});
+        }
+        for (int i = 0; i < kSideBySide; ++i) {
+            SCOPED_TRACE(testing::Message() << "wave " << wave << ", start " << i);
+            ProgramRun& run = *runs[i];
+            ASSERT_TRUE(run.finished(120000));
+            const QString error = run.standardError();
+            EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << error.toStdString();
+            EXPECT_EQ(run.process.exitCode(), 0) << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("first-frame"))) << error.toStdString();
+            EXPECT_FALSE(error.contains(kMainThreadWarning)) << error.toStdString();
+        }
+    }
 }

@@ -73,6 +73,12 @@ Route& Route::hang()
     return *this;
 }
 
+Route& Route::holdUntilReleased()
+{
+    held = true;
+    return *this;
+}
+
 Route& Route::closeWithoutAnswer()
 {
     closes = true;
@@ -252,11 +258,28 @@ void TestBackend::handle(Connection* connection, RecordedRequest request)
     const Route chosen = route ? *route : notFound;
     if (chosen.hangs)
         return;
+    if (chosen.held) {
+        m_held.emplace_back(connection, chosen);
+        return;
+    }
+    answerLater(connection, chosen);
+}
+
+void TestBackend::answerLater(Connection* connection, const Route& route)
+{
     QPointer<Connection> target(connection);
-    QTimer::singleShot(chosen.delay, this, [this, target, chosen] {
+    QTimer::singleShot(route.delay, this, [this, target, route] {
         if (target)
-            target->answer(chosen);
+            target->answer(route);
         ++m_finished;
         emit routeFinished();
     });
+}
+
+void TestBackend::releaseHeld()
+{
+    std::vector<std::pair<QPointer<Connection>, Route>> held;
+    held.swap(m_held);
+    for (const auto& [connection, route] : held)
+        answerLater(connection, route);
 }

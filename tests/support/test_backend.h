@@ -23,6 +23,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -61,6 +62,7 @@ struct Route {
     QByteArray contentType = "application/json";
     std::chrono::milliseconds delay{0};
     bool hangs = false;
+    bool held = false;
     bool closes = false;
 
     Route& reply(int replyStatus, QByteArray replyBody = {}, QByteArray replyContentType = "application/json");
@@ -68,6 +70,9 @@ struct Route {
     Route& after(std::chrono::milliseconds wait);
     // Never answers.
     Route& hang();
+    // Answers only once the test calls TestBackend::releaseHeld(), so that it can look at what
+    // the application does while the request is under way.
+    Route& holdUntilReleased();
     // Reads and records the request, then closes the connection without a word (after the delay).
     Route& closeWithoutAnswer();
 };
@@ -87,6 +92,8 @@ public:
     const RecordedRequest& lastRequest() const;
     // How many replies were written or dropped after their delay, so a test can wait for a late one.
     int finishedRoutes() const { return m_finished; }
+    // Answers every request held so far (see Route::holdUntilReleased), in the order received.
+    void releaseHeld();
 
 signals:
     void routeFinished();
@@ -98,10 +105,12 @@ private:
 
     void mapHost(const QString& host, quint16 port);
     void handle(Connection* connection, RecordedRequest request);
+    void answerLater(Connection* connection, const Route& route);
 
     std::unique_ptr<Listener> m_tls;
     std::unique_ptr<Listener> m_plain;
     std::deque<std::pair<QString, Route>> m_routes; // "METHOD address" -> reply (references stay valid)
     std::vector<RecordedRequest> m_requests;
+    std::vector<std::pair<QPointer<Connection>, Route>> m_held;
     int m_finished = 0;
 };

@@ -28,6 +28,20 @@
 #include <type_traits>
 #include <vector>
 
+// Marks, right beside its declaration, a function that reads outside input (a backend reply, a
+// cached or stored text, a queue row). The argument is a call of the reader on one input of the
+// fuzzing harness (tests/fuzz), named by the form the reader takes it in:
+//   bytes   the input's bytes (QByteArray)
+//   text    the bytes as UTF-8 text (QString)
+//   json    the bytes read as JSON (rec::Json); an input that is not JSON is not given to the
+//           reader, and the reader also reads each element of a JSON list, as replies and queue
+//           rows reach it
+//   reply   a backend reply (HttpReply, status 200, "application/json") with the bytes as body
+//   stored  a preference value (QVariant) holding the text
+// for instance RECORD_READER(CountryModel::fromMap(json)), on one line. The harness gives each
+// input to one marked reader; the application compiles the mark to nothing.
+#define RECORD_READER(call)
+
 namespace rec {
 
 using Json = nlohmann::ordered_json;
@@ -210,14 +224,19 @@ inline constexpr int maxNestingDepth = 256;
 // Decodes JSON text; throws FormatError (position only) when it is not JSON, holds a number
 // out of range or is nested deeper than maxNestingDepth.
 Json parse(const QByteArray& utf8);
+RECORD_READER(rec::parse(bytes))
 Json parse(const QString& text);
+RECORD_READER(rec::parse(text))
 // Decodes JSON text that must hold an object.
 Json parseObject(const QString& text);
+RECORD_READER(rec::parseObject(text))
 // Compact JSON text (invalid UTF-8 in strings is replaced, never thrown).
 QString dump(const Json& json);
 QByteArray dumpUtf8(const Json& json);
+RECORD_READER(rec::dumpUtf8(json))
 // The text form of any JSON value as a record field shows it: text unquoted, numbers in their kind.
 QString displayText(const Json& value);
+RECORD_READER(rec::displayText(json))
 
 QString fromStd(const std::string& utf8);
 std::string toStd(const QString& text);

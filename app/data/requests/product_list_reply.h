@@ -12,3 +12,4 @@
 // is not JSON.
 std::vector<ProductModel> productListFromReply(const char* operation, const HttpReply& reply,
                                                bool* wellFormed = nullptr);
+RECORD_READER(productListFromReply("fuzz", reply))

@@ -16,12 +16,17 @@
 namespace ReplyDecoder {
 
 QString declaredText(const HttpReply& reply);
+RECORD_READER(ReplyDecoder::declaredText(reply))
 rec::Json declaredJson(const HttpReply& reply);
+RECORD_READER(ReplyDecoder::declaredJson(reply))
 
 QString decodeBody(const HttpReply& reply);
+RECORD_READER(ReplyDecoder::decodeBody(reply))
 rec::Json decodeJsonResponse(const HttpReply& reply);
+RECORD_READER(ReplyDecoder::decodeJsonResponse(reply))
 
 // The text repair applied to a whole reply.
 QString normalizeText(const QString& text);
+RECORD_READER(ReplyDecoder::normalizeText(text))
 
 } // namespace ReplyDecoder

@@ -35,10 +35,12 @@ std::vector<RecordOf<Reader>> strictList(const rec::Json& reply, Reader read)
         throw rec::FormatError("the reply is not a JSON list");
     return rec::list(rec::Value(&reply, "reply"), read, rec::ListMode::Strict);
 }
+RECORD_READER(ReplyShapes::strictList(json, [](const rec::Json& item) { return rec::requiredText(rec::at(item, "id")); }))
 
 // The list a lenient reply carries; none after the operation's line was written.
 std::optional<rec::Json> lenientListOf(const char* operation, const rec::Json& reply,
                                        std::initializer_list<std::string_view> keys);
+RECORD_READER(ReplyShapes::lenientListOf("fuzz", json, {"data", "items"}))
 void logMalformedItem(const char* operation, const char* noun, const std::exception& error);
 
 template <typename Reader>
@@ -63,5 +65,6 @@ std::vector<RecordOf<Reader>> lenientList(const char* operation, const char* nou
     }
     return out;
 }
+RECORD_READER(ReplyShapes::lenientList("fuzz", "item", json, {"data", "items"}, [](const rec::Json& item) { return rec::requiredText(rec::at(item, "id")); }))
 
 } // namespace ReplyShapes

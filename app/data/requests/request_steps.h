@@ -28,11 +28,15 @@ Endpoint countryRow(const char* name, const char* method, const char* path, unsi
 enum class ReplyText { Declared, Repaired };
 
 rec::Json replyJson(const HttpReply& reply, ReplyText text);
+RECORD_READER(RequestSteps::replyJson(reply, RequestSteps::ReplyText::Declared))
+RECORD_READER(RequestSteps::replyJson(reply, RequestSteps::ReplyText::Repaired))
 
 // A reply that must be the JSON value true or false; anything else throws rec::FormatError.
 bool bareBool(const rec::Json& value);
+RECORD_READER(RequestSteps::bareBool(json))
 // The same, with null read as no value.
 std::optional<bool> bareBoolOrNull(const rec::Json& value);
+RECORD_READER(RequestSteps::bareBoolOrNull(json))
 
 // The reply as a bare list (strict): a JSON list whose every element is an object the reader
 // accepts; anything else throws.

@@ -15,6 +15,7 @@ public:
     QString email;
 
     static CaissierModel fromMap(const rec::Json& map);
+    RECORD_READER(CaissierModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

@@ -20,6 +20,7 @@ public:
     bool isDefault = false; // key "default"
 
     static CountryModel fromMap(const rec::Json& map);
+    RECORD_READER(CountryModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

@@ -51,10 +51,13 @@ public:
     SharedList erpModules;
 
     static ResultModel fromMap(const rec::Json& map);
+    RECORD_READER(ResultModel::fromMap(json))
     // Accepts a decoded object, JSON text of an object, or JSON text of a JSON string holding
     // the object; anything else throws rec::FormatError.
     static ResultModel fromJson(const rec::Json& value);
+    RECORD_READER(ResultModel::fromJson(json))
     static ResultModel fromJson(const QString& text);
+    RECORD_READER(ResultModel::fromJson(text))
 
     rec::Json toMap() const;
     QString toJson() const;

@@ -18,6 +18,7 @@ public:
     QString updatedAt;
 
     static SettingsModel fromMap(const rec::Json& map);
+    RECORD_READER(SettingsModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

@@ -13,6 +13,7 @@ public:
     QString name;
 
     static StorageLocationBeneficiaryModel fromMap(const rec::Json& map);
+    RECORD_READER(StorageLocationBeneficiaryModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

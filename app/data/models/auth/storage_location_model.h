@@ -31,6 +31,7 @@ public:
     std::optional<std::vector<StorageLocationBeneficiaryModel>> storageLocationBeneficiary;
 
     static StorageLocationModel fromMap(const rec::Json& map);
+    RECORD_READER(StorageLocationModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

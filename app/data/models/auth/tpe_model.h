@@ -21,6 +21,7 @@ public:
     bool isEmployee = false;
 
     static TpeModel fromMap(const rec::Json& map);
+    RECORD_READER(TpeModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 };

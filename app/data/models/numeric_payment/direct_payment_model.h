@@ -23,6 +23,7 @@ public:
 
     // Fails only when "codeOtp" holds something other than text.
     static DirectPaymentModel fromMap(const rec::Json& map);
+    RECORD_READER(DirectPaymentModel::fromMap(json))
 
     rec::Json toMap() const;
     QString toJson() const;

@@ -29,6 +29,7 @@ public:
     // Fails when "otpLength" is not an integer, "otpRequired" not a boolean, or another key holds
     // a value of the wrong kind.
     static OperatorModel fromMap(const rec::Json& map);
+    RECORD_READER(OperatorModel::fromMap(json))
 
     rec::Json toMap() const;
     QString toJson() const;

@@ -17,6 +17,7 @@ public:
 
     // Fails when "success" is not a boolean or a text key holds another kind.
     static PaymentResponseModel fromMap(const rec::Json& map);
+    RECORD_READER(PaymentResponseModel::fromMap(json))
 
     // The same reply with another success flag; unset keeps the current one.
     PaymentResponseModel copyWith(std::optional<bool> newSuccess) const;

@@ -12,4 +12,5 @@ public:
 
     // Fails when "success" is not a boolean or "message" not text.
     static ApiResponse fromJson(const rec::Json& map);
+    RECORD_READER(ApiResponse::fromJson(json))
 };

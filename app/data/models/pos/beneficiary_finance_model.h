@@ -22,6 +22,7 @@ public:
     std::optional<QString> storageLocationName;
 
     static BeneficiaryFinanceModel fromMap(const rec::Json& map);
+    RECORD_READER(BeneficiaryFinanceModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 
@@ -41,6 +42,7 @@ public:
     rec::Number balance;
 
     static BeneficiaryFinanceSummary fromMap(const rec::Json& map);
+    RECORD_READER(BeneficiaryFinanceSummary::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 };

@@ -15,12 +15,14 @@ public:
     bool isDecimal = false; // quantities in this unit may have decimals
 
     static BeneficiaryUnitModel fromMap(const rec::Json& map);
+    RECORD_READER(BeneficiaryUnitModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 
     // The unit list reply: an array whose non-object elements are skipped; anything else
     // gives no units.
     static std::vector<BeneficiaryUnitModel> listFromReply(const rec::Json& reply);
+    RECORD_READER(BeneficiaryUnitModel::listFromReply(json))
 
     // Two units are the same unit when their ids are equal, whatever their names.
     bool operator==(const BeneficiaryUnitModel& other) const { return id == other.id; }

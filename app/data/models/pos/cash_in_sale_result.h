@@ -24,4 +24,5 @@ public:
 
     // The whole response text: {"isSuccess", "message", "data": {the sale's figures}}.
     static CashInSaleResult fromResponse(const QString& text);
+    RECORD_READER(CashInSaleResult::fromResponse(text))
 };

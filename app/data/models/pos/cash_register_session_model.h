@@ -23,6 +23,7 @@ public:
     std::optional<QString> notes;
 
     static CashRegisterSessionModel fromMap(const rec::Json& map);
+    RECORD_READER(CashRegisterSessionModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 
@@ -55,6 +56,7 @@ public:
     std::vector<rec::Json> financeTransactions; // each object kept as read
 
     static CashRegisterSessionSummaryModel fromMap(const rec::Json& map);
+    RECORD_READER(CashRegisterSessionSummaryModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 };

@@ -22,7 +22,9 @@ public:
     std::optional<QString> cashierName;
 
     static CashierSaleItem fromMap(const rec::Json& map);
+    RECORD_READER(CashierSaleItem::fromMap(json))
     // The object elements of a JSON array, in order; anything else gives an empty list. Fails
     // only on text that is not JSON.
     static std::vector<CashierSaleItem> listFromResponse(const QString& text);
+    RECORD_READER(CashierSaleItem::listFromResponse(text))
 };

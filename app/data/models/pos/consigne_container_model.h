@@ -16,8 +16,10 @@ public:
     std::optional<rec::Number> consigneAmount;
 
     static ConsigneContainer fromMap(const rec::Json& map);
+    RECORD_READER(ConsigneContainer::fromMap(json))
 
     // The container list reply: an array, or an object whose "data" entry is the array
     // (an object without it gives no containers).
     static std::vector<ConsigneContainer> listFromReply(const rec::Json& reply);
+    RECORD_READER(ConsigneContainer::listFromReply(json))
 };

@@ -41,6 +41,7 @@ public:
 
     // Fails when "Amount" is missing or not a JSON real, or a value has the wrong kind.
     static CreateTransactionModel fromMap(const rec::Json& map);
+    RECORD_READER(CreateTransactionModel::fromMap(json))
 
     rec::Json toMap() const;
     QString toJson() const;

@@ -16,6 +16,7 @@ public:
     double balance = 0;
 
     static LoyaltyCardCustomerList fromMap(const rec::Json& map);
+    RECORD_READER(LoyaltyCardCustomerList::fromMap(json))
     rec::Json toMap() const;
 
     bool operator==(const LoyaltyCardCustomerList& other) const = default;
@@ -31,6 +32,7 @@ public:
     LoyaltyCardCustomerList loyaltycard;
 
     static LoyaltyCardAssignment fromMap(const rec::Json& map);
+    RECORD_READER(LoyaltyCardAssignment::fromMap(json))
     rec::Json toMap() const;
 
     bool operator==(const LoyaltyCardAssignment& other) const = default; // a NaN equals nothing
@@ -57,6 +59,7 @@ public:
     std::optional<QString> dateofbirth;
 
     static CustomerModel fromMap(const rec::Json& map);
+    RECORD_READER(CustomerModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

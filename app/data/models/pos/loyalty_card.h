@@ -32,5 +32,6 @@ public:
     QString customerid;
 
     static LoyaltyCard fromJson(const rec::Json& map);
+    RECORD_READER(LoyaltyCard::fromJson(json))
     rec::Json toJson() const;
 };

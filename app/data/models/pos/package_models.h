@@ -24,12 +24,14 @@ public:
     qint64 productCount = 0; // a JSON integer; a real fails the read
 
     static PackageSummary fromJson(const rec::Json& map);
+    RECORD_READER(PackageSummary::fromJson(json))
     rec::Json toJson() const;
     QString toString() const;
 
     // The offline list form: the JSON text of the array of the summaries' maps.
     static QString toCacheText(const std::vector<PackageSummary>& packages);
     static std::vector<PackageSummary> fromCacheText(const QString& text);
+    RECORD_READER(PackageSummary::fromCacheText(text))
 };
 
 // One product line of a package.
@@ -38,6 +40,7 @@ public:
     double quantity = 1; // units of the product in the package
 
     static PackageProductView fromJson(const rec::Json& map);
+    RECORD_READER(PackageProductView::fromJson(json))
     rec::Json toJson() const;
     QString toString() const;
 };
@@ -54,6 +57,7 @@ public:
     std::vector<PackageProductView> contents;
 
     static PackageDetails fromJson(const rec::Json& map);
+    RECORD_READER(PackageDetails::fromJson(json))
     rec::Json toJson() const;
 
     // The package's price as one cart line: the sum of its lines' prices.
@@ -61,6 +65,7 @@ public:
 
     static QString toCacheText(const PackageDetails& details);
     static PackageDetails fromCacheText(const QString& text);
+    RECORD_READER(PackageDetails::fromCacheText(text))
 };
 
 // The body of the package creation request; the three lists run in parallel.

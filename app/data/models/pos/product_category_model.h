@@ -31,8 +31,10 @@ public:
     std::vector<ProductCategoryModel> childProductCategories;
 
     static ProductCategoryModel fromMap(const rec::Json& map);
+    RECORD_READER(ProductCategoryModel::fromMap(json))
     // The text must hold a JSON object (rec::FormatError otherwise).
     static ProductCategoryModel fromJson(const QString& text);
+    RECORD_READER(ProductCategoryModel::fromJson(text))
     rec::Json toMap() const;
     QString toJson() const;
 
@@ -43,6 +45,7 @@ public:
     // The offline cache form: a JSON array of the top-level categories' JSON texts.
     static QString toCacheText(const std::vector<ProductCategoryModel>& categories);
     static std::vector<ProductCategoryModel> fromCacheText(const QString& text);
+    RECORD_READER(ProductCategoryModel::fromCacheText(text))
 };
 
 // The body of the requests that create and change a category.

@@ -18,6 +18,7 @@ public:
     QString dateRevesal; // spelled so on the wire
 
     static ReversalModel fromMap(const rec::Json& map);
+    RECORD_READER(ReversalModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

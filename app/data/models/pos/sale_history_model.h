@@ -43,8 +43,10 @@ public:
 
     // Fails only when the customer is neither null nor a valid customer map.
     static SaleHistoryModel fromMap(const rec::Json& map);
+    RECORD_READER(SaleHistoryModel::fromMap(json))
     // Fails as fromMap, and when the text is not JSON of an object (rec::FormatError).
     static SaleHistoryModel fromJson(const QString& text);
+    RECORD_READER(SaleHistoryModel::fromJson(text))
 
     rec::Json toMap() const;
     QString toJson() const;

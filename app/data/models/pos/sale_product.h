@@ -24,6 +24,7 @@ public:
 
     // Fails when "Productid" is missing or a value has the wrong kind.
     static SaleProduct fromMap(const rec::Json& map);
+    RECORD_READER(SaleProduct::fromMap(json))
 
     rec::Json toMap() const;
     QString toJson() const;

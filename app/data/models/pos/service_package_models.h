@@ -27,6 +27,7 @@ public:
     bool isActive = true;
 
     static ServicePackageSummary fromJson(const rec::Json& map);
+    RECORD_READER(ServicePackageSummary::fromJson(json))
     rec::Json toJson() const;
     QString toString() const;
 
@@ -40,6 +41,7 @@ public:
     qint64 totalConsumptions = 0; // uses of the service included
 
     static ServicePackageProductView fromJson(const rec::Json& map);
+    RECORD_READER(ServicePackageProductView::fromJson(json))
     rec::Json toJson() const;
     QString toString() const;
 };
@@ -59,6 +61,7 @@ public:
     std::vector<ServicePackageProductView> contents;
 
     static ServicePackageDetails fromJson(const rec::Json& map);
+    RECORD_READER(ServicePackageDetails::fromJson(json))
     rec::Json toJson() const;
 
     // The package's price as one cart line: the sum of its lines' prices.
@@ -74,6 +77,7 @@ public:
     qint64 remainingConsumptions = 0;
 
     static CustomerServicePackageContentModel fromJson(const rec::Json& map);
+    RECORD_READER(CustomerServicePackageContentModel::fromJson(json))
 };
 
 // A service package a customer bought.
@@ -85,6 +89,7 @@ public:
     std::vector<CustomerServicePackageContentModel> services;
 
     static CustomerServicePackageModel fromJson(const rec::Json& map);
+    RECORD_READER(CustomerServicePackageModel::fromJson(json))
 };
 
 // The body of the service-package creation request; the three lists run in parallel.

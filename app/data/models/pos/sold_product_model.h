@@ -39,6 +39,7 @@ public:
 
     // Never fails.
     static SoldProductModel fromMap(const rec::Json& map);
+    RECORD_READER(SoldProductModel::fromMap(json))
 
     // The effective unit price from the amount, the selling price and the promotion rate.
     static rec::Number effectivePrice(const rec::Number& amount, const rec::Number& sellingPrice,

@@ -17,6 +17,7 @@ public:
     QString text;
 
     static VariantModel fromMap(const rec::Json& map);
+    RECORD_READER(VariantModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 
@@ -71,8 +72,10 @@ public:
     bool hasVariants = false;
 
     static ProductModel fromMap(const rec::Json& map);
+    RECORD_READER(ProductModel::fromMap(json))
     // The text must hold a JSON object (rec::FormatError otherwise).
     static ProductModel fromJson(const QString& text);
+    RECORD_READER(ProductModel::fromJson(text))
     rec::Json toMap() const;
     QString toJson() const;
 
@@ -89,6 +92,7 @@ public:
     // The offline cache form: a JSON array of the products' JSON texts.
     static QString toCacheText(const std::vector<ProductModel>& products);
     static std::vector<ProductModel> fromCacheText(const QString& text);
+    RECORD_READER(ProductModel::fromCacheText(text))
 
 private:
     auto comparedFields() const

@@ -41,6 +41,7 @@ public:
     rec::Number amount;
 
     static SubscriptionModel fromMap(const rec::Json& map);
+    RECORD_READER(SubscriptionModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 
@@ -59,6 +60,7 @@ public:
     // A missing or null "beneficiarySubscriptionMds" gives no subscriptions; any other kind than
     // an array of objects fails the read.
     static SubscriptionHistoryModel fromMap(const rec::Json& map);
+    RECORD_READER(SubscriptionHistoryModel::fromMap(json))
     // The transaction's keys at the top level, then "beneficiarySubscriptionMds" (which replaces
     // a transaction key of that name).
     rec::Json toMap() const;

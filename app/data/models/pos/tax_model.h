@@ -18,6 +18,7 @@ public:
     bool isApply = false; // only applied taxes count at the point of sale
 
     static TaxModel fromMap(const rec::Json& map);
+    RECORD_READER(TaxModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

@@ -49,6 +49,7 @@ public:
 
     // Never fails.
     static TransactionModel fromMap(const rec::Json& map);
+    RECORD_READER(TransactionModel::fromMap(json))
 
     rec::Json toMap() const;
     QString toJson() const;

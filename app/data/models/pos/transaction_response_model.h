@@ -34,7 +34,9 @@ public:
     std::optional<SaleHistoryModel> saleHistoryDetail;
 
     static TransactionResponseModel fromMap(const rec::Json& map);
+    RECORD_READER(TransactionResponseModel::fromMap(json))
     static TransactionResponseModel fromJson(const QString& text);
+    RECORD_READER(TransactionResponseModel::fromJson(text))
 
     rec::Json toMap() const;
     QString toJson() const;

@@ -31,6 +31,7 @@ public:
 
     // "salesProducts" must be an array of objects; an order without it cannot be read.
     static OrderModel fromMap(const rec::Json& map);
+    RECORD_READER(OrderModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

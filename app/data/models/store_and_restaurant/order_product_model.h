@@ -28,6 +28,7 @@ public:
 
     // "supplements" must be an array of objects; a line without it cannot be read.
     static OrderProductModel fromMap(const rec::Json& map);
+    RECORD_READER(OrderProductModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

@@ -15,6 +15,7 @@ public:
     rec::Number quantity;
 
     static SupplementModel fromMap(const rec::Json& map);
+    RECORD_READER(SupplementModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

@@ -43,6 +43,7 @@ public:
     virtual ~EventModel() = default;
 
     static EventModel fromMap(const rec::Json& map);
+    RECORD_READER(EventModel::fromMap(json))
     virtual rec::Json toMap() const;
     QString toJson() const;
 

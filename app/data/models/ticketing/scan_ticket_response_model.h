@@ -18,8 +18,10 @@ public:
     std::optional<qint64> validationCount;
 
     static ScanTicketResponseModel fromMap(const rec::Json& map);
+    RECORD_READER(ScanTicketResponseModel::fromMap(json))
     // The text must hold a JSON object; throws rec::FormatError otherwise.
     static ScanTicketResponseModel fromJson(const QString& text);
+    RECORD_READER(ScanTicketResponseModel::fromJson(text))
     rec::Json toMap() const;
     QString toJson() const;
 

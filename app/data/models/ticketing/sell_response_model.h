@@ -16,8 +16,10 @@ public:
     std::optional<std::vector<TicketOrderDetailItemModel>> data;
 
     static SellResponseModel fromMap(const rec::Json& map);
+    RECORD_READER(SellResponseModel::fromMap(json))
     // The text must hold a JSON object; throws rec::FormatError otherwise.
     static SellResponseModel fromJson(const QString& text);
+    RECORD_READER(SellResponseModel::fromJson(text))
     rec::Json toMap() const;
     QString toJson() const;
 

@@ -8,6 +8,7 @@ public:
     double totalSellAmount = 0;
 
     static StatisticsEventModel fromMap(const rec::Json& map);
+    RECORD_READER(StatisticsEventModel::fromMap(json))
     // The event's map with "totalSellAmount" last, as a real.
     rec::Json toMap() const override;
 

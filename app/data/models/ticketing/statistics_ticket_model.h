@@ -17,6 +17,7 @@ public:
     double ticketAmount = 0; // the price the tickets were sold at
 
     static StatisticsTicketModel fromMap(const rec::Json& map);
+    RECORD_READER(StatisticsTicketModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

@@ -24,6 +24,7 @@ public:
     rec::Number preventprice; // pre-sale price
 
     static TicketModel fromMap(const rec::Json& map);
+    RECORD_READER(TicketModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

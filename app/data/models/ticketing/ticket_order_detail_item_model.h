@@ -42,6 +42,7 @@ public:
     QString saleStatus;
 
     static TicketOrderDetailItemModel fromMap(const rec::Json& map);
+    RECORD_READER(TicketOrderDetailItemModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

@@ -21,8 +21,10 @@ public:
     rec::Number totalAmount;
 
     static TicketOrderDetailModel fromMap(const rec::Json& map);
+    RECORD_READER(TicketOrderDetailModel::fromMap(json))
     // The text must hold a JSON object; throws rec::FormatError otherwise.
     static TicketOrderDetailModel fromJson(const QString& text);
+    RECORD_READER(TicketOrderDetailModel::fromJson(text))
     rec::Json toMap() const;
     QString toJson() const;
 

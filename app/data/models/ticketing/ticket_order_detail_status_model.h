@@ -13,6 +13,7 @@ public:
     QString code;
 
     static TicketOrderDetailStatusModel fromMap(const rec::Json& map);
+    RECORD_READER(TicketOrderDetailStatusModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

@@ -17,6 +17,7 @@ public:
     QString date;
 
     static TicketOrderHistoryModel fromMap(const rec::Json& map);
+    RECORD_READER(TicketOrderHistoryModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

@@ -13,6 +13,7 @@ public:
     QString code;
 
     static TicketOrderStatusModel fromMap(const rec::Json& map);
+    RECORD_READER(TicketOrderStatusModel::fromMap(json))
     rec::Json toMap() const;
     QString toJson() const;
 

@@ -20,8 +20,10 @@ public:
     static VerifyEventTicketModel forSession(const QString& reference, const std::optional<ResultModel>& session);
 
     static VerifyEventTicketModel fromMap(const rec::Json& map);
+    RECORD_READER(VerifyEventTicketModel::fromMap(json))
     // The text must hold a JSON object; throws rec::FormatError otherwise.
     static VerifyEventTicketModel fromJson(const QString& text);
+    RECORD_READER(VerifyEventTicketModel::fromJson(text))
     rec::Json toMap() const;
     QString toJson() const;
 

@@ -272,14 +272,17 @@ TEST_F(CashierScreenTest, CashInSendsWhatIsCollectedThenPrintsTheSaleFromTheBack
 
     backend->on("POST", kCashInAddress)
         .reply(200, R"({"isSuccess":true,"message":"ok","data":{"saleId":"S-1","saleReference":"R-7","sellerName":"Kofi",)"
-                    R"("cashierName":"Ama","cashedInDate":"2024-03-05T09:30:00","totalAmount":7500,"paidAmount":7500,"remainingAmount":0}})");
+                    R"("cashierName":"Ama","cashedInDate":"2024-03-05T09:30:00","totalAmount":7500,"paidAmount":7500,"remainingAmount":0}})")
+        .holdUntilReleased();
     const int listsBefore = callsTo(kListAddress);
     click("paymentHaveChange");
     ASSERT_TRUE(waitUntil([&] { return callsTo(kCashInAddress) == 1; }));
     const RecordedRequest cashIn = *std::find_if(backend->requests().begin(), backend->requests().end(),
                                                  [](const RecordedRequest& r) { return r.address == kCashInAddress; });
     EXPECT_EQ(cashIn.json().dump(), R"({"Transactiontypecode":"03","Amount":7500.0,"Method":"Cash","IsGift":false,"SaleId":"S-1"})");
+    // While the backend has not answered, the sale is the one under way.
     EXPECT_EQ(desk->processingSaleId(), QStringLiteral("S-1"));
+    backend->releaseHeld();
 
     ReceiptTicketData expected;
     expected.saleReference = QStringLiteral("R-7");
