@@ -17,11 +17,11 @@
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
+#include "benchmarks/support/resident_memory.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -92,32 +92,6 @@ int servePictures(int argc, char** argv)
 
 // ---- the measured side -----------------------------------------------------------------------
 
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    return -1;
-}
-
-// The empty maximised window's resident set at its first frame, from its own report.
-long emptyWindowKb()
-{
-    QProcess empty;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MERCHANT_FIRST_FRAME_PROBE"), QStringLiteral("exit"));
-    empty.setProcessEnvironment(environment);
-    empty.start(QCoreApplication::applicationDirPath() + QStringLiteral("/empty_maximised_window"), {});
-    if (!empty.waitForFinished(30000))
-        return -1;
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("rss_kb=(\\d+)")).match(QString::fromLatin1(empty.readAllStandardError()));
-    return match.hasMatch() ? match.captured(1).toLong() : -1;
-}
-
 std::vector<ProductModel> catalogue(int port)
 {
     std::vector<ProductModel> products(kProducts);
@@ -148,7 +122,7 @@ int measure(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true); // the carts are not written into the user's own store
     QApplication app(argc, argv);
-    const long emptyKb = emptyWindowKb();
+    const long emptyKb = bench::emptyWindowKb();
     ImageCache::instance().setLimits(kImageCacheMaximumCount, kImageCacheMaximumBytes); // as the application starts
 
     QProcess server;
@@ -166,7 +140,7 @@ int measure(int argc, char** argv)
     screen.showMaximized();
     screen.state().setState([&] { screen.state()._cashSession = CashRegisterSessionModel{}; }); // selling is open
     settle();
-    const long firstPageKb = residentKb();
+    const long firstPageKb = bench::residentKb();
 
     auto* field = screen.findChild<QLineEdit*>(QStringLiteral("productSearchField"));
     field->setText(QStringLiteral("produit"));
@@ -181,7 +155,7 @@ int measure(int argc, char** argv)
         if (value >= bar->maximum())
             break;
     }
-    const long scrolledKb = residentKb();
+    const long scrolledKb = bench::residentKb();
 
     server.kill();
     server.waitForFinished();
