@@ -4,7 +4,7 @@
 // page's pictures are shown, and again after the search results (every product) were scrolled
 // through from top to bottom, each screenful waited for until its pictures are shown. Beside
 // it, in the same run, the resident set of the empty maximised window at its first frame. The
-// goal is at most 4 times the empty window both times (the picture cache's bound counts).
+// goal is at most 3 times the empty window both times (the picture cache's bound counts).
 //
 //   bash benchmarks/selling_memory_benchmark.sh     (under a private Xvfb)
 #include "app/main/app_startup.h"
@@ -162,8 +162,8 @@ int measure(int argc, char** argv)
     std::printf("products %d, search hits %d, picture cache %d pictures / %lld kB\n", kProducts, shownRows,
                 ImageCache::instance().count(), ImageCache::instance().bytes() / 1024);
     std::printf("empty maximised window          %8ld kB\n", emptyKb);
-    std::printf("selling screen, first page      %8ld kB  (%.2f x, goal <= 4)\n", firstPageKb, double(firstPageKb) / double(emptyKb));
-    std::printf("selling screen, all scrolled    %8ld kB  (%.2f x, goal <= 4)\n", scrolledKb, double(scrolledKb) / double(emptyKb));
+    std::printf("selling screen, first page      %8ld kB  (%.2f x, goal <= 3)\n", firstPageKb, double(firstPageKb) / double(emptyKb));
+    std::printf("selling screen, all scrolled    %8ld kB  (%.2f x, goal <= 3)\n", scrolledKb, double(scrolledKb) / double(emptyKb));
     return 0;
 }
 

@@ -142,7 +142,7 @@ TEST_F(LocalCacheStoreTest, ACartChangeBesideALargeCatalogueWritesAFewKilobytes)
 
 TEST_F(LocalCacheStoreTest, AnUnchangedCacheIsNotWrittenAndAnUnusableFolderLosesNothing)
 {
-    const OfflineDataManager manager([] { return qint64(1709294400000); });
+    OfflineDataManager manager([] { return qint64(1709294400000); });
     QCoro::waitFor(manager.saveProducts(catalogue(50)));
     SqliteDatabase observer = SqliteDatabase::open(LocalCacheStore::instance().databasePath(), SqliteDatabase::Mode::ReadOnly);
     const qint64 first = dataVersion(observer);
