@@ -6,6 +6,10 @@
 // times the empty window, and no growth from one cycle to the next (the last cycle's resident
 // set within 5 % of the second's).
 //
+// Each sign-in also gives the longest time the UI thread went without turning its event loop
+// while the 20 000 products arrived (goal: one frame, 16 ms) and the time until the grid holds
+// them (goal: 0.2 s).
+//
 //   QT_QPA_PLATFORM=offscreen build/benchmarks/sign_in_cycles_benchmark [cycles]
 #include "app/data/local_cache_store.h"
 #include "app/data/preference_store.h"
@@ -23,6 +27,7 @@
 #include "app/utils/offline_data_manager.h"
 #include "benchmarks/support/durable_queue_insert.h"
 #include "benchmarks/support/grocery_catalogue.h"
+#include "benchmarks/support/median.h"
 #include "benchmarks/support/offline_session.h"
 #include "benchmarks/support/resident_memory.h"
 
@@ -31,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -90,12 +96,32 @@ int main(int argc, char** argv)
     std::printf("empty maximised window: %ld kB; catalogue cache: %d products\n", emptyKb, kProducts);
     std::printf("%5s  %22s  %22s\n", "cycle", "signed in kB (x empty)", "signed out kB (x empty)");
     std::vector<long> signedIn;
+    std::vector<double> blocks;
+    std::vector<double> shown;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         bench::signInWithoutPrinting();
+        // A timer of no interval fires at every turn of the event loop: the longest gap between two
+        // firings is the longest block of the UI thread.
+        QTimer turns;
+        double longestBlockMs = 0;
+        QElapsedTimer sinceLastTurn;
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            longestBlockMs = std::max(longestBlockMs, double(sinceLastTurn.nsecsElapsed()) / 1e6);
+            sinceLastTurn.start();
+        });
+        QElapsedTimer signingIn;
+        signingIn.start();
         auto* main = new MainScreen(BeneficiaryType::pos);
         root.navigator().pushAndRemoveAll(main);
         auto* screen = main->findChild<SellProductsScreen*>();
-        settle([&] { return screen && screen->state()._filteredProducts.size() == size_t(kProducts) && !screen->state()._isLoading; });
+        sinceLastTurn.start();
+        turns.start(0);
+        settle([&] { return screen && screen->state()._filteredProducts.size() == size_t(kProducts); });
+        const double untilShownMs = double(signingIn.nsecsElapsed()) / 1e6;
+        turns.stop();
+        blocks.push_back(longestBlockMs);
+        shown.push_back(untilShownMs);
+        settle([&] { return !screen->state()._isLoading; });
         letItRest();
         const long inKb = bench::residentKb();
         signedIn.push_back(inKb);
@@ -105,8 +131,9 @@ int main(int argc, char** argv)
         root.navigator().pushAndRemoveAll(new QWidget);
         letItRest();
         const long outKb = bench::residentKb();
-        std::printf("%5d  %12ld (%5.2f x)  %12ld (%5.2f x)\n", cycle, inKb, double(inKb) / double(emptyKb), outKb,
-                    double(outKb) / double(emptyKb));
+        std::printf("%5d  %12ld (%5.2f x)  %12ld (%5.2f x)   longest UI block %.1f ms, products shown after %.0f ms\n",
+                    cycle, inKb, double(inKb) / double(emptyKb), outKb, double(outKb) / double(emptyKb), longestBlockMs,
+                    untilShownMs);
         std::fflush(stdout);
     }
     const double growth = double(signedIn.back()) / double(signedIn[1]);
@@ -114,5 +141,13 @@ int main(int argc, char** argv)
                 growth <= 1.05 ? "met" : "NOT met");
     std::printf("signed in, last cycle: %.2f x the empty window (goal: at most 4): %s\n",
                 double(signedIn.back()) / double(emptyKb), signedIn.back() <= 4 * emptyKb ? "met" : "NOT met");
+    const double block = bench::median(blocks);
+    const double untilShown = bench::median(shown);
+    std::printf("longest UI block while the catalogue arrives, median (range): %.1f ms (%.1f-%.1f) (goal: at most 16): %s\n",
+                block, *std::min_element(blocks.begin(), blocks.end()), *std::max_element(blocks.begin(), blocks.end()),
+                block <= 16 ? "met" : "NOT met");
+    std::printf("products in the grid after sign-in, median (range): %.0f ms (%.0f-%.0f) (goal: at most 200): %s\n",
+                untilShown, *std::min_element(shown.begin(), shown.end()), *std::max_element(shown.begin(), shown.end()),
+                untilShown <= 200 ? "met" : "NOT met");
     return 0;
 }
