@@ -1,11 +1,16 @@
-// Reading a catalogue reply of 10 000 products into records, beside parsing the same bytes as
-// plain JSON. The program ends with the ratio of the two times: the cost of the record layer
-// (text repair, key look-ups, conversions, variants) over the bare JSON parse. The goal is a
-// ratio under 3, so that the selling screen's catalogue load is bound by the network and the
-// JSON parse, never by the records.
+// Reading a catalogue reply into records, beside parsing the same bytes as plain JSON, at 5 000,
+// 20 000 and 50 000 products. The program ends with the cost per product of each at each size
+// and their ratio: the cost of the record layer (text repair, key look-ups, conversions,
+// variants) over the bare JSON parse. The goals: the same cost per product at every size
+// (linear), and records at most 1.5 times the plain parse, so that the selling screen's
+// catalogue load is bound by the network and the JSON parse, never by the records.
 #include "app/data/requests/product_list_reply.h"
 
+#include "benchmarks/support/median.h"
+
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <map>
@@ -13,14 +18,14 @@
 
 namespace {
 
-constexpr int kProducts = 10000;
+constexpr int kSizes[] = {5000, 20000, 50000};
 
 // A catalogue as the backend sends it: every product with its full set of keys, one in ten
 // with variants, accented names, prices as integers and reals.
-QByteArray catalogueReply()
+QByteArray catalogueReply(int products)
 {
     rec::Json list = rec::Json::array();
-    for (int i = 0; i < kProducts; ++i) {
+    for (int i = 0; i < products; ++i) {
         rec::Json p = rec::Json::object();
         p["reference"] = "611" + std::to_string(1000000000 + i);
         p["name"] = "Produit n°" + std::to_string(i) + " épicé à la crème";
@@ -68,66 +73,94 @@ QByteArray catalogueReply()
     return rec::dumpUtf8(list);
 }
 
-const HttpReply& reply()
+const HttpReply& reply(int products)
 {
-    static const HttpReply r = [] {
-        HttpReply out;
-        out.status = 200;
-        out.contentType = "application/json";
-        out.body = catalogueReply();
-        return out;
-    }();
+    static std::map<int, HttpReply> replies;
+    HttpReply& r = replies[products];
+    if (r.body.isEmpty()) {
+        r.status = 200;
+        r.contentType = "application/json";
+        r.body = catalogueReply(products);
+    }
     return r;
 }
 
 void BM_ParseCatalogueAsPlainJson(benchmark::State& state)
 {
-    const QByteArray& bytes = reply().body;
+    const int products = int(state.range(0));
+    const QByteArray& bytes = reply(products).body;
     for (auto _ : state)
         benchmark::DoNotOptimize(rec::Json::parse(bytes.constBegin(), bytes.constEnd()));
-    state.SetItemsProcessed(state.iterations() * kProducts); // items = products
+    state.SetItemsProcessed(state.iterations() * products); // items = products
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_ParseCatalogueAsPlainJson)->Unit(benchmark::kMillisecond);
 
 void BM_ReadCatalogueIntoRecords(benchmark::State& state)
 {
-    if (productListFromReply("getAllProducts", reply()).size() != kProducts) {
+    const int products = int(state.range(0));
+    if (productListFromReply("getAllProducts", reply(products)).size() != size_t(products)) {
         state.SkipWithError("the catalogue did not read whole");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(productListFromReply("getAllProducts", reply()));
-    state.SetItemsProcessed(state.iterations() * kProducts);
-    state.SetBytesProcessed(state.iterations() * reply().body.size());
+        benchmark::DoNotOptimize(productListFromReply("getAllProducts", reply(products)));
+    state.SetItemsProcessed(state.iterations() * products);
+    state.SetBytesProcessed(state.iterations() * reply(products).body.size());
 }
-BENCHMARK(BM_ReadCatalogueIntoRecords)->Unit(benchmark::kMillisecond);
 
-// The console report, followed by the ratio of the two times.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Each size a few times, in turns, so that a busy moment of the machine does not fall on one
+// size only; the median and the range of the repetitions are reported.
+void severalSizes(benchmark::internal::Benchmark* b)
+{
+    for (int size : kSizes)
+        b->Arg(size);
+    b->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2)->ReportAggregatesOnly(false);
+}
+BENCHMARK(BM_ParseCatalogueAsPlainJson)->Apply(severalSizes);
+BENCHMARK(BM_ReadCatalogueIntoRecords)->Apply(severalSizes);
+
+// The console report, followed by the cost per product at each size (median and range of the
+// repetitions) and the ratio of records to plain JSON.
+class PerProductReporter : public benchmark::ConsoleReporter {
 public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+    PerProductReporter() : ConsoleReporter(OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+                continue;
+            const int size = std::stoi(run.run_name.args);
+            const double perProductNs = run.GetAdjustedRealTime() * 1e6 / size; // real time in ms
+            m_nsPerProduct[run.run_name.function_name][size].push_back(perProductNs);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto json = m_seconds.find("BM_ParseCatalogueAsPlainJson");
-        const auto records = m_seconds.find("BM_ReadCatalogueIntoRecords");
-        if (json == m_seconds.end() || records == m_seconds.end() || json->second <= 0)
-            return;
-        std::printf("\nrecords / plain JSON: %.2f (goal: under 3)\n", records->second / json->second);
+        const auto& json = m_nsPerProduct["BM_ParseCatalogueAsPlainJson"];
+        const auto& records = m_nsPerProduct["BM_ReadCatalogueIntoRecords"];
+        std::printf("\n%8s  %28s  %28s  %s\n", "products", "plain JSON ns/product", "records ns/product", "records / JSON");
+        for (int size : kSizes) {
+            const auto j = json.find(size);
+            const auto r = records.find(size);
+            if (j == json.end() || r == records.end())
+                continue;
+            const double jm = bench::median(j->second);
+            const double rm = bench::median(r->second);
+            std::printf("%8d  %10.0f (%6.0f–%6.0f)  %10.0f (%6.0f–%6.0f)  %.2f\n", size, jm, lowest(j->second),
+                        highest(j->second), rm, lowest(r->second), highest(r->second), rm / jm);
+        }
+        std::printf("goals: records / JSON at most 1.50; records ns/product the same at every size\n");
     }
 
 private:
-    std::map<std::string, double> m_seconds;
+    static double lowest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+    static double highest(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+    std::map<std::string, std::map<int, std::vector<double>>> m_nsPerProduct;
 };
 
 } // namespace
@@ -137,7 +170,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    PerProductReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,7 +1,7 @@
 // A cash sale on the selling screen, from the click on a product's tile to the sale durable in the
 // offline queue: the tile, Sell, "Cash" in the payment dialog, the clock stopped when the queue's
 // real SQLite file holds the sale's row. The screen is offscreen in the application's day theme,
-// its catalogue of 2 000 products read from the preference store's cache, for a seller without
+// its catalogue of 2 000 products read from the local cache store, for a seller without
 // the print right (no receipt is laid out). Beside it, in the same run and on the same disk, the
 // bare durable insert of one queued sale with the SQLite C API. Goal: median per sale <= median
 // bare insert + 20 ms.
@@ -11,9 +11,9 @@
 // The files are made in the folder named by MERCHANT_BENCH_DIR (default: the system's temporary
 // folder). The screen's backend requests go to a closed port on loopback and fail at once.
 #include "app/config/app_colors.h"
-#include "app/config/app_settings.h"
 #include "app/config/app_themes.h"
 #include "app/presentation/components/active_theme.h"
+#include "app/data/local_cache_store.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/preference_store.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
@@ -32,8 +32,7 @@
 #include "benchmarks/support/durable_queue_insert.h"
 #include "benchmarks/support/grocery_catalogue.h"
 #include "benchmarks/support/median.h"
-#include "platform/host_lookup.h"
-#include "platform/network_connections.h"
+#include "benchmarks/support/offline_session.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,7 +40,6 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -59,43 +57,6 @@ using Instant = std::chrono::steady_clock::time_point;
 constexpr int kProducts = 2000;
 constexpr int kSales = 40;
 constexpr double kAllowanceMs = 20;
-
-// A computer without a network: the sales stay in the queue, no upload starts.
-class NoNetwork : public platform::NetworkConnections, public platform::HostLookup {
-public:
-    QList<platform::ConnectionKind> current() const override { return {platform::ConnectionKind::none}; }
-    QCoro::Task<bool> resolves(QString, std::chrono::milliseconds) override { co_return false; }
-};
-
-// The backend's host of this run answers nowhere: a loopback port nothing listens on.
-void backendOnAClosedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 closedPort = probe.serverPort();
-    probe.close();
-    AppSettings settings = AppSettings::current();
-    settings.backendDomain = QStringLiteral("merchant-backend.invalid");
-    currentCountryCode = QStringLiteral("tg");
-    settings.hostOverrides.insert(QStringLiteral("tg.merchant-backend.invalid"),
-                                  AppSettings::HostTarget{QHostAddress(QHostAddress::LocalHost), closedPort});
-    AppSettings::setCurrent(settings);
-}
-
-// A seller of a register in automatic mode, without the print right.
-void signInWithoutPrinting()
-{
-    ResultModel session;
-    session.isSuccess = true;
-    session.token = QStringLiteral("bench-session");
-    session.beneficiaryId = QStringLiteral("B-1");
-    session.storageLocationId = QStringLiteral("S-1");
-    session.tpeRole = QStringLiteral("Vendeur");
-    session.isAutomaticCashRegister = true;
-    session.permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Create")});
-    currentAuth = session;
-    isAuth = true;
-}
 
 void settle(const std::function<bool()>& done)
 {
@@ -122,7 +83,8 @@ void click(QAbstractButton* button)
     clickCentre(button, button->rect().center());
 }
 
-// The selling screen on its navigator, over a queue file and a preference store of its own.
+// The selling screen on its navigator, over a queue file, a preference store and a cache store
+// of its own.
 class Counter {
 public:
     explicit Counter(const QString& folder)
@@ -207,7 +169,7 @@ private:
         return button && button->isVisible() ? button : nullptr;
     }
 
-    NoNetwork m_network;
+    bench::NoNetwork m_network; // the sales stay in the queue
     OfflineSalesQueueRepository m_repository;
     PosOfflineCashSaleCubit m_queue;
     ConnectitivityCubit m_connectivity;
@@ -265,8 +227,9 @@ int main(int argc, char** argv)
     theme.apply(app);
     g_folder = std::make_unique<QTemporaryDir>(QDir(bench::benchFolder()).filePath(QStringLiteral("sale-bench-XXXXXX")));
     PreferenceStore::openAt(g_folder->filePath(QStringLiteral("preferences")));
-    backendOnAClosedPort();
-    signInWithoutPrinting();
+    LocalCacheStore::openAt(g_folder->filePath(QStringLiteral("caches")));
+    bench::backendOnAClosedPort();
+    bench::signInWithoutPrinting();
     g_counter = std::make_unique<Counter>(g_folder->path());
 
     benchmark::Initialize(&argc, argv);

@@ -4,7 +4,7 @@
 // page's pictures are shown, and again after the search results (every product) were scrolled
 // through from top to bottom, each screenful waited for until its pictures are shown. Beside
 // it, in the same run, the resident set of the empty maximised window at its first frame. The
-// goal is at most 4 times the empty window both times (the picture cache's bound counts).
+// goal is at most 3 times the empty window both times (the picture cache's bound counts).
 //
 //   bash benchmarks/selling_memory_benchmark.sh     (under a private Xvfb)
 #include "app/main/app_startup.h"
@@ -17,11 +17,11 @@
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
+#include "benchmarks/support/resident_memory.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -92,32 +92,6 @@ int servePictures(int argc, char** argv)
 
 // ---- the measured side -----------------------------------------------------------------------
 
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    return -1;
-}
-
-// The empty maximised window's resident set at its first frame, from its own report.
-long emptyWindowKb()
-{
-    QProcess empty;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MERCHANT_FIRST_FRAME_PROBE"), QStringLiteral("exit"));
-    empty.setProcessEnvironment(environment);
-    empty.start(QCoreApplication::applicationDirPath() + QStringLiteral("/empty_maximised_window"), {});
-    if (!empty.waitForFinished(30000))
-        return -1;
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("rss_kb=(\\d+)")).match(QString::fromLatin1(empty.readAllStandardError()));
-    return match.hasMatch() ? match.captured(1).toLong() : -1;
-}
-
 std::vector<ProductModel> catalogue(int port)
 {
     std::vector<ProductModel> products(kProducts);
@@ -148,7 +122,7 @@ int measure(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true); // the carts are not written into the user's own store
     QApplication app(argc, argv);
-    const long emptyKb = emptyWindowKb();
+    const long emptyKb = bench::emptyWindowKb();
     ImageCache::instance().setLimits(kImageCacheMaximumCount, kImageCacheMaximumBytes); // as the application starts
 
     QProcess server;
@@ -166,7 +140,7 @@ int measure(int argc, char** argv)
     screen.showMaximized();
     screen.state().setState([&] { screen.state()._cashSession = CashRegisterSessionModel{}; }); // selling is open
     settle();
-    const long firstPageKb = residentKb();
+    const long firstPageKb = bench::residentKb();
 
     auto* field = screen.findChild<QLineEdit*>(QStringLiteral("productSearchField"));
     field->setText(QStringLiteral("produit"));
@@ -181,15 +155,15 @@ int measure(int argc, char** argv)
         if (value >= bar->maximum())
             break;
     }
-    const long scrolledKb = residentKb();
+    const long scrolledKb = bench::residentKb();
 
     server.kill();
     server.waitForFinished();
     std::printf("products %d, search hits %d, picture cache %d pictures / %lld kB\n", kProducts, shownRows,
                 ImageCache::instance().count(), ImageCache::instance().bytes() / 1024);
     std::printf("empty maximised window          %8ld kB\n", emptyKb);
-    std::printf("selling screen, first page      %8ld kB  (%.2f x, goal <= 4)\n", firstPageKb, double(firstPageKb) / double(emptyKb));
-    std::printf("selling screen, all scrolled    %8ld kB  (%.2f x, goal <= 4)\n", scrolledKb, double(scrolledKb) / double(emptyKb));
+    std::printf("selling screen, first page      %8ld kB  (%.2f x, goal <= 3)\n", firstPageKb, double(firstPageKb) / double(emptyKb));
+    std::printf("selling screen, all scrolled    %8ld kB  (%.2f x, goal <= 3)\n", scrolledKb, double(scrolledKb) / double(emptyKb));
     return 0;
 }
 

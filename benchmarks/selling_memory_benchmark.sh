@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Memory benchmark of the selling screen (run by hand, not a test): runs
 # selling_memory_benchmark under a private Xvfb; it prints its resident set beside the empty
-# maximised window's, measured in the same run. Goal: at most 4 times, both times.
+# maximised window's, measured in the same run. Goal: at most 3 times, both times.
 #
 #   bash benchmarks/selling_memory_benchmark.sh      (BUILD_DIR=build by default)
 set -euo pipefail

@@ -7,6 +7,8 @@ namespace {
 // with a reason that tells a missing configuration from a missing SDK.
 class AbsentCloudMessaging final : public CloudMessaging {
 public:
+    bool isPresent() const override { return false; }
+
     QCoro::Task<std::optional<QString>> initialize(CloudMessagingOptions options) override
     {
         if (options.isEmpty())

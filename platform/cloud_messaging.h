@@ -30,6 +30,8 @@ struct CloudMessagingOptions {
 class CloudMessaging {
 public:
     virtual ~CloudMessaging() = default;
+    // False where this system has no messaging service at all: there is no token to ask for.
+    virtual bool isPresent() const { return true; }
     // Initialises the messaging core with the project's options. Gives nothing on success, the
     // error text otherwise (never quoting the options); never waits on the network.
     virtual QCoro::Task<std::optional<QString>> initialize(CloudMessagingOptions options) = 0;

@@ -251,6 +251,15 @@ std::optional<QVariant> PreferenceStore::plainValue(const QString& key) const
     return fromStoredJson(*it);
 }
 
+QStringList PreferenceStore::keys() const
+{
+    std::lock_guard lock(m_valuesMutex);
+    QStringList names;
+    for (auto it = m_values.begin(); it != m_values.end(); ++it)
+        names << rec::fromStd(it.key());
+    return names;
+}
+
 std::optional<QVariant> PreferenceStore::value(const QString& key)
 {
     const auto it = m_values.find(rec::toStd(key));

@@ -3,6 +3,7 @@
 #include "platform/value_protector.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <nlohmann/json.hpp>
@@ -39,6 +40,8 @@ public:
     // changes the store: it waits only for the values in memory to be swapped, never for the
     // file to be written.
     std::optional<QVariant> plainValue(const QString& key) const;
+    // Every key in the store, with the same guarantee as plainValue().
+    QStringList keys() const;
     // Throws std::invalid_argument for a value of another kind, std::runtime_error (message
     // without the value) when the value cannot be stored; the old value stays then.
     void setValue(const QString& key, const QVariant& value);

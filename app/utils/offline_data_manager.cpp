@@ -1,10 +1,15 @@
 #include "app/utils/offline_data_manager.h"
 
+#include "app/data/local_cache_store.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
+#include "app/utils/pool_job.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QFuture>
+
+#include <qcoro/qcorofuture.h>
 
 #include <stdexcept>
 
@@ -33,10 +38,13 @@ template <typename Record>
 QCoro::Task<std::vector<Record>> readListCache(const char* key, const char* failurePrefix)
 {
     try {
-        const QVariant stored = co_await LocalStorage(key).getData();
+        const QVariant stored = co_await LocalCacheStore::instance().read(QString::fromLatin1(key));
         if (!stored.isValid())
             co_return std::vector<Record>();
-        co_return Record::fromCacheText(storedText(stored));
+        const QString text = storedText(stored);
+        // A catalogue of many thousand products takes longer than a frame to read.
+        const QFuture<std::vector<Record>> read = inBackground([text] { return Record::fromCacheText(text); });
+        co_return co_await read;
     } catch (const std::exception& error) {
         logFailure(failurePrefix, error);
         co_return std::vector<Record>();
@@ -47,9 +55,12 @@ template <typename Record>
 QCoro::Task<> writeListCache(const char* key, const std::vector<Record>& records, qint64 now, const char* failurePrefix)
 {
     try {
-        const QString text = Record::toCacheText(records);
-        co_await LocalStorage(key).setData(text);
-        co_await LocalStorage(StorageKeys::lastSyncTimestamp).setData(QVariant::fromValue<qlonglong>(now));
+        const std::vector<Record>* list = &records; // kept by the caller until the text is made
+        const QFuture<QString> made = inBackground([list] { return Record::toCacheText(*list); });
+        const QString text = co_await made;
+        LocalCacheStore& caches = LocalCacheStore::instance();
+        if (co_await caches.write(QString::fromLatin1(key), text))
+            co_await caches.write(QString::fromLatin1(StorageKeys::lastSyncTimestamp), QVariant::fromValue<qlonglong>(now));
     } catch (const std::exception& error) {
         logFailure(failurePrefix, error);
     }
@@ -112,7 +123,7 @@ QCoro::Task<> OfflineDataManager::savePackageDetails(QString code, PackageDetail
 {
     try {
         const QString text = PackageDetails::toCacheText(details);
-        co_await LocalStorage(packageDetailsKey(code)).setData(text);
+        co_await LocalCacheStore::instance().write(packageDetailsKey(code), text);
     } catch (const std::exception& error) {
         logFailure("Erreur lors de la sauvegarde des détails du package: ", error);
     }
@@ -121,7 +132,7 @@ QCoro::Task<> OfflineDataManager::savePackageDetails(QString code, PackageDetail
 QCoro::Task<std::optional<PackageDetails>> OfflineDataManager::getSavedPackageDetails(QString code)
 {
     try {
-        const QVariant stored = co_await LocalStorage(packageDetailsKey(code)).getData();
+        const QVariant stored = co_await LocalCacheStore::instance().read(packageDetailsKey(code));
         if (!stored.isValid())
             co_return std::nullopt;
         co_return PackageDetails::fromCacheText(storedText(stored));

@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-// The catalogue copies that let the selling screen work without the network, and the clock of
-// the offline sign-in, all kept in the preference store. Holds no state: create one wherever it
+// The catalogue copies that let the selling screen work without the network (kept in the local
+// cache store), and the clock of the offline sign-in (kept in the preference store). Holds no state: create one wherever it
 // is needed. Nothing fails towards the caller: a failure logs one line and gives the neutral
 // answer (nothing, an empty list, none).
 class OfflineDataManager {

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "app/utils/pool_job.h"
+
 #include <QFuture>
-#include <QPromise>
 #include <QThreadPool>
 
-#include <exception>
-#include <memory>
 #include <type_traits>
 
 // Runs jobs one after another, in the order they were given, on one background thread of its
@@ -22,29 +21,11 @@ public:
     SerialWorker(const SerialWorker&) = delete;
     SerialWorker& operator=(const SerialWorker&) = delete;
 
-    // `job` must be copyable; it runs on the worker's thread and must touch nothing that the
-    // calling thread uses meanwhile.
-    // Not a coroutine itself: a job handed by value to a coroutine is destroyed twice by this
-    // compiler (g++ 12).
+    // `job` as for startOnPool(); it runs on the worker's thread.
     template <typename Job>
     auto run(Job job) -> QFuture<std::invoke_result_t<Job&>>
     {
-        using Result = std::invoke_result_t<Job&>;
-        auto promise = std::make_shared<QPromise<Result>>();
-        const QFuture<Result> future = promise->future();
-        promise->start();
-        m_pool.start([promise, job]() mutable {
-            try {
-                if constexpr (std::is_void_v<Result>)
-                    job();
-                else
-                    promise->addResult(job());
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
-            promise->finish();
-        });
-        return future;
+        return startOnPool(m_pool, std::move(job));
     }
 
 private:

@@ -4,6 +4,7 @@
 // sent, sent once with its own identity and date, leave the queue once confirmed, show in today's
 // sales, and come out of the ticket printer (a raw queue of a private cupsd) with its offline
 // reference and the products' names.
+#include "app/data/local_cache_store.h"
 #include "app/data/local_storage.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/sqlite/sqlite_database.h"
@@ -225,7 +226,7 @@ TEST_F(SaleMainRoadTest, ACashSaleIsKeptOnDiskSentOnceListedForTodayAndPrinted)
         today = QCoro::waitFor(TodaySalesCache::readToday());
         return !today.empty();
     }));
-    EXPECT_TRUE(QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV1).getData()).isValid());
+    EXPECT_TRUE(QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV1)).isValid());
     ASSERT_EQ(today.size(), 1u);
     EXPECT_EQ(today.front().reference.toStdString(), reference);
 

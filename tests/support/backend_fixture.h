@@ -17,7 +17,9 @@ class FakeCloudMessaging : public platform::CloudMessaging {
 public:
     std::optional<QString> token;
     bool fails = false;
+    bool present = true; // false: answers as a system without a messaging service
     int calls = 0;
+    bool isPresent() const override { return present; }
     QCoro::Task<std::optional<QString>> initialize(platform::CloudMessagingOptions) override;
     QCoro::Task<std::optional<QString>> registrationToken() override;
 };

@@ -1,5 +1,6 @@
 #include "support/temp_store.h"
 
+#include "app/data/local_cache_store.h"
 #include "app/data/local_storage.h"
 #include "app/data/preference_store.h"
 
@@ -8,12 +9,14 @@ void TempStoreTest::SetUp()
     ASSERT_TRUE(m_dir.isValid());
     LocalStorage::waitForPendingWrites();
     PreferenceStore::openAt(m_dir.path());
+    LocalCacheStore::openAt(m_dir.path());
 }
 
 void TempStoreTest::reopenStore()
 {
     LocalStorage::waitForPendingWrites();
     PreferenceStore::openAt(m_dir.path());
+    LocalCacheStore::openAt(m_dir.path());
 }
 
 QString TempStoreTest::storeFile() const

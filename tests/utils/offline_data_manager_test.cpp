@@ -1,5 +1,6 @@
 #include "app/utils/offline_data_manager.h"
 
+#include "app/data/local_cache_store.h"
 #include "app/data/local_storage.h"
 #include "app/data/models/record.h"
 #include "app/data/storage_keys.h"
@@ -21,14 +22,20 @@ OfflineDataManager managerAt(qint64 now)
     return OfflineDataManager([now] { return now; });
 }
 
+// Caches live in the local cache store, the sign-in stamp in the preferences.
 QVariant stored(const QString& key)
 {
+    if (LocalCacheStore::isMovedPreferenceKey(key))
+        return QCoro::waitFor(LocalCacheStore::instance().read(key));
     return QCoro::waitFor(LocalStorage(key).getData());
 }
 
 void store(const QString& key, const QVariant& value)
 {
-    QCoro::waitFor(LocalStorage(key).setData(value));
+    if (LocalCacheStore::isMovedPreferenceKey(key))
+        QCoro::waitFor(LocalCacheStore::instance().write(key, value));
+    else
+        QCoro::waitFor(LocalStorage(key).setData(value));
 }
 
 ProductModel product(const char* id)
@@ -158,7 +165,7 @@ TEST_F(OfflineDataManagerTest, AnUnreadableListCacheGivesAnEmptyListAndOneLine)
         EXPECT_TRUE(QCoro::waitFor(manager.getSavedCategories()).empty());
         ASSERT_EQ(log.lines().size(), 1) << log.all().toStdString();
         EXPECT_TRUE(log.lines().front().startsWith(c.line)) << log.all().toStdString();
-        QCoro::waitFor(LocalStorage(c.key).removeData());
+        QCoro::waitFor(LocalCacheStore::instance().remove(QString::fromLatin1(c.key)));
     }
 }
 

@@ -115,6 +115,9 @@ QCoro::Task<std::optional<QString>> ApiRequests::getFCMTokenWithRetry()
 
 QCoro::Task<std::optional<QString>> ApiRequests::messagingTokenForSignIn()
 {
+    // Without a messaging service there is no token to wait for: a sign-in leaves at once.
+    if (!platform::cloudMessaging().isPresent())
+        co_return co_await storedMessagingToken();
     try {
         const std::optional<QString> fresh = co_await getFCMTokenWithRetry();
         if (fresh) {

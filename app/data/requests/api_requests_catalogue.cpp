@@ -166,7 +166,7 @@ QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::getAllProduct
 
 QCoro::Task<std::optional<ShapedList<ProductModel>>> ApiRequests::getAllProductsShaped()
 {
-    return ReplyReading::onSuccess(kProducts, [](const HttpReply& reply) {
+    return ReplyReading::onSuccessInBackground(kProducts, [](const HttpReply& reply) {
         ShapedList<ProductModel> list;
         list.items = productListFromReply(kProducts.name, reply, &list.wellFormed);
         return list;

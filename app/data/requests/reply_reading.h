@@ -11,10 +11,12 @@
 // then nothing.
 
 #include "app/data/requests/request_frame.h"
+#include "app/utils/pool_job.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 #include <exception>
@@ -61,6 +63,25 @@ QCoro::Task<std::optional<ResultOf<Read>>> onSuccess(const Endpoint& endpoint, R
         }
     } catch (const std::exception& error) {
         logError(endpoint, errorLine, error);
+    }
+    co_return std::nullopt;
+}
+
+// The same for a reply too large to read within a frame (a whole catalogue): `read` runs off the
+// UI thread, on the shared pool, and must touch nothing else.
+template <typename Read>
+QCoro::Task<std::optional<ResultOf<Read>>> onSuccessInBackground(const Endpoint& endpoint, Read read)
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(endpoint, QString(), std::nullopt);
+        if (r.ok) {
+            const HttpReply reply = r.reply;
+            const QFuture<ResultOf<Read>> done = inBackground([read, reply] { return read(reply); });
+            std::optional<ResultOf<Read>> result = co_await done;
+            co_return result;
+        }
+    } catch (const std::exception& error) {
+        logError(endpoint, nullptr, error);
     }
     co_return std::nullopt;
 }

@@ -301,6 +301,30 @@ TEST_F(AccountRequestsTest, SignInFallsBackOnTheStoredMessagingToken)
     }
 }
 
+TEST_F(AccountRequestsTest, WithoutAMessagingServiceSignInAsksForNoToken)
+{
+    messaging->present = false;
+    backend->on("POST", kCountryApi + "authentication/Login").reply(500, "{}");
+    const struct {
+        const char* storedToken; // nullptr: none stored
+        Json sentFcm;
+    } cases[] = {{nullptr, nullptr}, {"fcm-SECRET-old", "fcm-SECRET-old"}};
+    for (const auto& c : cases) {
+        QCoro::waitFor(LocalStorage(StorageKeys::fcm).removeData());
+        if (c.storedToken)
+            QCoro::waitFor(LocalStorage(StorageKeys::fcm).setData(QString::fromLatin1(c.storedToken)));
+        messaging->calls = 0;
+        QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
+        EXPECT_EQ(messaging->calls, 0) << "no token is asked for, so no retry waits";
+        EXPECT_EQ(backend->lastRequest().json().at("Fcm"), c.sentFcm);
+    }
+    EXPECT_FALSE(logs->contains(QStringLiteral("Tentative")));
+
+    platform::setCloudMessaging(nullptr); // the build's own client on a desktop
+    messaging = nullptr;
+    EXPECT_FALSE(platform::cloudMessaging().isPresent());
+}
+
 TEST_F(AccountRequestsTest, PermissionsRefreshUpdatesTheSession)
 {
     struct Case {

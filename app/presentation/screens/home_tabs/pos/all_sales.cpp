@@ -338,6 +338,7 @@ QCoro::Task<> AllSales::_fetchSalesReport()
     if (!current())
         co_return;
     std::vector<SaleHistoryModel> sales;
+    bool keepForToday = false;
     if (!report) {
         if (today) {
             sales = co_await _todayCache.loadToday();
@@ -362,16 +363,20 @@ QCoro::Task<> AllSales::_fetchSalesReport()
             if (!current())
                 co_return;
         }
-        co_await _todayCache.saveToday(sales);
-        if (!current())
-            co_return;
+        keepForToday = true;
     } else {
         sales = *report;
     }
+    // The day's copy is written once the list shows: the list never waits for the disk.
+    std::optional<std::vector<SaleHistoryModel>> forToday;
+    if (keepForToday)
+        forToday = sales;
     mergeOfflinePendingSales(sales, buildOfflinePendingSales(_offlineSnapshot, std::nullopt));
     _isLoading = false;
     showSales(std::move(sales));
     present();
+    if (forToday)
+        unawaited(TodaySalesCacheStore::saveToday(std::move(*forToday)));
     emit loadFinished();
 }
 

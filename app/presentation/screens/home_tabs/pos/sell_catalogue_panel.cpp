@@ -456,13 +456,14 @@ void SellCataloguePanel::refreshPagination(size_t productCount, bool shown)
         if (item.kind == PageItem::Kind::page) {
             button->setObjectName(QStringLiteral("pageButton_%1").arg(item.page));
             button->setText(QString::number(item.page + 1));
-            button->setStyleSheet(item.current ? QStringLiteral("QPushButton { background: #DC5D2A; color: white; border: none; border-radius: 8px; font-weight: bold; }")
-                                               : QStringLiteral("QPushButton { border: 1px solid rgba(220, 93, 42, 120); border-radius: 8px; color: #DC5D2A; }"));
+            // No padding: the theme's button padding would leave a 34-pixel box no room for its number.
+            button->setStyleSheet(item.current ? QStringLiteral("QPushButton { background: #DC5D2A; color: white; border: none; border-radius: 8px; padding: 0; font-weight: bold; }")
+                                               : QStringLiteral("QPushButton { border: 1px solid rgba(220, 93, 42, 120); border-radius: 8px; padding: 0; color: #DC5D2A; }"));
         } else {
             const bool previous = item.kind == PageItem::Kind::previous;
             button->setObjectName(previous ? QStringLiteral("previousPageButton") : QStringLiteral("nextPageButton"));
             button->setText(previous ? QStringLiteral("‹") : QStringLiteral("›"));
-            button->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 20px; color: #DC5D2A; }"
+            button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; font-size: 20px; color: #DC5D2A; }"
                                                  "QPushButton:disabled { color: rgba(128, 128, 128, 120); }"));
         }
         const int page = item.page;

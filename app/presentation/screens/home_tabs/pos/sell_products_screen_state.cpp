@@ -7,8 +7,11 @@
 #include "app/services/printing/landi_print_service.h"
 #include "app/utils/globals.h"
 #include "app/utils/log_channels.h"
+#include "app/utils/pool_job.h"
 #include "app/utils/time_limit.h"
 #include "app/utils/unawaited.h"
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +32,16 @@ void sortByLowerName(std::vector<T>& items)
     for (const auto& key : keys)
         sorted.push_back(std::move(items[key.second]));
     items = std::move(sorted);
+}
+
+// The list sorted by name on the shared pool: a catalogue of many thousand names takes longer
+// than a frame to sort.
+QCoro::Task<std::shared_ptr<std::vector<ProductModel>>> sortedOffTheUiThread(std::vector<ProductModel> products)
+{
+    auto list = std::make_shared<std::vector<ProductModel>>(std::move(products));
+    const QFuture<void> sorted = inBackground([list] { sortByLowerName(*list); });
+    co_await sorted;
+    co_return list;
 }
 
 QString countOf(size_t count)
@@ -124,9 +137,11 @@ QCoro::Task<> SellProductsScreenState::_getAllProducts()
     if (waiting) {
         beginWaitingLoader();
     } else {
-        sortByLowerName(cached);
-        setState([this, &cached] {
-            posProducts = std::move(cached);
+        const std::shared_ptr<std::vector<ProductModel>> sorted = co_await sortedOffTheUiThread(std::move(cached));
+        if (!self || !mounted())
+            co_return;
+        setState([this, &sorted] {
+            posProducts = std::move(*sorted);
             _refreshFilteredProducts();
         });
     }
@@ -139,12 +154,13 @@ QCoro::Task<> SellProductsScreenState::_getAllProducts()
                  + QStringLiteral(" produit(s)"));
     if (result && result->wellFormed) {
         unawaited(_offlineData.saveProducts(result->items));
-        std::vector<ProductModel> sorted = std::move(result->items);
-        sortByLowerName(sorted);
-        developerLog(QStringLiteral("[SellScreen] _getAllProducts: ") + countOf(sorted.size())
+        const std::shared_ptr<std::vector<ProductModel>> sorted = co_await sortedOffTheUiThread(std::move(result->items));
+        if (!self || !mounted())
+            co_return;
+        developerLog(QStringLiteral("[SellScreen] _getAllProducts: ") + countOf(sorted->size())
                      + QStringLiteral(" produit(s) après tri"));
         setState([this, &sorted] {
-            posProducts = std::move(sorted);
+            posProducts = std::move(*sorted);
             _refreshFilteredProducts();
         });
     } else if (result) {

@@ -1,6 +1,6 @@
 #include "app/presentation/screens/home_tabs/pos/today_sales_cache.h"
 
-#include "app/data/local_storage.h"
+#include "app/data/local_cache_store.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/app_log.h"
@@ -227,12 +227,13 @@ QCoro::Task<> TodaySalesCache::_cacheSyncedSaleForToday(std::optional<SaleHistor
         if (dayOf(dateOf(dateText).value_or(QDateTime::currentDateTime())) != today)
             co_return;
 
-        const LocalStorage listKey(StorageKeys::todaySalesCacheV1);
-        const LocalStorage dayKey(StorageKeys::todaySalesCacheDateV1);
-        const QVariant storedDay = co_await dayKey.getData();
+        LocalCacheStore& caches = LocalCacheStore::instance();
+        const QString listKey = QString::fromLatin1(StorageKeys::todaySalesCacheV1);
+        const QString dayKey = QString::fromLatin1(StorageKeys::todaySalesCacheDateV1);
+        const QVariant storedDay = co_await caches.read(dayKey);
         std::vector<Json> entries;
         if (storedDay.toString() == today)
-            entries = storedEntries(co_await listKey.getData());
+            entries = storedEntries(co_await caches.read(listKey));
 
         const QString key = sale->saleId.isEmpty() ? sale->reference : sale->saleId;
         const Json entry = sale->toMap();
@@ -249,9 +250,9 @@ QCoro::Task<> TodaySalesCache::_cacheSyncedSaleForToday(std::optional<SaleHistor
             list.push_back(std::move(stored));
         // The day only once the list is on disk: a list left as it was under a new day would
         // show another day's sales as today's.
-        if (!co_await listKey.setData(rec::dump(list)))
+        if (!co_await caches.write(listKey, rec::dump(list)))
             co_return;
-        if (!co_await dayKey.setData(today))
+        if (!co_await caches.write(dayKey, today))
             qCWarning(appLog).noquote() << "Today's sales cache: its day was not written";
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "Today's sales cache not written: " + QString::fromUtf8(error.what());
@@ -261,10 +262,11 @@ QCoro::Task<> TodaySalesCache::_cacheSyncedSaleForToday(std::optional<SaleHistor
 QCoro::Task<std::vector<SaleHistoryModel>> TodaySalesCache::readToday()
 {
     std::vector<SaleHistoryModel> sales;
-    const QVariant storedDay = co_await LocalStorage(StorageKeys::todaySalesCacheDateV1).getData();
+    LocalCacheStore& caches = LocalCacheStore::instance();
+    const QVariant storedDay = co_await caches.read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV1));
     if (storedDay.toString() != todayText())
         co_return sales;
-    for (const Json& entry : storedEntries(co_await LocalStorage(StorageKeys::todaySalesCacheV1).getData())) {
+    for (const Json& entry : storedEntries(co_await caches.read(QString::fromLatin1(StorageKeys::todaySalesCacheV1)))) {
         try {
             sales.push_back(SaleHistoryModel::fromMap(entry));
         } catch (const std::exception&) {

@@ -1,6 +1,6 @@
 #include "app/presentation/screens/home_tabs/pos/today_sales_cache_store.h"
 
-#include "app/data/local_storage.h"
+#include "app/data/local_cache_store.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/app_log.h"
 #include "app/utils/now_source.h"
@@ -60,7 +60,7 @@ rec::Json TodaySalesCacheStore::storedForm(const SaleHistoryModel& sale)
     return map;
 }
 
-QCoro::Task<> TodaySalesCacheStore::saveToday(std::vector<SaleHistoryModel> sales) const
+QCoro::Task<> TodaySalesCacheStore::saveToday(std::vector<SaleHistoryModel> sales)
 {
     rec::Json array = rec::Json::array();
     for (const SaleHistoryModel& sale : sales) {
@@ -68,17 +68,18 @@ QCoro::Task<> TodaySalesCacheStore::saveToday(std::vector<SaleHistoryModel> sale
         if (_isUsableTodaySale(normalized))
             array.push_back(storedForm(normalized));
     }
-    co_await LocalStorage(StorageKeys::todaySalesCacheV2).setData(rec::dump(array));
-    co_await LocalStorage(StorageKeys::todaySalesCacheDateV2).setData(_todayKey());
+    LocalCacheStore& caches = LocalCacheStore::instance();
+    if (co_await caches.write(QString::fromLatin1(StorageKeys::todaySalesCacheV2), rec::dump(array)))
+        co_await caches.write(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2), _todayKey());
 }
 
-QCoro::Task<std::vector<SaleHistoryModel>> TodaySalesCacheStore::loadToday() const
+QCoro::Task<std::vector<SaleHistoryModel>> TodaySalesCacheStore::loadToday()
 {
     std::vector<SaleHistoryModel> sales;
-    const QVariant day = co_await LocalStorage(StorageKeys::todaySalesCacheDateV2).getData();
+    const QVariant day = co_await LocalCacheStore::instance().read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2));
     if (day.typeId() != QMetaType::QString || day.toString() != _todayKey())
         co_return sales;
-    const QVariant stored = co_await LocalStorage(StorageKeys::todaySalesCacheV2).getData();
+    const QVariant stored = co_await LocalCacheStore::instance().read(QString::fromLatin1(StorageKeys::todaySalesCacheV2));
     if (stored.typeId() != QMetaType::QString || stored.toString().isEmpty())
         co_return sales;
     rec::Json array;

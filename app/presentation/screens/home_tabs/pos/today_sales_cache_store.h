@@ -8,7 +8,7 @@
 
 #include <vector>
 
-// The day's sales as the all-sales list last received them, kept in the preference store so that
+// The day's sales as the all-sales list last received them, kept in the local cache store so that
 // the list can show them when the backend cannot be reached:
 //   "today_sales_cache_v2"       JSON array of SaleHistoryModel::toMap objects
 //   "today_sales_cache_date_v2"  the local day it was written, "yyyy-MM-dd"
@@ -17,10 +17,11 @@
 // another store. Today is read through currentLocalDateTime().
 class TodaySalesCacheStore {
 public:
-    // Replaces the cache with today's usable sales (normalised), in their order.
-    QCoro::Task<> saveToday(std::vector<SaleHistoryModel> sales) const;
+    // Replaces the cache with today's usable sales (normalised), in their order. Holds nothing
+    // of its caller: a list may go on without waiting for it.
+    static QCoro::Task<> saveToday(std::vector<SaleHistoryModel> sales);
     // The cached sales of today; empty when the cache is of another day or unreadable.
-    QCoro::Task<std::vector<SaleHistoryModel>> loadToday() const;
+    static QCoro::Task<std::vector<SaleHistoryModel>> loadToday();
 
     // Today's local date, "yyyy-MM-dd".
     static QString _todayKey();

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/home_tabs/pos/offline_pending_sales.h"
 #include "app/presentation/screens/home_tabs/pos/today_sales_cache_store.h"
 
+#include "app/data/local_cache_store.h"
 #include "app/data/local_storage.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/storage_keys.h"
@@ -25,7 +26,7 @@ SaleHistoryModel saleOf(const rec::Json& map)
 
 QString stored(const char* key)
 {
-    return QCoro::waitFor(LocalStorage(key).getData()).toString();
+    return QCoro::waitFor(LocalCacheStore::instance().read(key)).toString();
 }
 
 } // namespace
@@ -76,7 +77,7 @@ TEST_F(OfflinePendingSalesTest, TheDaysCacheKeepsTodaysSalesWithoutOneTimeCodes)
     EXPECT_TRUE(QCoro::waitFor(cache.loadToday()).empty());
     setNowSource([] { return kNow; });
     for (const char* content : {"{", "{\"sales\": []}", "[1, \"x\"]", ""}) {
-        QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV2).setData(QString::fromLatin1(content)));
+        QCoro::waitFor(LocalCacheStore::instance().write(StorageKeys::todaySalesCacheV2, QString::fromLatin1(content)));
         EXPECT_TRUE(QCoro::waitFor(cache.loadToday()).empty()) << content;
     }
 }

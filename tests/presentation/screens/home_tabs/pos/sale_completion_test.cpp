@@ -5,6 +5,7 @@
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/local_cache_store.h"
 #include "app/data/legacy_offline_sales.h"
 #include "app/data/local_storage.h"
 #include "app/data/offline_sale_send_log.h"
@@ -269,7 +270,7 @@ TEST_F(SaleCompletionTest, AQueuedSaleIsUploadedOnceWhenOnlineAndJoinsTodaysSale
     EXPECT_EQ(body["Reference"], rec::toStd(*state->_lastTransaction->reference));
     EXPECT_EQ(body["IsOffline"], true);
     EXPECT_TRUE(body.contains("Transactiondate"));
-    const QString cached = QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV1).getData()).toString();
+    const QString cached = QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV1)).toString();
     EXPECT_TRUE(cached.contains(*state->_lastTransaction->reference)) << cached.toStdString();
 }
 
@@ -392,7 +393,7 @@ TEST_F(SaleCompletionTest, AMobileMoneyPushWaitsForItsPaymentAndPrintsNothing)
     EXPECT_TRUE(state->_awaitingPayment);
     EXPECT_TRUE(carts->activeCart().products().empty());
     EXPECT_TRUE(rows().empty());
-    EXPECT_FALSE(QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV1).getData()).isValid());
+    EXPECT_FALSE(QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV1)).isValid());
     EXPECT_FALSE(state->_showPrinterSheet) << "no receipt before the payment is confirmed";
 }
 

@@ -1,8 +1,10 @@
 #include "app/presentation/screens/home_tabs/pos/sale_history_screen.h"
 
+#include "app/data/local_cache_store.h"
 #include "app/data/local_storage.h"
 #include "app/data/offline_sale_upload_guard.h"
 #include "app/data/offline_sales_queue_repository.h"
+#include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/snack_bar.h"
@@ -180,8 +182,23 @@ protected:
 
 TEST_F(SaleHistoryScreenTest, TodaysSalesAreListedSummedAndKeptForTheDay)
 {
+    // What the cache file holds for the day at the moment the list shows: nothing yet, the list
+    // does not wait for its copy to be written.
+    LocalCacheStore& caches = LocalCacheStore::instance();
+    QCoro::waitFor(caches.read(StorageKeys::todaySalesCacheDateV2)); // the file is made
+    SqliteDatabase observer = SqliteDatabase::open(caches.databasePath(), SqliteDatabase::Mode::ReadOnly);
+    std::optional<bool> dayKeptWhenShown;
     SaleHistoryScreen* history = openHistory();
+    ASSERT_TRUE(waitUntil([&] { return history->allSales() != nullptr; }));
+    ASSERT_TRUE(history->allSales()->isLoading());
+    QObject::connect(history->allSales(), &AllSales::loadFinished, history, [&] {
+        if (!dayKeptWhenShown)
+            dayKeptWhenShown = observer.prepare("SELECT 1 FROM local_caches WHERE name = ?1")
+                                   .bind(1, QByteArray(StorageKeys::todaySalesCacheDateV2))
+                                   .step();
+    });
     AllSales* list = loadedList(history);
+    EXPECT_EQ(dayKeptWhenShown, std::optional<bool>(false)) << "shown before its copy is written";
     ASSERT_EQ(reportCount(), 1);
     EXPECT_EQ(requestsTo(QString::fromLatin1(kReportAddress)).front().json(),
               rec::Json::parse(R"({"datedebut": "2026-12-16", "dateFin": "2026-12-16"})"));
@@ -202,11 +219,11 @@ TEST_F(SaleHistoryScreenTest, TodaysSalesAreListedSummedAndKeptForTheDay)
     EXPECT_TRUE(child<QWidget>(list, "allSalesSummary")->isVisible());
     EXPECT_EQ(child<QLabel>(list, "allSalesPeriod")->text(), QStringLiteral("16/12/2026 - 16/12/2026"));
 
-    EXPECT_EQ(QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheDateV2).getData()).toString(), QStringLiteral("2026-12-16"));
-    const QString cache = QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV2).getData()).toString();
+    EXPECT_TRUE(waitUntil([&] { return QCoro::waitFor(caches.read(StorageKeys::todaySalesCacheDateV2)).toString() == QStringLiteral("2026-12-16"); }));
+    const QString cache = QCoro::waitFor(caches.read(StorageKeys::todaySalesCacheV2)).toString();
     EXPECT_EQ(rec::parse(cache).size(), 3u);
     EXPECT_FALSE(cache.contains(QStringLiteral("4471"))) << "no one-time code is kept";
-    EXPECT_FALSE(QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV1).getData()).isValid()) << "the selling side's cache stays apart";
+    EXPECT_FALSE(QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV1)).isValid()) << "the selling side's cache stays apart";
 }
 
 TEST_F(SaleHistoryScreenTest, RowsAndTotalsShowWhatWasPaidRoundedWithoutNoise)
@@ -367,8 +384,8 @@ TEST_F(SaleHistoryScreenTest, WithoutTheBackendTheDaysCacheIsShownForTodayOnly)
 {
     makeRoot();
     const rec::Json cached = rec::Json::array({sale("S-1", "10000001", "2026-12-16T09:15:00", 1500)});
-    QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV2).setData(rec::dump(cached)));
-    QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheDateV2).setData(QStringLiteral("2026-12-16")));
+    QCoro::waitFor(LocalCacheStore::instance().write(StorageKeys::todaySalesCacheV2, rec::dump(cached)));
+    QCoro::waitFor(LocalCacheStore::instance().write(StorageKeys::todaySalesCacheDateV2, QStringLiteral("2026-12-16")));
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
 
     AllSales* list = loadedList(openHistory([&] { enqueue(queuedSale("20000001", "uuid-q1", 1200, "2026-12-16T15:00:00")); }));
@@ -380,7 +397,7 @@ TEST_F(SaleHistoryScreenTest, WithoutTheBackendTheDaysCacheIsShownForTodayOnly)
     EXPECT_EQ(ids(list), QStringList({"uuid-q1"})) << "the offline rows only";
 
     // A cache of yesterday is not shown.
-    QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheDateV2).setData(QStringLiteral("2026-12-15")));
+    QCoro::waitFor(LocalCacheStore::instance().write(StorageKeys::todaySalesCacheDateV2, QStringLiteral("2026-12-15")));
     root->navigator().messages().removeCurrentSnackBar();
     QTest::mouseClick(child<QPushButton>(list, "allSalesChip_today"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !list->isLoading() && shownMessage() == kErrorMessage; }));
@@ -531,7 +548,7 @@ TEST_F(SaleHistoryScreenTest, ASlowPeriodAnsweredAfterAFastOneIsDropped)
     QTest::qWait(100);
     EXPECT_EQ(ids(list), QStringList({"S-3", "S-2", "S-1"})) << "the month's late answer is dropped";
     EXPECT_FALSE(list->isLoading());
-    const QString cache = QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV2).getData()).toString();
+    const QString cache = QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV2)).toString();
     EXPECT_FALSE(cache.contains(QStringLiteral("M-1")));
     EXPECT_FALSE(cache.contains(QStringLiteral("4471")));
 }

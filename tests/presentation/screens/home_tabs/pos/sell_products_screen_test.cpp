@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -237,6 +238,31 @@ TEST(SellCataloguePagingTest, PageRowsKeepSevenButtonsAroundTheCurrentPage)
     EXPECT_EQ(_paginatedProducts(products, 9).front().productId, "40");
     products.resize(20);
     EXPECT_EQ(_paginatedProducts(products, 3).size(), 20u);
+}
+
+TEST_F(SellProductsScreenTest, EveryPageButtonHasRoomForItsNumberAndTurnsThePage)
+{
+    std::vector<rec::Json> products;
+    for (int i = 0; i < 45; ++i)
+        products.push_back(productMap(QStringLiteral("P-%1").arg(i), QStringLiteral("Produit %1").arg(i), 1000, 0));
+    backend->on("GET", kProducts).reply(200, listOf(std::move(products)));
+    SellProductsScreen* screen = openSellScreen([](SellProductsScreen& s) { return posProducts.size() == 45 && !s.state()._isLoading; });
+    ASSERT_TRUE(screen && screen->isExtraLarge());
+    ASSERT_FALSE(qApp->styleSheet().isEmpty()) << "the theme's button padding is what left the boxes empty";
+    for (const char* name : {"pageButton_0", "pageButton_1", "pageButton_2", "previousPageButton", "nextPageButton"}) {
+        auto* button = child<QPushButton>(screen, QString::fromLatin1(name));
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        EXPECT_GE(contents.width(), button->fontMetrics().horizontalAdvance(button->text())) << name;
+        EXPECT_FALSE(button->text().isEmpty()) << name;
+    }
+    EXPECT_EQ(child<QPushButton>(screen, "pageButton_2")->text(), "3");
+    child<QPushButton>(screen, "pageButton_2")->click();
+    EXPECT_TRUE(waitUntil([&] { return screen->catalogue()->grid()->model()->rowCount() == 5; })) << "the last page holds 5";
+    EXPECT_FALSE(child<QPushButton>(screen, "pageButton_2")->isEnabled()) << "the current page";
 }
 
 TEST_F(SellProductsScreenTest, ChipsStopAtFourAndBackReturnsToTheLevelAbove)

@@ -3,6 +3,7 @@
 // nothing of another day.
 #include "app/presentation/screens/home_tabs/pos/today_sales_cache.h"
 
+#include "app/data/local_cache_store.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
 
@@ -77,8 +78,8 @@ protected:
     void storeYesterdaysList()
     {
         const Json yesterdays = Json::array({backendSale("S-OLD", 900, now(1)).toMap()});
-        ASSERT_TRUE(QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV1).setData(rec::dump(yesterdays))));
-        ASSERT_TRUE(QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheDateV1).setData(yesterday())));
+        ASSERT_TRUE(QCoro::waitFor(LocalCacheStore::instance().write(StorageKeys::todaySalesCacheV1, rec::dump(yesterdays))));
+        ASSERT_TRUE(QCoro::waitFor(LocalCacheStore::instance().write(StorageKeys::todaySalesCacheDateV1, yesterday())));
     }
 
     TodaySalesCache cacheWriter;
@@ -141,7 +142,7 @@ TEST_F(TodaySalesCacheTest, OnlyUsableSalesOfTodayAreWritten)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cache(c.sale, c.sale->saleId, std::nullopt, c.serverDate);
-        EXPECT_FALSE(QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV1).getData()).isValid());
+        EXPECT_FALSE(QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV1)).isValid());
     }
 }
 
@@ -156,7 +157,7 @@ TEST_F(TodaySalesCacheTest, ASecondWriteReplacesTheSameSaleInPlace)
     EXPECT_EQ(kept[0].saleId, "S-1");
     EXPECT_EQ(kept[0].totalAmount, rec::Number(1500));
     EXPECT_EQ(kept[1].saleId, "S-2");
-    EXPECT_EQ(QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheDateV1).getData()).toString(),
+    EXPECT_EQ(QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheDateV1)).toString(),
               QDate::currentDate().toString("yyyy-MM-dd"));
 }
 
@@ -166,7 +167,7 @@ TEST_F(TodaySalesCacheTest, TheFirstWriteOfANewDayStartsAFreshList)
 
     cache(backendSale("S-1", 1000), "S-1");
 
-    const Json stored = rec::parse(QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV1).getData()).toString());
+    const Json stored = rec::parse(QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV1)).toString());
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["saleId"], "S-1");
 }
@@ -182,6 +183,6 @@ TEST_F(TodaySalesCacheTest, AListThatCannotReachTheDiskLeavesTheDayAsItWas)
         cache(large, "S-1");
     }
 
-    EXPECT_EQ(QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheDateV1).getData()).toString(), yesterday());
+    EXPECT_EQ(QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheDateV1)).toString(), yesterday());
     EXPECT_TRUE(today().empty()) << "yesterday's sales would count as today's";
 }

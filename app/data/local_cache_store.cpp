@@ -1,0 +1,224 @@
+#include "app/data/local_cache_store.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/offline_sales_queue_repository.h"
+#include "app/data/preference_store.h"
+#include "app/data/storage_keys.h"
+#include "app/utils/app_log.h"
+#include "app/utils/unawaited.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFuture>
+
+#include <qcoro/qcorofuture.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kCacheBusyTimeoutMs = 5000;
+
+std::unique_ptr<LocalCacheStore>& processCacheStore()
+{
+    static std::unique_ptr<LocalCacheStore> store;
+    return store;
+}
+
+// Binds a text or an integer; false for a content of another kind.
+bool bindCacheContent(SqliteStatement& statement, int index, const QVariant& content)
+{
+    switch (content.metaType().id()) {
+    case QMetaType::QString:
+        statement.bind(index, content.toString().toUtf8());
+        return true;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        statement.bind(index, qint64(content.toLongLong()));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void logCacheFailure(const char* what, const QString& name, const std::exception& error)
+{
+    // The content is never logged: only which cache and why.
+    qCWarning(appLog).noquote() << QString::fromLatin1(what) << name << QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+LocalCacheStore& LocalCacheStore::instance()
+{
+    auto& store = processCacheStore();
+    if (!store)
+        store = std::make_unique<LocalCacheStore>(OfflineSalesQueueRepository::defaultLocations().folder);
+    return *store;
+}
+
+void LocalCacheStore::openAt(const QString& folder)
+{
+    processCacheStore() = std::make_unique<LocalCacheStore>(folder);
+}
+
+LocalCacheStore::LocalCacheStore(QString folder) : m_folder(std::move(folder)) {}
+
+LocalCacheStore::~LocalCacheStore()
+{
+    // The connection goes on the worker's thread, after its last job; once the application
+    // object is gone that thread can no longer be waited for and the process's end closes it.
+    if (!QCoreApplication::instance()) {
+        (void)m_db.release();
+        return;
+    }
+    m_worker.run([this] { m_db.reset(); }).waitForFinished();
+}
+
+QString LocalCacheStore::databasePath() const
+{
+    return m_folder.isEmpty() ? QString() : QDir(m_folder).filePath(QString::fromLatin1(fileName));
+}
+
+bool LocalCacheStore::isMovedPreferenceKey(const QString& key)
+{
+    static const QStringList exact = {
+        QString::fromLatin1(StorageKeys::cachedProducts),        QString::fromLatin1(StorageKeys::cachedCategories),
+        QString::fromLatin1(StorageKeys::cachedPackages),        QString::fromLatin1(StorageKeys::lastSyncTimestamp),
+        QString::fromLatin1(StorageKeys::todaySalesCacheV1),     QString::fromLatin1(StorageKeys::todaySalesCacheDateV1),
+        QString::fromLatin1(StorageKeys::todaySalesCacheV2),     QString::fromLatin1(StorageKeys::todaySalesCacheDateV2),
+    };
+    return exact.contains(key) || key.startsWith(QLatin1String(StorageKeys::cachedPackageDetailsPrefix));
+}
+
+SqliteDatabase& LocalCacheStore::database()
+{
+    if (m_db)
+        return *m_db;
+    const QString path = databasePath();
+    if (path.isEmpty())
+        throw std::runtime_error("no folder is known for the local caches");
+    if (!QDir().mkpath(m_folder))
+        throw std::runtime_error("the folder of the local caches cannot be made");
+    SqliteDatabase db = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWriteCreate);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    sqlite3_busy_timeout(db.handle(), kCacheBusyTimeoutMs);
+    db.exec("PRAGMA journal_mode = WAL");
+    // A cache lost to a power cut is fetched again: no need to wait for the disk at each write.
+    db.exec("PRAGMA synchronous = NORMAL");
+    db.exec("CREATE TABLE IF NOT EXISTS local_caches ("
+            "name TEXT PRIMARY KEY NOT NULL, "
+            "content NOT NULL, "
+            "saved_at INTEGER NOT NULL)");
+    m_db = std::make_unique<SqliteDatabase>(std::move(db));
+    return *m_db;
+}
+
+QCoro::Task<> LocalCacheStore::openAndMove()
+{
+    PreferenceStore* preferences = &PreferenceStore::instance();
+    const QFuture<QStringList> opened = m_worker.run([this, preferences] {
+        SqliteDatabase& db = database();
+        std::vector<std::pair<qsizetype, QString>> moved;
+        for (const QString& key : preferences->keys()) {
+            if (isMovedPreferenceKey(key))
+                moved.emplace_back(0, key);
+        }
+        if (moved.empty())
+            return QStringList();
+        SqliteTransaction transaction(db);
+        SqliteStatement insert =
+            db.prepare("INSERT OR IGNORE INTO local_caches (name, content, saved_at) VALUES (?1, ?2, ?3)");
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (auto& [size, key] : moved) {
+            const std::optional<QVariant> value = preferences->plainValue(key);
+            if (!value)
+                continue;
+            insert.restart().bind(1, key.toUtf8()).bind(3, now);
+            size = value->toString().size();
+            if (bindCacheContent(insert, 2, *value))
+                insert.run(); // a content of another kind was never readable: it is only removed
+        }
+        transaction.commit();
+        // The largest first: once it is gone, the preference file that each later removal
+        // rewrites is small.
+        std::stable_sort(moved.begin(), moved.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        QStringList keys;
+        for (const auto& entry : moved)
+            keys << entry.second;
+        return keys;
+    });
+    const QStringList moved = co_await opened;
+    if (moved.isEmpty())
+        co_return;
+    qCInfo(appLog).noquote() << "Caches moved out of the preference file:" << moved.join(QStringLiteral(", "));
+    for (const QString& key : moved)
+        unawaited(LocalStorage(key).removeData());
+}
+
+QCoro::Task<QVariant> LocalCacheStore::read(QString name)
+{
+    try {
+        const QFuture<void> opened = m_opening.run([this] { return openAndMove(); });
+        co_await opened;
+        const QByteArray key = name.toUtf8();
+        const QFuture<QVariant> read = m_worker.run([this, key] {
+            SqliteStatement select = database().prepare("SELECT content FROM local_caches WHERE name = ?1");
+            if (!select.bind(1, key).step() || select.columnIsNull(0))
+                return QVariant();
+            if (select.columnIsText(0))
+                return QVariant(QString::fromUtf8(select.columnText(0)));
+            return QVariant(qlonglong(select.columnInt(0)));
+        });
+        co_return co_await read;
+    } catch (const std::exception& error) {
+        logCacheFailure("Cache not read:", name, error);
+        co_return QVariant();
+    }
+}
+
+QCoro::Task<bool> LocalCacheStore::write(QString name, QVariant content)
+{
+    try {
+        const QFuture<void> opened = m_opening.run([this] { return openAndMove(); });
+        co_await opened;
+        const QByteArray key = name.toUtf8();
+        const QFuture<bool> written = m_worker.run([this, key, content] {
+            // An unchanged content is not written: no page of the file changes.
+            SqliteStatement upsert = database().prepare(
+                "INSERT INTO local_caches (name, content, saved_at) VALUES (?1, ?2, ?3) "
+                "ON CONFLICT (name) DO UPDATE SET content = excluded.content, saved_at = excluded.saved_at "
+                "WHERE content IS NOT excluded.content");
+            upsert.bind(1, key).bind(3, qint64(QDateTime::currentMSecsSinceEpoch()));
+            if (!bindCacheContent(upsert, 2, content))
+                throw std::invalid_argument("a cache holds a text or an integer");
+            upsert.run();
+            return true;
+        });
+        co_return co_await written;
+    } catch (const std::exception& error) {
+        logCacheFailure("Cache not written:", name, error);
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> LocalCacheStore::remove(QString name)
+{
+    try {
+        const QFuture<void> opened = m_opening.run([this] { return openAndMove(); });
+        co_await opened;
+        const QByteArray key = name.toUtf8();
+        const QFuture<bool> removed = m_worker.run([this, key] {
+            database().prepare("DELETE FROM local_caches WHERE name = ?1").bind(1, key).run();
+            return true;
+        });
+        co_return co_await removed;
+    } catch (const std::exception& error) {
+        logCacheFailure("Cache not removed:", name, error);
+        co_return false;
+    }
+}

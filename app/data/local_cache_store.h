@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/data/sqlite/sqlite_database.h"
+#include "app/utils/serial_worker.h"
+#include "app/utils/shared_start.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+// The copies of backend data that this computer keeps (the catalogue, categories, packages and
+// their details, today's sales), in a SQLite file of their own: one row per cache in
+// `local_caches` (name, content, saved_at), the content a text or an integer. They are data, not
+// preferences: a change of one cache writes that row only, and a row whose content is unchanged
+// is not written at all.
+//
+// There is one store per process (instance()). Its statements run one after another on a thread
+// of its own; every operation is awaited there. The first call of any operation opens the file
+// (once) and moves the caches an earlier version kept in the preference file into it: each one
+// the table does not hold yet is copied, then the preference keys are removed. A failed opening
+// makes every read give nothing and every write fail, logged, until the next start.
+class LocalCacheStore {
+public:
+    static constexpr const char* fileName = "merchant_caches.db";
+    static constexpr const char* tableName = "local_caches";
+
+    // The store of the process, in the offline sale queue's folder.
+    static LocalCacheStore& instance();
+    // Replaces the process-wide store by one kept in `folder` (tests, portable installs).
+    static void openAt(const QString& folder);
+
+    explicit LocalCacheStore(QString folder);
+    ~LocalCacheStore();
+    LocalCacheStore(const LocalCacheStore&) = delete;
+    LocalCacheStore& operator=(const LocalCacheStore&) = delete;
+
+    QString databasePath() const;
+
+    // The content of the cache (a QString or a qlonglong); an invalid QVariant when absent or
+    // when the file cannot be read. Never throws.
+    QCoro::Task<QVariant> read(QString name);
+    // Stores a text or an integer; true once it is on disk (at once when it is unchanged).
+    // Anything else, or a file that cannot be written, gives false, logged with the name.
+    QCoro::Task<bool> write(QString name, QVariant content);
+    QCoro::Task<bool> remove(QString name);
+
+    // The preference keys of the earlier versions that hold caches and move here.
+    static bool isMovedPreferenceKey(const QString& key);
+
+private:
+    QCoro::Task<> openAndMove();
+    // On the worker's thread.
+    SqliteDatabase& database();
+
+    QString m_folder;
+    SharedStart m_opening;
+    std::unique_ptr<SqliteDatabase> m_db; // made, used and released on the worker's thread
+    SerialWorker m_worker;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <exception>
+#include <memory>
+#include <type_traits>
+
+// Starts `job` on `pool` and gives its result as a future that a coroutine awaits (`co_await`,
+// with <qcoro/qcorofuture.h>); a job's exception reaches the awaiting coroutine. `job` must be
+// copyable; it runs on a pool thread and must touch nothing that another thread uses meanwhile.
+// Not a coroutine itself: a job handed by value to a coroutine is destroyed twice by this
+// compiler (g++ 12).
+template <typename Job>
+auto startOnPool(QThreadPool& pool, Job job) -> QFuture<std::invoke_result_t<Job&>>
+{
+    using Result = std::invoke_result_t<Job&>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    const QFuture<Result> future = promise->future();
+    promise->start();
+    pool.start([promise, job]() mutable {
+        try {
+            if constexpr (std::is_void_v<Result>)
+                job();
+            else
+                promise->addResult(job());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+// Heavy work that must not hold the UI thread (decoding, sorting, encoding a large list), on
+// the application's shared pool.
+template <typename Job>
+auto inBackground(Job job) -> QFuture<std::invoke_result_t<Job&>>
+{
+    return startOnPool(*QThreadPool::globalInstance(), std::move(job));
+}

@@ -1,0 +1,153 @@
+// Memory over a day of signing in and out: the application's root view, maximised, with a
+// catalogue cache of 20 000 products and no network. Each cycle signs in (the main screen with
+// its selling tab, which reads the 20 000 products from the cache), then signs out (the main
+// screen replaced, as the account tab's sign-out does); the resident set is read signed in and
+// signed out, beside the empty maximised window's in the same run. Goals: signed in at most 4
+// times the empty window, and no growth from one cycle to the next (the last cycle's resident
+// set within 5 % of the second's).
+//
+// Each sign-in also gives the longest time the UI thread went without turning its event loop
+// while the 20 000 products arrived (goal: one frame, 16 ms) and the time until the grid holds
+// them (goal: 0.2 s).
+//
+//   QT_QPA_PLATFORM=offscreen build/benchmarks/sign_in_cycles_benchmark [cycles]
+#include "app/data/local_cache_store.h"
+#include "app/data/preference_store.h"
+#include "app/main/my_app.h"
+#include "app/main/root_holders.h"
+#include "app/main/root_registry.h"
+#include "app/main/app_startup.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
+#include "app/presentation/screens/main_screen/main_screen.h"
+#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/utils/globals.h"
+#include "app/utils/image_cache.h"
+#include "app/utils/offline_data_manager.h"
+#include "benchmarks/support/durable_queue_insert.h"
+#include "benchmarks/support/grocery_catalogue.h"
+#include "benchmarks/support/median.h"
+#include "benchmarks/support/offline_session.h"
+#include "benchmarks/support/resident_memory.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kProducts = 20000;
+
+void settle(const std::function<bool()>& done, int atMostMs = 60000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < atMostMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Lets started work end: a few hundred milliseconds of events.
+void letItRest()
+{
+    settle([] { return false; }, 400);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true); // nothing is written into the user's own folders
+    QApplication app(argc, argv);
+    const int cycles = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
+    const long emptyKb = bench::emptyWindowKb();
+
+    QTemporaryDir folder(QDir(bench::benchFolder()).filePath(QStringLiteral("sign-in-bench-XXXXXX")));
+    PreferenceStore::openAt(folder.filePath(QStringLiteral("preferences")));
+    LocalCacheStore::openAt(folder.filePath(QStringLiteral("caches")));
+    ImageCache::instance().setLimits(kImageCacheMaximumCount, kImageCacheMaximumBytes); // as the application starts
+    QCoro::waitFor(OfflineDataManager().saveProducts(bench::groceryCatalogue(kProducts)));
+    bench::backendOnAClosedPort();
+
+    bench::NoNetwork network;
+    auto* registry = new RootRegistry;
+    registerRootHolders(*registry, [&network] {
+        return std::make_unique<ConnectitivityCubit>(network, network, QStringList{});
+    });
+    MyApp root(registry, AppServices{});
+    root.resize(1920, 1040);
+    root.showMaximized();
+    letItRest();
+
+    std::printf("empty maximised window: %ld kB; catalogue cache: %d products\n", emptyKb, kProducts);
+    std::printf("%5s  %22s  %22s\n", "cycle", "signed in kB (x empty)", "signed out kB (x empty)");
+    std::vector<long> signedIn;
+    std::vector<double> blocks;
+    std::vector<double> shown;
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        bench::signInWithoutPrinting();
+        // A timer of no interval fires at every turn of the event loop: the longest gap between two
+        // firings is the longest block of the UI thread.
+        QTimer turns;
+        double longestBlockMs = 0;
+        QElapsedTimer sinceLastTurn;
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            longestBlockMs = std::max(longestBlockMs, double(sinceLastTurn.nsecsElapsed()) / 1e6);
+            sinceLastTurn.start();
+        });
+        QElapsedTimer signingIn;
+        signingIn.start();
+        auto* main = new MainScreen(BeneficiaryType::pos);
+        root.navigator().pushAndRemoveAll(main);
+        auto* screen = main->findChild<SellProductsScreen*>();
+        sinceLastTurn.start();
+        turns.start(0);
+        settle([&] { return screen && screen->state()._filteredProducts.size() == size_t(kProducts); });
+        const double untilShownMs = double(signingIn.nsecsElapsed()) / 1e6;
+        turns.stop();
+        blocks.push_back(longestBlockMs);
+        shown.push_back(untilShownMs);
+        settle([&] { return !screen->state()._isLoading; });
+        letItRest();
+        const long inKb = bench::residentKb();
+        signedIn.push_back(inKb);
+
+        currentAuth.reset();
+        isAuth = false;
+        root.navigator().pushAndRemoveAll(new QWidget);
+        letItRest();
+        const long outKb = bench::residentKb();
+        std::printf("%5d  %12ld (%5.2f x)  %12ld (%5.2f x)   longest UI block %.1f ms, products shown after %.0f ms\n",
+                    cycle, inKb, double(inKb) / double(emptyKb), outKb, double(outKb) / double(emptyKb), longestBlockMs,
+                    untilShownMs);
+        std::fflush(stdout);
+    }
+    const double growth = double(signedIn.back()) / double(signedIn[1]);
+    std::printf("last cycle / second cycle, signed in: %.3f (goal: at most 1.05): %s\n", growth,
+                growth <= 1.05 ? "met" : "NOT met");
+    std::printf("signed in, last cycle: %.2f x the empty window (goal: at most 4): %s\n",
+                double(signedIn.back()) / double(emptyKb), signedIn.back() <= 4 * emptyKb ? "met" : "NOT met");
+    const double block = bench::median(blocks);
+    const double untilShown = bench::median(shown);
+    std::printf("longest UI block while the catalogue arrives, median (range): %.1f ms (%.1f-%.1f) (goal: at most 16): %s\n",
+                block, *std::min_element(blocks.begin(), blocks.end()), *std::max_element(blocks.begin(), blocks.end()),
+                block <= 16 ? "met" : "NOT met");
+    std::printf("products in the grid after sign-in, median (range): %.0f ms (%.0f-%.0f) (goal: at most 200): %s\n",
+                untilShown, *std::min_element(shown.begin(), shown.end()), *std::max_element(shown.begin(), shown.end()),
+                untilShown <= 200 ? "met" : "NOT met");
+    return 0;
+}

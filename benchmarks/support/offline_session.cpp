@@ -1,0 +1,38 @@
+#include "benchmarks/support/offline_session.h"
+
+#include "app/config/app_settings.h"
+#include "app/utils/globals.h"
+
+#include <QTcpServer>
+
+namespace bench {
+
+void backendOnAClosedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    AppSettings settings = AppSettings::current();
+    settings.backendDomain = QStringLiteral("merchant-backend.invalid");
+    currentCountryCode = QStringLiteral("tg");
+    settings.hostOverrides.insert(QStringLiteral("tg.merchant-backend.invalid"),
+                                  AppSettings::HostTarget{QHostAddress(QHostAddress::LocalHost), closedPort});
+    AppSettings::setCurrent(settings);
+}
+
+void signInWithoutPrinting()
+{
+    ResultModel session;
+    session.isSuccess = true;
+    session.token = QStringLiteral("bench-session");
+    session.beneficiaryId = QStringLiteral("B-1");
+    session.storageLocationId = QStringLiteral("S-1");
+    session.tpeRole = QStringLiteral("Vendeur");
+    session.isAutomaticCashRegister = true;
+    session.permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Create")});
+    currentAuth = session;
+    isAuth = true;
+}
+
+} // namespace bench

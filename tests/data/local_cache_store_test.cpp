@@ -1,0 +1,166 @@
+#include "app/data/local_cache_store.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/models/record.h"
+#include "app/data/sqlite/sqlite_database.h"
+#include "app/data/storage_keys.h"
+#include "app/presentation/state/pos_cart_manager.h"
+#include "app/utils/offline_data_manager.h"
+#include "support/fixtures.h"
+#include "support/log_capture.h"
+#include "support/temp_store.h"
+#include "support/wait_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kLargeCatalogue = 20000;
+constexpr qint64 kFewKilobytes = 64 * 1024;
+
+std::vector<ProductModel> catalogue(int count, const char* prefix = "P-")
+{
+    const rec::Json base = rec::parse(readFixture(QStringLiteral("pos/product.json")));
+    std::vector<ProductModel> products;
+    products.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        rec::Json map = base;
+        map["productid"] = prefix + std::to_string(i);
+        map["name"] = "Produit n°" + std::to_string(i) + " épicé à la crème";
+        products.push_back(ProductModel::fromMap(map));
+    }
+    return products;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Bytes this process handed to write() so far (Linux); -1 where the system does not say.
+qint64 bytesWrittenByProcess()
+{
+    for (const QByteArray& line : readFile(QStringLiteral("/proc/self/io")).split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+qint64 dataVersion(SqliteDatabase& db)
+{
+    SqliteStatement version = db.prepare("PRAGMA data_version");
+    return version.step() ? version.columnInt(0) : -1;
+}
+
+} // namespace
+
+class LocalCacheStoreTest : public TempStoreTest {
+protected:
+    QString preferenceFile() const { return QDir(storeDir()).filePath(QStringLiteral("preferences.json")); }
+
+    // A preference file as an earlier version left it: the caches beside the preferences.
+    void writeEarlierPreferenceFile(const QString& productCache)
+    {
+        rec::Json file = rec::Json::object();
+        file["appLanguage"] = "fr";
+        file[StorageKeys::cachedProducts] = rec::toStd(productCache);
+        file[StorageKeys::cachedCategories] = "[]";
+        file[StorageKeys::cachedPackages] = R"([{"code":"PK-1","label":"Menu midi","productCount":3}])";
+        file[std::string(StorageKeys::cachedPackageDetailsPrefix) + "PK-1"] = readFixture(QStringLiteral("pos/package_details.json")).toStdString();
+        file[StorageKeys::lastSyncTimestamp] = 1709294400000;
+        file[StorageKeys::todaySalesCacheV2] = "[]";
+        file[StorageKeys::todaySalesCacheDateV2] = "2026-12-16";
+        file[StorageKeys::winPrinterName] = "Caisse";
+        QFile out(preferenceFile());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(rec::dumpUtf8(file));
+        out.close();
+        reopenStore();
+    }
+};
+
+TEST_F(LocalCacheStoreTest, AnEarlierPreferenceFileHandsItsCachesOverOnceAndKeepsItsPreferences)
+{
+    const std::vector<ProductModel> products = catalogue(kLargeCatalogue);
+    writeEarlierPreferenceFile(ProductModel::toCacheText(products));
+    ASSERT_GT(QFileInfo(preferenceFile()).size(), 10 * 1024 * 1024) << "the file an earlier version grew";
+
+    OfflineDataManager manager;
+    EXPECT_EQ(QCoro::waitFor(manager.getSavedProducts()), products);
+    ASSERT_EQ(QCoro::waitFor(manager.getSavedPackages()).size(), 1u);
+    EXPECT_TRUE(QCoro::waitFor(manager.getSavedPackageDetails(QStringLiteral("PK-1"))));
+    LocalCacheStore& caches = LocalCacheStore::instance();
+    EXPECT_EQ(QCoro::waitFor(caches.read(StorageKeys::lastSyncTimestamp)), QVariant::fromValue<qlonglong>(1709294400000));
+    EXPECT_EQ(QCoro::waitFor(caches.read(StorageKeys::todaySalesCacheDateV2)), QVariant(QStringLiteral("2026-12-16")));
+
+    // The preference file keeps the preferences only.
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo(storeFile()).size() < kFewKilobytes; }));
+    const rec::Json left = rec::parse(readFile(storeFile()));
+    for (auto it = left.begin(); it != left.end(); ++it)
+        EXPECT_FALSE(LocalCacheStore::isMovedPreferenceKey(QString::fromStdString(it.key()))) << it.key();
+    EXPECT_EQ(QCoro::waitFor(LocalStorage(StorageKeys::winPrinterName).getData()), QVariant(QStringLiteral("Caisse")));
+    EXPECT_EQ(QCoro::waitFor(LocalStorage("appLanguage").getData()), QVariant(QStringLiteral("fr")));
+
+    // A restart reads them from their own file.
+    reopenStore();
+    EXPECT_EQ(QCoro::waitFor(OfflineDataManager().getSavedProducts()).size(), size_t(kLargeCatalogue));
+
+    // A copy of an older cache found again in the preferences (a removal that never reached the
+    // disk) never replaces the newer one; it is only removed.
+    writeEarlierPreferenceFile(ProductModel::toCacheText(catalogue(1, "OLD-")));
+    EXPECT_EQ(QCoro::waitFor(OfflineDataManager().getSavedProducts()).size(), size_t(kLargeCatalogue));
+    EXPECT_TRUE(waitUntil([&] { return !rec::parse(readFile(storeFile())).contains(StorageKeys::cachedProducts); }));
+}
+
+TEST_F(LocalCacheStoreTest, ACartChangeBesideALargeCatalogueWritesAFewKilobytes)
+{
+    QCoro::waitFor(OfflineDataManager().saveProducts(catalogue(kLargeCatalogue)));
+    PosCartManager manager;
+    QCoreApplication::processEvents();
+    LocalStorage::waitForPendingWrites();
+    const qint64 before = bytesWrittenByProcess();
+
+    SaleProduct line;
+    line.productId = QStringLiteral("P-17");
+    line.name = QStringLiteral("Produit n°17");
+    line.quantity = rec::Number(1);
+    line.productAmount = 1500;
+    manager.activeCart().addProduct(line);
+    ASSERT_TRUE(waitUntil([&] { return readFile(storeFile()).contains("P-17"); })) << "the cart is on disk";
+
+    const qint64 written = before >= 0 ? bytesWrittenByProcess() - before : QFileInfo(storeFile()).size();
+    EXPECT_LT(written, kFewKilobytes) << "a cart change rewrote " << written << " bytes";
+}
+
+TEST_F(LocalCacheStoreTest, AnUnchangedCacheIsNotWrittenAndAnUnusableFolderLosesNothing)
+{
+    OfflineDataManager manager([] { return qint64(1709294400000); });
+    QCoro::waitFor(manager.saveProducts(catalogue(50)));
+    SqliteDatabase observer = SqliteDatabase::open(LocalCacheStore::instance().databasePath(), SqliteDatabase::Mode::ReadOnly);
+    const qint64 first = dataVersion(observer);
+    QCoro::waitFor(manager.saveProducts(catalogue(50)));
+    EXPECT_EQ(dataVersion(observer), first) << "the same list at the same time changes nothing on disk";
+    QCoro::waitFor(manager.saveProducts(catalogue(51)));
+    EXPECT_NE(dataVersion(observer), first);
+    EXPECT_FALSE(QCoro::waitFor(LocalCacheStore::instance().write(StorageKeys::cachedCategories, QVariant(true))))
+        << "a cache holds a text or an integer";
+
+    // A folder that cannot be made: reads give nothing, writes say they failed, one line each.
+    QFile blocker(QDir(storeDir()).filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    LocalCacheStore::openAt(QDir(storeDir()).filePath(QStringLiteral("blocked/caches")));
+    LogCapture log;
+    LocalCacheStore& caches = LocalCacheStore::instance();
+    EXPECT_FALSE(QCoro::waitFor(caches.write(StorageKeys::cachedCategories, QStringLiteral("[]"))));
+    EXPECT_FALSE(QCoro::waitFor(caches.read(StorageKeys::cachedCategories)).isValid());
+    EXPECT_EQ(log.lines().size(), 2) << log.all().toStdString();
+}
