@@ -113,7 +113,10 @@ QAbstractButton* ModalOverlay::defaultActionOf(const QWidget* content)
 void ModalOverlay::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+    // A field's own Enter handling ran first: when it already sent the request (the button is
+    // busy) or closed the route (this barrier is hidden), nothing is pressed a second time.
+    if (enter && isVisible() && !testAttribute(Qt::WA_TransparentForMouseEvents)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
         if (QAbstractButton* action = defaultActionOf(m_content)) {
             action->click();
             return;

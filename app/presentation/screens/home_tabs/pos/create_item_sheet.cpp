@@ -2,8 +2,6 @@
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/busy_button.h"
-#include "app/presentation/components/custom_button.h"
-#include "app/presentation/navigation/modal_overlay.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/home_tabs/pos/create_item_screen.h"
@@ -70,7 +68,6 @@ RegisterFormField* CreateItemSheet::boundLine(const QString& objectName, const Q
 
 void CreateItemSheet::addCreateButton()
 {
-    ModalOverlay::markDefaultAction(m_create->button());
     content()->addSpacing(8);
     content()->addWidget(m_create);
     content()->addStretch(1);

@@ -265,6 +265,9 @@ QCoro::Task<> CustomerPicker::search(QString term)
 void CustomerPicker::showResults()
 {
     const QString term = m_search ? m_search->text() : QString();
+    // The highlighted customer stays highlighted when a later answer adds others.
+    const int highlighted = m_list->currentIndex().row();
+    const QString keptId = highlighted >= 0 && highlighted < int(m_results.size()) ? m_results[size_t(highlighted)].customerid : QString();
     m_results.clear();
     if (!term.isEmpty()) {
         m_results = m_localMatches;
@@ -278,8 +281,11 @@ void CustomerPicker::showResults()
     for (const CustomerModel& customer : m_results)
         names << fullName(customer);
     m_model->setStringList(names);
-    if (!m_results.empty())
-        m_list->setCurrentIndex(m_model->index(0, 0));
+    if (!m_results.empty()) {
+        const auto kept = std::find_if(m_results.begin(), m_results.end(),
+                                       [&](const CustomerModel& c) { return !keptId.isEmpty() && c.customerid == keptId; });
+        m_list->setCurrentIndex(m_model->index(kept == m_results.end() ? 0 : int(kept - m_results.begin()), 0));
+    }
     m_noResult->setVisible(m_results.empty());
     m_list->setVisible(!m_results.empty());
     if (m_chooseWhenFound && !m_results.empty() && !m_pause.isActive()) {
@@ -339,7 +345,7 @@ bool CustomerPicker::eventFilter(QObject* watched, QEvent* event)
     }
     const bool open = m_menu && m_menu->isVisible();
     auto* widget = qobject_cast<QWidget*>(watched);
-    const bool inside = widget && (widget == m_menu || m_menu->isAncestorOf(widget));
+    const bool inside = widget && m_menu && (widget == m_menu || m_menu->isAncestorOf(widget));
     if (open && event->type() == QEvent::KeyPress && inside && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         closeMenu();
         return true;
