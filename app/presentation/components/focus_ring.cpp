@@ -1,7 +1,7 @@
 #include "app/presentation/components/focus_ring.h"
 
 #include "app/presentation/components/active_theme.h"
-#include <QAbstractButton>
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -13,7 +13,6 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
-
 
 void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& shape, qreal radius)
 {

@@ -313,6 +313,30 @@ TEST_F(SellProductsScreenTest, TheLayoutFollowsTheWidthAndTheNarrowCartSteps)
     EXPECT_EQ(PosSellProductSteps::_fmtQty(1.25), "1.25");
 }
 
+TEST_F(SellProductsScreenTest, InTheSmallestWindowTheSellButtonAndThePagerShowWhole)
+{
+    std::vector<rec::Json> many;
+    for (int i = 1; i <= 25; ++i)
+        many.push_back(productMap(QStringLiteral("P-%1").arg(i), QStringLiteral("Produit %1").arg(i), 1000, 0));
+    backend->on("GET", kProducts).reply(200, listOf(std::move(many)));
+    root = makeAppRoot(network);
+    main = new MainScreen(BeneficiaryType::pos);
+    root->navigator().pushAndRemoveAll(main);
+    auto* screen = main->findChild<SellProductsScreen*>();
+    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 25 && appliedTaxes && !screen->state()._isLoading; }));
+    for (const QSize size : {kSmallestWindowContent, QSize(1920, 1080)}) {
+        root->resize(size);
+        QCoreApplication::processEvents();
+        for (const char* name : {"sellButton", "pageRow"}) {
+            auto* part = screen->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_TRUE(part && part->isVisible()) << name;
+            const QRect inWindow(part->mapTo(root.get(), QPoint(0, 0)), part->size());
+            EXPECT_TRUE(root->rect().contains(inWindow)) << name << " at " << size.width() << "x" << size.height();
+            EXPECT_EQ(part->visibleRegion().boundingRect(), part->rect()) << name << " is not covered or cut";
+        }
+    }
+}
+
 TEST_F(SellProductsScreenTest, TilesShareTheGridsWidthTakeTheThemesColoursAndShowInitialsWithoutAPicture)
 {
     SellProductsScreen* screen = open();
