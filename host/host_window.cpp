@@ -77,6 +77,22 @@ void HostWindow::setFrameworkErrorHook(FrameworkErrorHook hook)
         application->setFrameworkErrorHook(std::move(hook));
 }
 
+bool HostWindow::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        keepMinimumWithFrame();
+    return handled;
+}
+
+void HostWindow::keepMinimumWithFrame()
+{
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize minimum = (kMinimumSize - frame).expandedTo(QSize(0, 0));
+    if (minimum != minimumSize())
+        setMinimumSize(minimum);
+}
+
 bool HostWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
     if (platform::isSystemColoursChangedMessage(eventType, message))

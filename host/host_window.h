@@ -17,6 +17,8 @@
 class HostWindow final : public QWidget, public AppHost {
     Q_OBJECT
 public:
+    // The least size of the window with its frame (title bar and borders), as the system's own
+    // minimum is: the content gets what the frame leaves of it.
     static constexpr QSize kMinimumSize{1200, 700}; // logical units
 
     HostWindow(std::vector<std::string> entryArguments, QString dataDirectory);
@@ -44,11 +46,14 @@ public:
     QWidget* content() const { return m_content; }
 
 protected:
+    bool event(QEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     bool startApplication();
+    // The content's minimum: kMinimumSize less the frame, once the frame is known.
+    void keepMinimumWithFrame();
 
     std::vector<std::string> m_entryArguments;
     QString m_dataDirectory;

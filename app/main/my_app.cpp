@@ -7,6 +7,7 @@
 #include "app/main/root_registry.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/enter_activation.h"
+#include "app/presentation/components/focus_ring.h"
 #include "app/presentation/components/text_input.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/screen_routes.h"
@@ -67,6 +68,7 @@ MyApp::MyApp(RootRegistry* registry, AppServices services, QWidget* parent)
     build();
     m_navigator->push(firstScreen());
     qApp->installEventFilter(this);
+    new KeyboardFocusRing(this);
 }
 
 MyApp::~MyApp()

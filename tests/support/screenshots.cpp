@@ -30,7 +30,7 @@ void saveScreenshots(MyApp& root, const QString& name)
     auto& theme = root.registry().get<ThemeModeCubit>();
     for (const auto& [label, mode] : {std::pair{"day", ThemeMode::light}, std::pair{"night", ThemeMode::dark}}) {
         theme.changeThemeMode(mode);
-        for (const QSize size : {QSize(1920, 1080), QSize(1200, 700)}) {
+        for (const QSize size : {QSize(1920, 1080), kSmallestWindowContent}) {
             root.resize(size);
             settle();
             const QString file = QStringLiteral("%1_%2_%3x%4.png")

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 class MyApp;
 
-// Pictures of the root view for looking at, in both themes, at 1920 × 1080 and at the host
-// window's least size (1200 × 700): "<name>_<day|night>_<width>x<height>.png" in the screenshot
-// folder. The theme is switched as the settings switch it, on the living screens. The root is
+// What the smallest window (1200 × 700 with its frame) leaves to the application on Windows: a
+// title bar 31 high and borders of 8 on the left, right and bottom.
+inline constexpr QSize kSmallestWindowContent{1184, 661};
+
+// Pictures of the root view for looking at, in both themes, at 1920 × 1080 and at the content
+// size of the smallest window (kSmallestWindowContent): "<name>_<day|night>_<width>x<height>.png"
+// in the screenshot folder. The theme is switched as the settings switch it, on the living screens. The root is
 // left in the day theme at 1280 × 720, the size it was made with.
 void saveScreenshots(MyApp& root, const QString& name);

@@ -2,6 +2,7 @@
 
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/loader.h"
+#include "app/presentation/navigation/modal_overlay.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ BusyButton::BusyButton(const QString& objectName, std::function<void()> onPresse
 {
     m_button = new CustomButton({.onPressed = std::move(onPressed), .height = height});
     m_button->setObjectName(objectName);
+    // The request button of its form: Enter in the dialog or sheet holding it presses it.
+    ModalOverlay::markDefaultAction(m_button);
     m_busy = new CustomButton({.child = loader(Qt::white, kLoaderSize), .height = height});
     m_busy->setObjectName(objectName + QStringLiteral("Busy"));
     for (CustomButton* b : {m_button, m_busy}) {

@@ -9,6 +9,7 @@ class CustomButton;
 
 // A full-width CustomButton that, while its request runs, is replaced by a disabled one showing
 // the small wave loader. The tappable button carries objectName, the busy one objectName + "Busy".
+// In a dialog or sheet it is the default action: Enter there presses it.
 class BusyButton : public QStackedWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "app/presentation/components/pos_product_tile.h"
 
 #include "app/config/app_localizations.h"
+#include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/presentation/custom_painters/shell_icons.h"
@@ -73,18 +74,22 @@ void PosProductTile::paint(QPainter& p, const QRect& card, const ProductModel& p
     QPainterPath clip;
     clip.addRoundedRect(outline, kRadius, kRadius);
     p.setClipPath(clip);
-    p.fillRect(card, Qt::white);
+    const ProductTileColors colors = ProductTileColors::of(activeTheme());
+    p.fillRect(card, colors.card);
 
-    // The picture fills the card.
+    // The picture fills the card; a product without one of its own shows its initials.
     const QSize size = pictureSize(dpr);
-    if (std::optional<QPixmap> picture = NetworkImageLoader::instance().picture(product.imageUrl.value_or(QString()), size))
+    const QString address = product.imageUrl.value_or(QString()).trimmed();
+    NetworkImageLoader& pictures = NetworkImageLoader::instance();
+    const std::optional<QPixmap> picture = address.isEmpty() ? std::nullopt : pictures.picture(address, size);
+    if (picture && !pictures.gaveFallback(address, size))
         p.drawPixmap(QRectF(card), *picture, shownPart(picture->size(), QSizeF(card.size())));
     else
-        paintNetworkImagePlaceholder(p, QRectF(card.left(), card.top(), card.width(), card.height() - kFooterHeight), kStruck);
+        paintProductPlaceholder(p, QRectF(card.left(), card.top(), card.width(), card.height() - kFooterHeight), product.name, colors);
 
     // The footer over the lower edge.
     const QRect footer(card.left(), card.bottom() - kFooterHeight + 1, card.width(), kFooterHeight);
-    p.fillRect(footer, withOpacity(Qt::white, 0.85));
+    p.fillRect(footer, withOpacity(colors.card, 0.85));
     const QString quantity = quantityText(product);
     const QFont quantityFont = font(base, 13, QFont::Bold);
     const int quantityWidth = QFontMetrics(quantityFont).horizontalAdvance(quantity);
@@ -92,13 +97,13 @@ void PosProductTile::paint(QPainter& p, const QRect& card, const ProductModel& p
     const int textLeft = footer.left() + 8;
     const int textWidth = std::max(0, quantityBox.left() - 5 - textLeft);
     TilePainting::wrappedText(&p, QRect(textLeft, footer.top() + 4, textWidth, 0), product.name, font(base, 12, QFont::DemiBold),
-                              Qt::black, 2);
+                              colors.text, 2);
 
     const QFont labelFont = font(base, 11);
     const QString label = priceLabel();
     const QRect priceRow(textLeft, footer.bottom() - 19, textWidth, 17);
     p.setFont(labelFont);
-    p.setPen(QColor::fromRgba(0xFF616161));
+    p.setPen(colors.mutedText);
     p.drawText(priceRow, Qt::AlignLeft | Qt::AlignVCenter, label);
     int x = priceRow.left() + QFontMetrics(labelFont).horizontalAdvance(label);
     for (const PricePart& part : priceParts(product)) {
@@ -109,12 +114,12 @@ void PosProductTile::paint(QPainter& p, const QRect& card, const ProductModel& p
             break;
         const QString shown = QFontMetrics(f).elidedText(part.text, Qt::ElideRight, room);
         p.setFont(f);
-        p.setPen(part.struck ? kStruck : QColor(Qt::black));
+        p.setPen(part.struck ? kStruck : colors.text);
         p.drawText(QRect(x, priceRow.top(), room, priceRow.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
         x += QFontMetrics(f).horizontalAdvance(shown) + 6;
     }
     p.setFont(quantityFont);
-    p.setPen(Qt::black);
+    p.setPen(colors.text);
     p.drawText(quantityBox, Qt::AlignCenter, quantity);
 
     if (editable) {

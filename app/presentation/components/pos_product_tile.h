@@ -17,7 +17,8 @@ class QAbstractItemView;
 class QPainter;
 
 // One product of the catalogue management grid, painted for a list delegate: the picture filling
-// a card (corner radius 10, thin accent border), a white footer over its lower edge with the name
+// a card (corner radius 10, thin accent border; the product's initials on a tinted box without a
+// picture of its own), a footer in the theme's card colour over its lower edge with the name
 // on up to two lines, "Prix : " and the price (the selling price struck through before the
 // discount price when that is above 0), the stock at the footer's right end, and, for an editable
 // tile, a round edit badge in the top-right corner. Numbers are whole, halves away from zero,

@@ -1,6 +1,7 @@
 #include "app/presentation/components/pos_sell_product_tile.h"
 
 #include "app/config/app_localizations.h"
+#include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/presentation/state/pos_cart_manager.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QScrollBar>
 
 #include <cmath>
 
@@ -279,7 +281,7 @@ PosSellProductTileDelegate::HitAreas PosSellProductTileDelegate::hitAreas(const 
 QSize PosSellProductTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     if (m_kind == Kind::large)
-        return {kLargeWidth + kColumnGap, kLargeHeight + kRowGap};
+        return {m_largeCellWidth, kLargeHeight + kRowGap};
     return {kCompactWidth + kCompactGap, kCompactHeight};
 }
 
@@ -289,7 +291,8 @@ QSize PosSellProductTileDelegate::pictureSize(const QSizeF& box, qreal dpr) cons
     return {decodeWidth, int(std::lround(decodeWidth * box.height() / std::max<qreal>(1, box.width())))};
 }
 
-void PosSellProductTileDelegate::paintPicture(QPainter& p, const QRectF& box, const std::optional<QPixmap>& picture, int radius)
+void PosSellProductTileDelegate::paintPicture(QPainter& p, const QRectF& box, const std::optional<QPixmap>& picture, int radius,
+                                              const QString& name)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -300,7 +303,7 @@ void PosSellProductTileDelegate::paintPicture(QPainter& p, const QRectF& box, co
     if (picture)
         p.drawPixmap(box, *picture, QRectF(picture->rect()));
     else
-        paintNetworkImagePlaceholder(p, box, kStruck);
+        paintProductPlaceholder(p, box, name, ProductTileColors::of(activeTheme()));
     p.restore();
 }
 
@@ -319,6 +322,29 @@ QRect largeCartButton(const QRect& footer)
     return {footer.right() - 8 - 36, footer.center().y() - 18, 36, 36};
 }
 
+// The card of a large tile in its grid cell: the cell less the gaps, as wide as the grid makes
+// the cell, as high as a tile is.
+QRect largeCard(const QRect& cell)
+{
+    return {cell.topLeft(),
+            QSize(cell.width() - PosSellProductTileDelegate::kColumnGap,
+                  std::min(PosSellProductTileDelegate::kLargeHeight, cell.height() - PosSellProductTileDelegate::kRowGap))};
+}
+
+// The product's own picture at size once it is loaded; none while it loads, when the product has
+// no address and when the address gave nothing (the tile shows its placeholder then).
+std::optional<QPixmap> ownPicture(const ProductModel& product, const QSize& size)
+{
+    const QString address = product.imageUrl.value_or(QString()).trimmed();
+    if (address.isEmpty())
+        return std::nullopt;
+    NetworkImageLoader& pictures = NetworkImageLoader::instance();
+    std::optional<QPixmap> picture = pictures.picture(address, size);
+    if (picture && pictures.gaveFallback(address, size))
+        return std::nullopt;
+    return picture;
+}
+
 } // namespace
 
 // The parts of a large tile that every product shares: above the picture, the card's rim around
@@ -328,11 +354,11 @@ QRect largeCartButton(const QRect& footer)
 // repaint then costs copies instead of antialiased shapes for every tile.
 class PosSellProductTileDelegate::LargeTileChrome {
 public:
-    enum class Layer { cardWithPlaceholder, cardWithFallback, rimAndFooter };
+    // cardWithPlaceholder: the whole card with an empty placeholder box, whose initials the
+    // tile adds; rimAndFooter: the parts above a picture of the product's own.
+    enum class Layer { cardWithPlaceholder, rimAndFooter };
 
-    // fallback: the application's own picture, for Layer::cardWithFallback (the same for every
-    // product without a picture of its own).
-    static const QPixmap& layer(Layer layer, QSize card, bool hovered, qreal dpr, const QPixmap* fallback = nullptr)
+    static const QPixmap& layer(Layer layer, QSize card, bool hovered, qreal dpr)
     {
         static QHash<QString, QPixmap> painted;
         // Pixmaps go before the application does.
@@ -340,8 +366,16 @@ public:
             qAddPostRoutine([] { painted.clear(); });
             return true;
         }();
-        const QString key = QStringLiteral("%1/%2x%3/%4/%5").arg(int(layer)).arg(card.width()).arg(card.height()).arg(hovered).arg(dpr);
-        return kept(painted, key, [&] { return paint(layer, card, hovered, dpr, fallback); });
+        const ProductTileColors colors = ProductTileColors::of(activeTheme());
+        const QString key = QStringLiteral("%1/%2x%3/%4/%5/%6/%7")
+                                .arg(int(layer))
+                                .arg(card.width())
+                                .arg(card.height())
+                                .arg(hovered)
+                                .arg(dpr)
+                                .arg(colors.card.rgba())
+                                .arg(colors.placeholderFill.rgba());
+        return kept(painted, key, [&] { return paint(layer, card, hovered, dpr, colors); });
     }
 
     static QRectF pictureBox(const QRect& card) { return QRectF(card).adjusted(1, 1, -1, -1); }
@@ -372,7 +406,7 @@ private:
         return *store.insert(key, make());
     }
 
-    static QPixmap paint(Layer layer, QSize size, bool hovered, qreal dpr, const QPixmap* fallback)
+    static QPixmap paint(Layer layer, QSize size, bool hovered, qreal dpr, const ProductTileColors& colors)
     {
         QPixmap pixmap(size * dpr);
         pixmap.setDevicePixelRatio(dpr);
@@ -381,12 +415,12 @@ private:
         p.setRenderHint(QPainter::Antialiasing);
         const QRect card(QPoint(0, 0), size);
         p.setPen(QPen(withOpacity(kAccent, hovered ? 0.7 : 0.3), 1));
-        p.setBrush(Qt::white);
+        p.setBrush(colors.card);
         p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
         if (layer == Layer::cardWithPlaceholder) {
-            paintPicture(p, pictureBox(card), std::nullopt, kLargePictureRadius);
-        } else if (layer == Layer::cardWithFallback) {
-            paintPicture(p, pictureBox(card), fallback ? std::optional<QPixmap>(*fallback) : std::nullopt, kLargePictureRadius);
+            QPainterPath box;
+            box.addRoundedRect(pictureBox(card), kLargePictureRadius, kLargePictureRadius);
+            p.fillPath(box, colors.placeholderFill);
         } else {
             // The picture shows through the rounded hole.
             QPainterPath hole;
@@ -402,7 +436,7 @@ private:
         path.addRoundedRect(QRectF(footer), kLargePictureRadius, kLargePictureRadius);
         path.addRect(QRectF(footer.left(), footer.top(), footer.width(), 14));
         p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(Qt::white, 0.95));
+        p.setBrush(colors.footer);
         p.drawPath(path.simplified());
         const QRect button = largeCartButton(footer);
         p.setBrush(kAccent);
@@ -440,59 +474,58 @@ void drawPictureInBands(QPainter& p, const QRect& box, const QRegion& clip, cons
 void PosSellProductTileDelegate::paintLarge(QPainter& p, const QRect& rect, const ProductModel& product,
                                             const QStyleOptionViewItem& option) const
 {
-    const QRect card(rect.topLeft(), QSize(std::min(kLargeWidth, rect.width() - kColumnGap), std::min(kLargeHeight, rect.height() - kRowGap)));
+    const QRect card = largeCard(rect);
     if (card.width() <= 0 || card.height() <= 0)
         return;
     const bool hovered = option.state & QStyle::State_MouseOver;
     const qreal dpr = m_view ? m_view->devicePixelRatioF() : 1.0;
     const QRectF pictureBox = LargeTileChrome::pictureBox(card);
-    NetworkImageLoader& pictures = NetworkImageLoader::instance();
-    const QString address = product.imageUrl.value_or(QString());
-    const QSize wanted = pictureSize(pictureBox.size(), dpr);
-    const std::optional<QPixmap> picture = pictures.picture(address, wanted);
+    const ProductTileColors colors = ProductTileColors::of(activeTheme());
+    const std::optional<QPixmap> picture = ownPicture(product, pictureSize(pictureBox.size(), dpr));
     using Layer = LargeTileChrome::Layer;
-    if (picture && pictures.gaveFallback(address, wanted)) {
-        p.drawPixmap(card.topLeft(), LargeTileChrome::layer(Layer::cardWithFallback, card.size(), hovered, dpr, &*picture));
-    } else if (picture) {
+    if (picture) {
         const QRect box = pictureBox.toRect();
         drawPictureInBands(p, box, LargeTileChrome::pictureClip(box.size()), *picture, dpr);
         p.drawPixmap(card.topLeft(), LargeTileChrome::layer(Layer::rimAndFooter, card.size(), hovered, dpr));
     } else {
         p.drawPixmap(card.topLeft(), LargeTileChrome::layer(Layer::cardWithPlaceholder, card.size(), hovered, dpr));
+        const QRectF above(pictureBox.left(), pictureBox.top(), pictureBox.width(), largeFooter(card).top() - pictureBox.top());
+        paintProductPlaceholderMark(p, above, product.name, colors);
     }
 
     const QRect footer = largeFooter(card);
     const QRect button = largeCartButton(footer);
     const int textWidth = button.left() - footer.left() - 16;
     wrappedText(&p, QRect(footer.left() + 8, footer.top() + 5, textWidth, 0), product.name, font(option.font, 12, QFont::DemiBold),
-                Qt::black, 2);
+                colors.text, 2);
     const QFont labelFont = font(option.font, 11);
     const QString label = AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")) + QStringLiteral(" : ");
     const int labelWidth = QFontMetrics(labelFont).horizontalAdvance(label);
     const QRect priceRow(footer.left() + 8, footer.bottom() - 22, textWidth, 18);
     p.setFont(labelFont);
-    p.setPen(QColor::fromRgba(0xFF616161));
+    p.setPen(colors.mutedText);
     p.drawText(priceRow, Qt::AlignLeft | Qt::AlignVCenter, label);
     paintPrices(p, priceParts(product, Kind::large), priceRow.left() + labelWidth, priceRow.top(), textWidth - labelWidth,
-                priceRow.height(), option.font, Qt::black, 12);
+                priceRow.height(), option.font, colors.text, 12);
 }
 
 void PosSellProductTileDelegate::paintCompact(QPainter& p, const QRect& rect, const ProductModel& product, double quantity,
                                               const QStyleOptionViewItem& option) const
 {
     const QRect tile(rect.topLeft(), QSize(kCompactWidth, kCompactHeight));
-    const QColor surface = QColor::fromRgba(0xFFF5F5F5);
+    const ProductTileColors colors = ProductTileColors::of(activeTheme());
+    const QColor surface = colors.placeholderFill;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(withOpacity(kAccent, (option.state & QStyle::State_MouseOver) ? 0.7 : 0.3), 1));
-    p.setBrush(Qt::white);
+    p.setBrush(colors.card);
     p.drawRoundedRect(QRectF(tile).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     p.restore();
 
     const QRectF picture(tile.left() + 10, tile.center().y() - 29, 58, 58);
     TilePainting::box(&p, picture.toRect(), surface, 12);
     const qreal dpr = m_view ? m_view->devicePixelRatioF() : 1.0;
-    paintPicture(p, picture, NetworkImageLoader::instance().picture(product.imageUrl.value_or(QString()), pictureSize(picture.size(), dpr)), 12);
+    paintPicture(p, picture, ownPicture(product, pictureSize(picture.size(), dpr)), 12, product.name);
 
     const bool inCart = quantity > 0;
     const HitAreas areas = hitAreas(rect, inCart);
@@ -500,16 +533,16 @@ void PosSellProductTileDelegate::paintCompact(QPainter& p, const QRect& rect, co
     const int textLeft = int(picture.right()) + 10;
     const int textWidth = controlsLeft - textLeft - 8;
     const int nameHeight = wrappedText(nullptr, QRect(textLeft, 0, textWidth, 0), product.name, font(option.font, 12, QFont::DemiBold),
-                                       Qt::black, 2);
+                                       colors.text, 2);
     const int top = tile.center().y() - (nameHeight + 20) / 2;
-    wrappedText(&p, QRect(textLeft, top, textWidth, 0), product.name, font(option.font, 12, QFont::DemiBold), Qt::black, 2);
+    wrappedText(&p, QRect(textLeft, top, textWidth, 0), product.name, font(option.font, 12, QFont::DemiBold), colors.text, 2);
     paintPrices(p, priceParts(product, Kind::compact), textLeft, top + nameHeight + 2, textWidth, 18, option.font, kAccent, 12);
 
     if (inCart) {
         paintStepButton(p, areas.minus, false, false, surface);
         paintStepButton(p, areas.plus, true, true, surface);
         p.setFont(font(option.font, 13, QFont::Bold));
-        p.setPen(Qt::black);
+        p.setPen(colors.text);
         p.drawText(QRect(areas.minus.right() + 1, areas.minus.top(), areas.plus.left() - areas.minus.right() - 1, kStepButton),
                    Qt::AlignCenter, PosSellProductSteps::_fmtQty(quantity));
     } else {
@@ -539,7 +572,7 @@ bool PosSellProductTileDelegate::editorEvent(QEvent* event, QAbstractItemModel* 
     const ProductModel* product = PosProductListModel::recordAt(index);
     if (!product || mouse->button() != Qt::LeftButton)
         return false;
-    const QRect tile(option.rect.topLeft(), m_kind == Kind::large ? QSize(kLargeWidth, kLargeHeight) : QSize(kCompactWidth, kCompactHeight));
+    const QRect tile = m_kind == Kind::large ? largeCard(option.rect) : QRect(option.rect.topLeft(), QSize(kCompactWidth, kCompactHeight));
     if (!tile.contains(mouse->position().toPoint()))
         return false;
     if (m_kind == Kind::compact) {
@@ -592,6 +625,29 @@ PosProductGridView::PosProductGridView(PosSellProductTileDelegate::Kind kind, QP
     connect(&NetworkImageLoader::instance(), &NetworkImageLoader::ready, this, [this] { viewport()->update(); });
     if (m_cartManager)
         connect(m_cartManager, &PosCartManager::changed, this, &PosProductGridView::syncWithCart);
+}
+
+void PosProductGridView::resizeEvent(QResizeEvent* event)
+{
+    fitColumns();
+    QListView::resizeEvent(event);
+}
+
+void PosProductGridView::fitColumns()
+{
+    if (m_delegate->kind() != PosSellProductTileDelegate::Kind::large)
+        return;
+    // The room a vertical scroll bar takes is kept aside whether it shows or not, so that its
+    // coming and going never changes the columns.
+    const int bar = verticalScrollBar()->isVisible() ? 0 : verticalScrollBar()->sizeHint().width();
+    const int room = std::max(0, viewport()->width() - bar);
+    const int minimumCell = PosSellProductTileDelegate::kLargeWidth + PosSellProductTileDelegate::kColumnGap;
+    const int columns = std::max(1, room / minimumCell);
+    const int cell = std::max(minimumCell, room / columns);
+    if (cell == m_delegate->largeCellWidth())
+        return;
+    m_delegate->setLargeCellWidth(cell);
+    setGridSize(QSize(cell, PosSellProductTileDelegate::kLargeHeight + PosSellProductTileDelegate::kRowGap));
 }
 
 void PosProductGridView::setProducts(ProductRows products)

@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -86,12 +87,15 @@ struct TilePricePart {
 };
 
 // Paints the rows of a PosProductListModel as product tiles and runs their taps:
-// - large (PosSellProductTile): a white picture card at most 250 x 150, the name and "Prix : "
-//   with the regular price struck before the current one; a tap anywhere adds one unit;
+// - large (PosSellProductTile): a picture card as wide as the grid's cell (at least 250) and 150
+//   high, the name and "Prix : " with the regular price struck before the current one; a tap
+//   anywhere adds one unit;
 // - compact (PosSellProductMiniTile): a row 270 wide, 96 high, with a 58 x 58 picture, the name,
 //   the current price first, and the add square, or minus, the quantity and plus (_StepBtn) when
 //   the cart holds some; minus takes one unit, elsewhere adds one.
-// Pictures are asked of the network picture loader for painted rows only, at the shown size.
+// Pictures are asked of the network picture loader for painted rows only, at the shown size; a
+// product without a picture of its own shows its initials on a tinted box. The cards take the
+// colours of the theme in force.
 class PosSellProductTileDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -119,6 +123,10 @@ public:
     };
     static HitAreas hitAreas(const QRect& rowRect, bool inCart);
 
+    // The width of a large tile's cell (tile and column gap), at least kLargeWidth + kColumnGap.
+    void setLargeCellWidth(int width) { m_largeCellWidth = std::max(width, kLargeWidth + kColumnGap); }
+    int largeCellWidth() const { return m_largeCellWidth; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -134,17 +142,20 @@ private:
     // The size a tile's picture is asked for at: the shown width on the device, 200 (large) or 58
     // (compact) wide, with the box's proportions.
     QSize pictureSize(const QSizeF& box, qreal dpr) const;
-    // The picture clipped to the box's rounded corners, or the placeholder without one.
-    static void paintPicture(QPainter& painter, const QRectF& box, const std::optional<QPixmap>& picture, int radius);
+    // The picture clipped to the box's rounded corners, or the placeholder of the product named
+    // name without one.
+    static void paintPicture(QPainter& painter, const QRectF& box, const std::optional<QPixmap>& picture, int radius,
+                             const QString& name);
 
     Kind m_kind;
+    int m_largeCellWidth = kLargeWidth + kColumnGap;
     QPointer<PosCartManager> m_cartManager;
     PosSellProductSteps::Actions m_actions;
     QPointer<QAbstractItemView> m_view;
 };
 
-// A list view showing its own PosProductListModel as a grid of large tiles or a horizontal strip
-// of compact ones; rows repaint as their pictures arrive, and the quantities follow the active
+// A list view showing its own PosProductListModel as a grid of large tiles that share the width
+// it has (as many columns as 250-wide tiles fit) or a horizontal strip of compact ones; rows repaint as their pictures arrive, and the quantities follow the active
 // cart. The Cashier desk's editor reuses it with an onTapOverride.
 class PosProductGridView : public QListView {
     Q_OBJECT
@@ -156,8 +167,13 @@ public:
     PosSellProductTileDelegate& delegate() const { return *m_delegate; }
     void setProducts(ProductRows products);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void syncWithCart();
+    // A grid of large tiles shares its width among as many columns as fit.
+    void fitColumns();
 
     PosProductListModel* m_model;
     PosSellProductTileDelegate* m_delegate;

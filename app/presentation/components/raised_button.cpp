@@ -8,6 +8,7 @@
 
 RaisedButton::RaisedButton(std::function<void()> onPressed, QWidget* parent) : QAbstractButton(parent)
 {
+    setProperty("ownFocusRing", true);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setEnabled(bool(onPressed));

@@ -1,5 +1,6 @@
 #include "app/presentation/components/tile_painting.h"
 
+#include "app/config/app_themes.h"
 #include "app/presentation/components/network_image.h"
 
 #include <QFontMetrics>
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+
+#include <algorithm>
 
 namespace TilePainting {
 
@@ -180,3 +183,76 @@ void packageCard(QPainter& painter, const QRect& rect, const QString& label, con
 }
 
 } // namespace TilePainting
+
+// ---- product placeholder ----------------------------------------------------------------------
+
+ProductTileColors ProductTileColors::of(const AppTheme& theme)
+{
+    const ColorScheme& s = theme.colorScheme;
+    ProductTileColors colors;
+    colors.card = theme.isNight() ? s.surfaceContainerHigh : s.surfaceContainerLowest;
+    colors.footer = colors.card;
+    colors.footer.setAlphaF(0.95);
+    colors.text = s.onSurface;
+    colors.mutedText = s.onSurfaceVariant;
+    colors.placeholderFill = theme.isNight() ? s.surfaceContainerHighest : s.surfaceContainer;
+    colors.placeholderText = s.onSurfaceVariant;
+    return colors;
+}
+
+QString productInitials(const QString& name)
+{
+    QString initials;
+    bool inWord = false;
+    for (const QChar c : name) {
+        const bool wordChar = c.isLetterOrNumber();
+        if (wordChar && !inWord) {
+            initials += c.toUpper();
+            if (initials.size() == 2)
+                break;
+        }
+        inWord = wordChar;
+    }
+    return initials;
+}
+
+namespace {
+
+// A closed parcel: a box with its lid line and the tape down the middle.
+void paintParcel(QPainter& painter, const QRectF& box, const QColor& color)
+{
+    const qreal side = std::min(box.width(), box.height()) * 0.34;
+    const QRectF parcel(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    painter.setPen(QPen(color, std::max<qreal>(1.5, side / 14), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(parcel, side / 10, side / 10);
+    const qreal lid = parcel.top() + side * 0.3;
+    painter.drawLine(QPointF(parcel.left(), lid), QPointF(parcel.right(), lid));
+    painter.drawLine(QPointF(parcel.center().x(), parcel.top()), QPointF(parcel.center().x(), lid + side * 0.2));
+}
+
+} // namespace
+
+void paintProductPlaceholder(QPainter& painter, const QRectF& box, const QString& name, const ProductTileColors& colors)
+{
+    painter.fillRect(box, colors.placeholderFill);
+    paintProductPlaceholderMark(painter, box, name, colors);
+}
+
+void paintProductPlaceholderMark(QPainter& painter, const QRectF& box, const QString& name, const ProductTileColors& colors)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QString initials = productInitials(name);
+    if (initials.isEmpty()) {
+        paintParcel(painter, box, colors.placeholderText);
+    } else {
+        QFont font = painter.font();
+        font.setPixelSize(std::max(10, int(std::min(box.width(), box.height()) * 0.3)));
+        font.setWeight(QFont::DemiBold);
+        painter.setFont(font);
+        painter.setPen(colors.placeholderText);
+        painter.drawText(box, Qt::AlignCenter, initials);
+    }
+    painter.restore();
+}

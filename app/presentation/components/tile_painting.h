@@ -10,6 +10,8 @@
 
 #include <functional>
 
+struct AppTheme;
+
 class QPainter;
 class QPainterPath;
 class QStyleOptionViewItem;
@@ -54,3 +56,29 @@ void packageCard(QPainter& painter, const QRect& rect, const QString& label, con
                  const QFont& font, bool hovered, const std::function<void(QPainter&, const QRectF& symbol)>& paintSymbol);
 
 } // namespace TilePainting
+
+// ---- product placeholder ----------------------------------------------------------------------
+
+// The colours of a product tile in the theme in force: the card, its footer, the texts, and the
+// picture box of a product without a picture of its own.
+struct ProductTileColors {
+    QColor card;
+    QColor footer;
+    QColor text;
+    QColor mutedText;
+    QColor placeholderFill;
+    QColor placeholderText;
+
+    static ProductTileColors of(const AppTheme& theme);
+    bool operator==(const ProductTileColors&) const = default;
+};
+
+// Up to two characters standing for a product: the first letter or digit of each of its first two
+// words, upper case ("Riz gras" gives "RG", "Poulet" gives "P"); empty when the name has none.
+QString productInitials(const QString& name);
+
+// What a product without a picture shows in its picture box: a plain tinted box with the
+// product's initials in the middle, or a parcel symbol when the name gives none.
+void paintProductPlaceholder(QPainter& painter, const QRectF& box, const QString& name, const ProductTileColors& colors);
+// Only the mark of the placeholder (the initials or the symbol), for a box already tinted.
+void paintProductPlaceholderMark(QPainter& painter, const QRectF& box, const QString& name, const ProductTileColors& colors);

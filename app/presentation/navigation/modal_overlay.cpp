@@ -1,7 +1,10 @@
 #include "app/presentation/navigation/modal_overlay.h"
 
+#include <QAbstractButton>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 
 #include <algorithm>
@@ -86,6 +89,40 @@ void ModalOverlay::mousePressEvent(QMouseEvent* event)
     if (!m_content->geometry().contains(event->position().toPoint()))
         emit barrierPressed();
     event->accept();
+}
+
+void ModalOverlay::markDefaultAction(QWidget* button)
+{
+    if (button)
+        button->setProperty("defaultAction", true);
+}
+
+QAbstractButton* ModalOverlay::defaultActionOf(const QWidget* content)
+{
+    if (!content)
+        return nullptr;
+    for (QAbstractButton* button : content->findChildren<QAbstractButton*>()) {
+        const auto* push = qobject_cast<QPushButton*>(button);
+        const bool marked = button->property("defaultAction").toBool() || (push && push->isDefault());
+        if (marked && button->isEnabled() && button->isVisibleTo(const_cast<QWidget*>(content)))
+            return button;
+    }
+    return nullptr;
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // A field's own Enter handling ran first: when it already sent the request (the button is
+    // busy) or closed the route (this barrier is hidden), nothing is pressed a second time.
+    if (enter && isVisible() && !testAttribute(Qt::WA_TransparentForMouseEvents)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+        if (QAbstractButton* action = defaultActionOf(m_content)) {
+            action->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event)

@@ -3,10 +3,13 @@
 #include "app/presentation/navigation/navigator.h"
 
 #include <QVariantAnimation>
+
+class QAbstractButton;
 #include <QWidget>
 
 // A modal route on screen: a barrier over the whole navigator holding the route's content,
-// centred for a dialog, at the bottom (rising into place) for a bottom sheet.
+// centred for a dialog, at the bottom (rising into place) for a bottom sheet. Enter that no
+// control of the content takes (a text line passes it on) presses the content's default action.
 class ModalOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +26,12 @@ public:
     // Where the content sits once the entrance is over.
     QRect restingContentGeometry() const;
 
+    // Makes button the action Enter presses anywhere in the dialog or sheet that holds it.
+    static void markDefaultAction(QWidget* button);
+    // The default action of content that can be pressed now: a button marked so, or a push
+    // button made default, visible and enabled; nullptr when none.
+    static QAbstractButton* defaultActionOf(const QWidget* content);
+
 signals:
     // A press on the barrier, outside the content.
     void barrierPressed();
@@ -31,6 +40,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -110,9 +110,10 @@ bool Navigator::pop(const QVariant& result)
 
 bool Navigator::maybePop()
 {
-    if (m_routes.empty())
+    const int active = topActiveIndex();
+    if (active < 0)
         return false;
-    const Route& top = m_routes.back();
+    const Route& top = m_routes[size_t(active)];
     if (top.kind != RouteKind::page)
         return top.options.barrierDismissible && routeMayBeDismissed(top.widget) && popRoute(top.widget);
     if (auto* guard = dynamic_cast<BackGuard*>(top.widget.data())) {
@@ -172,6 +173,30 @@ int Navigator::topPageIndex() const
     return -1;
 }
 
+int Navigator::topActiveIndex() const
+{
+    for (int i = int(m_routes.size()) - 1; i >= 0; --i) {
+        if (!m_routes[size_t(i)].leaving)
+            return i;
+    }
+    return -1;
+}
+
+void Navigator::beginLeaving(const QWidget* widget)
+{
+    const int index = routeIndexOf(widget);
+    if (index < 0)
+        return;
+    Route& route = m_routes[size_t(index)];
+    if (route.leaving || !route.overlay)
+        return;
+    route.leaving = true;
+    route.overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (QWidget* focused = QApplication::focusWidget(); focused && route.overlay->isAncestorOf(focused))
+        focused->clearFocus();
+    updateRoutes();
+}
+
 int Navigator::routeIndexOf(const QWidget* widget) const
 {
     for (int i = int(m_routes.size()) - 1; i >= 0; --i) {
@@ -199,7 +224,8 @@ QWidget* Navigator::topRoute() const
 
 bool Navigator::isModalOnTop() const
 {
-    return !m_routes.empty() && m_routes.back().kind != RouteKind::page;
+    const int active = topActiveIndex();
+    return active >= 0 && m_routes[size_t(active)].kind != RouteKind::page;
 }
 
 QList<QWidget*> Navigator::pages() const
@@ -225,8 +251,8 @@ void Navigator::updateRoutes()
     }
     restack();
     updateModalGuard();
-    if (!m_routes.empty())
-        focusRoute(m_routes.back().widget);
+    if (const int active = topActiveIndex(); active >= 0)
+        focusRoute(m_routes[size_t(active)].widget);
     emit routesChanged();
 }
 
@@ -299,15 +325,19 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event)
 {
     if (!isModalOnTop())
         return QWidget::eventFilter(watched, event);
-    const Route& top = m_routes.back();
+    const Route& top = m_routes[size_t(topActiveIndex())];
     auto* widget = qobject_cast<QWidget*>(watched);
     const bool insideNavigator = widget && isAncestorOf(widget);
     const bool insideModal = widget && top.overlay && (widget == top.overlay || top.overlay->isAncestorOf(widget));
 
-    if (event->type() == QEvent::KeyPress && insideNavigator
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && top.options.barrierDismissible) {
-        if (routeMayBeDismissed(top.widget))
-            popRoute(top.widget);
+    if (event->type() == QEvent::KeyPress && insideNavigator && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // A route that may not simply be dismissed decides itself how Escape ends it.
+        if (top.options.barrierDismissible) {
+            if (routeMayBeDismissed(top.widget))
+                popRoute(top.widget);
+        } else if (auto* guard = dynamic_cast<BackGuard*>(top.widget.data())) {
+            guard->onBackRequested();
+        }
         return true;
     }
     // Keyboard focus stays inside the modal route: the page below is out of reach.

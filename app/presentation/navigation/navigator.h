@@ -36,7 +36,8 @@ public:
 };
 
 struct ModalOptions {
-    // A tap outside the content (or Escape) closes the route without a result.
+    // A tap outside the content (or Escape) closes the route without a result. Without it,
+    // Escape goes to the content when it is a BackGuard, which decides how it ends.
     bool barrierDismissible = true;
     QColor barrierColor = QColor(0, 0, 0, 138);
     // A bottom sheet this share of the navigator's height tall, whatever its content asks for.
@@ -91,9 +92,15 @@ public:
     // when widget is in no route or is the only page.
     bool popRoute(const QWidget* widget, const QVariant& result = {});
 
+    // Lets a modal route that is playing its way out (a fade) stop taking input at once: its
+    // barrier lets every press and key through to the page below, which gets the keyboard
+    // focus back. The route stays drawn until it is taken off (popRoute).
+    void beginLeaving(const QWidget* widget);
+
     int depth() const { return int(m_routes.size()); }
     QWidget* currentPage() const;
     QWidget* topRoute() const;
+    // Whether a modal route that still takes input is on top.
     bool isModalOnTop() const;
     QList<QWidget*> pages() const;
 
@@ -115,6 +122,7 @@ private:
         QPointer<ModalOverlay> overlay;   // modal routes only: barrier holding the content
         ModalOptions options;
         std::shared_ptr<RouteResult> result;
+        bool leaving = false; // on its way out: takes no input any more
 
         // What the route puts on screen: the barrier of a modal route, else the page.
         QWidget* shown() const;
@@ -124,6 +132,8 @@ private:
     void removeRouteAt(size_t index, const QVariant& result);
     void routeDestroyed(QObject* widget);
     int topPageIndex() const;
+    // The top route that still takes input; -1 when none.
+    int topActiveIndex() const;
     int routeIndexOf(const QWidget* widget) const;
     void updateRoutes();
     void updateModalGuard();

@@ -2,6 +2,7 @@
 
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
+#include "app/presentation/navigation/modal_overlay.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -159,6 +160,71 @@ TEST_F(NavigatorTest, TheBarrierDismissesOnlyADismissibleModal)
         const QVariant result = QCoro::waitFor(std::move(opened));
         EXPECT_EQ(result.isValid(), !c.dismissible);
     }
+}
+
+// A modal body that may not be dismissed and ends itself on a back request (Escape).
+class GuardedBody : public QWidget, public BackGuard {
+public:
+    int backRequests = 0;
+    void onBackRequested() override { ++backRequests; }
+};
+
+TEST_F(NavigatorTest, EnterInATextLinePressesTheDefaultActionAndEscapeReachesAGuardedModal)
+{
+    struct Case {
+        const char* name;
+        bool marked;      // the confirm button is marked as the default action
+        bool enabled;
+        int pressesWanted;
+    };
+    for (const Case& c : {Case{"marked", true, true, 1}, Case{"marked but disabled", true, false, 0},
+                          Case{"not marked", false, true, 0}}) {
+        SCOPED_TRACE(c.name);
+        QWidget* body = dialogBody(QStringLiteral("form"));
+        auto* confirm = new QPushButton(QStringLiteral("Valider"), body);
+        body->layout()->addWidget(confirm);
+        confirm->setEnabled(c.enabled);
+        if (c.marked)
+            ModalOverlay::markDefaultAction(confirm);
+        QSignalSpy pressed(confirm, &QPushButton::clicked);
+        auto opened = navigator.showModal(body, RouteKind::bottomSheet);
+        QTest::keyClick(body->findChild<QLineEdit*>(), Qt::Key_Return);
+        EXPECT_EQ(pressed.count(), c.pressesWanted);
+        navigator.pop();
+        QCoro::waitFor(std::move(opened));
+    }
+
+    auto* guarded = new GuardedBody;
+    auto opened = navigator.showModal(guarded, RouteKind::dialog, ModalOptions{.barrierDismissible = false});
+    QTest::keyClick(guarded, Qt::Key_Escape);
+    EXPECT_EQ(guarded->backRequests, 1) << "Escape asks the modal that decides itself";
+    EXPECT_TRUE(navigator.isModalOnTop()) << "and does not take it off";
+    navigator.pop();
+    QCoro::waitFor(std::move(opened));
+}
+
+TEST_F(NavigatorTest, AModalOnItsWayOutLetsPressesAndKeysReachThePageBelow)
+{
+    auto* below = new QPushButton(QStringLiteral("below"), first);
+    below->setGeometry(10, 10, 200, 40);
+    below->show();
+    QSignalSpy pressed(below, &QPushButton::clicked);
+    auto* body = new GuardedBody;
+    body->setMinimumSize(600, 500);
+    auto opened = navigator.showModal(body, RouteKind::dialog, ModalOptions{.barrierDismissible = false});
+    QTest::mouseClick(&navigator, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(pressed.count(), 0) << "the barrier takes the press";
+
+    navigator.beginLeaving(body);
+    EXPECT_FALSE(navigator.isModalOnTop());
+    EXPECT_TRUE(body->isVisible()) << "still drawn while it fades";
+    QTest::mouseClick(&navigator, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(pressed.count(), 1) << "the first press after it began to leave reaches the page";
+    QTest::keyClick(body, Qt::Key_Escape);
+    EXPECT_EQ(body->backRequests, 0) << "a leaving modal takes no key";
+
+    navigator.popRoute(body);
+    QCoro::waitFor(std::move(opened));
 }
 
 TEST_F(NavigatorTest, KeyboardFocusCannotLeaveAnOpenModal)

@@ -28,6 +28,7 @@ QFont chipFont(QFont font)
 LanguageChip::LanguageChip(QWidget* parent) : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("languageChip"));
+    setProperty("ownFocusRing", true);
     setCursor(Qt::PointingHandCursor);
     setLanguage(welcomeLanguages().first());
 }

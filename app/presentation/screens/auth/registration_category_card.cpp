@@ -20,6 +20,7 @@ RegistrationCategoryCard::RegistrationCategoryCard(const QString& code, const QS
     , m_code(code)
 {
     setObjectName(QStringLiteral("categoryCard_") + code);
+    setProperty("ownFocusRing", true);
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(64);

@@ -67,6 +67,7 @@ MenuTile::MenuTile(const MenuService& module, const QString& label, QWidget* par
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    setProperty("ownFocusRing", true);
 }
 
 void MenuTile::setMetrics(const MenuChoice::TileMetrics& metrics)

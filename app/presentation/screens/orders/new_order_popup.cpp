@@ -55,7 +55,7 @@ NewOrderPopup::NewOrderPopup(Clock& clock, QWidget* parent)
 {
     setObjectName(QStringLiteral("newOrderPopup"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#newOrderPopup { background: white; border-radius: 20px; }"));
+    setStyleSheet(QStringLiteral("QWidget#newOrderPopup { background: palette(base); border-radius: 20px; }"));
     setFixedWidth(380);
 
     auto* column = new QVBoxLayout(this);
@@ -65,10 +65,9 @@ NewOrderPopup::NewOrderPopup(Clock& clock, QWidget* parent)
     m_countdown = styledLabel(QStringLiteral("newOrderCountdown"), 13, QFont::Bold, QColor(Qt::white));
     m_countdown->setStyleSheet(QStringLiteral("background: #DC5D2A; border-radius: 12px; padding: 4px 14px;"));
     column->addWidget(m_countdown, 0, Qt::AlignHCenter);
-    QLabel* title = styledLabel(QStringLiteral("newOrderTitle"), 20, QFont::Bold, QColor(0x1A, 0x1D, 0x21),
-                                QStringLiteral("Nouvelle commande !"));
+    QLabel* title = styledLabel(QStringLiteral("newOrderTitle"), 20, QFont::Bold, std::nullopt, QStringLiteral("Nouvelle commande !"));
     column->addWidget(title, 0, Qt::AlignHCenter);
-    QLabel* text = styledLabel(QStringLiteral("newOrderText"), 14, QFont::Normal, QColor(0x55, 0x55, 0x55),
+    QLabel* text = styledLabel(QStringLiteral("newOrderText"), 14, QFont::Normal, std::nullopt,
                                QStringLiteral("Vous avez reçu une nouvelle commande. Veuillez la traiter rapidement."));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
@@ -124,6 +123,9 @@ void NewOrderPopup::_dismissPopup()
     m_timer.reset();
     NewOrderNotificationService::instance().stopNotificationSequence();
     m_button->setEnabled(false);
+    // The screen below takes input again while the pop-up fades away.
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->beginLeaving(this);
     _animationController.stop();
     _animationController.setDirection(QAbstractAnimation::Backward);
     _animationController.start();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/presentation/navigation/navigator.h"
+
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -15,9 +17,10 @@ class QLabel;
 
 // The pop-up of a new order: a bell, the seconds left ("120 secondes"), "Nouvelle commande !", a
 // line asking to treat it quickly and "Voir mes commandes". It fades in over 300 ms and counts
-// down one second at a time on its clock. Its button or the end of the countdown dismisses it:
-// the alert stops at once, it fades out, then onDismiss runs (which closes it).
-class NewOrderPopup : public QWidget {
+// down one second at a time on its clock. Its button, Escape or the end of the countdown
+// dismisses it: the alert stops at once, the screen below takes input again, it fades out, then
+// onDismiss runs (which closes it).
+class NewOrderPopup : public QWidget, public BackGuard {
     Q_OBJECT
 public:
     static constexpr int kSeconds = 120;
@@ -30,6 +33,7 @@ public:
     int remainingSeconds() const { return m_remaining; }
     QString countdownText() const;
     void _dismissPopup();
+    void onBackRequested() override { _dismissPopup(); }
 
 private:
     void tick();

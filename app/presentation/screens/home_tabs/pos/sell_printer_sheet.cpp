@@ -18,7 +18,9 @@
 #include "app/utils/unawaited.h"
 
 #include <QBoxLayout>
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
@@ -31,8 +33,9 @@ namespace SellPrinterSheet {
 namespace {
 
 const QColor kBrand = PosSellProductTileDelegate::kAccent;
-// The device list takes nearly all the room it can; the stretch under the Windows choice the rest.
-constexpr int kListStretch = 100;
+// The printer sheet is as tall as what it holds, at most this wide, centred at the bottom.
+constexpr int kSheetMaximumWidth = 560;
+constexpr int kSheetMargin = 12;
 
 QString tr2(const char* french, const char* english)
 {
@@ -104,12 +107,18 @@ protected:
     QColor m_shade;
 };
 
+// The dim layer under the printer sheet only shades the screen: a press outside the sheet, or
+// Escape, closes the sheet as the back action does, and the press still reaches what it was made
+// on, so that nothing a cashier does after a sale is lost to the leaving sheet.
 class PrinterSheetLayer : public CoverLayer {
 public:
     explicit PrinterSheetLayer(SellProductsScreen& screen)
         : CoverLayer(screen, QStringLiteral("printerSheetLayer"), QColor(0, 0, 0, 128))
     {
-        m_sheet = new QFrame(this);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_sheet = new QFrame(&screen);
+        m_sheet->hide();
+        m_sheet->installEventFilter(this);
         m_sheet->setObjectName(QStringLiteral("printerSheet"));
         m_sheet->setStyleSheet(QStringLiteral("#printerSheet { background: palette(window); border-top-left-radius: 18px;"
                                               " border-top-right-radius: 18px; }"));
@@ -146,7 +155,7 @@ public:
                 state.setState([&state, device] { state._selectedBluetoothDevice = device; });
             }
         });
-        column->addWidget(m_list, kListStretch);
+        column->addWidget(m_list);
 
         m_winHeading = styledLabel(QStringLiteral("printerSheetWindowsHeading"), 14, QFont::DemiBold);
         column->addSpacing(12);
@@ -160,8 +169,7 @@ public:
         m_windows->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 0 12px; }").arg(kBrand.name()));
         QObject::connect(m_windows, &QPushButton::clicked, this, [this] { unawaited(_chooseWindowsPrinter(m_screen)); });
         column->addWidget(m_windows);
-        // Without a device the Windows choice sits right under the Bluetooth heading.
-        column->addStretch(1);
+        column->addSpacing(8);
 
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);
@@ -187,21 +195,31 @@ public:
         }
     }
 
-    // The sheet takes the lower two thirds of the screen, whatever its size now.
+    QFrame* sheet() const { return m_sheet; }
+
+    // The sheet is as tall as its content asks (never taller than the screen), at most
+    // kSheetMaximumWidth wide, centred at the bottom of the screen.
     void placeSheet()
     {
-        const int sheetHeight = height() * 2 / 3;
-        m_sheet->setGeometry(0, height() - sheetHeight, width(), sheetHeight);
+        const QRect area = m_screen.rect();
+        const int width = std::min(kSheetMaximumWidth, std::max(0, area.width() - 2 * kSheetMargin));
+        const int wanted = m_sheet->hasHeightForWidth() ? m_sheet->heightForWidth(width) : m_sheet->sizeHint().height();
+        const int height = std::min(std::max(wanted, m_sheet->minimumSizeHint().height()), std::max(0, area.height() - kSheetMargin));
+        m_sheet->setGeometry(area.left() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height);
     }
 
     void refresh()
     {
         SellProductsScreenState& state = m_screen.state();
         setVisible(state._showPrinterSheet);
-        if (!state._showPrinterSheet)
+        m_sheet->setVisible(state._showPrinterSheet);
+        if (!state._showPrinterSheet) {
+            qApp->removeEventFilter(this);
             return;
+        }
+        qApp->installEventFilter(this);
         raise();
-        placeSheet();
+        m_sheet->raise();
         m_state->setText(tr2("Etat de la vente: ", "Sale state: ")
                          + sheetStatusText(state._lastTransaction ? state._lastTransaction->status.value_or(QString()) : QString()));
         m_close->setToolTip(tr2("Fermer", "Close"));
@@ -231,6 +249,7 @@ public:
         m_scan->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 22px; }")
                                   .arg(scanning ? QStringLiteral("#E53935") : kBrand.name()));
         m_scan->setToolTip(scanning ? tr2("Arrêter", "Stop") : tr2("Rechercher", "Search"));
+        placeSheet();
         unawaited(checkConfigured());
     }
 
@@ -241,7 +260,36 @@ protected:
         placeSheet();
     }
 
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_sheet && event->type() == QEvent::LayoutRequest)
+            placeSheet();
+        if (m_sheet->isVisible() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
+            leaveOnOutsideInput(watched, event);
+        return CoverLayer::eventFilter(watched, event);
+    }
+
 private:
+    // Hides the sheet at once, as the back action does, for a press outside it or Escape on the
+    // screen's window while no dialog is over the screen. The event goes on to its target.
+    void leaveOnOutsideInput(QObject* watched, QEvent* event)
+    {
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (!target || target->window() != m_screen.window() || m_sheet == target || m_sheet->isAncestorOf(target))
+            return;
+        const Navigator* navigator = Navigator::of(&m_screen);
+        if (navigator && navigator->isModalOnTop())
+            return;
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return;
+        m_screen.onBackRequested();
+        if (!m_screen.state()._showPrinterSheet) {
+            hide();
+            m_sheet->hide();
+            qApp->removeEventFilter(this);
+        }
+    }
+
     QCoro::Task<> checkConfigured()
     {
         if (m_checking)

@@ -154,7 +154,7 @@ void _showWiseeasyScanDialog(SellProductsScreen& screen)
 
     auto* prompt = new QWidget;
     prompt->setObjectName(QStringLiteral("terminalScanPrompt"));
-    prompt->setStyleSheet(QStringLiteral("#terminalScanPrompt { background: white; border-radius: 16px; }"));
+    prompt->setStyleSheet(QStringLiteral("#terminalScanPrompt { background: palette(base); border-radius: 16px; }"));
     auto* column = new QVBoxLayout(prompt);
     column->setContentsMargins(32, 28, 32, 28);
     auto* icon = new QLabel;
@@ -162,7 +162,7 @@ void _showWiseeasyScanDialog(SellProductsScreen& screen)
     icon->setAlignment(Qt::AlignCenter);
     auto* text = new QLabel(QStringLiteral("Scannez quelque chose !"));
     text->setObjectName(QStringLiteral("terminalScanPromptText"));
-    text->setStyleSheet(QStringLiteral("color: black; font-size: 16px;"));
+    text->setStyleSheet(QStringLiteral("font-size: 16px;"));
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     column->addWidget(text);

@@ -119,7 +119,7 @@ public:
         setObjectName(QStringLiteral("createPackageOverlay"));
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("createPackageOverlayCard"));
-        card->setStyleSheet(QStringLiteral("#createPackageOverlayCard { background: white; border-radius: 20px; }"));
+        card->setStyleSheet(QStringLiteral("#createPackageOverlayCard { background: palette(base); border-radius: 20px; }"));
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(32, 28, 32, 28);
         column->setSpacing(18);

@@ -2,9 +2,12 @@
 
 #include "app/data/local_storage.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/pos_package_mini_tile.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
+#include "app/presentation/components/theme_brightness.h"
+#include "app/presentation/components/tile_painting.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/home_tabs/pos/customer_picker.h"
 #include "app/presentation/screens/home_tabs/pos/sell_cart_panel.h"
@@ -14,6 +17,7 @@
 #include "app/presentation/screens/main_screen/main_screen.h"
 #include "app/presentation/screens/main_screen/tab_screens.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/theme_mode_cubit.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/utils/globals.h"
 #include "app/utils/offline_data_manager.h"
@@ -359,6 +363,62 @@ TEST_F(SellProductsScreenTest, TheLayoutFollowsTheWidthAndTheNarrowCartSteps)
     }
     EXPECT_EQ(PosSellProductSteps::_fmtQty(3.0), "3");
     EXPECT_EQ(PosSellProductSteps::_fmtQty(1.25), "1.25");
+}
+
+TEST_F(SellProductsScreenTest, InTheSmallestWindowTheSellButtonAndThePagerShowWhole)
+{
+    std::vector<rec::Json> many;
+    for (int i = 1; i <= 25; ++i)
+        many.push_back(productMap(QStringLiteral("P-%1").arg(i), QStringLiteral("Produit %1").arg(i), 1000, 0));
+    backend->on("GET", kProducts).reply(200, listOf(std::move(many)));
+    root = makeAppRoot(network);
+    main = new MainScreen(BeneficiaryType::pos);
+    root->navigator().pushAndRemoveAll(main);
+    auto* screen = main->findChild<SellProductsScreen*>();
+    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 25 && appliedTaxes && !screen->state()._isLoading; }));
+    for (const QSize size : {kSmallestWindowContent, QSize(1920, 1080)}) {
+        root->resize(size);
+        QCoreApplication::processEvents();
+        for (const char* name : {"sellButton", "pageRow"}) {
+            auto* part = screen->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_TRUE(part && part->isVisible()) << name;
+            const QRect inWindow(part->mapTo(root.get(), QPoint(0, 0)), part->size());
+            EXPECT_TRUE(root->rect().contains(inWindow)) << name << " at " << size.width() << "x" << size.height();
+            EXPECT_EQ(part->visibleRegion().boundingRect(), part->rect()) << name << " is not covered or cut";
+        }
+    }
+}
+
+TEST_F(SellProductsScreenTest, TilesShareTheGridsWidthTakeTheThemesColoursAndShowInitialsWithoutAPicture)
+{
+    SellProductsScreen* screen = open();
+    auto* grid = screen->catalogue()->grid();
+    const auto cell = [&] { return grid->visualRect(grid->model()->index(rowOf(grid, "P-1"), 0)); };
+    for (const QSize size : {kSmallestWindowContent, QSize(1920, 1080)}) {
+        root->resize(size);
+        QCoreApplication::processEvents();
+        const int columns = grid->viewport()->width() / cell().width();
+        EXPECT_GE(columns, 2) << size.width();
+        EXPECT_LT(grid->viewport()->width() - columns * cell().width(), PosSellProductTileDelegate::kLargeWidth)
+            << "no room for one more tile is left over";
+    }
+
+    auto& theme = root->registry().get<ThemeModeCubit>();
+    for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+        theme.changeThemeMode(mode);
+        ASSERT_TRUE(waitUntil([&] { return isNightTheme(grid) == (mode == ThemeMode::dark); }));
+        const QImage shot = grid->viewport()->grab().toImage();
+        const QRect card = cell();
+        const ProductTileColors colors = ProductTileColors::of(activeTheme());
+        const QColor footer(shot.pixel(card.center().x(), card.top() + PosSellProductTileDelegate::kLargeHeight - 3));
+        const QColor pictureBox(shot.pixel(card.left() + 20, card.top() + 20));
+        EXPECT_EQ(footer.lightness() < 128, mode == ThemeMode::dark) << "the card follows the theme";
+        EXPECT_EQ(pictureBox, QColor(colors.placeholderFill.rgb())) << "a plain box, not the brand's picture";
+    }
+    EXPECT_EQ(productInitials(QStringLiteral("Poulet braisé")), "PB");
+    EXPECT_EQ(productInitials(QStringLiteral(" riz")), "R");
+    EXPECT_EQ(productInitials(QStringLiteral("7up (33 cl)")), "73");
+    EXPECT_EQ(productInitials(QStringLiteral("— ?")), "");
 }
 
 TEST_F(SellProductsScreenTest, ClearAndRefreshAskFirstAndALoadedSavedCartKeepsItsLines)

@@ -40,6 +40,7 @@
 #include <QListView>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -481,6 +482,38 @@ TEST_F(SellScreenLifeTest, BackHidesTheSheetUnlessTheOverlayIsShownToo)
     EXPECT_FALSE(shown("printerSheet"));
     EXPECT_FALSE(state()._lastTransaction.has_value());
     EXPECT_FALSE(screen->answersBack());
+}
+
+TEST_F(SellScreenLifeTest, ThePrinterSheetFitsItsContentAndLeavesOnEscapeOrAPressThatStillReachesTheScreen)
+{
+    open();
+    root->resize(kSmallestWindowContent);
+    const auto showSheet = [&] {
+        state().setState([&] {
+            state()._lastTransaction = lastSale();
+            state()._showPrinterSheet = true;
+        });
+        settle();
+        ASSERT_TRUE(shown("printerSheet"));
+    };
+    showSheet();
+    QWidget* sheet = find<QWidget>("printerSheet");
+    EXPECT_LT(sheet->height(), screen->height() / 2) << "sized to what it holds, not two thirds of the screen";
+    EXPECT_LE(sheet->width(), 560);
+    EXPECT_TRUE(screen->rect().contains(sheet->geometry()));
+    EXPECT_EQ(sheet->geometry().bottom(), screen->rect().bottom());
+
+    QTest::keyClick(screen->window(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(shown("printerSheet")) << "Escape closes the sheet like the back action";
+
+    // The first press after the sale goes where it was made, and the sheet leaves at once.
+    showSheet();
+    QAbstractButton* savedCarts = find("savedCartsButton");
+    ASSERT_TRUE(savedCarts && savedCarts->isVisible());
+    QTest::mouseClick(savedCarts, Qt::LeftButton);
+    EXPECT_FALSE(shown("printerSheet"));
+    EXPECT_TRUE(snackShows("Aucun panier trouvé")) << "the saved-carts button took the press";
 }
 
 TEST_F(SellScreenLifeTest, TheWizardSearchesBluetoothPrintersAndStoresTheChosenOne)
