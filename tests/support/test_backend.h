@@ -16,6 +16,8 @@
 // force must trust TestCertificates::trustedAuthorityFile; BackendTest does that). A request
 // without a route is answered 404 and recorded. refuse(host) maps a host to a closed port.
 // A route matches method and complete address (query included); the last route added wins.
+// onAnyQuery(method, address) matches that address whatever query follows it, and a route may
+// compute its reply from the request (answerWith), for a backend that keeps state between calls.
 
 #include "support/test_certificates.h"
 
@@ -28,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <deque>
@@ -56,12 +59,15 @@ struct RecordedRequest {
 };
 
 struct Route {
+    using Answer = std::function<Route(const RecordedRequest&)>;
+
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
     std::chrono::milliseconds delay{0};
     bool hangs = false;
     bool closes = false;
+    Answer answer;
 
     Route& reply(int replyStatus, QByteArray replyBody = {}, QByteArray replyContentType = "application/json");
     // Answers only after this time (the client may have given up by then).
@@ -70,6 +76,8 @@ struct Route {
     Route& hang();
     // Reads and records the request, then closes the connection without a word (after the delay).
     Route& closeWithoutAnswer();
+    // The reply is the route this gives for the request received (its own answer is not asked).
+    Route& answerWith(Answer compute);
 };
 
 class TestBackend : public QObject {
@@ -80,6 +88,8 @@ public:
     ~TestBackend() override;
 
     Route& on(const QByteArray& method, const QString& address);
+    // A route for this address followed by any query, or none.
+    Route& onAnyQuery(const QByteArray& method, const QString& address);
     void refuse(const QString& host);
 
     const std::vector<RecordedRequest>& requests() const { return m_requests; }
@@ -97,6 +107,7 @@ private:
     friend class Connection;
 
     void mapHost(const QString& host, quint16 port);
+    Route& addRoute(const QByteArray& method, const QString& address, const QString& keySuffix);
     void handle(Connection* connection, RecordedRequest request);
 
     std::unique_ptr<Listener> m_tls;
