@@ -167,7 +167,7 @@ TEST_F(SellProductsScreenTest, ADiscountedProductShowsBothPricesAndSellsWithTaxe
     QCoreApplication::processEvents();
     auto* sell = child<QPushButton>(screen, "sellButton");
     ASSERT_TRUE(sell && sell->isVisible());
-    EXPECT_EQ(child<QLabel>(screen, "totalValue")->text(), "3 140");
+    EXPECT_EQ(child<QLabel>(screen, "totalValue")->text(), QString::fromUtf8("3\u202F140\u00A0F CFA"));
     EXPECT_EQ(child<QLabel>(screen, "cartCount")->text(), "1 article");
     (void)reader.takeEverythingSent(); // the welcome frames of the start
     sell->click();
