@@ -137,7 +137,7 @@ QString decimal(double value, int maximumDecimals)
 
 QString moneyFigure(double amount, const QString& language)
 {
-    return decimal(amount, language, 0);
+    return decimal(amount, language, 2);
 }
 
 QString moneyFigure(double amount)

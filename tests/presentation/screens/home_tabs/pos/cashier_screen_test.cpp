@@ -265,7 +265,7 @@ TEST_F(CashierScreenTest, CashInSendsWhatIsCollectedThenPrintsTheSaleFromTheBack
     ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
     EXPECT_EQ(part<QLabel>("paymentDialogTitle")->text(), QStringLiteral("Encaisser R-7 :"));
     typeAmount(QStringLiteral("10000"));
-    EXPECT_EQ(part<QLabel>("paymentChange")->text(), QStringLiteral("Monnaie : 2 500"));
+    EXPECT_EQ(part<QLabel>("paymentChange")->text(), QString::fromUtf8("Monnaie : 2\u202F500\u00A0F CFA"));
     EXPECT_FALSE(part("paymentMethods")->isVisible());
     saveScreenshots(*root, QStringLiteral("cashier_payment_dialog_change"));
 
