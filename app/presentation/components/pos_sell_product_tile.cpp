@@ -4,7 +4,7 @@
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/presentation/state/pos_cart_manager.h"
-#include "app/utils/num_format.h"
+#include "app/utils/locale_format.h"
 #include "app/utils/unawaited.h"
 
 #include <QGuiApplication>
@@ -248,10 +248,10 @@ PosSellProductTileDelegate::PosSellProductTileDelegate(Kind kind, QPointer<PosCa
 
 std::vector<TilePricePart> PosSellProductTileDelegate::priceParts(const ProductModel& product, Kind kind)
 {
-    const QString regular = NumFormat::fmtPrice(product.sellingPrice.toDouble());
+    const QString regular = LocaleFormat::money(std::round(product.sellingPrice.toDouble()));
     if (product.discountPrice.toDouble() <= 0)
         return {{regular, false}};
-    const QString current = NumFormat::fmtPrice(product.discountPrice.toDouble());
+    const QString current = LocaleFormat::money(std::round(product.discountPrice.toDouble()));
     if (kind == Kind::large)
         return {{regular, true}, {current, false}};
     return {{current, false}, {regular, true}};

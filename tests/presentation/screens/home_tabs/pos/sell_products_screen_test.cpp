@@ -147,9 +147,9 @@ TEST_F(SellProductsScreenTest, ADiscountedProductShowsBothPricesAndSellsWithTaxe
     const ProductModel poulet = posProducts[size_t(rowOf(grid, "P-1"))];
     using Part = TilePricePart;
     EXPECT_EQ(PosSellProductTileDelegate::priceParts(poulet, PosSellProductTileDelegate::Kind::large),
-              (std::vector<Part>{{"2 000", true}, {"1 500", false}}));
+              (std::vector<Part>{{QString::fromUtf8("2\u202F000\u00A0F CFA"), true}, {QString::fromUtf8("1\u202F500\u00A0F CFA"), false}}));
     EXPECT_EQ(PosSellProductTileDelegate::priceParts(poulet, PosSellProductTileDelegate::Kind::compact),
-              (std::vector<Part>{{"1 500", false}, {"2 000", true}}));
+              (std::vector<Part>{{QString::fromUtf8("1\u202F500\u00A0F CFA"), false}, {QString::fromUtf8("2\u202F000\u00A0F CFA"), true}}));
 
     tapRow(grid, rowOf(grid, "P-1"));
     ASSERT_EQ(cart().activeCart().products().size(), 1u);
