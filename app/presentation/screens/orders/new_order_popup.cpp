@@ -66,10 +66,13 @@ NewOrderPopup::NewOrderPopup(Clock& clock, QWidget* parent)
     m_countdown->setStyleSheet(QStringLiteral("background: #DC5D2A; border-radius: 12px; padding: 4px 14px;"));
     column->addWidget(m_countdown, 0, Qt::AlignHCenter);
     QLabel* title = styledLabel(QStringLiteral("newOrderTitle"), 20, QFont::Bold, QColor(0x1A, 0x1D, 0x21),
-                                QStringLiteral("Nouvelle commande !"));
+                                AppLocalizations::of().choose(QStringLiteral("Nouvelle commande !"),
+                                                              QStringLiteral("New order!")));
     column->addWidget(title, 0, Qt::AlignHCenter);
     QLabel* text = styledLabel(QStringLiteral("newOrderText"), 14, QFont::Normal, QColor(0x55, 0x55, 0x55),
-                               QStringLiteral("Vous avez reçu une nouvelle commande. Veuillez la traiter rapidement."));
+                               AppLocalizations::of().choose(
+                                   QStringLiteral("Vous avez reçu une nouvelle commande. Veuillez la traiter rapidement."),
+                                   QStringLiteral("You have received a new order. Please handle it quickly.")));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
@@ -103,7 +106,7 @@ NewOrderPopup::~NewOrderPopup() = default;
 
 QString NewOrderPopup::countdownText() const
 {
-    return QString::number(m_remaining) + QStringLiteral(" secondes");
+    return QString::number(m_remaining) + AppLocalizations::of().choose(QStringLiteral(" secondes"), QStringLiteral(" seconds"));
 }
 
 void NewOrderPopup::tick()

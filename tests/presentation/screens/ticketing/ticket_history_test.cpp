@@ -194,11 +194,11 @@ TEST_F(TicketHistoryTest, TheBalanceHidesAfterTwentySecondsAndBothListsReloadEve
     accountBalance = rec::Number(2499.6);
     TicketOrdersHistoryScreen* screen = openHistory();
     auto* balance = child<QLabel>(screen, "ticketBalanceLabel");
-    EXPECT_EQ(balance->text(), QStringLiteral("******* FCFA"));
+    EXPECT_EQ(balance->text(), QString::fromUtf8("*******\u00A0F CFA"));
     QTest::mouseClick(child<QAbstractButton>(screen, "ticketBalanceEyeButton"), Qt::LeftButton);
-    EXPECT_EQ(balance->text(), QStringLiteral("2\u202F500 F CFA"));
+    EXPECT_EQ(balance->text(), QString::fromUtf8("2\u202F500\u00A0F CFA"));
     clock.advance(20s);
-    EXPECT_EQ(balance->text(), QStringLiteral("******* FCFA"));
+    EXPECT_EQ(balance->text(), QString::fromUtf8("*******\u00A0F CFA"));
 
     // The scanned page: plain tiles that open nothing.
     child<QTabBar>(screen, "ticketHistoryTabs")->setCurrentIndex(1);
