@@ -217,7 +217,7 @@ TEST_F(TicketHistoryTest, TheBalanceHidesAfterTwentySecondsAndBothListsReloadEve
 TEST_F(TicketHistoryTest, TheTileShowsItsAmountAndTheDetailsPrintAllOrOneTicket)
 {
     const auto ticket = TicketOrderDetailItemModel::fromMap(rec::Json::parse(ticketJson("TK-1").toStdString()));
-    EXPECT_EQ(BoughtTicketTile::amountText(ticket), QStringLiteral("5000 XOF (× 2)"));
+    EXPECT_EQ(BoughtTicketTile::amountText(ticket), QString::fromUtf8("5\u202F000\u00A0F CFA (× 2)"));
     EXPECT_EQ(TicketingSaleDetailsScreen::titleText(saleOf("S-1", "2026-12-15T09:30:00"), kNow.date(), QStringLiteral("fr")),
               QStringLiteral("Tickets (Aujourd'hui à 09:30)"));
     EXPECT_EQ(TicketingSaleDetailsScreen::titleText(saleOf("S-1", "2026-12-01T09:30:00"), kNow.date(), QStringLiteral("fr")),

@@ -191,7 +191,7 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
     amountRow->addWidget(styledLabel(QStringLiteral("mobileMoneyAmountLabel"), 15, QFont::Normal, std::nullopt, choose("Montant", "Amount")));
     amountRow->addStretch();
     amountRow->addWidget(styledLabel(QStringLiteral("mobileMoneyAmount"), 16, QFont::Bold, std::nullopt,
-                                     LocaleFormat::money(m_amount)));
+                                     LocaleFormat::money(std::round(m_amount))));
     fields->addLayout(amountRow);
     auto* payButton = new CustomTextButton({.width = 260, .onPressed = [this] { pay(); }, .text = choose("Payer", "Pay")});
     payButton->setObjectName(QStringLiteral("mobileMoneyPay"));

@@ -473,8 +473,8 @@ TEST_F(SaleHistoryListsTest, ThePayoutRow)
     const auto reversal = [](const char* json) { return ReversalModel::fromMap(rec::Json::parse(json)); };
     const ReversalModel paid = reversal(R"({"beneficiaryName":"Maquis du Port","beneficiaryNumber":"22890000001",)"
                                         R"("reversalAmount":15000,"reversalstatus":"Payé","dateRevesal":"2024-03-05T14:07:09"})");
-    EXPECT_EQ(ReversalTile::amountText(paid), QStringLiteral("15000 XOF"));
-    EXPECT_EQ(ReversalTile::amountText(reversal(R"({"reversalAmount":2500.0})")), QStringLiteral("2500.0 XOF"));
+    EXPECT_EQ(ReversalTile::amountText(paid), QString::fromUtf8("15\u202F000\u00A0F CFA"));
+    EXPECT_EQ(ReversalTile::amountText(reversal(R"({"reversalAmount":2500.0})")), QString::fromUtf8("2\u202F500\u00A0F CFA"));
     EXPECT_EQ(ReversalTile::dateLine(paid, QStringLiteral("fr")), QStringLiteral("5 mars 2024 14:07:09 (Payé)"));
     EXPECT_EQ(ReversalTile::dateLine(paid, QStringLiteral("en")), QStringLiteral("Mar 5, 2024 2:07:09\u202FPM (Payé)"));
     EXPECT_EQ(ReversalTile::dateLine(reversal(R"({"dateRevesal":"bientôt","reversalstatus":"Payé"})"), QStringLiteral("fr")),
