@@ -39,7 +39,7 @@ QString wholeAmount(double amount)
 {
     if (!std::isfinite(amount))
         return QStringLiteral("0");
-    return QString::number(std::ceil(amount) + 0.0, 'f', 0);
+    return LocaleFormat::moneyFigure(std::ceil(amount) + 0.0);
 }
 
 QString transactionStatusLabel(const QString& code)

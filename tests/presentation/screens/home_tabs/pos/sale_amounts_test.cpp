@@ -65,9 +65,9 @@ TEST(SaleAmountsTest, UnitPricesAndTheShownAmountText)
     EXPECT_DOUBLE_EQ(saleProductsTotal(sale(false, 0, 0, 0, {line(2, 1200, 1000, 10), line(3, 0, 0)})), 2160);
     EXPECT_DOUBLE_EQ(saleProductsTotal(sale(false, 0, 0, 0)), 0);
 
-    EXPECT_EQ(saleAmountText(1499.2), QStringLiteral("1\u202F500 FCFA")) << "raised, grouped the French way";
-    EXPECT_EQ(saleAmountText(0), QStringLiteral("0 FCFA"));
-    EXPECT_EQ(saleAmountText(1234567), QStringLiteral("1\u202F234\u202F567 FCFA"));
+    EXPECT_EQ(saleAmountText(1499.2), QString::fromUtf8("1\u202F500\u00A0F CFA")) << "raised, grouped the French way";
+    EXPECT_EQ(saleAmountText(0), QString::fromUtf8("0\u00A0F CFA"));
+    EXPECT_EQ(saleAmountText(1234567), QString::fromUtf8("1\u202F234\u202F567\u00A0F CFA"));
 }
 
 TEST(SaleAmountsTest, PaymentAmountsAndTaxes)

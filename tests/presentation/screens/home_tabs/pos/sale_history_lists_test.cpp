@@ -215,8 +215,8 @@ TEST_F(SaleHistoryListsTest, CashInsAreListedAndOpenTheirDetails)
     TransactionListModel* model = list->model();
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_EQ(model->data(model->index(0), TransactionListModel::TitleRole).toString(), QStringLiteral("Ref: CI-1"));
-    EXPECT_EQ(model->data(model->index(0), TransactionListModel::AmountRole).toString(), QStringLiteral("1"));
-    EXPECT_EQ(model->data(model->index(1), TransactionListModel::AmountRole).toString(), QStringLiteral("1501"));
+    EXPECT_EQ(model->data(model->index(0), TransactionListModel::AmountRole).toString(), QString::fromUtf8("1\u00A0F CFA"));
+    EXPECT_EQ(model->data(model->index(1), TransactionListModel::AmountRole).toString(), QString::fromUtf8("1\u202F501\u00A0F CFA"));
     EXPECT_EQ(model->data(model->index(0), TransactionListModel::WhenRole).toString(), QStringLiteral("14/12/2026 09:05"));
     EXPECT_EQ(model->data(model->index(2), TransactionListModel::TitleRole).toString(), QString()) << "no reference, no title";
     EXPECT_EQ(model->data(model->index(2), TransactionListModel::WhenRole).toString(), QStringLiteral("hier"));
@@ -390,10 +390,10 @@ TEST_F(SaleHistoryListsTest, ASellersReportCountsAndTotalsItsSales)
     chooseSeller(view, 0);
     EXPECT_EQ(lastBody(kBySeller), rec::Json::parse(R"({"datedebut":"2026-12-14","dateFin":"2026-12-14","SellerId":"U-1"})"));
     EXPECT_EQ(text(view, "selectedSellerName"), QStringLiteral("koffi Mensah"));
-    EXPECT_EQ(text(view, "sellerSalesTotal"), QStringLiteral("Total: 1501 FCFA"));
+    EXPECT_EQ(text(view, "sellerSalesTotal"), QString::fromUtf8("Total: 1\u202F501\u00A0F CFA"));
     EXPECT_EQ(text(view, "sellerSalesCount"), QStringLiteral("2 ventes"));
     SaleListModel* model = view->salesModel();
-    EXPECT_EQ(model->data(model->index(0), SaleListModel::AmountRole).toString(), QStringLiteral("Montant: 1001 FCFA"));
+    EXPECT_EQ(model->data(model->index(0), SaleListModel::AmountRole).toString(), QString::fromUtf8("Montant: 1\u202F001\u00A0F CFA"));
     EXPECT_EQ(model->data(model->index(0), SaleListModel::TitleRole).toString(), QStringLiteral("Ref: R-1"));
     saveScreenshots(*root, QStringLiteral("history_seller_report"));
 
@@ -407,7 +407,7 @@ TEST_F(SaleHistoryListsTest, ASellersReportCountsAndTotalsItsSales)
 
     backend->on("POST", kBySeller).reply(200, sellerReport({12500.4}));
     tap(view, "sellerChip_today", 5);
-    EXPECT_EQ(model->data(model->index(0), SaleListModel::AmountRole).toString(), QStringLiteral("Montant: 12501 FCFA"));
+    EXPECT_EQ(model->data(model->index(0), SaleListModel::AmountRole).toString(), QString::fromUtf8("Montant: 12\u202F501\u00A0F CFA"));
     EXPECT_EQ(text(view, "sellerSalesCount"), QStringLiteral("1 ventes"));
 
     // A failed report keeps the rows; a start after the end is sent as is.
