@@ -210,7 +210,7 @@ TEST_F(CashierScreenTest, TheDeskListsThePendingSalesAndAlertsOnceOnNewOnes)
     EXPECT_EQ(callsTo(kListAddress), 1);
     const auto* model = desk->listView()->model();
     ASSERT_EQ(model->rowCount(), 2);
-    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("Réf. —, 12500 FCFA"));
+    EXPECT_EQ(model->index(0, 0).data().toString(), QString::fromUtf8("Réf. —, 12\u202F500\u00A0F CFA"));
     const CashierSaleItem& first = desk->sales()->front();
     EXPECT_EQ(CashierSaleTexts::_date(first.date), QStringLiteral("05/03/2024 09:07"));
     EXPECT_TRUE(audio->played.isEmpty()); // the first list never alerts
@@ -525,7 +525,7 @@ TEST_F(CashierScreenTest, TheSheetShowsTheBackendsCopyOfTheSale)
     EXPECT_EQ(part<QLabel>("cashierSheetMethod")->text(), QStringLiteral("Chèque"));
     EXPECT_EQ(part<QLabel>("cashierSheetCustomer")->text(), QStringLiteral("Mensah"));
     EXPECT_EQ(part<QLabel>("cashierSheetLineName")->text(), QStringLiteral("Riz x3"));
-    EXPECT_EQ(part<QLabel>("cashierSheetLineAmount")->text(), QStringLiteral("4500 FCFA"));
+    EXPECT_EQ(part<QLabel>("cashierSheetLineAmount")->text(), QString::fromUtf8("4\u202F500\u00A0F CFA"));
     EXPECT_NE(part("cashierSheetPrint"), nullptr);
     saveScreenshots(*root, QStringLiteral("cashier_sale_sheet"));
     click("cashierSaleSheetClose");
