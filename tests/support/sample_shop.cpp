@@ -86,7 +86,7 @@ QString now()
     return QDateTime::currentDateTime().toString(Qt::ISODate);
 }
 
-Route json(int status, const Json& body)
+Route jsonReply(int status, const Json& body)
 {
     return Route{}.reply(status, rec::dumpUtf8(body));
 }
@@ -101,8 +101,8 @@ Route signIn(const RecordedRequest& request)
     }
     const bool known = body.value("Login", "") == kLogin && body.value("Password", "") == kPassword;
     if (!known)
-        return json(200, Json{{"isSuccess", false}, {"message", "Identifiant ou mot de passe incorrect"}});
-    return json(200, session());
+        return jsonReply(200, Json{{"isSuccess", false}, {"message", "Identifiant ou mot de passe incorrect"}});
+    return jsonReply(200, session());
 }
 
 // A sale of the application's request, as the sales report lists it: recorded at once, fully paid.
@@ -157,7 +157,7 @@ void serve(TestBackend& backend)
 
     // The cash register: closed until the application opens it.
     backend.on("GET", kApi + "CashRegisterSession/GetCurrentSession").answerWith([state](const RecordedRequest&) {
-        return state->openSession ? json(200, *state->openSession) : Route{}.reply(404, "{}");
+        return state->openSession ? jsonReply(200, *state->openSession) : Route{}.reply(404, "{}");
     });
     backend.on("POST", kApi + "CashRegisterSession/OpenSession").answerWith([state](const RecordedRequest& request) {
         Json body = Json::object();
@@ -173,7 +173,7 @@ void serve(TestBackend& backend)
                                   {"openingDate", rec::toStd(now())},
                                   {"status", "Open"},
                                   {"isAutomatic", false}};
-        return json(200, *state->openSession);
+        return jsonReply(200, *state->openSession);
     });
     backend.on("POST", kApi + "CashRegisterSession/CloseSession").answerWith([state](const RecordedRequest& request) {
         if (!state->openSession)
@@ -196,7 +196,7 @@ void serve(TestBackend& backend)
                            {"totalRefunds", 0},                 {"totalDeposits", 0},
                            {"totalWithdrawals", 0},             {"financeTransactions", Json::array()}};
         state->openSession.reset();
-        return json(200, summary);
+        return jsonReply(200, summary);
     });
 
     // Sales: every sale is recorded at once and fully paid; the report lists them, newest first.
@@ -218,7 +218,7 @@ void serve(TestBackend& backend)
         Json sales = Json::array();
         for (auto it = state->sales.rbegin(); it != state->sales.rend(); ++it)
             sales.push_back(*it);
-        return json(200, Json{{"sales", sales}});
+        return jsonReply(200, Json{{"sales", sales}});
     });
 }
 
