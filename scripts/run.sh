@@ -12,7 +12,9 @@ bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 MERCHANT="$BUILD_DIR/host/merchant"
 
-if [ -n "${MERCHANT_CONFIG:-}" ] || ! grep -q '"backendDomain": *"merchant-backend\.example"' "$BUILD_DIR/host/config/merchant.json"; then
+shipped="$BUILD_DIR/host/config/merchant.json"
+[ -f "$shipped" ] || shipped=config/merchant.json
+if [ -n "${MERCHANT_CONFIG:-}" ] || ! grep -q '"backendDomain": *"merchant-backend\.example"' "$shipped"; then
   exec "$MERCHANT" "$@"
 fi
 
