@@ -289,7 +289,7 @@ TEST_F(SellProductsScreenTest, TheLayoutFollowsTheWidthAndTheNarrowCartSteps)
     QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, areas(false).plus.center());
     QCoreApplication::processEvents();
     EXPECT_TRUE(screen->cartPanel()->isVisible());
-    EXPECT_EQ(child<QLabel>(screen, "narrowTaxesValue")->text(), "0") << "narrow: Taxes also at 0";
+    EXPECT_EQ(child<QLabel>(screen, "narrowTaxesValue")->text(), QString::fromUtf8("0\u00A0F CFA")) << "narrow: Taxes also at 0";
     EXPECT_FALSE(child<QLabel>(screen, "taxesLabel")->isVisible());
     EXPECT_EQ(SellCartPanel::countText(2), "2 articles");
     QTest::qWait(CartLineModel::kEntryMs + 50);

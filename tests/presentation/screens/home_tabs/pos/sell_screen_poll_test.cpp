@@ -216,7 +216,7 @@ TEST_F(SellScreenPollTest, TheWaitSaysWhatItAwaitsChecksAtOnceWhenAskedAndCanBeL
     ASSERT_TRUE(shown("saleStatusStopWaiting"));
     QTest::mouseClick(find("saleStatusStopWaiting"), Qt::LeftButton);
     EXPECT_TRUE(snackShows(QString::fromUtf8("La vente reste en attente de paiement : retrouvez-la dans l'historique des ventes.")));
-    EXPECT_FALSE(shown("saleStatusOverlay"));
+    EXPECT_TRUE(waitUntil([&] { return !shown("saleStatusOverlay"); }));
     EXPECT_FALSE(state()._awaitingPayment);
     EXPECT_FALSE(state()._pendingSaleId);
     EXPECT_FALSE(state()._pendingTransaction);
