@@ -135,6 +135,31 @@ QString decimal(double value, int maximumDecimals)
     return decimal(value, AppLocalizations::of().languageCode(), maximumDecimals);
 }
 
+QString moneyFigure(double amount, const QString& language)
+{
+    return decimal(amount, language, 2);
+}
+
+QString moneyFigure(double amount)
+{
+    return moneyFigure(amount, AppLocalizations::of().languageCode());
+}
+
+QString currencyLabel()
+{
+    return QStringLiteral("F CFA");
+}
+
+QString money(double amount, const QString& language)
+{
+    return moneyFigure(amount, language) + QChar(0x00A0) + currencyLabel();
+}
+
+QString money(double amount)
+{
+    return money(amount, AppLocalizations::of().languageCode());
+}
+
 QString withoutSpaces(const QString& text)
 {
     QString out;

@@ -28,6 +28,18 @@ QString pattern(const QString& skeleton, const QString& language);
 QString decimal(double value, const QString& language, int maximumDecimals = 2);
 QString decimal(double value, int maximumDecimals = 2);
 
+// An amount of money as the screens show it: grouped the language's way, at most two decimals
+// (none for a whole amount), a no-break space and the one currency label: French "9 881 F CFA"
+// (U+202F between groups), English "9,881 F CFA", "1 234,4 F CFA" / "1,234.4 F CFA". moneyFigure
+// is the figure alone, for a place that shows the label apart. Receipts and the customer display
+// keep their own printable form.
+QString money(double amount, const QString& language);
+QString money(double amount);
+QString moneyFigure(double amount, const QString& language);
+QString moneyFigure(double amount);
+// "F CFA", the same in both languages.
+QString currencyLabel();
+
 // Removes plain spaces, U+00A0 and U+202F: what an ESC/POS printer receives of a formatted number.
 QString withoutSpaces(const QString& text);
 

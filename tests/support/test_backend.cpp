@@ -36,6 +36,9 @@ QString routeKey(const QByteArray& method, const QString& address)
     return QString::fromLatin1(method) + QLatin1Char(' ') + address;
 }
 
+// The key of the routes that take any query after this address.
+const QString kAnyQuery = QStringLiteral("?*");
+
 } // namespace
 
 // ---- recorded requests and routes ---------------------------------------------------------------
@@ -82,6 +85,12 @@ Route& Route::holdUntilReleased()
 Route& Route::closeWithoutAnswer()
 {
     closes = true;
+    return *this;
+}
+
+Route& Route::answerWith(Answer compute)
+{
+    answer = std::move(compute);
     return *this;
 }
 
@@ -209,6 +218,16 @@ TestBackend::~TestBackend() = default;
 
 Route& TestBackend::on(const QByteArray& method, const QString& address)
 {
+    return addRoute(method, address, {});
+}
+
+Route& TestBackend::onAnyQuery(const QByteArray& method, const QString& address)
+{
+    return addRoute(method, address, kAnyQuery);
+}
+
+Route& TestBackend::addRoute(const QByteArray& method, const QString& address, const QString& keySuffix)
+{
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         throw std::invalid_argument("not an address: " + address.toStdString());
@@ -219,7 +238,7 @@ Route& TestBackend::on(const QByteArray& method, const QString& address)
         const qsizetype query = requested.indexOf(QLatin1Char('?'));
         requested.insert(query < 0 ? requested.size() : query, QLatin1Char('/'));
     }
-    m_routes.emplace_back(routeKey(method, requested), Route{});
+    m_routes.emplace_back(routeKey(method, requested) + keySuffix, Route{});
     return m_routes.back().second;
 }
 
@@ -249,13 +268,14 @@ void TestBackend::mapHost(const QString& host, quint16 port)
 void TestBackend::handle(Connection* connection, RecordedRequest request)
 {
     const QString key = routeKey(request.method, request.address);
+    const QString anyQueryKey = routeKey(request.method, request.address.section(QLatin1Char('?'), 0, 0)) + kAnyQuery;
     m_requests.push_back(std::move(request));
     const Route* route = nullptr;
     for (auto it = m_routes.rbegin(); it != m_routes.rend() && !route; ++it)
-        if (it->first == key)
+        if (it->first == key || it->first == anyQueryKey)
             route = &it->second;
     static const Route notFound = Route{}.reply(404, "no route", "text/plain");
-    const Route chosen = route ? *route : notFound;
+    const Route chosen = !route ? notFound : route->answer ? route->answer(m_requests.back()) : *route;
     if (chosen.hangs)
         return;
     if (chosen.held) {

@@ -16,6 +16,8 @@
 // force must trust TestCertificates::trustedAuthorityFile; BackendTest does that). A request
 // without a route is answered 404 and recorded. refuse(host) maps a host to a closed port.
 // A route matches method and complete address (query included); the last route added wins.
+// onAnyQuery(method, address) matches that address whatever query follows it, and a route may
+// compute its reply from the request (answerWith), for a backend that keeps state between calls.
 
 #include "support/test_certificates.h"
 
@@ -29,6 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <deque>
@@ -57,6 +60,8 @@ struct RecordedRequest {
 };
 
 struct Route {
+    using Answer = std::function<Route(const RecordedRequest&)>;
+
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
@@ -64,6 +69,7 @@ struct Route {
     bool hangs = false;
     bool held = false;
     bool closes = false;
+    Answer answer;
 
     Route& reply(int replyStatus, QByteArray replyBody = {}, QByteArray replyContentType = "application/json");
     // Answers only after this time (the client may have given up by then).
@@ -75,6 +81,8 @@ struct Route {
     Route& holdUntilReleased();
     // Reads and records the request, then closes the connection without a word (after the delay).
     Route& closeWithoutAnswer();
+    // The reply is the route this gives for the request received (its own answer is not asked).
+    Route& answerWith(Answer compute);
 };
 
 class TestBackend : public QObject {
@@ -85,6 +93,8 @@ public:
     ~TestBackend() override;
 
     Route& on(const QByteArray& method, const QString& address);
+    // A route for this address followed by any query, or none.
+    Route& onAnyQuery(const QByteArray& method, const QString& address);
     void refuse(const QString& host);
 
     const std::vector<RecordedRequest>& requests() const { return m_requests; }
@@ -104,6 +114,7 @@ private:
     friend class Connection;
 
     void mapHost(const QString& host, quint16 port);
+    Route& addRoute(const QByteArray& method, const QString& address, const QString& keySuffix);
     void handle(Connection* connection, RecordedRequest request);
     void answerLater(Connection* connection, const Route& route);
 

@@ -112,7 +112,7 @@ QCoro::Task<> shareTicket(QPointer<AlertDialogBox> box, TicketOrderDetailItemMod
 QString BoughtTicketTile::amountText(const TicketOrderDetailItemModel& ticket)
 {
     const double amount = ticket.ticketAmount.toDouble() > 0 ? ticket.ticketAmount.toDouble() : ticket.sellingprice.toDouble();
-    return QString::number(std::llround(amount)) + QStringLiteral(" XOF (× ") + QString::number(std::llround(ticket.quantity.toDouble()))
+    return LocaleFormat::money(std::round(amount)) + QStringLiteral(" (× ") + QString::number(std::llround(ticket.quantity.toDouble()))
            + QLatin1Char(')');
 }
 

@@ -1,5 +1,7 @@
 #include "app/presentation/components/order_detail_tile.h"
 
+#include "app/utils/locale_format.h"
+
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/order_tile.h"
@@ -29,7 +31,7 @@ qint64 OrderDetailTile::rounded(double value)
 
 QString OrderDetailTile::unitPriceText(const OrderProductModel& line)
 {
-    return QString::number(rounded(line.sellingprice.toDouble())) + QStringLiteral(" FCFA");
+    return LocaleFormat::money(double(rounded(line.sellingprice.toDouble())));
 }
 
 QString OrderDetailTile::quantityText(const OrderProductModel& line)
@@ -67,7 +69,7 @@ std::optional<QString> OrderDetailTile::commentTitle(const OrderProductModel& li
 QString OrderDetailTile::totalText(const OrderProductModel& line, const QString& language)
 {
     return (french(language) ? QStringLiteral("Prix total") : QStringLiteral("Total price")) + QStringLiteral(": ")
-         + QString::number(rounded(line.productAmount.toDouble())) + QStringLiteral(" FCFA");
+         + LocaleFormat::money(double(rounded(line.productAmount.toDouble())), french(language) ? QStringLiteral("fr") : QStringLiteral("en"));
 }
 
 int OrderDetailTile::draw(QPainter* painter, const QRect& rect, const QPalette& palette, const QFont& baseFont,

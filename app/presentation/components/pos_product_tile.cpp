@@ -5,6 +5,7 @@
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/presentation/custom_painters/shell_icons.h"
+#include "app/utils/locale_format.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
@@ -44,9 +45,9 @@ QString PosProductTile::wholeNumber(double value)
 
 std::vector<PosProductTile::PricePart> PosProductTile::priceParts(const ProductModel& product)
 {
-    const QString selling = wholeNumber(product.sellingPrice.toDouble());
+    const QString selling = LocaleFormat::money(std::round(product.sellingPrice.toDouble()));
     if (product.discountPrice.toDouble() > 0)
-        return {{selling, true}, {wholeNumber(product.discountPrice.toDouble()), false}};
+        return {{selling, true}, {LocaleFormat::money(std::round(product.discountPrice.toDouble())), false}};
     return {{selling, false}};
 }
 

@@ -7,6 +7,7 @@
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/utils/app_log.h"
 #include "app/utils/num_format.h"
+#include "app/utils/locale_format.h"
 #include "app/utils/unawaited.h"
 
 #include <QGuiApplication>
@@ -258,10 +259,10 @@ std::vector<TilePricePart> PosSellProductTileDelegate::priceParts(const ProductM
     // A record whose amounts are not real is shown as not for sale, never at its price.
     if (!PosCartNotifier::isSellable(product))
         return {{AppLocalizations::of().choose(QStringLiteral("Invendable"), QStringLiteral("Not for sale")), false}};
-    const QString regular = NumFormat::fmtPrice(product.sellingPrice.toDouble());
+    const QString regular = LocaleFormat::money(std::round(product.sellingPrice.toDouble()));
     if (product.discountPrice.toDouble() <= 0)
         return {{regular, false}};
-    const QString current = NumFormat::fmtPrice(product.discountPrice.toDouble());
+    const QString current = LocaleFormat::money(std::round(product.discountPrice.toDouble()));
     if (kind == Kind::large)
         return {{regular, true}, {current, false}};
     return {{current, false}, {regular, true}};

@@ -2,6 +2,7 @@
 
 #include "app/presentation/components/tile_painting.h"
 #include "app/presentation/state/list_request.h"
+#include "app/utils/locale_format.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -73,7 +74,7 @@ QString ProductTile::pictureAddress(const ProductModel& item)
 
 QString ProductTile::priceText(const ProductModel& item)
 {
-    return QString::number(qint64(std::round(item.sellingPrice.toDouble()))) + QStringLiteral(" XOF");
+    return LocaleFormat::money(std::round(item.sellingPrice.toDouble()));
 }
 
 QString ProductTile::text(const ProductModel& item)

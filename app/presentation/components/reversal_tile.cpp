@@ -98,7 +98,7 @@ QString ReversalTile::dateLine(const ReversalModel& reversal, const QString& lan
 
 QString ReversalTile::amountText(const ReversalModel& reversal)
 {
-    return reversal.reversalAmount.toString() + QStringLiteral(" XOF");
+    return LocaleFormat::money(reversal.reversalAmount.toDouble());
 }
 
 QSize ReversalTile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

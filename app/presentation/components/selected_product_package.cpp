@@ -5,6 +5,7 @@
 #include "app/presentation/components/theme_brightness.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/utils/typed_amount.h"
+#include "app/utils/locale_format.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -142,7 +143,7 @@ QString SelectedProductPackageDelegate::realText(double value)
 
 QString SelectedProductPackageDelegate::priceLine(const SelectedProductPackage& row)
 {
-    return (row.price ? realText(*row.price) : row.product.sellingPrice.toString()) + QStringLiteral(" FCFA");
+    return LocaleFormat::money(row.price ? *row.price : row.product.sellingPrice.toDouble());
 }
 
 QString SelectedProductPackageDelegate::quantityLine(const SelectedProductPackage& row)

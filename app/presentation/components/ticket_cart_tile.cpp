@@ -37,7 +37,7 @@ double TicketCartTile::unitPrice(const TicketModel& ticket)
 
 QString TicketCartTile::priceText(const TicketModel& ticket, const QString& language)
 {
-    return LocaleFormat::decimal(unitPrice(ticket), language) + QStringLiteral(" XOF");
+    return LocaleFormat::money(unitPrice(ticket), language);
 }
 
 QString TicketCartTile::remainingText(const TicketModel& ticket, const QString& language)

@@ -352,7 +352,8 @@ void MainScreen::showUpdateCardWhenNeeded()
 QCoro::Task<> MainScreen::_downloadAndInstallWindowsUpdate()
 {
     if (!windowsVersionLink || windowsVersionLink->isEmpty()) {
-        snackBar(this, QStringLiteral("Lien de mise a jour Windows introuvable."));
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Lien de mise a jour Windows introuvable."),
+                                                    QStringLiteral("Windows update link not found.")));
         co_return;
     }
     if (_isDownloadingUpdate)
@@ -369,10 +370,12 @@ QCoro::Task<> MainScreen::_downloadAndInstallWindowsUpdate()
         co_return;
     if (started) {
         const QString label = AppLocalizations::of().choose(QStringLiteral("Mettre à jour"), QStringLiteral("Update"));
-        snackBar(self, label + QStringLiteral(" lancee. Suivez les etapes de l'installateur."),
+        snackBar(self, label + AppLocalizations::of().choose(QStringLiteral(" lancee. Suivez les etapes de l'installateur."),
+                                                            QStringLiteral(" started. Follow the installer's steps.")),
                  messageOptions(MessageKind::success));
     } else {
-        snackBar(self, QStringLiteral("Echec du telechargement de la mise a jour Windows."));
+        snackBar(self, AppLocalizations::of().choose(QStringLiteral("Echec du telechargement de la mise a jour Windows."),
+                                                    QStringLiteral("The Windows update could not be downloaded.")));
     }
     self->_isDownloadingUpdate = false;
     delete self->m_loader;

@@ -31,12 +31,12 @@ std::vector<MainTab> mainTabs(BeneficiaryType module, const MainTabRoles& roles)
         break;
     case BeneficiaryType::pos:
         if (roles.isCashier)
-            tabs.push_back({TabScreen::cashier, {ShellIcon::pointOfSale, ShellIcon::pointOfSale, QStringLiteral("Encaisser")}});
+            tabs.push_back({TabScreen::cashier, {ShellIcon::pointOfSale, ShellIcon::pointOfSale, texts.choose(QStringLiteral("Encaisser"), QStringLiteral("Cash in"))}});
         else
             tabs.push_back({TabScreen::sellProducts, {ShellIcon::pointOfSale, ShellIcon::pointOfSale, sell}});
         if (roles.showCreateItemTab)
             tabs.push_back({TabScreen::createItem, {ShellIcon::addBox, ShellIcon::addBox, texts.choose(QStringLiteral("Créer"), QStringLiteral("Add"))}});
-        tabs.push_back({TabScreen::posProducts, {ShellIcon::edit, ShellIcon::edit, QStringLiteral("Gérer")}});
+        tabs.push_back({TabScreen::posProducts, {ShellIcon::edit, ShellIcon::edit, texts.choose(QStringLiteral("Gérer"), QStringLiteral("Manage"))}});
         tabs.push_back({TabScreen::saleHistory, {ShellIcon::history, ShellIcon::history, history}});
         break;
     case BeneficiaryType::restaurant:

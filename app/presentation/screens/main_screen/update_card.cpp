@@ -55,7 +55,9 @@ UpdateCard::UpdateCard(QWidget* parent)
     badgeRow->addWidget(styledLabel(QStringLiteral("updateTitle"), 13, QFont::DemiBold, appColor, QStringLiteral("Mise a jour disponible")));
 
     auto* message = styledLabel(QStringLiteral("updateMessage"), 15, QFont::Normal, std::nullopt,
-                                QStringLiteral("Une nouvelle version de Brivo Dezidu est disponible , veuillez la mettre a jour pour continuer a utiliser."));
+                                AppLocalizations::of().choose(
+                                    QStringLiteral("Une nouvelle version de Brivo Dezidu est disponible , veuillez la mettre a jour pour continuer a utiliser."),
+                                    QStringLiteral("A new version of Brivo Dezidu is available; please update it to keep using the application.")));
     message->setWordWrap(true);
 
     connect(m_button, &QPushButton::clicked, this, &UpdateCard::updateRequested);

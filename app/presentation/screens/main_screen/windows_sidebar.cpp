@@ -5,6 +5,7 @@
 #include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/components/theme_brightness.h"
 #include "app/utils/globals.h"
+#include "app/config/app_localizations.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -320,7 +321,8 @@ void WindowsSidebar::applyState()
     m_footer->setVisible(!m_collapsed);
     const SidebarColors colors = SidebarColors::of(this);
     m_collapseButton->setIcon(shellIcon(m_collapsed ? ShellIcon::chevronRight : ShellIcon::chevronLeft, colors.muted, 20));
-    m_collapseButton->setToolTip(m_collapsed ? QStringLiteral("Développer") : QStringLiteral("Réduire"));
+    m_collapseButton->setToolTip(m_collapsed ? AppLocalizations::of().choose(QStringLiteral("Développer"), QStringLiteral("Expand"))
+                                              : AppLocalizations::of().choose(QStringLiteral("Réduire"), QStringLiteral("Collapse")));
     m_footer->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors.muted.name(QColor::HexArgb)));
     update();
 }

@@ -9,11 +9,12 @@
 
 // One tile of the module chooser.
 struct MenuService {
-    QString label;           // the default label, the same in both languages
+    QString label;           // the default label, in the active language
     ShellIcon icon;
     BeneficiaryType type;    // the module the tile opens
     bool categoryRestricted; // shown only to merchants of the module's category (or of none)
 };
 
-// The five modules in the order of the chooser: Food, Deal, Point de vente, Billeterie, Gaz.
+// The five modules in the order of the chooser, labelled in the active language: Restauration
+// (Food), Boutique (Deal), Point de vente (Point of sale), Billeterie (Ticketing), Gaz (Gas).
 const std::vector<MenuService>& menuServices();

@@ -65,10 +65,14 @@ NewOrderPopup::NewOrderPopup(Clock& clock, QWidget* parent)
     m_countdown = styledLabel(QStringLiteral("newOrderCountdown"), 13, QFont::Bold, QColor(Qt::white));
     m_countdown->setStyleSheet(QStringLiteral("background: #DC5D2A; border-radius: 12px; padding: 4px 14px;"));
     column->addWidget(m_countdown, 0, Qt::AlignHCenter);
-    QLabel* title = styledLabel(QStringLiteral("newOrderTitle"), 20, QFont::Bold, std::nullopt, QStringLiteral("Nouvelle commande !"));
+    QLabel* title = styledLabel(QStringLiteral("newOrderTitle"), 20, QFont::Bold, std::nullopt,
+                                AppLocalizations::of().choose(QStringLiteral("Nouvelle commande !"),
+                                                              QStringLiteral("New order!")));
     column->addWidget(title, 0, Qt::AlignHCenter);
     QLabel* text = styledLabel(QStringLiteral("newOrderText"), 14, QFont::Normal, std::nullopt,
-                               QStringLiteral("Vous avez reçu une nouvelle commande. Veuillez la traiter rapidement."));
+                               AppLocalizations::of().choose(
+                                   QStringLiteral("Vous avez reçu une nouvelle commande. Veuillez la traiter rapidement."),
+                                   QStringLiteral("You have received a new order. Please handle it quickly.")));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
@@ -102,7 +106,7 @@ NewOrderPopup::~NewOrderPopup() = default;
 
 QString NewOrderPopup::countdownText() const
 {
-    return QString::number(m_remaining) + QStringLiteral(" secondes");
+    return QString::number(m_remaining) + AppLocalizations::of().choose(QStringLiteral(" secondes"), QStringLiteral(" seconds"));
 }
 
 void NewOrderPopup::tick()

@@ -111,8 +111,7 @@ QString OrderDetailsScreen::totalText(const OrderModel& order, const QString& la
 {
     const QString label = language == QLatin1String("en") ? QStringLiteral("Total order") : QStringLiteral("Total commande");
     const double total = order.totalAmount.toDouble();
-    return label.toUpper() + QStringLiteral(": ") + QString::number(std::isfinite(total) ? qint64(std::round(total)) : 0)
-         + QStringLiteral(" F CFA");
+    return label.toUpper() + QStringLiteral(": ") + LocaleFormat::money(std::isfinite(total) ? std::round(total) : 0, language);
 }
 
 void OrderDetailsScreen::build()

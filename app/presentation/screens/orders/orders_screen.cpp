@@ -183,8 +183,8 @@ QString OrdersScreen::balanceText(const std::optional<rec::Number>& balance, boo
     if (!balance)
         return {};
     if (!shown)
-        return QStringLiteral("******* FCFA");
-    return LocaleFormat::decimal(std::round(balance->toDouble()), language, 0) + QStringLiteral(" F CFA");
+        return QStringLiteral("*******") + QChar(0x00A0) + LocaleFormat::currencyLabel();
+    return LocaleFormat::money(std::round(balance->toDouble()), language);
 }
 
 void OrdersScreen::refreshBalance()

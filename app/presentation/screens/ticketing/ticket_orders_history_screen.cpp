@@ -135,8 +135,8 @@ QString TicketOrdersHistoryScreen::balanceText(bool shown, const QString& langua
     if (!accountBalance)
         return {};
     if (!shown)
-        return QStringLiteral("******* FCFA");
-    return LocaleFormat::decimal(std::round(accountBalance->toDouble()), language, 0) + QStringLiteral(" F CFA");
+        return QStringLiteral("*******") + QChar(0x00A0) + LocaleFormat::currencyLabel();
+    return LocaleFormat::money(std::round(accountBalance->toDouble()), language);
 }
 
 void TicketOrdersHistoryScreen::build()

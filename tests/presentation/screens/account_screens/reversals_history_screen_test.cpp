@@ -109,8 +109,8 @@ TEST(ReversalTile, ShowsNameNumberDateStatusAndThePlainAmount)
     const ReversalModel whole = reversal(R"({"beneficiaryName":"Maquis du Port","beneficiaryNumber":"22890000001",)"
                                          R"("reversalAmount":15000,"reversalstatus":"En attente","dateRevesal":"2024-03-05T14:07:09"})");
     EXPECT_EQ(ReversalTile::titleLine(whole), "Maquis du Port (22890000001)");
-    EXPECT_EQ(ReversalTile::amountText(whole), "15000 XOF");
-    EXPECT_EQ(ReversalTile::amountText(reversal(R"({"reversalAmount":2500.0})")), "2500.0 XOF");
+    EXPECT_EQ(ReversalTile::amountText(whole), QString::fromUtf8("15\u202F000\u00A0F CFA"));
+    EXPECT_EQ(ReversalTile::amountText(reversal(R"({"reversalAmount":2500.0})")), QString::fromUtf8("2\u202F500\u00A0F CFA"));
     const QDateTime moment(QDate(2024, 3, 5), QTime(14, 7, 9));
     for (const char* language : {"fr", "en"}) {
         const QString line = ReversalTile::dateLine(whole, language);

@@ -69,15 +69,15 @@ TEST_F(MenuChoiceTest, TheMerchantCategoryDecidesWhichTilesShowAndWhatTheySay)
         std::optional<QString> name;
         QStringList labels;
     } cases[] = {
-        {true, QStringLiteral("01"), QStringLiteral(""), {"Food", "Deal", "Point de vente"}},
-        {true, QStringLiteral("01"), QStringLiteral("Maquis"), {"Maquis", "Deal", "Point de vente"}},
-        {true, QStringLiteral("300"), std::nullopt, {"Deal", "Point de vente", "Billeterie"}},
-        {true, QStringLiteral("400"), std::nullopt, {"Deal", "Point de vente", "Gaz"}},
-        {true, QStringLiteral("1"), QStringLiteral("Supérette"), {"Deal", "Supérette"}},
-        {true, QStringLiteral("RES"), QStringLiteral("Restaurant"), {"Deal", "Point de vente"}},
-        {true, QStringLiteral(""), QStringLiteral("Commerce"), {"Food", "Commerce", "Point de vente", "Billeterie", "Gaz"}},
-        {true, std::nullopt, QStringLiteral("Commerce"), {"Food", "Deal", "Point de vente", "Billeterie", "Gaz"}},
-        {false, std::nullopt, std::nullopt, {"Food", "Deal", "Point de vente", "Billeterie", "Gaz"}},
+        {true, QStringLiteral("01"), QStringLiteral(""), {"Restauration", "Boutique", "Point de vente"}},
+        {true, QStringLiteral("01"), QStringLiteral("Maquis"), {"Maquis", "Boutique", "Point de vente"}},
+        {true, QStringLiteral("300"), std::nullopt, {"Boutique", "Point de vente", "Billeterie"}},
+        {true, QStringLiteral("400"), std::nullopt, {"Boutique", "Point de vente", "Gaz"}},
+        {true, QStringLiteral("1"), QStringLiteral("Supérette"), {"Boutique", "Supérette"}},
+        {true, QStringLiteral("RES"), QStringLiteral("Restaurant"), {"Boutique", "Point de vente"}},
+        {true, QStringLiteral(""), QStringLiteral("Commerce"), {"Restauration", "Commerce", "Point de vente", "Billeterie", "Gaz"}},
+        {true, std::nullopt, QStringLiteral("Commerce"), {"Restauration", "Boutique", "Point de vente", "Billeterie", "Gaz"}},
+        {false, std::nullopt, std::nullopt, {"Restauration", "Boutique", "Point de vente", "Billeterie", "Gaz"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.value_or(QStringLiteral("<none>")).toStdString());

@@ -229,17 +229,17 @@ TEST_F(OrdersScreenTest, TheBalanceIsMaskedShownByTheEyeAndMaskedAgainOnceAtTwen
     OrdersScreen* orders = ordersOf(main);
     auto* balance = child<QLabel>(orders, "balanceLabel");
     auto* eye = child<QAbstractButton>(orders, "balanceEyeButton");
-    ASSERT_TRUE(waitUntil([&] { return balance->text() == QStringLiteral("******* FCFA"); }));
+    ASSERT_TRUE(waitUntil([&] { return balance->text() == QString::fromUtf8("*******\u00A0F CFA"); }));
     QTest::mouseClick(eye, Qt::LeftButton);
-    EXPECT_EQ(balance->text(), QStringLiteral("1\u202F234\u202F568 F CFA"));
+    EXPECT_EQ(balance->text(), QString::fromUtf8("1\u202F234\u202F568\u00A0F CFA"));
     clock.advance(20s);
-    EXPECT_EQ(balance->text(), QStringLiteral("******* FCFA"));
+    EXPECT_EQ(balance->text(), QString::fromUtf8("*******\u00A0F CFA"));
     QTest::mouseClick(eye, Qt::LeftButton);
     clock.advance(60s);
-    EXPECT_EQ(balance->text(), QStringLiteral("1\u202F234\u202F568 F CFA")) << "masked once only";
+    EXPECT_EQ(balance->text(), QString::fromUtf8("1\u202F234\u202F568\u00A0F CFA")) << "masked once only";
 
-    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(1234567.5), true, "en"), QStringLiteral("1,234,568 F CFA"));
-    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(99), false, "en"), QStringLiteral("******* FCFA"));
+    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(1234567.5), true, "en"), QString::fromUtf8("1,234,568\u00A0F CFA"));
+    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(99), false, "en"), QString::fromUtf8("*******\u00A0F CFA"));
     EXPECT_EQ(OrdersScreen::balanceText(std::nullopt, true, "fr"), QString());
 }
 
@@ -277,7 +277,7 @@ TEST_F(OrdersScreenTest, AcceptingSucceedsOnlyOnTrueAndShowsTheOrdersInProgress)
     auto* details = qobject_cast<OrderDetailsScreen*>(root->navigator().currentPage());
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(child<QLabel>(details, "orderDetailsTitle")->text(), QStringLiteral("#CMD-S-1"));
-    EXPECT_EQ(child<QLabel>(details, "orderTotal")->text(), QStringLiteral("TOTAL COMMANDE: 4501 F CFA"));
+    EXPECT_EQ(child<QLabel>(details, "orderTotal")->text(), QString::fromUtf8("TOTAL COMMANDE: 4\u202F501\u00A0F CFA"));
 
     orderActionTimeLimit = 300ms;
     for (const FailureReply& failure : actionFailures()) {

@@ -196,11 +196,11 @@ TEST_F(TicketHistoryTest, TheBalanceHidesAfterTwentySecondsAndBothListsReloadEve
     accountBalance = rec::Number(2499.6);
     TicketOrdersHistoryScreen* screen = openHistory();
     auto* balance = child<QLabel>(screen, "ticketBalanceLabel");
-    EXPECT_EQ(balance->text(), QStringLiteral("******* FCFA"));
+    EXPECT_EQ(balance->text(), QString::fromUtf8("*******\u00A0F CFA"));
     QTest::mouseClick(child<QAbstractButton>(screen, "ticketBalanceEyeButton"), Qt::LeftButton);
-    EXPECT_EQ(balance->text(), QStringLiteral("2\u202F500 F CFA"));
+    EXPECT_EQ(balance->text(), QString::fromUtf8("2\u202F500\u00A0F CFA"));
     clock.advance(20s);
-    EXPECT_EQ(balance->text(), QStringLiteral("******* FCFA"));
+    EXPECT_EQ(balance->text(), QString::fromUtf8("*******\u00A0F CFA"));
 
     // The scanned page: plain tiles that open nothing.
     child<QTabBar>(screen, "ticketHistoryTabs")->setCurrentIndex(1);
@@ -219,7 +219,7 @@ TEST_F(TicketHistoryTest, TheBalanceHidesAfterTwentySecondsAndBothListsReloadEve
 TEST_F(TicketHistoryTest, TheTileShowsItsAmountAndTheDetailsPrintAllOrOneTicket)
 {
     const auto ticket = TicketOrderDetailItemModel::fromMap(rec::Json::parse(ticketJson("TK-1").toStdString()));
-    EXPECT_EQ(BoughtTicketTile::amountText(ticket), QStringLiteral("5000 XOF (× 2)"));
+    EXPECT_EQ(BoughtTicketTile::amountText(ticket), QString::fromUtf8("5\u202F000\u00A0F CFA (× 2)"));
     EXPECT_EQ(TicketingSaleDetailsScreen::titleText(saleOf("S-1", "2026-12-15T09:30:00"), kNow.date(), QStringLiteral("fr")),
               QStringLiteral("Tickets (Aujourd'hui à 09:30)"));
     EXPECT_EQ(TicketingSaleDetailsScreen::titleText(saleOf("S-1", "2026-12-01T09:30:00"), kNow.date(), QStringLiteral("fr")),

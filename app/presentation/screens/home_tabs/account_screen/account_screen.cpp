@@ -420,7 +420,7 @@ QFrame* AccountScreen::buildActionsCard()
     column->addWidget(m_doublePrintTile);
 
     m_tpeTile = tile(QStringLiteral("tpeManagementTile"), {.icon = entryIcon(AccountIcon::devices),
-                                                           .title = QStringLiteral("Gestion des TPE"),
+                                                           .title = choose("Gestion des TPE", "Terminal management"),
                                                            .onTap = [this] { openTpeManagement(); }});
     column->addWidget(m_tpeTile);
 
@@ -428,7 +428,7 @@ QFrame* AccountScreen::buildActionsCard()
     connect(m_cashRegisterSwitch, &ToggleSwitch::clicked, this, [this](bool value) { unawaited(changeAutomaticCashRegister(value)); });
     m_cashRegisterTile = tile(QStringLiteral("automaticCashRegisterTile"),
                               {.icon = shellIcon(ShellIcon::pointOfSale, Qt::black, kEntryIconSize),
-                               .title = QStringLiteral("Caisse automatique"),
+                               .title = choose("Caisse automatique", "Automatic cash register"),
                                .trailing = m_cashRegisterSwitch,
                                .subtitlePixelSize = 11});
     column->addWidget(m_cashRegisterTile);
@@ -504,7 +504,7 @@ QFrame* AccountScreen::buildSettingsCard()
 QWidget* AccountScreen::windowsPrinterSection()
 {
     ExpansionEntry* entry = sectionEntry(QStringLiteral("windowsPrinterEntry"), entryIcon(AccountIcon::print),
-                                         QStringLiteral("Imprimante Windows"), QStringLiteral("USB, Réseau"));
+                                         choose("Imprimante Windows", "Windows printer"), choose("USB, Réseau", "USB, Network"));
     unawaited(fillWindowsPrinterSection(entry));
     return entry;
 }
@@ -513,7 +513,7 @@ QWidget* AccountScreen::windowsPrinterSection()
 QWidget* AccountScreen::customerDisplaySection()
 {
     ExpansionEntry* entry = sectionEntry(QStringLiteral("customerDisplayEntry"), entryIcon(AccountIcon::devices),
-                                         QStringLiteral("Afficheur Client (VFD)"), QStringLiteral("PO-DU220U / Port COM"));
+                                         choose("Afficheur Client (VFD)", "Customer display (VFD)"), choose("PO-DU220U / Port COM", "PO-DU220U / COM port"));
     unawaited(fillCustomerDisplaySection(entry));
     return entry;
 }
@@ -522,7 +522,7 @@ QWidget* AccountScreen::customerDisplaySection()
 QWidget* AccountScreen::bluetoothPrinterSection()
 {
     ExpansionEntry* entry = sectionEntry(QStringLiteral("bluetoothPrinterEntry"), entryIcon(AccountIcon::print),
-                                         QStringLiteral("Imprimante Bluetooth"), QString());
+                                         choose("Imprimante Bluetooth", "Bluetooth printer"), QString());
     unawaited(fillBluetoothPrinterSection(entry));
     return entry;
 }
@@ -537,13 +537,13 @@ QWidget* AccountScreen::receiptEditorsSection()
     column->setSpacing(2);
     const QIcon icon = shellIcon(ShellIcon::receipt, Qt::black, kEntryIconSize);
     column->addWidget(tile(QStringLiteral("receiptFooterTile"), {.icon = icon,
-                                                                 .title = QStringLiteral("Modifier message pied de ticket"),
+                                                                 .title = choose("Modifier message pied de ticket", "Edit the receipt footer message"),
                                                                  .onTap = [this] { unawaited(_editReceiptFooterMessage()); }}));
     column->addWidget(tile(QStringLiteral("bottomMarginTile"), {.icon = icon,
-                                                                .title = QStringLiteral("Regler espaces bas du ticket"),
+                                                                .title = choose("Regler espaces bas du ticket", "Set the receipt bottom spacing"),
                                                                 .onTap = [this] { unawaited(editBottomMargin()); }}));
     column->addWidget(tile(QStringLiteral("bottomMarginResetTile"), {.icon = icon,
-                                                                     .title = QStringLiteral("Réinitialiser espaces bas"),
+                                                                     .title = choose("Réinitialiser espaces bas", "Reset the bottom spacing"),
                                                                      .onTap = [this] { unawaited(resetBottomMargin()); }}));
     return editors;
 }
@@ -629,8 +629,8 @@ QFrame* AccountScreen::buildReceiptCard()
     connect(m_autoDoublePrintSwitch, &ToggleSwitch::clicked, this, [this](bool value) { unawaited(changeDoubleImpression(value, true)); });
     column->addWidget(tile(QStringLiteral("autoDoublePrintTile"),
                            {.icon = shellIcon(ShellIcon::receipt, Qt::black, kEntryIconSize),
-                            .title = QStringLiteral("Double impression automatique"),
-                            .subtitle = QStringLiteral("Imprime une copie supplémentaire du ticket"),
+                            .title = choose("Double impression automatique", "Automatic double printing"),
+                            .subtitle = choose("Imprime une copie supplémentaire du ticket", "Prints an extra copy of the receipt"),
                             .trailing = m_autoDoublePrintSwitch}));
     if (QWidget* editors = receiptEditorsSection())
         column->addWidget(editors);
@@ -697,10 +697,11 @@ void AccountScreen::refresh()
     m_cashRegisterSwitch->setChecked(automatic);
     m_cashRegisterSwitch->setEnabled(cashRegisterRight && m_automaticCashRegister);
     if (automatic)
-        m_cashRegisterTile->setSubtitle(cashRegisterRight ? QString() : QStringLiteral("Mode automatique actif"));
+        m_cashRegisterTile->setSubtitle(cashRegisterRight ? QString() : choose("Mode automatique actif", "Automatic mode on"));
     else
-        m_cashRegisterTile->setSubtitle(cashRegisterRight ? QStringLiteral("Ouverture et fermeture manuelles de la session")
-                                                          : QStringLiteral("Mode manuel actif"));
+        m_cashRegisterTile->setSubtitle(cashRegisterRight ? choose("Ouverture et fermeture manuelles de la session",
+                                                                   "Sessions opened and closed by hand")
+                                                          : choose("Mode manuel actif", "Manual mode on"));
     m_versionTile->setTitle(installedVersion);
 }
 
@@ -739,7 +740,7 @@ QCoro::Task<> AccountScreen::changeDoubleImpression(bool value, bool tellOutcome
         co_return;
     // The outcome as the provider took it: a refused change is no change.
     if (provider->doubleImpression() == value)
-        snackBar(this, value ? QStringLiteral("Double impression activée") : QStringLiteral("Double impression désactivée"));
+        snackBar(this, value ? choose("Double impression activée", "Double printing on") : choose("Double impression désactivée", "Double printing off"));
     else
         snackBar(this, AuthMessages::genericError());
 }

@@ -7,6 +7,7 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
+#include "app/utils/locale_format.h"
 #include "app/utils/unawaited.h"
 
 #include <QFutureWatcher>
@@ -162,7 +163,7 @@ QString CashCountSheet::denomImage(qint64 value)
 
 QString CashCountSheet::moneyText(qint64 value)
 {
-    return QLocale(QLocale::French).toString(value) + QStringLiteral(" F");
+    return LocaleFormat::money(double(value));
 }
 
 QWidget* CashCountSheet::makeRow(size_t index)

@@ -3,6 +3,7 @@
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/presentation/screens/home_tabs/pos/cashier_sale_texts.h"
+#include "app/utils/locale_format.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,7 +23,7 @@ constexpr int kMaxCardWidth = 900;
 
 QString saleText(const CashierSaleItem& sale)
 {
-    return cardTitle(sale) + QStringLiteral(", ") + _money(sale.totalAmount.toDouble()) + QStringLiteral(" FCFA");
+    return cardTitle(sale) + QStringLiteral(", ") + LocaleFormat::money(std::round(sale.totalAmount.toDouble()));
 }
 
 QFont sized(QFont font, int pixels, QFont::Weight weight)
@@ -160,7 +161,7 @@ void CashierSaleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->setFont(sized(option.font, 17, QFont::Bold));
     p->setPen(text);
     p->drawText(QRect(card.left() + kPad, button.top() + 16, button.left() - card.left() - 2 * kPad, 24),
-                Qt::AlignLeft | Qt::AlignVCenter, _money(sale->totalAmount.toDouble()) + QStringLiteral(" FCFA"));
+                Qt::AlignLeft | Qt::AlignVCenter, LocaleFormat::money(std::round(sale->totalAmount.toDouble())));
 
     p->setFont(sized(option.font, 14, QFont::DemiBold));
     if (sale->isCashedIn) {

@@ -9,6 +9,7 @@
 #include "app/presentation/screens/home_tabs/pos/cashier_sale_texts.h"
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 #include "app/utils/unawaited.h"
+#include "app/utils/locale_format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,7 +65,7 @@ CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions act
     QVBoxLayout* column = content();
     column->addWidget(row(QStringLiteral("Vendeur"), m_sale.sellerName.value_or(QStringLiteral("-")), QStringLiteral("cashierSheetSeller")));
     column->addWidget(row(QStringLiteral("Date"), _date(m_sale.date), QStringLiteral("cashierSheetDate")));
-    column->addWidget(row(QStringLiteral("Total"), _money(m_sale.totalAmount.toDouble()) + QStringLiteral(" FCFA"),
+    column->addWidget(row(QStringLiteral("Total"), LocaleFormat::money(std::round(m_sale.totalAmount.toDouble())),
                           QStringLiteral("cashierSheetTotal")));
     column->addWidget(row(QStringLiteral("Statut"), m_sale.isCashedIn ? QStringLiteral("Encaissé") : QStringLiteral("En attente"),
                           QStringLiteral("cashierSheetStatus")));
@@ -172,7 +173,7 @@ void CashierSaleDetailSheet::rebuildDetails()
         name->setWordWrap(true);
         layout->addWidget(name, 1);
         layout->addWidget(styledLabel(QStringLiteral("cashierSheetLineAmount"), 13, QFont::DemiBold, std::nullopt,
-                                      _money(quantity * saleAsDouble(line.sellingprice)) + QStringLiteral(" FCFA")));
+                                      LocaleFormat::money(std::round(quantity * saleAsDouble(line.sellingprice)))));
         m_details->addWidget(product);
     }
 }

@@ -38,7 +38,7 @@ QString detailsWhen(const QString& text)
 
 QString wholeAmount(double amount)
 {
-    return QString::number(wholeFrancsUp(amount));
+    return LocaleFormat::moneyFigure(double(wholeFrancsUp(amount)));
 }
 
 QString transactionStatusLabel(const QString& code)

@@ -12,7 +12,7 @@
 #include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
-#include "app/utils/num_format.h"
+#include "app/utils/locale_format.h"
 #include "app/utils/permissions.h"
 #include "app/utils/text_helpers.h"
 #include "app/utils/typed_amount.h"
@@ -38,6 +38,14 @@ namespace {
 QString choose(const char* french, const char* english)
 {
     return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+// Loyalty points as the backend gives them ("120.0"), written the language's way: "120 points".
+QString loyaltyPointsText(const QString& points)
+{
+    bool readable = false;
+    const double value = points.trimmed().toDouble(&readable);
+    return (readable ? LocaleFormat::decimal(value, 2) : points) + QStringLiteral(" points");
 }
 
 QString requiredText()
@@ -179,7 +187,7 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
     m_total = styledLabel(QStringLiteral("paymentTotal"), 15, QFont::DemiBold);
     column->addWidget(m_total);
 
-    m_amount->setLabel(QStringLiteral("Montant remis"));
+    m_amount->setLabel(choose("Montant remis", "Amount given"));
     QLineEdit* amountLine = m_amount->line();
     amountLine->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), amountLine));
     amountLine->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -313,7 +321,7 @@ QWidget* PaymentDialog::buildCreditArea()
                                                   if (validateForm())
                                                       closeWith(PosPaymentMethod::cash);
                                               },
-                                          .text = QStringLiteral("Confirmer et imprimer")});
+                                          .text = choose("Confirmer et imprimer", "Confirm and print")});
     confirm->setObjectName(QStringLiteral("paymentCreditConfirm"));
     column->addWidget(confirm, 0, Qt::AlignLeft);
     return m_creditArea;
@@ -335,7 +343,7 @@ QWidget* PaymentDialog::buildMethods()
         column->addWidget(made);
         return made;
     };
-    m_cash = button("paymentCash", QStringLiteral("assets/images/wallet.png"), std::nullopt, QStringLiteral("Cash"),
+    m_cash = button("paymentCash", QStringLiteral("assets/images/wallet.png"), std::nullopt, choose("Espèces", "Cash"),
                     [this] { closeWithMethod(PosPaymentMethod::cash); });
     m_mobileMoney = button("paymentMobileMoney", QStringLiteral("assets/images/iphone.png"), std::nullopt,
                            QStringLiteral("Mobile money"), [this] { closeWithMethod(PosPaymentMethod::mobileMoney); });
@@ -388,7 +396,7 @@ void PaymentDialog::refresh()
     const PaymentAmounts a = amounts();
     const PosSaleType type = m_state._saleType;
     const bool customer = m_state._selectedCustomer.has_value();
-    m_total->setText(QStringLiteral("Montant total: ") + trimZero(m_framing.shownTotal.value_or(m_state._totalAmount)));
+    m_total->setText(choose("Montant total: ", "Total amount: ") + LocaleFormat::money(m_framing.shownTotal.value_or(m_state._totalAmount)));
     if (m_amount->line()->text() != m_state._amountGivenController)
         m_amount->line()->setText(m_state._amountGivenController);
     m_amount->line()->setReadOnly(type == PosSaleType::gift);
@@ -407,12 +415,12 @@ void PaymentDialog::refresh()
 
     showIf(m_loyaltyArea, type == PosSaleType::fidelityCard);
     m_loyaltyCard->setText(m_state._loyaltyCardController);
-    m_loyaltyPoints->setText(m_state._customerLoyaltyPoints.value_or(QStringLiteral("0")) + QStringLiteral(" points"));
+    m_loyaltyPoints->setText(loyaltyPointsText(m_state._customerLoyaltyPoints.value_or(QStringLiteral("0"))));
     showIf(m_giftArea, type == PosSaleType::gift);
 
     const bool creditArea = type == PosSaleType::credit && a.zero && customer;
     showIf(m_creditArea, creditArea);
-    m_remaining->setText(QStringLiteral("Reste a payer: ") + NumFormat::fmtPrice(m_state._totalAmount) + QStringLiteral(" FCFA"));
+    m_remaining->setText(choose("Reste a payer: ", "Left to pay: ") + LocaleFormat::money(m_state._totalAmount));
 
     const bool methods = !creditArea && (((type == PosSaleType::normal || type == PosSaleType::multiPayment) && exact)
                                          || (!exact && type != PosSaleType::normal));
@@ -425,10 +433,10 @@ void PaymentDialog::refresh()
 
     showIf(m_changeSection, a.given > a.total);
     const double change = std::max(0.0, a.given - m_state._totalAmount);
-    m_change->setText(QStringLiteral("Monnaie : ") + NumFormat::fmtPrice(change));
+    m_change->setText(choose("Monnaie : ", "Change: ") + LocaleFormat::money(change));
     m_changeQuestion->setText(choose("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
-                              + trimZero(m_state._totalAmount)
-                              + QStringLiteral(", voulez-vous continuer avec ce montant ?"));
+                              + LocaleFormat::money(m_state._totalAmount)
+                              + choose(", voulez-vous continuer avec ce montant ?", ", do you want to go on with this amount?"));
     showIf(m_giveChange, hasModule(QStringLiteral("CRM")) && m_hooks.giveChange);
 }
 

@@ -76,7 +76,7 @@ QString saleWholeAmount(double amount)
 
 QString saleAmountText(double amount)
 {
-    return saleWholeAmount(amount) + QStringLiteral(" FCFA");
+    return LocaleFormat::money(std::isfinite(amount) ? std::ceil(amount) + 0.0 : 0.0);
 }
 
 SaleSummary summarizeSales(const std::vector<SaleHistoryModel>& sales)

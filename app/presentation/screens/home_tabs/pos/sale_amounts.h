@@ -35,8 +35,8 @@ double saleProductsTotal(const SaleHistoryModel& sale);
 //   4. remaining <= 0, paid > 0 and paid < total: paid;
 //   5. total.
 double resolvedSaleDisplayTotal(const SaleHistoryModel& sale);
-// An amount as the history lists show it: raised to the next whole number, grouped the French
-// way, then " FCFA" (1499.2 -> "1 500 FCFA", with the French group separator).
+// An amount as the history lists show it: raised to the next whole number, in the one money
+// format of the active language (1499.2 -> "1 500 F CFA" in French, "1,500 F CFA" in English).
 QString saleAmountText(double amount);
 // The amount alone, raised and grouped as above.
 QString saleWholeAmount(double amount);

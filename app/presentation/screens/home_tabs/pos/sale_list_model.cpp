@@ -45,8 +45,7 @@ const SaleListModel::Texts& SaleListModel::textsOf(int row) const
         const AppLocalizations& l = AppLocalizations::of();
         texts = Texts{QStringLiteral("Ref: ") + sale.reference, whenText(sale.date),
                       l.choose(QStringLiteral("Montant"), QStringLiteral("Amount")) + QStringLiteral(": ")
-                          + (m_plainAmounts ? HistoryTexts::wholeAmount(resolvedSaleDisplayTotal(sale)) + QStringLiteral(" FCFA")
-                                            : saleAmountText(resolvedSaleDisplayTotal(sale))),
+                          + saleAmountText(resolvedSaleDisplayTotal(sale)),
                       m_plainAmounts ? QString() : paymentLabel(sale), resolveSaleDisplayStatus(sale)};
     }
     return *texts;

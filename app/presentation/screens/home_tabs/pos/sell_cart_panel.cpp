@@ -11,7 +11,7 @@
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/utils/globals.h"
-#include "app/utils/num_format.h"
+#include "app/utils/locale_format.h"
 #include "app/utils/unawaited.h"
 
 #include <QGridLayout>
@@ -265,7 +265,7 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const QFont priceFont = font(option.font, 12);
         QFont struck = priceFont;
         struck.setStrikeOut(true);
-        const QString amount = NumFormat::fmtPrice(line->productAmount);
+        const QString amount = LocaleFormat::money(line->productAmount);
         const QRect priceRow(textLeft, card.bottom() - 26, textWidth, 18);
         p.setFont(line->promoPrice ? struck : priceFont);
         p.setPen(line->promoPrice ? withOpacity(text, 0.45) : withOpacity(text, 0.75));
@@ -275,7 +275,7 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             p.setFont(font(option.font, 12, QFont::Bold));
             p.setPen(kAccent);
             p.drawText(QRect(x, priceRow.top(), priceRow.right() - x, priceRow.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                       NumFormat::fmtPrice(*line->promoPrice));
+                       LocaleFormat::money(*line->promoPrice));
         }
     } else {
         const QRect icon(card.left() + 10, card.top() + 10, 40, 40);
@@ -350,7 +350,7 @@ SellCartPanel::SellCartPanel(SellProductsScreenState& state, QPointer<PosCartMan
 
 QString SellCartPanel::countText(size_t lines)
 {
-    return QString::number(qulonglong(lines)) + QStringLiteral(" article") + (lines >= 2 ? QStringLiteral("s") : QString());
+    return QString::number(qulonglong(lines)) + tr2(" article", " item") + (lines >= 2 ? QStringLiteral("s") : QString());
 }
 
 void SellCartPanel::build()
@@ -496,9 +496,10 @@ void SellCartPanel::retranslate()
 {
     m_saveWide->setToolTip(tr2("Enregistrer", "Save"));
     m_saveNarrow->setToolTip(tr2("Enregistrer", "Save"));
-    m_clearWide->setToolTip(QStringLiteral("Vider le panier"));
-    m_deleteNarrow->setToolTip(QStringLiteral("Supprimer"));
-    m_empty->setText(QStringLiteral("Panier vide"));
+    m_title->setText(tr2("Panier", "Cart"));
+    m_clearWide->setToolTip(tr2("Vider le panier", "Empty the cart"));
+    m_deleteNarrow->setToolTip(tr2("Supprimer", "Delete"));
+    m_empty->setText(tr2("Panier vide", "Empty cart"));
     m_totalHtLabel->setText(tr2("Total HT", "Total w/o VAT"));
     m_ttcLabel->setText(tr2("Total TTC", "Total w/ VAT"));
     // A seller of a register in cashier mode hands the sale over: the cashier takes the payment.
@@ -534,17 +535,17 @@ void SellCartPanel::refresh()
 
     const double taxes = cart.taxes();
     m_totals->setVisible(m_wide && hasLines);
-    m_totalHt->setText(NumFormat::fmtPrice(cart.totalPrice()));
+    m_totalHt->setText(LocaleFormat::money(cart.totalPrice()));
     m_taxesLabel->setVisible(taxes > 0);
     m_taxes->setVisible(taxes > 0);
-    m_taxes->setText(NumFormat::fmtPrice(taxes));
-    m_total->setText(NumFormat::fmtPrice(cart.totalPrice() + taxes));
+    m_taxes->setText(LocaleFormat::money(taxes));
+    m_total->setText(LocaleFormat::money(cart.totalPrice() + taxes));
 
     m_summary->setVisible(!m_wide && hasLines);
     m_productsLabel->setText(tr2("Produits (", "Products (") + QString::number(cart.itemsCount()) + QStringLiteral(")"));
-    m_productsValue->setText(NumFormat::fmtPrice(cart.totalPrice()));
-    m_narrowTaxes->setText(NumFormat::fmtPrice(taxes));
-    m_ttc->setText(NumFormat::fmtPrice(cart.bigTotal()));
+    m_productsValue->setText(LocaleFormat::money(cart.totalPrice()));
+    m_narrowTaxes->setText(LocaleFormat::money(taxes));
+    m_ttc->setText(LocaleFormat::money(cart.bigTotal()));
     m_sellNarrow->setEnabled(!m_state._isSubmitting);
 }
 

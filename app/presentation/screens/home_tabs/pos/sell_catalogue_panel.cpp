@@ -340,7 +340,7 @@ void SellCataloguePanel::refresh()
 void SellCataloguePanel::refreshPills()
 {
     const bool products = !m_state._showPackages && !m_state._showServicePackages;
-    m_categoriesPill->setText(QStringLiteral("Catégories"));
+    m_categoriesPill->setText(tr2("Catégories", "Categories"));
     m_packagesPill->setText(QStringLiteral("Packages"));
     m_servicesPill->setText(QStringLiteral("Services"));
     m_categoriesPill->setChecked(products);
@@ -373,7 +373,7 @@ void SellCataloguePanel::refreshChips()
         return button;
     };
     QPushButton* all = chip(QStringLiteral("allProductsChip"),
-                            QStringLiteral("Toutes (") + QString::number(qulonglong(posProducts.size())) + QStringLiteral(")"),
+                            tr2("Toutes (", "All (") + QString::number(qulonglong(posProducts.size())) + QStringLiteral(")"),
                             m_state._selectedCategoryIndex == -1);
     connect(all, &QPushButton::clicked, this, &SellCataloguePanel::_selectAllProducts);
     const int shown = std::min(int(level.size()), kMaxChips);
@@ -423,7 +423,7 @@ void SellCataloguePanel::refreshProducts()
     if (products.empty()) {
         if (!m_state._selectedCategoryIndex)
             return showPage(Page::none);
-        return showPage(Page::empty, QStringLiteral("Aucun Produit Sélectionné"));
+        return showPage(Page::empty, tr2("Aucun Produit Sélectionné", "No product selected"));
     }
     if (m_extraLarge) {
         setGridProducts(m_grid, SellCataloguePaging::_paginatedProducts(products, m_state._currentPage));
@@ -487,7 +487,8 @@ void SellCataloguePanel::refreshPackages(bool searching)
             key += QLatin1Char('|') + p.code;
     if ((services && servicePackages.empty()) || (!services && packages.empty())) {
         m_packageKey.clear();
-        return showPage(Page::empty, services ? QStringLiteral("Aucun package de service disponible") : QStringLiteral("Aucun package disponible"));
+        return showPage(Page::empty, services ? tr2("Aucun package de service disponible", "No service package available")
+                                                 : tr2("Aucun package disponible", "No package available"));
     }
     showPage(Page::packages);
     if (key == m_packageKey)

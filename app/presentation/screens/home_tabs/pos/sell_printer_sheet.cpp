@@ -15,6 +15,7 @@
 #include "app/services/printing/receipt_print_service.h"
 #include "app/utils/app_log.h"
 #include "app/utils/typed_amount.h"
+#include "app/utils/locale_format.h"
 #include "app/utils/unawaited.h"
 
 #include <QBoxLayout>
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -322,6 +324,33 @@ private:
     bool m_checking = false;
 };
 
+// What the overlay says of the payment it waits for: the operator, the amount and the number
+// the request went to, as far as they are known ("Moov Money · 1 500 F CFA · 90 00 00 01").
+QString awaitedPaymentDetail(const SellProductsScreenState& state)
+{
+    QStringList parts;
+    const std::optional<CreateTransactionModel>& request = state._pendingTransaction;
+    if (request && request->provider && !request->provider->isEmpty()) {
+        QString name = *request->provider;
+        if (state._activeProviders)
+            for (const OperatorModel& op : *state._activeProviders)
+                if (op.code == request->provider && op.name && !op.name->isEmpty())
+                    name = *op.name;
+        parts << name;
+    }
+    if (request && request->amount > 0)
+        parts << LocaleFormat::money(request->amount);
+    if (request && request->number && !request->number->isEmpty())
+        parts << *request->number;
+    return parts.join(QStringLiteral(" · "));
+}
+
+// Whether the payment may still change: no answer yet, or awaiting its validation.
+bool stillWaiting(const QString& status)
+{
+    return status.isEmpty() || status == QLatin1String("03");
+}
+
 class SaleStatusLayer : public CoverLayer {
 public:
     explicit SaleStatusLayer(SellProductsScreen& screen)
@@ -334,9 +363,22 @@ public:
         auto* column = new QVBoxLayout(m_box);
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(14);
+        m_title = styledLabel(QStringLiteral("saleStatusTitle"), 17, QFont::Bold);
+        m_title->setAlignment(Qt::AlignCenter);
+        m_detail = styledLabel(QStringLiteral("saleStatusDetail"), 14, QFont::Normal);
+        m_detail->setWordWrap(true);
+        m_detail->setAlignment(Qt::AlignCenter);
+        m_progress = new QProgressBar;
+        m_progress->setObjectName(QStringLiteral("saleStatusProgress"));
+        m_progress->setRange(0, 0); // moves for as long as the payment is awaited
+        m_progress->setTextVisible(false);
+        m_progress->setFixedHeight(6);
         m_text = styledLabel(QStringLiteral("saleStatusText"), 15, QFont::DemiBold);
         m_text->setWordWrap(true);
         m_text->setAlignment(Qt::AlignCenter);
+        m_hint = styledLabel(QStringLiteral("saleStatusHint"), 13, QFont::Normal);
+        m_hint->setWordWrap(true);
+        m_hint->setAlignment(Qt::AlignCenter);
         m_button = new QPushButton;
         m_button->setObjectName(QStringLiteral("saleStatusButton"));
         m_button->setMinimumHeight(40);
@@ -344,8 +386,25 @@ public:
                                                "QPushButton:disabled { background: rgba(128, 128, 128, 110); }")
                                     .arg(kBrand.name()));
         QObject::connect(m_button, &QPushButton::clicked, this, [this] { unawaited(_overlayAction(m_screen)); });
+        m_checkNow = new QPushButton;
+        m_checkNow->setObjectName(QStringLiteral("saleStatusCheckNow"));
+        m_checkNow->setMinimumHeight(36);
+        QObject::connect(m_checkNow, &QPushButton::clicked, this, [this] { unawaited(checkNow()); });
+        m_stopWaiting = new QPushButton;
+        m_stopWaiting->setObjectName(QStringLiteral("saleStatusStopWaiting"));
+        m_stopWaiting->setMinimumHeight(36);
+        QObject::connect(m_stopWaiting, &QPushButton::clicked, this, [this] { _stopWaiting(m_screen); });
+        auto* actions = new QHBoxLayout;
+        actions->setSpacing(10);
+        actions->addWidget(m_checkNow);
+        actions->addWidget(m_stopWaiting);
+        column->addWidget(m_title);
+        column->addWidget(m_detail);
+        column->addWidget(m_progress);
         column->addWidget(m_text);
+        column->addWidget(m_hint);
         column->addWidget(m_button);
+        column->addLayout(actions);
     }
 
     void refresh()
@@ -356,7 +415,18 @@ public:
             return;
         raise();
         const QString status = pendingStatus(state);
-        m_text->setText(tr2("Etat de la vente: ", "Sale state: ") + overlayStatusText(status));
+        const bool waiting = stillWaiting(status);
+        m_title->setText(tr2("Paiement mobile money", "Mobile money payment"));
+        const QString detail = awaitedPaymentDetail(state);
+        m_detail->setText(detail);
+        m_detail->setVisible(!detail.isEmpty());
+        m_progress->setVisible(waiting);
+        m_text->setText(tr2("Etat de la vente: ", "Sale state: ")
+                        + (status.isEmpty() ? tr2("Demande envoyée, en attente du client", "Request sent, waiting for the customer")
+                                            : overlayStatusText(status)));
+        m_hint->setText(tr2("Le client confirme le paiement sur son téléphone. L'état est vérifié toutes les 30 s.",
+                            "The customer confirms the payment on their phone. The state is checked every 30 s."));
+        m_hint->setVisible(waiting);
         m_button->setVisible(status == QLatin1String("01") || status == QLatin1String("03") || status == QLatin1String("04"));
         m_button->setEnabled(true);
         if (status == QLatin1String("01")) {
@@ -368,6 +438,11 @@ public:
         } else if (status == QLatin1String("04")) {
             m_button->setText(overlayContinues(state) ? tr2("Continuer", "Continue") : tr2("Fermer", "Close"));
         }
+        m_checkNow->setText(m_checking ? tr2("Vérification…", "Checking…") : tr2("Vérifier maintenant", "Check now"));
+        m_checkNow->setEnabled(!m_checking);
+        m_checkNow->setVisible(waiting);
+        m_stopWaiting->setText(tr2("Arrêter d'attendre", "Stop waiting"));
+        m_stopWaiting->setVisible(waiting);
         m_box->adjustSize();
         placeBox();
     }
@@ -383,9 +458,30 @@ private:
     // Centred over the screen, whatever its size now.
     void placeBox() { m_box->move((width() - m_box->width()) / 2, (height() - m_box->height()) / 2); }
 
+    // Asks the backend at once instead of at the next tick; the button stays busy until this
+    // check has ended.
+    QCoro::Task<> checkNow()
+    {
+        QPointer<SaleStatusLayer> self = this;
+        m_checking = true;
+        refresh();
+        co_await SellScreenStartup::_pollPendingPayment(m_screen);
+        if (!self)
+            co_return;
+        m_checking = false;
+        refresh();
+    }
+
     QFrame* m_box;
+    QLabel* m_title;
+    QLabel* m_detail;
+    QProgressBar* m_progress;
     QLabel* m_text;
+    QLabel* m_hint;
     QPushButton* m_button;
+    QPushButton* m_checkNow;
+    QPushButton* m_stopWaiting;
+    bool m_checking = false;
 };
 
 } // namespace
@@ -585,6 +681,20 @@ QCoro::Task<> _overlayAction(SellProductsScreen& screen)
             state._pendingSale.reset();
         });
     }
+}
+
+void _stopWaiting(SellProductsScreen& screen)
+{
+    SellProductsScreenState& state = screen.state();
+    state.setState([&state] {
+        state._awaitingPayment = false;
+        state._pendingTransaction.reset();
+        state._pendingSaleId.reset();
+        state._pendingSale.reset();
+    });
+    state.tell(tr2("La vente reste en attente de paiement : retrouvez-la dans l'historique des ventes.",
+                   "The sale stays awaiting payment: find it in the sales history."),
+               MessageKind::standard);
 }
 
 } // namespace SellPrinterSheet

@@ -27,6 +27,9 @@ void _toggleScan(SellProductsScreen& screen);
 void _closeSheet(SellProductsScreen& screen);
 // The overlay's button for its status.
 QCoro::Task<> _overlayAction(SellProductsScreen& screen);
+// Stops waiting for the pending payment: the overlay goes, the sale stays pending on the backend
+// (the sales history shows it) and the seller is told so.
+void _stopWaiting(SellProductsScreen& screen);
 
 // "Vente validée" and the others, for the sheet's status of _lastTransaction (sheet) or the
 // pending sale's last payment (overlay: nothing for an unknown status).

@@ -240,10 +240,10 @@ void SellProductsScreen::retranslate()
 {
     m_title->setText(tr2("Vendre", "Sell"));
     m_refresh->setToolTip(tr2("Actualiser", "Refresh"));
-    m_closeSession->setToolTip(QStringLiteral("Fermer la session de caisse"));
+    m_closeSession->setToolTip(tr2("Fermer la session de caisse", "Close the register session"));
     m_savedCarts->setToolTip(tr2("Panier(s) sauvegardé(s)", "Saved carts"));
     m_scan->setToolTip(tr2("Scanner", "Scan"));
-    m_servicePackages->setToolTip(QStringLiteral("Packages de service"));
+    m_servicePackages->setToolTip(tr2("Packages de service", "Service packages"));
     const AppLocalizations& texts = AppLocalizations::of();
     m_searchField->setPlaceholderText(texts.name() + QStringLiteral(" ") + tr2("ou", "or") + QStringLiteral(" ") + texts.reference());
 }

@@ -104,7 +104,7 @@ QCoro::Task<bool> openCounted(QPointer<SellProductsScreen> screen, CashCountShee
     }
     SellProductsScreenState& state = screen->state();
     state.setState([&] { state._cashSession = opened; });
-    snackBar(screen, QStringLiteral("Session ouverte"), messageOptions(MessageKind::success));
+    snackBar(screen, tr2("Session ouverte", "Session opened"), messageOptions(MessageKind::success));
     reloadSessionHolder(screen);
     co_return true;
 }
@@ -146,17 +146,18 @@ NoSessionBody::NoSessionBody(std::function<void()> openSession, QWidget* parent)
     icon->setPixmap(lockWithClock(72, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    QLabel* title = styledLabel(QStringLiteral("closedRegisterLabel"), 22, QFont::Bold, std::nullopt, QStringLiteral("Caisse fermee"));
+    QLabel* title = styledLabel(QStringLiteral("closedRegisterLabel"), 22, QFont::Bold, std::nullopt, tr2("Caisse fermee", "Register closed"));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     QLabel* text = styledLabel(QStringLiteral("noSessionText"), 14, QFont::Normal, std::nullopt,
-                               QStringLiteral("Aucune session de caisse n'est ouverte.\n"
-                                              "Vous devez ouvrir une session avant de pouvoir effectuer des ventes."));
+                               tr2("Aucune session de caisse n'est ouverte.\n"
+                                   "Vous devez ouvrir une session avant de pouvoir effectuer des ventes.",
+                                   "No register session is open.\nOpen a session before making sales."));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);
     column->addSpacing(8);
-    m_open = new QPushButton(QStringLiteral("Ouvrir une session"));
+    m_open = new QPushButton(tr2("Ouvrir une session", "Open a session"));
     m_open->setObjectName(QStringLiteral("openSessionButton"));
     m_open->setCursor(Qt::PointingHandCursor);
     m_open->setMinimumSize(220, 46);
@@ -223,8 +224,8 @@ QCoro::Task<> _closeSession(SellProductsScreen& screen)
     QPointer<SellProductsScreen> self(&screen);
     auto closed = std::make_shared<ClosedSummary>();
     auto* sheet = new SessionAmountSheet(
-        {QStringLiteral("closeSessionSheet"), QStringLiteral("Fermer la session de caisse"),
-         QStringLiteral("Montant compte en caisse"), QStringLiteral("Notes")},
+        {QStringLiteral("closeSessionSheet"), tr2("Fermer la session de caisse", "Close the register session"),
+         tr2("Montant compte en caisse", "Amount counted in the register"), tr2("Notes", "Notes")},
         &SessionAmountSheet::checkCountedAmount, [self, closed](double amount, std::optional<QString> notes) -> QCoro::Task<bool> {
             if (!self)
                 co_return false;

@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/screens/home_tabs/pos/history_texts.h"
+#include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 
 void TransactionListModel::setRecords(std::vector<SubscriptionHistoryModel> records)
 {
@@ -24,12 +25,12 @@ QVariant TransactionListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case TitleRole: return title;
     case WhenRole: return HistoryTexts::when(transaction.transactiondate);
-    case AmountRole: return HistoryTexts::wholeAmount(transaction.amount.toDouble());
+    case AmountRole: return saleAmountText(transaction.amount.toDouble());
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return title + QLatin1Char(' ') + HistoryTexts::when(transaction.transactiondate) + QLatin1Char(' ')
              + AppLocalizations::of().choose(QStringLiteral("Montant"), QStringLiteral("Amount")) + QLatin1Char(' ')
-             + HistoryTexts::wholeAmount(transaction.amount.toDouble());
+             + saleAmountText(transaction.amount.toDouble());
     default: return {};
     }
 }

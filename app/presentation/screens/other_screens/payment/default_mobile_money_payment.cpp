@@ -11,6 +11,7 @@
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/utils/globals.h"
 #include "app/utils/launchers.h"
+#include "app/utils/locale_format.h"
 #include "app/utils/time_uuid.h"
 #include "app/utils/unawaited.h"
 
@@ -44,14 +45,16 @@ QString choose(const char* french, const char* english)
 
 constexpr int kFormMaxWidth = 700;
 constexpr int kTileWidth = 75;
-constexpr int kTileHeight = 65;
+constexpr int kTileHeight = 85;
+constexpr int kTileNameHeight = 20;
 constexpr int kTileGap = 15;
 constexpr int kDefaultPhoneLength = 8;
 const QColor kOrange = QColor::fromRgb(0xFF, 0x98, 0x00);
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kOutlinedRole = Qt::UserRole + 2;
 
-// One operator tile: its picture, outlined in orange when it is the one in force.
+// One operator tile: its picture above its name (operators whose pictures look alike stay
+// apart), outlined in orange when it is the one in force.
 class OperatorTileDelegate : public QStyledItemDelegate {
 public:
     OperatorTileDelegate(QListView* view) : QStyledItemDelegate(view), m_rows(new NetworkImageRows(view)) {}
@@ -68,7 +71,7 @@ public:
         painter->fillPath(rounded, option.palette.color(QPalette::Base));
         const QString address = index.data(kImageRole).toString();
         const qreal dpr = painter->device()->devicePixelRatioF();
-        const QRectF pictureBox = box.adjusted(6, 6, -6, -6);
+        const QRectF pictureBox = box.adjusted(6, 6, -6, -6 - kTileNameHeight);
         const QSize pixels = (pictureBox.size() * dpr).toSize();
         if (const std::optional<QPixmap> picture = NetworkImageLoader::instance().picture(address, pixels)) {
             painter->setClipPath(rounded);
@@ -78,6 +81,14 @@ public:
             m_rows->note(address, pixels, index.row());
             paintNetworkImagePlaceholder(*painter, pictureBox, option.palette.color(QPalette::PlaceholderText));
         }
+        const QRectF nameBox(box.left() + 4, box.bottom() - kTileNameHeight - 2, box.width() - 8, kTileNameHeight);
+        QFont nameFont = option.font;
+        nameFont.setPixelSize(11);
+        painter->setFont(nameFont);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(nameBox, Qt::AlignCenter,
+                          QFontMetrics(nameFont).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                            int(nameBox.width())));
         const bool outlined = index.data(kOutlinedRole).toBool();
         painter->setPen(QPen(outlined ? kOrange : option.palette.color(QPalette::Mid), outlined ? 3 : 1));
         painter->drawPath(rounded);
@@ -180,7 +191,7 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
     amountRow->addWidget(styledLabel(QStringLiteral("mobileMoneyAmountLabel"), 15, QFont::Normal, std::nullopt, choose("Montant", "Amount")));
     amountRow->addStretch();
     amountRow->addWidget(styledLabel(QStringLiteral("mobileMoneyAmount"), 16, QFont::Bold, std::nullopt,
-                                     QStringLiteral("XOF ") + QString::number(m_amount)));
+                                     LocaleFormat::money(std::round(m_amount))));
     fields->addLayout(amountRow);
     auto* payButton = new CustomTextButton({.width = 260, .onPressed = [this] { pay(); }, .text = choose("Payer", "Pay")});
     payButton->setObjectName(QStringLiteral("mobileMoneyPay"));
@@ -225,7 +236,7 @@ void DefaultMobileMoneyPayment::_rechargeCountryCode()
 QWidget* DefaultMobileMoneyPayment::_paymentMethodView()
 {
     auto* strip = new QWidget;
-    strip->setFixedHeight(115);
+    strip->setFixedHeight(135);
     auto* column = new QVBoxLayout(strip);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(styledLabel(QStringLiteral("mobileMoneyOperatorsHeading"), 15, QFont::DemiBold, QColor(Qt::red),

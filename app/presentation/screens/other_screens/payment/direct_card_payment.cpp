@@ -18,6 +18,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/time_uuid.h"
 #include "app/utils/unawaited.h"
+#include "app/utils/locale_format.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -167,7 +168,7 @@ void DirectCardPayment::retranslate()
     m_phone->setLabel(tr2("Numéro de téléphone", "Phone number") + star);
     m_zipCode->setLabel(QStringLiteral("Zip code"));
     m_amountLabel->setText(tr2("Montant", "Amount"));
-    m_amountValue->setText(QStringLiteral("XOF ") + QString::number(std::round(m_amount), 'f', 0));
+    m_amountValue->setText(LocaleFormat::money(std::round(m_amount)));
     m_sell->setText(tr2("Vendre", "Sell"));
 }
 

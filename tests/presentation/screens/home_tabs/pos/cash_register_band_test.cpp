@@ -222,10 +222,9 @@ TEST_F(CashRegisterBandTest, OpeningCountsStoresAndSendsTheFund)
     press(sheet, QStringLiteral("cashCount_10000Plus"));
     press(sheet, QStringLiteral("cashCount_10000Plus"));
     type(child<QLineEdit>(sheet, QStringLiteral("cashCount_500Input")), QStringLiteral("3"));
-    const QString expectedTotal = QLocale(QLocale::French).toString(21500) + QStringLiteral(" F");
+    const QString expectedTotal = QString::fromUtf8("21\u202F500\u00A0F CFA");
     EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("cashCountTotal"))->text(), expectedTotal);
     EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("cashCount_500Sum"))->text(), QStringLiteral("= ") + CashCountSheet::moneyText(1500));
-    EXPECT_TRUE(expectedTotal.startsWith(QStringLiteral("21")) && expectedTotal.endsWith(QStringLiteral("500 F")));
 
     // A failed opening keeps the sheet, its counts and the stored count; the band stays orange.
     backend->on("POST", kOpenSession).reply(500, "{}").after(300ms);

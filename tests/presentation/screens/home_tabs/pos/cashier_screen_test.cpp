@@ -211,7 +211,7 @@ TEST_F(CashierScreenTest, TheDeskListsThePendingSalesAndAlertsOnceOnNewOnes)
     EXPECT_EQ(callsTo(kListAddress), 1);
     const auto* model = desk->listView()->model();
     ASSERT_EQ(model->rowCount(), 2);
-    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("Réf. —, 12500 FCFA"));
+    EXPECT_EQ(model->index(0, 0).data().toString(), QString::fromUtf8("Réf. —, 12\u202F500\u00A0F CFA"));
     const CashierSaleItem& first = desk->sales()->front();
     EXPECT_EQ(CashierSaleTexts::_date(first.date), QStringLiteral("05/03/2024 09:07"));
     EXPECT_TRUE(audio->played.isEmpty()); // the first list never alerts
@@ -266,7 +266,7 @@ TEST_F(CashierScreenTest, CashInSendsWhatIsCollectedThenPrintsTheSaleFromTheBack
     ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
     EXPECT_EQ(part<QLabel>("paymentDialogTitle")->text(), QStringLiteral("Encaisser R-7 :"));
     typeAmount(QStringLiteral("10000"));
-    EXPECT_EQ(part<QLabel>("paymentChange")->text(), QStringLiteral("Monnaie : 2 500"));
+    EXPECT_EQ(part<QLabel>("paymentChange")->text(), QString::fromUtf8("Monnaie : 2\u202F500\u00A0F CFA"));
     EXPECT_FALSE(part("paymentMethods")->isVisible());
     saveScreenshots(*root, QStringLiteral("cashier_payment_dialog_change"));
 
@@ -609,7 +609,7 @@ TEST_F(CashierScreenTest, TheSheetShowsTheBackendsCopyOfTheSale)
     EXPECT_EQ(part<QLabel>("cashierSheetMethod")->text(), QStringLiteral("Chèque"));
     EXPECT_EQ(part<QLabel>("cashierSheetCustomer")->text(), QStringLiteral("Mensah"));
     EXPECT_EQ(part<QLabel>("cashierSheetLineName")->text(), QStringLiteral("Riz x3"));
-    EXPECT_EQ(part<QLabel>("cashierSheetLineAmount")->text(), QStringLiteral("4500 FCFA"));
+    EXPECT_EQ(part<QLabel>("cashierSheetLineAmount")->text(), QString::fromUtf8("4\u202F500\u00A0F CFA"));
     EXPECT_NE(part("cashierSheetPrint"), nullptr);
     saveScreenshots(*root, QStringLiteral("cashier_sale_sheet"));
     click("cashierSaleSheetClose");

@@ -1,5 +1,7 @@
 #include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
 
+#include "app/config/app_localizations.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,9 +68,20 @@ TEST(SaleAmountsTest, UnitPricesAndTheShownAmountText)
     EXPECT_DOUBLE_EQ(saleProductsTotal(sale(false, 0, 0, 0, {line(2, 1200, 1000, 10), line(3, 0, 0)})), 2160);
     EXPECT_DOUBLE_EQ(saleProductsTotal(sale(false, 0, 0, 0)), 0);
 
-    EXPECT_EQ(saleAmountText(1499.2), QStringLiteral("1\u202F500 FCFA")) << "raised, grouped the French way";
-    EXPECT_EQ(saleAmountText(0), QStringLiteral("0 FCFA"));
-    EXPECT_EQ(saleAmountText(1234567), QStringLiteral("1\u202F234\u202F567 FCFA"));
+    // Raised to the next whole number, grouped the way the active language groups.
+    const struct {
+        const char* language;
+        double amount;
+        const char* text;
+    } shown[] = {{"fr", 1499.2, "1\u202F500\u00A0F CFA"},       {"fr", 0, "0\u00A0F CFA"},
+                 {"fr", 1234567, "1\u202F234\u202F567\u00A0F CFA"}, {"en", 1499.2, "1,500\u00A0F CFA"},
+                 {"en", 1234567, "1,234,567\u00A0F CFA"}};
+    const QString before = AppLocalizations::of().languageCode();
+    for (const auto& c : shown) {
+        AppLocalizations::setActiveLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(saleAmountText(c.amount), QString::fromUtf8(c.text)) << c.language << " " << c.amount;
+    }
+    AppLocalizations::setActiveLanguage(before);
 }
 
 TEST(SaleAmountsTest, PaymentAmountsAndTaxes)

@@ -206,16 +206,16 @@ TEST_F(SaleHistoryScreenTest, TodaysSalesAreListedSummedAndKeptForTheDay)
 
     SaleListModel* model = list->model();
     EXPECT_EQ(model->data(model->index(0), SaleListModel::TitleRole).toString(), QStringLiteral("Ref: 10000003"));
-    EXPECT_EQ(model->data(model->index(0), SaleListModel::AmountRole).toString(), QStringLiteral("Montant: 800 FCFA"));
+    EXPECT_EQ(model->data(model->index(0), SaleListModel::AmountRole).toString(), QString::fromUtf8("Montant: 800\u00A0F CFA"));
     EXPECT_EQ(model->data(model->index(0), SaleListModel::PaymentRole).toString(), QStringLiteral("Cash"));
     EXPECT_EQ(SaleDisplayStatus(model->data(model->index(1), SaleListModel::StatusRole).toInt()), SaleDisplayStatus::canceled);
     EXPECT_EQ(SaleDisplayStatus(model->data(model->index(2), SaleListModel::StatusRole).toInt()), SaleDisplayStatus::validated);
 
     EXPECT_EQ(child<QLabel>(list, "allSalesCount")->text(), QStringLiteral("3 ventes"));
-    EXPECT_EQ(child<QLabel>(list, "allSalesTotal")->text(), QStringLiteral("Total: 4\u202F300 FCFA"));
+    EXPECT_EQ(child<QLabel>(list, "allSalesTotal")->text(), QString::fromUtf8("Total: 4\u202F300\u00A0F CFA"));
     EXPECT_EQ(child<QLabel>(list, "allSalesValidatedLabel")->text(), QStringLiteral("Validé(e) · 2 ventes"));
-    EXPECT_EQ(child<QLabel>(list, "allSalesValidatedAmount")->text(), QStringLiteral("2\u202F300 FCFA"));
-    EXPECT_EQ(child<QLabel>(list, "allSalesCancelledAmount")->text(), QStringLiteral("2\u202F000 FCFA"));
+    EXPECT_EQ(child<QLabel>(list, "allSalesValidatedAmount")->text(), QString::fromUtf8("2\u202F300\u00A0F CFA"));
+    EXPECT_EQ(child<QLabel>(list, "allSalesCancelledAmount")->text(), QString::fromUtf8("2\u202F000\u00A0F CFA"));
     EXPECT_TRUE(child<QWidget>(list, "allSalesSummary")->isVisible());
     EXPECT_EQ(child<QLabel>(list, "allSalesPeriod")->text(), QStringLiteral("16/12/2026 - 16/12/2026"));
 

@@ -169,7 +169,7 @@ TEST_F(SellPaymentTest, TheDialogPresetsTheRoundedUpTotalAndTheAmountTypedDecide
 {
     ASSERT_NE(sell(1234.40), nullptr);
     EXPECT_EQ(dialog()->amountField()->line()->text(), "1235");
-    EXPECT_EQ(label("paymentTotal"), "Montant total: 1234.4");
+    EXPECT_EQ(label("paymentTotal"), QString::fromUtf8("Montant total: 1\u202F234,4\u00A0F CFA"));
     EXPECT_TRUE(shown("paymentCash"));
     EXPECT_FALSE(shown("paymentChangeSection"));
     saveScreenshots(*root, QStringLiteral("payment_dialog"));
@@ -200,7 +200,7 @@ TEST_F(SellPaymentTest, TheDialogPresetsTheRoundedUpTotalAndTheAmountTypedDecide
     typeAmount(QStringLiteral("2000"));
     EXPECT_FALSE(shown("paymentMethodsHeading"));
     EXPECT_TRUE(shown("paymentChangeSection"));
-    EXPECT_EQ(label("paymentChange"), "Monnaie : 766");
+    EXPECT_EQ(label("paymentChange"), QString::fromUtf8("Monnaie : 766\u00A0F CFA"));
     saveScreenshots(*root, QStringLiteral("payment_dialog_change"));
     click("paymentDialogClose");
     EXPECT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
@@ -263,7 +263,7 @@ TEST_F(SellPaymentTest, ACustomerMayBuyOnCreditOrReceiveAGiftWithAReason)
     typeAmount(QStringLiteral("0"));
     EXPECT_TRUE(shown("paymentCreditRadio"));
     EXPECT_TRUE(part<QRadioButton>("paymentCreditRadio")->isChecked());
-    EXPECT_EQ(label("paymentRemaining"), "Reste a payer: 1 500 FCFA");
+    EXPECT_EQ(label("paymentRemaining"), QString::fromUtf8("Reste a payer: 1\u202F500\u00A0F CFA"));
     EXPECT_FALSE(shown("paymentMethodsHeading"));
     click("paymentCreditConfirm");
     std::optional<CreateTransactionModel> sale = madeSale();
@@ -403,7 +403,7 @@ TEST_F(SellPaymentTest, ChangeCreditedToTheCardLeavesOnlyAfterTheSale)
     backend->on("POST", kChange).reply(200, R"({"isSuccess":true})");
     sell(1450);
     typeAmount(QStringLiteral("2000"));
-    EXPECT_EQ(label("paymentChange"), "Monnaie : 550");
+    EXPECT_EQ(label("paymentChange"), QString::fromUtf8("Monnaie : 550\u00A0F CFA"));
     click("paymentGiveChange");
     ChangeCreditDialog* change = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (change = root->navigator().findChild<ChangeCreditDialog*>()) != nullptr; }));

@@ -153,9 +153,9 @@ TEST_F(SellProductsScreenTest, ADiscountedProductShowsBothPricesAndSellsWithTaxe
     const ProductModel poulet = posProducts[size_t(rowOf(grid, "P-1"))];
     using Part = TilePricePart;
     EXPECT_EQ(PosSellProductTileDelegate::priceParts(poulet, PosSellProductTileDelegate::Kind::large),
-              (std::vector<Part>{{"2 000", true}, {"1 500", false}}));
+              (std::vector<Part>{{QString::fromUtf8("2\u202F000\u00A0F CFA"), true}, {QString::fromUtf8("1\u202F500\u00A0F CFA"), false}}));
     EXPECT_EQ(PosSellProductTileDelegate::priceParts(poulet, PosSellProductTileDelegate::Kind::compact),
-              (std::vector<Part>{{"1 500", false}, {"2 000", true}}));
+              (std::vector<Part>{{QString::fromUtf8("1\u202F500\u00A0F CFA"), false}, {QString::fromUtf8("2\u202F000\u00A0F CFA"), true}}));
 
     tapRow(grid, rowOf(grid, "P-1"));
     ASSERT_EQ(cart().activeCart().products().size(), 1u);
@@ -173,7 +173,7 @@ TEST_F(SellProductsScreenTest, ADiscountedProductShowsBothPricesAndSellsWithTaxe
     QCoreApplication::processEvents();
     auto* sell = child<QPushButton>(screen, "sellButton");
     ASSERT_TRUE(sell && sell->isVisible());
-    EXPECT_EQ(child<QLabel>(screen, "totalValue")->text(), "3 140");
+    EXPECT_EQ(child<QLabel>(screen, "totalValue")->text(), QString::fromUtf8("3\u202F140\u00A0F CFA"));
     EXPECT_EQ(child<QLabel>(screen, "cartCount")->text(), "1 article");
     (void)reader.takeEverythingSent(); // the welcome frames of the start
     sell->click();
@@ -345,7 +345,7 @@ TEST_F(SellProductsScreenTest, TheLayoutFollowsTheWidthAndTheNarrowCartSteps)
     QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, areas(false).plus.center());
     QCoreApplication::processEvents();
     EXPECT_TRUE(screen->cartPanel()->isVisible());
-    EXPECT_EQ(child<QLabel>(screen, "narrowTaxesValue")->text(), "0") << "narrow: Taxes also at 0";
+    EXPECT_EQ(child<QLabel>(screen, "narrowTaxesValue")->text(), QString::fromUtf8("0\u00A0F CFA")) << "narrow: Taxes also at 0";
     EXPECT_FALSE(child<QLabel>(screen, "taxesLabel")->isVisible());
     EXPECT_EQ(SellCartPanel::countText(2), "2 articles");
     QTest::qWait(CartLineModel::kEntryMs + 50);

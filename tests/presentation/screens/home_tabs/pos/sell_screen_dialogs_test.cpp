@@ -349,8 +349,8 @@ TEST_F(SellScreenDialogsTest, TheDenominationSheetOpensASessionAndKeepsItsCounts
     click("cashCount_10000Plus");
     find<QLineEdit>("cashCount_500Input")->selectAll();
     QTest::keyClicks(find<QLineEdit>("cashCount_500Input"), "3");
-    // Qt's French grouping is the narrow no-break space.
-    EXPECT_EQ(find<QLabel>("cashCountTotal")->text(), QString::fromUtf8("21\u202F500 F"));
+    // French groups with the narrow no-break space; the one currency label follows.
+    EXPECT_EQ(find<QLabel>("cashCountTotal")->text(), QString::fromUtf8("21\u202F500\u00A0F CFA"));
     saveScreenshots(*root, QStringLiteral("sell_denomination_sheet"));
 
     currentAuth->deviceId = QString();

@@ -19,6 +19,7 @@
 
 #include <QLabel>
 #include <QTcpServer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,8 @@ TEST_F(SellScreenPollTest, ASaleNotValidatedKeepsItsOverlayAndIsNotPrinted)
     const std::vector<Case> cases = {
         {"validated, not fully paid", "01", false, "Etat de la vente: Vente validée", "Imprimer ticket",
          "sell_sale_status_validated"},
-        {"fully paid, no payment at all", std::nullopt, true, "Etat de la vente: ", nullptr, nullptr},
+        {"fully paid, no payment at all", std::nullopt, true, "Etat de la vente: Demande envoyée, en attente du client",
+         nullptr, nullptr},
         {"awaiting validation", "03", true, "Etat de la vente: En attente de validation", "Terminer la vente",
          "sell_sale_status_pending"},
     };
@@ -149,10 +151,79 @@ TEST_F(SellScreenPollTest, ASaleNotValidatedKeepsItsOverlayAndIsNotPrinted)
         if (c.button) {
             EXPECT_EQ(find("saleStatusButton")->text(), QString::fromUtf8(c.button));
         }
+        // While the payment may still change, the wait moves and offers to check now or to stop.
+        const bool waiting = !c.status || std::string(*c.status) == "03";
+        EXPECT_EQ(shown("saleStatusProgress"), waiting);
+        EXPECT_EQ(shown("saleStatusCheckNow"), waiting);
+        EXPECT_EQ(shown("saleStatusStopWaiting"), waiting);
         if (c.screenshot)
             saveScreenshots(*root, QString::fromLatin1(c.screenshot));
     }
     EXPECT_TRUE(noMoreJobs());
+}
+
+TEST_F(SellScreenPollTest, TheWaitSaysWhatItAwaitsChecksAtOnceWhenAskedAndCanBeLeft)
+{
+    open();
+    OperatorModel moov;
+    moov.code = QStringLiteral("MOOV");
+    moov.name = QStringLiteral("Moov Money");
+    CreateTransactionModel request;
+    request.transactionTypeCode = QStringLiteral("01");
+    request.method = QStringLiteral("MobileMoney");
+    request.amount = 12500;
+    request.provider = QStringLiteral("MOOV");
+    request.number = QStringLiteral("90000001");
+    state().setState([&] {
+        state()._activeProviders = std::vector<OperatorModel>{moov};
+        state()._pendingTransaction = request;
+    });
+    awaitSale();
+
+    // Before any answer: the operator, the amount and the number, a moving bar, both ways out.
+    ASSERT_TRUE(shown("saleStatusOverlay"));
+    EXPECT_EQ(find<QLabel>("saleStatusTitle")->text(), "Paiement mobile money");
+    EXPECT_EQ(find<QLabel>("saleStatusDetail")->text(), QString::fromUtf8("Moov Money · 12\u202F500\u00A0F CFA · 90000001"));
+    EXPECT_EQ(find<QLabel>("saleStatusText")->text(), QString::fromUtf8("Etat de la vente: Demande envoyée, en attente du client"));
+    EXPECT_TRUE(shown("saleStatusProgress"));
+    EXPECT_FALSE(shown("saleStatusButton"));
+    saveScreenshots(*root, QStringLiteral("sell_sale_status_waiting"));
+
+    // "Check now" asks at once, without the tick; the state follows each answer, and the wait
+    // stops moving once the payment has failed.
+    const struct {
+        const char* status;
+        const char* text;
+        bool waiting;
+    } answers[] = {{"03", "Etat de la vente: En attente de validation", true},
+                   {"04", "Etat de la vente: Echec de la transaction", false}};
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.status);
+        backend->on("GET", saleAddress("S-1")).reply(200, saleReply("S-1", answer.status, true));
+        const int fetches = requestsTo(saleAddress("S-1"));
+        QTest::mouseClick(find("saleStatusCheckNow"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] {
+            return requestsTo(saleAddress("S-1")) == fetches + 1 && find<QLabel>("saleStatusText")->text() == QString::fromUtf8(answer.text);
+        }));
+        ASSERT_TRUE(waitUntil([&] { return !answer.waiting || find("saleStatusCheckNow")->isEnabled(); }));
+        EXPECT_EQ(shown("saleStatusProgress"), answer.waiting);
+        EXPECT_EQ(shown("saleStatusStopWaiting"), answer.waiting);
+    }
+
+    // Leaving the wait forgets the pending sale here (the backend keeps it) and says where it is.
+    backend->on("GET", saleAddress("S-1")).reply(200, saleReply("S-1", "03", true));
+    awaitSale();
+    ASSERT_TRUE(shown("saleStatusStopWaiting"));
+    QTest::mouseClick(find("saleStatusStopWaiting"), Qt::LeftButton);
+    EXPECT_TRUE(snackShows(QString::fromUtf8("La vente reste en attente de paiement : retrouvez-la dans l'historique des ventes.")));
+    EXPECT_TRUE(waitUntil([&] { return !shown("saleStatusOverlay"); }));
+    EXPECT_FALSE(state()._awaitingPayment);
+    EXPECT_FALSE(state()._pendingSaleId);
+    EXPECT_FALSE(state()._pendingTransaction);
+    const int fetches = requestsTo(saleAddress("S-1"));
+    tick();
+    EXPECT_TRUE(noMoreJobs());
+    EXPECT_EQ(requestsTo(saleAddress("S-1")), fetches) << "nothing pending, nothing fetched";
 }
 
 TEST_F(SellScreenPollTest, ASaleStartedWhileAReceiptPrintsKeepsItsIdAndOverlay)

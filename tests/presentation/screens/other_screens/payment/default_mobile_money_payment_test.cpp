@@ -98,15 +98,15 @@ protected:
 TEST_F(MobileMoneyPageTest, TheAmountIsRoundedInTheTextItShowsAndInTheCodeItDials)
 {
     const std::tuple<double, const char*, const char*> cases[] = {
-        {2499.6, "XOF 2500", "tel:*145*2*2500#"},
-        {1499.5, "XOF 1500", "tel:*145*2*1500#"},
+        {2499.6, "2\u202F500\u00A0F CFA", "tel:*145*2*2500#"},
+        {1499.5, "1\u202F500\u00A0F CFA", "tel:*145*2*1500#"},
     };
     for (const auto& [amount, shown, dialled] : cases) {
         SCOPED_TRACE(shown);
         DefaultMobileMoneyPayment* page =
             open({operatorNamed("Moov", true, QStringLiteral("Composez *145*2*MONTANT# puis *999#"))}, amount);
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("mobileMoneyAmount"))->text(), QString::fromLatin1(shown));
+        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("mobileMoneyAmount"))->text(), QString::fromUtf8(shown));
         page->selectOperator(0);
         EXPECT_TRUE(page->instructionsLabel()->isVisible());
         EXPECT_TRUE(page->instructionsLabel()->text().contains(QString::fromLatin1(dialled).mid(4)));

@@ -152,7 +152,7 @@ TEST_F(DirectCardPaymentTest, ATicketCheckoutSendsTheRequestRecordsTheSaleAndSho
     TicketPaymentPages::current().card(root->navigator().currentPage(), 5000);
     auto* page = qobject_cast<DirectCardPayment*>(root->navigator().currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(named<QLabel>(page, QStringLiteral("cardPaymentAmount"))->text(), QStringLiteral("XOF 5000"));
+    EXPECT_EQ(named<QLabel>(page, QStringLiteral("cardPaymentAmount"))->text(), QString::fromUtf8("5\u202F000\u00A0F CFA"));
     saveScreenshots(*root, QStringLiteral("direct_card_payment"));
     fill(page);
     type(page, "cardHolderZipCode", QStringLiteral("75001"));

@@ -1,0 +1,150 @@
+// The sample shop's backend as scripts/run.sh starts it when no backend is configured: the
+// program writes the settings that point at it, and the application, given those settings, signs
+// in with the account the README names, opens the register and sells from the sample catalogue.
+#include "app/config/app_settings.h"
+#include "app/presentation/components/pos_sell_product_tile.h"
+#include "app/presentation/screens/home_tabs/pos/payment_dialog.h"
+#include "app/presentation/screens/home_tabs/pos/sell_catalogue_panel.h"
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
+#include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
+#include "app/presentation/screens/main_screen/main_screen.h"
+#include "app/utils/globals.h"
+
+#include "support/app_root.h"
+#include "support/backend_fixture.h"
+#include "support/sample_shop.h"
+#include "support/screenshots.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kLogin = QStringLiteral("POST https://tg.merchant-backend.test/api/authentication/Login");
+const QString kSale = QStringLiteral("POST https://tg.merchant-backend.test/api/BeneficiaireTransaction/CreateTransaction");
+
+class SampleBackendTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        qputenv("LOCALAPPDATA", folder.path().toUtf8());
+        program.setProgram(QStringLiteral(SAMPLE_BACKEND_PROGRAM));
+        program.setArguments({settingsFile()});
+        QObject::connect(&program, &QProcess::readyReadStandardError, [this] { received += program.readAllStandardError(); });
+        program.start();
+        ASSERT_TRUE(program.waitForStarted()) << program.errorString().toStdString();
+        // It says "ready" once its settings file is written and it listens.
+        ASSERT_TRUE(waitUntil([&] { return program.canReadLine() || program.state() != QProcess::Running; }));
+        ASSERT_EQ(program.readLine().trimmed(), "ready") << received.toStdString();
+        AppSettings::setCurrent(AppSettings::fromFile(settingsFile()));
+    }
+    void TearDown() override
+    {
+        root.reset();
+        posProducts.clear();
+        appliedTaxes.reset();
+        program.terminate();
+        program.waitForFinished();
+        BackendTest::TearDown();
+    }
+
+    QString settingsFile() const { return folder.filePath(QStringLiteral("merchant.json")); }
+    // How many requests of this kind ("METHOD address") the program has received.
+    int receivedCount(const QString& request) const
+    {
+        return int(QString::fromUtf8(received).split(QLatin1Char('\n')).count(request));
+    }
+
+    template <typename T = QAbstractButton>
+    T* find(const char* name)
+    {
+        return root->navigator().findChild<T*>(QString::fromLatin1(name));
+    }
+    bool shown(const char* name)
+    {
+        QWidget* widget = find<QWidget>(name);
+        return widget && widget->isVisible();
+    }
+    void click(const char* name)
+    {
+        ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name;
+        QTest::mouseClick(find(name), Qt::LeftButton);
+    }
+    void signIn(const QString& login, const QString& password)
+    {
+        QLineEdit* user = find<QLineEdit>("usernameField");
+        QLineEdit* secret = find<QLineEdit>("passwordField");
+        user->clear();
+        secret->clear();
+        QTest::keyClicks(user, login);
+        QTest::keyClicks(secret, password);
+        click("loginButton");
+    }
+
+    QTemporaryDir folder;
+    QProcess program;
+    QByteArray received;
+    SimulatedNetwork network;
+    std::unique_ptr<MyApp> root;
+};
+
+} // namespace
+
+TEST_F(SampleBackendTest, TheReadmeAccountSignsInOpensTheRegisterAndSells)
+{
+    root = makeAppRoot(network);
+    click("signInButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("passwordField"); }));
+    QCoreApplication::processEvents();
+
+    // Another password is refused, and the application stays on the sign-in screen.
+    signIn(QString::fromLatin1(SampleShop::kLogin), QStringLiteral("not-the-password"));
+    ASSERT_TRUE(waitUntil([&] { return receivedCount(kLogin) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return shown("loginButton") && find("loginButton")->isEnabled(); }));
+    EXPECT_FALSE(currentAuth.has_value() && currentAuth->token);
+    EXPECT_FALSE(find("menuTile_pos"));
+
+    // The README's account reaches the module chooser, then the point of sale.
+    signIn(QString::fromLatin1(SampleShop::kLogin), QString::fromLatin1(SampleShop::kPassword));
+    ASSERT_TRUE(waitUntil([&] { return shown("menuTile_pos"); })) << received.toStdString();
+    saveScreenshots(*root, QStringLiteral("sample_shop_chooser"));
+    click("menuTile_pos");
+    MainScreen* main = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        main = qobject_cast<MainScreen*>(root->navigator().currentPage());
+        return main && main->versionChecked();
+    }));
+    SellProductsScreen* screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        screen = main->findChild<SellProductsScreen*>();
+        return screen && screen->isVisible() && !screen->state()._isSessionLoading;
+    }));
+
+    // The register is closed until it is opened with a count.
+    click("openSessionButton");
+    click("cashCount_10000Plus");
+    click("cashCountValidate");
+    ASSERT_TRUE(waitUntil([&] { return shown("sellingArea") && posProducts.size() == 8 && !screen->state()._isLoading; }))
+        << received.toStdString();
+    QCoreApplication::processEvents();
+    saveScreenshots(*root, QStringLiteral("sample_shop_sell"));
+
+    // A cash sale of the first product reaches the backend once.
+    PosProductGridView* grid = screen->catalogue()->grid();
+    const QRect first = grid->visualRect(grid->model()->index(0, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first.center());
+    click("sellButton");
+    ASSERT_TRUE(waitUntil([&] { return root->navigator().findChild<PaymentDialog*>() != nullptr; }));
+    QCoreApplication::processEvents();
+    click("paymentCash");
+    ASSERT_TRUE(waitUntil([&] { return receivedCount(kSale) == 1; })) << received.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return screen->state()._cartManager->activeCart().products().empty(); }));
+}
