@@ -1,11 +1,12 @@
 #include "support/qr_decode.h"
 
+// zbar first: zxing defines a macro named like one of zbar's exception classes.
+#include <zbar.h>
+
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
 #include <QPainter>
-
-#include <zbar.h>
 
 namespace qr_decode {
 
