@@ -168,8 +168,7 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        m_savedLimit = saleReplyTimeLimit;
-        saleReplyTimeLimit = 400ms;
+        m_savedLimit = saleReplyTimeLimit; // a test whose backend never answers shortens it
         ASSERT_TRUE(queueDir.isValid());
         reopenQueue();
     }
@@ -293,6 +292,7 @@ TEST_P(TimedOutCreate, IsFoundOnTheBackendAndSentOnce)
     Sale sale = kSale;
     sale.createdAt = nowText(GetParam().createdSecondsAgo);
     enqueue(sale);
+    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
     backend->on("POST", kCreate).hang();
     GetParam().holdSale(*backend, sale);
 

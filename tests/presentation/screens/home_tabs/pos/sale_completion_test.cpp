@@ -105,8 +105,7 @@ protected:
         currentAuth->beneficiaryId = QStringLiteral("B-7");
         currentAuth->storageLocationId = QStringLiteral("S-1");
         appliedTaxes = std::vector<TaxModel>{vat()};
-        m_savedLimit = saleReplyTimeLimit;
-        saleReplyTimeLimit = 400ms;
+        m_savedLimit = saleReplyTimeLimit; // a test whose backend never answers shortens it
         ASSERT_TRUE(queueDir.isValid());
         repository = std::make_unique<OfflineSalesQueueRepository>(OfflineSalesQueueRepository::Locations{queueDir.path(), {}});
         queue = std::make_unique<PosOfflineCashSaleCubit>(*repository);
@@ -443,6 +442,7 @@ TEST_F(SaleCompletionTest, ACashierModeSellerNeedsTheBackend)
 
 TEST_F(SaleCompletionTest, AnUnansweredSaleThatTheBackendRecordedIsCompletedOnce)
 {
+    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
     backend->on("POST", kCreate).hang();
     Json sale = Json::object();
     sale["saleId"] = "SRV-4";
@@ -554,6 +554,7 @@ TEST_F(SaleCompletionTest, LinesAddedWhileTheSaleIsRecordedStayForTheNextCustome
 
 TEST_F(SaleCompletionTest, AnUnansweredSaleNotFoundKeepsTheCartAndWarns)
 {
+    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
     backend->on("POST", kCreate).hang();
     backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array()}}));
     fillCart();
