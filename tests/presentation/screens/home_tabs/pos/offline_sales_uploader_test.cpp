@@ -341,6 +341,7 @@ class SlowBackend : public OfflineUploadTest, public ::testing::WithParamInterfa
 
 TEST_P(SlowBackend, AnUnansweredSaleIsPostedAgainOnlyOnceItCanNoLongerBeBeingRecorded)
 {
+    saleReplyTimeLimit = 400ms; // the answer comes only after the limit: the time-out is the event here
     enqueue(kSale);
     // The answer comes long after the client's limit; until then every look-up answers 404.
     backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference)).after(1500ms);

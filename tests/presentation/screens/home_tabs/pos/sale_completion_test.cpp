@@ -482,6 +482,7 @@ Json reportedSale(const char* id, std::vector<std::pair<const char*, int>> lines
 
 TEST_F(SaleCompletionTest, AnUnansweredSaleIsTakenOnlyWhenExactlyOneSaleOfTodayIsThisOne)
 {
+    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
     // The cart: two P-1 for 1 200 with the tax, sold by Kofi.
     currentAuth->firstName = QStringLiteral("Kofi");
     const Json thisSale = reportedSale("SRV-4", {{"P-1", 2}}, 1200, "Kofi");
@@ -787,6 +788,7 @@ TEST_F(SaleCompletionTest, TheCreditedChangeEarnsPointsByThePointValueAndAFailur
 
 TEST_F(SaleCompletionTest, AChangeCreditWhoseReplyIsLostIsCheckedOnTheCardBeforeCashIsHandedBack)
 {
+    saleReplyTimeLimit = 400ms; // one case is a credit never answered: its time-out is what it is about
     const QString kChange = kApi + "BeneficiaireTransaction/RenduMonnaie";
     const QString kCard = kApi + "BeneficiaryCustomers/SearchCustomerByPhoneOrLoyaltyCard/LC-9";
     const auto holding = [](double balance) {
