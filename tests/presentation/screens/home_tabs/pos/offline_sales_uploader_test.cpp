@@ -168,8 +168,7 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        m_savedLimit = saleReplyTimeLimit;
-        saleReplyTimeLimit = 400ms;
+        m_savedLimit = saleReplyTimeLimit; // a test whose backend never answers shortens it
         ASSERT_TRUE(queueDir.isValid());
         reopenQueue();
     }
@@ -293,6 +292,7 @@ TEST_P(TimedOutCreate, IsFoundOnTheBackendAndSentOnce)
     Sale sale = kSale;
     sale.createdAt = nowText(GetParam().createdSecondsAgo);
     enqueue(sale);
+    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
     backend->on("POST", kCreate).hang();
     GetParam().holdSale(*backend, sale);
 
@@ -341,6 +341,7 @@ class SlowBackend : public OfflineUploadTest, public ::testing::WithParamInterfa
 
 TEST_P(SlowBackend, AnUnansweredSaleIsPostedAgainOnlyOnceItCanNoLongerBeBeingRecorded)
 {
+    saleReplyTimeLimit = 400ms; // the answer comes only after the limit: the time-out is the event here
     enqueue(kSale);
     // The answer comes long after the client's limit; until then every look-up answers 404.
     backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference)).after(1500ms);

@@ -105,8 +105,7 @@ protected:
         currentAuth->beneficiaryId = QStringLiteral("B-7");
         currentAuth->storageLocationId = QStringLiteral("S-1");
         appliedTaxes = std::vector<TaxModel>{vat()};
-        m_savedLimit = saleReplyTimeLimit;
-        saleReplyTimeLimit = 400ms;
+        m_savedLimit = saleReplyTimeLimit; // a test whose backend never answers shortens it
         ASSERT_TRUE(queueDir.isValid());
         repository = std::make_unique<OfflineSalesQueueRepository>(OfflineSalesQueueRepository::Locations{queueDir.path(), {}});
         queue = std::make_unique<PosOfflineCashSaleCubit>(*repository);
@@ -443,6 +442,7 @@ TEST_F(SaleCompletionTest, ACashierModeSellerNeedsTheBackend)
 
 TEST_F(SaleCompletionTest, AnUnansweredSaleThatTheBackendRecordedIsCompletedOnce)
 {
+    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
     backend->on("POST", kCreate).hang();
     Json sale = Json::object();
     sale["saleId"] = "SRV-4";
@@ -482,6 +482,7 @@ Json reportedSale(const char* id, std::vector<std::pair<const char*, int>> lines
 
 TEST_F(SaleCompletionTest, AnUnansweredSaleIsTakenOnlyWhenExactlyOneSaleOfTodayIsThisOne)
 {
+    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
     // The cart: two P-1 for 1 200 with the tax, sold by Kofi.
     currentAuth->firstName = QStringLiteral("Kofi");
     const Json thisSale = reportedSale("SRV-4", {{"P-1", 2}}, 1200, "Kofi");
@@ -554,6 +555,7 @@ TEST_F(SaleCompletionTest, LinesAddedWhileTheSaleIsRecordedStayForTheNextCustome
 
 TEST_F(SaleCompletionTest, AnUnansweredSaleNotFoundKeepsTheCartAndWarns)
 {
+    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
     backend->on("POST", kCreate).hang();
     backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array()}}));
     fillCart();
@@ -786,6 +788,7 @@ TEST_F(SaleCompletionTest, TheCreditedChangeEarnsPointsByThePointValueAndAFailur
 
 TEST_F(SaleCompletionTest, AChangeCreditWhoseReplyIsLostIsCheckedOnTheCardBeforeCashIsHandedBack)
 {
+    saleReplyTimeLimit = 400ms; // one case is a credit never answered: its time-out is what it is about
     const QString kChange = kApi + "BeneficiaireTransaction/RenduMonnaie";
     const QString kCard = kApi + "BeneficiaryCustomers/SearchCustomerByPhoneOrLoyaltyCard/LC-9";
     const auto holding = [](double balance) {

@@ -123,7 +123,9 @@ protected:
         root->navigator().pushAndRemoveAll(main);
         EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
         if (storeSales) {
-            EXPECT_TRUE(waitUntil([&] { return uploadPassOver; }));
+            // The pass looks at the queue and the connectivity first; on a busy machine that
+            // alone can take most of the usual bound.
+            EXPECT_TRUE(waitUntil([&] { return uploadPassOver; }, 60000));
             storeSales();
         }
         QObject::disconnect(passes);
