@@ -9,7 +9,6 @@
 #include "app/utils/globals.h"
 
 #include <QButtonGroup>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,15 +91,6 @@ ReversalRequestDialog::ReversalRequestDialog(OwnRequest& payout, QStringList num
     connect(&payout, &OwnRequest::runningChanged, this, [this](bool running) { m_validate->setBusy(running); });
     connect(&payout, &OwnRequest::ended, this, &ReversalRequestDialog::closeDialog);
     m_validate->setBusy(payout.isRunning());
-}
-
-void ReversalRequestDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        closeDialog();
-        return;
-    }
-    AlertDialogBox::keyPressEvent(event);
 }
 
 void ReversalRequestDialog::closeDialog()

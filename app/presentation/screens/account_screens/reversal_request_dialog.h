@@ -2,6 +2,7 @@
 
 #include "app/data/models/record.h"
 #include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/navigation/navigator.h"
 #include "app/presentation/state/merchant_state.h"
 
 #include <QPointer>
@@ -23,7 +24,7 @@ class QLineEdit;
 // runs and the dialog closes when it ends (the screen tells the outcome). A tap outside does not
 // close it, but "Fermer" and Escape do, even while the request runs: it then goes on without the
 // dialog, so a silent backend never holds the application.
-class ReversalRequestDialog : public AlertDialogBox {
+class ReversalRequestDialog : public AlertDialogBox, public BackGuard {
     Q_OBJECT
 public:
     using Send = std::function<void(qint64 amount, std::optional<QString> number)>;
@@ -40,8 +41,8 @@ public:
 
     std::optional<QString> selectedNumber() const { return m_selected; }
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    // Escape and the back request leave the dialog, even while the request runs.
+    void onBackRequested() override { closeDialog(); }
 
 private:
     void submit();

@@ -362,16 +362,16 @@ TEST_F(ReversalsScreenTest, FailuresCloseTheDialogWithTheirMessage)
     unauthorized().setValue(false);
 }
 
-TEST_F(ReversalsScreenTest, ATapOutsideDoesNotCloseTheDialog)
+TEST_F(ReversalsScreenTest, ATapOutsideDoesNotCloseTheDialogButEscapeDoes)
 {
     ReversalsHistoryScreen* screen = open();
     openDialog(screen);
     auto* overlay = root->navigator().findChild<ModalOverlay*>();
     ASSERT_NE(overlay, nullptr);
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::keyClick(overlay, Qt::Key_Escape);
-    root->navigator().maybePop();
     EXPECT_TRUE(root->navigator().isModalOnTop());
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
 }
 
 TEST_F(ReversalsScreenTest, Screenshots)

@@ -22,6 +22,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -140,6 +141,27 @@ protected:
 };
 
 } // namespace
+
+TEST_F(DirectCardPaymentTest, ATicketSaleWithoutAnAnswerDoesNotHoldThePage)
+{
+    backend->on("POST", kCheckout).reply(200, R"({"code":"201","message":"CREATED","data":{"payment_url":")" + kPage + R"("}})");
+    backend->on("POST", kSellTicket).hang();
+    currentTicketOrder = TicketOrderModel::fromCart(rec::Number(5000), {{QStringLiteral("TA"), 1}});
+    root->navigator().pushAndRemoveAll(new QWidget);
+    QWidget* below = root->navigator().currentPage();
+    TicketPaymentPages::current().card(below, 5000);
+    QPointer<DirectCardPayment> page = qobject_cast<DirectCardPayment*>(root->navigator().currentPage());
+    ASSERT_NE(page, nullptr);
+    fill(page);
+    sell(page);
+    EXPECT_EQ(acknowledge(), QStringLiteral("cardCheckoutOpenedDialog"));
+    ASSERT_TRUE(waitUntil([&] { return backend->requests().size() >= 2; }));
+    EXPECT_TRUE(page->isLoading()) << "the sale is still awaited";
+    // The back request leaves the page while the sale runs on.
+    root->navigator().maybePop();
+    ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
+    EXPECT_EQ(root->navigator().currentPage(), below);
+}
 
 TEST_F(DirectCardPaymentTest, ATicketCheckoutSendsTheRequestRecordsTheSaleAndShowsTheCheckoutAddress)
 {
