@@ -216,11 +216,11 @@ TEST_F(SellPaymentTest, AnAmountThatIsNotOneIsRefusedAtTheFieldAndNothingIsSent)
     };
     for (const auto& [text, message] : refused) {
         ASSERT_NE(sell(1500), nullptr);
-        QLineEdit* line = dialog()->amountField()->line();
-        line->setText(QString::fromLatin1(text)); // as a scanner or a paste leaves it
+        typeAmount(QString::fromLatin1(text)); // as a keyboard-wedge scanner types it
         EXPECT_NE(state->_saleType, PosSaleType::multiPayment) << text;
         for (const char* method : {"paymentCash", "paymentMobileMoney", "paymentCheque", "paymentOther"}) {
             click(method);
+            ASSERT_NE(dialog(), nullptr) << text << " " << method;
             EXPECT_EQ(dialog()->amountField()->errorText(), QString::fromUtf8(message)) << text << " " << method;
         }
         ASSERT_NE(dialog(), nullptr);
