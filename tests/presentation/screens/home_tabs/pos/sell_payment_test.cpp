@@ -236,12 +236,12 @@ TEST_F(SellPaymentTest, TheMobileMoneyPageAsksForThePartTypedOfAMultiPaymentSale
 {
     currentAuth->canCashIn = true;
     setOnline(true);
-    state->_activeProviders = std::vector<OperatorModel>{flooz()};
     backend->on("POST", kCreate).reply(200, R"({"isSuccess":true,"message":"ok","salesId":"S-3","status":"00","reference":"R-3",
                                                      "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":500})");
     sell(1500);
     typeAmount(QStringLiteral("1000"));
     ASSERT_EQ(state->_saleType, PosSaleType::multiPayment);
+    state->_activeProviders = std::vector<OperatorModel>{flooz()};
     click("paymentMobileMoney");
     DefaultMobileMoneyPayment* page = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (page = root->navigator().findChild<DefaultMobileMoneyPayment*>()) != nullptr; }));
