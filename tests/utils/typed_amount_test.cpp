@@ -1,3 +1,4 @@
+#include "app/config/app_localizations.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/typed_amount.h"
 
@@ -70,8 +71,13 @@ TEST(TypedAmountTest, FieldRulesDecideOnSignZeroAndDecimals)
     EXPECT_EQ(TypedAmount::read(QStringLiteral("12,5"), wholeOnly).fault, Fault::unreadable);
     EXPECT_DOUBLE_EQ(TypedAmount::read(QStringLiteral("125"), wholeOnly).value, 125);
 
+    const bool french = AppLocalizations::of().isFrench();
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
     EXPECT_EQ(TypedAmount::refusal(QStringLiteral("99999999999999999999")),
               QStringLiteral("Montant trop long (12 chiffres au plus)"));
+    AppLocalizations::setActiveLanguage(QStringLiteral("en"));
+    EXPECT_EQ(TypedAmount::refusal(QStringLiteral("-5")), QStringLiteral("The amount cannot be negative"));
+    AppLocalizations::setActiveLanguage(french ? QStringLiteral("fr") : QStringLiteral("en"));
     EXPECT_EQ(TypedAmount::value(QStringLiteral("-5")), std::nullopt);
 }
 

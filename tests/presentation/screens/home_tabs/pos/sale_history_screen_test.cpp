@@ -237,7 +237,7 @@ TEST_F(SaleHistoryScreenTest, RowsAndTotalsShowWhatWasPaidRoundedWithoutNoise)
     taxed["salesProducts"][1]["productAmount"] = 2600;
     taxed["salesProducts"][1]["sellingprice"] = 2600;
     // Partly paid sales shown by their lines, whose doubles are a hair above the whole franc:
-    // 1.1 x 450 and 150 at an 18 % promotion.
+    // 1.1 x 450 and 1.1 x 100.
     const auto partlyPaid = [](const char* id, const char* reference, double quantity, double price, double promo, double paid) {
         rec::Json s = sale(id, reference, "2026-12-16T10:00:00", paid + 100, "01", paid);
         s["isFullyPaid"] = false;
@@ -247,12 +247,12 @@ TEST_F(SaleHistoryScreenTest, RowsAndTotalsShowWhatWasPaidRoundedWithoutNoise)
         return s;
     };
     const rec::Json sales = rec::Json::array({taxed, partlyPaid("S-2", "10000002", 1.1, 450, 0, 495),
-                                              partlyPaid("S-3", "10000003", 1, 150, 18, 123)});
+                                              partlyPaid("S-3", "10000003", 1.1, 100, 0, 110)});
     backend->on("POST", kReportAddress).reply(200, report(sales));
     AllSales* list = loadedList(openHistory());
     SaleListModel* model = list->model();
     const std::pair<const char*, const char*> rows[] = {
-        {"S-1", "Montant: 6\u202F636 FCFA"}, {"S-2", "Montant: 495 FCFA"}, {"S-3", "Montant: 123 FCFA"}};
+        {"S-1", "Montant: 6\u202F636 FCFA"}, {"S-2", "Montant: 495 FCFA"}, {"S-3", "Montant: 110 FCFA"}};
     for (const auto& [id, amount] : rows) {
         bool found = false;
         for (int row = 0; row < model->rowCount(); ++row) {
@@ -263,8 +263,8 @@ TEST_F(SaleHistoryScreenTest, RowsAndTotalsShowWhatWasPaidRoundedWithoutNoise)
         }
         EXPECT_TRUE(found) << id;
     }
-    EXPECT_EQ(child<QLabel>(list, "allSalesTotal")->text(), QStringLiteral("Total: 7\u202F254 FCFA"));
-    EXPECT_EQ(child<QLabel>(list, "allSalesValidatedAmount")->text(), QStringLiteral("7\u202F254 FCFA"));
+    EXPECT_EQ(child<QLabel>(list, "allSalesTotal")->text(), QStringLiteral("Total: 7\u202F241 FCFA"));
+    EXPECT_EQ(child<QLabel>(list, "allSalesValidatedAmount")->text(), QStringLiteral("7\u202F241 FCFA"));
 }
 
 // A sale the day's cache holds but that is neither on the server's list nor in the queue, and

@@ -216,11 +216,11 @@ TEST_F(SellPaymentTest, AnAmountThatIsNotOneIsRefusedAtTheFieldAndNothingIsSent)
     };
     for (const auto& [text, message] : refused) {
         ASSERT_NE(sell(1500), nullptr);
-        QLineEdit* line = dialog()->amountField()->line();
-        line->setText(QString::fromLatin1(text)); // as a scanner or a paste leaves it
+        typeAmount(QString::fromLatin1(text)); // as a keyboard-wedge scanner types it
         EXPECT_NE(state->_saleType, PosSaleType::multiPayment) << text;
         for (const char* method : {"paymentCash", "paymentMobileMoney", "paymentCheque", "paymentOther"}) {
             click(method);
+            ASSERT_NE(dialog(), nullptr) << text << " " << method;
             EXPECT_EQ(dialog()->amountField()->errorText(), QString::fromUtf8(message)) << text << " " << method;
         }
         ASSERT_NE(dialog(), nullptr);
@@ -236,12 +236,12 @@ TEST_F(SellPaymentTest, TheMobileMoneyPageAsksForThePartTypedOfAMultiPaymentSale
 {
     currentAuth->canCashIn = true;
     setOnline(true);
-    state->_activeProviders = std::vector<OperatorModel>{flooz()};
     backend->on("POST", kCreate).reply(200, R"({"isSuccess":true,"message":"ok","salesId":"S-3","status":"00","reference":"R-3",
                                                      "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":500})");
     sell(1500);
     typeAmount(QStringLiteral("1000"));
     ASSERT_EQ(state->_saleType, PosSaleType::multiPayment);
+    state->_activeProviders = std::vector<OperatorModel>{flooz()};
     click("paymentMobileMoney");
     DefaultMobileMoneyPayment* page = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (page = root->navigator().findChild<DefaultMobileMoneyPayment*>()) != nullptr; }));

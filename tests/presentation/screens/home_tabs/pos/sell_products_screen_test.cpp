@@ -24,7 +24,6 @@
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/fixtures.h"
-#include "support/log_capture.h"
 #include "support/manual_clock.h"
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
@@ -196,19 +195,19 @@ TEST_F(SellProductsScreenTest, AProductPricedBelowZeroIsShownNotForSaleAndNeverM
     rec::Json broken = productMap("P-3", "Prix cassé", -5, 0);
     broken["quantity"] = -3;
     backend->on("GET", kProducts).reply(200, listOf({productMap("P-1", "Poulet braisé", 2000, 1500), broken}));
-    LogCapture logs;
     SellProductsScreen* screen = open();
     auto* grid = screen->catalogue()->grid();
     const int brokenRow = rowOf(grid, "P-3");
     ASSERT_GE(brokenRow, 0);
-    EXPECT_EQ(PosSellProductTileDelegate::priceParts(posProducts[size_t(brokenRow)], PosSellProductTileDelegate::Kind::large),
+    const ProductModel& shown = static_cast<PosProductListModel*>(grid->model())->records()[size_t(brokenRow)];
+    EXPECT_EQ(PosSellProductTileDelegate::priceParts(shown, PosSellProductTileDelegate::Kind::large),
               (std::vector<TilePricePart>{{"Invendable", false}}));
 
     tapRow(grid, brokenRow);
     tapRow(grid, brokenRow);
     QCoreApplication::processEvents();
     EXPECT_TRUE(cart().activeCart().products().empty());
-    EXPECT_TRUE(logs.contains(QStringLiteral("P-3")));
+    EXPECT_TRUE(logs->contains(QStringLiteral("P-3")));
 
     // The good product beside it sells, and the total is that of its line alone.
     tapRow(grid, rowOf(grid, "P-1"));

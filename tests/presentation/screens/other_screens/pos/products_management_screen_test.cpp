@@ -338,7 +338,7 @@ TEST_F(ProductsManagementTest, TheEditorChecksItsFieldsBeforeSending)
         {"editProductMinimumPrice", "abc", "Prix minimum invalide", nullptr, nullptr},
         {"editProductMinimumPrice", " ", nullptr, "MinimumPrice", "absent"},
         {"editProductMinimumPrice", "1 000", "Prix minimum invalide", nullptr, nullptr},
-        {"editProductMinimumPrice", "900,5", nullptr, "MinimumPrice", "900.5"},
+        {"editProductMinimumPrice", "10,5", nullptr, "MinimumPrice", "10.5"},
         {"editProductCostPrice", "dix", "Prix d'achat invalide", nullptr, nullptr},
         {"editProductCostPrice", "", nullptr, "Coastprice", "absent"},
         {"editProductCostPrice", "1500", nullptr, "Coastprice", "\"1500.0\""},
