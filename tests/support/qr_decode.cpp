@@ -1,11 +1,12 @@
 #include "support/qr_decode.h"
 
+// zbar before ZXing: ZXing defines macros (UnsupportedError...) that zbar's C++ headers use as names.
+#include <zbar.h>
+
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
 #include <QPainter>
-
-#include <zbar.h>
 
 namespace qr_decode {
 
