@@ -282,9 +282,10 @@ TEST_F(LocalStorageTest, AWriteThatCannotReachTheDiskKeepsTheOldFileAndValueAndS
         EXPECT_EQ(get(StorageKeys::accountId).toString(), QStringLiteral("old"));
         EXPECT_EQ(get(StorageKeys::credentials).toStringList(), QStringList({"awa", "secret"}));
         EXPECT_EQ(log.all().count(QStringLiteral("STORAGE: cannot write the preference file")), 3) << log.all().toStdString();
-        if (room > 0)
+        if (room > 0) {
             EXPECT_EQ(log.all().count(QStringLiteral("cannot write the preference file: ") + QString::fromLocal8Bit(std::strerror(EFBIG))), 3)
                 << "the system's reason: " << log.all().toStdString();
+        }
         EXPECT_FALSE(log.contains(QStringLiteral("secret")));
     }
     reopenStore();
