@@ -446,11 +446,11 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetChoosesAPrinterAndPrintsTheLastSale)
         state().setState();
         ASSERT_TRUE(waitUntil([&] { return shown("printerSheetPrint"); }));
         click("printerSheetPrint");
-        const QByteArray receipt = nextJob(queues.ticketDevice());
+        const QByteArray printed = nextJob(queues.ticketDevice());
         for (const char* text : c.printed)
-            EXPECT_TRUE(receipt.contains(text)) << text << "\n" << receipt.toStdString();
+            EXPECT_TRUE(printed.contains(text)) << text << "\n" << printed.toStdString();
         for (const char* text : c.notPrinted)
-            EXPECT_FALSE(receipt.contains(text)) << text << "\n" << receipt.toStdString();
+            EXPECT_FALSE(printed.contains(text)) << text << "\n" << printed.toStdString();
         ASSERT_TRUE(waitUntil([&] { return !state()._showPrinterSheet; }));
     }
 }
