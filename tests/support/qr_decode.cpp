@@ -1,6 +1,6 @@
 #include "support/qr_decode.h"
 
-// zbar first: zxing defines a macro named like one of zbar's exception classes.
+// zbar before ZXing: ZXing defines macros (UnsupportedError...) that zbar's C++ headers use as names.
 #include <zbar.h>
 
 #define ZX_USE_UTF8 1

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 using namespace TicketPrintLayout;
 
 namespace {
@@ -137,11 +139,17 @@ QImage qrPicture(const QString& reference)
     rounded.addRoundedRect(box, 15, 15);
     painter.fillPath(rounded, Qt::white);
     painter.setClipPath(rounded);
-    // Square modules: at the printer's resolution round dots leave too little ink for some gate
-    // readers (zbar) to find the symbol.
-    if (const std::optional<QrCode> code = QrCode::encode(reference))
+    // Square modules and eyes, each module a whole number of printer dots: round dots and eyes,
+    // or modules cut across dots, leave some gate readers (zbar) unable to find the symbol.
+    if (const std::optional<QrCode> code = QrCode::encode(reference)) {
+        const int modulePixels = std::max(1, (kPicturePixels - 20) / code->size());
+        const double padding = (kPicturePixels - modulePixels * code->size()) / 2.0;
+        painter.setRenderHint(QPainter::Antialiasing, false);
         code->paint(painter, QRectF(0, 0, kPicturePixels, kPicturePixels),
-                    QrStyle{.dotColor = Qt::black, .eyeColor = kBrand, .roundDots = false, .padding = 10});
+                    QrStyle{.dotColor = Qt::black, .eyeColor = kBrand, .roundDots = false, .roundEyes = false,
+                            .padding = padding});
+        painter.setRenderHint(QPainter::Antialiasing);
+    }
     painter.setClipping(false);
     painter.setPen(QPen(kBrand, 1));
     painter.setBrush(Qt::NoBrush);

@@ -113,7 +113,7 @@ TEST_F(TicketPrinterTest, AStreamThatCannotBeBuiltIsReportedUnlessSilentAndAnEmp
     for (const QString& blank : {QString(), QStringLiteral("   ")}) {
         messages.clear();
         EXPECT_FALSE(print({soldTicket(QStringLiteral("R1")), soldTicket(blank)}, false));
-        EXPECT_EQ(messages, QStringList{QStringLiteral("Impression impossible : un ticket n'a pas de référence.")});
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Cannot print: a ticket has no reference.")});
     }
     EXPECT_TRUE(spooler->jobs.isEmpty());
 }

@@ -230,13 +230,12 @@ TEST_F(TicketHistoryTest, TheTileShowsItsAmountAndTheDetailsPrintAllOrOneTicket)
     ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 3 && list->isVisible(); }));
     {
         PtyReader reader(line);
-        LogCapture log;
         QTest::mouseClick(child<QAbstractButton>(screen, "printAllTicketsButton"), Qt::LeftButton);
         QTest::qWait(1200);
         const QByteArray printed = reader.takeEverythingSent();
-        ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("[TICKET-WIN] COM port ")); }));
-        EXPECT_TRUE(log.contains(QStringLiteral("[TICKET-WIN] COM port ") + line.sendEnd() + QStringLiteral(": ok=true, err=0")))
-            << "the ticket printing's own tag: " << log.all().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return logs->contains(QStringLiteral("[TICKET-WIN] COM port ")); }));
+        EXPECT_TRUE(logs->contains(QStringLiteral("[TICKET-WIN] COM port ") + line.sendEnd() + QStringLiteral(": ok=true, err=0")))
+            << "the ticket printing's own tag: " << logs->all().toStdString();
         EXPECT_FALSE(printed.startsWith("\x1B\x4D\x01")) << "layout B is in font A";
         EXPECT_EQ(printed.count("Vendu le: "), 3);
         EXPECT_EQ(printed.count("Powered by: Tessaly"), 1);

@@ -339,10 +339,9 @@ TEST_F(CreateItemScreenTest, WithoutUnitsPieceIsCreatedAndChosen)
 // answer, and two openings of the sheet while the backend has none make one unit.
 TEST_F(CreateItemScreenTest, PieceIsCreatedOnlyForARealEmptyListAndOnce)
 {
-    LogCapture log;
     backend->on("GET", kUnits).reply(500, "{}");
     CreateItemScreen* tab = openCreate();
-    const auto failedLoads = [&] { return int(log.lines().filter("the units could not be loaded").size()); };
+    const auto failedLoads = [&] { return int(logs->lines().filter("the units could not be loaded").size()); };
     for (int opening = 1; opening <= 2; ++opening) {
         // A real click on the card; the sheet opens, whatever the units look-up gives.
         CreateItemCard* card = child<CreateItemCard>(tab, "createProductCard");

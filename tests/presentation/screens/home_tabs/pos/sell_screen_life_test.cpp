@@ -420,18 +420,11 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetChoosesAPrinterAndPrintsTheLastSale)
     ASSERT_TRUE(waitUntil([&] { return !state()._showPrinterSheet; }));
     EXPECT_FALSE(state()._pendingTransaction);
     EXPECT_FALSE(state()._pendingSaleId);
-}
 
-// The receipt printed from the sheet is the one of the sale that opened it, whatever the
-// screen has been reset to since.
-TEST_F(SellScreenLifeTest, ThePrinterSheetPrintsTheSaleAsItWasRecorded)
-{
-    TicketAndOfficeQueues queues;
-    queues.start(QStringLiteral("POS-58"), QStringLiteral("office-laserjet"));
-    if (queues.isCupsMissing())
-        GTEST_SKIP() << "cupsd is not installed (scripts/setup.sh installs it)";
-    ASSERT_TRUE(queues.isReady()) << queues.error().toStdString();
-    open();
+    // Other sales made without a printer: the sheet prints each as it was recorded, whatever the
+    // screen has been reset to since.
+    backend->on("GET", kDoublePrint).reply(200, "false");
+    QCoro::waitFor(RootRegistry::of(main)->get<DoublePrintProvider>().loadDoubleImpression());
     struct Case {
         const char* name;
         PosSaleType type;
@@ -453,11 +446,11 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetPrintsTheSaleAsItWasRecorded)
         state().setState();
         ASSERT_TRUE(waitUntil([&] { return shown("printerSheetPrint"); }));
         click("printerSheetPrint");
-        const QByteArray receipt = nextJob(queues.ticketDevice());
+        const QByteArray printed = nextJob(queues.ticketDevice());
         for (const char* text : c.printed)
-            EXPECT_TRUE(receipt.contains(text)) << text << "\n" << receipt.toStdString();
+            EXPECT_TRUE(printed.contains(text)) << text << "\n" << printed.toStdString();
         for (const char* text : c.notPrinted)
-            EXPECT_FALSE(receipt.contains(text)) << text << "\n" << receipt.toStdString();
+            EXPECT_FALSE(printed.contains(text)) << text << "\n" << printed.toStdString();
         ASSERT_TRUE(waitUntil([&] { return !state()._showPrinterSheet; }));
     }
 }

@@ -370,7 +370,6 @@ TEST_F(SaleDetailsScreenTest, TheReprintGoesToTheConfiguredSerialPortOrNamesWhat
     PtyReader reader(line);
     QCoro::waitFor(LocalStorage(StorageKeys::printerLastConfigType).setData(QStringLiteral("windows_bt_com")));
     QCoro::waitFor(LocalStorage(StorageKeys::winBtComPort).setData(line.sendEnd()));
-    LogCapture log;
     child<QPushButton>(screen, "saleDetailsPrintButton")->click();
     QByteArray received;
     ASSERT_TRUE(waitUntil([&] {
@@ -378,10 +377,10 @@ TEST_F(SaleDetailsScreenTest, TheReprintGoesToTheConfiguredSerialPortOrNamesWhat
         return received.contains("Payer");
     }, 5000));
     // The reprint's own tags in the developer log.
-    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("[REPRINT-WIN] ")); }));
-    EXPECT_TRUE(log.contains(QStringLiteral("[REPRINT-AUTO] Windows platform detected, using configured sale printer routing")));
-    EXPECT_TRUE(log.contains(QStringLiteral("[REPRINT-WIN] Printed via configured BT COM port ") + line.sendEnd() + QStringLiteral(": ok=true, err=0")))
-        << log.all().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return logs->contains(QStringLiteral("[REPRINT-WIN] ")); }));
+    EXPECT_TRUE(logs->contains(QStringLiteral("[REPRINT-AUTO] Windows platform detected, using configured sale printer routing")));
+    EXPECT_TRUE(logs->contains(QStringLiteral("[REPRINT-WIN] Printed via configured BT COM port ") + line.sendEnd() + QStringLiteral(": ok=true, err=0")))
+        << logs->all().toStdString();
     EXPECT_TRUE(received.startsWith(QByteArray("\x1B\x40", 2)));
     EXPECT_TRUE(received.contains("COPIE"));
     EXPECT_TRUE(received.contains("No Ticket : 10000004"));
