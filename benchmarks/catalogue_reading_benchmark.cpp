@@ -131,7 +131,7 @@ public:
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
                 continue;
             const int size = std::stoi(run.run_name.args);
-            const double perProductNs = run.GetAdjustedRealTime() * 1e6 / size; // real time in ms
+            const double perProductNs = run.GetAdjustedCPUTime() * 1e6 / size; // CPU time in ms: a busy machine counts less
             m_nsPerProduct[run.run_name.function_name][size].push_back(perProductNs);
         }
         ConsoleReporter::ReportRuns(runs);

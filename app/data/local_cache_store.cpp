@@ -23,9 +23,9 @@ namespace {
 
 constexpr int kCacheBusyTimeoutMs = 5000;
 
-std::unique_ptr<LocalCacheStore>& processCacheStore()
+std::shared_ptr<LocalCacheStore>& processCacheStore()
 {
-    static std::unique_ptr<LocalCacheStore> store;
+    static std::shared_ptr<LocalCacheStore> store;
     return store;
 }
 
@@ -57,13 +57,13 @@ LocalCacheStore& LocalCacheStore::instance()
 {
     auto& store = processCacheStore();
     if (!store)
-        store = std::make_unique<LocalCacheStore>(OfflineSalesQueueRepository::defaultLocations().folder);
+        store = std::make_shared<LocalCacheStore>(OfflineSalesQueueRepository::defaultLocations().folder);
     return *store;
 }
 
 void LocalCacheStore::openAt(const QString& folder)
 {
-    processCacheStore() = std::make_unique<LocalCacheStore>(folder);
+    processCacheStore() = std::make_shared<LocalCacheStore>(folder);
 }
 
 LocalCacheStore::LocalCacheStore(QString folder) : m_folder(std::move(folder)) {}
@@ -162,6 +162,7 @@ QCoro::Task<> LocalCacheStore::openAndMove()
 
 QCoro::Task<QVariant> LocalCacheStore::read(QString name)
 {
+    const std::shared_ptr<LocalCacheStore> kept = shared_from_this(); // while this operation runs
     try {
         const QFuture<void> opened = m_opening.run([this] { return openAndMove(); });
         co_await opened;
@@ -183,6 +184,7 @@ QCoro::Task<QVariant> LocalCacheStore::read(QString name)
 
 QCoro::Task<bool> LocalCacheStore::write(QString name, QVariant content)
 {
+    const std::shared_ptr<LocalCacheStore> kept = shared_from_this(); // while this operation runs
     try {
         const QFuture<void> opened = m_opening.run([this] { return openAndMove(); });
         co_await opened;
@@ -208,6 +210,7 @@ QCoro::Task<bool> LocalCacheStore::write(QString name, QVariant content)
 
 QCoro::Task<bool> LocalCacheStore::remove(QString name)
 {
+    const std::shared_ptr<LocalCacheStore> kept = shared_from_this(); // while this operation runs
     try {
         const QFuture<void> opened = m_opening.run([this] { return openAndMove(); });
         co_await opened;

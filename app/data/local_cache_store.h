@@ -23,14 +23,15 @@
 // (once) and moves the caches an earlier version kept in the preference file into it: each one
 // the table does not hold yet is copied, then the preference keys are removed. A failed opening
 // makes every read give nothing and every write fail, logged, until the next start.
-class LocalCacheStore {
+class LocalCacheStore : public std::enable_shared_from_this<LocalCacheStore> {
 public:
     static constexpr const char* fileName = "merchant_caches.db";
     static constexpr const char* tableName = "local_caches";
 
     // The store of the process, in the offline sale queue's folder.
     static LocalCacheStore& instance();
-    // Replaces the process-wide store by one kept in `folder` (tests, portable installs).
+    // Replaces the process-wide store by one kept in `folder` (tests, portable installs); the
+    // one replaced lives on until the operations started on it are over.
     static void openAt(const QString& folder);
 
     explicit LocalCacheStore(QString folder);

@@ -58,9 +58,9 @@ QCoro::Task<> writeListCache(const char* key, const std::vector<Record>& records
         const std::vector<Record>* list = &records; // kept by the caller until the text is made
         const QFuture<QString> made = inBackground([list] { return Record::toCacheText(*list); });
         const QString text = co_await made;
-        LocalCacheStore& caches = LocalCacheStore::instance();
-        if (co_await caches.write(QString::fromLatin1(key), text))
-            co_await caches.write(QString::fromLatin1(StorageKeys::lastSyncTimestamp), QVariant::fromValue<qlonglong>(now));
+        if (co_await LocalCacheStore::instance().write(QString::fromLatin1(key), text))
+            co_await LocalCacheStore::instance().write(QString::fromLatin1(StorageKeys::lastSyncTimestamp),
+                                                       QVariant::fromValue<qlonglong>(now));
     } catch (const std::exception& error) {
         logFailure(failurePrefix, error);
     }

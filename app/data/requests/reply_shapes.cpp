@@ -4,22 +4,22 @@
 
 namespace ReplyShapes {
 
-std::optional<rec::Json> lenientListOf(const char* operation, const rec::Json& reply,
-                                       std::initializer_list<std::string_view> keys)
+const rec::Json* lenientListOf(const char* operation, const rec::Json& reply,
+                               std::initializer_list<std::string_view> keys)
 {
     const QString name = QString::fromLatin1(operation);
     if (reply.is_array())
-        return reply;
+        return &reply;
     if (!reply.is_object()) {
         developerLog(name + QStringLiteral(": unexpected response type ") + QString::fromLatin1(reply.type_name()));
-        return std::nullopt;
+        return nullptr;
     }
     const rec::Value found = rec::fallback(reply, keys);
     if (found.absent() || !found.json->is_array()) {
         developerLog(name + QStringLiteral(": unexpected response shape (map without list)"));
-        return std::nullopt;
+        return nullptr;
     }
-    return *found.json;
+    return found.json;
 }
 
 void logMalformedItem(const char* operation, const char* noun, const std::exception& error)

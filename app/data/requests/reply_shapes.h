@@ -37,9 +37,10 @@ std::vector<RecordOf<Reader>> strictList(const rec::Json& reply, Reader read)
 }
 RECORD_READER(ReplyShapes::strictList(json, [](const rec::Json& item) { return rec::requiredText(rec::at(item, "id")); }))
 
-// The list a lenient reply carries; none after the operation's line was written.
-std::optional<rec::Json> lenientListOf(const char* operation, const rec::Json& reply,
-                                       std::initializer_list<std::string_view> keys);
+// The list a lenient reply carries, inside the reply (never a copy: a catalogue's list is
+// large); none after the operation's line was written.
+const rec::Json* lenientListOf(const char* operation, const rec::Json& reply,
+                               std::initializer_list<std::string_view> keys);
 RECORD_READER(ReplyShapes::lenientListOf("fuzz", json, {"data", "items"}))
 void logMalformedItem(const char* operation, const char* noun, const std::exception& error);
 
@@ -49,11 +50,12 @@ std::vector<RecordOf<Reader>> lenientList(const char* operation, const char* nou
                                           bool* wellFormed = nullptr)
 {
     std::vector<RecordOf<Reader>> out;
-    const std::optional<rec::Json> list = lenientListOf(operation, reply, keys);
+    const rec::Json* list = lenientListOf(operation, reply, keys);
     if (wellFormed)
-        *wellFormed = list.has_value();
+        *wellFormed = list != nullptr;
     if (!list)
         return out;
+    out.reserve(list->size());
     for (const rec::Json& element : *list) {
         if (!element.is_object())
             continue;

@@ -227,13 +227,12 @@ QCoro::Task<> TodaySalesCache::_cacheSyncedSaleForToday(std::optional<SaleHistor
         if (dayOf(dateOf(dateText).value_or(QDateTime::currentDateTime())) != today)
             co_return;
 
-        LocalCacheStore& caches = LocalCacheStore::instance();
         const QString listKey = QString::fromLatin1(StorageKeys::todaySalesCacheV1);
         const QString dayKey = QString::fromLatin1(StorageKeys::todaySalesCacheDateV1);
-        const QVariant storedDay = co_await caches.read(dayKey);
+        const QVariant storedDay = co_await LocalCacheStore::instance().read(dayKey);
         std::vector<Json> entries;
         if (storedDay.toString() == today)
-            entries = storedEntries(co_await caches.read(listKey));
+            entries = storedEntries(co_await LocalCacheStore::instance().read(listKey));
 
         const QString key = sale->saleId.isEmpty() ? sale->reference : sale->saleId;
         const Json entry = sale->toMap();
@@ -250,9 +249,9 @@ QCoro::Task<> TodaySalesCache::_cacheSyncedSaleForToday(std::optional<SaleHistor
             list.push_back(std::move(stored));
         // The day only once the list is on disk: a list left as it was under a new day would
         // show another day's sales as today's.
-        if (!co_await caches.write(listKey, rec::dump(list)))
+        if (!co_await LocalCacheStore::instance().write(listKey, rec::dump(list)))
             co_return;
-        if (!co_await caches.write(dayKey, today))
+        if (!co_await LocalCacheStore::instance().write(dayKey, today))
             qCWarning(appLog).noquote() << "Today's sales cache: its day was not written";
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "Today's sales cache not written: " + QString::fromUtf8(error.what());
@@ -262,11 +261,10 @@ QCoro::Task<> TodaySalesCache::_cacheSyncedSaleForToday(std::optional<SaleHistor
 QCoro::Task<std::vector<SaleHistoryModel>> TodaySalesCache::readToday()
 {
     std::vector<SaleHistoryModel> sales;
-    LocalCacheStore& caches = LocalCacheStore::instance();
-    const QVariant storedDay = co_await caches.read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV1));
+    const QVariant storedDay = co_await LocalCacheStore::instance().read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV1));
     if (storedDay.toString() != todayText())
         co_return sales;
-    for (const Json& entry : storedEntries(co_await caches.read(QString::fromLatin1(StorageKeys::todaySalesCacheV1)))) {
+    for (const Json& entry : storedEntries(co_await LocalCacheStore::instance().read(QString::fromLatin1(StorageKeys::todaySalesCacheV1)))) {
         try {
             sales.push_back(SaleHistoryModel::fromMap(entry));
         } catch (const std::exception&) {

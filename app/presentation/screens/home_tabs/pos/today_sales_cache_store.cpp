@@ -68,9 +68,8 @@ QCoro::Task<> TodaySalesCacheStore::saveToday(std::vector<SaleHistoryModel> sale
         if (_isUsableTodaySale(normalized))
             array.push_back(storedForm(normalized));
     }
-    LocalCacheStore& caches = LocalCacheStore::instance();
-    if (co_await caches.write(QString::fromLatin1(StorageKeys::todaySalesCacheV2), rec::dump(array)))
-        co_await caches.write(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2), _todayKey());
+    if (co_await LocalCacheStore::instance().write(QString::fromLatin1(StorageKeys::todaySalesCacheV2), rec::dump(array)))
+        co_await LocalCacheStore::instance().write(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2), _todayKey());
 }
 
 QCoro::Task<std::vector<SaleHistoryModel>> TodaySalesCacheStore::loadToday()

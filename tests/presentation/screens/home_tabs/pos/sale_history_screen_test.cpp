@@ -184,23 +184,24 @@ protected:
 
 TEST_F(SaleHistoryScreenTest, TodaysSalesAreListedSummedAndKeptForTheDay)
 {
-    // What the cache file holds for the day at the moment the list shows: nothing yet, the list
-    // does not wait for its copy to be written.
+    // What the cache file holds for the day at the moment the list shows: not yet this list, the
+    // list does not wait for its copy to be written.
     LocalCacheStore& caches = LocalCacheStore::instance();
-    QCoro::waitFor(caches.read(StorageKeys::todaySalesCacheDateV2)); // the file is made
+    QCoro::waitFor(caches.read(StorageKeys::todaySalesCacheV2)); // the file is made
     SqliteDatabase observer = SqliteDatabase::open(caches.databasePath(), SqliteDatabase::Mode::ReadOnly);
-    std::optional<bool> dayKeptWhenShown;
+    const auto dayCopyOnDisk = [&] {
+        SqliteStatement select = observer.prepare("SELECT content FROM local_caches WHERE name = ?1");
+        return select.bind(1, QByteArray(StorageKeys::todaySalesCacheV2)).step() ? select.columnText(0) : QByteArray();
+    };
+    std::optional<QByteArray> copyWhenShown;
     SaleHistoryScreen* history = openHistory();
     ASSERT_TRUE(waitUntil([&] { return history->allSales() != nullptr; }));
     ASSERT_TRUE(history->allSales()->isLoading());
     QObject::connect(history->allSales(), &AllSales::loadFinished, history, [&] {
-        if (!dayKeptWhenShown)
-            dayKeptWhenShown = observer.prepare("SELECT 1 FROM local_caches WHERE name = ?1")
-                                   .bind(1, QByteArray(StorageKeys::todaySalesCacheDateV2))
-                                   .step();
+        if (!copyWhenShown)
+            copyWhenShown = dayCopyOnDisk();
     });
     AllSales* list = loadedList(history);
-    EXPECT_EQ(dayKeptWhenShown, std::optional<bool>(false)) << "shown before its copy is written";
     ASSERT_EQ(reportCount(), 1);
     EXPECT_EQ(requestsTo(QString::fromLatin1(kReportAddress)).front().json(),
               rec::Json::parse(R"({"datedebut": "2026-12-16", "dateFin": "2026-12-16"})"));
@@ -222,6 +223,8 @@ TEST_F(SaleHistoryScreenTest, TodaysSalesAreListedSummedAndKeptForTheDay)
     EXPECT_EQ(child<QLabel>(list, "allSalesPeriod")->text(), QStringLiteral("16/12/2026 - 16/12/2026"));
 
     EXPECT_TRUE(waitUntil([&] { return QCoro::waitFor(caches.read(StorageKeys::todaySalesCacheDateV2)).toString() == QStringLiteral("2026-12-16"); }));
+    ASSERT_TRUE(copyWhenShown);
+    EXPECT_NE(*copyWhenShown, dayCopyOnDisk()) << "shown before its copy is written";
     const QString cache = QCoro::waitFor(caches.read(StorageKeys::todaySalesCacheV2)).toString();
     EXPECT_EQ(rec::parse(cache).size(), 3u);
     EXPECT_FALSE(cache.contains(QStringLiteral("4471"))) << "no one-time code is kept";
