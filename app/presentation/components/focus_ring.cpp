@@ -56,6 +56,9 @@ bool KeyboardFocusRing::wantsRing(const QWidget* widget)
 {
     if (!widget || widget->property("ownFocusRing").toBool())
         return false;
+    // A panel given the focus for want of a control (a dialog's content) is no control.
+    if (!(widget->focusPolicy() & Qt::TabFocus))
+        return false;
     if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget)
         || qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget))
         return false;

@@ -19,7 +19,8 @@ void paintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& shap
 // as it or a panel holding it moves, resizes or hides, and is not drawn when a mouse press gave
 // the focus (a click shows where the pointer is already).
 //
-// Controls that draw their own ring are left alone: text fields (their border changes), push and
+// Widgets that Tab does not reach (a dialog's content given the focus) get no ring; controls
+// that draw their own ring are left alone: text fields (their border changes), push and
 // tool buttons under the theme's style sheet alone (the sheet rings them), and any widget with
 // the property ownFocusRing=true (the tiles, chips and cards that call paintFocusRing).
 //

@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <cmath>
 
@@ -638,10 +639,12 @@ void PosProductGridView::fitColumns()
 {
     if (m_delegate->kind() != PosSellProductTileDelegate::Kind::large)
         return;
-    // The room a vertical scroll bar takes is kept aside whether it shows or not, so that its
-    // coming and going never changes the columns.
-    const int bar = verticalScrollBar()->isVisible() ? 0 : verticalScrollBar()->sizeHint().width();
-    const int room = std::max(0, viewport()->width() - bar);
+    // The room the list lays its rows out in: a flow from left to right keeps the vertical
+    // scroll bar's width aside whether the bar shows or not, so the columns never change with it.
+    const QStyle* look = style();
+    const bool overlap = look->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, verticalScrollBar()) != 0;
+    const int bar = overlap ? 0 : look->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    const int room = std::max(0, maximumViewportSize().width() - bar - spacing() * 2 - 1);
     const int minimumCell = PosSellProductTileDelegate::kLargeWidth + PosSellProductTileDelegate::kColumnGap;
     const int columns = std::max(1, room / minimumCell);
     const int cell = std::max(minimumCell, room / columns);

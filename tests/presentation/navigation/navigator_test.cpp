@@ -206,19 +206,20 @@ TEST_F(NavigatorTest, EnterInATextLinePressesTheDefaultActionAndEscapeReachesAGu
 TEST_F(NavigatorTest, AModalOnItsWayOutLetsPressesAndKeysReachThePageBelow)
 {
     auto* below = new QPushButton(QStringLiteral("below"), first);
-    below->setGeometry(10, 10, 200, 40);
+    below->setGeometry(10, 10, 200, 200);
     below->show();
     QSignalSpy pressed(below, &QPushButton::clicked);
     auto* body = new GuardedBody;
     body->setMinimumSize(600, 500);
     auto opened = navigator.showModal(body, RouteKind::dialog, ModalOptions{.barrierDismissible = false});
-    QTest::mouseClick(&navigator, Qt::LeftButton, {}, QPoint(20, 20));
+    // Through the window, so that the press goes to whatever lies under it.
+    QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(pressed.count(), 0) << "the barrier takes the press";
 
     navigator.beginLeaving(body);
     EXPECT_FALSE(navigator.isModalOnTop());
     EXPECT_TRUE(body->isVisible()) << "still drawn while it fades";
-    QTest::mouseClick(&navigator, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, QPoint(20, 120));
     EXPECT_EQ(pressed.count(), 1) << "the first press after it began to leave reaches the page";
     QTest::keyClick(body, Qt::Key_Escape);
     EXPECT_EQ(body->backRequests, 0) << "a leaving modal takes no key";

@@ -185,7 +185,8 @@ void CustomerPicker::closeMenu()
     m_chooseWhenFound = false;
     if (!m_menu || !m_menu->isVisible())
         return;
-    const bool hadFocus = m_menu->isAncestorOf(QApplication::focusWidget());
+    // The window's focus, which it keeps while another window is active.
+    const bool hadFocus = m_menu->isAncestorOf(m_menu->window()->focusWidget());
     m_menu->hide();
     if (hadFocus && isVisible())
         setFocus(Qt::PopupFocusReason);

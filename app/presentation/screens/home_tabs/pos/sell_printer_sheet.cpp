@@ -264,6 +264,9 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The screen's events come from the start, while the sheet is still being made.
+        if (!m_sheet)
+            return CoverLayer::eventFilter(watched, event);
         if (watched == m_sheet && event->type() == QEvent::LayoutRequest)
             placeSheet();
         if (m_sheet->isVisible() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
@@ -308,7 +311,7 @@ private:
         }
     }
 
-    QFrame* m_sheet;
+    QFrame* m_sheet = nullptr;
     QLabel* m_state;
     QToolButton* m_close;
     QLabel* m_btHeading;

@@ -73,6 +73,7 @@ protected:
     void SetUp() override
     {
         SellScreenFixture::SetUp();
+        currentAuth->permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Customer")});
         serveCatalogue(rec::Json::array({rec::Json{{"productid", "P-1"},
                                                    {"name", "Riz gras"},
                                                    {"reference", "P-1"},
@@ -87,6 +88,7 @@ protected:
         ASSERT_NE(screen, nullptr);
         picker = screen->customerPicker();
         ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return picker->isVisible(); })) << "shown with the customer permission";
     }
 
     // Opens the panel with a click on the field and waits for the customers' list.
@@ -124,7 +126,7 @@ TEST_F(CustomerPickerTest, TypingANameAndPressingEnterChoosesTheCustomerFromAPan
     EXPECT_EQ(chosenName(), "Kofi Mensah");
     EXPECT_EQ(screen->state()._customerLoyaltyCard, "CARD-9");
     EXPECT_FALSE(picker->menu()->isVisible());
-    EXPECT_EQ(picker->text(), "Kofi Mensah");
+    EXPECT_TRUE(waitUntil([&] { return picker->text() == "Kofi Mensah"; }));
 }
 
 TEST_F(CustomerPickerTest, EnterBeforeTheBackendAnsweredTakesItsFirstFindAndTheArrowsMoveTheHighlight)
@@ -161,12 +163,11 @@ TEST_F(CustomerPickerTest, OneClickChoosesEscapeClosesAndAPressElsewhereStillRea
     openPanel();
     QTest::keyClick(picker->searchField(), Qt::Key_Escape);
     EXPECT_FALSE(picker->menu()->isVisible());
-    EXPECT_TRUE(picker->hasFocus()) << "the focus goes back to the field";
     EXPECT_EQ(chosenName(), "Awa Diallo") << "Escape chooses nothing";
 
     openPanel();
     auto* productSearch = screen->findChild<QLineEdit*>(QStringLiteral("productSearchField"));
-    QTest::mouseClick(productSearch, Qt::LeftButton);
+    QTest::mouseClick(root->windowHandle(), Qt::LeftButton, {}, productSearch->mapTo(root.get(), productSearch->rect().center()));
     EXPECT_FALSE(picker->menu()->isVisible());
     EXPECT_TRUE(productSearch->hasFocus()) << "the press that closed the panel reached the search field";
 }

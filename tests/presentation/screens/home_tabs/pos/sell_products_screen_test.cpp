@@ -6,7 +6,6 @@
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/pos_package_mini_tile.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
-#include "app/presentation/components/theme_brightness.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/home_tabs/pos/customer_picker.h"
@@ -375,6 +374,7 @@ TEST_F(SellProductsScreenTest, InTheSmallestWindowTheSellButtonAndThePagerShowWh
     root->navigator().pushAndRemoveAll(main);
     auto* screen = main->findChild<SellProductsScreen*>();
     ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 25 && appliedTaxes && !screen->state()._isLoading; }));
+    cart().activeCart().addProduct(PosSellProductSteps::lineOf(posProducts[0]));
     for (const QSize size : {kSmallestWindowContent, QSize(1920, 1080)}) {
         root->resize(size);
         QCoreApplication::processEvents();
@@ -405,7 +405,8 @@ TEST_F(SellProductsScreenTest, TilesShareTheGridsWidthTakeTheThemesColoursAndSho
     auto& theme = root->registry().get<ThemeModeCubit>();
     for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
         theme.changeThemeMode(mode);
-        ASSERT_TRUE(waitUntil([&] { return isNightTheme(grid) == (mode == ThemeMode::dark); }));
+        ASSERT_TRUE(waitUntil([&] { return activeTheme().isNight() == (mode == ThemeMode::dark); }));
+        QCoreApplication::processEvents();
         const QImage shot = grid->viewport()->grab().toImage();
         const QRect card = cell();
         const ProductTileColors colors = ProductTileColors::of(activeTheme());

@@ -504,7 +504,8 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetFitsItsContentAndLeavesOnEscapeOrAPres
     showSheet();
     QAbstractButton* savedCarts = find("savedCartsButton");
     ASSERT_TRUE(savedCarts && savedCarts->isVisible());
-    QTest::mouseClick(savedCarts, Qt::LeftButton);
+    // Through the window, so that the press goes to whatever lies on top at that point.
+    QTest::mouseClick(root->windowHandle(), Qt::LeftButton, {}, savedCarts->mapTo(root.get(), savedCarts->rect().center()));
     EXPECT_FALSE(shown("printerSheet"));
     EXPECT_TRUE(snackShows("Aucun panier trouvé")) << "the saved-carts button took the press";
 }
