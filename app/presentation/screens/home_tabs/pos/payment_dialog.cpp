@@ -420,7 +420,7 @@ void PaymentDialog::refresh()
 
     const bool creditArea = type == PosSaleType::credit && a.zero && customer;
     showIf(m_creditArea, creditArea);
-    m_remaining->setText(choose("Reste a payer: ", "Left to pay: ") + LocaleFormat::money(m_state._totalAmount));
+    m_remaining->setText(choose("Reste a payer: ", "Left to pay: ") + LocaleFormat::money(std::round(m_state._totalAmount)));
 
     const bool methods = !creditArea && (((type == PosSaleType::normal || type == PosSaleType::multiPayment) && exact)
                                          || (!exact && type != PosSaleType::normal));
@@ -433,7 +433,7 @@ void PaymentDialog::refresh()
 
     showIf(m_changeSection, a.given > a.total);
     const double change = std::max(0.0, a.given - m_state._totalAmount);
-    m_change->setText(choose("Monnaie : ", "Change: ") + LocaleFormat::money(change));
+    m_change->setText(choose("Monnaie : ", "Change: ") + LocaleFormat::money(std::round(change)));
     m_changeQuestion->setText(choose("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
                               + LocaleFormat::money(m_state._totalAmount)
                               + choose(", voulez-vous continuer avec ce montant ?", ", do you want to go on with this amount?"));
