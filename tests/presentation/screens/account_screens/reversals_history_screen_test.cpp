@@ -106,6 +106,7 @@ protected:
 
 TEST(ReversalTile, ShowsNameNumberDateStatusAndThePlainAmount)
 {
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr")); // amounts are written the French way
     const ReversalModel whole = reversal(R"({"beneficiaryName":"Maquis du Port","beneficiaryNumber":"22890000001",)"
                                          R"("reversalAmount":15000,"reversalstatus":"En attente","dateRevesal":"2024-03-05T14:07:09"})");
     EXPECT_EQ(ReversalTile::titleLine(whole), "Maquis du Port (22890000001)");

@@ -186,6 +186,7 @@ protected:
 
 TEST(ProductTileTest, PictureAddressPriceTextAndSwitchComeFromTheRecord)
 {
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr")); // amounts are written the French way
     const struct {
         QString extra;
         QString picture;

@@ -76,7 +76,7 @@ QString saleWholeAmount(double amount)
 
 QString saleAmountText(double amount)
 {
-    return LocaleFormat::money(std::isfinite(amount) ? std::ceil(amount) + 0.0 : 0.0);
+    return LocaleFormat::money(double(wholeFrancsUp(amount)));
 }
 
 SaleSummary summarizeSales(const std::vector<SaleHistoryModel>& sales)

@@ -334,7 +334,7 @@ TEST_F(SaleHistoryListsTest, SubscriptionSalesListAndShowTheirLines)
     EXPECT_EQ(names, QStringList({"Nom: <b>Gold</b>", "Nom: <b>Silver</b>", "Nom: <b></b>"})) << "the backend's order";
     QWidget* first = page->findChild<QWidget*>(QStringLiteral("subscriptionLine0"));
     EXPECT_EQ(text(first, "subscriptionDate"), QStringLiteral("Date: <b>03/05/25 14:07:09</b>"));
-    EXPECT_EQ(text(first, "subscriptionAmount"), QStringLiteral("Montant: <b>1001</b>"));
+    EXPECT_EQ(text(first, "subscriptionAmount"), QStringLiteral("Montant: <b>1\u202F001</b>"));
     EXPECT_EQ(text(first, "subscriptionPeriod"), QStringLiteral("Période: <b>Mensuel</b>"));
     EXPECT_EQ(text(page, "subscriptionHeading"), QStringLiteral("Souscriptions"));
     saveScreenshots(*root, QStringLiteral("history_subscription_details"));

@@ -247,7 +247,7 @@ TEST_F(SellPaymentTest, TheMobileMoneyPageAsksForThePartTypedOfAMultiPaymentSale
     ASSERT_TRUE(waitUntil([&] { return (page = root->navigator().findChild<DefaultMobileMoneyPayment*>()) != nullptr; }));
     auto* amount = page->findChild<QLabel*>(QStringLiteral("mobileMoneyAmount"));
     ASSERT_NE(amount, nullptr);
-    EXPECT_EQ(amount->text(), "XOF 1000") << "the customer approves the part this payment carries";
+    EXPECT_EQ(amount->text(), QString::fromUtf8("1\u202F000\u00A0F CFA")) << "the customer approves the part this payment carries";
     page->selectOperator(0);
     QTest::keyClicks(page->phoneField()->line(), QStringLiteral("90112233"));
     page->pay();
