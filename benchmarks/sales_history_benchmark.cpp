@@ -8,10 +8,10 @@
 // Goals: the first frame within 3 times the bare view's, a scrolled page within 8 times. The
 // program ends with the medians, their ratios and the memory each list holds.
 #include "app/data/models/pos/sale_history_model.h"
-#include "app/presentation/screens/home_tabs/pos/offline_pending_sales.h"
-#include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
-#include "app/presentation/screens/home_tabs/pos/sale_list_model.h"
-#include "app/presentation/screens/home_tabs/pos/sale_row_delegate.h"
+#include "app/presentation/screens/history/offline_pending_sales.h"
+#include "app/presentation/screens/history/sale_amounts.h"
+#include "app/presentation/screens/history/sale_list_model.h"
+#include "app/presentation/screens/history/sale_row_delegate.h"
 
 #include <benchmark/benchmark.h>
 

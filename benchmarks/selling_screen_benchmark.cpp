@@ -7,9 +7,9 @@
 //   QT_QPA_PLATFORM=offscreen build/benchmarks/selling_screen_benchmark
 // (or under a private Xvfb as benchmarks/startup_benchmark.sh does).
 #include "app/presentation/components/pos_sell_product_tile.h"
-#include "app/presentation/screens/home_tabs/pos/sell_catalogue_panel.h"
-#include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
-#include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
+#include "app/presentation/screens/selling/sell_catalogue_panel.h"
+#include "app/presentation/screens/selling/sell_products_screen.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"

@@ -1,8 +1,8 @@
 #include "app/main/app_services.h"
 
-#include "app/presentation/screens/other_screens/payment/default_mobile_money_payment.h"
+#include "app/presentation/screens/payment/default_mobile_money_payment.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
-#include "app/presentation/screens/home_tabs/pos/code_scanner_screen.h"
+#include "app/presentation/screens/selling/code_scanner_screen.h"
 
 #include "app/services/audio/custom_audio_handler.h"
 #include "app/services/notification/new_order_notification_service.h"

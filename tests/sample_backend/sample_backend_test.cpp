@@ -3,11 +3,11 @@
 // in with the account the README names, opens the register and sells from the sample catalogue.
 #include "app/config/app_settings.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
-#include "app/presentation/screens/home_tabs/pos/payment_dialog.h"
-#include "app/presentation/screens/home_tabs/pos/sell_catalogue_panel.h"
-#include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
-#include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
-#include "app/presentation/screens/main_screen/main_screen.h"
+#include "app/presentation/screens/selling/payment_dialog.h"
+#include "app/presentation/screens/selling/sell_catalogue_panel.h"
+#include "app/presentation/screens/selling/sell_products_screen.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/presentation/screens/shell/main_screen.h"
 #include "app/utils/globals.h"
 
 #include "support/app_root.h"

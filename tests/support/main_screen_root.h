@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/presentation/screens/main_screen/main_screen.h"
+#include "app/presentation/screens/shell/main_screen.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 #include "support/main_screen_root.h"
 #include "support/recorded_requests.h"
 
-#include "app/presentation/screens/home_tabs/pos/management_tile.h"
-#include "app/presentation/screens/main_screen/main_screen.h"
+#include "app/presentation/screens/catalogue/management_tile.h"
+#include "app/presentation/screens/shell/main_screen.h"
 #include "app/utils/globals.h"
 
 void ManagementScreenTest::SetUp()

@@ -5,7 +5,7 @@
 #include "support/wait_until.h"
 
 #include "app/presentation/navigation/navigator.h"
-#include "app/presentation/screens/home_tabs/pos/pos_products_screen.h"
+#include "app/presentation/screens/catalogue/pos_products_screen.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "app/main/root_registry.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/navigator.h"
-#include "app/presentation/screens/home_tabs/pos/sell_screen_startup.h"
+#include "app/presentation/screens/selling/sell_screen_startup.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/models/record.h"
-#include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
 
 #include "support/private_cups_server.h"
 #include "support/sell_screen_fixture.h"

@@ -6,7 +6,7 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
-#include "app/presentation/screens/other_screens/pos/sale_details_screen.h"
+#include "app/presentation/screens/sale_details/sale_details_screen.h"
 #include "app/services/printing/landi_print_service.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"

@@ -1,8 +1,8 @@
 #include "support/sell_screen_fixture.h"
 
 #include "app/presentation/navigation/navigator.h"
-#include "app/presentation/screens/home_tabs/pos/sell_products_screen_state.h"
-#include "app/presentation/screens/main_screen/tab_screens.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/presentation/screens/shell/tab_screens.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/utils/globals.h"
 #include "support/wait_until.h"

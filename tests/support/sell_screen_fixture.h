@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/presentation/screens/home_tabs/pos/sell_products_screen.h"
-#include "app/presentation/screens/main_screen/main_screen.h"
+#include "app/presentation/screens/selling/sell_products_screen.h"
+#include "app/presentation/screens/shell/main_screen.h"
 #include "app/main/my_app.h"
 #include "app/data/models/record.h"
 #include "app/presentation/navigation/navigator.h"

@@ -1,7 +1,7 @@
 #include "app/presentation/components/pos_service_package_tile.h"
 
 #include "app/presentation/components/tile_painting.h"
-#include "app/presentation/screens/home_tabs/pos/management_tile.h"
+#include "app/presentation/screens/catalogue/management_tile.h"
 
 #include <QPainter>
 

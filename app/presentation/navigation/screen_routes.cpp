@@ -3,7 +3,7 @@
 #include "app/presentation/screens/auth/home_decider.h"
 #include "app/presentation/screens/auth/login_screen.h"
 #include "app/presentation/screens/auth/register_screen.h"
-#include "app/presentation/screens/other_screens/pos/tpe_management_screen.h"
+#include "app/presentation/screens/catalogue/tpe_management_screen.h"
 
 namespace ScreenRoutes {
 

@@ -11,7 +11,7 @@
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/screen_routes.h"
-#include "app/presentation/screens/menu_choice/menu_choice.h"
+#include "app/presentation/screens/shell/menu_choice.h"
 #include "app/utils/app_log.h"
 #include "app/utils/globals.h"
 #include "app/utils/offline_data_manager.h"

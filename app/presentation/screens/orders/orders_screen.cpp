@@ -7,7 +7,7 @@
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
-#include "app/presentation/screens/main_screen/main_screen.h"
+#include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/screens/orders/orders_tab.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"

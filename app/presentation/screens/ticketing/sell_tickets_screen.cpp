@@ -21,7 +21,7 @@
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/presentation/screens/ticketing/ticket_share.h"
 #include "app/presentation/screens/ticketing/ticketing_widgets.h"
-#include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
+#include "app/presentation/screens/history/sale_amounts.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
 #include "app/services/printing/bluetooth_printer_service.h"

@@ -1,6 +1,6 @@
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 
-#include "app/presentation/screens/other_screens/payment/direct_card_payment.h"
+#include "app/presentation/screens/payment/direct_card_payment.h"
 #include "app/utils/unawaited.h"
 
 #include <QDebug>

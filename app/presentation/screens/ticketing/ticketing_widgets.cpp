@@ -3,7 +3,7 @@
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/request_state_pages.h"
-#include "app/presentation/screens/home_tabs/pos/sale_amounts.h"
+#include "app/presentation/screens/history/sale_amounts.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/utils/app_log.h"

@@ -1,0 +1,852 @@
+#include "app/presentation/screens/account/account_screen.h"
+
+#include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
+#include "app/config/app_settings.h"
+#include "app/data/local_storage.h"
+#include "app/data/requests/api_requests.h"
+#include "app/data/storage_keys.h"
+#include "app/data/stored_credentials.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/custom_button.h"
+#include "app/presentation/components/expansion_entry.h"
+#include "app/presentation/components/loader.h"
+#include "app/presentation/components/settings_tile.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/toggle_switch.h"
+#include "app/presentation/components/transparent_scroll_area.h"
+#include "app/presentation/custom_painters/account_icons.h"
+#include "app/presentation/custom_painters/shell_icons.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/navigation/screen_routes.h"
+#include "app/presentation/screens/account/password_change_sheet.h"
+#include "app/presentation/screens/account/reversals_history_screen.h"
+#include "app/presentation/screens/auth/auth_messages.h"
+#include "app/presentation/screens/auth/login_screen.h"
+#include "app/presentation/screens/account/account_profile.h"
+#include "app/presentation/screens/account/pos_pause_dialog.h"
+#include "app/presentation/state/own_request.h"
+#include "app/presentation/screens/shell/main_screen.h"
+#include "app/presentation/screens/shell/menu_choice.h"
+#include "app/presentation/state/language_cubit.h"
+#include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/theme_mode_cubit.h"
+#include "app/services/display/customer_display_service.h"
+#include "app/services/printing/bluetooth_printer_service.h"
+#include "app/services/printing/windows_raw_printer_service.h"
+#include "app/utils/app_log.h"
+#include "app/utils/automatic_cash_register_provider.h"
+#include "app/utils/double_print_provider.h"
+#include "app/utils/globals.h"
+#include "app/utils/launchers.h"
+#include "app/utils/log_channels.h"
+#include "app/utils/offline_data_manager.h"
+#include "app/utils/permissions.h"
+#include "app/utils/unawaited.h"
+#include "platform/bluetooth_printer_connector.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const QColor kGrey = QColor(0x8A, 0x8A, 0x8A);
+const QColor kSuccessGreen = QColor::fromRgba(0xFF4CAF50);
+constexpr int kContentMaximumWidth = 860;
+constexpr int kAvatarRadius = 28;
+constexpr int kPosButtonRadius = 18;
+constexpr int kContactIconSize = 15;
+constexpr int kEntryIconSize = 17;
+
+QString choose(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+QFrame* card(const QString& objectName)
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(objectName);
+    frame->setProperty("card", true);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(2);
+    return frame;
+}
+
+QVBoxLayout* columnOf(QFrame* frame)
+{
+    return static_cast<QVBoxLayout*>(frame->layout());
+}
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 60);"));
+    return line;
+}
+
+QIcon entryIcon(AccountIcon icon)
+{
+    return accountIcon(icon, Qt::black, kEntryIconSize);
+}
+
+// One contact line of the profile: a small grey symbol and the text.
+QWidget* contactLine(const QString& objectName, AccountIcon icon)
+{
+    auto* line = new QWidget;
+    line->setObjectName(objectName);
+    auto* symbol = new QLabel;
+    symbol->setPixmap(accountIcon(icon, kGrey, kContactIconSize).pixmap(kContactIconSize, kContactIconSize));
+    QLabel* text = styledLabel(objectName + QStringLiteral("Text"), 13, QFont::Normal);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(8);
+    row->addWidget(symbol);
+    row->addWidget(text, 1);
+    return line;
+}
+
+void setContact(QWidget* line, const QString& text)
+{
+    line->findChild<QLabel*>(line->objectName() + QStringLiteral("Text"))->setText(text);
+    line->setVisible(!text.isEmpty());
+}
+
+// The trailing control while a switch's request runs: the wave loader in the brand colour.
+QStackedWidget* switchWithLoader(ToggleSwitch* toggle)
+{
+    auto* stack = new QStackedWidget;
+    stack->addWidget(toggle);
+    stack->addWidget(loader(appColor, 22));
+    stack->setFixedSize(ToggleSwitch::kWidth, ToggleSwitch::kHeight);
+    return stack;
+}
+
+template <typename T>
+T* holder(RootRegistry* registry, RootHolder slot)
+{
+    return registry && registry->isRegistered(slot) ? &registry->get<T>() : nullptr;
+}
+
+} // namespace
+
+AccountScreen::Devices AccountScreen::Devices::system()
+{
+    return {std::make_shared<WindowsRawPrinterService>(), platform::createBluetoothPrinterConnector(),
+            &CustomerDisplayService::instance()};
+}
+
+AccountScreen::AccountScreen(std::optional<BeneficiaryType> module, QWidget* parent)
+    : AccountScreen(module, Devices::system(), parent)
+{
+}
+
+AccountScreen::AccountScreen(std::optional<BeneficiaryType> module, Devices devices, QWidget* parent)
+    : QWidget(parent)
+    , accountType_(module)
+    , m_devices(std::move(devices))
+{
+    setObjectName(QStringLiteral("accountScreen"));
+    RootRegistry* registry = RootRegistry::of(this);
+    m_bloc = holder<MerchantBloc>(registry, RootHolder::merchantBloc);
+    m_posSwitch = new OwnRequest(this);
+    connect(m_posSwitch, &OwnRequest::runningChanged, this, [this] { refresh(); });
+    // A switch of this screen answered: the backend says again which state it is in.
+    connect(m_posSwitch, &OwnRequest::ended, this, [this](const MerchantStatePtr& last) {
+        if (stateAs<OnOffPosSuccessState>(last) && m_bloc)
+            m_bloc->add(IsActivePosEvent());
+    });
+    m_doublePrint = holder<DoublePrintProvider>(registry, RootHolder::doublePrintProvider);
+    m_automaticCashRegister = holder<AutomaticCashRegisterProvider>(registry, RootHolder::automaticCashRegisterProvider);
+    m_theme = holder<ThemeModeCubit>(registry, RootHolder::themeModeCubit);
+    m_language = holder<LanguageCubit>(registry, RootHolder::languageCubit);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* title = styledLabel(QStringLiteral("accountTitle"), 18, QFont::DemiBold, std::nullopt, QStringLiteral("Brivo Dezidu"));
+    title->setObjectName(QStringLiteral("appBarTitle"));
+    column->addWidget(customAppBar(this, {.title = title, .showBackBtn = false}));
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("accountScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    makeTransparent(m_scroll);
+    column->addWidget(m_scroll, 1);
+
+    if (m_bloc)
+        connect(m_bloc, &MerchantBloc::stateEmitted, this, &AccountScreen::onMerchantState);
+    if (m_doublePrint)
+        connect(m_doublePrint, &DoublePrintProvider::changed, this, &AccountScreen::refresh);
+    if (m_automaticCashRegister)
+        connect(m_automaticCashRegister, &AutomaticCashRegisterProvider::changed, this, &AccountScreen::refresh);
+    // A printer set or removed elsewhere (a set-up wizard) shows here too.
+    connect(&BluetoothPrinterService::preferredPrinterRevision(), &IntNotifier::changed, this, &AccountScreen::scheduleBuild);
+}
+
+AccountScreen::~AccountScreen() = default;
+
+void AccountScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_started)
+        initState();
+}
+
+void AccountScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        scheduleBuild();
+}
+
+void AccountScreen::initState()
+{
+    m_started = true;
+    if (!accountType_) {
+        for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+            if (auto* main = qobject_cast<MainScreen*>(ancestor)) {
+                accountType_ = main->accountType();
+                break;
+            }
+        }
+    }
+    build();
+    if (m_bloc) {
+        m_bloc->add(IsActivePosEvent());
+        m_bloc->add(AccountBalanceEvent());
+    }
+    unawaited(fetchBalance());
+    // After the first frame: the session's flag first; the server's (pos) replaces it when it comes.
+    QTimer::singleShot(0, this, [this] {
+        refresh();
+        if (m_automaticCashRegister)
+            m_automaticCashRegister->initialize(currentAuth && currentAuth->isAutomaticCashRegister.value_or(false));
+    });
+    if (accountType() == BeneficiaryType::pos)
+        unawaited(loadServerAutomaticCashRegister());
+    unawaited(_loadSession());
+}
+
+QCoro::Task<> AccountScreen::fetchBalance()
+{
+    QPointer<AccountScreen> self(this);
+    const std::optional<rec::Number> balance = co_await ApiRequests::accountBalanceRequest();
+    if (!self)
+        co_return;
+    _balance = balance ? std::optional<double>(balance->toDouble()) : std::nullopt;
+    m_balanceLoaded = true;
+    refresh();
+}
+
+QCoro::Task<> AccountScreen::_loadSession()
+{
+    QPointer<AccountScreen> self(this);
+    co_await ApiRequests::getCurrentCashRegisterSession();
+    if (self)
+        refresh();
+}
+
+QCoro::Task<> AccountScreen::loadServerAutomaticCashRegister()
+{
+    const QString beneficiaryId = currentAuth ? currentAuth->beneficiaryId.value_or(QString()) : QString();
+    QPointer<AccountScreen> self(this);
+    const std::optional<bool> value = co_await ApiRequests::getAutomaticCashRegister(beneficiaryId);
+    if (!self || !value)
+        co_return;
+    if (m_automaticCashRegister)
+        m_automaticCashRegister->initialize(*value);
+    if (currentAuth) {
+        currentAuth = currentAuth->copyWith({.isAutomaticCashRegister = *value});
+        co_await LocalStorage(StorageKeys::authData).setData(currentAuth->toJson());
+    }
+}
+
+void AccountScreen::scheduleBuild()
+{
+    if (m_buildPending || !m_started)
+        return;
+    m_buildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_buildPending = false;
+        build();
+    });
+}
+
+void AccountScreen::build()
+{
+    const int scrolled = m_content ? m_scroll->verticalScrollBar()->value() : 0;
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("accountContent"));
+    auto* outer = new QHBoxLayout(content);
+    outer->setContentsMargins(15, 10, 15, 20);
+    auto* inner = new QWidget;
+    inner->setMaximumWidth(kContentMaximumWidth);
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    outer->addStretch();
+    outer->addWidget(inner, 100);
+    outer->addStretch();
+
+    column->addWidget(buildProfileCard());
+    column->addWidget(buildActionsCard());
+    column->addWidget(styledLabel(QStringLiteral("settingsHeading"), 15, QFont::DemiBold, std::nullopt,
+                                  choose("Paramètres", "Settings")));
+    column->addWidget(buildSettingsCard());
+    column->addWidget(buildReceiptCard());
+    column->addWidget(buildSignOutCard());
+    column->addStretch();
+
+    m_scroll->setWidget(content); // the previous content goes with its widgets
+    m_content = content;
+    refresh();
+    QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
+}
+
+QFrame* AccountScreen::buildProfileCard()
+{
+    QFrame* frame = card(QStringLiteral("profileCard"));
+    m_avatar = new QLabel;
+    m_avatar->setObjectName(QStringLiteral("profileInitials"));
+    m_avatar->setFixedSize(2 * kAvatarRadius, 2 * kAvatarRadius);
+    m_avatar->setAlignment(Qt::AlignCenter);
+    m_avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: %2px; font-size: 18px;"
+                                           " font-weight: bold; }")
+                                .arg(appColor.name())
+                                .arg(kAvatarRadius));
+    m_name = styledLabel(QStringLiteral("profileName"), 16, QFont::DemiBold);
+    m_name->setMinimumWidth(60);
+    m_role = styledLabel(QStringLiteral("profileRole"), 13, QFont::Normal, kGrey);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(m_name);
+    names->addWidget(m_role);
+
+    m_balanceBox = new QWidget;
+    m_balanceBox->setObjectName(QStringLiteral("profileBalanceBox"));
+    m_balance = styledLabel(QStringLiteral("profileBalance"), 16, QFont::Bold);
+    auto* currency = styledLabel(QStringLiteral("profileBalanceCurrency"), 12, QFont::Normal, kGrey, QStringLiteral("XOF"));
+    auto* balanceColumn = new QVBoxLayout(m_balanceBox);
+    balanceColumn->setContentsMargins(0, 0, 0, 0);
+    balanceColumn->setSpacing(0);
+    balanceColumn->addWidget(m_balance, 0, Qt::AlignRight);
+    balanceColumn->addWidget(currency, 0, Qt::AlignRight);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(14);
+    top->addWidget(m_avatar);
+    top->addLayout(names, 1);
+    top->addWidget(m_balanceBox);
+
+    m_emailLine = contactLine(QStringLiteral("profileEmail"), AccountIcon::mail);
+    m_phoneLine = contactLine(QStringLiteral("profileTelephone"), AccountIcon::phone);
+    m_locationLine = contactLine(QStringLiteral("profileLocation"), AccountIcon::place);
+
+    auto* switchButton = new CustomButton({.onPressed = [this] { openMenuChoice(); }, .text = choose("Menu principal", "Menu switch")});
+    switchButton->setObjectName(QStringLiteral("menuSwitchButton"));
+    SettingsTile* moduleSwitch = tile(QStringLiteral("moduleSwitchTile"),
+                                      {.icon = shellIcon(ShellIcon::store, Qt::black, kEntryIconSize),
+                                       .title = choose("Changer de menu", "Change menu"),
+                                       .trailing = switchButton,
+                                       .horizontalPadding = 0});
+
+    QVBoxLayout* column = columnOf(frame);
+    column->setContentsMargins(15, 15, 15, 8);
+    column->setSpacing(6);
+    column->addLayout(top);
+    column->addSpacing(4);
+    column->addWidget(m_emailLine);
+    column->addWidget(m_phoneLine);
+    column->addWidget(m_locationLine);
+    column->addWidget(divider());
+    column->addWidget(moduleSwitch);
+    return frame;
+}
+
+QFrame* AccountScreen::buildActionsCard()
+{
+    QFrame* frame = card(QStringLiteral("actionsCard"));
+    QVBoxLayout* column = columnOf(frame);
+    column->addWidget(tile(QStringLiteral("changePasswordTile"),
+                           {.icon = entryIcon(AccountIcon::lock),
+                            .title = choose("Changer le mot de passe", "Change password"),
+                            .onTap = [this] { _updatePassword(); }}));
+    m_reversalTile = tile(QStringLiteral("reversalTile"), {.icon = entryIcon(AccountIcon::payments),
+                                                           .title = choose("Reversement", "Resversal"),
+                                                           .onTap = [this] { openReversals(); }});
+    column->addWidget(m_reversalTile);
+
+    m_posButton = new QToolButton;
+    m_posButton->setObjectName(QStringLiteral("posStateButton"));
+    m_posButton->setFixedSize(2 * kPosButtonRadius, 2 * kPosButtonRadius);
+    m_posButton->setIconSize(QSize(18, 18));
+    m_posButton->setCursor(Qt::PointingHandCursor);
+    m_posButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }"
+                                              "QToolButton:disabled { background: %3; }")
+                                   .arg(appColor.name())
+                                   .arg(kPosButtonRadius)
+                                   .arg(QColor(appColor.red(), appColor.green(), appColor.blue(), 110).name(QColor::HexArgb)));
+    connect(m_posButton, &QToolButton::clicked, this, &AccountScreen::onPosButton);
+    m_posStateTile = tile(QStringLiteral("posStateTile"), {.icon = shellIcon(ShellIcon::store, Qt::black, kEntryIconSize),
+                                                           .title = choose("Etat du point de vente", "Point of sale state"),
+                                                           .trailing = m_posButton});
+    column->addWidget(m_posStateTile);
+
+    m_doublePrintSwitch = new ToggleSwitch(QStringLiteral("doublePrintSwitch"));
+    connect(m_doublePrintSwitch, &ToggleSwitch::clicked, this,
+            [this](bool value) { unawaited(changeDoubleImpression(value, false)); });
+    m_doublePrintTrailing = switchWithLoader(m_doublePrintSwitch);
+    m_doublePrintTile = tile(QStringLiteral("doublePrintTile"), {.icon = entryIcon(AccountIcon::print),
+                                                                 .title = choose("Double impression", "Double printing"),
+                                                                 .trailing = m_doublePrintTrailing});
+    column->addWidget(m_doublePrintTile);
+
+    m_tpeTile = tile(QStringLiteral("tpeManagementTile"), {.icon = entryIcon(AccountIcon::devices),
+                                                           .title = choose("Gestion des TPE", "Terminal management"),
+                                                           .onTap = [this] { openTpeManagement(); }});
+    column->addWidget(m_tpeTile);
+
+    m_cashRegisterSwitch = new ToggleSwitch(QStringLiteral("automaticCashRegisterSwitch"));
+    connect(m_cashRegisterSwitch, &ToggleSwitch::clicked, this, [this](bool value) { unawaited(changeAutomaticCashRegister(value)); });
+    m_cashRegisterTile = tile(QStringLiteral("automaticCashRegisterTile"),
+                              {.icon = shellIcon(ShellIcon::pointOfSale, Qt::black, kEntryIconSize),
+                               .title = choose("Caisse automatique", "Automatic cash register"),
+                               .trailing = m_cashRegisterSwitch,
+                               .subtitlePixelSize = 11});
+    column->addWidget(m_cashRegisterTile);
+    return frame;
+}
+
+ExpansionEntry* AccountScreen::buildLanguageEntry()
+{
+    auto* entry = new ExpansionEntry(QStringLiteral("languageEntry"),
+                                     {.icon = entryIcon(AccountIcon::language), .title = choose("Langue", "Language")});
+    entry->body()->addWidget(tile(QStringLiteral("languageFrenchTile"), {.iconText = QStringLiteral("Fr"),
+                                                                        .title = choose("Français", "French"),
+                                                                        .onTap = [this] { changeLanguage(QStringLiteral("fr")); },
+                                                                        .noTrailing = true}));
+    entry->body()->addWidget(tile(QStringLiteral("languageEnglishTile"), {.iconText = QStringLiteral("En"),
+                                                                         .title = choose("Anglais", "English"),
+                                                                         .onTap = [this] { changeLanguage(QStringLiteral("en")); },
+                                                                         .noTrailing = true}));
+    return entry;
+}
+
+ExpansionEntry* AccountScreen::buildThemeEntry()
+{
+    auto* entry = new ExpansionEntry(QStringLiteral("themeEntry"), {.icon = entryIcon(AccountIcon::palette), .title = choose("Thème", "Theme")});
+    const struct {
+        const char* name;
+        AccountIcon icon;
+        QString title;
+        ThemeMode mode;
+    } choices[] = {
+        {"themeLightTile", AccountIcon::lightMode, choose("Clair", "Light"), ThemeMode::light},
+        {"themeDarkTile", AccountIcon::darkMode, choose("Sombre", "Dark"), ThemeMode::dark},
+        {"themeSystemTile", AccountIcon::devices, choose("Defaut", "System default"), ThemeMode::system},
+    };
+    for (const auto& choice : choices) {
+        const int mode = int(choice.mode);
+        entry->body()->addWidget(tile(QString::fromLatin1(choice.name), {.icon = entryIcon(choice.icon),
+                                                                          .title = choice.title,
+                                                                          .onTap = [this, mode] { changeTheme(mode); },
+                                                                          .noTrailing = true}));
+    }
+    return entry;
+}
+
+QFrame* AccountScreen::buildSettingsCard()
+{
+    QFrame* frame = card(QStringLiteral("settingsCard"));
+    QVBoxLayout* column = columnOf(frame);
+    ExpansionEntry* language = buildLanguageEntry();
+    ExpansionEntry* theme = buildThemeEntry();
+    language->setExpanded(m_languageOpen);
+    theme->setExpanded(m_themeOpen);
+    // One of the two open at a time.
+    connect(language, &ExpansionEntry::expansionChanged, this, [this, theme](bool open) {
+        m_languageOpen = open;
+        if (open)
+            theme->setExpanded(false);
+    });
+    connect(theme, &ExpansionEntry::expansionChanged, this, [this, language](bool open) {
+        m_themeOpen = open;
+        if (open)
+            language->setExpanded(false);
+    });
+    column->addWidget(language);
+    column->addWidget(theme);
+    for (QWidget* section : {windowsPrinterSection(), customerDisplaySection(), bluetoothPrinterSection()})
+        if (section)
+            column->addWidget(section);
+    return frame;
+}
+
+// "Imprimante Windows": the spooler printer, its mode, paper, code table and test prints.
+QWidget* AccountScreen::windowsPrinterSection()
+{
+    ExpansionEntry* entry = sectionEntry(QStringLiteral("windowsPrinterEntry"), entryIcon(AccountIcon::print),
+                                         choose("Imprimante Windows", "Windows printer"), choose("USB, Réseau", "USB, Network"));
+    unawaited(fillWindowsPrinterSection(entry));
+    return entry;
+}
+
+// "Afficheur Client (VFD)": the customer display's port.
+QWidget* AccountScreen::customerDisplaySection()
+{
+    ExpansionEntry* entry = sectionEntry(QStringLiteral("customerDisplayEntry"), entryIcon(AccountIcon::devices),
+                                         choose("Afficheur Client (VFD)", "Customer display (VFD)"), choose("PO-DU220U / Port COM", "PO-DU220U / COM port"));
+    unawaited(fillCustomerDisplaySection(entry));
+    return entry;
+}
+
+// "Imprimante Bluetooth": the ticket printer paired as a serial port.
+QWidget* AccountScreen::bluetoothPrinterSection()
+{
+    ExpansionEntry* entry = sectionEntry(QStringLiteral("bluetoothPrinterEntry"), entryIcon(AccountIcon::print),
+                                         choose("Imprimante Bluetooth", "Bluetooth printer"), QString());
+    unawaited(fillBluetoothPrinterSection(entry));
+    return entry;
+}
+
+// "Modifier message pied de ticket", "Regler espaces bas du ticket", "Réinitialiser espaces bas".
+QWidget* AccountScreen::receiptEditorsSection()
+{
+    auto* editors = new QWidget;
+    editors->setObjectName(QStringLiteral("receiptEditors"));
+    auto* column = new QVBoxLayout(editors);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    const QIcon icon = shellIcon(ShellIcon::receipt, Qt::black, kEntryIconSize);
+    column->addWidget(tile(QStringLiteral("receiptFooterTile"), {.icon = icon,
+                                                                 .title = choose("Modifier message pied de ticket", "Edit the receipt footer message"),
+                                                                 .onTap = [this] { unawaited(_editReceiptFooterMessage()); }}));
+    column->addWidget(tile(QStringLiteral("bottomMarginTile"), {.icon = icon,
+                                                                .title = choose("Regler espaces bas du ticket", "Set the receipt bottom spacing"),
+                                                                .onTap = [this] { unawaited(editBottomMargin()); }}));
+    column->addWidget(tile(QStringLiteral("bottomMarginResetTile"), {.icon = icon,
+                                                                     .title = choose("Réinitialiser espaces bas", "Reset the bottom spacing"),
+                                                                     .onTap = [this] { unawaited(resetBottomMargin()); }}));
+    return editors;
+}
+
+ExpansionEntry* AccountScreen::sectionEntry(const QString& objectName, const QIcon& icon, const QString& title,
+                                            const QString& subtitle)
+{
+    auto* entry = new ExpansionEntry(objectName, {.icon = icon, .title = title, .subtitle = subtitle});
+    entry->setExpanded(m_openSections.contains(objectName));
+    connect(entry, &ExpansionEntry::expansionChanged, this, [this, objectName](bool open) {
+        if (open)
+            m_openSections.insert(objectName);
+        else
+            m_openSections.remove(objectName);
+    });
+    return entry;
+}
+
+QCoro::Task<> AccountScreen::storeSetting(const char* key, QVariant value)
+{
+    co_await rebuildAfter([](QString storedKey, QVariant storedValue) -> QCoro::Task<> {
+        co_await LocalStorage(storedKey).setData(storedValue);
+    }(QString::fromUtf8(key), std::move(value)));
+}
+
+QCoro::Task<> AccountScreen::rebuildAfter(QCoro::Task<> change)
+{
+    QPointer<AccountScreen> self(this);
+    co_await std::move(change);
+    if (self)
+        scheduleBuild();
+}
+
+void AccountScreen::showSuccess(const QString& message)
+{
+    snackBar(this, message, messageOptions(MessageKind::success));
+}
+
+void AccountScreen::showFailure(const QString& message)
+{
+    snackBar(this, message, messageOptions(MessageKind::failure));
+}
+
+ExpansionEntry* AccountScreen::buildSocialEntry()
+{
+    auto* entry = new ExpansionEntry(QStringLiteral("socialEntry"),
+                                     {.icon = entryIcon(AccountIcon::share),
+                                      .title = choose("Rejoignez-nous sur les réseaux sociaux", "Join us on social networks")});
+    const AppSettings::SocialLinks& links = AppSettings::current().socialLinks;
+    const struct {
+        const char* name;
+        const char* title;
+        const char* mark;
+        QRgb color;
+        QString address;
+    } pages[] = {
+        {"socialLinkedInTile", "LinkedIn", "in", 0xFF0A66C2, links.linkedIn},
+        {"socialTikTokTile", "TikTok", "Tk", 0xFF25F4EE, links.tikTok},
+        {"socialFacebookTile", "Facebook", "f", 0xFF1877F2, links.facebook},
+        {"socialInstagramTile", "Instagram", "Ig", 0xFFE1306C, links.instagram},
+        {"socialWhatsappTile", "Whatsapp", "Wa", 0xFF25D366, links.whatsapp},
+    };
+    for (const auto& page : pages) {
+        const QString address = page.address;
+        SettingsTile* link = tile(QString::fromLatin1(page.name), {.iconText = QString::fromLatin1(page.mark),
+                                                                   .title = QString::fromLatin1(page.title),
+                                                                   .onTap = [this, address] { openSocialPage(address); },
+                                                                   .noTrailing = true,
+                                                                   .containerColor = QColor::fromRgba(page.color)});
+        link->setMinimumHeight(42);
+        entry->body()->addWidget(link);
+    }
+    entry->setExpanded(m_socialOpen);
+    connect(entry, &ExpansionEntry::expansionChanged, this, [this](bool open) { m_socialOpen = open; });
+    return entry;
+}
+
+QFrame* AccountScreen::buildReceiptCard()
+{
+    QFrame* frame = card(QStringLiteral("receiptCard"));
+    QVBoxLayout* column = columnOf(frame);
+    m_autoDoublePrintSwitch = new ToggleSwitch(QStringLiteral("autoDoublePrintSwitch"));
+    connect(m_autoDoublePrintSwitch, &ToggleSwitch::clicked, this, [this](bool value) { unawaited(changeDoubleImpression(value, true)); });
+    column->addWidget(tile(QStringLiteral("autoDoublePrintTile"),
+                           {.icon = shellIcon(ShellIcon::receipt, Qt::black, kEntryIconSize),
+                            .title = choose("Double impression automatique", "Automatic double printing"),
+                            .subtitle = choose("Imprime une copie supplémentaire du ticket", "Prints an extra copy of the receipt"),
+                            .trailing = m_autoDoublePrintSwitch}));
+    if (QWidget* editors = receiptEditorsSection())
+        column->addWidget(editors);
+    column->addWidget(buildSocialEntry());
+    m_versionTile = tile(QStringLiteral("versionTile"), {.iconText = QStringLiteral("V"), .title = installedVersion, .noTrailing = true});
+    column->addWidget(m_versionTile);
+    return frame;
+}
+
+QFrame* AccountScreen::buildSignOutCard()
+{
+    QFrame* frame = card(QStringLiteral("signOutCard"));
+    columnOf(frame)->addWidget(tile(QStringLiteral("logoutTile"), {.icon = entryIcon(AccountIcon::logout),
+                                                                   .title = choose("Déconnecter", "Logout"),
+                                                                   .onTap = [this] { unawaited(confirmLogout()); },
+                                                                   .containerColor = QColor(0xD3, 0x2F, 0x2F),
+                                                                   .iconColor = Qt::white}));
+    return frame;
+}
+
+void AccountScreen::refresh()
+{
+    if (!m_content)
+        return;
+    const ResultModel session = currentAuth.value_or(ResultModel());
+    qCInfo(appLog).noquote() << QStringLiteral("benef id ") + session.beneficiaryId.value_or(QStringLiteral("null"));
+    qCInfo(appLog).noquote() << QStringLiteral("benef is Automatic Cash Register ")
+                                    + (session.isAutomaticCashRegister ? QVariant(*session.isAutomaticCashRegister).toString()
+                                                                       : QStringLiteral("null"));
+    qCInfo(appLog).noquote() << QStringLiteral("tpe role ") + session.tpeRole.value_or(QStringLiteral("null"));
+
+    const QString initials = AccountProfile::initials(session);
+    m_avatar->setText(initials);
+    m_name->setText(AccountProfile::nameLine(session));
+    m_role->setText(AccountProfile::roleLine(session));
+    m_role->setVisible(!m_role->text().isEmpty());
+    const bool showBalance = accountBalance && _balance && can(QStringLiteral("MOB.Wallet.ViewBalance"));
+    m_balanceBox->setVisible(showBalance);
+    if (showBalance)
+        m_balance->setText(AccountProfile::balanceText(*_balance, AppLocalizations::of().languageCode()));
+    setContact(m_emailLine, session.email.value_or(QString()));
+    setContact(m_phoneLine, AccountProfile::telephoneLine(session));
+    setContact(m_locationLine, AccountProfile::locationLine(session));
+
+    m_reversalTile->setVisible(can(QStringLiteral("MOB.Reversal.View")) && session.canCashIn.value_or(false));
+
+    m_posStateTile->setSubtitle(_isPosActive ? choose("Actif", "Active") : choose("Inactif", "Inactive"));
+    m_posButton->setIcon(accountIcon(_isPosActive ? AccountIcon::pause : AccountIcon::play, Qt::white, 18));
+    m_posButton->setEnabled(!m_posSwitch->isRunning());
+
+    const bool doublePrint = m_doublePrint && m_doublePrint->doubleImpression();
+    const bool doublePrintLoading = m_doublePrint && m_doublePrint->isLoading();
+    m_doublePrintTile->setVisible(accountType() == BeneficiaryType::pos);
+    m_doublePrintTrailing->setCurrentIndex(doublePrintLoading ? 1 : 0);
+    m_doublePrintSwitch->setChecked(doublePrint);
+    m_autoDoublePrintSwitch->setChecked(doublePrint);
+    m_autoDoublePrintSwitch->setEnabled(m_doublePrint && !doublePrintLoading);
+
+    m_tpeTile->setVisible(can(QStringLiteral("MOB.Tpe.Dezidu")));
+
+    const bool cashRegisterRight = can(QStringLiteral("MOB.CashRegister.Dezidu"));
+    const bool automatic = m_automaticCashRegister && m_automaticCashRegister->isAutomaticCashRegister();
+    m_cashRegisterTile->setVisible(cashRegisterRight);
+    m_cashRegisterSwitch->setChecked(automatic);
+    m_cashRegisterSwitch->setEnabled(cashRegisterRight && m_automaticCashRegister);
+    if (automatic)
+        m_cashRegisterTile->setSubtitle(cashRegisterRight ? QString() : choose("Mode automatique actif", "Automatic mode on"));
+    else
+        m_cashRegisterTile->setSubtitle(cashRegisterRight ? choose("Ouverture et fermeture manuelles de la session",
+                                                                   "Sessions opened and closed by hand")
+                                                          : choose("Mode manuel actif", "Manual mode on"));
+    m_versionTile->setTitle(installedVersion);
+}
+
+void AccountScreen::onMerchantState(const MerchantStatePtr& state)
+{
+    if (const auto* active = stateAs<IsActivePosSuccessState>(state))
+        _isPosActive = active->data;
+    refresh();
+}
+
+void AccountScreen::onPosButton()
+{
+    // The switch is a toggle with no body: a second one sent before the first has answered would
+    // undo it, so nothing is sent while this screen's switch runs.
+    if (!m_bloc || m_posSwitch->isRunning())
+        return;
+    if (!_isPosActive) {
+        m_posSwitch->start(m_bloc, OnOffPosEvent());
+        return;
+    }
+    if (Navigator* navigator = Navigator::of(this))
+        unawaited(navigator->showModal(new PosPauseDialog(*m_bloc, *m_posSwitch), RouteKind::dialog));
+}
+
+QCoro::Task<> AccountScreen::changeDoubleImpression(bool value, bool tellOutcome)
+{
+    if (!m_doublePrint)
+        co_return;
+    QPointer<AccountScreen> self(this);
+    QPointer<DoublePrintProvider> provider = m_doublePrint;
+    co_await provider->updateDoubleImpression(value);
+    if (!self || !provider)
+        co_return;
+    refresh();
+    if (!tellOutcome)
+        co_return;
+    // The outcome as the provider took it: a refused change is no change.
+    if (provider->doubleImpression() == value)
+        snackBar(this, value ? choose("Double impression activée", "Double printing on") : choose("Double impression désactivée", "Double printing off"));
+    else
+        snackBar(this, AuthMessages::genericError());
+}
+
+QCoro::Task<> AccountScreen::changeAutomaticCashRegister(bool value)
+{
+    if (!m_automaticCashRegister)
+        co_return;
+    refresh(); // the switch shows the flag until the backend has taken the change
+    QPointer<AccountScreen> self(this);
+    QPointer<AutomaticCashRegisterProvider> provider = m_automaticCashRegister;
+    const bool accepted = co_await provider->updateAutomaticCashRegister(value);
+    if (!self)
+        co_return;
+    refresh();
+    if (accepted)
+        snackBar(this, choose("Succès !", "Success !"), {.bgColor = kSuccessGreen, .textColor = Qt::white});
+    else
+        snackBar(this, AuthMessages::genericError());
+}
+
+void AccountScreen::_updatePassword()
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator || !m_bloc)
+        return;
+    unawaited(navigator->showModal(new PasswordChangeSheet(*m_bloc), RouteKind::bottomSheet));
+}
+
+void AccountScreen::openReversals()
+{
+    if (Navigator* navigator = Navigator::of(this))
+        unawaited(navigator->push(new ReversalsHistoryScreen));
+}
+
+void AccountScreen::openMenuChoice()
+{
+    if (Navigator* navigator = Navigator::of(this))
+        unawaited(navigator->push(new MenuChoice));
+}
+
+void AccountScreen::openTpeManagement()
+{
+    const ScreenRoutes::Factory& screen = ScreenRoutes::tpeManagementScreen();
+    Navigator* navigator = Navigator::of(this);
+    if (screen && navigator)
+        unawaited(navigator->push(screen()));
+}
+
+void AccountScreen::changeLanguage(const QString& code)
+{
+    if (m_language && std::holds_alternative<SwitchLanguage>(m_language->state()))
+        m_language->changeLanguage(code);
+}
+
+void AccountScreen::changeTheme(int mode)
+{
+    if (m_theme && std::holds_alternative<SwitchThemeMode>(m_theme->state()))
+        m_theme->changeThemeMode(ThemeMode(mode));
+}
+
+void AccountScreen::openSocialPage(const QString& address)
+{
+    if (address.isEmpty()) {
+        developerLog(QStringLiteral("No address is configured for this social page"));
+        return;
+    }
+    unawaited([](QString url) -> QCoro::Task<> {
+        try {
+            co_await openUrl(url);
+        } catch (const std::exception& error) {
+            developerLog(QString::fromUtf8(error.what()));
+        }
+    }(address));
+}
+
+QCoro::Task<> AccountScreen::confirmLogout()
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    auto* dialog = new AlertDialogBox(std::nullopt, choose("Etes-vous sûr(e) de vouloir vous déconnecter ?", "Are you sure you want to logout ?"));
+    dialog->setObjectName(QStringLiteral("logoutDialog"));
+    QPushButton* no = dialog->addAction(choose("Non", "No"), QStringLiteral("logoutNoButton"));
+    QPushButton* yes = dialog->addAction(choose("Oui", "Yes"), QStringLiteral("logoutYesButton"));
+    QPointer<AlertDialogBox> shown(dialog);
+    connect(no, &QPushButton::clicked, dialog, [navigator, dialog] { navigator->popRoute(dialog); });
+    connect(yes, &QPushButton::clicked, dialog, [this, yes] {
+        yes->setEnabled(false);
+        unawaited(logout());
+    });
+    co_await navigator->showModal(dialog, RouteKind::dialog);
+}
+
+QCoro::Task<> AccountScreen::logout()
+{
+    const QString login = currentAuth ? currentAuth->login.value_or(QString()) : QString();
+    const QString firstName = currentAuth ? currentAuth->firstName.value_or(QString()) : QString();
+    // No request may leave with the old session's token from here on.
+    currentAuth.reset();
+    QPointer<Navigator> navigator = Navigator::of(this);
+    co_await LocalStorage(StorageKeys::authData).removeData();
+    co_await LocalStorage(StorageKeys::accountId).removeData();
+    co_await StoredCredentials::remove();
+    co_await OfflineDataManager().clearOfflineLoginTimestamp();
+    if (!navigator)
+        co_return;
+    navigator->pushAndRemoveAll(new LoginScreen({.username = login, .firstName = firstName}));
+}

@@ -1,0 +1,138 @@
+#include "app/presentation/screens/account/reversal_request_dialog.h"
+
+#include "app/config/app_localizations.h"
+#include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/auth/auth_messages.h"
+#include "app/presentation/state/own_request.h"
+#include "app/utils/globals.h"
+
+#include <QButtonGroup>
+#include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QWidget* bodyWidget()
+{
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("reversalRequestBody"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    return body;
+}
+
+} // namespace
+
+ReversalRequestDialog::ReversalRequestDialog(OwnRequest& payout, QStringList numbers, std::optional<QString> selected,
+                                             std::function<void(const QString&)> onSelect, Send send, QWidget* parent)
+    : AlertDialogBox(std::nullopt, bodyWidget(), parent)
+    , m_payout(&payout)
+    , m_numbers(std::move(numbers))
+    , m_selected(std::move(selected))
+    , m_onSelect(std::move(onSelect))
+    , m_send(std::move(send))
+{
+    setObjectName(QStringLiteral("reversalRequestDialog"));
+    const AppLocalizations& texts = AppLocalizations::of();
+    auto* column = static_cast<QVBoxLayout*>(findChild<QWidget*>(QStringLiteral("reversalRequestBody"))->layout());
+
+    column->addWidget(styledLabel(QStringLiteral("reversalAmountLabel"), 13, QFont::Normal, std::nullopt,
+                                  texts.choose(QStringLiteral("Montant"), QStringLiteral("Amount"))));
+    m_amount = new QLineEdit;
+    m_amount->setObjectName(QStringLiteral("reversalAmountField"));
+    m_amount->setMinimumHeight(40);
+    m_amount->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_amount));
+    connect(m_amount, &QLineEdit::returnPressed, this, &ReversalRequestDialog::submit);
+    column->addWidget(m_amount);
+    m_error = styledLabel(QStringLiteral("reversalAmountError"), 12, QFont::Normal, QColor(0xD3, 0x2F, 0x2F));
+    m_error->setWordWrap(true);
+    m_error->setMaximumHeight(m_error->fontMetrics().lineSpacing() * 3 + 2);
+    m_error->hide();
+    column->addWidget(m_error);
+
+    if (m_numbers.size() > 1)
+        column->addWidget(styledLabel(QStringLiteral("reversalNumberHeading"), 13, QFont::DemiBold, std::nullopt,
+                                      texts.choose(QStringLiteral("Choisissez un numéro de reversement"),
+                                                   QStringLiteral("Choose a reversal phone no"))));
+    m_choices = new QButtonGroup(this);
+    for (int i = 0; i < m_numbers.size(); ++i) {
+        auto* choice = new QRadioButton(m_numbers.at(i));
+        choice->setObjectName(QStringLiteral("reversalNumber_%1").arg(i));
+        choice->setChecked(m_selected == m_numbers.at(i));
+        m_choices->addButton(choice, i);
+        column->addWidget(choice);
+    }
+    connect(m_choices, &QButtonGroup::idClicked, this, [this](int id) {
+        m_selected = m_numbers.at(id);
+        if (m_onSelect)
+            m_onSelect(*m_selected);
+    });
+
+    m_validate = new BusyButton(QStringLiteral("reversalValidateButton"), [this] { submit(); }, 42);
+    m_validate->setText(texts.choose(QStringLiteral("Valider"), QStringLiteral("Validate")));
+    column->addSpacing(6);
+    column->addWidget(m_validate);
+
+    QPushButton* close = addAction(texts.choose(QStringLiteral("Fermer"), QStringLiteral("Close")),
+                                   QStringLiteral("reversalCloseButton"));
+    connect(close, &QPushButton::clicked, this, &ReversalRequestDialog::closeDialog);
+
+    connect(&payout, &OwnRequest::runningChanged, this, [this](bool running) { m_validate->setBusy(running); });
+    connect(&payout, &OwnRequest::ended, this, &ReversalRequestDialog::closeDialog);
+    m_validate->setBusy(payout.isRunning());
+}
+
+void ReversalRequestDialog::closeDialog()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popRoute(this);
+}
+
+std::optional<QString> ReversalRequestDialog::validateAmount(const QString& text, const std::optional<rec::Number>& balance)
+{
+    if (text.isEmpty())
+        return AuthMessages::requiredField();
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    bool ok = false;
+    const qint64 amount = text.toLongLong(&ok);
+    if (!digits.match(text).hasMatch() || !ok)
+        return AuthMessages::invalidData();
+    const double ceiling = std::round(balance ? balance->toDouble() : 0.0);
+    if (double(amount) > ceiling) {
+        const QString rounded = QString::number(qint64(ceiling));
+        return AppLocalizations::of().choose(
+                   QStringLiteral("Le montant doit être inférieur ou égal au montant total de votre portefeuille ("),
+                   QStringLiteral("Reverval amount must be lower or equal to your wallet total amount ("))
+             + rounded + QStringLiteral(" FCFA).");
+    }
+    return std::nullopt;
+}
+
+void ReversalRequestDialog::submit()
+{
+    if (m_validate->isBusy() || !m_payout || m_payout->isRunning())
+        return;
+    const std::optional<QString> error = validateAmount(m_amount->text(), accountBalance);
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+    if (error)
+        return;
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    if (m_send)
+        m_send(m_amount->text().toLongLong(), m_selected);
+}

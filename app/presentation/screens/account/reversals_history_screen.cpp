@@ -1,0 +1,209 @@
+#include "app/presentation/screens/account/reversals_history_screen.h"
+
+#include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/account/reversal_request_dialog.h"
+#include "app/presentation/screens/account/reversals_tab.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/own_request.h"
+#include "app/utils/globals.h"
+#include "app/utils/unawaited.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kPayoutFiledGreen = QColor::fromRgba(0xFF4CAF50);
+constexpr std::chrono::milliseconds kPayoutFiledDuration{7000};
+
+QString payoutText(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+QStringList sessionPayoutNumbers()
+{
+    if (!currentAuth || !currentAuth->reversalNums)
+        return {};
+    return rec::textList(rec::Value(*currentAuth->reversalNums)).value_or(QStringList());
+}
+
+} // namespace
+
+ReversalsHistoryScreen::ReversalsHistoryScreen(QWidget* parent)
+    : QWidget(parent)
+    , m_numbers(sessionPayoutNumbers())
+{
+    setObjectName(QStringLiteral("reversalsHistoryScreen"));
+    RootRegistry* registry = RootRegistry::of(this);
+    if (registry && registry->isRegistered(RootHolder::merchantBloc))
+        m_bloc = &registry->get<MerchantBloc>();
+    if (m_numbers.size() == 1)
+        m_selected = m_numbers.first();
+    m_payout = new OwnRequest(this);
+    m_lookUp = new OwnRequest(this);
+    if (m_bloc)
+        connect(m_bloc, &MerchantBloc::stateEmitted, this, &ReversalsHistoryScreen::onState);
+
+    m_title = styledLabel(QStringLiteral("appBarTitle"), 18, QFont::DemiBold);
+    m_newRequest = new QPushButton;
+    m_newRequest->setObjectName(QStringLiteral("newReversalButton"));
+    m_newRequest->setFlat(true);
+    m_newRequest->setCursor(Qt::PointingHandCursor);
+    m_newRequest->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; padding: 6px 10px; }")
+                                    .arg(appColor.name()));
+    connect(m_newRequest, &QPushButton::clicked, this, &ReversalsHistoryScreen::_showAddDialog);
+
+    _tabCtrl = new QTabBar;
+    _tabCtrl->setObjectName(QStringLiteral("reversalTabBar"));
+    _tabCtrl->addTab(QString());
+    _tabCtrl->addTab(QString());
+    _tabCtrl->setExpanding(true);
+    _tabCtrl->setDrawBase(false);
+    // Every tab keeps room for the underline, so the texts stay level when the choice moves.
+    _tabCtrl->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 20px; border: none;"
+                                           " border-bottom: 3px solid transparent; font-weight: 500; }"
+                                           "QTabBar::tab:selected { color: %1; border-bottom: 3px solid %1; }")
+                                .arg(appColor.name()));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(customAppBar(this, {.title = m_title, .actions = {m_newRequest}}));
+    column->addWidget(_tabCtrl);
+    m_tabArea = new QVBoxLayout;
+    column->addLayout(m_tabArea, 1);
+    retranslate();
+    connect(_tabCtrl, &QTabBar::currentChanged, this, &ReversalsHistoryScreen::showTab);
+    showTab(0);
+}
+
+void ReversalsHistoryScreen::showTab(int index)
+{
+    if (!m_bloc)
+        return;
+    // The tab left is not kept: each list loads again when its tab comes back.
+    delete m_tab;
+    m_tab = index == 0 ? static_cast<ReversalsTab*>(new PendingReversalsTab(*m_bloc))
+                       : static_cast<ReversalsTab*>(new FinishedReversalsTab(*m_bloc));
+    m_tabArea->addWidget(m_tab);
+}
+
+bool ReversalsHistoryScreen::isPayoutRunning() const
+{
+    return m_payout->isRunning() || m_lookUp->isRunning();
+}
+
+void ReversalsHistoryScreen::_showAddDialog()
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator || !m_bloc)
+        return;
+    if (m_unknown) {
+        lookUpPayout(*m_unknown, std::nullopt);
+        return;
+    }
+    QPointer<ReversalsHistoryScreen> self(this);
+    auto* dialog = new ReversalRequestDialog(
+        *m_payout, m_numbers, m_selected,
+        [self](const QString& number) {
+            if (self)
+                self->m_selected = number;
+        },
+        [self](qint64 amount, std::optional<QString> number) {
+            if (self)
+                self->sendPayout(amount, std::move(number));
+        });
+    unawaited(navigator->showModal(dialog, RouteKind::dialog, {.barrierDismissible = false}));
+}
+
+void ReversalsHistoryScreen::onState(const MerchantStatePtr& state)
+{
+    if (const auto* pending = stateAs<PendingReversalsSuccessState>(state))
+        m_pending = pending->data;
+}
+
+void ReversalsHistoryScreen::sendPayout(qint64 amount, std::optional<QString> number)
+{
+    if (isPayoutRunning() || m_unknown)
+        return;
+    const PayoutAttempt attempt{amount, number, m_pending};
+    m_payout->start(m_bloc, RequestReversalEvent(amount, std::move(number)),
+                    [this, attempt](const MerchantStatePtr& last) {
+                        if (const auto* accepted = stateAs<RequestReversalSuccessState>(last)) {
+                            if (m_bloc)
+                                m_bloc->add(PendingReversalEvent());
+                            snackBar(this, accepted->data,
+                                     {.bgColor = kPayoutFiledGreen, .textColor = Qt::white, .duration = kPayoutFiledDuration});
+                            return;
+                        }
+                        // Refused, failed or unanswered: the backend may hold it all the same.
+                        const auto* failed = stateAs<RequestReversalErrorState>(last);
+                        lookUpPayout(attempt, failed ? std::optional<QString>(failed->data) : std::nullopt);
+                    });
+}
+
+void ReversalsHistoryScreen::lookUpPayout(PayoutAttempt attempt, std::optional<QString> refusal)
+{
+    // Through the machine: the "En cours" tab shows the list looked at.
+    m_lookUp->start(m_bloc, PendingReversalEvent(), [this, attempt, refusal](const MerchantStatePtr& last) {
+        onLookedUp(last, attempt, refusal);
+    });
+}
+
+void ReversalsHistoryScreen::onLookedUp(const MerchantStatePtr& last, const PayoutAttempt& attempt,
+                                        const std::optional<QString>& refusal)
+{
+    const auto* pending = stateAs<PendingReversalsSuccessState>(last);
+    const std::optional<PayoutAttempt::Found> found = pending ? std::optional(attempt.lookUp(pending->data)) : std::nullopt;
+    if (found == PayoutAttempt::Found::filed) {
+        m_unknown.reset();
+        snackBar(this, payoutText("Votre demande de reversement a bien été enregistrée.", "Your payout request was filed."),
+                 {.bgColor = kPayoutFiledGreen, .textColor = Qt::white, .duration = kPayoutFiledDuration});
+        return;
+    }
+    if (found == PayoutAttempt::Found::notFiled) {
+        m_unknown.reset();
+        snackBar(this, refusal && !refusal->isEmpty()
+                           ? *refusal
+                           : payoutText("La demande de reversement n'a pas été enregistrée. Vous pouvez la refaire.",
+                                        "The payout request was not filed. You may make it again."));
+        return;
+    }
+    if (found == PayoutAttempt::Found::ambiguous) {
+        // Shown what is pending, the merchant decides.
+        m_unknown.reset();
+        snackBar(this, payoutText("Un reversement de ce montant est en cours. Vérifiez la liste « En cours » avant d'en demander un autre.",
+                                  "A payout of this amount is in progress. Check the \"In progess\" list before asking for another."));
+        return;
+    }
+    // No list came: nothing may be offered again before a look-up tells.
+    m_unknown = attempt;
+    snackBar(this, payoutText("Impossible de savoir si la demande de reversement a été enregistrée. Appuyez sur « Nouvelle demande » pour vérifier à nouveau.",
+                              "Could not tell whether the payout request was filed. Press \"New request\" to check again."));
+}
+
+void ReversalsHistoryScreen::retranslate()
+{
+    const AppLocalizations& texts = AppLocalizations::of();
+    m_title->setText(texts.choose(QStringLiteral("Reversement"), QStringLiteral("Resversal")));
+    m_newRequest->setText(texts.choose(QStringLiteral("Nouvelle demande"), QStringLiteral("New request")));
+    _tabCtrl->setTabText(0, texts.choose(QStringLiteral("En cours"), QStringLiteral("In progess")));
+    _tabCtrl->setTabText(1, texts.choose(QStringLiteral("Terminé(s)"), QStringLiteral("Finished")));
+}
+
+void ReversalsHistoryScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}

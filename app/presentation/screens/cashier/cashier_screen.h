@@ -1,0 +1,115 @@
+#pragma once
+
+#include "app/data/models/pos/cashier_sale_item.h"
+#include "app/data/models/pos/sale_history_model.h"
+#include "app/presentation/screens/cashier/cashier_payment_dialog.h"
+#include "app/presentation/state/merchant_state.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CashierSaleDelegate;
+class CashierSaleListModel;
+class Clock;
+class MerchantBloc;
+class PeriodicTimer;
+class QLabel;
+class QListView;
+class QStackedLayout;
+class QTimer;
+
+// The cashier desk, first tab of a cashier in cashier mode: the sales that sellers recorded and
+// that wait for cash-in, refreshed every 8 s with a sound when new ones arrive. A card cashes
+// its sale in through the cashier payment dialog (after which the full receipt prints by
+// itself), or opens its detail sheet (share, edit, cancel, reprint). Cash-ins run one at a time;
+// the refresh holds while one is prepared or under way. Texts are French only.
+class CashierScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kRefreshPeriod{8000};
+    static constexpr std::chrono::milliseconds kMessageDuration{4000};
+
+    explicit CashierScreen(QWidget* parent = nullptr);
+    explicit CashierScreen(Clock& clock, QWidget* parent = nullptr);
+    ~CashierScreen() override;
+
+    // What the full receipt is printed from, besides the sale's own copy on the backend.
+    struct ReceiptRequest {
+        QString saleId;
+        std::optional<QString> saleReference;
+        std::optional<QString> sellerName;
+        std::optional<QString> cashierName;
+        std::optional<QDateTime> date;
+        bool isCopy = false;
+        bool notCashedIn = false;
+        std::optional<double> paidOverride;
+        std::optional<double> remainingOverride;
+    };
+
+    void _load();
+    QCoro::Task<> _cashIn(CashierSaleItem sale, std::optional<SaleHistoryModel> preloaded = std::nullopt);
+    QCoro::Task<> _cancelPending(CashierSaleItem sale);
+    QCoro::Task<> _editPending(CashierSaleItem sale, std::optional<SaleHistoryModel> details = std::nullopt);
+    void _share(const CashierSaleItem& sale);
+    QCoro::Task<> _openDetails(CashierSaleItem sale);
+    QCoro::Task<> _printFullReceipt(ReceiptRequest request);
+    static QCoro::Task<QString> _getReceiptFooterMessage();
+
+    const std::optional<std::vector<CashierSaleItem>>& sales() const { return _sales; }
+    bool isBusy() const { return _busy; }
+    const std::optional<QString>& processingSaleId() const { return _processingSaleId; }
+    QListView* listView() const { return m_list; }
+    CashierSaleDelegate* delegate() const { return m_delegate; }
+
+signals:
+    // Every short message the desk shows, in order.
+    void messageShown(const QString& text);
+
+private:
+    void onState(const MerchantStatePtr& state);
+    void _onSalesUpdated(std::vector<CashierSaleItem> incoming);
+    QCoro::Task<> onCashedIn(CashInSaleResult result);
+    QCoro::Task<> creditChange(CashierChangeCredit credit);
+    // The cash-in under way got no answer that tells: the sale is looked up before anything
+    // else is said or offered.
+    QCoro::Task<> checkUnansweredCashIn(QString saleId, double dueBefore);
+    // A sale whose cash-in outcome is not known yet: looked up before it is cashed in again.
+    // True when the cash-in may go on.
+    QCoro::Task<bool> mayCashInAgain(QString saleId, double due);
+    QCoro::Task<bool> confirmCancel(const CashierSaleItem& sale);
+    void tell(const QString& text, std::optional<QColor> background = std::nullopt);
+    void updateBody();
+    void updateCashInState();
+
+    Clock& m_clock;
+    MerchantBloc* m_bloc = nullptr;
+    std::optional<std::vector<CashierSaleItem>> _sales;
+    bool _loadFailed = false;
+    bool _isFirstLoad = true;
+    bool _busy = false;
+    std::optional<QString> _processingSaleId;
+    double m_processingDue = 0; // what the sale under way still owed before its cash-in
+    // Sales whose cash-in got no answer and whose look-up could not tell: sale id -> what was due.
+    QHash<QString, double> m_unconfirmedCashIns;
+    // The change to credit once the cash-in of that sale succeeded.
+    std::optional<std::pair<QString, CashierChangeCredit>> m_pendingCredit;
+    std::unique_ptr<PeriodicTimer> _refreshTimer;
+
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_loadingPage = nullptr;
+    QWidget* m_retryPage = nullptr;
+    QWidget* m_listPage = nullptr;
+    QLabel* m_empty = nullptr;
+    QListView* m_list = nullptr;
+    CashierSaleListModel* m_model = nullptr;
+    CashierSaleDelegate* m_delegate = nullptr;
+    QTimer* m_spinner = nullptr; // turns the spinner of the sale under way
+};

@@ -1,0 +1,517 @@
+#include "app/presentation/screens/cashier/edit_pending_sale_screen.h"
+
+#include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
+#include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/pos_sell_product_tile.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/tile_list_view.h"
+#include "app/presentation/components/variant_picker_sheet.h"
+#include "app/presentation/components/yes_dialog.h"
+#include "app/presentation/components/active_theme.h"
+#include "app/presentation/custom_painters/shell_icons.h"
+#include "app/presentation/screens/history/sale_amounts.h"
+#include "app/presentation/screens/sale_details/sale_details_screen.h"
+#include "app/utils/globals.h"
+#include "app/utils/num_format.h"
+#include "app/utils/offline_data_manager.h"
+#include "app/utils/unawaited.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using PosSellProductSteps::_fmtQty;
+
+namespace {
+
+constexpr int kButton = 34;
+constexpr int kSide = 16;
+const QColor kRed = QColor::fromRgba(0xFFE53935);
+const QColor kGreen = QColor::fromRgba(0xFF2E7D32);
+
+double unitPrice(const SaleProduct& line)
+{
+    return line.promoPrice ? *line.promoPrice : line.productAmount;
+}
+
+QString lineText(const SaleProduct& line)
+{
+    return line.name + QStringLiteral(" x") + _fmtQty(line.quantity.toDouble());
+}
+
+void failure(QWidget* context, const QString& text)
+{
+    snackBar(context, text, messageOptions(MessageKind::failure));
+}
+
+// The sale details screen edits a pending sale with this editor too.
+const bool kInstalled = [] {
+    SaleDetailsScreen::editPendingSale() = [](QWidget* context, SaleHistoryModel sale) {
+        return EditPendingSaleScreen::open(context, std::move(sale));
+    };
+    return true;
+}();
+
+// The picker sheet: a search over the sellable catalogue and its tiles; a tap adds the product
+// (or its chosen variant) to the editor and leaves the sheet open.
+class ProductPickerSheet : public QWidget {
+public:
+    ProductPickerSheet(QPointer<EditPendingSaleScreen> editor)
+    {
+        setObjectName(QStringLiteral("pendingSalePicker"));
+        setAttribute(Qt::WA_StyledBackground);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 10, 16, 12);
+        auto* handle = new QWidget;
+        handle->setFixedSize(40, 4);
+        handle->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 120); border-radius: 2px;"));
+        column->addWidget(handle, 0, Qt::AlignHCenter);
+        column->addWidget(styledLabel(QStringLiteral("pendingSalePickerTitle"), 17, QFont::Bold, std::nullopt,
+                                      QStringLiteral("Ajouter un produit")));
+        m_search = new QLineEdit;
+        m_search->setObjectName(QStringLiteral("pendingSalePickerSearch"));
+        m_search->setPlaceholderText(QStringLiteral("Rechercher un produit"));
+        m_search->setMinimumHeight(40);
+        m_search->addAction(paintedIcon(PaintedIcon::search, QColor(128, 128, 128), 18),
+                            QLineEdit::LeadingPosition);
+        column->addWidget(m_search);
+        PosSellProductSteps::Actions actions;
+        QPointer<QWidget> self(this);
+        actions.pickProductVariant = [self](ProductModel product) -> QCoro::Task<std::optional<ProductModel>> {
+            if (!self)
+                co_return std::nullopt;
+            std::optional<ProductModel> variant = co_await pickProductVariant(self, std::move(product));
+            co_return variant;
+        };
+        actions.onTapOverride = [editor, self](const ProductModel& product) {
+            if (!editor || !self)
+                return;
+            editor->_addProduct(product);
+            snackBar(self, product.name + QStringLiteral(" ajouté"), messageOptions(MessageKind::success));
+        };
+        m_grid = new PosProductGridView(PosSellProductTileDelegate::Kind::large, nullptr, std::move(actions));
+        m_grid->setObjectName(QStringLiteral("pendingSalePickerGrid"));
+        m_none = styledLabel(QStringLiteral("pendingSalePickerEmpty"), 14, QFont::Normal, std::nullopt, QStringLiteral("Aucun produit."));
+        m_none->setAlignment(Qt::AlignCenter);
+        column->addWidget(m_grid, 1);
+        column->addWidget(m_none, 1);
+        connect(m_search, &QLineEdit::textChanged, this, [this] { filter(); });
+        filter();
+        // On a cashier's terminal no selling screen has loaded the catalogue: the picker does.
+        if (posProducts.empty())
+            unawaited(loadCatalogue());
+    }
+
+    PosProductGridView* grid() const { return m_grid; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette().color(QPalette::Window));
+        painter.drawRoundedRect(rect().adjusted(0, 0, 0, 20), 20, 20);
+    }
+
+private:
+    // The saved catalogue at once, then the backend's; each shown as it comes.
+    QCoro::Task<> loadCatalogue()
+    {
+        QPointer<ProductPickerSheet> self(this);
+        OfflineDataManager offlineData;
+        std::vector<ProductModel> cached = co_await offlineData.getSavedProducts();
+        if (!self)
+            co_return;
+        if (posProducts.empty() && !cached.empty()) {
+            posProducts = sortedByLowerName(std::move(cached));
+            filter();
+        }
+        std::optional<ShapedList<ProductModel>> answer = co_await ApiRequests::getAllProductsShaped();
+        if (!self)
+            co_return;
+        if (answer && answer->wellFormed) {
+            unawaited(offlineData.saveProducts(answer->items));
+            posProducts = sortedByLowerName(std::move(answer->items));
+            filter();
+        }
+    }
+    static std::vector<ProductModel> sortedByLowerName(std::vector<ProductModel> products)
+    {
+        std::stable_sort(products.begin(), products.end(), [](const ProductModel& a, const ProductModel& b) {
+            return a.name.toLower() < b.name.toLower();
+        });
+        return products;
+    }
+
+    void filter()
+    {
+        const QString query = m_search->text().trimmed().toLower();
+        const std::shared_ptr<const std::vector<ProductModel>> all = posProducts.shared();
+        std::vector<int> rows;
+        for (size_t i = 0; i < all->size(); ++i) {
+            const ProductModel& product = (*all)[i];
+            if (product.isSellable && (query.isEmpty() || product.name.toLower().contains(query)))
+                rows.push_back(int(i));
+        }
+        const bool none = rows.empty();
+        m_grid->setProducts(ProductRows(all, std::move(rows)));
+        m_grid->setVisible(!none);
+        m_none->setVisible(none);
+    }
+
+    QLineEdit* m_search;
+    PosProductGridView* m_grid;
+    QLabel* m_none;
+};
+
+} // namespace
+
+// ---- the line delegate -------------------------------------------------------------------------
+
+QRect PendingSaleLineDelegate::deleteRect(const QRect& row)
+{
+    return QRect(row.right() - kSide - 14 - kButton, row.top() + (kHeight - kButton) / 2, kButton, kButton);
+}
+
+QRect PendingSaleLineDelegate::plusRect(const QRect& row)
+{
+    return deleteRect(row).translated(-kButton - 12, 0);
+}
+
+QRect PendingSaleLineDelegate::minusRect(const QRect& row)
+{
+    return plusRect(row).translated(-kButton - 48, 0);
+}
+
+QSize PendingSaleLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return QSize(option.rect.width(), kHeight + kGap);
+}
+
+void PendingSaleLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const SaleProduct* line = RecordListModel<SaleProduct>::recordAt(index);
+    if (!line)
+        return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect row = option.rect.adjusted(kSide, 0, -kSide, -kGap);
+    const QColor text = activeTheme().colorScheme.onSurface;
+    QColor faded = text;
+    faded.setAlphaF(0.55);
+    QColor border = text;
+    border.setAlphaF(0.12);
+    p->setPen(QPen(border, 1));
+    p->setBrush(activeTheme().colorScheme.surfaceContainerLowest);
+    p->drawRoundedRect(QRectF(row).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+
+    const int textLeft = row.left() + 14;
+    const int textWidth = minusRect(option.rect).left() - 12 - textLeft;
+    QFont name = option.font;
+    name.setPixelSize(15);
+    name.setWeight(QFont::DemiBold);
+    p->setFont(name);
+    p->setPen(text);
+    p->drawText(QRect(textLeft, row.top() + 10, textWidth, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(name).elidedText(line->name, Qt::ElideRight, textWidth));
+    QFont price = option.font;
+    price.setPixelSize(13);
+    const QString base = NumFormat::fmtPrice(line->productAmount);
+    QRect priceBox(textLeft, row.top() + 38, textWidth, 20);
+    if (line->promoPrice) {
+        QFont struck = price;
+        struck.setStrikeOut(true);
+        p->setFont(struck);
+        p->setPen(faded);
+        p->drawText(priceBox, Qt::AlignLeft | Qt::AlignVCenter, base);
+        const int shift = QFontMetrics(struck).horizontalAdvance(base + QStringLiteral("  "));
+        QFont promo = price;
+        promo.setWeight(QFont::Bold);
+        p->setFont(promo);
+        p->setPen(appColor);
+        p->drawText(priceBox.adjusted(shift, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, NumFormat::fmtPrice(*line->promoPrice));
+    } else {
+        p->setFont(price);
+        p->setPen(faded);
+        p->drawText(priceBox, Qt::AlignLeft | Qt::AlignVCenter, base);
+    }
+
+    const auto square = [&](const QRect& box, const QColor& color) {
+        QColor fill = color;
+        fill.setAlphaF(0.14);
+        p->setPen(Qt::NoPen);
+        p->setBrush(fill);
+        p->drawRoundedRect(box, 8, 8);
+        p->setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap));
+    };
+    const QRect minus = minusRect(option.rect);
+    square(minus, appColor);
+    p->drawLine(QPointF(minus.center().x() - 6, minus.center().y() + 0.5), QPointF(minus.center().x() + 7, minus.center().y() + 0.5));
+    const QRect plus = plusRect(option.rect);
+    square(plus, appColor);
+    p->drawLine(QPointF(plus.center().x() - 6, plus.center().y() + 0.5), QPointF(plus.center().x() + 7, plus.center().y() + 0.5));
+    p->drawLine(QPointF(plus.center().x() + 0.5, plus.center().y() - 6), QPointF(plus.center().x() + 0.5, plus.center().y() + 7));
+    QFont quantity = option.font;
+    quantity.setPixelSize(15);
+    quantity.setWeight(QFont::Bold);
+    p->setFont(quantity);
+    p->setPen(text);
+    p->drawText(QRect(minus.right(), minus.top(), plus.left() - minus.right(), kButton), Qt::AlignCenter,
+                _fmtQty(line->quantity.toDouble()));
+    const QRect bin = deleteRect(option.rect);
+    square(bin, kRed);
+    paintShellIcon(*p, ShellIcon::close, QRectF(bin).adjusted(9, 9, -9, -9), kRed);
+    p->restore();
+}
+
+bool PendingSaleLineDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index)
+{
+    if (event->type() != QEvent::MouseButtonRelease || !index.isValid())
+        return false;
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    if (minusRect(option.rect).contains(at))
+        emit minusPressed(index.row());
+    else if (plusRect(option.rect).contains(at))
+        emit plusPressed(index.row());
+    else if (deleteRect(option.rect).contains(at))
+        emit deletePressed(index.row());
+    else
+        return false;
+    return true;
+}
+
+// ---- the editor --------------------------------------------------------------------------------
+
+EditPendingSaleScreen::EditPendingSaleScreen(SaleHistoryModel sale, QWidget* parent) : QWidget(parent), m_sale(std::move(sale))
+{
+    setObjectName(QStringLiteral("editPendingSaleScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    for (const SoldProductModel& sold : m_sale.salesProducts) {
+        SaleProduct line;
+        line.productId = sold.productId;
+        line.name = sold.productName;
+        line.quantity = sold.quantity;
+        line.productAmount = saleAsDouble(sold.sellingprice);
+        line.isFromPos = true;
+        line.withConsigne = false;
+        _items.push_back(std::move(line));
+    }
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QString reference = m_sale.referenceTicket.isEmpty() ? m_sale.reference : m_sale.referenceTicket;
+    auto* back = new BackButton;
+    disconnect(back, &QAbstractButton::clicked, nullptr, nullptr);
+    connect(back, &QAbstractButton::clicked, this, &EditPendingSaleScreen::onBackRequested);
+    auto* bar = new QWidget;
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(12, 8, 12, 8);
+    barRow->addWidget(back);
+    QLabel* title = styledLabel(QStringLiteral("editPendingSaleTitle"), 18, QFont::Bold, std::nullopt,
+                                reference.isEmpty() ? QStringLiteral("Modifier la vente") : QStringLiteral("Réf. ") + reference);
+    title->setAlignment(Qt::AlignCenter);
+    barRow->addWidget(title, 1);
+    barRow->addSpacing(back->sizeHint().width());
+    column->addWidget(bar);
+
+    m_body = new QStackedLayout;
+    m_list = tileListView(QStringLiteral("editPendingSaleLines"));
+    m_model = new RecordListModel<SaleProduct>(&lineText, m_list);
+    auto* delegate = new PendingSaleLineDelegate(m_list);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(delegate);
+    m_body->addWidget(m_list);
+    m_emptyPage = new QWidget;
+    auto* emptyColumn = new QVBoxLayout(m_emptyPage);
+    emptyColumn->addStretch();
+    auto* cartIcon = new QLabel;
+    cartIcon->setPixmap(shellIcon(ShellIcon::shoppingCart, appColor, 56).pixmap(56, 56));
+    emptyColumn->addWidget(cartIcon, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(styledLabel(QStringLiteral("editPendingSaleEmpty"), 16, QFont::DemiBold, std::nullopt,
+                                       QStringLiteral("Aucun produit dans cette vente.")),
+                           0, Qt::AlignHCenter);
+    emptyColumn->addWidget(styledLabel(QStringLiteral("editPendingSaleEmptyHint"), 13, QFont::Normal, std::nullopt,
+                                       QStringLiteral("Ajoutez-en un pour pouvoir enregistrer.")),
+                           0, Qt::AlignHCenter);
+    emptyColumn->addStretch();
+    m_body->addWidget(m_emptyPage);
+    column->addLayout(m_body, 1);
+
+    auto* bottom = new QWidget;
+    bottom->setObjectName(QStringLiteral("editPendingSaleBottom"));
+    auto* bottomColumn = new QVBoxLayout(bottom);
+    bottomColumn->setContentsMargins(16, 10, 16, 14);
+    auto* add = new QPushButton(shellIcon(ShellIcon::shoppingCart, appColor, 20), QStringLiteral("Ajouter un produit"));
+    add->setObjectName(QStringLiteral("editPendingSaleAdd"));
+    add->setMinimumHeight(42);
+    add->setCursor(Qt::PointingHandCursor);
+    connect(add, &QPushButton::clicked, this, [this] { unawaited(_openProductPicker()); });
+    bottomColumn->addWidget(add);
+    auto* totalRow = new QHBoxLayout;
+    totalRow->addWidget(styledLabel(QStringLiteral("editPendingSaleTotalLabel"), 15, QFont::Medium, std::nullopt, QStringLiteral("Total")));
+    totalRow->addStretch();
+    m_total = styledLabel(QStringLiteral("editPendingSaleTotal"), 18, QFont::Bold);
+    totalRow->addWidget(m_total);
+    bottomColumn->addLayout(totalRow);
+    m_saveButton = new QPushButton(QStringLiteral("Enregistrer"));
+    m_saveButton->setObjectName(QStringLiteral("editPendingSaleSave"));
+    m_saveButton->setMinimumHeight(46);
+    m_saveButton->setCursor(Qt::PointingHandCursor);
+    m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+                                               " font-weight: 600; font-size: 15px; }"
+                                               "QPushButton:disabled { background: rgba(128, 128, 128, 120); }")
+                                    .arg(appColor.name()));
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { unawaited(_save()); });
+    bottomColumn->addWidget(m_saveButton);
+    column->addWidget(bottom);
+
+    QPointer<EditPendingSaleScreen> self(this);
+    connect(delegate, &PendingSaleLineDelegate::minusPressed, this, [this](int row) { _changeQuantity(row, -1); });
+    connect(delegate, &PendingSaleLineDelegate::plusPressed, this, [this](int row) { _changeQuantity(row, 1); });
+    connect(delegate, &PendingSaleLineDelegate::deletePressed, this, [self](int row) {
+        if (self)
+            unawaited(self->_removeAt(row));
+    });
+    rebuild();
+}
+
+QCoro::Task<std::optional<SaleHistoryModel>> EditPendingSaleScreen::open(QWidget* context, SaleHistoryModel sale)
+{
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator)
+        co_return std::nullopt;
+    auto* editor = new EditPendingSaleScreen(std::move(sale));
+    // The page hands its result to a copy that outlives it.
+    auto saved = std::make_shared<std::optional<SaleHistoryModel>>();
+    connect(editor, &EditPendingSaleScreen::saved, editor, [saved](const SaleHistoryModel& updated) { *saved = updated; });
+    co_await navigator->push(editor);
+    co_return std::optional<SaleHistoryModel>(*saved);
+}
+
+double EditPendingSaleScreen::_total() const
+{
+    double total = 0;
+    for (const SaleProduct& line : _items)
+        total += line.quantity.toDouble() * unitPrice(line);
+    return total;
+}
+
+void EditPendingSaleScreen::rebuild()
+{
+    m_model->setRecords(_items);
+    m_body->setCurrentWidget(_items.empty() ? m_emptyPage : static_cast<QWidget*>(m_list));
+    m_total->setText(NumFormat::fmtPrice(_total()));
+    m_saveButton->setEnabled(!m_saving);
+    m_saveButton->setText(m_saving ? QStringLiteral("…") : QStringLiteral("Enregistrer"));
+}
+
+void EditPendingSaleScreen::_changeQuantity(int index, double delta)
+{
+    if (index < 0 || index >= int(_items.size()))
+        return;
+    const double quantity = _items[size_t(index)].quantity.toDouble() + delta;
+    if (quantity <= 0)
+        return;
+    _items[size_t(index)] = _items[size_t(index)].copyWith(std::nullopt, rec::Number(quantity));
+    m_changed = true;
+    rebuild();
+}
+
+QCoro::Task<> EditPendingSaleScreen::_removeAt(int index)
+{
+    QPointer<EditPendingSaleScreen> self(this);
+    bool confirmed = false;
+    co_await yesDialog(this, AppLocalizations::of().choose(QStringLiteral("Vous confirmez la suppression ?"),
+                                                           QStringLiteral("Confirm removal ?")),
+                       std::nullopt, [&confirmed] { confirmed = true; });
+    if (!self || !confirmed || index < 0 || index >= int(_items.size()))
+        co_return;
+    _items.erase(_items.begin() + index);
+    m_changed = true;
+    rebuild();
+}
+
+void EditPendingSaleScreen::_addProduct(const ProductModel& product)
+{
+    const auto found = std::find_if(_items.begin(), _items.end(), [&](const SaleProduct& line) { return line.productId == product.productId; });
+    if (found != _items.end())
+        *found = found->copyWith(std::nullopt, rec::Number(found->quantity.toDouble() + 1));
+    else
+        _items.push_back(PosSellProductSteps::lineOf(product));
+    m_changed = true;
+    rebuild();
+}
+
+QCoro::Task<> EditPendingSaleScreen::_openProductPicker()
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    ModalOptions options;
+    options.sheetHeight = 0.75;
+    co_await navigator->showModal(new ProductPickerSheet(QPointer<EditPendingSaleScreen>(this)), RouteKind::bottomSheet, options);
+}
+
+QCoro::Task<> EditPendingSaleScreen::_save()
+{
+    if (m_saving)
+        co_return;
+    if (_items.empty()) {
+        failure(this, QStringLiteral("La vente doit contenir au moins un produit."));
+        co_return;
+    }
+    QPointer<EditPendingSaleScreen> self(this);
+    m_saving = true;
+    rebuild();
+    std::optional<SaleHistoryModel> updated = co_await ApiRequests::updatePendingSaleProducts(m_sale.saleId, _items);
+    if (!self)
+        co_return;
+    m_saving = false;
+    rebuild();
+    if (!updated) {
+        failure(this, QStringLiteral("Échec de la modification. Réessayez."));
+        co_return;
+    }
+    m_saved = updated;
+    leave();
+}
+
+void EditPendingSaleScreen::leave()
+{
+    m_leaving = true;
+    if (m_saved)
+        emit saved(*m_saved);
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popRoute(this, m_saved.has_value());
+}
+
+void EditPendingSaleScreen::onBackRequested()
+{
+    if (m_saving || m_leaving)
+        return;
+    if (!m_changed) {
+        leave();
+        return;
+    }
+    QPointer<EditPendingSaleScreen> self(this);
+    unawaited(yesDialog(this, QStringLiteral("Quitter sans enregistrer ?"), std::nullopt, [self] {
+        if (self)
+            self->leave();
+    }));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/data/models/pos/product_category_model.h"
+#include "app/presentation/screens/catalogue/create_item_sheet.h"
+
+#include <qcoro/qcorotask.h>
+
+class ToggleSwitch;
+
+// The category sheet of the create tab: code, name, description, parent category code (typed)
+// and the "top" and "active" switches. "Créer" checks the code and the name, then sends the
+// category; a refusal keeps every value in the sheet.
+class AddCategorySheet : public CreateItemSheet {
+    Q_OBJECT
+public:
+    explicit AddCategorySheet(CreateItemScreen* tab, QWidget* parent = nullptr);
+
+    // The request for the values now in the tab's form.
+    CreateCategoryModel request() const;
+
+protected:
+    void create() override;
+
+private:
+
+    RegisterFormField* m_code;
+    RegisterFormField* m_name;
+    ToggleSwitch* m_top;
+    ToggleSwitch* m_active;
+};

@@ -1,0 +1,142 @@
+#include "app/presentation/screens/catalogue/add_customer_sheet.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
+#include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/catalogue/create_item_screen.h"
+#include "app/presentation/screens/catalogue/birth_date_box.h"
+#include "app/presentation/screens/catalogue/customer_form_rules.h"
+#include "app/utils/unawaited.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString choose(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+RegisterFormField* dropDownField(const QString& objectName, const QString& label, const std::vector<std::pair<QString, QString>>& entries)
+{
+    auto* box = new QComboBox;
+    box->setCursor(Qt::PointingHandCursor);
+    box->setPlaceholderText(label);
+    auto* field = new RegisterFormField(objectName, [](const QString&) { return std::optional<QString>(); }, box);
+    field->setLabel(label);
+    for (const auto& [text, value] : entries)
+        box->addItem(text, value);
+    box->setCurrentIndex(-1);
+    return field;
+}
+
+void selectValue(QComboBox* box, const std::optional<QString>& value)
+{
+    box->setCurrentIndex(value ? box->findData(*value) : -1);
+}
+
+// The creation answers true or false; the sheet's frame reads a reply object.
+QCoro::Task<std::optional<rec::Json>> createCustomer(CreateCustomerModel model, QPointer<CreateItemScreen> tab)
+{
+    const bool created = co_await ApiRequests::createCustomer(std::move(model));
+    if (created && tab)
+        unawaited(tab->getAllCustomers());
+    co_return std::optional<rec::Json>(rec::Json{{"isSuccess", created}});
+}
+
+} // namespace
+
+AddCustomerSheet::AddCustomerSheet(CreateItemScreen* tab, QWidget* parent)
+    : CreateItemSheet(tab, QStringLiteral("addCustomerSheet"), choose("Ajouter un client", "Add a customer"), parent)
+{
+    m_lastName = boundLine(QStringLiteral("addCustomerLastName"), choose("Nom", "Lastname") + QStringLiteral(" *"),
+                           &CreateItemForm::customerName1, &CreateItemSheet::required);
+    m_firstName = boundLine(QStringLiteral("addCustomerFirstName"), choose("Prénom", "Firstname") + QStringLiteral(" *"),
+                            &CreateItemForm::customerName2, &CreateItemSheet::required);
+    for (RegisterFormField* name : {m_lastName, m_firstName})
+        name->line()->setInputMethodHints(Qt::ImhNoPredictiveText);
+    m_gender = dropDownField(QStringLiteral("addCustomerGender"), choose("Genre", "Gender"), CustomerFormRules::genders());
+    std::vector<std::pair<QString, QString>> countries;
+    for (const auto& [code, name] : CustomerFormRules::nationalities())
+        countries.emplace_back(name, code);
+    m_nationality = dropDownField(QStringLiteral("addCustomerNationality"), choose("Nationalité", "Nationality"), countries);
+    selectValue(m_gender->dropDown(), form().gender);
+    selectValue(m_nationality->dropDown(), form().nationality);
+    connect(m_gender->dropDown(), &QComboBox::currentIndexChanged, this, [this] {
+        if (m_tab)
+            form().gender = chosen(m_gender->dropDown());
+    });
+    connect(m_nationality->dropDown(), &QComboBox::currentIndexChanged, this, [this] {
+        if (m_tab)
+            form().nationality = chosen(m_nationality->dropDown());
+    });
+    RegisterFormField* address = boundLine(QStringLiteral("addCustomerAddress"), choose("Adresse", "Address"), &CreateItemForm::address);
+    m_birthDate = new BirthDateBox(QStringLiteral("addCustomerBirthDate"), choose("Date de naissance", "Date of Birth"),
+                                   defaultPickerDay(), QLocale(QLocale::French, QLocale::France));
+    m_birthDate->setDate(form().dateOfBirth);
+    connect(m_birthDate, &BirthDateBox::dateChanged, this, [this](const QDate& date) {
+        if (m_tab)
+            form().dateOfBirth = date;
+    });
+    m_phone = boundLine(QStringLiteral("addCustomerPhone"), choose("Numéro de téléphone", "Phone number") + QStringLiteral(" *"),
+                        &CreateItemForm::phone, &CustomerFormRules::checkPhone);
+    m_phone->line()->setPlaceholderText(QStringLiteral("+228xxxxxxxx"));
+    m_phone->line()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_email = boundLine(QStringLiteral("addCustomerEmail"), QStringLiteral("Email"), &CreateItemForm::email,
+                        &CustomerFormRules::checkOptionalEmail);
+    m_email->line()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+
+    QVBoxLayout* column = content();
+    for (QWidget* field : std::initializer_list<QWidget*>{m_lastName, m_firstName, m_gender, m_nationality, address})
+        column->addWidget(field);
+    column->addWidget(m_birthDate);
+    column->addSpacing(6);
+    column->addWidget(m_phone);
+    column->addWidget(m_email);
+    addCreateButton();
+    m_lastName->line()->setFocus();
+}
+
+QDate AddCustomerSheet::defaultPickerDay()
+{
+    return QDateTime::currentDateTime().addSecs(-567648000).date();
+}
+
+CreateCustomerModel AddCustomerSheet::request() const
+{
+    const CreateItemForm& values = m_tab->state().form;
+    const QString phone = CustomerFormRules::normalizedPhone(values.phone);
+    CreateCustomerModel model;
+    model.firstname = values.customerName2.trimmed();
+    model.address = values.address.trimmed();
+    model.dateofbirth = values.dateOfBirth ? CustomerFormRules::sentDate(*values.dateOfBirth) : QString();
+    model.tel1 = phone;
+    model.mob1 = phone;
+    model.email1 = values.email.trimmed();
+    model.gendercode = values.gender.value_or(QString());
+    model.name = values.customerName1.trimmed();
+    model.nationality = values.nationality.value_or(QString());
+    return model;
+}
+
+void AddCustomerSheet::create()
+{
+    bool valid = true;
+    for (RegisterFormField* field : {m_lastName, m_firstName, m_phone, m_email})
+        valid = field->validate() && valid;
+    if (!valid)
+        return;
+    unawaited(runCreation([model = request(), tab = m_tab] { return createCustomer(model, tab); }, "isSuccess"));
+}
+
+QCoro::Task<> AddCustomerSheet::open(CreateItemScreen& tab)
+{
+    QPointer<CreateItemScreen> self(&tab);
+    co_await TitledSheet::open(&tab, new AddCustomerSheet(&tab));
+    if (self)
+        self->_clearForm();
+}

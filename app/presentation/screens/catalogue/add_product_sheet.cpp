@@ -1,0 +1,329 @@
+#include "app/presentation/screens/catalogue/add_product_sheet.h"
+
+#include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
+#include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/custom_button.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/toggle_switch.h"
+#include "app/presentation/screens/auth/auth_messages.h"
+#include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/catalogue/create_item_screen.h"
+#include "app/presentation/screens/catalogue/management_tile.h"
+#include "app/presentation/screens/catalogue/unit_picker_sheet.h"
+#include "app/presentation/screens/catalogue/catalogue_edit_page.h"
+#include "app/presentation/screens/catalogue/catalogue_messages.h"
+#include "app/utils/globals.h"
+#include "app/utils/typed_amount.h"
+#include "app/utils/unawaited.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QString choose(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+QString starred(const char* french, const char* english)
+{
+    return choose(french, english) + QStringLiteral(" *");
+}
+
+std::optional<double> readNumber(const QString& text)
+{
+    return TypedAmount::value(text);
+}
+
+const QString kUnitBoxStyle = QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border: 1px solid rgba(128,128,128,0.5);"
+                                             " border-radius: 8px; background: transparent; }");
+
+QString noneText()
+{
+    return QStringLiteral("— Aucun —");
+}
+
+} // namespace
+
+std::optional<QString> AddProductSheet::checkPrice(const QString& text)
+{
+    if (const std::optional<QString> missing = required(text))
+        return missing;
+    const TypedAmount::Reading reading = TypedAmount::read(text);
+    if (reading.fault == TypedAmount::Fault::unreadable)
+        return AuthMessages::invalidData();
+    if (!reading.ok())
+        return reading.message();
+    return std::nullopt;
+}
+
+std::optional<QString> AddProductSheet::checkMinimumPrice(const QString& minimum, const QString& selling)
+{
+    if (const std::optional<QString> problem = checkPrice(minimum))
+        return problem;
+    const std::optional<double> sellingPrice = readNumber(selling);
+    if (sellingPrice && *readNumber(minimum) > *sellingPrice)
+        return minimumAboveSellingText();
+    return std::nullopt;
+}
+
+QString AddProductSheet::minimumAboveSellingText()
+{
+    return QStringLiteral("Le prix minimum ne peut pas depasser le prix de vente");
+}
+
+AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
+    : CreateItemSheet(tab, QStringLiteral("addProductSheet"), choose("Ajouter un produit", "Add product"), parent)
+    , m_description(new QPlainTextEdit)
+    , m_unitBox(new QPushButton)
+    , m_unitInfo(new QWidget)
+    , m_unitInfoText(styledLabel(QStringLiteral("addProductUnitInfo"), 12, QFont::Normal, QColor(Qt::gray)))
+    , m_unitDecimal(new ToggleSwitch(QStringLiteral("addProductUnitDecimal")))
+    , m_consigne(new ToggleSwitch(QStringLiteral("addProductConsigne")))
+    , m_containerRow(new QWidget)
+    , m_container(formDropDown(QStringLiteral("addProductContainer")))
+    , m_parent(formDropDown(QStringLiteral("addProductParent")))
+{
+    const auto digits = [](RegisterFormField* field, const char* pattern) {
+        field->line()->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), field->line()));
+        field->line()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    };
+    m_name = boundLine(QStringLiteral("addProductName"), starred("Nom", "Name"), &CreateItemForm::name, &CreateItemSheet::atLeastThree);
+    m_category = new RegisterFormField(QStringLiteral("addProductCategory"), &CreateItemSheet::required, formDropDown({}));
+    m_category->setLabel(starred("Code categorie", "Category code"));
+    m_reference = boundLine(QStringLiteral("addProductReference"), starred("Réference", "Reference"), &CreateItemForm::reference,
+                            &CreateItemSheet::atLeastThree);
+    m_sellingPrice = boundLine(QStringLiteral("addProductSellingPrice"), starred("Prix de vente", "Selling price"),
+                               &CreateItemForm::sellingPrice, &AddProductSheet::checkPrice);
+    digits(m_sellingPrice, "[0-9]*");
+    m_minimumPrice = boundLine(QStringLiteral("addProductMinimumPrice"), starred("Prix minimum", "Minimum price"),
+                               &CreateItemForm::minimumPrice, [this](const QString& text) {
+                                   return checkMinimumPrice(text, m_sellingPrice->value());
+                               });
+    digits(m_minimumPrice, "[0-9]*");
+    connect(m_sellingPrice->line(), &QLineEdit::textChanged, m_minimumPrice, &RegisterFormField::revalidate);
+    m_quantity = boundLine(QStringLiteral("addProductQuantity"), starred("Quantité", "Quantity"), &CreateItemForm::quantity,
+                           [this](const QString& text) -> std::optional<QString> {
+                               if (const std::optional<QString> missing = required(text))
+                                   return missing;
+                               if (!m_tab || !CreateItemScreen::_parseQuantityValue(text, m_tab->state().form.unitIsDecimal))
+                                   return AuthMessages::invalidData();
+                               return std::nullopt;
+                           });
+    digits(m_quantity, "[0-9.,]*");
+    connect(m_quantity->line(), &QLineEdit::returnPressed, this, [this] { createButton()->button()->click(); });
+
+    m_description->setObjectName(QStringLiteral("addProductDescription"));
+    m_description->setPlaceholderText(QStringLiteral("Description"));
+    m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 3 + 18);
+    m_description->setPlainText(form().description);
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_tab)
+            form().description = m_description->toPlainText();
+    });
+
+    // The unit: a framed box that opens the picker, and under it whether quantities may be decimal.
+    m_unitBox->setObjectName(QStringLiteral("addProductUnit"));
+    m_unitBox->setMinimumHeight(44);
+    m_unitBox->setCursor(Qt::PointingHandCursor);
+    m_unitBox->setIcon(iconFromPainter(20, [](QPainter& p, const QRectF& box) {
+        ManagementTile::paintSymbol(p, ManagementIcon::ruler, box, QColor(130, 130, 130));
+    }));
+    m_unitBox->setIconSize(QSize(20, 20));
+    connect(m_unitBox, &QPushButton::clicked, this, [this] { unawaited(pickUnit()); });
+    m_unitDecimal->setEnabled(false);
+    auto* infoRow = new QHBoxLayout(m_unitInfo);
+    infoRow->setContentsMargins(0, 0, 0, 0);
+    auto* infoIcon = new QLabel;
+    infoIcon->setObjectName(QStringLiteral("addProductUnitInfoIcon"));
+    infoIcon->setPixmap(iconFromPainter(16, [](QPainter& p, const QRectF& box) {
+                            p.setRenderHint(QPainter::Antialiasing);
+                            p.setPen(QPen(appColor, 1.4));
+                            p.drawEllipse(box.adjusted(1, 1, -1, -1));
+                            p.drawLine(QPointF(box.center().x(), box.top() + 7), QPointF(box.center().x(), box.bottom() - 4));
+                            p.drawPoint(QPointF(box.center().x(), box.top() + 4.5));
+                        }).pixmap(16, 16));
+    infoRow->addWidget(infoIcon);
+    infoRow->addWidget(m_unitInfoText, 1);
+    infoRow->addWidget(m_unitDecimal);
+
+    // The deposit container: the product is one, or it is sold with one.
+    m_consigneAmount = boundLine(QStringLiteral("addProductConsigneAmount"), QStringLiteral("Montant de la consigne (caution)"),
+                                 &CreateItemForm::consigneAmount, [](const QString& text) -> std::optional<QString> {
+                                     if (!text.trimmed().isEmpty() && !readNumber(text))
+                                         return AuthMessages::invalidData();
+                                     return std::nullopt;
+                                 });
+    m_consigneAmount->line()->setPlaceholderText(QStringLiteral("0 autorisé (mise à disposition)"));
+    digits(m_consigneAmount, "[0-9]*");
+    connect(m_consigne, &ToggleSwitch::toggled, this, [this](bool on) {
+        if (!m_tab)
+            return;
+        form().isConsigne = on;
+        if (on)
+            form().containerProductId.reset();
+        showState();
+    });
+    connect(m_container, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_tab)
+            form().containerProductId = chosen(m_container);
+    });
+    connect(m_parent, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_tab)
+            form().parentProductId = chosen(m_parent);
+    });
+    connect(m_category->dropDown(), &QComboBox::currentIndexChanged, this, [this] {
+        if (m_tab)
+            form().selectedCategoryCode = chosen(m_category->dropDown());
+    });
+    auto* containerColumn = new QVBoxLayout(m_containerRow);
+    containerColumn->setContentsMargins(0, 0, 0, 0);
+    containerColumn->addWidget(styledLabel(QStringLiteral("addProductContainerLabel"), 13, QFont::DemiBold, std::nullopt,
+                                           QStringLiteral("Vendu avec contenant (emballage)")));
+    containerColumn->addWidget(m_container);
+    m_consigneBlock = new QWidget;
+    auto* consigneColumn = new QVBoxLayout(m_consigneBlock);
+    consigneColumn->setContentsMargins(0, 4, 0, 0);
+    consigneColumn->addWidget(switchRow(QStringLiteral("addProductConsigneRow"), QStringLiteral("Article consigné (contenant)"),
+                                        QStringLiteral("Ce produit est un contenant récupérable (bouteille, casier…)"), m_consigne));
+    consigneColumn->addWidget(m_consigneAmount);
+    consigneColumn->addWidget(m_containerRow);
+
+    QVBoxLayout* column = content();
+    column->addWidget(m_name);
+    column->addWidget(m_category);
+    column->addWidget(m_reference);
+    auto* prices = new QHBoxLayout;
+    prices->addWidget(m_sellingPrice);
+    prices->addWidget(m_minimumPrice);
+    column->addLayout(prices);
+    column->addWidget(m_quantity);
+    column->addWidget(styledLabel(QStringLiteral("addProductDescriptionLabel"), 13, QFont::DemiBold, std::nullopt, QStringLiteral("Description")));
+    column->addWidget(m_description);
+    column->addWidget(styledLabel(QStringLiteral("addProductUnitLabel"), 13, QFont::DemiBold, std::nullopt, QStringLiteral("Unité de mesure *")));
+    column->addWidget(m_unitBox);
+    column->addWidget(m_unitInfo);
+    column->addWidget(m_consigneBlock);
+    column->addWidget(styledLabel(QStringLiteral("addProductParentLabel"), 13, QFont::DemiBold, std::nullopt,
+                                  QStringLiteral("Produit parent (variante de)")));
+    column->addWidget(m_parent);
+    addCreateButton();
+
+    connect(tab, &CreateItemScreen::stateChanged, this, &AddProductSheet::showState);
+    showState();
+    m_name->line()->setFocus();
+}
+
+void AddProductSheet::showState()
+{
+    if (!m_tab)
+        return;
+    const CreateItemState& state = m_tab->state();
+    const CreateItemForm& values = state.form;
+    std::vector<std::pair<QString, QString>> categories;
+    for (const ProductCategoryModel& category : state.categories)
+        categories.emplace_back(category.name, category.categoryCode);
+    refill(m_category->dropDown(), categories, values.selectedCategoryCode);
+
+    if (values.unitId) {
+        const QString code = values.unitCode.value_or(QString());
+        m_unitBox->setText(values.unitLabel.value_or(QString()) + (code.isEmpty() ? QString() : QStringLiteral(" (") + code + QLatin1Char(')')));
+    } else {
+        m_unitBox->setText(QStringLiteral("Aucune unité"));
+    }
+    m_unitBox->setStyleSheet(kUnitBoxStyle + (values.unitId ? QString() : QStringLiteral("QPushButton { color: gray; }")));
+    m_unitInfo->setVisible(values.unitId.has_value());
+    m_unitInfoText->setText(values.unitIsDecimal ? QStringLiteral("Quantité décimale autorisée") : QStringLiteral("Quantité entière"));
+    m_unitDecimal->setChecked(values.unitIsDecimal);
+
+    m_consigneBlock->setVisible(state.consigneModuleActive);
+    {
+        const QSignalBlocker quiet(m_consigne);
+        m_consigne->setChecked(values.isConsigne);
+    }
+    m_consigneAmount->setVisible(values.isConsigne);
+    m_containerRow->setVisible(!values.isConsigne);
+    std::vector<std::pair<QString, QString>> containers;
+    for (const ConsigneContainer& container : state.consigneContainers) {
+        QString text = container.name;
+        if (container.consigneAmount)
+            text += QStringLiteral(" (") + QString::number(container.consigneAmount->toDouble(), 'f', 0) + QLatin1Char(')');
+        containers.emplace_back(text, container.productId);
+    }
+    refill(m_container, containers, values.containerProductId, noneText());
+    std::vector<std::pair<QString, QString>> products;
+    for (const ProductModel& product : state.allProducts)
+        products.emplace_back(product.name, product.productId);
+    refill(m_parent, products, values.parentProductId, noneText());
+}
+
+QCoro::Task<> AddProductSheet::pickUnit()
+{
+    if (!m_tab)
+        co_return;
+    QPointer<AddProductSheet> self(this);
+    const std::vector<BeneficiaryUnitModel> units = m_tab->state().units;
+    const std::optional<QString> chosenId = form().unitId;
+    const std::optional<BeneficiaryUnitModel> unit = co_await UnitPickerSheet::pick(this, units, chosenId);
+    if (!self || !m_tab || !unit)
+        co_return;
+    m_tab->_applySelectedUnit(*unit);
+}
+
+CreateProductModel AddProductSheet::request() const
+{
+    const CreateItemForm& values = m_tab->state().form;
+    CreateProductModel model;
+    model.reference = rec::json(values.reference);
+    model.name = values.name;
+    model.description = values.description;
+    model.productCategoryCode = values.selectedCategoryCode.value_or(QString());
+    model.sellingPrice = readNumber(values.sellingPrice).value_or(0);
+    model.minimumPrice = readNumber(values.minimumPrice).value_or(0);
+    model.quantity = CreateItemScreen::_parseQuantityValue(values.quantity, values.unitIsDecimal).value_or(rec::Number(0));
+    model.storageLocationId = currentAuth && currentAuth->storageLocationId ? rec::json(*currentAuth->storageLocationId) : rec::Json();
+    model.alertStock = QString();
+    model.beneficiaryUnitId = values.unitId;
+    model.isDecimal = values.unitIsDecimal;
+    model.isConsigne = values.isConsigne;
+    if (values.isConsigne) {
+        QString amount = values.consigneAmount.trimmed();
+        amount.replace(QLatin1Char(','), QLatin1Char('.'));
+        model.consigneAmount = readNumber(amount).value_or(0);
+    } else {
+        model.containerProductId = values.containerProductId;
+    }
+    model.parentProductId = values.parentProductId;
+    return model;
+}
+
+void AddProductSheet::create()
+{
+    if (!form().unitId) {
+        CatalogueMessages::showFailure(this, QStringLiteral("Veuillez sélectionner une unité de mesure"));
+        return;
+    }
+    bool valid = true;
+    for (RegisterFormField* field : {m_name, m_category, m_reference, m_sellingPrice, m_minimumPrice, m_quantity})
+        valid = field->validate() && valid;
+    if (form().isConsigne)
+        valid = m_consigneAmount->validate() && valid;
+    if (!valid)
+        return;
+    unawaited(runCreation([model = request()] { return ApiRequests::createProduct(model); }, "success"));
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/data/models/pos/create_product_model.h"
+#include "app/presentation/screens/catalogue/create_item_sheet.h"
+
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class ToggleSwitch;
+
+// The product sheet of the create tab: name, category, reference, prices, opening quantity,
+// description and unit of measure, the deposit-container choices while that module is on, and
+// an optional parent product. "Créer" checks the unit, then the fields, then sends the product;
+// a refusal keeps every value in the sheet.
+class AddProductSheet : public CreateItemSheet {
+    Q_OBJECT
+public:
+    explicit AddProductSheet(CreateItemScreen* tab, QWidget* parent = nullptr);
+
+    // The request for the values now in the tab's form.
+    CreateProductModel request() const;
+    // The minimum price check: required, a number, not above the selling price when that is one.
+    static std::optional<QString> checkMinimumPrice(const QString& minimum, const QString& selling);
+    static std::optional<QString> checkPrice(const QString& text);
+    // The refusal of a minimum price above the selling price (product editing says the same).
+    static QString minimumAboveSellingText();
+
+    QPushButton* unitBox() const { return m_unitBox; }
+
+protected:
+    void create() override;
+
+private:
+    void showState();
+    QCoro::Task<> pickUnit();
+
+    RegisterFormField* m_name;
+    RegisterFormField* m_category;
+    RegisterFormField* m_reference;
+    RegisterFormField* m_sellingPrice;
+    RegisterFormField* m_minimumPrice;
+    RegisterFormField* m_quantity;
+    QPlainTextEdit* m_description;
+    QPushButton* m_unitBox;
+    QWidget* m_unitInfo;
+    QLabel* m_unitInfoText;
+    ToggleSwitch* m_unitDecimal;
+    QWidget* m_consigneBlock;
+    ToggleSwitch* m_consigne;
+    RegisterFormField* m_consigneAmount;
+    QWidget* m_containerRow;
+    QComboBox* m_container;
+    QComboBox* m_parent;
+};

@@ -1,0 +1,158 @@
+#include "app/presentation/screens/catalogue/affiliate_card_sheet.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
+#include "app/presentation/screens/auth/auth_messages.h"
+#include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/catalogue/create_item_screen.h"
+#include "app/presentation/screens/catalogue/catalogue_messages.h"
+#include "app/utils/app_log.h"
+#include "app/utils/unawaited.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString choose(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+RegisterFormField* requiredDropDown(const QString& objectName)
+{
+    auto* box = new QComboBox;
+    box->setCursor(Qt::PointingHandCursor);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return new RegisterFormField(objectName, &CreateItemSheet::required, box);
+}
+
+} // namespace
+
+AffiliateCardSheet::AffiliateCardSheet(CreateItemScreen* tab, QWidget* parent)
+    : CreateItemSheet(tab, QStringLiteral("affiliateCardSheet"), choose("Carte de fidelité", "Loyality card"), parent)
+    , m_customer(requiredDropDown(QStringLiteral("affiliateCardCustomer")))
+    , m_card(requiredDropDown(QStringLiteral("affiliateCardCard")))
+{
+    m_customer->setLabel(choose("Client", "Customer") + QStringLiteral(" *"));
+    connect(m_customer->dropDown(), &QComboBox::currentIndexChanged, this, [this] {
+        if (m_tab)
+            form().customerId = chosen(m_customer->dropDown());
+    });
+    connect(m_card->dropDown(), &QComboBox::currentIndexChanged, this, [this] {
+        if (m_tab)
+            chooseCard(chosen(m_card->dropDown()));
+    });
+    QVBoxLayout* column = content();
+    column->addWidget(m_customer);
+    column->addWidget(m_card);
+    addCreateButton();
+    connect(tab, &CreateItemScreen::stateChanged, this, &AffiliateCardSheet::showState);
+    showState();
+}
+
+QString AffiliateCardSheet::cardText(const LoyaltyCard& card)
+{
+    if (card.active == QStringLiteral("Activée"))
+        return card.reference;
+    return card.reference + QStringLiteral(" (") + choose("Inactif", "Inactive") + QStringLiteral(")");
+}
+
+void AffiliateCardSheet::showState()
+{
+    if (!m_tab)
+        return;
+    const CreateItemState& state = m_tab->state();
+    std::vector<std::pair<QString, QString>> customers;
+    for (const CustomerModel& customer : state.customers)
+        customers.emplace_back(customer.firstname + QLatin1Char(' ') + customer.name, customer.customerid);
+    refill(m_customer->dropDown(), customers, state.form.customerId);
+    std::vector<std::pair<QString, QString>> cards;
+    for (const LoyaltyCard& card : state.loyaltyCards)
+        cards.emplace_back(cardText(card), card.loyaltycardid);
+    refill(m_card->dropDown(), cards, state.form.loyaltyCardId);
+    m_card->setLabel(choose("Carte de fidelité", "Loyality card") + QStringLiteral(" * (") + state.cardCount + QStringLiteral(")"));
+}
+
+void AffiliateCardSheet::chooseCard(const std::optional<QString>& id)
+{
+    CreateItemForm& values = form();
+    values.loyaltyCardId = id;
+    values.cardReference.reset();
+    const std::vector<LoyaltyCard>& cards = m_tab->state().loyaltyCards;
+    if (!id || cards.empty())
+        return;
+    const LoyaltyCard* card = &cards.front();
+    for (const LoyaltyCard& candidate : cards)
+        if (candidate.loyaltycardid == *id) {
+            card = &candidate;
+            break;
+        }
+    values.cardReference = card->reference;
+    qCInfo(appLog).noquote() << QStringLiteral("Selected Card ID: ") + card->loyaltycardid;
+    qCInfo(appLog).noquote() << QStringLiteral("Selected Card Reference: ") + card->reference;
+}
+
+void AffiliateCardSheet::create()
+{
+    const bool customerValid = m_customer->validate();
+    const bool cardValid = m_card->validate();
+    if (!customerValid || !cardValid)
+        return;
+    const CreateItemForm& values = form();
+    const QString reference = values.cardReference.value_or(QString());
+    const QString cardId = values.loyaltyCardId.value_or(QString());
+    const QString customerId = values.customerId.value_or(QString());
+    qCInfo(appLog).noquote() << QStringLiteral("Card Reference: ") + reference + QStringLiteral("; LoyaltyCardId: ") + cardId
+                                    + QStringLiteral("; CustomerId: ") + customerId;
+    if (reference.isEmpty() || cardId.isEmpty() || customerId.isEmpty())
+        return;
+    unawaited(affiliate(reference, cardId, customerId));
+}
+
+QCoro::Task<> AffiliateCardSheet::affiliate(QString reference, QString cardId, QString customerId)
+{
+    QPointer<AffiliateCardSheet> self(this);
+    QPointer<CreateItemScreen> tab = m_tab;
+    tab->setBusy(true);
+    const std::optional<rec::Json> answer = co_await ApiRequests::affiliateCard(reference, cardId, customerId);
+    if (tab)
+        tab->setBusy(false);
+    if (self && tab)
+        applyAnswer(answer, reference);
+}
+
+void AffiliateCardSheet::applyAnswer(const std::optional<rec::Json>& answer, const QString& reference)
+{
+    if (!answer) {
+        CatalogueMessages::showFailure(this, AuthMessages::genericError());
+        return;
+    }
+    try {
+        if (CatalogueMessages::replyIsTrue(answer, "isSuccess")) {
+            const std::optional<QString> own = rec::optText(rec::at(*answer, "errorMessage"));
+            CatalogueMessages::showSuccess(this, own && !own->trimmed().isEmpty() ? *own : CatalogueMessages::success());
+            QGuiApplication::clipboard()->setText(reference);
+            m_tab->_clearForm();
+            close();
+            return;
+        }
+        const std::optional<QString> message = answer->is_object() ? rec::optText(rec::at(*answer, "message")) : std::nullopt;
+        if (message && !message->isEmpty())
+            qCInfo(appLog).noquote() << *message;
+        CatalogueMessages::showFailure(this, CatalogueMessages::replyMessageOr(message.value_or(QString())));
+    } catch (const std::exception& error) {
+        CatalogueMessages::showFailure(this, QStringLiteral("Error: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<> AffiliateCardSheet::open(CreateItemScreen& tab)
+{
+    QPointer<CreateItemScreen> self(&tab);
+    co_await TitledSheet::open(&tab, new AffiliateCardSheet(&tab));
+    if (self)
+        self->_clearForm();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/data/models/record.h"
+#include "app/presentation/components/titled_sheet.h"
+#include "app/presentation/screens/catalogue/create_item_state.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class BusyButton;
+class CreateItemScreen;
+class QComboBox;
+class RegisterFormField;
+
+// The frame shared by the create tab's sheets: the title row, the fields, and the "Créer"/
+// "Create" button, which shows the wave loader while the tab's busy flag is set and ignores
+// presses meanwhile (a second press would create the item twice). A sheet works on the tab's
+// state; the tab resets the form when the sheet closes.
+class CreateItemSheet : public TitledSheet {
+    Q_OBJECT
+public:
+    using Validator = std::function<std::optional<QString>(const QString&)>;
+
+    CreateItemSheet(CreateItemScreen* tab, const QString& objectName, const QString& title, QWidget* parent = nullptr);
+
+    BusyButton* createButton() const { return m_create; }
+
+    // The checks the sheets share: a text that is blank once trimmed is missing; "Au moins 3"
+    // counts the trimmed text too.
+    static std::optional<QString> required(const QString& text);
+    static std::optional<QString> atLeastThree(const QString& text);
+
+protected:
+    // What the create button does once it may act (the tab is there and not busy).
+    virtual void create() = 0;
+
+    CreateItemForm& form();
+    // A text line bound to field of the tab's form (filled from it, writing back each change),
+    // labelled label, checked by validator (none: no check).
+    RegisterFormField* boundLine(const QString& objectName, const QString& label, QString CreateItemForm::*field,
+                                 Validator validator = {});
+    // Sends the sheet's request with the tab's busy flag set. When the reply's successKey is
+    // true: the green message (the reply's own "message" when replyMessageOnSuccess and it has
+    // one, else "Succès !") and the sheet closes. Otherwise the red message (the reply's, else
+    // the generic failure) and the sheet stays as it is.
+    using Request = std::function<QCoro::Task<std::optional<rec::Json>>()>;
+    QCoro::Task<> runCreation(Request request, const char* successKey, bool replyMessageOnSuccess = false);
+    // Adds the create button after the fields.
+    void addCreateButton();
+    // Empties box and fills it with (text, value) pairs, first noneText (value: none) when
+    // given; keeps selected chosen, else no entry (or the none entry).
+    static void refill(QComboBox* box, const std::vector<std::pair<QString, QString>>& entries,
+                       const std::optional<QString>& selected, const std::optional<QString>& noneText = {});
+    // The chosen value of a box filled by refill; none for no choice or the none entry.
+    static std::optional<QString> chosen(const QComboBox* box);
+
+    QPointer<CreateItemScreen> m_tab;
+
+private:
+    BusyButton* m_create;
+};

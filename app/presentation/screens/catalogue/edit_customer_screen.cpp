@@ -1,0 +1,186 @@
+#include "app/presentation/screens/catalogue/edit_customer_screen.h"
+
+#include "app/config/app_localizations.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/full_screen_loader.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/transparent_scroll_area.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/auth/auth_messages.h"
+#include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/history/history_texts.h"
+#include "app/presentation/screens/catalogue/birth_date_box.h"
+#include "app/presentation/screens/catalogue/catalogue_messages.h"
+#include "app/presentation/screens/catalogue/customer_form_rules.h"
+#include "app/presentation/state/merchant_bloc.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QString choose(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+std::optional<QString> requiredText(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return AuthMessages::requiredField();
+    return std::nullopt;
+}
+
+RegisterFormField* line(const QString& objectName, const QString& label, const QString& text,
+                        RegisterFormField::Validator validator = &requiredText)
+{
+    auto* field = new RegisterFormField(objectName, std::move(validator));
+    field->setLabel(label);
+    field->line()->setText(text);
+    return field;
+}
+
+// A birth date as the backend writes it ("1990-03-05", possibly followed by a time).
+std::optional<QDate> birthDateOf(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QDate date = QDate::fromString(text->trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid() || date < BirthDateBox::firstDay() || date > QDate::currentDate())
+        return std::nullopt;
+    return date;
+}
+
+} // namespace
+
+EditCustomerScreen::EditCustomerScreen(CustomerModel customer, QWidget* parent)
+    : QWidget(parent)
+    , m_customer(std::move(customer))
+    , _selectedGender(m_customer.gendercode.isEmpty() ? QStringLiteral("M") : m_customer.gendercode)
+    , m_gender(new QComboBox)
+    , m_genderField(new RegisterFormField(QStringLiteral("editCustomerGender"), [](const QString&) { return std::optional<QString>(); }, m_gender))
+{
+    setObjectName(QStringLiteral("editCustomerScreen"));
+    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
+        m_bloc = &registry->get<MerchantBloc>();
+    const QString star = QStringLiteral(" *");
+    m_firstname = line(QStringLiteral("editCustomerFirstname"), choose("Prénom", "Firstname") + star, m_customer.firstname);
+    m_lastname = line(QStringLiteral("editCustomerLastname"), choose("Nom", "Lastname") + star, m_customer.name);
+    m_genderField->setLabel(choose("Genre", "Gender") + star);
+    m_gender->setCursor(Qt::PointingHandCursor);
+    m_gender->addItem(choose("Homme", "Male"), QStringLiteral("M"));
+    m_gender->addItem(choose("Femme", "Female"), QStringLiteral("F"));
+    m_gender->setCurrentIndex(m_gender->findData(_selectedGender));
+    connect(m_gender, &QComboBox::activated, this, [this](int index) { _selectedGender = m_gender->itemData(index).toString(); });
+    m_phone = line(QStringLiteral("editCustomerPhone"), choose("Numéro de téléphone", "Phone number") + star, m_customer.tel1);
+    m_phone->line()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_email = line(QStringLiteral("editCustomerEmail"), QStringLiteral("Email *"), m_customer.email1.value_or(QString()),
+                   &CustomerFormRules::checkRequiredEmail);
+    m_email->line()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_address = line(QStringLiteral("editCustomerAddress"), choose("Adresse", "Address") + star, m_customer.address.value_or(QString()));
+    m_nationality = line(QStringLiteral("editCustomerNationality"), choose("Nationalité", "Nationality") + star, m_customer.nationality);
+    m_birthDate = new BirthDateBox(QStringLiteral("editCustomerBirthDate"), choose("Date de naissance", "Date of Birth"), QDate(2000, 1, 1));
+    m_birthDate->setDate(birthDateOf(m_customer.dateofbirth));
+    connect(m_birthDate, &BirthDateBox::dateChanged, m_birthDate, [this] { m_birthDate->setError(false); });
+    m_update = new BusyButton(QStringLiteral("editCustomerUpdate"), [this] { _submit(); }, 52);
+    m_update->setText(choose("Mettre à jour", "Update"));
+
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("editCustomerForm"));
+    form->setMaximumWidth(720);
+    auto* fields = new QVBoxLayout(form);
+    fields->setContentsMargins(16, 16, 16, 16);
+    fields->setSpacing(6);
+    fields->addWidget(m_firstname);
+    fields->addWidget(m_lastname);
+    fields->addWidget(m_genderField);
+    for (QWidget* field : std::initializer_list<QWidget*>{m_phone, m_email, m_address, m_nationality})
+        fields->addWidget(field);
+    QLabel* birthLabel = styledLabel(QStringLiteral("editCustomerBirthDateLabel"), 13, QFont::DemiBold, std::nullopt,
+                                     choose("Date de naissance", "Date of Birth") + star);
+    fields->addWidget(birthLabel);
+    fields->addWidget(m_birthDate);
+    fields->addSpacing(20);
+    fields->addWidget(m_update);
+    fields->addStretch(1);
+    QScrollArea* scroll = centredScrollArea(QStringLiteral("editCustomerScroll"), form);
+
+    CustomAppBarOptions bar;
+    bar.title = styledLabel(QStringLiteral("editCustomerTitle"), 18, QFont::Bold, std::nullopt, choose("Editer", "Edit"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(customAppBar(this, bar));
+    column->addWidget(scroll, 1);
+    m_loader = new FullScreenLoader(this);
+    m_loader->setObjectName(QStringLiteral("editCustomerLoader"));
+    m_loader->hide();
+
+    if (m_bloc)
+        connect(m_bloc, &MerchantBloc::stateEmitted, this, &EditCustomerScreen::onState);
+}
+
+CreateCustomerModel EditCustomerScreen::request() const
+{
+    const QString phone = CustomerFormRules::normalizedPhone(m_phone->line()->text());
+    CreateCustomerModel model;
+    model.firstname = m_firstname->line()->text().trimmed();
+    model.address = m_address->line()->text().trimmed();
+    model.dateofbirth = m_birthDate->date() ? CustomerFormRules::sentDate(*m_birthDate->date()) : QString();
+    model.tel1 = phone;
+    model.mob1 = phone;
+    model.email1 = m_email->line()->text().trimmed();
+    model.gendercode = _selectedGender;
+    model.name = m_lastname->line()->text().trimmed();
+    model.nationality = m_nationality->line()->text().trimmed();
+    return model;
+}
+
+void EditCustomerScreen::_submit()
+{
+    if (m_sending || !m_bloc)
+        return;
+    if (!m_birthDate->date()) {
+        m_birthDate->setError(true);
+        CatalogueMessages::showFailure(this, AuthMessages::requiredField());
+        return;
+    }
+    bool valid = true;
+    for (RegisterFormField* field : {m_firstname, m_lastname, m_phone, m_email, m_address, m_nationality})
+        valid = field->validate() && valid;
+    if (!valid)
+        return;
+    m_sending = true;
+    setLoading(true);
+    m_bloc->add(UpdateCustomerEvent(m_customer.customerid, request()));
+}
+
+void EditCustomerScreen::setLoading(bool loading)
+{
+    m_update->setBusy(loading);
+    m_loader->setVisible(loading);
+    if (loading)
+        m_loader->raise();
+}
+
+void EditCustomerScreen::onState(const MerchantStatePtr& state)
+{
+    if (stateAs<UpdateCustomerLoadingState>(state)) {
+        setLoading(true);
+    } else if (stateAs<UpdateCustomerSuccessState>(state)) {
+        setLoading(false);
+        m_sending = false;
+        CatalogueMessages::showSuccess(this, QStringLiteral("Mise à jour effectuée avec succès"));
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->popRoute(this, true);
+    } else if (stateAs<UpdateCustomerErrorState>(state)) {
+        setLoading(false);
+        m_sending = false;
+        CatalogueMessages::showFailure(this, HistoryTexts::loadError());
+    }
+}

@@ -1,0 +1,136 @@
+#include "app/presentation/screens/catalogue/make_supply_sheet.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
+#include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/custom_button.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/screens/auth/auth_messages.h"
+#include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/catalogue/create_item_screen.h"
+#include "app/utils/unawaited.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace {
+
+QString starred(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english)) + QStringLiteral(" *");
+}
+
+QComboBox* dropDown()
+{
+    auto* box = new QComboBox;
+    box->setCursor(Qt::PointingHandCursor);
+    return box;
+}
+
+// The supply request; its operation always answers with a map.
+QCoro::Task<std::optional<rec::Json>> supply(qint64 quantity, QString productId)
+{
+    rec::Json reply = co_await ApiRequests::makeSupply(quantity, productId);
+    co_return std::optional<rec::Json>(std::move(reply));
+}
+
+} // namespace
+
+std::optional<QString> MakeSupplySheet::checkQuantity(const QString& text)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    text.toLongLong(&ok);
+    if (!ok || !whole.match(text).hasMatch())
+        return AuthMessages::invalidData();
+    return std::nullopt;
+}
+
+MakeSupplySheet::MakeSupplySheet(CreateItemScreen* tab, QWidget* parent)
+    : CreateItemSheet(tab, QStringLiteral("supplySheet"),
+                      AppLocalizations::of().choose(QStringLiteral("Faire  un approvisionnement"), QStringLiteral("Make supply")), parent)
+    , m_category(new RegisterFormField(QStringLiteral("supplyCategory"), &CreateItemSheet::required, dropDown()))
+    , m_product(new RegisterFormField(QStringLiteral("supplyProduct"), &CreateItemSheet::required, dropDown()))
+    , m_noProduct(styledLabel(QStringLiteral("supplyNoProduct"), 14, QFont::Normal, std::nullopt, QStringLiteral("Aucun produit trouvé")))
+{
+    m_category->setLabel(starred("Code categorie", "Category code"));
+    m_product->setLabel(starred("Produits", "Products"));
+    m_product->dropDown()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_noProduct->setAlignment(Qt::AlignCenter);
+    m_quantity = boundLine(QStringLiteral("supplyQuantity"), AppLocalizations::of().choose(QStringLiteral("Quantité"), QStringLiteral("Quantity")),
+                           &CreateItemForm::supplyQuantity, &MakeSupplySheet::checkQuantity);
+    m_quantity->line()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(m_quantity->line(), &QLineEdit::returnPressed, this, [this] { createButton()->button()->click(); });
+
+    connect(m_category->dropDown(), &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_tab)
+            return;
+        m_tab->_onCategoryChanged(chosen(m_category->dropDown()));
+        showState();
+        unawaited(m_tab->getProductCategoryByCode());
+    });
+    connect(m_product->dropDown(), &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_tab)
+            return;
+        const std::optional<QString> id = chosen(m_product->dropDown());
+        form().supplyProduct.reset();
+        for (const ProductModel& product : m_tab->state().productsOfCategory)
+            if (id && product.productId == *id)
+                form().supplyProduct = product;
+        showState();
+    });
+
+    QVBoxLayout* column = content();
+    column->addWidget(m_category);
+    column->addWidget(m_product);
+    column->addWidget(m_noProduct);
+    column->addWidget(m_quantity);
+    addCreateButton();
+    // Room for the product and quantity fields that show once a category and a product are chosen.
+    const int spacing = column->spacing();
+    content()->parentWidget()->setMinimumHeight(m_category->sizeHint().height() + m_product->sizeHint().height()
+                                                 + m_quantity->sizeHint().height() + createButton()->height() + 6 * spacing);
+    connect(tab, &CreateItemScreen::stateChanged, this, &MakeSupplySheet::showState);
+    showState();
+}
+
+void MakeSupplySheet::showState()
+{
+    if (!m_tab)
+        return;
+    const CreateItemState& state = m_tab->state();
+    std::vector<std::pair<QString, QString>> categories;
+    for (const ProductCategoryModel& category : state.categories)
+        categories.emplace_back(category.name, category.categoryCode);
+    refill(m_category->dropDown(), categories, state.form.selectedCategoryCode);
+    std::vector<std::pair<QString, QString>> products;
+    for (const ProductModel& product : state.productsOfCategory)
+        products.emplace_back(product.name, product.productId);
+    const std::optional<QString> productId = state.form.supplyProduct ? std::optional<QString>(state.form.supplyProduct->productId) : std::nullopt;
+    refill(m_product->dropDown(), products, productId);
+    m_product->setVisible(!products.empty());
+    m_noProduct->setVisible(products.empty());
+    const bool productChosen = state.form.supplyProduct.has_value();
+    m_quantity->setVisible(productChosen);
+    createButton()->button()->setEnabled(productChosen);
+}
+
+void MakeSupplySheet::create()
+{
+    if (!form().supplyProduct)
+        return;
+    const bool categoryValid = m_category->validate();
+    const bool productValid = m_product->validate();
+    const bool quantityValid = m_quantity->validate();
+    if (!categoryValid || !productValid || !quantityValid)
+        return;
+    const QString text = form().supplyQuantity;
+    const qint64 quantity = text.isEmpty() ? 0 : text.toLongLong();
+    const QString productId = form().supplyProduct->productId;
+    unawaited(runCreation([quantity, productId] { return supply(quantity, productId); }, "isSuccess", true));
+}

@@ -1,0 +1,258 @@
+#include "app/presentation/screens/catalogue/tpe_management_screen.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
+#include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/loader.h"
+#include "app/presentation/components/pull_to_refresh.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/tile_list_view.h"
+#include "app/presentation/components/tile_painting.h"
+#include "app/presentation/screens/history/history_texts.h"
+#include "app/presentation/screens/catalogue/catalogue_messages.h"
+#include "app/utils/globals.h"
+#include "app/utils/permissions.h"
+#include "app/utils/unawaited.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Page { loadingPage, emptyPage, listPage };
+
+const QColor kActive = QColor::fromRgba(0xFF2E7D32);
+const QString kUnassigned = QStringLiteral("Non attribué");
+constexpr int kGap = 8;
+constexpr int kSide = 16;
+constexpr int kSwitchWidth = 44;
+constexpr int kSwitchHeight = 24;
+
+QString tpeText(const TpeModel& tpe)
+{
+    return TpeCardDelegate::title(tpe) + QStringLiteral(", ") + tpe.role.value_or(QString());
+}
+
+void paintCardSymbol(QPainter& p, const QRectF& box, const QColor& color)
+{
+    p.setPen(QPen(color, 2));
+    p.setBrush(Qt::NoBrush);
+    const QRectF card = box.adjusted(1, box.height() * 0.2, -1, -box.height() * 0.2);
+    p.drawRoundedRect(card, 3, 3);
+    p.drawLine(QPointF(card.left(), card.top() + card.height() * 0.35), QPointF(card.right(), card.top() + card.height() * 0.35));
+    p.drawLine(QPointF(card.left() + 4, card.bottom() - 4), QPointF(card.left() + 10, card.bottom() - 4));
+}
+
+void paintSwitch(QPainter& p, const QRect& box, bool on, const QColor& offTrack)
+{
+    const QRectF track(box);
+    p.setPen(Qt::NoPen);
+    p.setBrush(on ? kActive : offTrack);
+    p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const qreal knob = track.height() - 6;
+    const qreal x = on ? track.right() - 3 - knob : track.left() + 3;
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(x, track.top() + 3, knob, knob));
+}
+
+} // namespace
+
+TpeListModel::TpeListModel(QObject* parent) : RecordListModel<TpeModel>(&tpeText, parent) {}
+
+QString TpeCardDelegate::title(const TpeModel& tpe)
+{
+    const QString name = (tpe.firstName.value_or(QString()) + QLatin1Char(' ') + tpe.lastname.value_or(QString())).trimmed();
+    return name.isEmpty() ? kUnassigned : name;
+}
+
+QString TpeCardDelegate::subtitle(const TpeModel& tpe)
+{
+    if (!tpe.email && !tpe.phone)
+        return kUnassigned;
+    return tpe.email.value_or(QStringLiteral("-")) + QStringLiteral(" - ") + tpe.phone.value_or(QStringLiteral("-"));
+}
+
+QRect TpeCardDelegate::switchRect(const QRect& row)
+{
+    const QRect card = row.adjusted(kSide, kGap / 2, -kSide, -kGap / 2);
+    return QRect(card.right() - 14 - kSwitchWidth, card.center().y() - kSwitchHeight / 2, kSwitchWidth, kSwitchHeight);
+}
+
+QSize TpeCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return QSize(TilePainting::rowWidth(option), kHeight);
+}
+
+void TpeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const TpeModel* tpe = TpeListModel::recordAt(index);
+    if (!tpe)
+        return;
+    QPainter& p = *painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    // The view is transparent: its own palette has a clear window colour, the page's has not.
+    const QPalette palette = option.widget ? option.widget->window()->palette() : option.palette;
+    const QColor text = palette.color(QPalette::WindowText);
+    const QRect card = option.rect.adjusted(kSide, kGap / 2, -kSide, -kGap / 2);
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    TilePainting::shadowedCard(p, card, dark ? palette.color(QPalette::Window).lighter(125) : QColor(Qt::white), 12);
+
+    const QColor state = tpe->isActive ? kActive : QColor(Qt::gray);
+    const QRect circle(card.left() + 14, card.center().y() - 20, 40, 40);
+    p.setPen(Qt::NoPen);
+    p.setBrush(TilePainting::withOpacity(state, 0.2));
+    p.drawEllipse(circle);
+    paintCardSymbol(p, QRectF(circle).adjusted(10, 10, -10, -10), state);
+
+    const QRect toggle = switchRect(option.rect);
+    paintSwitch(p, toggle, tpe->isActive, TilePainting::withOpacity(text, 0.25));
+    const QFont roleFont = TilePainting::font(option.font, 12);
+    const QString role = tpe->role.value_or(QString());
+    const int roleWidth = std::min(QFontMetrics(roleFont).horizontalAdvance(role) + 6, 140);
+    const QRect roleBox(toggle.left() - 10 - roleWidth, card.top(), roleWidth, card.height());
+    p.setFont(roleFont);
+    p.setPen(TilePainting::withOpacity(text, 0.75));
+    p.drawText(roleBox, Qt::AlignRight | Qt::AlignVCenter, QFontMetrics(roleFont).elidedText(role, Qt::ElideRight, roleWidth));
+
+    const int left = circle.right() + 14;
+    const int width = std::max(0, roleBox.left() - 12 - left);
+    const QFont titleFont = TilePainting::font(option.font, 15, QFont::DemiBold);
+    const QFont subtitleFont = TilePainting::font(option.font, 13);
+    p.setFont(titleFont);
+    p.setPen(text);
+    p.drawText(QRect(left, card.center().y() - 21, width, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(titleFont).elidedText(title(*tpe), Qt::ElideRight, width));
+    p.setFont(subtitleFont);
+    p.setPen(TilePainting::withOpacity(text, 0.6));
+    p.drawText(QRect(left, card.center().y() + 2, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(subtitleFont).elidedText(subtitle(*tpe), Qt::ElideRight, width));
+    p.restore();
+}
+
+bool TpeCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const TpeModel* tpe = TpeListModel::recordAt(index);
+    if (!tpe || mouse->button() != Qt::LeftButton || !switchRect(option.rect).adjusted(-6, -6, 6, 6).contains(mouse->position().toPoint()))
+        return false;
+    const TpeModel pressed = *tpe;
+    emit switchPressed(pressed);
+    return true;
+}
+
+TpeManagementScreen::TpeManagementScreen(QWidget* parent)
+    : QWidget(parent)
+    , m_body(new QStackedWidget)
+    , m_filter(new QComboBox)
+    , m_list(tileListView(QStringLiteral("tpeList")))
+    , m_model(new TpeListModel(this))
+    , m_delegate(new TpeCardDelegate(this))
+{
+    setObjectName(QStringLiteral("tpeManagementScreen"));
+    m_filter->setObjectName(QStringLiteral("tpeRoleFilter"));
+    m_filter->setCursor(Qt::PointingHandCursor);
+    m_filter->setMinimumHeight(44);
+    QStringList roles{QStringLiteral("Tous"), QStringLiteral("Caissier"), QStringLiteral("Manager"), QStringLiteral("Admin")};
+    if (currentAuth && currentAuth->isCashierMode.value_or(false))
+        roles << QStringLiteral("Vendeur");
+    m_filter->addItems(roles);
+    connect(m_filter, &QComboBox::currentTextChanged, this, [this](const QString& role) {
+        m_roleFilter = role;
+        m_model->setRecords(_filteredTpes());
+    });
+
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    const bool mayToggle = can(QStringLiteral("MOB.Tpe.Dezidu"));
+    connect(m_delegate, &TpeCardDelegate::switchPressed, this, [this, mayToggle](const TpeModel& tpe) {
+        if (mayToggle && !m_toggling.contains(tpe.id))
+            unawaited(_toggleTpe(tpe));
+    });
+    new PullToRefresh({m_list}, [this] { unawaited(_loadTpes()); }, this);
+
+    auto* loading = new QWidget;
+    (new QVBoxLayout(loading))->addWidget(loader(), 0, Qt::AlignCenter);
+    QLabel* empty = styledLabel(QStringLiteral("tpeEmpty"), 16, QFont::Normal, std::nullopt,
+                                QStringLiteral("Aucun terminal (TPE) associé à ce compte."));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setWordWrap(true);
+    auto* content = new QWidget;
+    auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 12, 0, 0);
+    auto* filterRow = new QVBoxLayout;
+    filterRow->setContentsMargins(16, 0, 16, 4);
+    filterRow->addWidget(styledLabel(QStringLiteral("tpeRoleFilterLabel"), 13, QFont::Medium, std::nullopt, QStringLiteral("Filtrer par rôle")));
+    filterRow->addWidget(m_filter);
+    contentColumn->addLayout(filterRow);
+    contentColumn->addWidget(m_list, 1);
+    m_body->insertWidget(loadingPage, loading);
+    m_body->insertWidget(emptyPage, empty);
+    m_body->insertWidget(listPage, content);
+
+    CustomAppBarOptions bar;
+    bar.title = styledLabel(QStringLiteral("tpeTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Gestion des TPE"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(customAppBar(this, bar));
+    column->addWidget(m_body, 1);
+    unawaited(_loadTpes());
+}
+
+std::vector<TpeModel> TpeManagementScreen::_filteredTpes() const
+{
+    if (m_roleFilter == QStringLiteral("Tous"))
+        return m_tpes;
+    std::vector<TpeModel> kept;
+    const QString wanted = m_roleFilter.toLower();
+    for (const TpeModel& tpe : m_tpes)
+        if (tpe.role.value_or(QString()).toLower() == wanted)
+            kept.push_back(tpe);
+    return kept;
+}
+
+void TpeManagementScreen::showState()
+{
+    m_body->setCurrentIndex(m_loading ? loadingPage : m_tpes.empty() ? emptyPage : listPage);
+}
+
+QCoro::Task<> TpeManagementScreen::_loadTpes()
+{
+    QPointer<TpeManagementScreen> self(this);
+    m_loading = true;
+    showState();
+    std::optional<std::vector<TpeModel>> tpes = co_await ApiRequests::getAllTpe();
+    if (!self)
+        co_return;
+    m_tpes = tpes ? std::move(*tpes) : std::vector<TpeModel>();
+    m_model->setRecords(_filteredTpes());
+    m_loading = false;
+    showState();
+}
+
+QCoro::Task<> TpeManagementScreen::_toggleTpe(TpeModel tpe)
+{
+    QPointer<TpeManagementScreen> self(this);
+    m_toggling.insert(tpe.id);
+    const bool done = co_await ApiRequests::toggleTpeStatus(tpe.id);
+    if (!self)
+        co_return;
+    m_toggling.remove(tpe.id);
+    if (!done) {
+        snackBar(this, HistoryTexts::loadError());
+        co_return;
+    }
+    CatalogueMessages::showSuccess(this, QStringLiteral("Statut mis à jour"));
+    co_await _loadTpes();
+}

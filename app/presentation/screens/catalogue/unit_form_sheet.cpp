@@ -1,0 +1,160 @@
+#include "app/presentation/screens/catalogue/unit_form_sheet.h"
+
+#include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
+#include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/chip_wrap.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/toggle_switch.h"
+#include "app/presentation/screens/auth/auth_messages.h"
+#include "app/presentation/screens/catalogue/catalogue_messages.h"
+#include "app/presentation/screens/catalogue/standard_units.h"
+#include "app/utils/unawaited.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString chipStyle()
+{
+    return QStringLiteral("QPushButton { border: 1px solid rgba(128,128,128,0.45); border-radius: 15px; padding: 5px 12px; }"
+                          "QPushButton:checked { background: %1; color: white; border-color: %1; }")
+        .arg(appColor.name());
+}
+
+} // namespace
+
+UnitFormSheet::UnitFormSheet(std::optional<BeneficiaryUnitModel> existing, QWidget* parent)
+    : TitledSheet(QStringLiteral("unitFormSheet"),
+                  existing ? QStringLiteral("Modifier l'unité") : QStringLiteral("Créer une unité de mesure"), parent)
+    , m_existing(std::move(existing))
+    , _value(new QLineEdit)
+    , _isDecimal(new ToggleSwitch(QStringLiteral("unitFormDecimal")))
+    , m_decimalNote(styledLabel(QStringLiteral("unitFormDecimalNote"), 12, QFont::Normal, QColor(Qt::gray)))
+    , m_chips(new ChipWrap)
+{
+    const AppLocalizations& texts = AppLocalizations::of();
+    _value->setObjectName(QStringLiteral("unitFormName"));
+    _value->setPlaceholderText(QStringLiteral("ex : Kilogramme, Litre, Carton…"));
+    _value->setMinimumHeight(44);
+    _value->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgba(128,128,128,0.5); border-radius: 10px; padding: 0 10px; }"
+                                         "QLineEdit:focus { border: 2px solid %1; }")
+                              .arg(appColor.name()));
+    if (m_existing) {
+        _value->setText(m_existing->value);
+        _isDecimal->setChecked(m_existing->isDecimal);
+    }
+    connect(_value, &QLineEdit::textChanged, this, [this] { markChips(); });
+    connect(_value, &QLineEdit::returnPressed, this, [this] { unawaited(_submit()); });
+
+    for (const StandardUnit& unit : kStandardUnits) {
+        const QString value = QString::fromLatin1(unit.value);
+        auto* chip = new QPushButton(value);
+        chip->setObjectName(QStringLiteral("unitChip") + value);
+        chip->setCheckable(true);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(chipStyle());
+        // A tap puts the value in the input; the input decides which chip shows selected.
+        connect(chip, &QPushButton::clicked, this, [this, value] {
+            _value->setText(value);
+            markChips();
+        });
+        m_chips->addChip(chip);
+    }
+    connect(_isDecimal, &ToggleSwitch::toggled, this, [this] { showDecimalNote(); });
+
+    m_submit = new BusyButton(QStringLiteral("unitFormSubmit"), [this] { unawaited(_submit()); }, 48);
+    m_submit->setText(_isEditing() ? texts.choose(QStringLiteral("Mettre à jour"), QStringLiteral("Update"))
+                                   : texts.choose(QStringLiteral("Créer"), QStringLiteral("Create")));
+    m_submit->setMinimumWidth(300);
+
+    auto* decimalRow = new QHBoxLayout;
+    auto* decimalTexts = new QVBoxLayout;
+    decimalTexts->setSpacing(2);
+    decimalTexts->addWidget(styledLabel(QStringLiteral("unitFormDecimalTitle"), 14, QFont::Medium, std::nullopt,
+                                        QStringLiteral("Autoriser les quantités décimales")));
+    decimalTexts->addWidget(m_decimalNote);
+    decimalRow->addLayout(decimalTexts, 1);
+    decimalRow->addWidget(_isDecimal, 0, Qt::AlignVCenter);
+
+    QVBoxLayout* column = content();
+    column->addWidget(styledLabel(QStringLiteral("unitFormNameLabel"), 14, QFont::DemiBold, std::nullopt,
+                                  texts.choose(QStringLiteral("Nom"), QStringLiteral("Name")) + QStringLiteral(" *")));
+    column->addWidget(_value);
+    column->addWidget(styledLabel(QStringLiteral("unitFormCodeNote"), 12, QFont::Normal, QColor(Qt::gray),
+                                  QStringLiteral("Le code est généré automatiquement.")));
+    column->addSpacing(6);
+    column->addWidget(styledLabel(QStringLiteral("unitFormStandardHeading"), 14, QFont::DemiBold, std::nullopt,
+                                  QStringLiteral("Unités standards")));
+    column->addWidget(m_chips);
+    column->addSpacing(6);
+    column->addLayout(decimalRow);
+    column->addSpacing(10);
+    column->addWidget(m_submit);
+    markChips();
+    showDecimalNote();
+    _value->setFocus();
+}
+
+QPushButton* UnitFormSheet::chip(const QString& value) const
+{
+    return findChild<QPushButton*>(QStringLiteral("unitChip") + value);
+}
+
+void UnitFormSheet::markChips()
+{
+    const QString typed = _value->text().trimmed().toLower();
+    for (QWidget* widget : m_chips->chips())
+        if (auto* chipButton = qobject_cast<QPushButton*>(widget))
+            chipButton->setChecked(chipButton->text().toLower() == typed);
+}
+
+void UnitFormSheet::showDecimalNote()
+{
+    m_decimalNote->setText(_isDecimal->isChecked() ? QStringLiteral("ex : 1,5 kg — 0,75 L") : QStringLiteral("Quantités entières uniquement"));
+}
+
+QCoro::Task<> UnitFormSheet::_submit()
+{
+    if (m_submitting)
+        co_return;
+    const QString value = _value->text().trimmed();
+    if (value.isEmpty()) {
+        CatalogueMessages::showFailure(this, AuthMessages::requiredField());
+        co_return;
+    }
+    QPointer<UnitFormSheet> self(this);
+    m_submitting = true;
+    m_submit->setBusy(true);
+    const bool isDecimal = _isDecimal->isChecked();
+    bool saved = false;
+    if (m_existing) {
+        const QString id = m_existing->id;
+        saved = co_await ApiRequests::updateBeneficiaryUnit(id, isDecimal, value);
+    } else {
+        const std::optional<QString> id = co_await ApiRequests::createBeneficiaryUnit(value, isDecimal);
+        saved = id.has_value();
+    }
+    if (!self)
+        co_return;
+    m_submitting = false;
+    m_submit->setBusy(false);
+    if (!saved) {
+        CatalogueMessages::showFailure(this, AuthMessages::genericError());
+        co_return;
+    }
+    CatalogueMessages::showSuccess(this);
+    close(true);
+}
+
+QCoro::Task<bool> showUnitFormSheet(QWidget* context, std::optional<BeneficiaryUnitModel> existing)
+{
+    const QVariant result = co_await TitledSheet::open(context, new UnitFormSheet(std::move(existing)));
+    co_return result.typeId() == QMetaType::Bool && result.toBool();
+}

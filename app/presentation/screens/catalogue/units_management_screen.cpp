@@ -1,0 +1,215 @@
+#include "app/presentation/screens/catalogue/units_management_screen.h"
+
+#include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
+#include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/loader.h"
+#include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/pull_to_refresh.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/catalogue/management_tile.h"
+#include "app/presentation/screens/catalogue/catalogue_messages.h"
+#include "app/presentation/screens/catalogue/unit_form_sheet.h"
+#include "app/presentation/screens/catalogue/unit_row_delegate.h"
+#include "app/utils/permissions.h"
+#include "app/utils/unawaited.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kBottomRoom = 90;
+const QColor kDeleteRed = QColor::fromRgba(0xFFE53935);
+
+enum Page { loadingPage, emptyPage, listPage };
+
+// The list, ending kBottomRoom above the page's bottom so that the floating button leaves the
+// last row visible.
+class UnitsListView : public QListView {
+public:
+    UnitsListView() { setViewportMargins(0, 0, 0, kBottomRoom); }
+};
+
+// The large symbol over "Aucune unité créée": the ruler, in grey.
+QWidget* emptyState()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("unitsEmpty"));
+    auto* icon = new QLabel;
+    icon->setPixmap(iconFromPainter(72, [](QPainter& p, const QRectF& box) {
+                        ManagementTile::paintSymbol(p, ManagementIcon::ruler, box, QColor(150, 150, 150));
+                    }).pixmap(72, 72));
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    column->addWidget(styledLabel(QStringLiteral("unitsEmptyText"), 15, QFont::Medium, QColor(Qt::gray),
+                                  QStringLiteral("Aucune unité créée")),
+                      0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
+    : QWidget(parent)
+    , m_canEdit(can(QStringLiteral("MOB.MeasureUnit.Edit")))
+    , m_body(new QStackedWidget)
+    , m_list(new UnitsListView)
+    , m_model(new UnitListModel(this))
+    , m_delegate(new UnitRowDelegate(m_canEdit, this))
+{
+    setObjectName(QStringLiteral("unitsManagementScreen"));
+    auto* refresh = new QToolButton;
+    refresh->setObjectName(QStringLiteral("unitsRefresh"));
+    refresh->setIcon(paintedIcon(PaintedIcon::refresh, appColor, 24));
+    refresh->setIconSize(QSize(24, 24));
+    refresh->setAutoRaise(true);
+    refresh->setCursor(Qt::PointingHandCursor);
+    connect(refresh, &QToolButton::clicked, this, [this] { unawaited(_loadUnits()); });
+
+    m_list->setObjectName(QStringLiteral("unitsList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setMouseTracking(true);
+    connect(m_delegate, &UnitRowDelegate::editPressed, this, [this](const BeneficiaryUnitModel& unit) { unawaited(_edit(unit)); });
+    connect(m_delegate, &UnitRowDelegate::deletePressed, this, [this](const BeneficiaryUnitModel& unit) { unawaited(_delete(unit)); });
+    new PullToRefresh({m_list}, [this] { unawaited(_loadUnits()); }, this);
+
+    auto* loading = new QWidget;
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(loader(), 0, Qt::AlignCenter);
+    m_body->insertWidget(loadingPage, loading);
+    m_body->insertWidget(emptyPage, emptyState());
+    m_body->insertWidget(listPage, m_list);
+
+    CustomAppBarOptions bar;
+    bar.title = styledLabel(QStringLiteral("unitsTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Unités de mesure"));
+    bar.actions = {refresh};
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(customAppBar(this, bar));
+    column->addWidget(m_body, 1);
+
+    if (m_canEdit) {
+        m_newUnit = new QPushButton(QStringLiteral("Nouvelle unité"), this);
+        m_newUnit->setObjectName(QStringLiteral("unitsNewButton"));
+        m_newUnit->setIcon(iconFromPainter(18, [](QPainter& p, const QRectF& box) {
+            p.setPen(QPen(Qt::white, 2.2));
+            p.drawLine(QPointF(box.center().x(), box.top() + 3), QPointF(box.center().x(), box.bottom() - 3));
+            p.drawLine(QPointF(box.left() + 3, box.center().y()), QPointF(box.right() - 3, box.center().y()));
+        }));
+        m_newUnit->setCursor(Qt::PointingHandCursor);
+        m_newUnit->setFixedHeight(48);
+        m_newUnit->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
+                                                " padding: 0 20px; font-weight: 600; font-size: 14px; }")
+                                     .arg(appColor.name()));
+        connect(m_newUnit, &QPushButton::clicked, this, [this] { unawaited(_create()); });
+    }
+    showState();
+    unawaited(_loadUnits());
+}
+
+void UnitsManagementScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_newUnit) {
+        m_newUnit->adjustSize();
+        m_newUnit->move(width() - m_newUnit->width() - 20, height() - m_newUnit->height() - 20);
+        m_newUnit->raise();
+    }
+}
+
+void UnitsManagementScreen::showState()
+{
+    m_body->setCurrentIndex(m_loading ? loadingPage : m_units.empty() ? emptyPage : listPage);
+}
+
+QCoro::Task<> UnitsManagementScreen::_loadUnits()
+{
+    QPointer<UnitsManagementScreen> self(this);
+    m_loading = true;
+    showState();
+    std::vector<BeneficiaryUnitModel> units = co_await ApiRequests::getBeneficiaryUnits();
+    if (!self)
+        co_return;
+    m_units = std::move(units);
+    m_model->setRecords(m_units);
+    m_loading = false;
+    showState();
+}
+
+QCoro::Task<> UnitsManagementScreen::_create()
+{
+    QPointer<UnitsManagementScreen> self(this);
+    const bool saved = co_await showUnitFormSheet(this);
+    if (self && saved)
+        co_await _loadUnits();
+}
+
+QCoro::Task<> UnitsManagementScreen::_edit(BeneficiaryUnitModel unit)
+{
+    QPointer<UnitsManagementScreen> self(this);
+    const bool saved = co_await showUnitFormSheet(this, unit);
+    if (self && saved)
+        co_await _loadUnits();
+}
+
+QCoro::Task<bool> UnitsManagementScreen::confirmDeletion(const BeneficiaryUnitModel& unit)
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return false;
+    auto* box = new AlertDialogBox(QStringLiteral("Supprimer l'unité"),
+                                   QStringLiteral("Voulez-vous supprimer « ") + unit.value + QStringLiteral(" » ?"));
+    box->setObjectName(QStringLiteral("deleteUnitDialog"));
+    box->setMinimumWidth(360);
+    QPushButton* cancel = box->addAction(AppLocalizations::of().choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")),
+                                         QStringLiteral("deleteUnitCancel"));
+    QPushButton* confirm = box->addAction(QStringLiteral("Supprimer"), QStringLiteral("deleteUnitConfirm"), kDeleteRed);
+    QPointer<AlertDialogBox> dialog(box);
+    connect(cancel, &QPushButton::clicked, box, [dialog, navigator] {
+        if (dialog)
+            navigator->popRoute(dialog, false);
+    });
+    connect(confirm, &QPushButton::clicked, box, [dialog, navigator] {
+        if (dialog)
+            navigator->popRoute(dialog, true);
+    });
+    const QVariant answer = co_await navigator->showModal(box, RouteKind::dialog);
+    co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+}
+
+QCoro::Task<> UnitsManagementScreen::_delete(BeneficiaryUnitModel unit)
+{
+    QPointer<UnitsManagementScreen> self(this);
+    const bool confirmed = co_await confirmDeletion(unit);
+    if (!self || !confirmed)
+        co_return;
+    const QString id = unit.id;
+    const rec::Json reply = co_await ApiRequests::deleteBeneficiaryUnit(id);
+    if (!self)
+        co_return;
+    if (CatalogueMessages::replyIsTrue(reply, "success")) {
+        CatalogueMessages::showSuccess(this);
+        co_await _loadUnits();
+        co_return;
+    }
+    CatalogueMessages::showFailure(this, CatalogueMessages::replyMessage(reply));
+}

@@ -1,0 +1,528 @@
+#include "app/presentation/screens/history/all_sales.h"
+
+#include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
+#include "app/data/offline_sales_queue_repository.h"
+#include "app/data/requests/api_requests.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/loader.h"
+#include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/pull_to_refresh.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/history/offline_pending_sales.h"
+#include "app/presentation/screens/history/offline_sale_retry.h"
+#include "app/presentation/screens/history/history_period.h"
+#include "app/presentation/screens/history/sale_amounts.h"
+#include "app/presentation/screens/history/sale_date_picker.h"
+#include "app/presentation/screens/history/sale_list_model.h"
+#include "app/presentation/screens/history/sale_row_delegate.h"
+#include "app/presentation/screens/sale_details/sale_details_route.h"
+#include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/utils/locale_format.h"
+#include "app/utils/now_source.h"
+#include "app/utils/unawaited.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor kValidatedGreen = QColor::fromRgba(0xFF2E7D32);
+const QColor kCancelledRed = QColor::fromRgba(0xFFD32F2F);
+const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
+const QString kOfflineMessage = QStringLiteral("Mode hors ligne: affichage des ventes du jour en cache local.");
+
+// One line of the summary: the label on the left, the amount on the right, in the colour.
+QWidget* summaryLine(QLabel*& label, QLabel*& amount, const QString& name, const QColor& color)
+{
+    auto* line = new QWidget;
+    line->setObjectName(name);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    label = styledLabel(name + QStringLiteral("Label"), 13, QFont::DemiBold, color);
+    amount = styledLabel(name + QStringLiteral("Amount"), 13, QFont::Bold, color);
+    row->addWidget(label, 1);
+    row->addWidget(amount);
+    return line;
+}
+
+} // namespace
+
+AllSales::AllSales(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("allSales"));
+    const QDateTime today = startOfDay(currentLocalDateTime());
+    _dateDebut = today;
+    _dateFin = today;
+    _isLoading = true; // the first load starts below
+    build();
+    retranslate();
+    if (PosOfflineCashSaleCubit* holder = queue()) {
+        m_lastQueueSize = holder->state().size();
+        connect(holder, &PosOfflineCashSaleCubit::stateChanged, this, [this] { unawaited(followQueue()); });
+    }
+    unawaited(_initData());
+}
+
+AllSales::~AllSales()
+{
+    _detailCache.clear();
+    m_detailOrder.clear();
+    _prefetchInFlight.clear();
+}
+
+PosOfflineCashSaleCubit* AllSales::queue() const
+{
+    RootRegistry* registry = RootRegistry::of(this);
+    if (!registry || !registry->isRegistered(RootHolder::posOfflineCashSaleCubit))
+        return nullptr;
+    return &registry->get<PosOfflineCashSaleCubit>();
+}
+
+void AllSales::build()
+{
+    _searchController = new QLineEdit;
+    _searchController->setObjectName(QStringLiteral("allSalesSearchField"));
+    _searchController->setMinimumHeight(40);
+    _searchController->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgba(127,127,127,110); border-radius: 10px;"
+                                                    " padding: 0 12px; font-size: 14px; }"));
+    m_clear = new QPushButton;
+    m_clear->setIcon(iconFromPainter(18, [](QPainter& painter, const QRectF& box) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(127, 127, 127), 1.8, Qt::SolidLine, Qt::RoundCap));
+        const QRectF cross = box.adjusted(4, 4, -4, -4);
+        painter.drawLine(cross.topLeft(), cross.bottomRight());
+        painter.drawLine(cross.topRight(), cross.bottomLeft());
+    }));
+    m_clear->setObjectName(QStringLiteral("allSalesSearchClear"));
+    m_clear->setFlat(true);
+    m_clear->setFixedSize(40, 40);
+    m_clear->setCursor(Qt::PointingHandCursor);
+    auto* search = new QPushButton;
+    search->setIcon(iconFromPainter(20, [](QPainter& painter, const QRectF& box) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(appColor, 2, Qt::SolidLine, Qt::RoundCap));
+        const QRectF lens(box.left() + 3, box.top() + 3, box.width() * 0.55, box.height() * 0.55);
+        painter.drawEllipse(lens);
+        painter.drawLine(lens.center() + QPointF(lens.width() * 0.36, lens.height() * 0.36), box.bottomRight() - QPointF(3, 3));
+    }));
+    search->setObjectName(QStringLiteral("allSalesSearchButton"));
+    search->setFlat(true);
+    search->setFixedSize(40, 40);
+    search->setCursor(Qt::PointingHandCursor);
+    connect(_searchController, &QLineEdit::returnPressed, this, [this] { unawaited(_searchByReference(_searchController->text())); });
+    connect(search, &QPushButton::clicked, this, [this] { unawaited(_searchByReference(_searchController->text())); });
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        _searchController->clear();
+        _searchController->clearFocus();
+        unawaited(_applyFilter(_selectedFilter));
+    });
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setSpacing(6);
+    searchRow->addWidget(search);
+    searchRow->addWidget(_searchController, 1);
+    searchRow->addWidget(m_clear);
+
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    for (SaleFilter filter : kHistoryPeriods) {
+        QPushButton* chip = historyChip(QStringLiteral("allSalesChip_") + QLatin1String(periodName(filter)));
+        connect(chip, &QPushButton::clicked, this, [this, filter] {
+            _searchController->clear();
+            unawaited(_applyFilter(filter));
+        });
+        chips->addWidget(chip);
+        m_chips.push_back(chip);
+    }
+    chips->addStretch(1);
+
+    m_period = styledLabel(QStringLiteral("allSalesPeriod"), 13, QFont::Normal);
+    const HistoryDateFields dateFields = historyDateFields(QStringLiteral("allSales"));
+    m_customDates = dateFields.row;
+    m_startDate = dateFields.start;
+    m_endDate = dateFields.end;
+    connect(m_startDate, &QPushButton::clicked, this, [this] { unawaited(_pickDate(true)); });
+    connect(m_endDate, &QPushButton::clicked, this, [this] { unawaited(_pickDate(false)); });
+
+    m_summary = new QWidget;
+    m_summary->setObjectName(QStringLiteral("allSalesSummary"));
+    m_summary->setAttribute(Qt::WA_StyledBackground);
+    m_summary->setStyleSheet(QStringLiteral("#allSalesSummary { border: 1px solid rgba(127,127,127,70); border-radius: 12px; }"));
+    auto* summary = new QVBoxLayout(m_summary);
+    summary->setContentsMargins(16, 12, 16, 12);
+    summary->setSpacing(6);
+    auto* heading = new QHBoxLayout;
+    m_count = styledLabel(QStringLiteral("allSalesCount"), 15, QFont::Bold);
+    m_total = styledLabel(QStringLiteral("allSalesTotal"), 15, QFont::Bold, appColor);
+    heading->addWidget(m_count, 1);
+    heading->addWidget(m_total);
+    summary->addLayout(heading);
+    summary->addWidget(summaryLine(m_validatedLabel, m_validatedAmount, QStringLiteral("allSalesValidated"), kValidatedGreen));
+    summary->addWidget(summaryLine(m_cancelledLabel, m_cancelledAmount, QStringLiteral("allSalesCancelled"), kCancelledRed));
+
+    m_model = new SaleListModel(this);
+    m_delegate = new SaleRowDelegate(this);
+    m_list = new QListView;
+    m_list->setObjectName(QStringLiteral("allSalesList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setUniformItemSizes(true);
+    m_list->setMouseTracking(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    connect(m_delegate, &SaleRowDelegate::openClicked, this, [this](const QModelIndex& index) { unawaited(openSale(index.row())); });
+    connect(m_delegate, &SaleRowDelegate::retryClicked, this, [this](const QModelIndex& index) {
+        QPointer<AllSales> self(this);
+        unawaited(retryOfflineSale(this, m_model->sale(index.row()).reference, [self] {
+            if (self)
+                self->reloadData();
+        }));
+    });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &AllSales::schedulePrefetch);
+
+    m_empty = styledLabel(QStringLiteral("allSalesEmpty"), 15, QFont::Normal);
+    m_empty->setAlignment(Qt::AlignCenter);
+    auto* loaderPage = new QWidget;
+    auto* loaderBox = new QVBoxLayout(loaderPage);
+    loaderBox->addWidget(loader(), 0, Qt::AlignCenter);
+    m_body = new QStackedWidget;
+    m_body->setObjectName(QStringLiteral("allSalesBody"));
+    m_body->addWidget(loaderPage);
+    m_body->addWidget(m_list);
+    m_body->addWidget(m_empty);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 0);
+    column->setSpacing(10);
+    column->addLayout(searchRow);
+    column->addLayout(chips);
+    column->addWidget(m_period);
+    column->addWidget(m_customDates);
+    column->addWidget(m_summary);
+    column->addWidget(m_body, 1);
+    new PullToRefresh({m_list, loaderPage, m_empty}, [this] { reloadData(); }, this);
+    present();
+}
+
+void AllSales::retranslate()
+{
+    const AppLocalizations& l = AppLocalizations::of();
+    _searchController->setPlaceholderText(l.choose(QStringLiteral("Rechercher par référence..."), QStringLiteral("Search by reference...")));
+    for (size_t i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setText(periodLabel(kHistoryPeriods[i]));
+    m_empty->setText(l.choose(QStringLiteral("Aucune vente trouvée"), QStringLiteral("No sales found")));
+    present();
+}
+
+void AllSales::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        m_model->setSales(_sales);
+    }
+    QWidget::changeEvent(event);
+}
+
+void AllSales::present()
+{
+    const AppLocalizations& l = AppLocalizations::of();
+    for (size_t i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setChecked(int(i) == int(_selectedFilter));
+    const bool custom = _selectedFilter == SaleFilter::custom;
+    m_customDates->setVisible(custom);
+    m_period->setVisible(!custom);
+    m_period->setText(historyShortDate(_dateDebut) + QStringLiteral(" - ") + historyShortDate(_dateFin));
+    m_startDate->setText(l.choose(QStringLiteral("Date début"), QStringLiteral("Start date")) + QStringLiteral(": ") + historyShortDate(_dateDebut));
+    m_endDate->setText(l.choose(QStringLiteral("Date fin"), QStringLiteral("End date")) + QStringLiteral(": ") + historyShortDate(_dateFin));
+
+    const QString unit = l.choose(QStringLiteral("ventes"), QStringLiteral("sales"));
+    const SaleSummary summary = summarizeSales(_sales);
+    m_count->setText(QString::number(_sales.size()) + QLatin1Char(' ') + unit);
+    m_total->setText(QStringLiteral("Total: ") + saleAmountText(summary.total));
+    m_validatedLabel->setText(l.choose(QStringLiteral("Validé(e)"), QStringLiteral("Validated")) + QStringLiteral(" · ")
+                              + QString::number(summary.validatedCount) + QLatin1Char(' ') + unit);
+    m_validatedAmount->setText(saleAmountText(summary.validated));
+    m_cancelledLabel->setText(l.choose(QStringLiteral("Annulée"), QStringLiteral("Canceled")) + QStringLiteral(" · ")
+                              + QString::number(summary.cancelledCount) + QLatin1Char(' ') + unit);
+    m_cancelledAmount->setText(saleAmountText(summary.cancelled));
+    m_summary->setVisible(!_isLoading && !_sales.empty());
+    m_body->setCurrentIndex(_isLoading ? 0 : (_sales.empty() ? 2 : 1));
+}
+
+void AllSales::showSales(std::vector<SaleHistoryModel> sales)
+{
+    _sales = std::move(sales);
+    m_model->setSales(_sales);
+    schedulePrefetch();
+}
+
+void AllSales::showMessage(const QString& text, bool onRed)
+{
+    SnackBarOptions options;
+    if (onRed) {
+        options.bgColor = kCancelledRed;
+        options.textColor = Qt::white;
+    }
+    snackBar(this, text, options);
+}
+
+void AllSales::reloadData()
+{
+    const QString text = _searchController->text().trimmed();
+    if (!text.isEmpty())
+        unawaited(_searchByReference(text));
+    else
+        unawaited(_fetchSalesReport());
+}
+
+QCoro::Task<> AllSales::reloadSnapshot()
+{
+    QPointer<AllSales> self(this);
+    std::vector<rec::Json> snapshot = co_await loadOfflinePendingSnapshot(queue(), OfflineSalesQueueRepository::instance());
+    if (self)
+        _offlineSnapshot = std::move(snapshot);
+}
+
+QCoro::Task<> AllSales::_initData()
+{
+    QPointer<AllSales> self(this);
+    co_await reloadSnapshot();
+    if (self)
+        co_await _applyFilter(_selectedFilter);
+}
+
+QCoro::Task<> AllSales::_applyFilter(SaleFilter filter)
+{
+    _selectedFilter = filter;
+    const PeriodDates dates = periodDates(filter, currentLocalDateTime(), {_dateDebut, _dateFin});
+    _dateDebut = dates.start;
+    _dateFin = dates.end;
+    co_await _fetchSalesReport();
+}
+
+QCoro::Task<> AllSales::_fetchSalesReport()
+{
+    QPointer<AllSales> self(this);
+    const quint64 generation = ++m_generation;
+    const auto current = [&] { return self && generation == m_generation; };
+    _isLoading = true;
+    present();
+    std::vector<rec::Json> snapshot = co_await loadOfflinePendingSnapshot(queue(), OfflineSalesQueueRepository::instance());
+    if (!current())
+        co_return;
+    _offlineSnapshot = std::move(snapshot);
+    const bool today = _selectedFilter == SaleFilter::today;
+    const std::optional<std::vector<SaleHistoryModel>> report =
+        co_await ApiRequests::getSalesReport(_dateDebut.toString(kDayFormat), _dateFin.toString(kDayFormat));
+    if (!current())
+        co_return;
+    std::vector<SaleHistoryModel> sales;
+    bool keepForToday = false;
+    if (!report) {
+        if (today) {
+            sales = co_await _todayCache.loadToday();
+            if (!current())
+                co_return;
+            if (!sales.empty())
+                showMessage(kOfflineMessage);
+        }
+        if (sales.empty())
+            showMessage(AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."),
+                                                      QStringLiteral("An error occured. Please try again later.")));
+    } else if (today) {
+        std::vector<SaleHistoryModel> cached = co_await _todayCache.loadToday();
+        if (!current())
+            co_return;
+        // An if rather than a conditional expression: g++ 12 destroys the unevaluated arm's
+        // temporary when a co_await sits in one of the arms.
+        if (cached.empty()) {
+            sales = *report;
+        } else {
+            sales = co_await reconcileWithTodayCache(*report, std::move(cached), _offlineSnapshot);
+            if (!current())
+                co_return;
+        }
+        keepForToday = true;
+    } else {
+        sales = *report;
+    }
+    // The day's copy is written once the list shows: the list never waits for the disk.
+    std::optional<std::vector<SaleHistoryModel>> forToday;
+    if (keepForToday)
+        forToday = sales;
+    mergeOfflinePendingSales(sales, buildOfflinePendingSales(_offlineSnapshot, std::nullopt));
+    _isLoading = false;
+    showSales(std::move(sales));
+    present();
+    if (forToday)
+        unawaited(TodaySalesCacheStore::saveToday(std::move(*forToday)));
+    emit loadFinished();
+}
+
+QCoro::Task<> AllSales::_searchByReference(QString text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        co_await _applyFilter(_selectedFilter);
+        co_return;
+    }
+    QPointer<AllSales> self(this);
+    const quint64 generation = ++m_generation;
+    _isLoading = true;
+    present();
+    const std::optional<TransactionResponseModel> reply = co_await ApiRequests::searchSaleByReference(trimmed);
+    if (!self || generation != m_generation)
+        co_return;
+    std::vector<SaleHistoryModel> sales;
+    if (reply && reply->isSuccess && reply->saleHistoryDetail)
+        sales.push_back(*reply->saleHistoryDetail);
+    mergeOfflinePendingSales(sales, buildOfflinePendingSales(_offlineSnapshot, trimmed));
+    if (!sales.empty()) {
+        std::stable_sort(sales.begin(), sales.end(),
+                         [](const SaleHistoryModel& a, const SaleHistoryModel& b) { return a.date > b.date; });
+    } else {
+        showMessage(reply && !reply->message.isEmpty() ? reply->message : QStringLiteral("Vente non trouvee"), true);
+    }
+    _isLoading = false;
+    showSales(std::move(sales));
+    present();
+    emit loadFinished();
+}
+
+QCoro::Task<> AllSales::_pickDate(bool isStart)
+{
+    QPointer<AllSales> self(this);
+    const QDate initial = (isStart ? _dateDebut : _dateFin).date();
+    const std::optional<QDate> picked =
+        co_await SaleDatePicker::pick(this, initial, QDate(2020, 1, 1), currentLocalDateTime().date());
+    if (!self || !picked)
+        co_return;
+    (isStart ? _dateDebut : _dateFin) = QDateTime(*picked, QTime(0, 0));
+    co_await _fetchSalesReport();
+}
+
+void AllSales::schedulePrefetch()
+{
+    if (m_prefetchScheduled)
+        return;
+    m_prefetchScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_prefetchScheduled = false;
+        prefetchVisibleRows();
+    });
+}
+
+void AllSales::prefetchVisibleRows()
+{
+    if (!m_list->isVisible() || m_model->rowCount() == 0)
+        return;
+    const QRect area = m_list->viewport()->rect();
+    const QModelIndex first = m_list->indexAt(area.topLeft());
+    if (!first.isValid())
+        return;
+    QModelIndex last = m_list->indexAt(QPoint(area.left(), area.bottom()));
+    const int end = last.isValid() ? last.row() : m_model->rowCount() - 1;
+    for (int row = first.row(); row <= end; ++row)
+        _prefetchDetail(m_model->sale(row));
+}
+
+void AllSales::_prefetchDetail(const SaleHistoryModel& sale)
+{
+    const QString id = sale.saleId.trimmed();
+    if (id.isEmpty() || _detailCache.contains(id) || _prefetchInFlight.contains(id)
+        || sale.statusCode == QLatin1String("OFFLINE") || !allTxZero(sale) || _prefetchInFlight.size() >= kPrefetchLimit)
+        return;
+    _prefetchInFlight.insert(id);
+    unawaited(fetchDetail(id));
+}
+
+QCoro::Task<> AllSales::fetchDetail(QString id)
+{
+    QPointer<AllSales> self(this);
+    const std::optional<SaleHistoryModel> detail = co_await ApiRequests::getSaleById(id);
+    if (!self)
+        co_return;
+    _prefetchInFlight.remove(id);
+    if (detail && !detail->beneficiaryTransactions.empty()) {
+        if (!_detailCache.contains(id)) {
+            if (int(_detailCache.size()) >= kDetailCacheLimit && !m_detailOrder.empty()) {
+                _detailCache.remove(m_detailOrder.front());
+                m_detailOrder.erase(m_detailOrder.begin());
+            }
+            m_detailOrder.push_back(id);
+        }
+        _detailCache.insert(id, *detail);
+    }
+    schedulePrefetch();
+}
+
+QCoro::Task<> AllSales::openSale(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        co_return;
+    QPointer<AllSales> self(this);
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    const SaleHistoryModel sale = m_model->sale(row);
+    const auto cached = _detailCache.constFind(sale.saleId.trimmed());
+    const QVariant result = co_await navigator->push(SaleDetailsRoute::create(cached != _detailCache.cend() ? *cached : sale));
+    if (!self || !result.isValid() || !result.toBool())
+        co_return;
+    // The details changed the sale: show it cancelled at once, then read the list again.
+    std::vector<SaleHistoryModel> sales = _sales;
+    const QString key = saleUniqueKey(sale);
+    for (SaleHistoryModel& shown : sales) {
+        if (saleUniqueKey(shown) == key) {
+            SaleHistoryModel::Changes changes;
+            changes.statusCode = QStringLiteral("02");
+            changes.status = AppLocalizations::of().choose(QStringLiteral("Annulée"), QStringLiteral("Canceled"));
+            shown = shown.copyWith(changes);
+        }
+    }
+    showSales(std::move(sales));
+    present();
+    reloadData();
+}
+
+QCoro::Task<> AllSales::followQueue()
+{
+    QPointer<AllSales> self(this);
+    PosOfflineCashSaleCubit* holder = queue();
+    if (!holder)
+        co_return;
+    const size_t size = holder->state().size();
+    const bool shrank = size < m_lastQueueSize;
+    m_lastQueueSize = size;
+    co_await reloadSnapshot();
+    if (!self)
+        co_return;
+    const QString filter = _searchController->text().trimmed();
+    std::vector<SaleHistoryModel> sales = _sales;
+    reconcileOfflinePendingSales(sales, buildOfflinePendingSales(_offlineSnapshot, filter.isEmpty() ? std::nullopt : std::optional(filter)));
+    showSales(std::move(sales));
+    present();
+    if (shrank)
+        reloadData();
+}

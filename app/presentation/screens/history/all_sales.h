@@ -1,0 +1,129 @@
+#pragma once
+
+#include "app/data/models/pos/sale_history_model.h"
+#include "app/data/models/record.h"
+#include "app/presentation/components/rich_keyboard_aware_mixin.h"
+#include "app/presentation/screens/history/history_period.h"
+#include "app/presentation/screens/selling/today_sales_cache_store.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+class PosOfflineCashSaleCubit;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class SaleListModel;
+class SaleRowDelegate;
+
+// The merchant's sales of a period (today, this week, this month, custom days) or the one sale of
+// a typed reference, with the cash sales still waiting in the offline queue merged in, a summary
+// by status, and the day's cache shown when the backend cannot be reached. A row opens the sale
+// details; a not-synchronised row can be uploaded again. Full details of rows whose payments come
+// without amounts are fetched in the background while those rows are in view (3 at a time, the
+// last 60 kept).
+//
+// Loads may overlap (a chip pressed while another load runs, a queue change): each load takes a
+// generation number, an answer for an older generation is dropped, and only the latest load ends
+// the loading state.
+class AllSales : public QWidget {
+    Q_OBJECT
+public:
+    using SaleFilter = HistoryPeriod;
+    static constexpr int kDetailCacheLimit = 60;
+    static constexpr int kPrefetchLimit = 3;
+
+    explicit AllSales(QWidget* parent = nullptr);
+    ~AllSales() override;
+
+    // Runs the reference search when the search text is not blank, else the period's fetch.
+    void reloadData();
+
+    const std::vector<SaleHistoryModel>& sales() const { return _sales; }
+    bool isLoading() const { return _isLoading; }
+    SaleFilter selectedFilter() const { return _selectedFilter; }
+    QDateTime dateDebut() const { return _dateDebut; }
+    QDateTime dateFin() const { return _dateFin; }
+    const std::vector<rec::Json>& offlineSnapshot() const { return _offlineSnapshot; }
+    const QSet<QString>& prefetchInFlight() const { return _prefetchInFlight; }
+    // The ids of the prefetched details, oldest first.
+    const std::vector<QString>& detailCacheOrder() const { return m_detailOrder; }
+    QListView* listView() const { return m_list; }
+    SaleListModel* model() const { return m_model; }
+
+    QCoro::Task<> _initData();
+    QCoro::Task<> _applyFilter(SaleFilter filter);
+    QCoro::Task<> _fetchSalesReport();
+    QCoro::Task<> _searchByReference(QString text);
+    // Picks the start (true) or end (false) day of the custom period, then fetches.
+    QCoro::Task<> _pickDate(bool isStart);
+    // Starts the background detail fetch of one row when it needs one and a slot is free.
+    void _prefetchDetail(const SaleHistoryModel& sale);
+
+signals:
+    // A load finished and its rows are on screen (tests wait for it).
+    void loadFinished();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void build();
+    void retranslate();
+    // Shows the rows, the summary and the loader as the state stands.
+    void present();
+    void showSales(std::vector<SaleHistoryModel> sales);
+    void schedulePrefetch();
+    void prefetchVisibleRows();
+    QCoro::Task<> fetchDetail(QString id);
+    QCoro::Task<> openSale(int row);
+    QCoro::Task<> followQueue();
+    QCoro::Task<> reloadSnapshot();
+    PosOfflineCashSaleCubit* queue() const;
+    void showMessage(const QString& text, bool onRed = false);
+
+    std::vector<SaleHistoryModel> _sales;
+    QHash<QString, SaleHistoryModel> _detailCache;
+    std::vector<QString> m_detailOrder;
+    QSet<QString> _prefetchInFlight;
+    TodaySalesCacheStore _todayCache;
+    std::vector<rec::Json> _offlineSnapshot;
+    bool _isLoading = false;
+    SaleFilter _selectedFilter = SaleFilter::today;
+    QDateTime _dateDebut;
+    QDateTime _dateFin;
+    quint64 m_generation = 0;
+    size_t m_lastQueueSize = 0;
+    bool m_prefetchScheduled = false;
+
+    QLineEdit* _searchController = nullptr;
+    QPushButton* m_clear = nullptr;
+    std::vector<QPushButton*> m_chips;
+    QLabel* m_period = nullptr;
+    QWidget* m_customDates = nullptr;
+    QPushButton* m_startDate = nullptr;
+    QPushButton* m_endDate = nullptr;
+    QWidget* m_summary = nullptr;
+    QLabel* m_count = nullptr;
+    QLabel* m_total = nullptr;
+    QLabel* m_validatedLabel = nullptr;
+    QLabel* m_validatedAmount = nullptr;
+    QLabel* m_cancelledLabel = nullptr;
+    QLabel* m_cancelledAmount = nullptr;
+    QStackedWidget* m_body = nullptr;
+    QListView* m_list = nullptr;
+    QLabel* m_empty = nullptr;
+    SaleListModel* m_model = nullptr;
+    SaleRowDelegate* m_delegate = nullptr;
+    // Follows the scanner's keyboard mode: each change it announces redraws the screen.
+    RichKeyboardAwareMixin m_keyboardAware{this, [this] { present(); }};
+};

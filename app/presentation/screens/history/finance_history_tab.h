@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/data/models/pos/beneficiary_finance_model.h"
+#include "app/presentation/screens/history/finance_type.h"
+#include "app/presentation/screens/history/history_period.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+class FinanceListModel;
+class QLabel;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class WaveLoader;
+
+// The "Finance" tab of the history screen: the merchant's finance operations of a period (the
+// history lists' period chips) and of a kind (all, revenues, expenses), the period's balance and
+// the total of the rows shown. The backend lists every operation at once, so the rows (and with
+// them the count and the total) are narrowed here to the period's days, both ends included, and
+// to the chosen kind. Loads may overlap (each chip starts one): an answer for an older load is
+// dropped. Pulling the list down reloads it and the cash-register session.
+class FinanceHistoryTab : public QWidget {
+    Q_OBJECT
+public:
+    using FinancePeriod = HistoryPeriod;
+    static constexpr int kPullDistance = 60;
+
+    explicit FinanceHistoryTab(QWidget* parent = nullptr);
+
+    const std::vector<BeneficiaryFinanceModel>& finances() const { return _finances; }
+    const std::optional<BeneficiaryFinanceSummary>& summary() const { return _summary; }
+    bool isLoading() const { return _isLoading; }
+    bool isRefreshing() const { return m_refreshing; }
+    FinancePeriod period() const { return _period; }
+    FinanceType typeFilter() const { return _typeFilter; }
+    QDateTime startDate() const { return _startDate; }
+    QDateTime endDate() const { return _endDate; }
+    QListView* listView() const { return m_list; }
+
+    QCoro::Task<> _applyPeriod(FinancePeriod period);
+    QCoro::Task<> _loadData();
+    // Picks the start (true) or end (false) day of the custom period, then reloads.
+    QCoro::Task<> _pickDate(bool isStart);
+    // What pulling the list down does: reloads the operations, then the cash-register session.
+    QCoro::Task<> refresh();
+
+    // The rows of received that fall in start..end (calendar days, both included; a row whose
+    // date cannot be read stays) and match type.
+    static std::vector<BeneficiaryFinanceModel> narrowed(const std::vector<BeneficiaryFinanceModel>& received,
+                                                         const QDate& start, const QDate& end, FinanceType type);
+
+signals:
+    // A load finished and its rows are on screen (tests wait for it).
+    void loadFinished();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void retranslate();
+    void present();
+
+    std::vector<BeneficiaryFinanceModel> _finances;
+    std::optional<BeneficiaryFinanceSummary> _summary;
+    bool _isLoading = false;
+    FinancePeriod _period = FinancePeriod::today;
+    FinanceType _typeFilter = FinanceType::all;
+    QDateTime _startDate;
+    QDateTime _endDate;
+    quint64 m_generation = 0;
+    bool m_refreshing = false;
+    std::optional<int> m_pullStart;
+
+    std::vector<QPushButton*> m_periodChips;
+    std::vector<QPushButton*> m_typeChips;
+    QLabel* m_period = nullptr;
+    QWidget* m_customDates = nullptr;
+    QPushButton* m_startDate = nullptr;
+    QPushButton* m_endDate = nullptr;
+    QWidget* m_summaryCard = nullptr;
+    QLabel* m_count = nullptr;
+    QLabel* m_balance = nullptr;
+    QLabel* m_total = nullptr;
+    QStackedWidget* m_body = nullptr;
+    QListView* m_list = nullptr;
+    QLabel* m_empty = nullptr;
+    WaveLoader* m_refreshMark = nullptr;
+    FinanceListModel* m_model = nullptr;
+};

@@ -1,0 +1,39 @@
+#include "app/presentation/screens/history/finance_list_model.h"
+
+#include "app/presentation/screens/history/sale_list_model.h"
+
+#include <cmath>
+
+void FinanceListModel::setFinances(std::vector<BeneficiaryFinanceModel> finances)
+{
+    beginResetModel();
+    m_finances = std::move(finances);
+    endResetModel();
+}
+
+int FinanceListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_finances.size());
+}
+
+QString FinanceListModel::amountText(const BeneficiaryFinanceModel& finance)
+{
+    return (finance.isIncome() ? QStringLiteral("+ ") : QStringLiteral("- ")) + QString::number(std::llround(finance.amount.toDouble()));
+}
+
+QVariant FinanceListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_finances.size()))
+        return {};
+    const BeneficiaryFinanceModel& finance = m_finances[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole: return finance.type + QStringLiteral(" - ") + finance.category.value_or(QStringLiteral("Caisse"));
+    case WhenRole: return SaleListModel::whenText(finance.date);
+    case DescriptionRole: return finance.description.value_or(QString());
+    case LocationRole: return finance.storageLocationName.value_or(QString());
+    case AmountRole: return amountText(finance);
+    case IsRevenueRole: return finance.isIncome();
+    default: return {};
+    }
+}

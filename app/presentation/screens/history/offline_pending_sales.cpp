@@ -1,0 +1,363 @@
+#include "app/presentation/screens/history/offline_pending_sales.h"
+
+#include "app/data/legacy_offline_sales.h"
+#include "app/data/local_storage.h"
+#include "app/data/offline_sales_queue_repository.h"
+#include "app/data/requests/api_requests.h"
+#include "app/data/storage_keys.h"
+#include "app/presentation/screens/history/sale_amounts.h"
+#include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/utils/app_log.h"
+#include "app/utils/now_source.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QString kOffline = QStringLiteral("OFFLINE");
+const QString kNotSynced = QStringLiteral("Non synchronisee");
+
+// The value under key as text; empty when missing, null, or map is no object.
+QString textAt(const rec::Json& map, const char* key)
+{
+    return rec::anyTextOr(rec::at(map, key));
+}
+
+// The first key present (not null) as text; none when no key is.
+std::optional<QString> firstPresentText(const rec::Json& map, std::initializer_list<std::string_view> keys)
+{
+    return rec::anyText(rec::fallback(map, keys));
+}
+
+rec::Number numberAt(const rec::Json& map, const char* key)
+{
+    if (!map.is_object())
+        return 0;
+    auto found = map.find(key);
+    if (found == map.end())
+        return 0;
+    return rec::parseNumber(rec::Value(*found)).value_or(rec::Number(0));
+}
+
+const rec::Json& emptyObject()
+{
+    static const rec::Json empty = rec::Json::object();
+    return empty;
+}
+
+const rec::Json& objectAt(const rec::Json& map, const char* key)
+{
+    if (!map.is_object())
+        return emptyObject();
+    auto found = map.find(key);
+    return found != map.end() && found->is_object() ? *found : emptyObject();
+}
+
+bool anyKnown(const std::vector<QString>& keys, const QSet<QString>& known, const QSet<QString>& pending)
+{
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const QString& key) { return known.contains(key) || pending.contains(key); });
+}
+
+} // namespace
+
+QString offlineSnapshotKey(const rec::Json& row)
+{
+    const rec::Json& transaction = objectAt(row, "transaction");
+    return QStringList{textAt(transaction, "Reference"), textAt(transaction, "Referenceticket"),
+                       textAt(transaction, "SalesId"), textAt(row, "createdAt"), textAt(transaction, "Amount")}
+        .join(QLatin1Char('|'));
+}
+
+QCoro::Task<std::vector<rec::Json>> loadOfflinePendingSnapshot(PosOfflineCashSaleCubit* queue,
+                                                               OfflineSalesQueueRepository& repository)
+{
+    std::vector<rec::Json> rows;
+    QSet<QString> seen;
+    const auto addRows = [&](const std::vector<rec::Json>& more) {
+        for (const rec::Json& row : more) {
+            if (!row.is_object())
+                continue;
+            const QString key = offlineSnapshotKey(row);
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            rows.push_back(row);
+        }
+    };
+    if (QPointer<PosOfflineCashSaleCubit> holder = queue) {
+        try {
+            co_await holder->refreshFromStorage();
+        } catch (const std::exception& error) {
+            qCWarning(appLog).noquote() << "The offline queue could not be re-read:" << error.what();
+        }
+        if (holder)
+            addRows(holder->state());
+    }
+    try {
+        co_await repository.init();
+        addRows(co_await repository.getAll());
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "The offline queue store could not be read:" << error.what();
+    }
+    const QVariant legacy = co_await LocalStorage(StorageKeys::offLineCashSales).getData();
+    if (auto legacyRows = readLegacyOfflineSales(legacy))
+        addRows(*legacyRows);
+    co_return rows;
+}
+
+std::vector<SaleHistoryModel> buildOfflinePendingSales(const std::vector<rec::Json>& snapshot,
+                                                       const std::optional<QString>& referenceFilter)
+{
+    const QString filter = referenceFilter.value_or(QString()).trimmed().toLower();
+    std::vector<SaleHistoryModel> rows;
+    for (const rec::Json& row : snapshot) {
+        if (!row.is_object())
+            continue;
+        auto transactionEntry = row.find("transaction");
+        if (transactionEntry == row.end() || !transactionEntry->is_object())
+            continue;
+        const rec::Json& transaction = *transactionEntry;
+        const rec::Json& payment = objectAt(row, "payment");
+
+        const QString reference = firstPresentText(transaction, {"Reference", "Referenceticket", "SalesId"}).value_or(QString());
+        if (!filter.isEmpty() && !reference.toLower().contains(filter))
+            continue;
+        const QString saleId = firstPresentText(transaction, {"SalesId"}).value_or(reference);
+        const rec::Number amount = numberAt(transaction, "Amount");
+
+        QString date;
+        std::optional<QString> dateText = firstPresentText(row, {"createdAt"});
+        if (!dateText)
+            dateText = firstPresentText(transaction, {"Date", "TransactionDate"});
+        if (const auto parsed = dateText ? rec::parseIsoDate(*dateText) : std::nullopt)
+            date = rec::isoText(*parsed);
+        else
+            date = rec::isoText(currentLocalDateTime());
+
+        const bool isGift = transaction.value("IsGift", rec::Json()) == true;
+        std::vector<SoldProductModel> lines;
+        auto products = transaction.find("SalesProducts");
+        if (products != transaction.end() && products->is_array()) {
+            for (const rec::Json& item : *products) {
+                if (!item.is_object())
+                    continue;
+                SoldProductModel line;
+                line.quantity = numberAt(item, "Quantity");
+                line.sellingprice = numberAt(item, "ProductAmount");
+                line.productAmount = line.sellingprice * line.quantity;
+                line.productId = textAt(item, "Productid");
+                line.productName = textAt(item, "Name");
+                line.isGift = isGift;
+                line.promoRate = 0;
+                lines.push_back(line);
+            }
+        }
+
+        const QString ticket = firstPresentText(transaction, {"Referenceticket"}).value_or(reference);
+        const QString label = offlinePaymentMethodLabel(transaction, payment);
+        TransactionModel line;
+        line.beneficiaryTransactionId = QStringLiteral("offline_") + saleId;
+        line.transactiondate = date;
+        line.amount = amount;
+        line.transactiontypename = label;
+        line.method = label;
+        line.transactionstatus = QStringLiteral("PENDING_SYNC");
+        line.referenceticket = ticket;
+        line.reference = reference;
+        line.number = QString();
+        line.feesRate = 0;
+
+        SaleHistoryModel sale;
+        sale.saleId = saleId;
+        sale.reference = reference;
+        sale.date = date;
+        sale.totalAmount = amount;
+        sale.totalPaid = amount;
+        sale.remainingAmount = 0;
+        sale.status = kNotSynced;
+        sale.statusCode = kOffline;
+        sale.saleStatusHistory = rec::Json::array();
+        sale.referenceTicket = ticket;
+        sale.isDeliveryTakeAway = false;
+        sale.isFullyPaid = true;
+        sale.isGift = isGift;
+        sale.salesProducts = std::move(lines);
+        sale.beneficiaryTransactions = {line};
+        rows.push_back(std::move(sale));
+    }
+    return rows;
+}
+
+QString saleUniqueKey(const SaleHistoryModel& sale)
+{
+    if (!sale.saleId.isEmpty())
+        return sale.saleId;
+    if (!sale.reference.isEmpty())
+        return sale.reference;
+    return sale.date + QLatin1Char('_') + sale.totalAmount.toString();
+}
+
+void sortSalesNewestFirst(std::vector<SaleHistoryModel>& sales)
+{
+    struct Keyed {
+        std::optional<qint64> moment;
+        SaleHistoryModel* sale;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(sales.size());
+    for (SaleHistoryModel& sale : sales) {
+        const auto parsed = rec::parseIsoDate(sale.date);
+        keyed.push_back({parsed ? std::optional<qint64>(parsed->toMSecsSinceEpoch()) : std::nullopt, &sale});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.moment && b.moment && *a.moment > *b.moment;
+    });
+    std::vector<SaleHistoryModel> sorted;
+    sorted.reserve(sales.size());
+    for (const Keyed& entry : keyed)
+        sorted.push_back(std::move(*entry.sale));
+    sales = std::move(sorted);
+}
+
+void mergeOfflinePendingSales(std::vector<SaleHistoryModel>& sales, const std::vector<SaleHistoryModel>& rows)
+{
+    QSet<QString> keys;
+    for (const SaleHistoryModel& sale : sales)
+        keys.insert(saleUniqueKey(sale));
+    for (const SaleHistoryModel& row : rows) {
+        const QString key = saleUniqueKey(row);
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        sales.push_back(row);
+    }
+    sortSalesNewestFirst(sales);
+}
+
+void reconcileOfflinePendingSales(std::vector<SaleHistoryModel>& sales, const std::vector<SaleHistoryModel>& rows)
+{
+    std::erase_if(sales, [](const SaleHistoryModel& sale) { return sale.statusCode == kOffline; });
+    mergeOfflinePendingSales(sales, rows);
+}
+
+QString prettyPaymentMethod(const QString& text)
+{
+    const QString key = text.trimmed().toLower();
+    if (key == QLatin1String("bankcard") || key == QLatin1String("cheque"))
+        return QStringLiteral("Chèque");
+    return text;
+}
+
+QString offlinePaymentMethodLabel(const rec::Json& transaction, const rec::Json& payment)
+{
+    const QString method = textAt(transaction, "Method").trimmed();
+    if (!method.isEmpty())
+        return prettyPaymentMethod(method);
+    return firstPresentText(payment, {"Operator", "PaidMode"}).value_or(QStringLiteral("Cash"));
+}
+
+std::vector<QString> identitiesFromSale(const SaleHistoryModel& sale)
+{
+    std::vector<QString> keys;
+    if (const QString id = sale.saleId.trimmed(); !id.isEmpty())
+        keys.push_back(QStringLiteral("id:") + id);
+    if (const QString reference = sale.reference.trimmed(); !reference.isEmpty())
+        keys.push_back(QStringLiteral("ref:") + reference);
+    if (const QString ticket = sale.referenceTicket.trimmed(); !ticket.isEmpty())
+        keys.push_back(QStringLiteral("ticket:") + ticket);
+    if (keys.empty())
+        keys.push_back(QStringLiteral("fallback:") + sale.date + QLatin1Char('_') + sale.totalAmount.toString());
+    return keys;
+}
+
+std::vector<QString> offlinePendingKeys(const std::vector<rec::Json>& snapshot)
+{
+    std::vector<QString> keys;
+    for (const rec::Json& row : snapshot) {
+        if (!row.is_object() || !row.contains("transaction") || !row["transaction"].is_object())
+            continue;
+        const rec::Json& transaction = row["transaction"];
+        for (const auto& [prefix, key] : {std::pair{"id:", "SalesId"}, std::pair{"ref:", "Reference"},
+                                          std::pair{"ticket:", "Referenceticket"}}) {
+            const QString value = textAt(transaction, key).trimmed();
+            if (!value.isEmpty())
+                keys.push_back(QString::fromLatin1(prefix) + value);
+        }
+    }
+    return keys;
+}
+
+QCoro::Task<std::optional<SaleHistoryModel>> verifyCachedSale(SaleHistoryModel sale)
+{
+    const QString id = sale.saleId.trimmed();
+    QString probe = sale.referenceTicket.trimmed();
+    if (probe.isEmpty())
+        probe = sale.reference.trimmed();
+    if (probe.isEmpty())
+        probe = id;
+    if (probe.isEmpty())
+        co_return std::nullopt;
+    std::optional<TransactionResponseModel> reply;
+    try {
+        reply = co_await ApiRequests::searchSaleByReference(probe);
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "A cached sale could not be checked:" << error.what();
+        co_return std::nullopt;
+    }
+    if (!reply || !reply->isSuccess)
+        co_return std::nullopt;
+    const std::optional<SaleHistoryModel>& detail = reply->saleHistoryDetail;
+    const QString serverReference = (detail && !detail->reference.isEmpty() ? detail->reference : reply->reference.value_or(QString())).trimmed();
+    const QString serverTicket = detail ? detail->referenceTicket.trimmed() : QString();
+    const QString serverId = (detail && !detail->saleId.isEmpty() ? detail->saleId : reply->salesId).trimmed();
+    const bool matches = serverReference == probe || serverTicket == probe || (!id.isEmpty() && serverId == id);
+    if (!matches || (!detail && !isValidServerSaleId(serverId)))
+        co_return std::nullopt;
+    const SaleHistoryModel& base = detail ? *detail : sale;
+    SaleHistoryModel::Changes changes;
+    if (!base.referenceTicket.trimmed().isEmpty())
+        changes.referenceTicket = base.referenceTicket;
+    else if (!base.reference.trimmed().isEmpty())
+        changes.referenceTicket = base.reference;
+    else if (detail)
+        changes.referenceTicket = sale.referenceTicket;
+    co_return base.copyWith(changes);
+}
+
+QCoro::Task<std::vector<SaleHistoryModel>> reconcileWithTodayCache(std::vector<SaleHistoryModel> server,
+                                                                   std::vector<SaleHistoryModel> cached,
+                                                                   std::vector<rec::Json> snapshot)
+{
+    QSet<QString> known;
+    for (const SaleHistoryModel& sale : server) {
+        for (const QString& key : identitiesFromSale(sale))
+            known.insert(key);
+    }
+    QSet<QString> pending;
+    for (const QString& key : offlinePendingKeys(snapshot))
+        pending.insert(key);
+    std::vector<SaleHistoryModel> merged = std::move(server);
+    for (const SaleHistoryModel& sale : cached) {
+        if (anyKnown(identitiesFromSale(sale), known, pending))
+            continue;
+        // A sale that the backend does not confirm is neither listed nor kept for the next load:
+        // it is in no queue and on no server, so it is no sale of the day.
+        std::optional<SaleHistoryModel> row = co_await verifyCachedSale(sale);
+        if (!row) {
+            qCInfo(appLog).noquote() << QStringLiteral("A cached sale the backend does not know is dropped: ")
+                    + (sale.referenceTicket.trimmed().isEmpty() ? sale.reference : sale.referenceTicket);
+            continue;
+        }
+        const std::vector<QString> keys = identitiesFromSale(*row);
+        if (anyKnown(keys, known, pending))
+            continue;
+        merged.push_back(*row);
+        for (const QString& key : keys)
+            known.insert(key);
+    }
+    co_return merged;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/data/models/pos/cash_register_session_model.h"
+#include "app/presentation/screens/register/cash_count_sheet.h"
+#include "app/presentation/screens/history/finance_type.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class AllSales;
+class CashRegisterBanner;
+class CashRegisterSessionProvider;
+class HistoryTabs;
+class QLabel;
+
+// The point-of-sale module's history tab: under the title, up to four outer tabs chosen by the
+// signed-in user's rights when the screen is made ("Ventes" always; "Encaissements" with the
+// session's canCashIn; "Finance" and "Souscriptions" with "MOB.History.Finance" and
+// "MOB.History.Subscriptions"), the cash-register band's slot, and the selected tab's content.
+// "Ventes" holds "Tous" (AllSales) and, with "MOB.History.AllSellers", "Par vendeur".
+//
+// The cash-register band sits between the tab bar and the content; its sheets stay open while
+// their request runs, and the band ignores presses meanwhile.
+//
+// The screen starts when it is first shown (the main screen makes every tab's screen at once):
+// it reloads the cash-register session and makes the first tab's content. A tab's content is
+// made when the tab is shown and deleted when it is left; coming back to "Ventes" makes a new
+// all-sales list, which loads once.
+class SaleHistoryScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SaleHistoryScreen(QWidget* parent = nullptr);
+
+    bool canSeeAllSellers() const { return _canSeeAllSellers; }
+    bool canSeeCashIn() const { return _canSeeCashIn; }
+    bool canSeeFinance() const { return _canSeeFinance; }
+    bool canSeeSubscriptions() const { return _canSeeSubscriptions; }
+
+    HistoryTabs* outerTabs() const { return _tabCtrl; }
+    // The inner tabs of "Ventes" while that tab is shown.
+    HistoryTabs* salesTabs() const;
+    // The all-sales list while it exists.
+    AllSales* allSales() const;
+    // Where the cash-register band goes; hidden (taking no room) while it holds nothing.
+    QWidget* bannerSlot() const { return m_banner; }
+    // The band once the screen has started.
+    CashRegisterBanner* sessionBanner() const { return m_sessionBanner; }
+
+    // The band's actions: the count sheet, the close sheet, the summary of a closed session and
+    // the deposit (recettes) or withdrawal (depenses) sheet. Each returns when its route is gone.
+    QCoro::Task<> _openSession();
+    QCoro::Task<> _closeSession();
+    QCoro::Task<> _showSessionSummary(CashRegisterSessionSummaryModel summary);
+    QCoro::Task<> _addCashTransaction(FinanceType type);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* makeSalesTabs();
+    // Asks the application's cash-register session holder to reload (not awaited).
+    void _loadSession();
+    void retranslate();
+    void _buildSessionBanner();
+    CashRegisterSessionProvider* sessions() const;
+    // Runs one of the band's requests: the band ignores presses until it ends.
+    QCoro::Task<bool> openCounted(CashCountSheet::Count count);
+    // Closes the session; its summary goes into closed.
+    QCoro::Task<bool> closeCounted(double amount, std::optional<QString> notes,
+                                   std::shared_ptr<std::optional<CashRegisterSessionSummaryModel>> closed);
+    QCoro::Task<bool> sendMovement(FinanceType type, double amount, std::optional<QString> description);
+    void setRequestRunning(bool running);
+    void showFailure();
+
+    bool _canSeeAllSellers = false;
+    bool _canSeeCashIn = false;
+    bool _canSeeFinance = false;
+    bool _canSeeSubscriptions = false;
+    HistoryTabs* _tabCtrl = nullptr;
+    QWidget* m_banner = nullptr;
+    QLabel* m_title = nullptr;
+    QPointer<AllSales> m_allSales;
+    CashRegisterBanner* m_sessionBanner = nullptr;
+    bool m_started = false;
+};

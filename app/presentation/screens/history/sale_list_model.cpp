@@ -1,0 +1,67 @@
+#include "app/presentation/screens/history/sale_list_model.h"
+
+#include "app/config/app_localizations.h"
+#include "app/presentation/screens/history/history_texts.h"
+#include "app/presentation/screens/history/offline_pending_sales.h"
+#include "app/presentation/screens/history/sale_amounts.h"
+#include "app/utils/locale_format.h"
+#include "app/utils/sale_display_status.h"
+
+void SaleListModel::setSales(std::vector<SaleHistoryModel> sales)
+{
+    beginResetModel();
+    m_sales = std::move(sales);
+    m_texts.assign(m_sales.size(), std::nullopt);
+    endResetModel();
+}
+
+int SaleListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_sales.size());
+}
+
+QString SaleListModel::paymentLabel(const SaleHistoryModel& sale)
+{
+    if (sale.beneficiaryTransactions.empty())
+        return {};
+    const TransactionModel& first = sale.beneficiaryTransactions.front();
+    return prettyPaymentMethod(!first.method.isEmpty() ? first.method : first.transactiontypename.value_or(QString()));
+}
+
+QString SaleListModel::whenText(const QString& date)
+{
+    const std::optional<QDateTime> moment = rec::parseIsoDate(date);
+    if (!moment || !moment->isValid())
+        return date;
+    const QDateTime local = moment->timeSpec() == Qt::LocalTime ? *moment : moment->toLocalTime();
+    return LocaleFormat::dateTime(local, QStringLiteral("yMd"), QStringLiteral("jm"));
+}
+
+const SaleListModel::Texts& SaleListModel::textsOf(int row) const
+{
+    std::optional<Texts>& texts = m_texts[size_t(row)];
+    if (!texts) {
+        const SaleHistoryModel& sale = m_sales[size_t(row)];
+        const AppLocalizations& l = AppLocalizations::of();
+        texts = Texts{QStringLiteral("Ref: ") + sale.reference, whenText(sale.date),
+                      l.choose(QStringLiteral("Montant"), QStringLiteral("Amount")) + QStringLiteral(": ")
+                          + saleAmountText(resolvedSaleDisplayTotal(sale)),
+                      m_plainAmounts ? QString() : paymentLabel(sale), resolveSaleDisplayStatus(sale)};
+    }
+    return *texts;
+}
+
+QVariant SaleListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_sales.size()))
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole: return textsOf(index.row()).title;
+    case WhenRole: return textsOf(index.row()).when;
+    case AmountRole: return textsOf(index.row()).amount;
+    case PaymentRole: return textsOf(index.row()).payment;
+    case StatusRole: return int(textsOf(index.row()).status);
+    default: return {};
+    }
+}

@@ -1,0 +1,422 @@
+#include "app/presentation/screens/payment/default_mobile_money_payment.h"
+
+#include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
+#include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/custom_text_button.h"
+#include "app/presentation/components/network_image.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/auth/register_form_field.h"
+#include "app/utils/globals.h"
+#include "app/utils/launchers.h"
+#include "app/utils/locale_format.h"
+#include "app/utils/time_uuid.h"
+#include "app/utils/unawaited.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+Q_DECLARE_METATYPE(DirectPaymentModel)
+
+namespace {
+
+QString choose(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+constexpr int kFormMaxWidth = 700;
+constexpr int kTileWidth = 75;
+constexpr int kTileHeight = 85;
+constexpr int kTileNameHeight = 20;
+constexpr int kTileGap = 15;
+constexpr int kDefaultPhoneLength = 8;
+const QColor kOrange = QColor::fromRgb(0xFF, 0x98, 0x00);
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kOutlinedRole = Qt::UserRole + 2;
+
+// One operator tile: its picture above its name (operators whose pictures look alike stay
+// apart), outlined in orange when it is the one in force.
+class OperatorTileDelegate : public QStyledItemDelegate {
+public:
+    OperatorTileDelegate(QListView* view) : QStyledItemDelegate(view), m_rows(new NetworkImageRows(view)) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {kTileWidth, kTileHeight}; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(option.rect).adjusted(2, 2, -2, -2);
+        QPainterPath rounded;
+        rounded.addRoundedRect(box, 8, 8);
+        painter->fillPath(rounded, option.palette.color(QPalette::Base));
+        const QString address = index.data(kImageRole).toString();
+        const qreal dpr = painter->device()->devicePixelRatioF();
+        const QRectF pictureBox = box.adjusted(6, 6, -6, -6 - kTileNameHeight);
+        const QSize pixels = (pictureBox.size() * dpr).toSize();
+        if (const std::optional<QPixmap> picture = NetworkImageLoader::instance().picture(address, pixels)) {
+            painter->setClipPath(rounded);
+            painter->drawPixmap(pictureBox, *picture, QRectF(picture->rect()));
+            painter->setClipping(false);
+        } else {
+            m_rows->note(address, pixels, index.row());
+            paintNetworkImagePlaceholder(*painter, pictureBox, option.palette.color(QPalette::PlaceholderText));
+        }
+        const QRectF nameBox(box.left() + 4, box.bottom() - kTileNameHeight - 2, box.width() - 8, kTileNameHeight);
+        QFont nameFont = option.font;
+        nameFont.setPixelSize(11);
+        painter->setFont(nameFont);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(nameBox, Qt::AlignCenter,
+                          QFontMetrics(nameFont).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                            int(nameBox.width())));
+        const bool outlined = index.data(kOutlinedRole).toBool();
+        painter->setPen(QPen(outlined ? kOrange : option.palette.color(QPalette::Mid), outlined ? 3 : 1));
+        painter->drawPath(rounded);
+        painter->restore();
+    }
+
+private:
+    NetworkImageRows* m_rows;
+};
+
+} // namespace
+
+DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> operators, double amount, QWidget* parent)
+    : QWidget(parent)
+    , m_operators(std::move(operators))
+    , m_amount(std::isfinite(amount) ? std::llround(amount) : 0)
+{
+    setObjectName(QStringLiteral("defaultMobileMoneyPayment"));
+    _rechargeCountryCode();
+    if (lastDirectPaymentOperator) {
+        for (size_t i = 0; i < m_operators.size(); ++i) {
+            if (m_operators[i] == *lastDirectPaymentOperator) {
+                m_index = int(i);
+                break;
+            }
+        }
+    }
+
+    auto* form = new QWidget;
+    form->setMaximumWidth(kFormMaxWidth);
+    auto* fields = new QVBoxLayout(form);
+    fields->setContentsMargins(20, 16, 20, 16);
+    fields->setSpacing(14);
+    fields->addWidget(_paymentMethodView());
+
+    m_phone = new RegisterFormField(QStringLiteral("mobileMoneyPhone"), [this](const QString& text) -> std::optional<QString> {
+        const qsizetype length = text.size();
+        if (length == 0 || length < minPhoneLength() || length > maxPhoneLength())
+            return choose("Entre ", "Between ") + QString::number(minPhoneLength()) + QStringLiteral(" et ")
+                   + QString::number(maxPhoneLength()) + choose(" caratères", " caraters");
+        return std::nullopt;
+    });
+    m_phone->setLabel(choose("Numéro de téléphone", "Phone number"));
+    QLineEdit* phoneLine = m_phone->line();
+    phoneLine->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), phoneLine));
+    phoneLine->setInputMethodHints(Qt::ImhDigitsOnly);
+    phoneLine->setMaxLength(maxPhoneLength());
+    connect(phoneLine, &QLineEdit::textChanged, this, &DefaultMobileMoneyPayment::onPhoneEdited);
+    // The prefix: the country's flag, its dial code and a thin divider.
+    auto* prefix = new QWidget(phoneLine);
+    prefix->setObjectName(QStringLiteral("mobileMoneyPhonePrefix"));
+    auto* prefixRow = new QHBoxLayout(prefix);
+    prefixRow->setContentsMargins(0, 0, 0, 0);
+    prefixRow->setSpacing(6);
+    if (m_country && m_country->flag && !m_country->flag->isEmpty()) {
+        auto* flag = new NetworkImageView(*m_country->flag, 2);
+        flag->setObjectName(QStringLiteral("mobileMoneyFlag"));
+        flag->setFixedSize(27, 18);
+        prefixRow->addWidget(flag);
+    }
+    auto* dialCode = new QLabel(m_country ? m_country->dial_code : QString());
+    dialCode->setObjectName(QStringLiteral("mobileMoneyDialCode"));
+    prefixRow->addWidget(dialCode);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedHeight(22);
+    prefixRow->addWidget(divider);
+    phoneLine->installEventFilter(this);
+    phoneLine->setTextMargins(prefix->sizeHint().width() + 10, 0, 0, 0);
+    fields->addWidget(m_phone);
+
+    m_otpBlock = new QWidget;
+    auto* otpColumn = new QVBoxLayout(m_otpBlock);
+    otpColumn->setContentsMargins(0, 0, 0, 0);
+    otpColumn->setSpacing(10);
+    m_instructions = styledLabel(QStringLiteral("mobileMoneyInstructions"), 14, QFont::Normal);
+    m_instructions->setWordWrap(true);
+    m_instructions->setCursor(Qt::PointingHandCursor);
+    m_instructions->installEventFilter(this);
+    otpColumn->addWidget(m_instructions);
+    m_otp = new RegisterFormField(QStringLiteral("mobileMoneyOtp"), [this](const QString& text) -> std::optional<QString> {
+        const OperatorModel* chosen = selectedOperator();
+        if (text.isEmpty() || (chosen && text.size() < chosen->otpLength))
+            return choose("Champ requis", "Required data");
+        return std::nullopt;
+    });
+    m_otp->setLabel(choose("Entrez l'OTP", "Enter the OTP"));
+    QLineEdit* otpLine = m_otp->line();
+    otpLine->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), otpLine));
+    otpLine->setInputMethodHints(Qt::ImhDigitsOnly);
+    connect(otpLine, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const OperatorModel* chosen = selectedOperator();
+        if (chosen && text.size() == chosen->otpLength)
+            m_otp->line()->clearFocus();
+    });
+    otpColumn->addWidget(m_otp);
+    fields->addWidget(m_otpBlock);
+
+    auto* amountRow = new QHBoxLayout;
+    amountRow->addWidget(styledLabel(QStringLiteral("mobileMoneyAmountLabel"), 15, QFont::Normal, std::nullopt, choose("Montant", "Amount")));
+    amountRow->addStretch();
+    amountRow->addWidget(styledLabel(QStringLiteral("mobileMoneyAmount"), 16, QFont::Bold, std::nullopt,
+                                     LocaleFormat::money(std::round(m_amount))));
+    fields->addLayout(amountRow);
+    auto* payButton = new CustomTextButton({.width = 260, .onPressed = [this] { pay(); }, .text = choose("Payer", "Pay")});
+    payButton->setObjectName(QStringLiteral("mobileMoneyPay"));
+    fields->addWidget(payButton, 0, Qt::AlignHCenter);
+    fields->addStretch();
+
+    auto* centred = new QWidget;
+    auto* centring = new QHBoxLayout(centred);
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->addStretch(1);
+    centring->addWidget(form, 20);
+    centring->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(centred);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    centred->setAutoFillBackground(false);
+
+    CustomAppBarOptions bar;
+    bar.title = styledLabel(QStringLiteral("mobileMoneyTitle"), 18, QFont::Bold, std::nullopt,
+                            choose("Paiement mobile money", "Mobile money payment"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(customAppBar(this, bar));
+    column->addWidget(scroll, 1);
+    refreshOtpBlock();
+}
+
+void DefaultMobileMoneyPayment::_rechargeCountryCode()
+{
+    const QString code = currentCountryCode.toLower();
+    for (const CountryModel& country : countries) {
+        if (country.code.toLower() == code) {
+            m_country = country;
+            return;
+        }
+    }
+}
+
+QWidget* DefaultMobileMoneyPayment::_paymentMethodView()
+{
+    auto* strip = new QWidget;
+    strip->setFixedHeight(135);
+    auto* column = new QVBoxLayout(strip);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(styledLabel(QStringLiteral("mobileMoneyOperatorsHeading"), 15, QFont::DemiBold, QColor(Qt::red),
+                                  choose("Sélectionnez l'opérateur", "Select the carrier")));
+    m_stripModel = new QStandardItemModel(this);
+    for (const OperatorModel& op : m_operators) {
+        auto* item = new QStandardItem(op.name.value_or(QString()));
+        item->setData(op.img.value_or(QString()), kImageRole);
+        item->setToolTip(op.name.value_or(QString()));
+        item->setEditable(false);
+        m_stripModel->appendRow(item);
+    }
+    m_strip = new QListView;
+    m_strip->setObjectName(QStringLiteral("mobileMoneyOperators"));
+    m_strip->setModel(m_stripModel);
+    m_strip->setItemDelegate(new OperatorTileDelegate(m_strip));
+    m_strip->setFlow(QListView::LeftToRight);
+    m_strip->setWrapping(false);
+    m_strip->setSpacing(kTileGap / 2);
+    m_strip->setFrameShape(QFrame::NoFrame);
+    m_strip->setFixedHeight(kTileHeight + kTileGap + 4);
+    m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_strip->setSelectionMode(QAbstractItemView::NoSelection);
+    m_strip->viewport()->setAutoFillBackground(false);
+    m_strip->setVisible(!m_operators.empty());
+    connect(m_strip, &QListView::clicked, this, [this](const QModelIndex& index) { selectOperator(index.row()); });
+    column->addWidget(m_strip);
+    column->addStretch();
+    if (m_index)
+        m_stripModel->item(*m_index)->setData(true, kOutlinedRole);
+    return strip;
+}
+
+void DefaultMobileMoneyPayment::selectOperator(int index)
+{
+    if (index < 0 || index >= int(m_operators.size()))
+        return;
+    if (m_index)
+        m_stripModel->item(*m_index)->setData(false, kOutlinedRole);
+    m_index = index;
+    m_stripModel->item(index)->setData(true, kOutlinedRole);
+    lastDirectPaymentOperator = m_operators[size_t(index)];
+    refreshOtpBlock();
+}
+
+const OperatorModel* DefaultMobileMoneyPayment::selectedOperator() const
+{
+    return m_index ? &m_operators[size_t(*m_index)] : nullptr;
+}
+
+int DefaultMobileMoneyPayment::maxPhoneLength() const
+{
+    return m_country && m_country->dial_max_length > 0 ? int(m_country->dial_max_length) : kDefaultPhoneLength;
+}
+
+int DefaultMobileMoneyPayment::minPhoneLength() const
+{
+    if (!m_country || m_country->dial_max_length <= 0)
+        return kDefaultPhoneLength;
+    return int(std::clamp<qint64>(m_country->dial_min_length, 1, m_country->dial_max_length));
+}
+
+void DefaultMobileMoneyPayment::onPhoneEdited(const QString& text)
+{
+    lastDirectPaymentPhone = (m_country ? m_country->dial_code : QString()) + text;
+    if (text.size() == maxPhoneLength())
+        m_phone->line()->clearFocus();
+}
+
+void DefaultMobileMoneyPayment::refreshOtpBlock()
+{
+    const OperatorModel* chosen = selectedOperator();
+    const bool otp = chosen && chosen->otpRequired;
+    m_otpBlock->setVisible(otp);
+    const QString instructions = chosen ? chosen->instructions.value_or(QString()) : QString();
+    m_instructions->setVisible(otp && !instructions.trimmed().isEmpty());
+    QString shown = instructions;
+    shown.replace(QStringLiteral("MONTANT"), QString::number(m_amount));
+    m_instructions->setText(shown);
+    m_otp->line()->setMaxLength(chosen && chosen->otpLength > 0 ? int(chosen->otpLength) : 32767);
+}
+
+std::optional<QString> DefaultMobileMoneyPayment::_getInstruction(const QString& instructions)
+{
+    static const QRegularExpression ussd(QStringLiteral("\\*(.*?)#"));
+    const QRegularExpressionMatch match = ussd.match(instructions);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(0);
+}
+
+std::optional<QString> DefaultMobileMoneyPayment::ussdToDial() const
+{
+    const OperatorModel* chosen = selectedOperator();
+    if (!chosen || !chosen->instructions)
+        return std::nullopt;
+    std::optional<QString> code = _getInstruction(*chosen->instructions);
+    if (!code)
+        return std::nullopt;
+    code->replace(QStringLiteral("MONTANT"), QString::number(m_amount));
+    return code;
+}
+
+bool DefaultMobileMoneyPayment::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_instructions && event->type() == QEvent::MouseButtonRelease) {
+        if (const std::optional<QString> code = ussdToDial()) {
+            unawaited([](QString number) -> QCoro::Task<> {
+                try {
+                    co_await makingPhoneCall(number);
+                } catch (const std::exception& error) {
+                    qWarning().noquote() << error.what();
+                }
+            }(*code));
+        }
+    } else if (m_phone && watched == m_phone->line() && event->type() == QEvent::Resize) {
+        if (auto* prefix = m_phone->line()->findChild<QWidget*>(QStringLiteral("mobileMoneyPhonePrefix"))) {
+            const QSize size = prefix->sizeHint();
+            prefix->setGeometry(8, (m_phone->line()->height() - size.height()) / 2, size.width(), size.height());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DefaultMobileMoneyPayment::_showSelectPaymentMethodDialog()
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    auto* box = new AlertDialogBox(QStringLiteral("Information"), choose("Sélectionnez l'opérateur", "Select the carrier"));
+    box->setObjectName(QStringLiteral("mobileMoneySelectOperatorDialog"));
+    QPushButton* ok = box->addAction(QStringLiteral("OK"), QStringLiteral("mobileMoneySelectOperatorOk"));
+    QPointer<AlertDialogBox> dialog(box);
+    connect(ok, &QPushButton::clicked, box, [dialog, navigator] {
+        if (dialog)
+            navigator->popRoute(dialog);
+    });
+    ModalOptions options;
+    options.barrierDismissible = false;
+    unawaited([](Navigator* nav, QWidget* content, ModalOptions opts) -> QCoro::Task<> {
+        co_await nav->showModal(content, RouteKind::dialog, opts);
+    }(navigator, box, options));
+}
+
+void DefaultMobileMoneyPayment::pay()
+{
+    if (!selectedOperator()) {
+        _showSelectPaymentMethodDialog();
+        return;
+    }
+    bool valid = m_phone->validate();
+    if (m_otpBlock->isVisibleTo(this))
+        valid = m_otp->validate() && valid;
+    if (valid)
+        _sendRequest();
+}
+
+void DefaultMobileMoneyPayment::_sendRequest()
+{
+    const OperatorModel& chosen = *selectedOperator();
+    DirectPaymentModel payment;
+    payment.reference = newTimeUuid();
+    payment.serviceProviderId = chosen.serviceProviderId;
+    payment.operatorName = chosen.name;
+    payment.transactionPhoneNumber = (m_country ? m_country->dial_code : QString()) + m_phone->value();
+    payment.paidMode = PaidMode::cardOrMobileMoney;
+    if (chosen.otpRequired)
+        payment.codeOtp = m_otp->value();
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popRoute(this, QVariant::fromValue(payment));
+}
+
+QCoro::Task<std::optional<DirectPaymentModel>> openMobileMoneyPayment(QWidget* context, std::vector<OperatorModel> operators,
+                                                                      double amount)
+{
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator)
+        co_return std::nullopt;
+    const QVariant result = co_await navigator->push(new DefaultMobileMoneyPayment(std::move(operators), amount));
+    if (!result.canConvert<DirectPaymentModel>())
+        co_return std::nullopt;
+    co_return result.value<DirectPaymentModel>();
+}

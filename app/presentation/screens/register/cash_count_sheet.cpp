@@ -1,0 +1,295 @@
+#include "app/presentation/screens/register/cash_count_sheet.h"
+
+#include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
+#include "app/presentation/components/asset_image.h"
+#include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/utils/locale_format.h"
+#include "app/utils/unawaited.h"
+
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPictureWidth = 64;
+constexpr int kPictureHeight = 38;
+constexpr qreal kPictureRadius = 6;
+
+// The money symbol shown where a picture cannot be loaded: a banknote with its round mark.
+QPixmap moneyIcon(qreal ratio)
+{
+    QPixmap pixmap(QSize(kPictureWidth, kPictureHeight) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF note(kPictureWidth / 2.0 - 17, 9, 34, 20);
+    p.setPen(QPen(QColor(0x2E, 0x7D, 0x32), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(note, 3, 3);
+    p.drawEllipse(note.center(), 5, 5);
+    return pixmap;
+}
+
+// The picture cut to fill 64 × 38 with rounded corners (on the decoding thread).
+QImage cropped(QImage image, qreal ratio)
+{
+    if (image.isNull())
+        return image;
+    const QSize target = QSize(kPictureWidth, kPictureHeight) * ratio;
+    image = image.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    image = image.copy((image.width() - target.width()) / 2, (image.height() - target.height()) / 2, target.width(),
+                       target.height());
+    QImage rounded(target, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    QPainter p(&rounded);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(target)), kPictureRadius * ratio, kPictureRadius * ratio);
+    p.setClipPath(clip);
+    p.drawImage(0, 0, image);
+    return rounded;
+}
+
+QPushButton* stepButton(const QString& objectName, const QString& text)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setFixedSize(34, 34);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 17px; color: %1; font-size: 18px;"
+                                         " font-weight: 700; background: transparent; padding: 0; }"
+                                         "QPushButton:disabled { border-color: rgba(127,127,127,90); color: rgba(127,127,127,110); }")
+                              .arg(appColor.name()));
+    return button;
+}
+
+} // namespace
+
+CashCountSheet::CashCountSheet(Submit submit, QWidget* parent) : SheetFrame(parent), m_submit(std::move(submit))
+{
+    setObjectName(QStringLiteral("cashCountSheet"));
+    const AppLocalizations& l = AppLocalizations::of();
+    QLabel* title = styledLabel(QStringLiteral("cashCountTitle"), 18, QFont::Bold, std::nullopt,
+                                l.choose(QStringLiteral("Ouvrir une session de caisse"), QStringLiteral("Open cash register session")));
+    title->setAlignment(Qt::AlignCenter);
+    QLabel* hint = styledLabel(QStringLiteral("cashCountHint"), 13, QFont::Normal, QColor(Qt::gray),
+                               l.choose(QStringLiteral("Indiquez le nombre de billets et pièces par coupure"),
+                                        QStringLiteral("Enter the number of bills and coins per denomination")));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+
+    auto* totalBox = new QWidget;
+    totalBox->setObjectName(QStringLiteral("cashCountTotalBox"));
+    totalBox->setAttribute(Qt::WA_StyledBackground);
+    totalBox->setStyleSheet(QStringLiteral("#cashCountTotalBox { background: rgba(220,93,42,20); border-radius: 12px; }"));
+    auto* totalColumn = new QVBoxLayout(totalBox);
+    totalColumn->setContentsMargins(12, 10, 12, 10);
+    QLabel* totalLabel = styledLabel(QStringLiteral("cashCountTotalLabel"), 13, QFont::Normal, std::nullopt,
+                                     l.choose(QStringLiteral("Fond de caisse total"), QStringLiteral("Cash fund total")));
+    m_total = styledLabel(QStringLiteral("cashCountTotal"), 26, QFont::Bold, appColor);
+    totalColumn->addWidget(totalLabel, 0, Qt::AlignHCenter);
+    totalColumn->addWidget(m_total, 0, Qt::AlignHCenter);
+
+    auto* rows = new QWidget;
+    auto* rowsColumn = new QVBoxLayout(rows);
+    rowsColumn->setContentsMargins(0, 0, 6, 0);
+    rowsColumn->setSpacing(0);
+    for (size_t i = 0; i < kDenominations.size(); ++i) {
+        if (i > 0) {
+            auto* rule = new QFrame;
+            rule->setFrameShape(QFrame::HLine);
+            rule->setStyleSheet(QStringLiteral("color: rgba(127,127,127,60);"));
+            rowsColumn->addWidget(rule);
+        }
+        rowsColumn->addWidget(makeRow(i));
+    }
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("cashCountRows"));
+    scroll->setWidget(rows);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    rows->setAutoFillBackground(false);
+
+    m_notes = new QPlainTextEdit;
+    m_notes->setObjectName(QStringLiteral("cashCountNotes"));
+    m_notes->setPlaceholderText(l.choose(QStringLiteral("Notes (optionnel)"), QStringLiteral("Notes (optional)")));
+    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 18);
+
+    m_validate = new BusyButton(QStringLiteral("cashCountValidate"), [this] { validate(); }, 48);
+    m_validate->setText(l.choose(QStringLiteral("Valider"), QStringLiteral("Validate")));
+
+    QVBoxLayout* column = content();
+    column->setSpacing(10);
+    column->addWidget(title);
+    column->addWidget(hint);
+    column->addWidget(totalBox);
+    column->addWidget(scroll, 1);
+    column->addWidget(m_notes);
+    column->addWidget(m_validate);
+    redraw();
+}
+
+QString CashCountSheet::denomImage(qint64 value)
+{
+    const QString folder = QStringLiteral("assets/images/illustrations/");
+    if (value >= 10000)
+        return folder + QStringLiteral("10k.jpg");
+    if (value >= 5000)
+        return folder + QStringLiteral("5k.jpg");
+    if (value >= 2000)
+        return folder + QStringLiteral("2k.jpg");
+    if (value >= 1000)
+        return folder + QStringLiteral("1k.jpg");
+    if (value >= 500)
+        return folder + QStringLiteral("5c.jpg");
+    return folder + QStringLiteral("coins.png");
+}
+
+QString CashCountSheet::moneyText(qint64 value)
+{
+    return LocaleFormat::money(double(value));
+}
+
+QWidget* CashCountSheet::makeRow(size_t index)
+{
+    const qint64 value = kDenominations[index];
+    const QString name = QStringLiteral("cashCount_%1").arg(value);
+    auto* row = new QWidget;
+    row->setObjectName(name);
+
+    auto* picture = new QLabel;
+    picture->setObjectName(name + QStringLiteral("Picture"));
+    picture->setFixedSize(kPictureWidth, kPictureHeight);
+    const qreal ratio = devicePixelRatioF();
+    picture->setPixmap(moneyIcon(ratio));
+    auto* decoding = new QFutureWatcher<QImage>(picture);
+    connect(decoding, &QFutureWatcherBase::finished, picture, [picture, decoding, ratio] {
+        const QImage image = decoding->result();
+        if (image.isNull())
+            return;
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(ratio);
+        picture->setPixmap(pixmap);
+    });
+    decoding->setFuture(decodeAssetPicture({denomImage(value)}, QSize(kPictureWidth, kPictureHeight) * ratio,
+                                           [ratio](QImage image) { return cropped(std::move(image), ratio); }));
+
+    QLabel* valueLabel = styledLabel(name + QStringLiteral("Value"), 15, QFont::DemiBold, std::nullopt, moneyText(value));
+    Row parts;
+    parts.sum = styledLabel(name + QStringLiteral("Sum"), 12, QFont::Normal, QColor(Qt::gray));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(valueLabel);
+    texts->addWidget(parts.sum);
+
+    parts.minus = stepButton(name + QStringLiteral("Minus"), QStringLiteral("−"));
+    QPushButton* plus = stepButton(name + QStringLiteral("Plus"), QStringLiteral("+"));
+    parts.input = new QLineEdit(QStringLiteral("0"));
+    parts.input->setObjectName(name + QStringLiteral("Input"));
+    parts.input->setFixedSize(46, 34);
+    parts.input->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgba(127,127,127,110); border-radius: 8px;"
+                                              " padding: 0 2px; background: transparent; }"));
+    parts.input->setAlignment(Qt::AlignCenter);
+    parts.input->setInputMethodHints(Qt::ImhDigitsOnly);
+    QFont bold = parts.input->font();
+    bold.setBold(true);
+    parts.input->setFont(bold);
+    connect(parts.minus, &QPushButton::clicked, this, [this, index] { setCount(index, m_counts[index] - 1, true); });
+    connect(plus, &QPushButton::clicked, this, [this, index] { setCount(index, m_counts[index] + 1, true); });
+    connect(parts.input, &QLineEdit::textEdited, this, [this, index](const QString& text) {
+        bool whole = false;
+        const int typed = text.trimmed().toInt(&whole);
+        setCount(index, whole ? typed : 0, false);
+    });
+    m_rows.push_back(parts);
+
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 8, 0, 8);
+    line->setSpacing(10);
+    line->addWidget(picture);
+    line->addLayout(texts, 1);
+    line->addWidget(parts.minus);
+    line->addWidget(parts.input);
+    line->addWidget(plus);
+    return row;
+}
+
+void CashCountSheet::setCount(size_t index, int count, bool writeInput)
+{
+    m_counts[index] = std::max(0, count);
+    if (writeInput)
+        m_rows[index].input->setText(QString::number(m_counts[index]));
+    redraw();
+}
+
+qint64 CashCountSheet::total() const
+{
+    qint64 sum = 0;
+    for (size_t i = 0; i < kDenominations.size(); ++i)
+        sum += kDenominations[i] * m_counts[i];
+    return sum;
+}
+
+void CashCountSheet::redraw()
+{
+    m_total->setText(moneyText(total()));
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const int count = m_counts[i];
+        m_rows[i].sum->setVisible(count > 0);
+        m_rows[i].sum->setText(QStringLiteral("= ") + moneyText(kDenominations[i] * count));
+        m_rows[i].minus->setEnabled(count >= 1);
+    }
+}
+
+void CashCountSheet::validate()
+{
+    if (m_submitting)
+        return;
+    if (total() == 0) {
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Veuillez saisir au moins une coupure."),
+                                                     QStringLiteral("Please enter at least one denomination.")));
+        return;
+    }
+    Count count;
+    for (size_t i = 0; i < kDenominations.size(); ++i) {
+        if (m_counts[i] > 0)
+            count.denominations.push_back(rec::Json{{"denomination", kDenominations[i]}, {"count", m_counts[i]}});
+    }
+    const QString notes = m_notes->toPlainText().trimmed();
+    if (!notes.isEmpty())
+        count.notes = notes;
+    count.total = total();
+    unawaited(submitCount(std::move(count)));
+}
+
+QCoro::Task<> CashCountSheet::submitCount(Count count)
+{
+    QPointer<CashCountSheet> self(this);
+    m_submitting = true;
+    m_validate->setBusy(true);
+    const bool opened = co_await m_submit(std::move(count));
+    if (!self)
+        co_return;
+    m_submitting = false;
+    m_validate->setBusy(false);
+    if (opened) {
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->popRoute(this);
+    }
+}

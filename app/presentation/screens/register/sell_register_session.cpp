@@ -1,0 +1,245 @@
+#include "app/presentation/screens/register/sell_register_session.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/local_storage.h"
+#include "app/data/requests/api_requests.h"
+#include "app/data/storage_keys.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/components/loader.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/register/cash_count_sheet.h"
+#include "app/presentation/screens/selling/sell_products_screen.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/presentation/screens/register/session_amount_sheet.h"
+#include "app/presentation/screens/register/session_summary_dialog.h"
+#include "app/utils/cash_register_session_provider.h"
+#include "app/utils/globals.h"
+#include "app/utils/unawaited.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QString tr2(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+void showFailure(QWidget* screen)
+{
+    snackBar(screen, tr2("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."),
+             messageOptions(MessageKind::failure));
+}
+
+// The application-wide holder learns of a session opened or closed here.
+void reloadSessionHolder(const QWidget* screen)
+{
+    RootRegistry* registry = RootRegistry::of(screen);
+    if (registry && registry->isRegistered(RootHolder::cashRegisterSessionProvider))
+        unawaited(registry->get<CashRegisterSessionProvider>().loadSession());
+}
+
+// A padlock with a small clock on its body.
+QPixmap lockWithClock(int side, qreal ratio)
+{
+    QPixmap picture(QSize(side, side) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor grey(0x9E9E9E);
+    const qreal s = side;
+    p.setPen(QPen(grey, s * 0.07, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(s * 0.3, s * 0.08, s * 0.4, s * 0.45), 0, 180 * 16);
+    p.drawLine(QPointF(s * 0.3, s * 0.3), QPointF(s * 0.3, s * 0.42));
+    p.drawLine(QPointF(s * 0.7, s * 0.3), QPointF(s * 0.7, s * 0.42));
+    p.setPen(Qt::NoPen);
+    p.setBrush(grey);
+    p.drawRoundedRect(QRectF(s * 0.18, s * 0.42, s * 0.64, s * 0.5), s * 0.06, s * 0.06);
+    p.setBrush(Qt::white);
+    const QPointF centre(s * 0.5, s * 0.67);
+    p.drawEllipse(centre, s * 0.17, s * 0.17);
+    p.setPen(QPen(grey, s * 0.035, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(centre, centre + QPointF(0, -s * 0.11));
+    p.drawLine(centre, centre + QPointF(s * 0.08, 0));
+    return picture;
+}
+
+// A whole amount is sent as a whole number.
+rec::Number amountNumber(double amount)
+{
+    if (std::floor(amount) == amount && std::abs(amount) < 9.0e15)
+        return rec::Number(qint64(amount));
+    return rec::Number(amount);
+}
+
+QCoro::Task<bool> openCounted(QPointer<SellProductsScreen> screen, CashCountSheet::Count count)
+{
+    const QString deviceId = currentAuth ? currentAuth->deviceId.value_or(QString()) : QString();
+    if (deviceId.isEmpty()) {
+        snackBar(screen, tr2("Identifiant du terminal introuvable. Veuillez vous reconnecter.",
+                             "Terminal ID not found. Please log in again."));
+        co_return false;
+    }
+    const LocalStorage storage(StorageKeys::sessionDenominationDetails);
+    const QVariant stored = rec::dump(count.denominations);
+    co_await storage.setData(stored);
+    std::vector<rec::Json> details(count.denominations.begin(), count.denominations.end());
+    const std::optional<QString> creator = CashRegisterSessionProvider::openingAuthor();
+    const std::optional<CashRegisterSessionModel> opened =
+        co_await ApiRequests::openCashRegisterSession(creator, std::move(details), deviceId, count.notes, count.total);
+    if (!screen)
+        co_return false;
+    if (!opened) {
+        showFailure(screen);
+        co_return false;
+    }
+    SellProductsScreenState& state = screen->state();
+    state.setState([&] { state._cashSession = opened; });
+    snackBar(screen, tr2("Session ouverte", "Session opened"), messageOptions(MessageKind::success));
+    reloadSessionHolder(screen);
+    co_return true;
+}
+
+// The summary of a session closed from the sheet, shown once the sheet has gone.
+struct ClosedSummary {
+    std::optional<CashRegisterSessionSummaryModel> summary;
+};
+
+QCoro::Task<bool> closeCounted(QPointer<SellProductsScreen> screen, std::shared_ptr<ClosedSummary> closed, double amount,
+                               std::optional<QString> notes)
+{
+    const rec::Number closing = amountNumber(amount);
+    const std::optional<CashRegisterSessionSummaryModel> summary = co_await ApiRequests::closeCashRegisterSession(closing, notes);
+    if (!screen)
+        co_return false;
+    if (!summary) {
+        showFailure(screen);
+        co_return false;
+    }
+    SellProductsScreenState& state = screen->state();
+    state.setState([&] { state._cashSession.reset(); });
+    closed->summary = summary;
+    reloadSessionHolder(screen);
+    co_return true;
+}
+
+} // namespace
+
+NoSessionBody::NoSessionBody(std::function<void()> openSession, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("noSessionBody"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(32, 0, 32, 0);
+    column->setSpacing(12);
+    column->addStretch();
+    auto* icon = new QLabel;
+    icon->setObjectName(QStringLiteral("noSessionIcon"));
+    icon->setPixmap(lockWithClock(72, devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    QLabel* title = styledLabel(QStringLiteral("closedRegisterLabel"), 22, QFont::Bold, std::nullopt, tr2("Caisse fermee", "Register closed"));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    QLabel* text = styledLabel(QStringLiteral("noSessionText"), 14, QFont::Normal, std::nullopt,
+                               tr2("Aucune session de caisse n'est ouverte.\n"
+                                   "Vous devez ouvrir une session avant de pouvoir effectuer des ventes.",
+                                   "No register session is open.\nOpen a session before making sales."));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    column->addSpacing(8);
+    m_open = new QPushButton(tr2("Ouvrir une session", "Open a session"));
+    m_open->setObjectName(QStringLiteral("openSessionButton"));
+    m_open->setCursor(Qt::PointingHandCursor);
+    m_open->setMinimumSize(220, 46);
+    m_open->setStyleSheet(QStringLiteral("QPushButton { background: #DC5D2A; color: white; border: none; border-radius: 10px;"
+                                         " font-weight: bold; padding: 0 20px; }"));
+    connect(m_open, &QPushButton::clicked, this, [openSession = std::move(openSession)] {
+        if (openSession)
+            openSession();
+    });
+    column->addWidget(m_open, 0, Qt::AlignCenter);
+    m_loader = new WaveLoader(kLoaderColor, 40);
+    m_loader->setObjectName(QStringLiteral("sessionLoading"));
+    m_loader->hide();
+    column->addWidget(m_loader, 0, Qt::AlignCenter);
+    column->addStretch();
+}
+
+void NoSessionBody::setLoading(bool loading)
+{
+    m_open->setVisible(!loading);
+    m_loader->setVisible(loading);
+}
+
+NoSessionBody* _buildNoSessionBody(std::function<void()> openSession)
+{
+    return new NoSessionBody(std::move(openSession));
+}
+
+QCoro::Task<> _loadSession(SellProductsScreen& screen)
+{
+    QPointer<SellProductsScreen> self(&screen);
+    screen.state().setState([&] { screen.state()._isSessionLoading = true; });
+    const std::optional<CashRegisterSessionModel> session = co_await ApiRequests::getCurrentCashRegisterSession();
+    if (!self)
+        co_return;
+    SellProductsScreenState& state = self->state();
+    state.setState([&] {
+        state._cashSession = session;
+        state._isSessionLoading = false;
+    });
+}
+
+QCoro::Task<> _openSession(SellProductsScreen& screen)
+{
+    Navigator* navigator = Navigator::of(&screen);
+    if (!navigator)
+        co_return;
+    QPointer<SellProductsScreen> self(&screen);
+    auto* sheet = new CashCountSheet([self](CashCountSheet::Count count) -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return co_await openCounted(self, std::move(count));
+    });
+    ModalOptions options;
+    options.sheetHeight = 0.92;
+    co_await navigator->showModal(sheet, RouteKind::bottomSheet, options);
+}
+
+QCoro::Task<> _closeSession(SellProductsScreen& screen)
+{
+    Navigator* navigator = Navigator::of(&screen);
+    if (!navigator || !screen.state()._cashSession)
+        co_return;
+    QPointer<SellProductsScreen> self(&screen);
+    auto closed = std::make_shared<ClosedSummary>();
+    auto* sheet = new SessionAmountSheet(
+        {QStringLiteral("closeSessionSheet"), tr2("Fermer la session de caisse", "Close the register session"),
+         tr2("Montant compte en caisse", "Amount counted in the register"), tr2("Notes", "Notes")},
+        &SessionAmountSheet::checkCountedAmount, [self, closed](double amount, std::optional<QString> notes) -> QCoro::Task<bool> {
+            if (!self)
+                co_return false;
+            co_return co_await closeCounted(self, closed, amount, std::move(notes));
+        });
+    co_await navigator->showModal(sheet, RouteKind::bottomSheet);
+    if (self && closed->summary) {
+        const CashRegisterSessionSummaryModel summary = *closed->summary;
+        co_await _showSessionSummary(*self, summary);
+    }
+}
+
+QCoro::Task<> _showSessionSummary(SellProductsScreen& screen, CashRegisterSessionSummaryModel summary)
+{
+    if (Navigator* navigator = Navigator::of(&screen))
+        co_await navigator->showModal(sessionSummaryDialog(summary), RouteKind::dialog);
+}

@@ -1,0 +1,144 @@
+#include "app/presentation/screens/sale_details/sale_cancellation.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
+#include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/permissions.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kRed = QColor::fromRgba(0xFFD32F2F);
+
+QString choose(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+} // namespace
+
+namespace SaleCancellation {
+
+bool mayCancel(const SaleHistoryModel& sale, const QDate& today)
+{
+    QDate day;
+    try {
+        day = parseDateTimeText(sale.date).date();
+    } catch (const std::exception&) {
+        // An unreadable date counts as an old one: the stricter right applies.
+    }
+    return can(QStringLiteral("MOB.Sale.Cancel")) && (day == today || can(QStringLiteral("MOB.Sale.CancelBeyondDelay")));
+}
+
+std::optional<QString> validateReason(const QString& reason)
+{
+    if (reason.trimmed().isEmpty())
+        return choose("Champ requis", "Required data");
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> askReason(QWidget* context)
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    QLabel* question = styledLabel(QStringLiteral("cancelSaleQuestion"), 14, QFont::Normal, {},
+                                   QStringLiteral("Voulez-vous vraiment annuler cette vente et rembourser le reçu ?"));
+    question->setWordWrap(true);
+    column->addWidget(question);
+    column->addWidget(styledLabel(QStringLiteral("cancelSaleReasonLabel"), 13, QFont::Normal, {}, QStringLiteral("Motif *")));
+    auto* reason = new QPlainTextEdit;
+    reason->setObjectName(QStringLiteral("cancelSaleReason"));
+    reason->setTabChangesFocus(true);
+    reason->setFixedHeight(reason->fontMetrics().lineSpacing() * 2 + 24);
+    column->addWidget(reason);
+    QLabel* error = styledLabel(QStringLiteral("cancelSaleReasonError"), 12, QFont::Normal, kRed, QString());
+    error->hide();
+    column->addWidget(error);
+
+    auto* box = new AlertDialogBox(choose("Annuler", "Cancel"), body);
+    box->setObjectName(QStringLiteral("cancelSaleDialog"));
+    box->setMinimumWidth(360);
+    QPushButton* no = box->addAction(choose("Non", "No"), QStringLiteral("cancelSaleNo"));
+    QPushButton* yes = box->addAction(choose("Oui", "Yes"), QStringLiteral("cancelSaleYes"));
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator) {
+        delete box;
+        co_return std::nullopt;
+    }
+    QPointer<AlertDialogBox> dialog(box);
+    QObject::connect(no, &QPushButton::clicked, box, [dialog, navigator] {
+        if (dialog)
+            navigator->popRoute(dialog, false);
+    });
+    QObject::connect(yes, &QPushButton::clicked, box, [dialog, navigator, reason, error] {
+        if (!dialog)
+            return;
+        if (const std::optional<QString> problem = validateReason(reason->toPlainText())) {
+            error->setText(*problem);
+            error->show();
+            return;
+        }
+        navigator->popRoute(dialog, reason->toPlainText().trimmed());
+    });
+    const QVariant answer = co_await navigator->showModal(box, RouteKind::dialog);
+    if (answer.typeId() != QMetaType::QString)
+        co_return std::nullopt;
+    co_return answer.toString();
+}
+
+QCoro::Task<bool> run(QWidget* screen, SaleHistoryModel sale, std::function<void(bool)> busy)
+{
+    QPointer<QWidget> self(screen);
+    if (sale.statusCode == QLatin1String("02")) {
+        snackBar(screen, choose("Annulée", "Canceled"), messageOptions(MessageKind::failure));
+        co_return false;
+    }
+    const std::optional<QString> reason = co_await askReason(screen);
+    if (!self || !reason)
+        co_return false;
+    QString reference = sale.reference.trimmed();
+    if (reference.isEmpty())
+        reference = sale.referenceTicket.trimmed();
+    const QString saleId = sale.saleId.trimmed();
+    if (reference.isEmpty() && saleId.isEmpty()) {
+        snackBar(screen, QStringLiteral("Impossible d'annuler: identifiant de vente introuvable (saleId/reference)."),
+                 messageOptions(MessageKind::failure));
+        co_return false;
+    }
+    if (reference.isEmpty())
+        reference = saleId;
+    busy(true);
+    TransactionResponseModel answer;
+    QString failure;
+    try {
+        answer = co_await ApiRequests::cancelTransaction(saleId, reference, *reason);
+    } catch (const std::exception& error) {
+        failure = QStringLiteral("Erreur: ") + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return false;
+    if (failure.isEmpty() && !answer.isSuccess) {
+        failure = answer.message;
+        if (failure.isEmpty())
+            failure = choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again.");
+    }
+    if (!failure.isEmpty()) {
+        busy(false);
+        snackBar(screen, failure, messageOptions(MessageKind::failure));
+        co_return false;
+    }
+    snackBar(screen, answer.message, messageOptions(MessageKind::success));
+    co_return true;
+}
+
+} // namespace SaleCancellation

@@ -1,0 +1,445 @@
+// The payment of what is left of a recorded sale: the dialog, the dispatch by method and the
+// request, as members of SaleDetailsScreen.
+#include "app/presentation/screens/sale_details/sale_remaining_payment.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
+#include "app/presentation/components/custom_text_button.h"
+#include "app/presentation/components/full_screen_loader.h"
+#include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/payment_image_button.h"
+#include "app/presentation/components/payment_reference_dialog.h"
+#include "app/presentation/components/sheet_header.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/history/sale_amounts.h"
+#include "app/presentation/screens/payment/default_mobile_money_payment.h"
+#include "app/presentation/screens/sale_details/sale_details_screen.h"
+#include "app/presentation/screens/sale_details/sale_details_startup.h"
+#include "app/utils/amount_rounding.h"
+#include "app/utils/globals.h"
+#include "app/utils/permissions.h"
+#include "app/utils/typed_amount.h"
+#include "app/utils/unawaited.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace SaleDetailsAmounts;
+
+namespace {
+
+QString choose(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+// What is left as the seller reads it in a message: "1500.0", "1234.2".
+QString plainDecimal(double value)
+{
+    return value == std::floor(value) ? QString::number(value, 'f', 1) : QString::number(value, 'g', 15);
+}
+
+// The typed amount: 0 when it does not read as an amount.
+double typedAmount(const QString& text)
+{
+    return TypedAmount::value(text).value_or(0.0);
+}
+
+// What one payment of the remainder carries: the amount typed, at most what is left. The request
+// and the mobile-money page take this same amount.
+double partPaid(const QString& typed, double remaining)
+{
+    return std::min(typedAmount(typed), std::max(0.0, remaining));
+}
+
+// "Autre": an ellipsis on the tile.
+QIcon otherMethodIcon()
+{
+    return iconFromPainter(24, [](QPainter& painter, const QRectF& box) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        const qreal radius = box.width() / 11;
+        for (const qreal x : {0.2, 0.5, 0.8})
+            painter.drawEllipse(QPointF(box.left() + x * box.width(), box.center().y()), radius, radius);
+    });
+}
+
+// Whether the backend holds a payment towards the sale that owed `remainingBefore`: done once the
+// sale owes less, not done while it owes the same; unknown when the sale cannot be read.
+QCoro::Task<WriteLookUp<SaleHistoryModel>> remainingPaymentLookUp(QString saleId, double remainingBefore)
+{
+    WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(saleId);
+    if (!held.record)
+        co_return WriteLookUp<SaleHistoryModel>::noAnswer();
+    const double remaining = saleAsDouble(held.record->remainingAmount);
+    if (remaining < remainingBefore - 0.005)
+        co_return held;
+    held.outcome = WriteOutcome::notDone;
+    co_return held;
+}
+
+} // namespace
+
+RemainingPaymentDialog::RemainingPaymentDialog(double remaining, const QString& amount, const QString& loyaltyCard, QWidget* parent)
+    : AlertDialogBox(std::nullopt, new QWidget, parent)
+    , m_remaining(remaining)
+    , m_amount(new RegisterFormField(QStringLiteral("remainingPaymentAmount"),
+                                     [remaining](const QString& text) { return checkAmount(text, remaining); }))
+    , m_loyaltyCard(new RegisterFormField(QStringLiteral("remainingPaymentLoyaltyCard"), &RemainingPaymentDialog::checkLoyaltyCard))
+{
+    setObjectName(QStringLiteral("remainingPaymentDialog"));
+    setMinimumWidth(380);
+    QWidget* body = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    QWidget* header = sheetHeader({}, QStringLiteral("remainingPaymentTitle"), choose("Payer", "Pay") + QStringLiteral(":"), 18,
+                                  QStringLiteral("remainingPaymentClose"), [this] {
+                                      if (Navigator* navigator = Navigator::of(this))
+                                          navigator->popRoute(this);
+                                  });
+    header->findChild<QToolButton*>(QStringLiteral("remainingPaymentClose"))->setFocusPolicy(Qt::NoFocus); // the amount takes the focus
+    column->addWidget(header);
+
+    m_amount->setLabel(choose("Montant payé", "Paid amount"));
+    QLineEdit* amountLine = m_amount->line();
+    amountLine->setInputMethodHints(Qt::ImhDigitsOnly);
+    amountLine->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), amountLine));
+    amountLine->setText(amount);
+    connect(amountLine, &QLineEdit::textChanged, this, [this](const QString& text) {
+        emit amountEdited(text);
+        // The loyalty card pays exactly what is left: another amount brings the methods back.
+        if (wholeFrancsUp(typedAmount(text)) != wholeFrancsUp(m_remaining))
+            showLoyaltyCard(false);
+    });
+    column->addWidget(m_amount);
+
+    m_loyaltyBlock = new QWidget;
+    m_loyaltyBlock->setObjectName(QStringLiteral("remainingPaymentLoyaltyBlock"));
+    auto* loyalty = new QVBoxLayout(m_loyaltyBlock);
+    loyalty->setContentsMargins(0, 0, 0, 0);
+    m_loyaltyCard->setLabel(choose("Carte de fidelité", "Loyality card") + QStringLiteral(" *"));
+    m_loyaltyCard->line()->setText(loyaltyCard);
+    connect(m_loyaltyCard->line(), &QLineEdit::textChanged, this, &RemainingPaymentDialog::loyaltyCardEdited);
+    loyalty->addWidget(m_loyaltyCard);
+    auto* validate = new CustomTextButton({.width = 200,
+                                           .onPressed =
+                                               [this] {
+                                                   const bool amountOk = m_amount->validate();
+                                                   if (m_loyaltyCard->validate() && amountOk)
+                                                       closeWith(PosPaymentMethod::fidelityCard);
+                                               },
+                                           .text = choose("Valider", "Validate")});
+    validate->setObjectName(QStringLiteral("remainingPaymentLoyaltyValidate"));
+    loyalty->addWidget(validate, 0, Qt::AlignHCenter);
+    column->addWidget(m_loyaltyBlock);
+
+    m_methods = new QWidget;
+    m_methods->setObjectName(QStringLiteral("remainingPaymentMethods"));
+    auto* grid = new QGridLayout(m_methods);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
+    auto add = [grid, count = 0](const char* name, PaymentImageButton::Options options) mutable {
+        auto* button = new PaymentImageButton(std::move(options));
+        button->setObjectName(QString::fromLatin1(name));
+        grid->addWidget(button, count / 2, count % 2);
+        ++count;
+    };
+    auto pay = [this](PosPaymentMethod method) {
+        return [this, method] {
+            if (m_amount->validate())
+                closeWith(method);
+        };
+    };
+    add("remainingPaymentCash", {.assetPath = QStringLiteral("assets/images/wallet.png"), .label = QStringLiteral("Cash"),
+                                 .onTap = pay(PosPaymentMethod::cash)});
+    add("remainingPaymentMobileMoney", {.assetPath = QStringLiteral("assets/images/iphone.png"),
+                                        .label = QStringLiteral("Mobile money"), .onTap = pay(PosPaymentMethod::mobileMoney)});
+    add("remainingPaymentCheque", {.assetPath = QStringLiteral("assets/images/cart.png"), .label = choose("Chèque", "Cheque"),
+                                   .onTap = pay(PosPaymentMethod::card)});
+    add("remainingPaymentOther", {.icon = otherMethodIcon(), .label = choose("Autre", "Other"), .onTap = pay(PosPaymentMethod::other)});
+    if (hasModule(QStringLiteral("CRM")))
+        add("remainingPaymentFidelityCard", {.assetPath = QStringLiteral("assets/images/gift.png"),
+                                             .label = choose("Carte de fidélité", "Fidelity card"),
+                                             .onTap = [this] { showLoyaltyCard(true); }});
+    column->addWidget(m_methods);
+    showLoyaltyCard(false);
+}
+
+bool RemainingPaymentDialog::isLoyaltyCardShown() const
+{
+    return !m_loyaltyBlock->isHidden();
+}
+
+std::optional<QString> RemainingPaymentDialog::checkAmount(const QString& text, double remaining)
+{
+    if (text.trimmed().isEmpty())
+        return choose("Champ requis", "Required data");
+    const TypedAmount::Reading reading = TypedAmount::read(text);
+    if (!reading.ok())
+        return reading.message();
+    if (reading.value > remaining)
+        return choose("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
+            + plainDecimal(remaining);
+    return std::nullopt;
+}
+
+std::optional<QString> RemainingPaymentDialog::checkLoyaltyCard(const QString& text)
+{
+    if (text.isEmpty())
+        return choose("Champ requis", "Required data");
+    if (text.size() < 10)
+        return choose("Au moins 10", "At least 10");
+    return std::nullopt;
+}
+
+std::optional<PosPaymentMethod> RemainingPaymentDialog::methodOf(const QVariant& result)
+{
+    if (result.typeId() != QMetaType::Int)
+        return std::nullopt;
+    return PosPaymentMethod(result.toInt());
+}
+
+void RemainingPaymentDialog::showLoyaltyCard(bool shown)
+{
+    m_loyaltyBlock->setVisible(shown);
+    m_methods->setVisible(!shown);
+}
+
+void RemainingPaymentDialog::closeWith(PosPaymentMethod method)
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popRoute(this, int(method));
+}
+
+// ---- SaleDetailsScreen: the payment of what is left ----------------------------------------------
+
+SaleDetailsScreen::MobileMoneyPage& SaleDetailsScreen::mobileMoneyPage()
+{
+    static MobileMoneyPage page = [](QWidget* context, std::vector<OperatorModel> operators, double amount) {
+        return openMobileMoneyPayment(context, std::move(operators), amount);
+    };
+    return page;
+}
+
+QWidget* SaleDetailsScreen::buildPayButton()
+{
+    m_payButton = new QPushButton(this);
+    m_payButton->setObjectName(QStringLiteral("saleDetailsPayButton"));
+    m_payButton->setCursor(Qt::PointingHandCursor);
+    m_payButton->setMinimumHeight(36);
+    QPointer<SaleDetailsScreen> self(this);
+    connect(m_payButton, &QPushButton::clicked, this, [self] {
+        if (!self || !self->offersPayment())
+            return;
+        const double remaining = _resolvedRemainingAmount(self->amountInputs());
+        unawaited(self->_setPaymentMethod(remaining));
+    });
+    return m_payButton;
+}
+
+bool SaleDetailsScreen::offersPayment() const
+{
+    const QString status = transaction().statusCode.trimmed();
+    const bool payableStatus = status != QLatin1String("02") && status != QLatin1String("OFFLINE");
+    return payableStatus && !m_remainderUnknown && _resolvedRemainingAmount(amountInputs()) > 0 && !_isPaying
+        && !_paymentCompleted;
+}
+
+void SaleDetailsScreen::refreshPayState()
+{
+    if (m_payButton) {
+        m_payButton->setText(choose("Payer", "Pay"));
+        m_payButton->setVisible(offersPayment());
+    }
+    if (_isPaying && !m_payingOverlay) {
+        m_payingOverlay = new FullScreenLoader(this);
+        m_payingOverlay->setObjectName(QStringLiteral("saleDetailsPayingOverlay"));
+        m_payingOverlay->show();
+    } else if (!_isPaying && m_payingOverlay) {
+        m_payingOverlay->deleteLater();
+        m_payingOverlay = nullptr;
+    }
+}
+
+QCoro::Task<> SaleDetailsScreen::_setPaymentMethod(double remaining)
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    QPointer<SaleDetailsScreen> self(this);
+    _amountController = QString::number(wholeFrancsUp(remaining));
+    auto* dialog = new RemainingPaymentDialog(remaining, _amountController, _loyaltyCardController);
+    connect(dialog, &RemainingPaymentDialog::amountEdited, this, [this](const QString& text) { _amountController = text; });
+    connect(dialog, &RemainingPaymentDialog::loyaltyCardEdited, this, [this](const QString& text) { _loyaltyCardController = text; });
+    const QVariant result = co_await navigator->showModal(dialog, RouteKind::dialog);
+    const std::optional<PosPaymentMethod> method = RemainingPaymentDialog::methodOf(result);
+    if (!self || !method)
+        co_return;
+
+    const bool mayCashIn = currentAuth && currentAuth->canCashIn.value_or(false);
+    std::optional<PaymentMethodDetails> details;
+    switch (*method) {
+    case PosPaymentMethod::cash:
+        co_await _makePayment(QStringLiteral("03"));
+        co_return;
+    case PosPaymentMethod::fidelityCard:
+        co_await _makePayment(QStringLiteral("04"), QString());
+        co_return;
+    case PosPaymentMethod::mobileMoney:
+        if (mayCashIn) {
+            if (!m_startup->activeProviders()) {
+                // Asked again in the background: a later tap can use the list.
+                unawaited(m_startup->_getActiveProviders());
+                snackBar(this, choose("Aucun opérateur disponible", "No available carriers"));
+                co_return;
+            }
+            std::vector<OperatorModel> operators = *m_startup->activeProviders();
+            const double part = partPaid(_amountController, _resolvedRemainingAmount(amountInputs()));
+            QCoro::Task<std::optional<DirectPaymentModel>> page = mobileMoneyPage()(this, std::move(operators), part);
+            std::optional<DirectPaymentModel> record = co_await std::move(page);
+            if (!self || !record)
+                co_return;
+            std::optional<QString> reference = record->reference;
+            co_await _makePayment(QStringLiteral("01"), QStringLiteral("MobileMoney"), std::move(record), std::move(reference));
+            co_return;
+        }
+        details = co_await askPaymentReference(this, QStringLiteral("MobileMoney"), QStringLiteral("Mobile money"));
+        break;
+    case PosPaymentMethod::card:
+        details = co_await askPaymentReference(this, QStringLiteral("Cheque"), choose("Chèque", "Cheque"));
+        break;
+    case PosPaymentMethod::other:
+        details = co_await askPaymentReference(this, QStringLiteral("Other"), choose("Autre", "Other"), true);
+        break;
+    case PosPaymentMethod::gift:
+        co_return;
+    }
+    if (!self || !details)
+        co_return;
+    co_await _makePayment(QStringLiteral("03"), details->methodLabel, std::nullopt, details->paymentReference);
+}
+
+QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, std::optional<DirectPaymentModel> payment,
+                                              std::optional<QString> paymentRef)
+{
+    if (_isPaying || _paymentCompleted)
+        co_return;
+    QPointer<SaleDetailsScreen> self(this);
+    const SaleHistoryModel before = transaction();
+    const double remainingBefore = std::max(0.0, _resolvedRemainingAmount(amountInputs()));
+    const double paidNow = partPaid(_amountController, remainingBefore);
+
+    CreateTransactionModel request;
+    request.transactionTypeCode = typeCode;
+    request.amount = paidNow;
+    request.method = method;
+    request.paymentReference = paymentRef;
+    if (!_loyaltyCardController.isEmpty())
+        request.loyaltyCardReference = _loyaltyCardController;
+    request.salesId = before.saleId;
+    // Only the mobile-money page's own record goes with the request: an earlier customer's
+    // reference, operator and phone must not ride on a cash, cheque or card payment.
+    DirectPaymentModel part = payment.value_or(DirectPaymentModel());
+    part.paidMode.reset();
+
+    _isPaying = true;
+    refreshPayState();
+    // Whatever way the flow ends, the Pay button comes back while something is left.
+    const auto finish = [self] {
+        if (!self)
+            return;
+        self->_isPaying = false;
+        self->_paymentCompleted = false;
+        self->refreshPayState();
+    };
+    try {
+        const std::optional<TransactionResponseModel> answer = co_await ApiRequests::createTransaction(request, part);
+        if (!self)
+            co_return;
+        if (!answer) {
+            // No answer that tells (time limit, network, a reply that cannot be read): the backend
+            // may hold the payment. The sale says whether it does before Pay comes back.
+            snackBar(this, choose("Pas de réponse du serveur : vérification du paiement…",
+                                  "No answer from the server: checking the payment…"));
+            const WriteLookUp<SaleHistoryModel> held = co_await remainingPaymentLookUp(before.saleId, remainingBefore);
+            if (!self)
+                co_return;
+            if (held.record)
+                m_startup->replaceTransaction(*held.record);
+            if (held.outcome == WriteOutcome::done) {
+                _amountController.clear();
+                _loyaltyCardController.clear();
+                snackBar(this, choose("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.",
+                                      "The server did not answer, but the payment was recorded."),
+                         messageOptions(MessageKind::success));
+            } else if (held.outcome == WriteOutcome::notDone) {
+                snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
+                                      "Something went wrong. Please try again."),
+                         messageOptions(MessageKind::failure));
+            } else {
+                m_remainderUnknown = true;
+                snackBar(this, choose("Le paiement n'a pas pu être vérifié : il a peut-être été enregistré. Vérifiez "
+                                      "la vente dans l'historique avant de payer à nouveau.",
+                                      "The payment could not be checked: it may have been recorded. Check the sale "
+                                      "in the history before paying again."),
+                         messageOptions(MessageKind::failure));
+            }
+            finish();
+            co_return;
+        }
+        if (!answer->isSuccess) {
+            const QString message = !answer->message.isEmpty()
+                                        ? answer->message
+                                        : choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
+                                                 "Something went wrong. Please try again.");
+            snackBar(this, message, messageOptions(MessageKind::failure));
+            finish();
+            co_return;
+        }
+        snackBar(this, answer->message, messageOptions(MessageKind::success));
+        const double remainingAfter = std::max(0.0, remainingBefore - paidNow);
+        SaleHistoryModel paid = before;
+        paid.totalPaid = saleAsDouble(before.totalPaid) + paidNow;
+        paid.remainingAmount = remainingAfter;
+        paid.isFullyPaid = remainingAfter <= 0;
+        _amountController.clear();
+        _loyaltyCardController.clear();
+        _paymentCompleted = true;
+        m_startup->replaceTransaction(paid);
+
+        if (typeCode != QLatin1String("01"))
+            co_await _printWithAutoDetect(*answer);
+        if (!self)
+            co_return;
+        const std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(before.saleId);
+        if (!self)
+            co_return;
+        if (!reloaded) {
+            finish();
+            closeWith(true);
+            co_return;
+        }
+        m_startup->replaceTransaction(*reloaded);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}

@@ -1,0 +1,279 @@
+#include "app/presentation/screens/selling/cart_line_dialogs.h"
+
+#include "app/config/app_localizations.h"
+#include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/selling/sell_cart_panel.h"
+#include "app/presentation/screens/selling/sell_products_screen.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/presentation/screens/register/session_amount_sheet.h"
+#include "app/presentation/state/pos_cart_manager.h"
+#include "app/utils/num_format.h"
+#include "app/utils/unawaited.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+QString tr2(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+// The text as a finite number, "," read as "."; none otherwise.
+std::optional<double> readNumber(const QString& text)
+{
+    return SessionAmountSheet::readAmount(text);
+}
+
+// Enter in the field confirms the dialog (instead of pressing its first action, "Annuler").
+class EnterConfirms : public QObject {
+public:
+    EnterConfirms(QObject* field, std::function<void()> confirm) : QObject(field), m_confirm(std::move(confirm))
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_confirm();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_confirm;
+};
+
+// A dialog of one field with "Annuler" and "Confirmer": "Confirmer" (or Enter) closes it with
+// the field's text when it passes, else the field shows its message.
+struct FieldDialog {
+    AlertDialogBox* box;
+    RegisterFormField* field;
+    QVBoxLayout* column; // holds the field
+};
+
+FieldDialog fieldDialog(const QString& name, const QString& title, RegisterFormField::Validator check, int width)
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* field = new RegisterFormField(name + QStringLiteral("Field"), std::move(check));
+    column->addWidget(field);
+    body->setFixedWidth(width);
+    auto* box = new AlertDialogBox(title, body);
+    box->setObjectName(name + QStringLiteral("Dialog"));
+    QPushButton* cancel = box->addAction(tr2("Annuler", "Abort"), name + QStringLiteral("Cancel"));
+    QPushButton* confirm = box->addAction(tr2("Confirmer", "Confirm"), name + QStringLiteral("Confirm"));
+    QObject::connect(cancel, &QPushButton::clicked, box, [box] {
+        if (Navigator* navigator = Navigator::of(box))
+            navigator->popRoute(box);
+    });
+    auto submit = [box, field] {
+        if (!field->validate())
+            return;
+        if (Navigator* navigator = Navigator::of(box))
+            navigator->popRoute(box, field->value());
+    };
+    QObject::connect(confirm, &QPushButton::clicked, box, submit);
+    new EnterConfirms(field->line(), submit);
+    return {box, field, column};
+}
+
+int dialogWidth(const QWidget* context)
+{
+    const int screenWidth = context->window()->width();
+    return screenWidth > 420 ? 360 : int(screenWidth * 0.78);
+}
+
+// The active cart's line at index, once the dialog is gone and the frame drawn, while the screen
+// and that cart are still there.
+void applyLater(SellProductsScreen& screen, int index, std::function<void(PosCartNotifier&, int)> change)
+{
+    PosCartManager* manager = screen.state()._cartManager;
+    if (!manager)
+        return;
+    QPointer<PosCartNotifier> cart = &manager->activeCart();
+    QTimer::singleShot(0, &screen, [cart, index, change = std::move(change)] {
+        if (cart && index >= 0 && index < int(cart->products().size()))
+            change(*cart, index);
+    });
+}
+
+QCoro::Task<> editQuantity(QPointer<SellProductsScreen> screen, int index, bool decimal)
+{
+    PosCartManager* manager = screen->state()._cartManager;
+    if (!manager || index < 0 || index >= int(manager->activeCart().products().size()))
+        co_return;
+    const double quantity = manager->activeCart().products()[size_t(index)].quantity.toDouble();
+    const std::optional<rec::Number> chosen = co_await CartLineDialogs::askQuantity(screen, quantity, decimal);
+    if (!screen || !chosen)
+        co_return;
+    const rec::Number value = *chosen;
+    applyLater(*screen, index, [value](PosCartNotifier& cart, int row) { cart.updateProduct(row, value); });
+}
+
+QCoro::Task<> editPrice(QPointer<SellProductsScreen> screen, int index, double minimumPrice)
+{
+    PosCartManager* manager = screen->state()._cartManager;
+    if (!manager || index < 0 || index >= int(manager->activeCart().products().size()))
+        co_return;
+    const SaleProduct& line = manager->activeCart().products()[size_t(index)];
+    const double current = line.promoPrice.value_or(line.productAmount);
+    const std::optional<double> chosen = co_await CartLineDialogs::askPrice(screen, current, minimumPrice);
+    if (!screen || !chosen)
+        co_return;
+    const double price = *chosen;
+    applyLater(*screen, index, [price](PosCartNotifier& cart, int row) { cart.updateProductPrice(row, price); });
+}
+
+} // namespace
+
+namespace CartLineDialogs {
+
+std::optional<QString> checkQuantity(const QString& text, bool decimal)
+{
+    const std::optional<double> value = readNumber(text);
+    if (!value || *value <= 0)
+        return tr2("Quantité invalide", "Invalid quantity");
+    if (!decimal && (text.contains(QLatin1Char('.')) || text.contains(QLatin1Char(','))))
+        return QStringLiteral("Ce produit ne supporte pas les quantités décimales");
+    return std::nullopt;
+}
+
+std::optional<rec::Number> readQuantity(const QString& text)
+{
+    QString number = text.trimmed();
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool whole = false;
+    const qint64 units = number.toLongLong(&whole);
+    if (whole)
+        return rec::Number(units);
+    const std::optional<double> value = readNumber(number);
+    if (!value)
+        return std::nullopt;
+    return rec::Number(*value);
+}
+
+std::optional<QString> checkPrice(const QString& text, double minimumPrice)
+{
+    const std::optional<double> value = readNumber(text);
+    if (!value)
+        return tr2("Donnée invalide", "Invalid data");
+    if (*value < minimumPrice)
+        return tr2("Le prix doit être supérieur ou égal au prix minimum",
+                   "Price must be greater than or equal to the minimum price");
+    return std::nullopt;
+}
+
+std::optional<double> readPrice(const QString& text)
+{
+    return readNumber(text);
+}
+
+QCoro::Task<std::optional<rec::Number>> askQuantity(QWidget* context, double quantity, bool decimal)
+{
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator)
+        co_return std::nullopt;
+    const FieldDialog dialog = fieldDialog(
+        QStringLiteral("quantity"), decimal ? tr2("Quantité Personnalisée", "Custom Quantity") : tr2("Quantité", "Quantity"),
+        [decimal](const QString& text) { return checkQuantity(text, decimal); },
+        dialogWidth(context));
+    RegisterFormField* field = dialog.field;
+    field->setLabel(tr2("Quantité", "Quantity"));
+    field->line()->setPlaceholderText(decimal ? QStringLiteral("Ex: 1.5") : QStringLiteral("Ex: 2"));
+    field->line()->setInputMethodHints(decimal ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
+    field->line()->setText(CartLineView::_formatCartQuantity(quantity));
+    if (decimal) {
+        dialog.column->addWidget(styledLabel(QStringLiteral("quantityShortcutsCaption"), 13, QFont::DemiBold,
+                                                              std::nullopt, tr2("Quantités courantes", "Common quantities")));
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        const struct {
+            const char* name;
+            const char* label;
+            double value;
+        } shortcuts[] = {{"quantityShortcutHalf", "1/2", 0.5}, {"quantityShortcutOne", "1", 1}, {"quantityShortcutTwo", "2", 2}};
+        for (const auto& shortcut : shortcuts) {
+            auto* button = new QPushButton(QString::fromLatin1(shortcut.label));
+            button->setObjectName(QString::fromLatin1(shortcut.name));
+            button->setCursor(Qt::PointingHandCursor);
+            button->setMinimumHeight(34);
+            button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid rgba(220, 93, 42, 160); border-radius: 8px;"
+                                                 " color: #DC5D2A; font-weight: bold; background: rgba(220, 93, 42, 20); }"
+                                                 "QPushButton:hover { background: rgba(220, 93, 42, 50); }"));
+            const QString text = CartLineView::_formatCartQuantity(shortcut.value);
+            QLineEdit* line = field->line();
+            QObject::connect(button, &QPushButton::clicked, line, [line, text] {
+                line->setText(text);
+                line->setCursorPosition(int(text.size()));
+                line->setFocus();
+            });
+            row->addWidget(button);
+        }
+        dialog.column->addLayout(row);
+    }
+    field->line()->setFocus();
+    field->line()->selectAll();
+    const QVariant result = co_await navigator->showModal(dialog.box, RouteKind::dialog);
+    if (!result.isValid())
+        co_return std::nullopt;
+    const std::optional<rec::Number> chosen = readQuantity(result.toString());
+    co_return chosen;
+}
+
+QCoro::Task<std::optional<double>> askPrice(QWidget* context, double currentPrice, double minimumPrice)
+{
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator)
+        co_return std::nullopt;
+    const FieldDialog dialog = fieldDialog(
+        QStringLiteral("price"), tr2("Modifier le prix", "Edit price"), [minimumPrice](const QString& text) { return checkPrice(text, minimumPrice); },
+        dialogWidth(context));
+    dialog.column->insertWidget(0, styledLabel(QStringLiteral("minimumPriceLabel"), 14, QFont::Normal, std::nullopt,
+                                               tr2("Prix minimum", "Minimum price") + QStringLiteral(" : ") +
+                                                   NumFormat::fmtPrice(std::round(minimumPrice))));
+    RegisterFormField* field = dialog.field;
+    field->setLabel(tr2("Nouveau prix de vente", "New selling price"));
+    field->line()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    field->line()->setText(QString::number(qRound64(currentPrice)));
+    field->line()->setFocus();
+    field->line()->selectAll();
+    const QVariant result = co_await navigator->showModal(dialog.box, RouteKind::dialog);
+    if (!result.isValid())
+        co_return std::nullopt;
+    const std::optional<double> chosen = readPrice(result.toString());
+    co_return chosen;
+}
+
+} // namespace CartLineDialogs
+
+void _showEditDecimalQuantityDialog(SellProductsScreen& screen, int index, std::optional<ProductModel> product)
+{
+    unawaited(editQuantity(&screen, index, product && product->isDecimal));
+}
+
+void _showEditPriceDialog(SellProductsScreen& screen, int index, double minimumPrice)
+{
+    unawaited(editPrice(&screen, index, minimumPrice));
+}

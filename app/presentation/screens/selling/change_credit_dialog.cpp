@@ -1,0 +1,221 @@
+#include "app/presentation/screens/selling/change_credit_dialog.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
+#include "app/presentation/components/spacers.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/selling/change_credit_check.h"
+#include "app/presentation/screens/selling/customer_picker.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/utils/globals.h"
+#include "app/utils/text_helpers.h"
+#include "app/utils/time_limit.h"
+#include "app/utils/typed_amount.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QString choose(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+// A number written as a decimal one: 500 -> "500.0", 12.5 -> "12.5".
+QString decimalText(double value)
+{
+    QString text = trimZero(value);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+// How long the credit may take once the sale is recorded; the sale's end waits for it.
+constexpr std::chrono::milliseconds kCreditTimeLimit{20000};
+
+} // namespace
+
+ChangeCreditDialog::ChangeCreditDialog(SellProductsScreenState& state, double change,
+                                       std::function<void(const CustomerModel&)> onCustomerChosen, QWidget* parent)
+    : AlertDialogBox(choose("Rendu Monnaie", "Change"), namedWidget(QStringLiteral("changeCreditBody")), parent)
+    , m_state(state)
+    , m_amount(new QLineEdit(decimalText(change)))
+{
+    setObjectName(QStringLiteral("changeCreditDialog"));
+    // The screen's state goes with the screen: the dialog leaves with it.
+    connect(&state, &QObject::destroyed, this, [this] {
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->popRoute(this);
+    });
+    setMinimumWidth(380);
+    auto* body = findChild<QWidget*>(QStringLiteral("changeCreditBody"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    if (!state._selectedCustomer) {
+        m_picker = new CustomerPicker;
+        m_picker->setObjectName(QStringLiteral("changeCreditCustomer"));
+        connect(m_picker, &CustomerPicker::customerChosen, this, [this, onCustomerChosen](const CustomerModel& customer) {
+            m_picker->setCustomer(customer);
+            if (onCustomerChosen)
+                onCustomerChosen(customer);
+        });
+        column->addWidget(m_picker);
+    }
+    column->addWidget(styledLabel(QStringLiteral("changeCreditAmountLabel"), 13, QFont::DemiBold, std::nullopt,
+                                  choose("Montant de la monnaie", "Change amount")));
+    m_amount->setObjectName(QStringLiteral("changeCreditAmount"));
+    m_amount->setReadOnly(true);
+    m_amount->setMinimumHeight(40);
+    column->addWidget(m_amount);
+
+    QPushButton* cancel = addAction(QStringLiteral("Annuler"), QStringLiteral("changeCreditCancel"));
+    QPushButton* validateButton = addAction(QStringLiteral("Valider"), QStringLiteral("changeCreditValidate"));
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->popRoute(this);
+    });
+    connect(validateButton, &QPushButton::clicked, this, &ChangeCreditDialog::validate);
+}
+
+void ChangeCreditDialog::validate()
+{
+    const double amount = TypedAmount::value(m_amount->text()).value_or(0.0);
+    if (!m_state._customerLoyaltyCard || amount <= 0)
+        return;
+    m_state._pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{*m_state._customerLoyaltyCard, amount};
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popRoute(this, true);
+}
+
+QCoro::Task<bool> ChangeCreditDialog::ask(QWidget* context, SellProductsScreenState& state, double change,
+                                          std::function<void(const CustomerModel&)> onCustomerChosen)
+{
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator)
+        co_return false;
+    auto* dialog = new ChangeCreditDialog(state, change, std::move(onCustomerChosen));
+    const QVariant answer = co_await navigator->showModal(dialog, RouteKind::dialog);
+    co_return answer.toBool();
+}
+
+QCoro::Task<> SellProductsScreenState::_creditPendingChange()
+{
+    if (!_pendingChangeCredit)
+        co_return;
+    const PendingChangeCredit credit = *_pendingChangeCredit;
+    _pendingChangeCredit.reset();
+    QPointer<SellProductsScreenState> self(this);
+    // The card's balance before the credit: what tells, if its reply is lost, whether it landed.
+    const std::optional<double> balanceBefore = co_await ChangeCreditCheck::cardBalance(credit.cardReference, m_clock);
+    if (!self)
+        co_return;
+    QCoro::Task<std::optional<rec::Json>> request = ApiRequests::getChange(credit.cardReference, credit.amount);
+    const std::optional<std::optional<rec::Json>> raced = co_await withTimeLimit(std::move(request), kCreditTimeLimit, m_clock);
+    if (!self)
+        co_return;
+    std::optional<rec::Json> reply;
+    if (raced)
+        reply = *raced;
+    QString message;
+    bool success = false;
+    if (reply && reply->is_object()) {
+        if (const auto found = reply->find("message"); found != reply->end() && found->is_string())
+            message = rec::fromStd(found->get<std::string>()).trimmed();
+        if (const auto found = reply->find("isSuccess"); found != reply->end() && found->is_boolean())
+            success = found->get<bool>();
+    }
+    if (!reply) {
+        // No answer is not a refusal: the card may have been credited. Its balance tells.
+        tell(choose("Pas de réponse du serveur : vérification du crédit de la carte…",
+                    "No answer from the server: checking the card's credit…"),
+             MessageKind::standard);
+        const QString card = credit.cardReference;
+        const double amount = credit.amount;
+        Clock& clock = m_clock;
+        auto check = [card, amount, balanceBefore, &clock] {
+            return ChangeCreditCheck::lookUp(card, amount, balanceBefore, clock);
+        };
+        auto alive = [self] { return !self.isNull(); };
+        const WriteLookUp<double> landed = co_await lookUpWrite<double>(check, WriteLookUpPauses::standard(), m_clock, alive);
+        if (!self)
+            co_return;
+        if (landed.outcome == WriteOutcome::unknown) {
+            tell(choose("Le crédit de la monnaie n'a pas pu être vérifié : il a peut-être été fait. Vérifiez le solde "
+                        "de la carte avant de rendre la monnaie en espèces.",
+                        "The change credit could not be checked: it may have been made. Check the card's balance "
+                        "before handing the change back in cash."),
+                 MessageKind::failure);
+            co_return;
+        }
+        success = landed.outcome == WriteOutcome::done;
+    }
+    if (success) {
+        const qint64 pointValue = currentAuth ? currentAuth->loyaltyPointValue.value_or(0) : 0;
+        const int points = pointValue != 0 ? int(credit.amount / double(pointValue)) : 0;
+        setState([this, points] {
+            _changeCreditedToCard = true;
+            _loyaltyPointsAdded = points;
+        });
+        tell(message.isEmpty() ? QStringLiteral("Effectue avec succes") : message, MessageKind::success);
+        co_return;
+    }
+    if (message.isEmpty())
+        message = choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again.");
+    tell(message + QLatin1Char('\n')
+             + choose("La monnaie n'a pas été créditée sur la carte : rendez-la en espèces.",
+                      "The change was not credited to the card: hand it back in cash."),
+         MessageKind::failure);
+}
+
+// ---- whether a credit whose reply was lost reached the card ------------------------------------
+namespace {
+
+// How long reading a card's balance may hold the end of a sale.
+constexpr std::chrono::milliseconds kCardBalanceTimeLimit{5000};
+constexpr double kCardBalanceTolerance = 0.005;
+
+} // namespace
+
+namespace ChangeCreditCheck {
+
+QCoro::Task<std::optional<double>> cardBalance(QString cardReference, Clock& clock)
+{
+    const QString reference = cardReference.trimmed();
+    if (reference.isEmpty())
+        co_return std::nullopt;
+    const std::optional<std::optional<std::vector<CustomerModel>>> found =
+        co_await withTimeLimit(ApiRequests::searchCustomerByPhoneOrLoyaltyCard(reference), kCardBalanceTimeLimit, clock);
+    if (!found || !*found)
+        co_return std::nullopt;
+    for (const CustomerModel& customer : **found) {
+        for (const LoyaltyCardAssignment& holding : customer.loyaltyCardAssignment) {
+            if (holding.loyaltycard.reference.trimmed() == reference && std::isfinite(holding.balance))
+                co_return holding.balance;
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<WriteLookUp<double>> lookUp(QString cardReference, double amount, std::optional<double> before,
+                                        Clock& clock)
+{
+    if (!before)
+        co_return WriteLookUp<double>::noAnswer();
+    const std::optional<double> now = co_await cardBalance(cardReference, clock);
+    if (!now)
+        co_return WriteLookUp<double>::noAnswer();
+    if (std::abs(*now - (*before + amount)) <= kCardBalanceTolerance)
+        co_return WriteLookUp<double>::found(*now);
+    if (std::abs(*now - *before) <= kCardBalanceTolerance)
+        co_return WriteLookUp<double>::absent();
+    co_return WriteLookUp<double>::noAnswer();
+}
+
+} // namespace ChangeCreditCheck

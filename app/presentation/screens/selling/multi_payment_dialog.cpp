@@ -1,0 +1,275 @@
+#include "app/presentation/screens/selling/multi_payment_dialog.h"
+
+#include "app/config/app_localizations.h"
+#include "app/presentation/components/custom_text_button.h"
+#include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/payment_image_button.h"
+#include "app/presentation/components/payment_reference_dialog.h"
+#include "app/presentation/components/sheet_header.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/presentation/screens/ticketing/ticket_payment_pages.h"
+#include "app/utils/amount_rounding.h"
+#include "app/utils/globals.h"
+#include "app/utils/permissions.h"
+#include "app/utils/typed_amount.h"
+#include "app/utils/unawaited.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QString tr2(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+// A real number as the seller reads it: "2500.0", "2499.5".
+QString realText(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+// The "more" symbol: three dots in a row.
+QIcon moreIcon()
+{
+    return iconFromPainter(24, [](QPainter& p, const QRectF& box) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        for (int i = -1; i <= 1; ++i)
+            p.drawEllipse(QPointF(box.center().x() + i * box.width() / 3.2, box.center().y()), 2.4, 2.4);
+    });
+}
+
+} // namespace
+
+MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double remaining, QWidget* parent)
+    : AlertDialogBox(std::nullopt, new QWidget, parent)
+    , m_state(&state)
+    , m_amount(new RegisterFormField(QStringLiteral("multiPaymentAmount"),
+                                     [remaining](const QString& text) { return checkAmount(text, remaining); }))
+    , m_loyaltyBlock(new QWidget)
+    , m_loyaltyCard(new QLineEdit)
+{
+    setObjectName(QStringLiteral("multiPaymentDialog"));
+    setMinimumWidth(380);
+    QWidget* body = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    QWidget* header = sheetHeader({}, QStringLiteral("multiPaymentTitle"), QStringLiteral("Paiement suivant :"), 18, QStringLiteral("multiPaymentClose"), [this] {
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->popRoute(this);
+    });
+    header->findChild<QToolButton*>(QStringLiteral("multiPaymentClose"))->setFocusPolicy(Qt::NoFocus); // the amount takes the focus
+    column->addWidget(header);
+
+    m_amount->setLabel(tr2("Montant payé", "Paid amount"));
+    QLineEdit* amount = m_amount->line();
+    amount->setInputMethodHints(Qt::ImhDigitsOnly);
+    amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), amount));
+    amount->setText(state._amountGivenController);
+    connect(amount, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_state)
+            m_state->_amountGivenController = text;
+    });
+    column->addWidget(m_amount);
+    // The screen's payment form is this dialog's amount while the dialog is shown.
+    state._paymentFormKey.validate = [self = QPointer<MultiPaymentDialog>(this)] { return !self || self->m_amount->validate(); };
+
+    // The loyalty card paying the part: the card field of the screen, read-only here.
+    auto* loyalty = new QVBoxLayout(m_loyaltyBlock);
+    loyalty->setContentsMargins(0, 0, 0, 0);
+    loyalty->addWidget(styledLabel(QStringLiteral("multiPaymentLoyaltyCardLabel"), 13, QFont::DemiBold, std::nullopt,
+                                   tr2("Carte de fidelité", "Loyality card") + QStringLiteral(" *")));
+    m_loyaltyCard->setObjectName(QStringLiteral("multiPaymentLoyaltyCard"));
+    m_loyaltyCard->setReadOnly(true);
+    m_loyaltyCard->setMinimumHeight(44);
+    loyalty->addWidget(m_loyaltyCard);
+    auto* validate = new CustomTextButton({.width = 200,
+                                           .onPressed = [this] {
+                                               if (m_amount->validate())
+                                                   choose(PosPaymentMethod::fidelityCard);
+                                           },
+                                           .text = tr2("Valider", "Validate")});
+    validate->setObjectName(QStringLiteral("multiPaymentLoyaltyValidate"));
+    loyalty->addWidget(validate, 0, Qt::AlignHCenter);
+    column->addWidget(m_loyaltyBlock);
+
+    column->addWidget(styledLabel(QStringLiteral("multiPaymentSellWith"), 15, QFont::DemiBold, std::nullopt,
+                                  tr2("Vendre via", "Sell with")));
+    // Two buttons a row: each shows its picture beside its label.
+    auto* methods = new QGridLayout;
+    methods->setSpacing(8);
+    auto add = [&, count = 0](const char* name, PaymentImageButton::Options options) mutable {
+        auto* button = new PaymentImageButton(std::move(options));
+        button->setObjectName(QString::fromLatin1(name));
+        methods->addWidget(button, count / 2, count % 2);
+        ++count;
+    };
+    // Every method first takes the sale back from the loyalty card, then checks the amount.
+    auto pay = [this](PosPaymentMethod method) {
+        return [this, method] {
+            showLoyaltyBlock(false);
+            if (m_amount->validate())
+                choose(method);
+        };
+    };
+    add("multiPaymentCash", {.assetPath = QStringLiteral("assets/images/wallet.png"), .label = QStringLiteral("Cash"),
+                             .onTap = pay(PosPaymentMethod::cash)});
+    add("multiPaymentMobileMoney", {.assetPath = QStringLiteral("assets/images/iphone.png"), .label = QStringLiteral("Mobile money"),
+                                    .onTap = pay(PosPaymentMethod::mobileMoney)});
+    add("multiPaymentCheque", {.assetPath = QStringLiteral("assets/images/cart.png"), .label = tr2("Chèque", "Cheque"),
+                               .onTap = pay(PosPaymentMethod::card)});
+    add("multiPaymentOther", {.icon = moreIcon(), .label = tr2("Autre", "Other"), .onTap = pay(PosPaymentMethod::other)});
+    if (state._selectedCustomer && hasModule(QStringLiteral("CRM")))
+        add("multiPaymentFidelityCard", {.assetPath = QStringLiteral("assets/images/gift.png"),
+                                         .label = tr2("Carte de fidélité", "Fidelity card"),
+                                         .color = QColor(Qt::white),
+                                         .onTap = [this] { showLoyaltyBlock(true); }});
+    column->addLayout(methods);
+    showLoyaltyBlock(state._saleType == PosSaleType::fidelityCard);
+}
+
+bool MultiPaymentDialog::isLoyaltyBlockShown() const
+{
+    return !m_loyaltyBlock->isHidden();
+}
+
+std::optional<QString> MultiPaymentDialog::checkAmount(const QString& text, double remaining)
+{
+    if (text.trimmed().isEmpty())
+        return tr2("Champ requis", "Required data");
+    const TypedAmount::Reading reading = TypedAmount::read(text);
+    if (reading.fault == TypedAmount::Fault::tooLong || reading.fault == TypedAmount::Fault::negative)
+        return reading.message();
+    if (!reading.ok() || reading.value == 0)
+        return tr2("Donnée invalide", "Invalid data");
+    // Whole francs: a remainder of 2499.5 is paid by "2500" (the payment sent is the remainder).
+    if (reading.value > roundedUpAmount(remaining))
+        return tr2("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
+            + realText(remaining);
+    return std::nullopt;
+}
+
+void MultiPaymentDialog::showLoyaltyBlock(bool shown)
+{
+    if (m_state) {
+        m_state->setState([state = m_state.data(), shown] {
+            if (shown)
+                state->_saleType = PosSaleType::fidelityCard;
+            else if (state->_saleType == PosSaleType::fidelityCard)
+                state->_saleType = PosSaleType::normal;
+        });
+        m_loyaltyCard->setText(m_state->_loyaltyCardController);
+    }
+    m_loyaltyBlock->setVisible(shown);
+}
+
+void MultiPaymentDialog::choose(PosPaymentMethod method)
+{
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popRoute(this, int(method));
+}
+
+MultiPaymentMobileMoneyPage& multiPaymentMobileMoneyPage()
+{
+    static MultiPaymentMobileMoneyPage page = [](QWidget* context, std::vector<OperatorModel> operators, double amount) {
+        return TicketPaymentPages::current().mobileMoney(context, std::move(operators), amount);
+    };
+    return page;
+}
+
+namespace {
+
+QCoro::Task<> multiPaymentMethod(QPointer<SellProductsScreenState> state, double remaining, QString salesId)
+{
+    QWidget* owner = state->owner();
+    Navigator* navigator = Navigator::of(owner);
+    if (!navigator)
+        co_return;
+    state->setState([s = state.data(), remaining] {
+        s->_amountGivenController = QString::number(wholeFrancsUp(remaining));
+        s->_saleType = PosSaleType::normal;
+    });
+    const QVariant chosen = co_await navigator->showModal(new MultiPaymentDialog(*state, remaining), RouteKind::dialog);
+    if (!state || !chosen.isValid())
+        co_return;
+    const auto method = PosPaymentMethod(chosen.toInt());
+    // A payment that needs its reference asks for it first; a closed dialog pays nothing.
+    auto withReference = [](QPointer<SellProductsScreenState> s, double left, QString id, QString key, QString label,
+                            bool askLabel) -> QCoro::Task<> {
+        const std::optional<PaymentMethodDetails> details = co_await askPaymentReference(s ? s->owner() : nullptr, key, label, askLabel);
+        if (!s || !details)
+            co_return;
+        unawaited(s->_makePayment(id, QStringLiteral("03"), details->methodLabel, std::nullopt, details->paymentReference, left));
+    };
+    switch (method) {
+    case PosPaymentMethod::cash:
+    case PosPaymentMethod::gift:
+        unawaited(state->_makePayment(salesId, QStringLiteral("03"), QStringLiteral("Cash"), std::nullopt, QString(), remaining));
+        break;
+    case PosPaymentMethod::fidelityCard:
+        unawaited(state->_makePayment(salesId, QStringLiteral("04"), QString(), std::nullopt, QString(), remaining));
+        break;
+    case PosPaymentMethod::card:
+        co_await withReference(state, remaining, salesId, QStringLiteral("Cheque"), tr2("Chèque", "Cheque"), false);
+        break;
+    case PosPaymentMethod::other:
+        co_await withReference(state, remaining, salesId, QStringLiteral("Other"), tr2("Autre", "Other"), true);
+        break;
+    case PosPaymentMethod::mobileMoney: {
+        if (!currentAuth || !currentAuth->canCashIn.value_or(false)) {
+            co_await withReference(state, remaining, salesId, QStringLiteral("MobileMoney"), QStringLiteral("Mobile money"), false);
+            break;
+        }
+        if (!state->_activeProviders)
+            co_await state->_getActiveProviders();
+        if (!state)
+            co_return;
+        if (!state->_activeProviders) {
+            snackBar(state->owner(), tr2("Aucun opérateur disponible", "No available carriers"));
+            break;
+        }
+        // The page asks the customer for exactly what this payment carries (see _makePayment).
+        const double typed = TypedAmount::value(state->_amountGivenController).value_or(0.0);
+        const double amount = remaining > 0 ? std::min(typed, remaining) : typed;
+        const std::vector<OperatorModel> operators = *state->_activeProviders;
+        std::optional<DirectPaymentModel> payment =
+            co_await multiPaymentMobileMoneyPage()(state->owner(), operators, amount);
+        if (!state || !payment)
+            co_return;
+        const QString reference = payment->reference.value_or(QString());
+        unawaited(state->_makePayment(salesId, QStringLiteral("01"), QStringLiteral("MobileMoney"), payment, reference, remaining));
+        break;
+    }
+    }
+}
+
+} // namespace
+
+void installMultiPayment(SellProductsScreenState& state)
+{
+    state._multiPaymentMethod = [s = QPointer<SellProductsScreenState>(&state)](double remaining, QString salesId) {
+        if (s)
+            unawaited(multiPaymentMethod(s, remaining, std::move(salesId)));
+    };
+}

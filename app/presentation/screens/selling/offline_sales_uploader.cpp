@@ -1,0 +1,605 @@
+#include "app/presentation/screens/selling/offline_sales_uploader.h"
+
+#include "app/data/legacy_offline_sales.h"
+#include "app/data/local_storage.h"
+#include "app/data/offline_sale_send_log.h"
+#include "app/data/offline_sale_upload_guard.h"
+#include "app/data/requests/api_requests.h"
+#include "app/data/storage_keys.h"
+#include "app/presentation/screens/selling/sale_request_normalizers.h"
+#include "app/presentation/screens/selling/today_sales_cache.h"
+#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/utils/app_log.h"
+#include "app/utils/clock.h"
+#include "app/utils/time_limit.h"
+#include "app/utils/unawaited.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+using rec::Json;
+using namespace std::chrono_literals;
+
+constexpr std::array<std::chrono::milliseconds, 3> kLookupPauses{0ms, 800ms, 2200ms};
+
+QString norm(const std::optional<QString>& text)
+{
+    return text.value_or(QString()).trimmed();
+}
+
+bool isMap(const Json& row, const char* key)
+{
+    return row.is_object() && row.contains(key) && row[key].is_object();
+}
+
+QString nullable(const std::optional<QString>& text)
+{
+    return text ? *text : QStringLiteral("null");
+}
+
+QString dayText(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString localDayOf(const QString& dateText)
+{
+    const std::optional<QDateTime> parsed = rec::parseIsoDate(dateText);
+    return parsed ? dayText(parsed->toLocalTime().date()) : QString();
+}
+
+// The date of a queued sale: "createdAt", else the request's "Date", else its "Transactiondate".
+std::optional<QString> saleDateOf(const Json& row, const Json& transaction)
+{
+    if (auto created = rec::anyText(rec::at(row, "createdAt")))
+        return created;
+    return rec::anyText(rec::fallback(transaction, {"Date", "Transactiondate"}));
+}
+
+bool sameAmount(double a, const rec::Number& b)
+{
+    return std::llround(a) == std::llround(b.toDouble());
+}
+
+// A listed sale carries the queued sale's id, or else its amount and day.
+bool carriesSale(const OfflineSalesUploader::SaleIdentity& sale, const QString& saleId, const rec::Number& total,
+                 const rec::Number& paid, const QString& date)
+{
+    if (!sale.salesId.isEmpty() && saleId.trimmed() == sale.salesId)
+        return true;
+    if (sale.amount <= 0 || sale.day.isEmpty())
+        return false;
+    return (sameAmount(sale.amount, total) || sameAmount(sale.amount, paid)) && localDayOf(date) == sale.day;
+}
+
+bool listedWithReference(const SaleHistoryModel& sale, const QString& reference)
+{
+    return sale.reference.trimmed() == reference || sale.referenceTicket.trimmed() == reference;
+}
+
+// The key under which a sale is noted: its sale id, else its local reference.
+QString saleKeyOf(const QString& localSaleId, const QString& localReference)
+{
+    if (!localSaleId.isEmpty())
+        return localSaleId;
+    return localReference.isEmpty() ? QString() : QStringLiteral("ref:") + localReference;
+}
+
+} // namespace
+
+OfflineSalesUploader::OfflineSalesUploader(Parts parts, QObject* parent) : QObject(parent), m_parts(parts)
+{
+    connect(m_parts.connectivity, &CubitBase::stateChanged, this, [this] {
+        if (m_parts.connectivity->state())
+            unawaited(_uploadOfflineSales());
+    });
+}
+
+OfflineSalesUploader::~OfflineSalesUploader() = default;
+
+OfflineSalesUploader& OfflineSalesUploader::shared(PosOfflineCashSaleCubit& queue, ConnectitivityCubit& connectivity)
+{
+    // One uploader per application queue, made at the first call and gone with the queue's
+    // holder (the root view), so that it never outlives the holders it works on.
+    static TodaySalesCache todaySales;
+    const QString name = QStringLiteral("sharedOfflineSalesUploader");
+    if (auto* found = queue.findChild<OfflineSalesUploader*>(name, Qt::FindDirectChildrenOnly))
+        return *found;
+    auto* uploader = new OfflineSalesUploader(
+        Parts{&queue, &connectivity, &OfflineSaleSendLog::instance(), &todaySales, &Clock::system()}, &queue);
+    uploader->setObjectName(name);
+    return *uploader;
+}
+
+bool OfflineSalesUploader::isValidServerSaleId(const QString& id)
+{
+    const QString value = id.trimmed();
+    return !value.isEmpty() && value != QLatin1String("0")
+        && value != QLatin1String("00000000-0000-0000-0000-000000000000");
+}
+
+bool OfflineSalesUploader::online() const
+{
+    return m_parts.connectivity->state();
+}
+
+void OfflineSalesUploader::step(Step point)
+{
+    if (m_stepHook)
+        m_stepHook(point);
+}
+
+void OfflineSalesUploader::setUploading(bool uploading)
+{
+    m_uploading = uploading;
+    emit uploadingChanged(uploading);
+}
+
+void OfflineSalesUploader::cancelRetry()
+{
+    ++m_retryGeneration;
+    _uploadRetryTimer.reset();
+}
+
+void OfflineSalesUploader::planRetry()
+{
+    cancelRetry();
+    const quint64 generation = m_retryGeneration;
+    QPointer<OfflineSalesUploader> self(this);
+    _uploadRetryTimer = m_parts.clock->every(retryDelay, [self, generation] {
+        if (!self || self->m_retryGeneration != generation)
+            return;
+        ++self->m_retryGeneration; // one shot: later ticks of this timer do nothing
+        unawaited(self->_uploadOfflineSales());
+    });
+}
+
+std::vector<Json> OfflineSalesUploader::queueRows() const
+{
+    std::vector<Json> rows;
+    for (const Json& entry : m_parts.queue->state()) {
+        // Entries without a stored row id are the earlier scheme's sales, handled in the legacy pass.
+        if (entry.is_object() && entry.contains(PosOfflineCashSaleCubit::queueIdKey)
+            && entry[PosOfflineCashSaleCubit::queueIdKey].is_number_integer()
+            && entry[PosOfflineCashSaleCubit::queueIdKey].get<qint64>() > 0)
+            rows.push_back(entry);
+    }
+    return rows;
+}
+
+QCoro::Task<> OfflineSalesUploader::refreshConnectivity()
+{
+    ConnectitivityCubit* connectivity = m_parts.connectivity;
+    try {
+        co_await withTimeLimit(
+            [](ConnectitivityCubit* holder) -> QCoro::Task<bool> {
+                co_await holder->init();
+                co_return true;
+            }(connectivity),
+            connectivityWait, *m_parts.clock);
+    } catch (const std::exception&) {
+    }
+}
+
+QCoro::Task<> OfflineSalesUploader::_uploadOfflineSales()
+{
+    if (m_uploading)
+        co_return;
+    setUploading(true);
+    QPointer<OfflineSalesUploader> self(this);
+    bool retry = false;
+    try {
+        retry = co_await runPasses();
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "[SYNC] run failed: " + QString::fromUtf8(error.what());
+        retry = true;
+    }
+    if (!self)
+        co_return;
+    m_legacyRows.clear();
+    setUploading(false);
+    cancelRetry();
+    if (retry)
+        planRetry();
+}
+
+QCoro::Task<bool> OfflineSalesUploader::runPasses()
+{
+    // The uploader goes with its queue's holder: after each wait, a run whose uploader is gone
+    // stops there.
+    QPointer<OfflineSalesUploader> self(this);
+    co_await refreshConnectivity();
+    if (!self)
+        co_return false;
+    try {
+        co_await m_parts.queue->refreshFromStorage();
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "[SYNC] queue not read: " + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return false;
+    qCInfo(appLog).noquote() << QStringLiteral("[SYNC] pending=%1 online=%2")
+                                    .arg(queueRows().size())
+                                    .arg(online() ? QStringLiteral("true") : QStringLiteral("false"));
+
+    const LocalStorage legacyKey(StorageKeys::offLineCashSales);
+    const QVariant legacyData = co_await legacyKey.getData();
+    if (!self)
+        co_return false;
+    m_legacyRows = readLegacyOfflineSales(legacyData).value_or(std::vector<Json>());
+    if (!m_legacyRows.empty())
+        qCInfo(appLog).noquote() << QStringLiteral("[SYNC] legacyRows=%1").arg(m_legacyRows.size());
+
+    m_retry = !online() && (!queueRows().empty() || !m_legacyRows.empty());
+    int handled = 1;
+    while (handled > 0) {
+        handled = 0;
+        const std::vector<Json> queued = queueRows();
+        if ((queued.empty() && m_legacyRows.empty()) || !online())
+            break;
+        const bool legacyPass = queued.empty();
+        std::vector<Row> rows;
+        if (legacyPass) {
+            for (size_t i = 0; i < m_legacyRows.size(); ++i)
+                rows.push_back(Row{m_legacyRows[i], true, i});
+        } else {
+            for (const Json& entry : queued)
+                rows.push_back(Row{entry, false, 0});
+        }
+        m_confirmedLegacy.clear();
+        for (const Row& row : rows) {
+            if (!online()) {
+                m_retry = true;
+                break;
+            }
+            const RowResult result = co_await handleRow(row);
+            if (!self)
+                co_return false;
+            if (result == RowResult::confirmed || result == RowResult::removedUnsent)
+                ++handled;
+            else if (result == RowResult::endPass)
+                break;
+        }
+        if (legacyPass && !m_confirmedLegacy.empty())
+            co_await dropConfirmedLegacyRows();
+        if (!self)
+            co_return false;
+        emit passFinished();
+    }
+    if ((!queueRows().empty() || !m_legacyRows.empty()) && online())
+        m_retry = true;
+    co_return m_retry;
+}
+
+QCoro::Task<> OfflineSalesUploader::dropConfirmedLegacyRows()
+{
+    std::vector<Json> confirmed;
+    for (size_t index : m_confirmedLegacy)
+        confirmed.push_back(m_legacyRows[index]);
+    m_confirmedLegacy.clear();
+
+    // The list as it is now, not as this run first read it: a sale added meanwhile stays, and a
+    // list taken into the queue meanwhile is not written back.
+    const LocalStorage legacyKey(StorageKeys::offLineCashSales);
+    const std::optional<std::vector<Json>> current = readLegacyOfflineSales(co_await legacyKey.getData());
+    if (!current) {
+        m_legacyRows.clear();
+        co_return;
+    }
+    std::vector<Json> remaining = *current;
+    for (const Json& sale : confirmed) {
+        const auto found = std::find(remaining.begin(), remaining.end(), sale);
+        if (found != remaining.end())
+            remaining.erase(found);
+    }
+    m_legacyRows = remaining;
+    if (remaining.size() == current->size())
+        co_return;
+    bool written = false;
+    if (remaining.empty()) {
+        written = co_await legacyKey.removeData();
+    } else {
+        Json list = Json::array();
+        for (Json& sale : remaining)
+            list.push_back(std::move(sale));
+        written = co_await legacyKey.setData(rec::dump(list));
+    }
+    // The send log knows them confirmed: the next run removes them unsent.
+    if (!written)
+        qCWarning(appLog).noquote() << "[SYNC] confirmed legacy rows stay in the list until the next run";
+}
+
+QCoro::Task<OfflineSalesUploader::SingleUpload> OfflineSalesUploader::uploadOne(rec::Json row)
+{
+    SingleUpload outcome;
+    const QPointer<OfflineSalesUploader> self(this);
+    const Row single{std::move(row), false, 0};
+    const RowResult result = co_await handleRow(single, &outcome);
+    if (!self)
+        co_return outcome;
+    outcome.confirmed = result == RowResult::confirmed || result == RowResult::removedUnsent;
+    emit passFinished();
+    co_return outcome;
+}
+
+QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::handleRow(const Row& row, SingleUpload* notes)
+{
+    if (!isMap(row.payload, "transaction") || !isMap(row.payload, "payment")) {
+        if (row.legacy)
+            co_return RowResult::kept;
+        co_await removeRow(row);
+        co_return RowResult::removedUnsent;
+    }
+    const Json& transaction = row.payload["transaction"];
+    const QString localReference = TodaySalesCache::localReferenceOf(transaction);
+    const QString localSaleId = rec::anyTextOr(rec::at(transaction, "SalesId")).trimmed();
+    const QString saleKey = saleKeyOf(localSaleId, localReference);
+    // The uploader may go (its screen closed) while a row is on its way: the run then stops where
+    // it is; a sale noted sent is looked up, never sent again, by the next run.
+    QPointer<OfflineSalesUploader> self(this);
+    // One upload at a time for each sale, whoever asks (a run, the history's retry).
+    const std::optional<QString> claimKey = OfflineSaleUploadGuard::keyOf(row.payload);
+    const OfflineSaleUploadClaim claim(claimKey);
+    if (claimKey && !claim.granted()) {
+        if (notes)
+            notes->busy = true;
+        m_retry = true;
+        co_return RowResult::kept;
+    }
+    try {
+        OfflineSaleSendLog::Note note = OfflineSaleSendLog::Note::none;
+        if (!saleKey.isEmpty())
+            note = co_await m_parts.sendLog->noteOf(saleKey);
+        if (!self)
+            co_return RowResult::kept;
+        if (m_confirmedKeys.contains(saleKey) || note == OfflineSaleSendLog::Note::confirmed) {
+            // The backend holds this sale already: a row back after a failed deletion, or a copy.
+            qCInfo(appLog).noquote() << "[SYNC] already confirmed ref=" + localReference + " sid=" + localSaleId;
+            co_await removeRow(row);
+            co_return RowResult::removedUnsent;
+        }
+        co_return co_await sendAndConfirm(row, saleKey, note == OfflineSaleSendLog::Note::sent, notes);
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "[SYNC] row ref=" + localReference + " kept: " + QString::fromUtf8(error.what());
+        m_retry = true;
+        co_return RowResult::kept;
+    }
+}
+
+QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfirm(const Row& row,
+                                                                                  const QString& saleKey,
+                                                                                  bool sentBefore,
+                                                                                  SingleUpload* notes)
+{
+    const Json transaction = row.payload["transaction"];
+    const QString localReference = TodaySalesCache::localReferenceOf(transaction);
+    const QString localSaleId = rec::anyTextOr(rec::at(transaction, "SalesId")).trimmed();
+    const std::optional<QString> saleDate = saleDateOf(row.payload, transaction);
+
+    CreateTransactionModel read = CreateTransactionModel::fromMap(transaction);
+    if (saleDate)
+        read.transactiondate = saleDate;
+    const CreateTransactionModel request = _normalizeTransactionForApi(read, true);
+    const DirectPaymentModel payment = _normalizePaymentForApi(DirectPaymentModel::fromMap(row.payload["payment"]));
+    const SaleIdentity identity{localSaleId, read.amount, saleDate ? localDayOf(*saleDate) : QString()};
+    QPointer<OfflineSalesUploader> self(this);
+
+    if (sentBefore) {
+        // An earlier attempt may have reached the backend without its answer reaching us.
+        qCInfo(appLog).noquote() << "[SYNC] Looking up ref=" + localReference + " sid=" + localSaleId;
+        WriteLookUp<SaleHistoryModel> byId = WriteLookUp<SaleHistoryModel>::absent();
+        if (isValidServerSaleId(localSaleId))
+            byId = co_await ApiRequests::lookUpSaleById(localSaleId.trimmed());
+        if (!self)
+            co_return RowResult::kept;
+        if (byId.outcome == WriteOutcome::done) {
+            co_await confirmRow(row, saleKey, byId.record, localSaleId, std::nullopt);
+            co_return RowResult::confirmed;
+        }
+        const bool found = co_await isConfirmedOnBackend(localReference, identity);
+        if (!self)
+            co_return RowResult::kept;
+        if (found) {
+            co_await confirmRow(row, saleKey, std::nullopt, localSaleId, std::nullopt);
+            co_return RowResult::confirmed;
+        }
+        if (byId.outcome == WriteOutcome::unknown || m_settling.contains(saleKey)) {
+            // Not known to be absent, or perhaps still being recorded: posting now could make it twice.
+            qCInfo(appLog).noquote() << "[SYNC] held ref=" + localReference + " sid=" + localSaleId
+                                            + (byId.outcome == WriteOutcome::unknown ? QStringLiteral(" (look-up unanswered)")
+                                                                                     : QStringLiteral(" (answer lost)"));
+            if (notes)
+                notes->held = true;
+            m_retry = true;
+            co_return RowResult::kept;
+        }
+    }
+
+    if (!saleKey.isEmpty())
+        co_await m_parts.sendLog->noteSent(saleKey);
+    if (!self)
+        co_return RowResult::kept;
+    step(Step::beforeSend);
+    qCInfo(appLog).noquote() << "[SYNC] Attempting ref=" + localReference + " sid=" + localSaleId;
+    step(Step::createSending);
+    const std::optional<TransactionResponseModel> response = co_await ApiRequests::createTransaction(request, payment);
+    if (!self)
+        co_return RowResult::kept;
+    step(Step::answerReceived);
+
+    const bool hasValidId = response && isValidServerSaleId(response->salesId);
+    QString serverReference;
+    if (response) {
+        if (response->saleHistoryDetail)
+            serverReference = response->saleHistoryDetail->reference.trimmed();
+        else
+            serverReference = norm(response->reference);
+    }
+    bool confirmed = response && (response->isSuccess || norm(response->status) == QLatin1String("01"));
+    std::optional<SaleHistoryModel> resolved;
+    if (hasValidId)
+        resolved = co_await resolveSaleByIdExact(response->salesId);
+    if (!self)
+        co_return RowResult::kept;
+    if (!confirmed && resolved)
+        confirmed = true;
+    if (!confirmed) {
+        resolved = co_await resolveSaleByIdExact(localSaleId);
+        if (!self)
+            co_return RowResult::kept;
+        confirmed = resolved.has_value();
+    }
+    if (!confirmed) {
+        confirmed = co_await isConfirmedOnBackend(serverReference.isEmpty() ? localReference : serverReference,
+                                                  identity);
+        if (self && !confirmed && !serverReference.isEmpty() && serverReference != localReference)
+            confirmed = co_await isConfirmedOnBackend(localReference, identity);
+        if (!self)
+            co_return RowResult::kept;
+    }
+    qCInfo(appLog).noquote()
+        << QStringLiteral("[SYNC] response isSuccess=%1 status=%2 salesId=%3 hasValidId=%4 confirmed=%5")
+               .arg(response ? (response->isSuccess ? QStringLiteral("true") : QStringLiteral("false"))
+                             : QStringLiteral("null"),
+                    response ? nullable(response->status) : QStringLiteral("null"),
+                    response ? response->salesId : QStringLiteral("null"),
+                    hasValidId ? QStringLiteral("true") : QStringLiteral("false"),
+                    confirmed ? QStringLiteral("true") : QStringLiteral("false"));
+    if (!confirmed) {
+        if (!response)
+            holdUnanswered(saleKey); // the backend may still be recording it
+        else if (notes)
+            notes->refusal = response->message.trimmed();
+        m_retry = true;
+        co_return RowResult::kept;
+    }
+    std::optional<SaleHistoryModel> sale = resolved;
+    if (!sale && response)
+        sale = response->saleHistoryDetail;
+    QString saleId = hasValidId ? response->salesId : localSaleId;
+    if (saleId.isEmpty())
+        saleId = serverReference;
+    // Named first: GCC 12 destroys a temporary made inside a conditional operand of a co_await
+    // expression twice.
+    std::optional<QString> serverDate;
+    if (response)
+        serverDate = response->transactionDate;
+    co_await confirmRow(row, saleKey, sale, saleId, serverDate);
+    co_return RowResult::confirmed;
+}
+
+QCoro::Task<> OfflineSalesUploader::confirmRow(const Row& row, const QString& saleKey,
+                                               std::optional<SaleHistoryModel> sale, QString saleId,
+                                               std::optional<QString> serverDate)
+{
+    QPointer<OfflineSalesUploader> self(this);
+    if (!saleKey.isEmpty()) {
+        m_confirmedKeys.insert(saleKey);
+        try {
+            co_await m_parts.sendLog->noteConfirmed(saleKey);
+        } catch (const std::exception& error) {
+            // Kept in memory: this process will not send it again; a later start looks it up.
+            qCWarning(appLog).noquote() << "[SYNC] confirmation not noted: " + QString::fromUtf8(error.what());
+        }
+        if (!self)
+            co_return;
+    }
+    co_await removeRow(row);
+    if (!self)
+        co_return;
+    step(Step::rowDeleted);
+    // Best effort: the sale is on the backend and out of the queue whatever happens here.
+    try {
+        co_await m_parts.todaySales->_cacheSyncedSaleForToday(std::move(sale), saleId, row.payload,
+                                                              std::move(serverDate));
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "[SYNC] today's sales not written: " + QString::fromUtf8(error.what());
+    }
+}
+
+QCoro::Task<> OfflineSalesUploader::removeRow(const Row& row)
+{
+    if (row.legacy) {
+        m_confirmedLegacy.push_back(row.legacyIndex);
+        co_return;
+    }
+    co_await m_parts.queue->removeByQueueId(rec::untyped(rec::at(row.payload, PosOfflineCashSaleCubit::queueIdKey)));
+}
+
+void OfflineSalesUploader::holdUnanswered(const QString& saleKey)
+{
+    if (saleKey.isEmpty() || m_settling.contains(saleKey))
+        return;
+    m_settling.insert(saleKey);
+    const QPointer<OfflineSalesUploader> self(this);
+    const QString key = saleKey;
+    unawaited([](Clock& clock, QPointer<OfflineSalesUploader> uploader, QString held) -> QCoro::Task<> {
+        co_await clock.sleep(settleWait);
+        if (uploader)
+            uploader->m_settling.remove(held);
+    }(*m_parts.clock, self, key));
+}
+
+QCoro::Task<std::optional<SaleHistoryModel>> OfflineSalesUploader::resolveSaleByIdExact(QString id)
+{
+    if (!isValidServerSaleId(id))
+        co_return std::nullopt;
+    co_return co_await ApiRequests::getSaleById(id.trimmed());
+}
+
+QCoro::Task<bool> OfflineSalesUploader::isConfirmedOnBackend(QString reference, SaleIdentity sale)
+{
+    reference = reference.trimmed();
+    if (reference.isEmpty())
+        co_return false;
+    QPointer<OfflineSalesUploader> self(this);
+    for (const std::chrono::milliseconds pause : kLookupPauses) {
+        if (pause.count() > 0)
+            co_await m_parts.clock->sleep(pause);
+        if (!self)
+            co_return false;
+        const bool found = co_await foundOnce(reference, sale);
+        if (found)
+            co_return true;
+        if (!self)
+            co_return false;
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> OfflineSalesUploader::foundOnce(const QString& reference, const SaleIdentity& sale)
+{
+    const std::optional<TransactionResponseModel> found = co_await ApiRequests::searchSaleByReference(reference);
+    if (found && found->isSuccess) {
+        const std::optional<SaleHistoryModel>& detail = found->saleHistoryDetail;
+        const QString foundReference = detail ? detail->reference.trimmed() : norm(found->reference);
+        const bool matches =
+            foundReference == reference || (detail && detail->referenceTicket.trimmed() == reference);
+        if (matches && (isValidServerSaleId(found->salesId) || detail)) {
+            if (!sale.salesId.isEmpty() && found->salesId.trimmed() == sale.salesId)
+                co_return true;
+            if (detail && carriesSale(sale, detail->saleId, detail->totalAmount, detail->totalPaid, detail->date))
+                co_return true;
+        }
+    }
+    const QDate today = QDate::currentDate();
+    for (const QDate& day : {today, QDateTime::currentDateTime().addSecs(-86400).date()}) {
+        const QString date = dayText(day);
+        const auto listed = co_await ApiRequests::getSalesReport(date, date);
+        if (!listed)
+            continue;
+        for (const SaleHistoryModel& candidate : *listed) {
+            if (listedWithReference(candidate, reference)
+                && carriesSale(sale, candidate.saleId, candidate.totalAmount, candidate.totalPaid, candidate.date))
+                co_return true;
+        }
+    }
+    co_return false;
+}

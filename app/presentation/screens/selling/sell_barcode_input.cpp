@@ -1,0 +1,132 @@
+#include "app/presentation/screens/selling/sell_barcode_input.h"
+
+#include "app/presentation/components/text_input.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/services/scanner/barcode_scanner_presence_service.h"
+#include "app/utils/clock.h"
+#include "app/utils/unawaited.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QWidget>
+
+SellBarcodeInput::SellBarcodeInput(QWidget* screen, Clock& clock, Handoff handoff)
+    : QObject(screen), m_screen(screen), m_clock(clock), m_handoff(std::move(handoff))
+{
+    qApp->installEventFilter(this);
+}
+
+SellBarcodeInput::~SellBarcodeInput()
+{
+    qApp->removeEventFilter(this);
+}
+
+QString SellBarcodeInput::_scanKeyMap(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return QString(QChar('0' + (key - Qt::Key_0)));
+    // The keypad gives its digits only: its operator and decimal keys are no part of a code.
+    if (modifiers & Qt::KeypadModifier)
+        return {};
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QString(QChar('A' + (key - Qt::Key_A)));
+    switch (key) {
+    case Qt::Key_Minus:
+        return QStringLiteral("-");
+    case Qt::Key_Period:
+        return QStringLiteral(".");
+    case Qt::Key_Slash:
+        return QStringLiteral("/");
+    case Qt::Key_Space:
+        return QStringLiteral(" ");
+    default:
+        return {};
+    }
+}
+
+bool SellBarcodeInput::_isLikelyBarcode(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9\\-\\./ ]+$"));
+    const QString trimmed = text.trimmed();
+    return trimmed.size() > 3 && pattern.match(trimmed).hasMatch();
+}
+
+bool SellBarcodeInput::isReading() const
+{
+    QWidget* screen = m_screen;
+    if (!screen || !screen->isVisible() || !screen->window()->isActiveWindow())
+        return false;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return false;
+    if (isTextInput(QApplication::focusWidget()))
+        return false;
+    const Navigator* navigator = Navigator::of(screen);
+    if (navigator) {
+        const QWidget* page = navigator->currentPage();
+        if (navigator->isModalOnTop() || !page || !(page == screen || page->isAncestorOf(screen)))
+            return false;
+    }
+    return true;
+}
+
+bool SellBarcodeInput::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress)
+        _handleHardwareKey(watched, static_cast<QKeyEvent*>(event));
+    return false;
+}
+
+bool SellBarcodeInput::_handleHardwareKey(QObject* watched, QKeyEvent* event)
+{
+    // A key press travels from the focused widget up to its parents while nobody takes it: it is
+    // read once, at its first widget.
+    if (!watched->isWidgetType())
+        return false;
+    auto* target = static_cast<QWidget*>(watched);
+    QWidget* focused = QApplication::focusWidget();
+    if (focused ? target != focused : !target->isWindow())
+        return false;
+    if (isReading())
+        _onBarcodeKey(event);
+    return false;
+}
+
+void SellBarcodeInput::_onBarcodeKey(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
+        _noteBarcodeKeystroke();
+        _flushBarcodeBuffer();
+        return;
+    }
+    const QString character = _scanKeyMap(key, event->modifiers());
+    if (character.isEmpty())
+        return;
+    _noteBarcodeKeystroke();
+    m_buffer += character;
+    unawaited(idleWait(this, ++m_burst));
+}
+
+QCoro::Task<> SellBarcodeInput::idleWait(QPointer<SellBarcodeInput> self, quint64 burst)
+{
+    co_await self->m_clock.sleep(kIdle);
+    if (self && self->m_burst == burst)
+        self->_flushBarcodeBuffer();
+}
+
+void SellBarcodeInput::_noteBarcodeKeystroke()
+{
+    BarcodeScannerPresenceService::instance().noteHardwareKeystroke();
+}
+
+void SellBarcodeInput::_flushBarcodeBuffer()
+{
+    ++m_burst; // the pending idle wait, if any, ends doing nothing
+    const QString code = m_buffer.trimmed();
+    m_buffer.clear();
+    if (code.isEmpty() || !_isLikelyBarcode(code))
+        return;
+    if (m_handoff)
+        m_handoff(code);
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "app/data/models/pos/sale_product.h"
+#include "app/presentation/components/record_list_model.h"
+#include "app/presentation/screens/selling/sell_screen_hooks.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include "app/presentation/state/pos_cart_manager.h"
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QListView;
+class QPushButton;
+class QToolButton;
+class SellProductsScreenState;
+
+// What a cart line is and shows, from the screen state.
+struct CartLineView {
+    enum class Kind { ordinary, package, servicePackage };
+    enum class Control { editPrice, minus, quantity, plus, remove };
+
+    Kind kind = Kind::ordinary;
+    bool priceEditable = false;
+    std::optional<double> minimumPrice;
+    QString title;    // the name, or "Package " / "Service " + name
+    QString contents; // package contents joined by " • "
+    QString quantity; // _formatCartQuantity
+
+    static CartLineView of(const SaleProduct& line, const SellProductsScreenState& state);
+    // Whole numbers without decimals, others with up to 3 decimals, trailing zeros dropped.
+    static QString _formatCartQuantity(double quantity);
+};
+
+// The lines of the active cart. A product id not seen before enters with a 300 ms fade and rise.
+class CartLineModel : public RecordListModel<SaleProduct> {
+public:
+    static constexpr int kEntryMs = 300;
+    explicit CartLineModel(QObject* parent = nullptr);
+    void setLines(std::vector<SaleProduct> lines);
+    // 0 at entry to 1 when settled.
+    qreal entryProgress(const QString& productId) const;
+    bool isAnimating() const;
+
+private:
+    QHash<QString, qint64> m_enteredAt;
+    QElapsedTimer m_clock;
+};
+
+// Paints the cart lines: ordinary (bar, name, price, edit-price, minus, quantity chip, plus,
+// delete) and package or service-package lines (icon, title, contents, controls below).
+class CartLineDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kButton = 30;
+    static constexpr int kGap = 10;
+    CartLineDelegate(const SellProductsScreenState& state, QObject* parent);
+
+    struct ControlArea {
+        CartLineView::Control control;
+        QRect rect;
+    };
+    static std::vector<ControlArea> controls(const QRect& rowRect, const CartLineView& view, const QFont& font);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+signals:
+    void controlPressed(int row, CartLineView::Control control);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    const SellProductsScreenState& m_state;
+};
+
+// The cart side of the selling screen: a column on the right of wide windows (header "Panier",
+// the count, save and clear, the lines or "Panier vide", the totals and Sell), or the area under
+// the catalogue of narrow ones (the lines, the summary box, Sell, save and delete).
+class SellCartPanel : public QWidget {
+    Q_OBJECT
+public:
+    SellCartPanel(SellProductsScreenState& state, QPointer<PosCartManager> cartManager, const SellScreenHooks& hooks,
+                  QWidget* parent = nullptr);
+
+    void setWide(bool wide);
+    bool isWide() const { return m_wide; }
+    // Reads the cart and the state again.
+    void refresh();
+    // "1 article", "2 articles".
+    static QString countText(size_t lines);
+
+    // The actions of the buttons, also for the screen's tests.
+    void _sell();
+    void _askClear();
+    void onControl(int row, CartLineView::Control control);
+
+private:
+    void build();
+    QWidget* buildWideHeader();
+    QWidget* buildTotals();
+    QWidget* buildNarrowSummary();
+    void retranslate();
+
+    SellProductsScreenState& m_state;
+    QPointer<PosCartManager> m_cartManager;
+    const SellScreenHooks& m_hooks;
+    bool m_wide = true;
+
+    CartLineModel* m_model = nullptr;
+    QListView* m_lines = nullptr;
+    QTimer m_animationTick;
+    QWidget* m_wideHeader = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_count = nullptr;
+    QToolButton* m_saveWide = nullptr;
+    QToolButton* m_clearWide = nullptr;
+    QLabel* m_empty = nullptr;
+    QWidget* m_totals = nullptr;
+    QLabel* m_totalHtLabel = nullptr;
+    QLabel* m_totalHt = nullptr;
+    QLabel* m_taxesLabel = nullptr;
+    QLabel* m_taxes = nullptr;
+    QLabel* m_totalLabel = nullptr;
+    QLabel* m_total = nullptr;
+    QPushButton* m_sellWide = nullptr;
+    QWidget* m_summary = nullptr;
+    QLabel* m_productsLabel = nullptr;
+    QLabel* m_productsValue = nullptr;
+    QLabel* m_narrowTaxesLabel = nullptr;
+    QLabel* m_narrowTaxes = nullptr;
+    QLabel* m_ttcLabel = nullptr;
+    QLabel* m_ttc = nullptr;
+    QPushButton* m_sellNarrow = nullptr;
+    QToolButton* m_saveNarrow = nullptr;
+    QToolButton* m_deleteNarrow = nullptr;
+};

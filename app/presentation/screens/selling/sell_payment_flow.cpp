@@ -1,0 +1,214 @@
+#include "app/presentation/screens/selling/sell_payment_flow.h"
+
+#include "app/config/app_localizations.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/selling/change_credit_dialog.h"
+#include "app/presentation/screens/selling/payment_dialog.h"
+#include "app/presentation/screens/selling/receipt_ticket_builder.h"
+#include "app/presentation/screens/selling/sell_products_screen.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/presentation/screens/payment/default_mobile_money_payment.h"
+#include "app/utils/amount_rounding.h"
+#include "app/utils/globals.h"
+#include "app/utils/unawaited.h"
+
+#include <QDebug>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+QString choose(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+// A cash or gift sale still running after this is logged; it is never abandoned, so that the
+// same cart cannot be sold twice.
+constexpr int kSlowSaleMs = 60000;
+
+// The change dialog for the change beyond total; true when a credit was recorded.
+QCoro::Task<bool> giveChange(QPointer<SellProductsScreen> self, double total)
+{
+    if (!self)
+        co_return false;
+    SellProductsScreenState& state = self->state();
+    const double given = state._amountGivenController.trimmed().toDouble();
+    auto chosen = [self](const CustomerModel& customer) {
+        if (self)
+            self->onCustomerChosen(customer);
+    };
+    const bool settled = co_await ChangeCreditDialog::ask(self, state, std::max(0.0, given - total), chosen);
+    co_return settled;
+}
+
+// The dialog's hooks. Each coroutine takes its values as arguments, so that it never reads a
+// capture of a hook that went with its dialog.
+PaymentDialog::Hooks dialogHooks(SellProductsScreen& screen, double total)
+{
+    QPointer<SellProductsScreen> self(&screen);
+    PaymentDialog::Hooks hooks;
+    hooks.giveChange = [self, total] { return giveChange(self, total); };
+    hooks.scanLoyaltyCard = [self] { return scanLoyaltyCard(self.data()); };
+    hooks.onAmountTap = [self](QLineEdit* field) {
+        unawaited(_openFieldKeyboardWithFallback(field, self, false, Qt::ImhDigitsOnly));
+    };
+    hooks.isOnline = [self] { return !self || self->state().isOnline(); };
+    return hooks;
+}
+
+// The sale that follows the dialog's choice; false when nothing was handed to _makeSale (a
+// follow-up dialog or page was left, or no operator is offered).
+QCoro::Task<bool> dispatchPayment(SellProductsScreen& screen, PosPaymentMethod method, double total)
+{
+    QPointer<SellProductsScreen> self(&screen);
+    SellProductsScreenState& state = screen.state();
+    switch (method) {
+    case PosPaymentMethod::cash:
+    case PosPaymentMethod::gift: {
+        QPointer<SellProductsScreenState> watched(&state);
+        QTimer::singleShot(kSlowSaleMs, &state, [watched] {
+            if (watched && watched->_isSubmitting)
+                qWarning().noquote() << "[POS] the sale is still being recorded after 60 s";
+        });
+        co_await state._makeSale(QStringLiteral("03"));
+        co_return true;
+    }
+    case PosPaymentMethod::fidelityCard:
+        co_await state._makeSale(QStringLiteral("04"), QString());
+        co_return true;
+    case PosPaymentMethod::card:
+    case PosPaymentMethod::other: {
+        const bool other = method == PosPaymentMethod::other;
+        const QString key = other ? QStringLiteral("Other") : QStringLiteral("Cheque");
+        const QString label = other ? choose("Autre", "Other") : choose("Chèque", "Cheque");
+        const std::optional<PaymentMethodDetails> details = co_await _askSalePaymentReference(screen, key, label, other);
+        if (!self || !details)
+            co_return false;
+        co_await state._makeSale(QStringLiteral("03"), details->methodLabel, std::nullopt, details->paymentReference);
+        co_return true;
+    }
+    case PosPaymentMethod::mobileMoney:
+        break;
+    }
+
+    if (!currentAuth || !currentAuth->canCashIn.value_or(false)) {
+        const std::optional<PaymentMethodDetails> details =
+            co_await _askSalePaymentReference(screen, QStringLiteral("MobileMoney"), QStringLiteral("Mobile money"));
+        if (!self || !details)
+            co_return false;
+        co_await state._makeSale(QStringLiteral("03"), details->methodLabel, std::nullopt, details->paymentReference);
+        co_return true;
+    }
+    if (!state._activeProviders) {
+        co_await state._getActiveProviders();
+        if (!self)
+            co_return false;
+    }
+    if (!state._activeProviders || state._activeProviders->empty()) {
+        state.tell(choose("Aucun opérateur disponible", "No available carriers"), MessageKind::failure);
+        co_return false;
+    }
+    const std::vector<OperatorModel> operators = *state._activeProviders;
+    // The customer approves what this payment carries: the part typed for a multi-payment sale.
+    const double carried = PaymentAmounts::carried(state._amountGivenController, total);
+    const std::optional<DirectPaymentModel> payment = co_await openMobileMoneyPayment(&screen, operators, carried);
+    if (!self || !payment)
+        co_return false;
+    const QString reference = payment->reference.value_or(QString());
+    lastDirectPaymentReference = reference;
+    co_await state._makeSale(QStringLiteral("01"), QStringLiteral("MobileMoney"), payment, reference);
+    co_return true;
+}
+
+} // namespace
+
+CodeScannerOpener& codeScannerOpener()
+{
+    static CodeScannerOpener opener;
+    return opener;
+}
+
+QCoro::Task<std::optional<QString>> scanLoyaltyCard(QWidget* context)
+{
+    CodeScannerOpener& opener = codeScannerOpener();
+    if (!opener) {
+        qInfo().noquote() << "[POS] no code scanner page: no loyalty card read";
+        co_return std::nullopt;
+    }
+    std::optional<QString> code = co_await opener(context, PosScanType::fidelityCard);
+    co_return code;
+}
+
+QCoro::Task<> _openFieldKeyboardWithFallback(QLineEdit*, QWidget*, bool, Qt::InputMethodHints, std::function<void(const QString&)>)
+{
+    co_return;
+}
+
+QCoro::Task<std::optional<PaymentMethodDetails>> _askSalePaymentReference(SellProductsScreen& screen, QString methodKey,
+                                                                          QString label, bool askLabel)
+{
+    PaymentFieldTap onFieldTap = [](QWidget* context, QLineEdit* field, QString) -> QCoro::Task<> {
+        co_await _openFieldKeyboardWithFallback(field, context);
+    };
+    std::optional<PaymentMethodDetails> details =
+        co_await askPaymentReference(&screen, std::move(methodKey), std::move(label), askLabel, std::move(onFieldTap));
+    co_return details;
+}
+
+QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
+{
+    SellProductsScreenState& state = screen.state();
+    if (state._isSubmitting || state._isPaymentDialogOpen)
+        co_return;
+    QPointer<SellProductsScreen> self(&screen);
+    if (_isCashierModeSeller()) {
+        state.setState([&state] {
+            state._amountGivenController = QStringLiteral("0");
+            state._saleType = PosSaleType::normal;
+        });
+        co_await state._makeSale(QStringLiteral("03"), QString());
+        co_return;
+    }
+    Navigator* navigator = Navigator::of(&screen);
+    if (!navigator)
+        co_return;
+    const qint64 wholeTotal = wholeFrancsUp(total);
+    state.setState([&state, wholeTotal] {
+        state._amountGivenController = QString::number(wholeTotal);
+        state._saleType = PosSaleType::normal;
+        state._pendingChangeCredit.reset();
+        state._isPaymentDialogOpen = true;
+    });
+    const Navigator::ModalBuilder build = [&state, &screen, total](QWidget* barrier) {
+        return new PaymentDialog(state, dialogHooks(screen, total), barrier);
+    };
+    const QVariant result = co_await navigator->showModal(build, RouteKind::dialog);
+    if (!self)
+        co_return;
+    const std::optional<PosPaymentMethod> method = PaymentDialog::methodOf(result);
+    // A paying choice holds the screen from here: a second Sell tap cannot open another dialog
+    // before the sale has started.
+    state.setState([&state, method] {
+        state._isPaymentDialogOpen = false;
+        if (method)
+            state._isSubmitting = true;
+    });
+    if (!method)
+        co_return;
+    const bool started = co_await dispatchPayment(screen, *method, total);
+    if (self && !started)
+        state.setState([&state] { state._isSubmitting = false; });
+}
+
+void installPaymentHooks(SellProductsScreen& screen)
+{
+    QPointer<SellProductsScreen> self(&screen);
+    screen.hooks()._setPaymentMethod = [self](double total) {
+        if (self)
+            unawaited(_setPaymentMethod(*self, total));
+    };
+}

@@ -1,0 +1,724 @@
+#include "app/presentation/screens/selling/sell_printer_sheet.h"
+
+#include "app/config/app_localizations.h"
+#include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/pos_sell_product_tile.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/yes_dialog.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/selling/printer_setup_wizard.h"
+#include "app/presentation/screens/selling/receipt_ticket_builder.h"
+#include "app/presentation/screens/selling/sell_products_screen.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/presentation/screens/selling/sell_screen_startup.h"
+#include "app/services/printing/receipt_print_service.h"
+#include "app/utils/app_log.h"
+#include "app/utils/typed_amount.h"
+#include "app/utils/locale_format.h"
+#include "app/utils/unawaited.h"
+
+#include <QBoxLayout>
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QListView>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace SellPrinterSheet {
+namespace {
+
+const QColor kBrand = PosSellProductTileDelegate::kAccent;
+// The printer sheet is as tall as what it holds, at most this wide, centred at the bottom.
+constexpr int kSheetMaximumWidth = 560;
+constexpr int kSheetMargin = 12;
+
+QString tr2(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+QString pendingStatus(const SellProductsScreenState& state)
+{
+    if (!state._pendingSale || state._pendingSale->beneficiaryTransactions.empty())
+        return QString();
+    return state._pendingSale->beneficiaryTransactions.back().transactionstatus;
+}
+
+bool overlayShown(const SellProductsScreenState& state)
+{
+    return state._awaitingPayment && state._pendingSaleId.has_value();
+}
+
+bool overlayContinues(const SellProductsScreenState& state)
+{
+    return state._saleType == PosSaleType::multiPayment && state._pendingSale && !state._pendingSale->isFullyPaid;
+}
+
+QFrame* rule()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 90);"));
+    return line;
+}
+
+QToolButton* smallRound(const QString& objectName)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setFixedSize(44, 44);
+    button->setIconSize(QSize(22, 22));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// Covers the screen and follows its size.
+class CoverLayer : public QWidget {
+public:
+    CoverLayer(SellProductsScreen& screen, const QString& objectName, QColor shade)
+        : QWidget(&screen), m_screen(screen), m_shade(shade)
+    {
+        setObjectName(objectName);
+        setAttribute(Qt::WA_StyledBackground, false);
+        screen.installEventFilter(this);
+        setGeometry(screen.rect());
+        hide();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_screen && event->type() == QEvent::Resize)
+            setGeometry(m_screen.rect());
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_shade);
+    }
+
+    SellProductsScreen& m_screen;
+    QColor m_shade;
+};
+
+// The dim layer under the printer sheet only shades the screen: a press outside the sheet, or
+// Escape, closes the sheet as the back action does, and the press still reaches what it was made
+// on, so that nothing a cashier does after a sale is lost to the leaving sheet.
+class PrinterSheetLayer : public CoverLayer {
+public:
+    explicit PrinterSheetLayer(SellProductsScreen& screen)
+        : CoverLayer(screen, QStringLiteral("printerSheetLayer"), QColor(0, 0, 0, 128))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_sheet = new QFrame(&screen);
+        m_sheet->hide();
+        m_sheet->installEventFilter(this);
+        m_sheet->setObjectName(QStringLiteral("printerSheet"));
+        m_sheet->setStyleSheet(QStringLiteral("#printerSheet { background: palette(window); border-top-left-radius: 18px;"
+                                              " border-top-right-radius: 18px; }"));
+        auto* column = new QVBoxLayout(m_sheet);
+        column->setContentsMargins(20, 14, 20, 14);
+        auto* header = new QHBoxLayout;
+        m_state = styledLabel(QStringLiteral("printerSheetState"), 16, QFont::Bold);
+        m_close = smallRound(QStringLiteral("printerSheetClose"));
+        m_close->setText(QStringLiteral("✕"));
+        m_close->setAutoRaise(true);
+        QObject::connect(m_close, &QToolButton::clicked, this, [this] { _closeSheet(m_screen); });
+        header->addWidget(m_state, 1);
+        header->addWidget(m_close);
+        column->addLayout(header);
+
+        m_btHeading = styledLabel(QStringLiteral("printerSheetBluetoothHeading"), 14, QFont::DemiBold);
+        column->addWidget(m_btHeading);
+        column->addWidget(rule());
+        m_connected = styledLabel(QStringLiteral("printerSheetConnectedDevice"), 13, QFont::Normal);
+        column->addWidget(m_connected);
+        m_devices = new QStandardItemModel(this);
+        m_list = new QListView;
+        m_list->setObjectName(QStringLiteral("printerSheetDevices"));
+        m_list->setModel(m_devices);
+        m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_list->setFrameShape(QFrame::NoFrame);
+        m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+        QObject::connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+            SellProductsScreenState& state = m_screen.state();
+            const auto& found = state._bluetoothAccess ? state._bluetoothAccess->devices()
+                                                       : std::vector<platform::BluetoothPrinterDevice>();
+            if (index.row() >= 0 && size_t(index.row()) < found.size()) {
+                const platform::BluetoothPrinterDevice device = found[size_t(index.row())];
+                state.setState([&state, device] { state._selectedBluetoothDevice = device; });
+            }
+        });
+        column->addWidget(m_list);
+
+        m_winHeading = styledLabel(QStringLiteral("printerSheetWindowsHeading"), 14, QFont::DemiBold);
+        column->addSpacing(12);
+        column->addWidget(m_winHeading);
+        column->addWidget(rule());
+        m_windows = new QPushButton;
+        m_windows->setObjectName(QStringLiteral("printerSheetWindowsPrinter"));
+        m_windows->setIcon(printerIcon(kBrand, 18));
+        m_windows->setMinimumHeight(40);
+        m_windows->setCursor(Qt::PointingHandCursor);
+        m_windows->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 0 12px; }").arg(kBrand.name()));
+        QObject::connect(m_windows, &QPushButton::clicked, this, [this] { unawaited(_chooseWindowsPrinter(m_screen)); });
+        column->addWidget(m_windows);
+        column->addSpacing(8);
+
+        auto* actions = new QHBoxLayout;
+        actions->addStretch(1);
+        m_connect = new QPushButton;
+        m_connect->setObjectName(QStringLiteral("printerSheetConnect"));
+        m_connect->setMinimumHeight(40);
+        QObject::connect(m_connect, &QPushButton::clicked, this, [this] { unawaited(_toggleConnection(m_screen)); });
+        m_print = smallRound(QStringLiteral("printerSheetPrint"));
+        m_print->setIcon(printerIcon(Qt::white, 22));
+        m_print->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 22px; }").arg(kBrand.name()));
+        QObject::connect(m_print, &QToolButton::clicked, this, [this] { unawaited(_printLastTransaction(m_screen)); });
+        m_scan = smallRound(QStringLiteral("printerSheetScan"));
+        m_scan->setIcon(paintedIcon(PaintedIcon::search, Qt::white, 20));
+        QObject::connect(m_scan, &QToolButton::clicked, this, [this] { _toggleScan(m_screen); });
+        actions->addWidget(m_connect);
+        actions->addWidget(m_print);
+        actions->addWidget(m_scan);
+        column->addLayout(actions);
+
+        if (auto access = screen.state()._bluetoothAccess) {
+            QObject::connect(access.get(), &platform::BluetoothPrinterConnector::deviceFound, this, [this] { refresh(); });
+            QObject::connect(access.get(), &platform::BluetoothPrinterConnector::scanningChanged, this, [this] { refresh(); });
+        }
+    }
+
+    QFrame* sheet() const { return m_sheet; }
+
+    // The sheet is as tall as its content asks (never taller than the screen), at most
+    // kSheetMaximumWidth wide, centred at the bottom of the screen.
+    void placeSheet()
+    {
+        const QRect area = m_screen.rect();
+        const int width = std::min(kSheetMaximumWidth, std::max(0, area.width() - 2 * kSheetMargin));
+        const int wanted = m_sheet->hasHeightForWidth() ? m_sheet->heightForWidth(width) : m_sheet->sizeHint().height();
+        const int height = std::min(std::max(wanted, m_sheet->minimumSizeHint().height()), std::max(0, area.height() - kSheetMargin));
+        m_sheet->setGeometry(area.left() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height);
+    }
+
+    void refresh()
+    {
+        SellProductsScreenState& state = m_screen.state();
+        setVisible(state._showPrinterSheet);
+        m_sheet->setVisible(state._showPrinterSheet);
+        if (!state._showPrinterSheet) {
+            qApp->removeEventFilter(this);
+            return;
+        }
+        qApp->installEventFilter(this);
+        raise();
+        m_sheet->raise();
+        m_state->setText(tr2("Etat de la vente: ", "Sale state: ")
+                         + sheetStatusText(state._lastTransaction ? state._lastTransaction->status.value_or(QString()) : QString()));
+        m_close->setToolTip(tr2("Fermer", "Close"));
+        m_btHeading->setText(tr2("Appareil(s) bluetooth", "Bluetooth device(s)"));
+        const std::optional<platform::BluetoothPrinterDevice>& selected = state._selectedBluetoothDevice;
+        m_connected->setVisible(state._isBluetoothConnected && selected);
+        if (selected)
+            m_connected->setText(QStringLiteral("✔ Appareil connecte\n") + selected->name
+                                 + (selected->address.isEmpty() ? QString() : QStringLiteral(" - ") + selected->address));
+        m_devices->clear();
+        if (state._bluetoothAccess)
+            for (const platform::BluetoothPrinterDevice& device : state._bluetoothAccess->devices()) {
+                const bool chosen = selected && !device.address.isEmpty() && selected->address == device.address;
+                auto* item = new QStandardItem((chosen ? QStringLiteral("✔ ") : QString()) + device.name
+                                               + (device.address.isEmpty() ? QString() : QLatin1Char('\n') + device.address));
+                m_devices->appendRow(item);
+            }
+        m_list->setVisible(m_devices->rowCount() > 0);
+        m_winHeading->setText(QStringLiteral("Imprimante Windows"));
+        m_windows->setText(state._windowsPrinterName && !state._windowsPrinterName->isEmpty() ? *state._windowsPrinterName
+                                                                                               : QStringLiteral("Choisir"));
+        m_connect->setVisible(selected.has_value());
+        m_connect->setText(state._isBluetoothConnected ? tr2("Déconnecter", "Disconnect")
+                                                       : tr2("Connecter l'appareil", "Connect device"));
+        m_print->setVisible(state._lastTransaction.has_value() && state._lastReceipt.has_value() && m_printerConfigured);
+        const bool scanning = state._bluetoothAccess && state._bluetoothAccess->isScanning();
+        m_scan->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 22px; }")
+                                  .arg(scanning ? QStringLiteral("#E53935") : kBrand.name()));
+        m_scan->setToolTip(scanning ? tr2("Arrêter", "Stop") : tr2("Rechercher", "Search"));
+        placeSheet();
+        unawaited(checkConfigured());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        CoverLayer::resizeEvent(event);
+        placeSheet();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The screen's events come from the start, while the sheet is still being made.
+        if (!m_sheet)
+            return CoverLayer::eventFilter(watched, event);
+        if (watched == m_sheet && event->type() == QEvent::LayoutRequest)
+            placeSheet();
+        if (m_sheet->isVisible() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
+            leaveOnOutsideInput(watched, event);
+        return CoverLayer::eventFilter(watched, event);
+    }
+
+private:
+    // Hides the sheet at once, as the back action does, for a press outside it or Escape on the
+    // screen's window while no dialog is over the screen. The event goes on to its target.
+    void leaveOnOutsideInput(QObject* watched, QEvent* event)
+    {
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (!target || target->window() != m_screen.window() || m_sheet == target || m_sheet->isAncestorOf(target))
+            return;
+        const Navigator* navigator = Navigator::of(&m_screen);
+        if (navigator && navigator->isModalOnTop())
+            return;
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return;
+        m_screen.onBackRequested();
+        if (!m_screen.state()._showPrinterSheet) {
+            hide();
+            m_sheet->hide();
+            qApp->removeEventFilter(this);
+        }
+    }
+
+    QCoro::Task<> checkConfigured()
+    {
+        if (m_checking)
+            co_return;
+        m_checking = true;
+        QPointer<PrinterSheetLayer> self = this;
+        const bool configured = co_await m_screen.state().saleReceipts().isPrinterConfigured();
+        if (!self)
+            co_return;
+        m_checking = false;
+        if (configured != m_printerConfigured) {
+            m_printerConfigured = configured;
+            refresh();
+        }
+    }
+
+    QFrame* m_sheet = nullptr;
+    QLabel* m_state;
+    QToolButton* m_close;
+    QLabel* m_btHeading;
+    QLabel* m_connected;
+    QStandardItemModel* m_devices;
+    QListView* m_list;
+    QLabel* m_winHeading;
+    QPushButton* m_windows;
+    QPushButton* m_connect;
+    QToolButton* m_print;
+    QToolButton* m_scan;
+    bool m_printerConfigured = false;
+    bool m_checking = false;
+};
+
+// What the overlay says of the payment it waits for: the operator, the amount and the number
+// the request went to, as far as they are known ("Moov Money · 1 500 F CFA · 90 00 00 01").
+QString awaitedPaymentDetail(const SellProductsScreenState& state)
+{
+    QStringList parts;
+    const std::optional<CreateTransactionModel>& request = state._pendingTransaction;
+    if (request && request->provider && !request->provider->isEmpty()) {
+        QString name = *request->provider;
+        if (state._activeProviders)
+            for (const OperatorModel& op : *state._activeProviders)
+                if (op.code == request->provider && op.name && !op.name->isEmpty())
+                    name = *op.name;
+        parts << name;
+    }
+    if (request && request->amount > 0)
+        parts << LocaleFormat::money(request->amount);
+    if (request && request->number && !request->number->isEmpty())
+        parts << *request->number;
+    return parts.join(QStringLiteral(" · "));
+}
+
+// Whether the payment may still change: no answer yet, or awaiting its validation.
+bool stillWaiting(const QString& status)
+{
+    return status.isEmpty() || status == QLatin1String("03");
+}
+
+class SaleStatusLayer : public CoverLayer {
+public:
+    explicit SaleStatusLayer(SellProductsScreen& screen)
+        : CoverLayer(screen, QStringLiteral("saleStatusOverlay"), QColor(128, 128, 128, 150))
+    {
+        m_box = new QFrame(this);
+        m_box->setObjectName(QStringLiteral("saleStatusBox"));
+        m_box->setAutoFillBackground(true);
+        m_box->setFixedWidth(350);
+        auto* column = new QVBoxLayout(m_box);
+        column->setContentsMargins(20, 20, 20, 20);
+        column->setSpacing(14);
+        m_title = styledLabel(QStringLiteral("saleStatusTitle"), 17, QFont::Bold);
+        m_title->setAlignment(Qt::AlignCenter);
+        m_detail = styledLabel(QStringLiteral("saleStatusDetail"), 14, QFont::Normal);
+        m_detail->setWordWrap(true);
+        m_detail->setAlignment(Qt::AlignCenter);
+        m_progress = new QProgressBar;
+        m_progress->setObjectName(QStringLiteral("saleStatusProgress"));
+        m_progress->setRange(0, 0); // moves for as long as the payment is awaited
+        m_progress->setTextVisible(false);
+        m_progress->setFixedHeight(6);
+        m_text = styledLabel(QStringLiteral("saleStatusText"), 15, QFont::DemiBold);
+        m_text->setWordWrap(true);
+        m_text->setAlignment(Qt::AlignCenter);
+        m_hint = styledLabel(QStringLiteral("saleStatusHint"), 13, QFont::Normal);
+        m_hint->setWordWrap(true);
+        m_hint->setAlignment(Qt::AlignCenter);
+        m_button = new QPushButton;
+        m_button->setObjectName(QStringLiteral("saleStatusButton"));
+        m_button->setMinimumHeight(40);
+        m_button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; font-weight: bold; }"
+                                               "QPushButton:disabled { background: rgba(128, 128, 128, 110); }")
+                                    .arg(kBrand.name()));
+        QObject::connect(m_button, &QPushButton::clicked, this, [this] { unawaited(_overlayAction(m_screen)); });
+        m_checkNow = new QPushButton;
+        m_checkNow->setObjectName(QStringLiteral("saleStatusCheckNow"));
+        m_checkNow->setMinimumHeight(36);
+        QObject::connect(m_checkNow, &QPushButton::clicked, this, [this] { unawaited(checkNow()); });
+        m_stopWaiting = new QPushButton;
+        m_stopWaiting->setObjectName(QStringLiteral("saleStatusStopWaiting"));
+        m_stopWaiting->setMinimumHeight(36);
+        QObject::connect(m_stopWaiting, &QPushButton::clicked, this, [this] { _stopWaiting(m_screen); });
+        auto* actions = new QHBoxLayout;
+        actions->setSpacing(10);
+        actions->addWidget(m_checkNow);
+        actions->addWidget(m_stopWaiting);
+        column->addWidget(m_title);
+        column->addWidget(m_detail);
+        column->addWidget(m_progress);
+        column->addWidget(m_text);
+        column->addWidget(m_hint);
+        column->addWidget(m_button);
+        column->addLayout(actions);
+    }
+
+    void refresh()
+    {
+        SellProductsScreenState& state = m_screen.state();
+        setVisible(overlayShown(state));
+        if (!isVisible())
+            return;
+        raise();
+        const QString status = pendingStatus(state);
+        const bool waiting = stillWaiting(status);
+        m_title->setText(tr2("Paiement mobile money", "Mobile money payment"));
+        const QString detail = awaitedPaymentDetail(state);
+        m_detail->setText(detail);
+        m_detail->setVisible(!detail.isEmpty());
+        m_progress->setVisible(waiting);
+        m_text->setText(tr2("Etat de la vente: ", "Sale state: ")
+                        + (status.isEmpty() ? tr2("Demande envoyée, en attente du client", "Request sent, waiting for the customer")
+                                            : overlayStatusText(status)));
+        m_hint->setText(tr2("Le client confirme le paiement sur son téléphone. L'état est vérifié toutes les 30 s.",
+                            "The customer confirms the payment on their phone. The state is checked every 30 s."));
+        m_hint->setVisible(waiting);
+        m_button->setVisible(status == QLatin1String("01") || status == QLatin1String("03") || status == QLatin1String("04"));
+        m_button->setEnabled(true);
+        if (status == QLatin1String("01")) {
+            m_button->setText(tr2("Imprimer ticket", "Print ticket"));
+        } else if (status == QLatin1String("03")) {
+            const bool multi = state._saleType == PosSaleType::multiPayment;
+            m_button->setText(multi ? tr2("Continuer", "Continue") : tr2("Terminer la vente", "Finish sale"));
+            m_button->setEnabled(!multi);
+        } else if (status == QLatin1String("04")) {
+            m_button->setText(overlayContinues(state) ? tr2("Continuer", "Continue") : tr2("Fermer", "Close"));
+        }
+        m_checkNow->setText(m_checking ? tr2("Vérification…", "Checking…") : tr2("Vérifier maintenant", "Check now"));
+        m_checkNow->setEnabled(!m_checking);
+        m_checkNow->setVisible(waiting);
+        m_stopWaiting->setText(tr2("Arrêter d'attendre", "Stop waiting"));
+        m_stopWaiting->setVisible(waiting);
+        m_box->adjustSize();
+        placeBox();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        CoverLayer::resizeEvent(event);
+        placeBox();
+    }
+
+private:
+    // Centred over the screen, whatever its size now.
+    void placeBox() { m_box->move((width() - m_box->width()) / 2, (height() - m_box->height()) / 2); }
+
+    // Asks the backend at once instead of at the next tick; the button stays busy until this
+    // check has ended.
+    QCoro::Task<> checkNow()
+    {
+        QPointer<SaleStatusLayer> self = this;
+        m_checking = true;
+        refresh();
+        co_await SellScreenStartup::_pollPendingPayment(m_screen);
+        if (!self)
+            co_return;
+        m_checking = false;
+        refresh();
+    }
+
+    QFrame* m_box;
+    QLabel* m_title;
+    QLabel* m_detail;
+    QProgressBar* m_progress;
+    QLabel* m_text;
+    QLabel* m_hint;
+    QPushButton* m_button;
+    QPushButton* m_checkNow;
+    QPushButton* m_stopWaiting;
+    bool m_checking = false;
+};
+
+} // namespace
+
+void install(SellProductsScreen& screen)
+{
+    auto* sheet = new PrinterSheetLayer(screen);
+    auto* overlay = new SaleStatusLayer(screen);
+    QObject::connect(&screen.state(), &SellProductsScreenState::redraw, sheet, [sheet, overlay] {
+        overlay->refresh();
+        sheet->refresh();
+    });
+}
+
+QString sheetStatusText(const QString& status)
+{
+    if (status == QLatin1String("02"))
+        return tr2("Annulée", "Canceled");
+    if (status == QLatin1String("03"))
+        return tr2("En attente de validation", "Awaiting validation");
+    if (status == QLatin1String("04"))
+        return tr2("Echec de la transaction", "Transaction failed");
+    return tr2("Vente validée", "Sale validated");
+}
+
+QString overlayPrintQuestion()
+{
+    return tr2("Le paiement n'a pas encore abouti, si vous continuez le ticket sera imprimé. Continuer ?",
+               "Payment has not yet succeeded, if you continue the ticket will be printed. Continue ?");
+}
+
+QString overlayStatusText(const QString& status)
+{
+    if (status == QLatin1String("01") || status == QLatin1String("03") || status == QLatin1String("04"))
+        return sheetStatusText(status);
+    return QString();
+}
+
+QCoro::Task<> _chooseWindowsPrinter(SellProductsScreen& screen)
+{
+    QPointer<SellProductsScreen> self = &screen;
+    try {
+        const QStringList listed = co_await screen.state()._windowsPrinterService.listPrinters();
+        if (!self)
+            co_return;
+        QStringList names;
+        for (const QString& name : listed)
+            if (!name.isEmpty())
+                names << name;
+        if (names.isEmpty()) {
+            snackBar(self, QStringLiteral("Aucune imprimante detectee"));
+            co_return;
+        }
+        Navigator* navigator = Navigator::of(self);
+        if (!navigator)
+            co_return;
+        auto* dialog = new QWidget;
+        dialog->setObjectName(QStringLiteral("windowsPrinterChoice"));
+        auto* column = new QVBoxLayout(dialog);
+        column->addWidget(styledLabel(QStringLiteral("windowsPrinterChoiceTitle"), 17, QFont::Bold));
+        static_cast<QLabel*>(column->itemAt(0)->widget())->setText(QStringLiteral("Selectionner une imprimante"));
+        auto* model = new QStandardItemModel(dialog);
+        for (const QString& name : names)
+            model->appendRow(new QStandardItem(name));
+        auto* list = new QListView;
+        list->setObjectName(QStringLiteral("windowsPrinterChoiceList"));
+        list->setModel(model);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        QObject::connect(list, &QListView::clicked, dialog, [dialog, navigator](const QModelIndex& index) {
+            navigator->popRoute(dialog, index.data().toString());
+        });
+        column->addWidget(list);
+        ModalOptions options;
+        options.dialogWidth = 420;
+        const QVariant picked = co_await navigator->showModal(dialog, RouteKind::dialog, options);
+        const QString name = picked.toString();
+        if (name.isEmpty())
+            co_return;
+        // The one rule of this system decides the mode from the name (stored with the printer).
+        co_await WindowsRawPrinterService::setPreferredPrinter(name);
+        const QString mode = co_await WindowsRawPrinterService::getPrinterMode();
+        if (!self)
+            co_return;
+        SellProductsScreenState& state = self->state();
+        state.setState([&state, name] { state._windowsPrinterName = name; });
+        snackBar(self, QStringLiteral("Imprimante: ") + name + QStringLiteral(" (Mode: ")
+                           + (mode == QLatin1String("a4") ? QStringLiteral("A4") : QStringLiteral("Ticket")) + QStringLiteral(")"),
+                 messageOptions(MessageKind::success));
+    } catch (const std::exception& error) {
+        if (self)
+            snackBar(self, QStringLiteral("Erreur impression Windows: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<> _printLastTransaction(SellProductsScreen& screen)
+{
+    QPointer<SellProductsScreen> self = &screen;
+    SellProductsScreenState& state = screen.state();
+    if (!state._lastTransaction || !state._lastReceipt)
+        co_return;
+    // The receipt as the sale recorded it: the screen has started the next sale since.
+    const ReceiptTicketData data = *state._lastReceipt;
+    const bool doublePrint = state.doublePrintOn();
+    ReceiptPrintService& service = state.saleReceipts();
+    Clock& clock = state.clock();
+    // Arguments of class type are built as named locals (no temporary inside a co_await).
+    const QPointer<QWidget> context = self.data();
+    const std::function<void()> noFallback;
+    const ReceiptTicketData copy = data.copyWith();
+    try {
+        const bool printed = co_await service.printReceipt(context, data, false, noFallback);
+        if (printed && doublePrint && self) {
+            co_await clock.sleep(ReceiptPrintService::kBuiltInCopyPause);
+            if (self)
+                co_await service.printReceipt(context, copy, false, noFallback);
+        }
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << QStringLiteral("Print error (printer sheet): ") + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    state.setState([&state] {
+        state._pendingTransaction.reset();
+        state._pendingSaleId.reset();
+        state._pendingSale.reset();
+        state._showPrinterSheet = false;
+        if (state._lastTransaction && state._lastTransaction->saleHistoryDetail
+            && state._lastTransaction->saleHistoryDetail->remainingAmount.toDouble() == 0)
+            state._amountGivenController.clear();
+    });
+}
+
+QCoro::Task<> _toggleConnection(SellProductsScreen& screen)
+{
+    QPointer<SellProductsScreen> self = &screen;
+    std::shared_ptr<platform::BluetoothPrinterConnector> access = screen.state()._bluetoothAccess;
+    if (!access)
+        co_return;
+    if (access->status() == platform::BluetoothPrinterStatus::connected) {
+        co_await access->disconnect();
+    } else if (screen.state()._selectedBluetoothDevice && !screen.state()._selectedBluetoothDevice->address.isEmpty()) {
+        const platform::BluetoothPrinterDevice device = *screen.state()._selectedBluetoothDevice;
+        co_await access->connect(device, false);
+    }
+    if (self)
+        self->state().setState();
+}
+
+void _toggleScan(SellProductsScreen& screen)
+{
+    std::shared_ptr<platform::BluetoothPrinterConnector> access = screen.state()._bluetoothAccess;
+    if (!access)
+        return;
+    if (access->isScanning())
+        access->stopDiscovery();
+    else
+        access->startDiscovery(std::chrono::seconds(5));
+    screen.state().setState();
+}
+
+void _closeSheet(SellProductsScreen& screen)
+{
+    SellProductsScreenState& state = screen.state();
+    state.setState([&state] {
+        state._pendingTransaction.reset();
+        state._showPrinterSheet = false;
+    });
+}
+
+QCoro::Task<> _overlayAction(SellProductsScreen& screen)
+{
+    QPointer<SellProductsScreen> self = &screen;
+    SellProductsScreenState& state = screen.state();
+    const QString status = pendingStatus(state);
+    if (status == QLatin1String("01")) {
+        co_await SellScreenStartup::_printPendingSale(screen);
+    } else if (status == QLatin1String("03")) {
+        if (state._saleType == PosSaleType::multiPayment)
+            co_return;
+        bool confirmed = false;
+        const QString question = overlayPrintQuestion();
+        const std::optional<QString> noTitle;
+        const std::function<void()> onOk = [&confirmed] { confirmed = true; };
+        co_await yesDialog(&screen, question, noTitle, onOk);
+        if (self && confirmed)
+            co_await SellScreenStartup::_printPendingSale(*self);
+    } else if (status == QLatin1String("04")) {
+        if (overlayContinues(state)) {
+            if (state._multiPaymentMethod)
+                state._multiPaymentMethod(state._pendingSale->remainingAmount.toDouble(), state._pendingSaleId.value_or(QString()));
+            co_return;
+        }
+        state.setState([&state] {
+            state._awaitingPayment = false;
+            state._pendingTransaction.reset();
+            state._pendingSaleId.reset();
+            state._pendingSale.reset();
+        });
+    }
+}
+
+void _stopWaiting(SellProductsScreen& screen)
+{
+    SellProductsScreenState& state = screen.state();
+    state.setState([&state] {
+        state._awaitingPayment = false;
+        state._pendingTransaction.reset();
+        state._pendingSaleId.reset();
+        state._pendingSale.reset();
+    });
+    state.tell(tr2("La vente reste en attente de paiement : retrouvez-la dans l'historique des ventes.",
+                   "The sale stays awaiting payment: find it in the sales history."),
+               MessageKind::standard);
+}
+
+} // namespace SellPrinterSheet
+
+// ---- back requests ---------------------------------------------------------------------------
+
+bool SellProductsScreen::answersBack() const
+{
+    return m_state->_showPrinterSheet;
+}
+
+void SellProductsScreen::onBackRequested()
+{
+    SellProductsScreenState& state = *m_state;
+    if (!state._showPrinterSheet)
+        return;
+    if (SellPrinterSheet::overlayShown(state))
+        return;
+    state.setState([&state] {
+        state._showPrinterSheet = false;
+        state._lastTransaction.reset();
+        state._lastReceipt.reset();
+    });
+}

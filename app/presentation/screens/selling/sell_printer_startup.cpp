@@ -1,0 +1,138 @@
+#include "app/presentation/screens/selling/sell_printer_startup.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/selling/printer_setup_wizard.h"
+#include "app/presentation/screens/selling/sell_products_screen.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/services/printing/bluetooth_printer_service.h"
+#include "app/services/printing/receipt_print_service.h"
+#include "app/utils/app_log.h"
+
+namespace SellPrinterStartup {
+namespace {
+
+const char* const kDefaultBluetoothName = "Imprimante Bluetooth";
+
+QString nameOr(const std::optional<QString>& name)
+{
+    return name && !name->trimmed().isEmpty() ? *name : QString::fromUtf8(kDefaultBluetoothName);
+}
+
+} // namespace
+
+void install(SellProductsScreen& screen)
+{
+    QPointer<SellProductsScreen> guard = &screen;
+    screen.state()._offerPrinterSetupIfNeeded = [guard]() -> QCoro::Task<> {
+        if (!guard)
+            return []() -> QCoro::Task<> { co_return; }();
+        return _offerPrinterSetupIfNeeded(*guard);
+    };
+}
+
+QCoro::Task<bool> _isPrinterConfigured(SellProductsScreen& screen)
+{
+    co_return co_await screen.state().saleReceipts().isPrinterConfigured();
+}
+
+QCoro::Task<> _offerPrinterSetupIfNeeded(SellProductsScreen& screen)
+{
+    QPointer<SellProductsScreen> self = &screen;
+    if (screen.state()._printerSetupOffered || !screen.state().mounted())
+        co_return;
+    const QVariant dismissed = co_await LocalStorage(StorageKeys::printerSetupWizardDismissed).getData();
+    if (!self || dismissed.toBool())
+        co_return;
+    const bool configured = co_await _isPrinterConfigured(screen);
+    if (!self || configured || self->state()._printerSetupOffered)
+        co_return;
+    Navigator* navigator = Navigator::of(self);
+    if (!navigator)
+        co_return;
+    self->state()._printerSetupOffered = true;
+    auto* wizard = new PrinterSetupWizardSheet(self->state()._bluetoothAccess, self->state().clock());
+    ModalOptions options;
+    options.sheetHeight = 0.6;
+    const QVariant result = co_await navigator->showModal(wizard, RouteKind::bottomSheet, options);
+    if (!result.isValid())
+        co_return;
+    if (!result.toBool()) {
+        co_await LocalStorage(StorageKeys::printerSetupWizardDismissed).setData(true);
+        co_return;
+    }
+    if (self)
+        co_await _connectToConfiguredPrinter(*self);
+}
+
+QCoro::Task<> _connectToConfiguredPrinter(SellProductsScreen& screen)
+{
+    QPointer<SellProductsScreen> self = &screen;
+    try {
+        const std::optional<QString> address = co_await BluetoothPrinterService::getPreferredPrinterAddress();
+        if (!self || !address || address->isEmpty())
+            co_return;
+        const std::optional<QString> name = co_await BluetoothPrinterService::getPreferredPrinterName();
+        qCInfo(appLog).noquote() << QStringLiteral("[PRINTER] Printer configured: ") + *address + QStringLiteral(" (")
+                + name.value_or(QString()) + QStringLiteral("), will connect on first print");
+        if (!self)
+            co_return;
+        SellProductsScreenState& state = self->state();
+        const platform::BluetoothPrinterDevice device{nameOr(name), *address};
+        state.setState([&state, device] {
+            state._selectedBluetoothDevice = device;
+            state._isBluetoothConnected = false;
+        });
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << QStringLiteral("[PRINTER] _connectToConfiguredPrinter failed: ")
+                + QString::fromUtf8(error.what());
+    }
+}
+
+QCoro::Task<> _initBluetooth(SellProductsScreen& screen)
+{
+    QPointer<SellProductsScreen> self = &screen;
+    SellProductsScreenState& state = screen.state();
+    try {
+        std::shared_ptr<platform::BluetoothPrinterConnector> access = state._bluetoothAccess;
+        if (!access)
+            co_return;
+        QObject::disconnect(state._subscription);
+        state._subscription = QObject::connect(access.get(), &platform::BluetoothPrinterConnector::statusChanged, &state,
+                                               [&state](platform::BluetoothPrinterStatus status) {
+                                                   state.setState([&state, status] {
+                                                       state._isBluetoothConnected =
+                                                           status == platform::BluetoothPrinterStatus::connected;
+                                                   });
+                                               });
+        const std::optional<QString> address = co_await BluetoothPrinterService::getPreferredPrinterAddress();
+        if (!self || !address || address->trimmed().isEmpty())
+            co_return;
+        qCInfo(appLog).noquote() << QStringLiteral("Attempting auto-connect to saved printer: ") + *address;
+        const platform::BluetoothPrinterDevice device{QString(), *address};
+        bool connected = false;
+        try {
+            connected = co_await access->connect(device, false);
+        } catch (const std::exception& error) {
+            qCWarning(appLog).noquote() << QStringLiteral("Auto-connect failed: ") + QString::fromUtf8(error.what());
+            co_return;
+        }
+        if (!connected) {
+            qCWarning(appLog).noquote() << QStringLiteral("Auto-connect failed: the printer did not answer");
+            co_return;
+        }
+        if (!self)
+            co_return;
+        const std::optional<QString> name = co_await BluetoothPrinterService::getPreferredPrinterName();
+        if (!self)
+            co_return;
+        const platform::BluetoothPrinterDevice chosen{nameOr(name), *address};
+        self->state().setState([s = &self->state(), chosen] { s->_selectedBluetoothDevice = chosen; });
+        qCInfo(appLog).noquote() << "Auto-connected to Bluetooth printer";
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << QStringLiteral("Error in _initBluetooth: ") + QString::fromUtf8(error.what());
+    }
+}
+
+} // namespace SellPrinterStartup

@@ -1,0 +1,434 @@
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+
+#include "app/data/requests/api_requests.h"
+#include "app/data/requests/others_requests.h"
+#include "app/presentation/state/pos_cart_manager.h"
+#include "app/services/display/customer_display_service.h"
+#include "app/services/printing/landi_print_service.h"
+#include "app/utils/globals.h"
+#include "app/utils/log_channels.h"
+#include "app/utils/pool_job.h"
+#include "app/utils/time_limit.h"
+#include "app/utils/unawaited.h"
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Sorted by name without regard to case; equal names keep their order.
+template <typename T>
+void sortByLowerName(std::vector<T>& items)
+{
+    std::vector<std::pair<QString, size_t>> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        keys.emplace_back(items[i].name.toLower(), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (const auto& key : keys)
+        sorted.push_back(std::move(items[key.second]));
+    items = std::move(sorted);
+}
+
+// The list sorted by name on the shared pool: a catalogue of many thousand names takes longer
+// than a frame to sort.
+QCoro::Task<std::shared_ptr<std::vector<ProductModel>>> sortedOffTheUiThread(std::vector<ProductModel> products)
+{
+    auto list = std::make_shared<std::vector<ProductModel>>(std::move(products));
+    const QFuture<void> sorted = inBackground([list] { sortByLowerName(*list); });
+    co_await sorted;
+    co_return list;
+}
+
+QString countOf(size_t count)
+{
+    return QString::number(qulonglong(count));
+}
+
+template <typename T>
+QString countOrNull(const std::optional<T>& result)
+{
+    return result ? countOf(result->items.size()) : QStringLiteral("null");
+}
+
+// A quantity that stays whole when both factors are.
+rec::Number timesQuantity(double contentQuantity, const rec::Number& lineQuantity)
+{
+    const double product = contentQuantity * lineQuantity.toDouble();
+    if (lineQuantity.isInteger() && contentQuantity == std::floor(contentQuantity))
+        return rec::Number(qint64(product));
+    return rec::Number(product);
+}
+
+} // namespace
+
+SellProductsScreenState::SellProductsScreenState(QWidget* owner, Clock& clock)
+    : QObject(owner)
+    , _bluetoothAccess(platform::sharedBluetoothPrinterConnector())
+    , _landiPrintService(LandiPrintService::instance())
+    , _customerDisplay(CustomerDisplayService::instance())
+    , m_owner(owner)
+    , m_clock(clock)
+{
+}
+
+SellProductsScreenState::~SellProductsScreenState()
+{
+    // The cart manager is shared and outlives the screen: only the listener goes.
+    QObject::disconnect(_cartListener);
+    QObject::disconnect(_subscription);
+}
+
+void SellProductsScreenState::setState(const std::function<void()>& change)
+{
+    if (!mounted())
+        return;
+    if (change)
+        change();
+    if (m_redrawPending)
+        return;
+    m_redrawPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_redrawPending = false;
+            if (mounted())
+                emit redraw();
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- loading state ----------------------------------------------------------------------------
+
+void SellProductsScreenState::beginWaitingLoader()
+{
+    ++m_waitingLoaders;
+    updateLoading();
+}
+
+void SellProductsScreenState::endWaitingLoader()
+{
+    --m_waitingLoaders;
+    updateLoading();
+}
+
+void SellProductsScreenState::updateLoading()
+{
+    // A loader whose cache is empty (packages, often) must not hide products already shown.
+    setState([this] { _isLoading = m_waitingLoaders > 0 && posProducts.empty(); });
+}
+
+// ---- products ---------------------------------------------------------------------------------
+
+QCoro::Task<> SellProductsScreenState::_getAllProducts()
+{
+    QPointer<SellProductsScreenState> self(this);
+    developerLog(QStringLiteral("[SellScreen] _getAllProducts: début"));
+    std::vector<ProductModel> cached = co_await _offlineData.getSavedProducts();
+    if (!self || !mounted())
+        co_return;
+    developerLog(QStringLiteral("[SellScreen] _getAllProducts: cache=") + countOf(cached.size())
+                 + QStringLiteral(" produit(s) vendable(s)"));
+    const bool waiting = cached.empty();
+    if (waiting) {
+        beginWaitingLoader();
+    } else {
+        const std::shared_ptr<std::vector<ProductModel>> sorted = co_await sortedOffTheUiThread(std::move(cached));
+        if (!self || !mounted())
+            co_return;
+        setState([this, &sorted] {
+            posProducts = std::move(*sorted);
+            _refreshFilteredProducts();
+        });
+    }
+
+    developerLog(QStringLiteral("[SellScreen] _getAllProducts: appel API..."));
+    std::optional<ShapedList<ProductModel>> result = co_await ApiRequests::getAllProductsShaped();
+    if (!self || !mounted())
+        co_return;
+    developerLog(QStringLiteral("[SellScreen] _getAllProducts: réponse API=") + countOrNull(result)
+                 + QStringLiteral(" produit(s)"));
+    if (result && result->wellFormed) {
+        unawaited(_offlineData.saveProducts(result->items));
+        const std::shared_ptr<std::vector<ProductModel>> sorted = co_await sortedOffTheUiThread(std::move(result->items));
+        if (!self || !mounted())
+            co_return;
+        developerLog(QStringLiteral("[SellScreen] _getAllProducts: ") + countOf(sorted->size())
+                     + QStringLiteral(" produit(s) après tri"));
+        setState([this, &sorted] {
+            posProducts = std::move(*sorted);
+            _refreshFilteredProducts();
+        });
+    } else if (result) {
+        developerLog(QStringLiteral("[SellScreen] _getAllProducts: réponse inattendue, catalogue en cache conservé"));
+    }
+    if (waiting)
+        endWaitingLoader();
+    else
+        updateLoading();
+}
+
+void SellProductsScreenState::_refreshFilteredProducts()
+{
+    _filteredProducts.clear();
+    if (_selectedCategoryCode) {
+        for (const ProductModel& product : posProducts)
+            if (product.productCategoryCode == _selectedCategoryCode)
+                _filteredProducts.push_back(product);
+    } else if (_selectedCategoryIndex == -1) {
+        _filteredProducts = posProducts;
+    }
+}
+
+// ---- packages ---------------------------------------------------------------------------------
+
+QCoro::Task<> SellProductsScreenState::_getAllPackages()
+{
+    QPointer<SellProductsScreenState> self(this);
+    std::vector<PackageSummary> cached = co_await _offlineData.getSavedPackages();
+    if (!self || !mounted())
+        co_return;
+    const bool waiting = cached.empty();
+    if (waiting)
+        beginWaitingLoader();
+    else
+        setState([this, &cached] {
+            _allPackages = cached;
+            _visiblePackages = std::move(cached);
+        });
+
+    std::optional<ShapedList<PackageSummary>> result = co_await ApiRequests::getAllPackagesShaped();
+    if (!self || !mounted())
+        co_return;
+    if (result && result->wellFormed) {
+        setState([this, &result] {
+            _allPackages = result->items;
+            _visiblePackages = result->items;
+        });
+        co_await _offlineData.savePackages(std::move(result->items));
+        if (!self || !mounted())
+            co_return;
+    }
+    if (waiting)
+        endWaitingLoader();
+}
+
+// ---- categories -------------------------------------------------------------------------------
+
+QCoro::Task<> SellProductsScreenState::_getAllCategories()
+{
+    QPointer<SellProductsScreenState> self(this);
+    developerLog(QStringLiteral("[SellScreen] _getAllCategories: début"));
+    std::vector<ProductCategoryModel> cached = co_await _offlineData.getSavedCategories();
+    if (!self || !mounted())
+        co_return;
+    developerLog(QStringLiteral("[SellScreen] _getAllCategories: cache=") + countOf(cached.size())
+                 + QStringLiteral(" élément(s)"));
+    const bool waiting = cached.empty();
+    if (waiting)
+        beginWaitingLoader();
+    else
+        setState([this, &cached] { _applyCategoryData(std::move(cached)); });
+
+    developerLog(QStringLiteral("[SellScreen] _getAllCategories: appel API..."));
+    std::optional<std::vector<ProductCategoryModel>> result = co_await ApiRequests::getAllCategories();
+    if (!self || !mounted())
+        co_return;
+    developerLog(QStringLiteral("[SellScreen] _getAllCategories: réponse API=")
+                 + (result ? countOf(result->size()) : QStringLiteral("null")) + QStringLiteral(" élément(s)"));
+    if (result) {
+        unawaited(_offlineData.saveCategories(*result));
+        setState([this, &result] { _applyCategoryData(std::move(*result)); });
+    }
+    if (waiting)
+        endWaitingLoader();
+}
+
+void SellProductsScreenState::_applyCategoryData(std::vector<ProductCategoryModel> categories)
+{
+    sortByLowerName(categories);
+    _visibleCategories.clear();
+    for (const ProductCategoryModel& category : categories)
+        if (!category.parentName || category.parentName->isEmpty())
+            _visibleCategories.push_back(category);
+    _allCategories.clear();
+    for (const ProductCategoryModel& category : categories) {
+        _allCategories.push_back(category);
+        _extractCategories(category.childProductCategories);
+    }
+    _categories = std::move(categories);
+}
+
+void SellProductsScreenState::_extractCategories(const std::vector<ProductCategoryModel>& children)
+{
+    for (const ProductCategoryModel& child : children) {
+        _allCategories.push_back(child);
+        _extractCategories(child.childProductCategories);
+    }
+}
+
+// ---- service packages, taxes, operators -------------------------------------------------------
+
+QCoro::Task<> SellProductsScreenState::_getAllServicePackages()
+{
+    QPointer<SellProductsScreenState> self(this);
+    std::optional<std::vector<ServicePackageSummary>> result = co_await ApiRequests::getAllServicePackages();
+    if (!self || !result)
+        co_return;
+    setState([this, &result] {
+        _allServicePackages = *result;
+        if (_showServicePackages)
+            _visibleServicePackages = std::move(*result);
+    });
+}
+
+QCoro::Task<> SellProductsScreenState::_getTaxes()
+{
+    QPointer<SellProductsScreenState> self(this);
+    std::optional<std::vector<TaxModel>> result = co_await ApiRequests::getTaxes();
+    if (!self || !mounted() || !result)
+        co_return;
+    setState([this, &result] {
+        appliedTaxes = TaxModel::appliedTaxes(*result);
+        _taxes = std::move(result);
+    });
+}
+
+QCoro::Task<> SellProductsScreenState::_getActiveProviders()
+{
+    QPointer<SellProductsScreenState> self(this);
+    std::optional<std::vector<OperatorModel>> result = co_await OthersRequests::getActiveProviders();
+    if (!self)
+        co_return;
+    setState([this, &result] { _activeProviders = std::move(result); });
+}
+
+// ---- refresh ----------------------------------------------------------------------------------
+
+void SellProductsScreenState::_onRefresh()
+{
+    setState([this] {
+        _selectedCategoryIndex.reset();
+        _selectedCategoryCode.reset();
+        _selectedCustomer.reset();
+        _categoryTrail.clear();
+        _productSearchResults.clear();
+        _searchController.clear();
+        _customerNameController.clear();
+        _lastTransaction.reset();
+        _lastReceipt.reset();
+        _pendingSaleId.reset();
+        _saleType = PosSaleType::normal;
+        _pendingSale.reset();
+        _showPackages = false;
+        _showServicePackages = false;
+        _visibleCategories.clear();
+        for (const ProductCategoryModel& category : _categories)
+            if (!category.parentName || category.parentName->isEmpty())
+                _visibleCategories.push_back(category);
+        _filteredProducts.clear();
+        if (_cartManager)
+            _cartManager->clearActiveCart();
+    });
+    if (!mounted())
+        return;
+    unawaited(_getAllCategories());
+    unawaited(_getAllProducts());
+    unawaited(_getAllPackages());
+    unawaited(_getAllServicePackages());
+    if (!_activeProviders)
+        unawaited(_getActiveProviders());
+}
+
+// ---- sale request lines -----------------------------------------------------------------------
+
+QCoro::Task<std::vector<SaleProduct>> SellProductsScreenState::_buildSalesProductsForApi(std::vector<SaleProduct> lines)
+{
+    QPointer<SellProductsScreenState> self(this);
+    std::vector<SaleProduct> merged;
+    std::map<QString, size_t> indexOfKey;
+    const auto upsert = [&merged, &indexOfKey](SaleProduct line) {
+        const QString key = line.productId + QLatin1Char('|') + QString::number(line.productAmount, 'f', 6)
+                            + QLatin1Char('|') + (line.withConsigne ? QStringLiteral("true") : QStringLiteral("false"));
+        const auto found = indexOfKey.find(key);
+        if (found != indexOfKey.end()) {
+            SaleProduct& present = merged[found->second];
+            present.quantity = present.quantity + line.quantity;
+            return;
+        }
+        indexOfKey.emplace(key, merged.size());
+        merged.push_back(std::move(line));
+    };
+
+    for (SaleProduct& line : lines) {
+        const std::optional<PackageDetails> package = co_await _resolvePackageDetailsForSale(line);
+        if (!self)
+            co_return merged;
+        if (!package) {
+            upsert(std::move(line));
+            continue;
+        }
+        if (line.quantity.toDouble() <= 0)
+            continue;
+        double weights = 0;
+        for (const PackageProductView& content : package->contents)
+            weights += content.sellingPrice > 0 ? content.sellingPrice : 1;
+        for (const PackageProductView& content : package->contents) {
+            const rec::Number quantity = timesQuantity(content.quantity, line.quantity);
+            if (quantity.toDouble() <= 0)
+                continue;
+            const double weight = content.sellingPrice > 0 ? content.sellingPrice : 1;
+            double unit = weights > 0 ? weight * line.productAmount / weights : 0;
+            unit = content.quantity > 0 ? unit / content.quantity : 0;
+            SaleProduct part;
+            part.productId = content.productId;
+            part.name = content.name;
+            part.quantity = quantity;
+            part.productAmount = unit;
+            part.isFromPos = true;
+            upsert(std::move(part));
+        }
+    }
+    co_return merged;
+}
+
+QCoro::Task<std::optional<PackageDetails>> SellProductsScreenState::_resolvePackageDetailsForSale(SaleProduct line)
+{
+    QPointer<SellProductsScreenState> self(this);
+    const QString code = line.productId;
+    if (_cartServicePackageDetails.count(code))
+        co_return std::nullopt; // a service package is sent as one line
+    if (const auto known = _cartPackageDetails.find(code);
+        known != _cartPackageDetails.end() && !known->second.contents.empty())
+        co_return PackageDetails(known->second); // a copy: co_return of a stored value would move it out of the cache
+    if (line.isFromPos)
+        co_return std::nullopt;
+
+    std::optional<PackageDetails> offline = co_await _offlineData.getSavedPackageDetails(code);
+    if (!self)
+        co_return std::nullopt;
+    if (offline && !offline->contents.empty()) {
+        _cartPackageDetails[code] = *offline;
+        co_return offline;
+    }
+
+    // A slow backend must not hold the sale: past the limit the line goes as it is.
+    std::optional<std::optional<PackageDetails>> fetched =
+        co_await withTimeLimit(ApiRequests::getPackageDetails(code), packageDetailsTimeLimit, m_clock);
+    if (!self)
+        co_return std::nullopt;
+    if (!fetched) {
+        developerLog(QStringLiteral("[SellScreen] détails du pack ") + code
+                     + QStringLiteral(" : délai dépassé, ligne envoyée telle quelle"));
+        co_return std::nullopt;
+    }
+    if (!*fetched || (*fetched)->contents.empty())
+        co_return std::nullopt;
+    _cartPackageDetails[code] = **fetched;
+    co_await _offlineData.savePackageDetails(code, **fetched);
+    co_return *fetched;
+}

@@ -1,0 +1,317 @@
+#pragma once
+
+#include "app/data/models/numeric_payment/operator_model.h"
+#include "app/data/models/pos/cash_register_session_model.h"
+#include "app/data/models/pos/create_transaction_model.h"
+#include "app/data/models/pos/customer_model.h"
+#include "app/data/models/pos/package_models.h"
+#include "app/data/models/pos/product_category_model.h"
+#include "app/data/models/pos/sale_history_model.h"
+#include "app/data/models/pos/sale_product.h"
+#include "app/data/models/pos/service_package_models.h"
+#include "app/data/models/pos/store_product_model.h"
+#include "app/data/models/pos/tax_model.h"
+#include "app/data/models/pos/transaction_response_model.h"
+#include "app/presentation/screens/selling/screen_handles.h"
+#include "app/presentation/screens/selling/unanswered_sale_match.h"
+#include "app/presentation/state/product_rows.h"
+#include "app/services/printing/bluetooth_printer_service.h"
+#include "app/services/printing/receipt_ticket_data.h"
+#include "app/services/printing/windows_raw_printer_service.h"
+#include "app/config/app_themes.h"
+#include "app/data/models/numeric_payment/direct_payment_model.h"
+#include "app/utils/clock.h"
+#include "app/utils/enums.h"
+#include "app/utils/offline_data_manager.h"
+#include "platform/bluetooth_printer_connector.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ConnectitivityCubit;
+class CustomerDisplayService;
+class DoublePrintProvider;
+class LandiPrintService;
+class OfflineSalesUploader;
+class PosCartManager;
+class PosCartNotifier;
+class PosOfflineCashSaleCubit;
+class ReceiptPrintService;
+class SaleHistoryModel;
+struct ReceiptTicketData;
+
+// Everything the selling screen (SellProductsScreen) shows and every step of a sale works on:
+// one state per screen, made and owned by the screen widget, shared by its layout, its dialogs,
+// the sale and payment flow, scanning and its start-up and poll. The fields keep their
+// documented names, order and defaults and are read and written directly; every change goes
+// through setState(change), which applies it and asks for one redraw per event-loop turn, and
+// does nothing once the screen (the owner) is gone. A coroutine of the screen checks that the
+// state still exists after each co_await (QPointer) before it touches anything.
+//
+// The text fields of the screen's forms are plain texts here ("controllers"): the dialog that
+// shows a field sets it from the text and writes every edit back.
+//
+// Process-wide values the screen fills (app/utils/globals.h): posProducts (every sellable
+// product, sorted by lower-cased name) and appliedTaxes (the applied taxes, for the totals and
+// the "TaxeCodes" of a sale).
+class SellProductsScreenState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* defaultReceiptFooter = "MERCI DE VOTRE FIDÉLITÉ, À BIENTÔT !";
+    // The time the backend gets to give a package's contents while a sale is being made; then
+    // the package line is sent as it is.
+    static constexpr std::chrono::milliseconds packageDetailsTimeLimit{10000};
+
+    // The state of the screen owner, made its child. Waits and timers run on clock.
+    explicit SellProductsScreenState(QWidget* owner, Clock& clock = Clock::system());
+    ~SellProductsScreenState() override;
+
+    // True while the owner is shown; the "mounted" test of every step of the screen.
+    bool mounted() const { return !m_owner.isNull(); }
+    QWidget* owner() const { return m_owner; }
+    Clock& clock() const { return m_clock; }
+
+    // Applies change (when given) and asks for a redraw, folded with the others of this turn;
+    // does nothing once the owner is gone.
+    void setState(const std::function<void()>& change = {});
+
+    // ---- fields, in their documented order --------------------------------------------------
+    WindowsRawPrinterService _windowsPrinterService;
+    std::optional<QString> _windowsPrinterName;
+    BluetoothPrinterService _bluetoothPrinterService;
+    FormKey _paymentFormKey;
+    QString _searchController;
+    QString _amountGivenController;
+    QString _giftReasonController;
+    QString _cartNameController;
+    QString _loyaltyCardController;
+    QString _customerNameController; // first name + " " + name of the chosen customer
+    std::vector<ProductCategoryModel> _allCategories; // the whole tree, flattened depth-first
+    std::vector<ProductCategoryModel> _categories;    // as loaded, sorted by lower-cased name
+    std::vector<ProductCategoryModel> _visibleCategories; // the level shown in the chip row
+    std::vector<ProductModel> _filteredProducts;          // the products of the chip selection
+    ProductRows _productSearchResults;
+    std::vector<QStringList> _categoryTrail; // per level above the shown one, its categories' codes
+    std::vector<PackageSummary> _visiblePackages;
+    std::vector<PackageSummary> _allPackages;
+    std::vector<PackageSummary> _packageSearchResults;
+    bool _showPackages = false;
+    std::map<QString, PackageDetails> _cartPackageDetails; // by package code
+    std::vector<ServicePackageSummary> _visibleServicePackages;
+    std::vector<ServicePackageSummary> _allServicePackages;
+    std::vector<ServicePackageSummary> _servicePackageSearchResults;
+    bool _showServicePackages = false;
+    std::map<QString, ServicePackageDetails> _cartServicePackageDetails; // by service-package code
+    QPointer<PosCartManager> _cartManager;  // the application-wide manager, taken at start-up
+    QMetaObject::Connection _cartListener;  // on _cartManager's changed(); removed with the state
+    QMetaObject::Connection _subscription;  // Bluetooth connection status
+    std::shared_ptr<platform::BluetoothPrinterConnector> _bluetoothAccess;
+    LandiPrintService& _landiPrintService;
+    std::optional<platform::BluetoothPrinterDevice> _selectedBluetoothDevice;
+    bool _isLoading = false; // no product known yet while a catalogue load waits: spinner
+    bool _isSubmitting = false;
+    bool _isPaymentDialogOpen = false;
+    bool _isBluetoothConnected = false;
+    bool _isUploading = false;
+    bool _showPrinterSheet = false;
+    bool _awaitingPayment = false;
+    bool _printerSetupOffered = false;
+    bool _headerShown = false;
+    std::unique_ptr<QTimer> _uploadRetryTimer;
+    std::optional<int> _selectedCategoryIndex = -1; // -1 all products, 0.. in _visibleCategories, none: no chip
+    std::optional<QString> _selectedCategoryCode;
+    int _currentPage = 0; // 20 products a page
+    ScrollController _chipScrollController;
+    std::optional<TransactionResponseModel> _lastTransaction;
+    // The receipt of the sale that opened the printer sheet, built from that sale's recorded values.
+    std::optional<ReceiptTicketData> _lastReceipt;
+    std::optional<CreateTransactionModel> _pendingTransaction;
+    std::optional<std::vector<OperatorModel>> _activeProviders;
+    std::optional<CustomerModel> _selectedCustomer;
+    std::optional<std::vector<TaxModel>> _taxes; // every tax of the merchant, none until loaded
+    PosSaleType _saleType = PosSaleType::normal;
+    std::unique_ptr<PeriodicTimer> _paymentPollTimer; // the 30 s poll, started at start-up
+    std::optional<QString> _pendingSaleId;
+    std::optional<QString> _customerLoyaltyCard;
+    std::optional<QString> _customerLoyaltyPoints;
+    int _loyaltyPointsAdded = 0;
+    bool _changeCreditedToCard = false;
+    bool _cartNameFocusRequested = false;
+    FocusNode _cartNameFocus;
+    FocusNode _searchFocus;
+    double _totalAmount = 0.0;
+    qint64 _proformaTotal = 0; // set only by the proforma print, from the cart printed
+    QString _receiptFooter = QString::fromUtf8(defaultReceiptFooter);
+    std::optional<SaleHistoryModel> _pendingSale;
+    std::optional<CashRegisterSessionModel> _cashSession;
+    bool _isSessionLoading = false;
+    OfflineDataManager _offlineData;
+    CustomerDisplayService& _customerDisplay;
+    std::map<QString, rec::Number> _displayedQuantities; // by product id
+    // Set while a recorded sale empties the cart: its thank-you frame, not a welcome, comes next.
+    bool _cartResetBySale = false;
+    QString _barcodeBuffer;
+    std::unique_ptr<QTimer> _barcodeTimer;
+
+    // ---- catalogue loading ------------------------------------------------------------------
+    // Each loader shows its cached copy first, then replaces it by the backend's answer. A reply
+    // of an unexpected shape, a failure or no network keeps what is shown and cached. Started
+    // together and not awaited; the last answer wins.
+    QCoro::Task<> _getAllProducts();
+    QCoro::Task<> _getAllPackages();
+    QCoro::Task<> _getAllCategories();
+    QCoro::Task<> _getAllServicePackages(); // no cache
+    QCoro::Task<> _getTaxes();              // no cache; also sets appliedTaxes
+    QCoro::Task<> _getActiveProviders();    // no cache; none on failure
+    // Sorts the categories by lower-cased name into _categories, shows the top level (no parent
+    // name) and flattens the tree into _allCategories. Leaves the selection as it is.
+    void _applyCategoryData(std::vector<ProductCategoryModel> categories);
+    // Appends the subtree below a category to _allCategories, depth-first, in the backend's order.
+    void _extractCategories(const std::vector<ProductCategoryModel>& children);
+    // _filteredProducts from posProducts: the selected category's products, every product for
+    // the all-products chip, else none.
+    void _refreshFilteredProducts();
+    // The refresh button of the title bar: back to the start of a sale (no chip, customer,
+    // search, last or pending sale, normal sale, both catalogue modes off, the active cart
+    // emptied without touching a loaded saved cart), then the catalogue loads again; the
+    // operators only while they are missing. Taxes are not reloaded.
+    void _onRefresh();
+
+    // ---- sale request lines -----------------------------------------------------------------
+    // The request lines ("SalesProducts") of the cart's lines: a package becomes its contents,
+    // priced in proportion to their selling prices so that one package adds up to its price;
+    // lines of the same product, unit price and deposit flag are merged. The cart is unchanged.
+    QCoro::Task<std::vector<SaleProduct>> _buildSalesProductsForApi(std::vector<SaleProduct> lines);
+    // The contents of a package line: from the screen's memory, the offline copy, or the backend
+    // (at most packageDetailsTimeLimit; a found package is kept in memory and offline). None for
+    // a catalogue or service-package line, or a package that cannot be found.
+    QCoro::Task<std::optional<PackageDetails>> _resolvePackageDetailsForSale(SaleProduct line);
+
+    // ---- sale completion ------------------------------------------------------------------
+    // The application-wide parts a sale is recorded with. An unset part is taken from the root
+    // registry of the owner (the uploader: the shared one), the receipt service and today's list
+    // from the process.
+    struct SaleParts {
+        PosOfflineCashSaleCubit* queue = nullptr;
+        ConnectitivityCubit* connectivity = nullptr;
+        OfflineSalesUploader* uploader = nullptr;
+        DoublePrintProvider* doublePrint = nullptr;
+        ReceiptPrintService* receipts = nullptr;
+    };
+    void setSaleParts(SaleParts parts) { m_saleParts = parts; }
+
+    // The outer guard of a sale sent to the backend (the request itself gives up sooner).
+    static constexpr std::chrono::milliseconds saleGuardLimit{45000};
+    // The welcome frame follows the thank-you frame on the customer display after this.
+    static constexpr std::chrono::milliseconds welcomeDelay{3000};
+    static constexpr const char* cashierOfflineMessage = "Connexion requise en mode caissier. Vente non enregistrée.";
+    static constexpr const char* tooSlowMessage = "Operation trop lente. Reessayez.";
+    static constexpr const char* noPrinterMessage =
+        "Aucune imprimante Windows configurée. Configurez-en une avant impression.";
+
+    // Records the active cart as one sale (type "01" operator push, "03" paid at the counter,
+    // "04" loyalty card): a "03" outside a multi-payment sale by anyone but a cashier-mode seller
+    // is kept in the offline queue first and uploaded later; the others go to the backend now.
+    // Recorded: the cart is emptied, the selection reset, the customer thanked and the receipt
+    // printed in the background. Not recorded: a red message, the cart and selection kept.
+    // payment: the mobile-money page's record; none sends an empty one.
+    QCoro::Task<> _makeSale(QString typeCode, QString method = QStringLiteral("Cash"),
+                            std::optional<DirectPaymentModel> payment = std::nullopt,
+                            QString paymentRef = QString());
+    // First name, a blank and name, trimmed; none when blank or no customer.
+    static std::optional<QString> _buildCustomerDisplayName(const std::optional<CustomerModel>& customer);
+    // Shows on the customer display the line that grew, or the welcome frame for an empty cart.
+    void _updateCustomerDisplay(const PosCartNotifier& cart);
+    // "status of the last payment|isFullyPaid|remainingAmount", "null" without a sale.
+    static QString _saleStatusSignature(const std::optional<SaleHistoryModel>& sale);
+
+    // A multi-payment sale with a remainder continues here (the multi-payment dialog): the
+    // remaining amount and the sale's id. Not waited for.
+    std::function<void(double remaining, QString salesId)> _multiPaymentMethod;
+
+    // The message over the screen, also announced by messageShown.
+    void tell(const QString& text, MessageKind kind);
+    bool isOnline() const;
+
+    // ---- change credited to a loyalty card ----------------------------------------------------
+    // The change the payment dialog chose to credit to a loyalty card: sent once, only after the
+    // sale is recorded, so that a sale that fails credits nothing.
+    struct PendingChangeCredit {
+        QString cardReference;
+        double amount = 0;
+    };
+    std::optional<PendingChangeCredit> _pendingChangeCredit;
+    // Sends the pending credit (then forgets it): a success sets _changeCreditedToCard and
+    // _loyaltyPointsAdded for the receipt; a failure tells the seller to hand the change back.
+    QCoro::Task<> _creditPendingChange();
+    // ---- balance payments of a multi-payment sale -------------------------------------------
+    static constexpr const char* serverTooSlowMessage = "Le serveur met trop de temps a repondre. Reessayez.";
+    // One further payment towards the recorded sale salesId: the amount-given field, lowered to
+    // the sale's known remainder (remaining, when the caller knows it, else the screen's record
+    // of the sale). A remainder left: a partial receipt (nothing for a "01" push, which stays
+    // pending) and the multi-payment dialog again; nothing left: the final receipt. A payment
+    // left without an answer is looked up on the sale before anything is asked again.
+    QCoro::Task<> _makePayment(QString salesId, QString typeCode, QString method = QStringLiteral("Cash"),
+                               std::optional<DirectPaymentModel> payment = std::nullopt, QString paymentRef = QString(),
+                               std::optional<double> remaining = std::nullopt);
+
+    // ---- printer start-up, poll and the printer sheet ----------------------------------------
+    // Offers the printer set-up wizard when no printer is configured; the background receipt of
+    // a sale waits for it before it looks for a printer. Empty: nothing is offered.
+    std::function<QCoro::Task<>()> _offerPrinterSetupIfNeeded;
+    // One upload run of the queued offline sales (the shared uploader); nothing without a queue.
+    QCoro::Task<> _uploadOfflineSales();
+    // The receipt service and double-printing setting that this screen's sales print with.
+    ReceiptPrintService& saleReceipts() const { return receiptService(); }
+    bool doublePrintOn() const;
+
+signals:
+    // Redraw the screen from the state (at most once per event-loop turn).
+    void redraw();
+    // A short message was shown to the seller.
+    void messageShown(const QString& text, MessageKind kind);
+    // The background receipt of a sale ended (printed: it reached a printer).
+    void saleReceiptFinished(bool printed);
+
+private:
+    // Loaders that found no cached copy and still wait for the backend; the spinner shows while
+    // there are some and no product is known.
+    void beginWaitingLoader();
+    void endWaitingLoader();
+    void updateLoading();
+
+    PosOfflineCashSaleCubit* saleQueue() const;
+    DoublePrintProvider* doublePrintHolder() const;
+    ReceiptPrintService& receiptService() const;
+    ConnectitivityCubit* saleConnectivity() const;
+    // The sale the backend may have recorded although no answer came: for a "01" by its payment
+    // reference, else the one sale of today's report that is this attempt (salesMatchingAttempt);
+    // none when no sale, or more than one, matches.
+    QCoro::Task<std::optional<TransactionResponseModel>> findUnansweredSale(QString typeCode, QString paymentRef,
+                                                                          UnansweredSaleAttempt attempt);
+    // Prints this sale's receipt (and its copy) unless the user may not print.
+    QCoro::Task<> printSaleReceipt(ReceiptTicketData data, bool doublePrint);
+    // The receipt of a balance payment: partial (no copy, failures only logged) or final (the
+    // copy on the built-in printer; on the other path, today's cache after the print).
+    QCoro::Task<> printBalanceReceipt(TransactionResponseModel answer, CreateTransactionModel request, double remaining,
+                                      bool final, QString salesId);
+
+    SaleParts m_saleParts;
+    QPointer<QWidget> m_owner;
+    Clock& m_clock;
+    bool m_redrawPending = false;
+    int m_waitingLoaders = 0;
+};

@@ -1,0 +1,347 @@
+#include "app/presentation/screens/selling/sell_screen_startup.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/requests/api_requests.h"
+#include "app/data/requests/others_requests.h"
+#include "app/data/storage_keys.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/screens/selling/offline_sales_uploader.h"
+#include "app/presentation/screens/selling/receipt_ticket_builder.h"
+#include "app/presentation/screens/selling/sale_receipt_printer.h"
+#include "app/presentation/screens/selling/sell_barcode_input.h"
+#include "app/presentation/screens/selling/sell_printer_startup.h"
+#include "app/presentation/screens/selling/sell_products_screen.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/presentation/screens/register/sell_register_session.h"
+#include "app/presentation/state/pos_cart_manager.h"
+#include "app/services/display/customer_display_service.h"
+#include "app/services/printing/receipt_print_service.h"
+#include "app/services/scanner/barcode_scanner_presence_service.h"
+#include "app/utils/app_log.h"
+#include "app/utils/automatic_cash_register_provider.h"
+#include "app/utils/device_helpers.h"
+#include "app/utils/double_print_provider.h"
+#include "app/utils/globals.h"
+#include "app/utils/time_limit.h"
+#include "app/utils/unawaited.h"
+#include "platform/terminal_channel.h"
+
+#include <QTimer>
+
+namespace SellScreenStartup {
+namespace {
+
+// What the start-up keeps beside the screen state: whether a poll tick runs, and the receipt
+// printer of validated mobile-money sales (which prints each sale once), made at its first print
+// so that it prints with the receipt service the screen has by then.
+class StartupLife : public QObject {
+public:
+    StartupLife(SellProductsScreen& screen) : QObject(&screen), m_screen(screen)
+    {
+        setObjectName(QStringLiteral("sellScreenStartupLife"));
+    }
+
+    SaleReceiptPrinter& printer()
+    {
+        if (!m_printer)
+            m_printer.emplace(m_screen.state().saleReceipts(), &m_screen,
+                              [guard = QPointer<SellProductsScreen>(&m_screen)](const QString& text) {
+                                  if (guard)
+                                      guard->state().tell(text, MessageKind::success);
+                              });
+        return *m_printer;
+    }
+
+    bool pollRunning = false;
+    QMetaObject::Connection cartDisplayListener;  // the active cart on the customer display
+
+private:
+    SellProductsScreen& m_screen;
+    std::optional<SaleReceiptPrinter> m_printer;
+};
+
+StartupLife* lifeOf(SellProductsScreen& screen)
+{
+    return screen.findChild<StartupLife*>(QStringLiteral("sellScreenStartupLife"), Qt::FindDirectChildrenOnly);
+}
+
+template<typename Holder>
+Holder* holderOf(const QWidget* screen, RootHolder kind)
+{
+    RootRegistry* registry = RootRegistry::of(screen);
+    return registry && registry->isRegistered(kind) ? &registry->get<Holder>() : nullptr;
+}
+
+// What waits for the first frame: the register mode, Bluetooth, double printing, the upload.
+void afterFirstFrame(SellProductsScreen& screen)
+{
+    SellProductsScreenState& state = screen.state();
+    if (auto* provider = holderOf<AutomaticCashRegisterProvider>(&screen, RootHolder::automaticCashRegisterProvider))
+        provider->initialize(currentAuth && currentAuth->isAutomaticCashRegister.value_or(false));
+    state.setState([&state] { state._headerShown = true; });
+
+    StartupLife* life = lifeOf(screen);
+    if (PosCartManager* manager = state._cartManager; life && manager) {
+        life->cartDisplayListener = QObject::connect(manager, &PosCartManager::changed, life,
+                                                     [guard = QPointer<SellProductsScreen>(&screen)] {
+                                                         PosCartManager* carts = guard ? guard->state()._cartManager.data() : nullptr;
+                                                         if (carts)
+                                                             guard->state()._updateCustomerDisplay(carts->activeCart());
+                                                     });
+    }
+
+    unawaited(SellPrinterStartup::_initBluetooth(screen));
+    if (auto* doublePrint = holderOf<DoublePrintProvider>(&screen, RootHolder::doublePrintProvider))
+        unawaited(doublePrint->loadDoubleImpression());
+
+    unawaited(state._uploadOfflineSales());
+}
+
+QCoro::Task<> loadWindowsPrinterName(QPointer<SellProductsScreen> screen)
+{
+    const std::optional<QString> name = co_await WindowsRawPrinterService::getPreferredPrinter();
+    if (!screen)
+        co_return;
+    SellProductsScreenState& state = screen->state();
+    state.setState([&state, name] { state._windowsPrinterName = name; });
+}
+
+QCoro::Task<> askAutomaticRegister(QPointer<SellProductsScreen> screen, QString beneficiaryId)
+{
+    const std::optional<bool> automatic = co_await ApiRequests::getAutomaticCashRegister(beneficiaryId);
+    if (screen)
+        _applyAutomaticCashRegister(*screen, automatic);
+}
+
+QCoro::Task<> welcomeTwice(QPointer<SellProductsScreen> screen)
+{
+    CustomerDisplayService& display = screen->state()._customerDisplay;
+    Clock& clock = screen->state().clock();
+    co_await display.showWelcome();
+    co_await clock.sleep(secondWelcomeDelay);
+    if (screen)
+        co_await display.showWelcome();
+}
+
+// The validated mobile-money sale's receipt and its copy; then the pending sale is forgotten and
+// the overlay hidden.
+QCoro::Task<> printValidatedSale(QPointer<SellProductsScreen> screen)
+{
+    SellProductsScreenState& state = screen->state();
+    StartupLife* life = lifeOf(*screen);
+    if (!life || !state._pendingSale)
+        co_return;
+    const SaleHistoryModel sale = *state._pendingSale;
+    const std::optional<QString> printedId = state._pendingSaleId;
+    const std::optional<CreateTransactionModel> printedRequest = state._pendingTransaction;
+    ReceiptSaleValues values;
+    values.pendingSaleRequest = state._pendingTransaction;
+    values.saleTotal = sale.totalAmount.toDouble();
+    values.saleTotalRounded = std::round(values.saleTotal);
+    values.receiptFooter = state._receiptFooter;
+    ReceiptPrintArgs args;
+    if (state._lastTransaction && state._lastTransaction->salesId == state._pendingSaleId.value_or(QString()))
+        args.answer = *state._lastTransaction;
+    if (args.answer.salesId.isEmpty()) {
+        args.answer.isSuccess = true;
+        args.answer.salesId = sale.saleId;
+        args.answer.reference = sale.reference;
+        args.answer.transactionDate = sale.date;
+    }
+    args.answer.saleHistoryDetail = sale;
+    args.amountDue = sale.remainingAmount.toDouble();
+    args.receiptCustomerName = _resolveReceiptCustomerName(std::nullopt, args.answer);
+    const QString saleId = sale.saleId.isEmpty() ? state._pendingSaleId.value_or(QString()) : sale.saleId;
+    const bool doublePrint = state.doublePrintOn();
+    QPointer<SellProductsScreenState> guard = &state;
+    // Arguments of class type are built as named locals (no temporary inside a co_await).
+    const ReceiptTicketData sheetReceipt = buildReceiptTicketData(values, args, state._receiptFooter);
+    const std::function<void()> onNotConfigured = [guard, sheetReceipt] {
+        if (guard)
+            guard->setState([s = guard.data(), &sheetReceipt] {
+                s->_lastReceipt = sheetReceipt;
+                s->_showPrinterSheet = true;
+            });
+    };
+    try {
+        co_await life->printer()._printReceiptOnMomoPayment(saleId, std::move(values), std::move(args), doublePrint,
+                                                            onNotConfigured);
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << QStringLiteral("Print error (mobile money): ") + QString::fromUtf8(error.what());
+    }
+    if (!screen)
+        co_return;
+    // Only the printed sale is forgotten: a sale started while its receipt printed keeps its id,
+    // its request and its overlay.
+    state.setState([&state, printedId, printedRequest, saleId] {
+        const bool samePending = state._pendingSaleId == printedId;
+        if (samePending || (state._pendingSale && state._pendingSale->saleId == saleId))
+            state._pendingSale.reset();
+        if (state._pendingTransaction == printedRequest)
+            state._pendingTransaction.reset();
+        if (samePending)
+            state._awaitingPayment = false;
+    });
+}
+
+bool validated(const std::optional<SaleHistoryModel>& sale)
+{
+    return sale && !sale->beneficiaryTransactions.empty()
+           && sale->beneficiaryTransactions.back().transactionstatus == QLatin1String("01") && sale->isFullyPaid;
+}
+
+} // namespace
+
+QCoro::Task<> _printPendingSale(SellProductsScreen& screen)
+{
+    const QPointer<SellProductsScreen> guard = &screen;
+    co_await printValidatedSale(guard);
+}
+
+void install(SellProductsScreen& screen)
+{
+    SellProductsScreenState& state = screen.state();
+    QPointer<SellProductsScreen> guard = &screen;
+    new StartupLife(screen);
+
+    unawaited(_loadReceiptFooterMessage(screen));
+    state._paymentPollTimer = state.clock().every(pollPeriod, [guard] {
+        if (guard)
+            unawaited(_pollPendingPayment(*guard));
+    });
+    unawaited(state._getAllCategories());
+    if (currentAuth && currentAuth->beneficiaryId && !currentAuth->beneficiaryId->isEmpty())
+        unawaited(askAutomaticRegister(guard, *currentAuth->beneficiaryId));
+    if (!currentAuth || currentAuth->isAutomaticCashRegister != std::optional<bool>(true))
+        unawaited(_loadSession(screen));
+    unawaited(state._getAllProducts());
+    unawaited(state._getAllPackages());
+    unawaited(state._getAllServicePackages());
+    unawaited(state._getTaxes());
+    unawaited(BarcodeScannerPresenceService::instance().hydrate());
+    unawaited(OthersRequests::getCountryCodes());
+    unawaited(state._getActiveProviders());
+    unawaited(loadWindowsPrinterName(guard));
+    unawaited(welcomeTwice(guard));
+    if (!currentDeviceInfo)
+        refreshCurrentDeviceType();
+    QTimer::singleShot(0, &state, [guard] {
+        if (guard)
+            afterFirstFrame(*guard);
+    });
+}
+
+void dispose(SellProductsScreen& screen)
+{
+    SellProductsScreenState& state = screen.state();
+    if (currentDeviceType == DeviceType::wiseeasy) {
+        unawaited([]() -> QCoro::Task<> {
+            try {
+                co_await platform::terminalChannel()->invokeMethod(QStringLiteral("stopLandiScan"));
+            } catch (const std::exception&) {
+            }
+        }());
+        platform::terminalChannel()->setMethodCallHandler({});
+    }
+    for (SellBarcodeInput* input : screen.findChildren<SellBarcodeInput*>(Qt::FindDirectChildrenOnly))
+        delete input;
+    state._barcodeTimer.reset();
+    QObject::disconnect(state._subscription);
+    state._paymentPollTimer.reset();
+    state._uploadRetryTimer.reset();
+    if (state._cartListener && state._cartManager)
+        QObject::disconnect(state._cartListener);
+    if (StartupLife* life = lifeOf(screen))
+        QObject::disconnect(life->cartDisplayListener);
+}
+
+void _applyAutomaticCashRegister(SellProductsScreen& screen, std::optional<bool> automatic)
+{
+    if (!automatic)
+        return;
+    SellProductsScreenState& state = screen.state();
+    if (!state.mounted())
+        return;
+    if (auto* provider = holderOf<AutomaticCashRegisterProvider>(&screen, RootHolder::automaticCashRegisterProvider))
+        provider->initialize(*automatic);
+    if (currentAuth) {
+        currentAuth = currentAuth->copyWith({.isAutomaticCashRegister = *automatic});
+        const QString stored = currentAuth->toJson();
+        unawaited([](QString json) -> QCoro::Task<> {
+            co_await LocalStorage(StorageKeys::authData).setData(json);
+        }(stored));
+    }
+    if (!*automatic && !state._cashSession)
+        unawaited(_loadSession(screen));
+    state.setState();
+}
+
+QCoro::Task<> _pollPendingPayment(SellProductsScreen& screen)
+{
+    QPointer<SellProductsScreen> self = &screen;
+    StartupLife* life = lifeOf(screen);
+    if (!life || life->pollRunning)
+        co_return;
+    life->pollRunning = true;
+    QPointer<StartupLife> lifeGuard = life;
+    SellProductsScreenState& state = screen.state();
+    unawaited(state._uploadOfflineSales());
+    if (state._pendingSaleId) {
+        const QString id = *state._pendingSaleId;
+        const QString before = SellProductsScreenState::_saleStatusSignature(state._pendingSale);
+        QCoro::Task<std::optional<SaleHistoryModel>> fetch = ApiRequests::getSaleById(id);
+        std::optional<std::optional<SaleHistoryModel>> reply =
+            co_await withTimeLimit(std::move(fetch), saleReplyTimeLimit, state.clock());
+        // A reply for a sale that is no longer the pending one (closed, or another sale started
+        // meanwhile) is dropped.
+        if (self && state._pendingSaleId == std::optional<QString>(id)) {
+            std::optional<SaleHistoryModel> sale;
+            if (reply)
+                sale = *reply;
+            state._pendingSale = sale;
+            if (SellProductsScreenState::_saleStatusSignature(sale) != before)
+                state.setState();
+            if (validated(sale)) {
+                state.setState([&state] { state._awaitingPayment = false; });
+                const std::optional<QString> remembered = state._pendingSaleId;
+                co_await printValidatedSale(self);
+                if (self && state._pendingSaleId == remembered)
+                    state.setState([&state] { state._pendingSaleId.reset(); });
+            }
+        }
+    }
+    if (lifeGuard)
+        lifeGuard->pollRunning = false;
+}
+
+QCoro::Task<> _loadReceiptFooterMessage(SellProductsScreen& screen)
+{
+    QPointer<SellProductsScreen> self = &screen;
+    const QString current = screen.state()._receiptFooter;
+    const QString footer = co_await _getReceiptFooterMessage(current);
+    if (!self)
+        co_return;
+    SellProductsScreenState& state = self->state();
+    state.setState([&state, footer] { state._receiptFooter = footer; });
+}
+
+} // namespace SellScreenStartup
+
+// ---- the state's parts used by the start-up and the poll ---------------------------------------
+
+QCoro::Task<> SellProductsScreenState::_uploadOfflineSales()
+{
+    OfflineSalesUploader* uploader = m_saleParts.uploader;
+    PosOfflineCashSaleCubit* queue = saleQueue();
+    ConnectitivityCubit* connectivity = saleConnectivity();
+    if (!uploader && queue && connectivity)
+        uploader = &OfflineSalesUploader::shared(*queue, *connectivity);
+    if (uploader)
+        co_await uploader->_uploadOfflineSales();
+}
+
+bool SellProductsScreenState::doublePrintOn() const
+{
+    DoublePrintProvider* provider = doublePrintHolder();
+    return provider && provider->doubleImpression();
+}

@@ -1,0 +1,72 @@
+#include "app/presentation/screens/shell/main_tabs.h"
+
+#include "app/config/app_localizations.h"
+#include "app/presentation/screens/catalogue/create_item_screen.h"
+#include "app/utils/globals.h"
+#include "app/utils/permissions.h"
+
+MainTabRoles currentTabRoles()
+{
+    MainTabRoles roles;
+    roles.isCashier = currentAuth && currentAuth->isCashierMode.value_or(false)
+                   && tpeRoleFromString(currentAuth->tpeRole) == TpeRole::Caissier;
+    roles.showCreateItemTab = CreateItemScreen::hasVisibleActions();
+    return roles;
+}
+
+std::vector<MainTab> mainTabs(BeneficiaryType module, const MainTabRoles& roles)
+{
+    const AppLocalizations& texts = AppLocalizations::of();
+    const QString sell = texts.choose(QStringLiteral("Vendre"), QStringLiteral("Sell"));
+    const QString history = texts.choose(QStringLiteral("Historique"), QStringLiteral("History"));
+    std::vector<MainTab> tabs;
+    switch (module) {
+    case BeneficiaryType::event:
+        tabs = {
+            {TabScreen::sellTickets, {ShellIcon::ticket, ShellIcon::ticket, sell}},
+            {TabScreen::qrCodeScanner, {ShellIcon::qrScanner, ShellIcon::qrScanner, texts.choose(QStringLiteral("Scanner"), QStringLiteral("Scan"))}},
+            {TabScreen::ticketOrdersHistory, {ShellIcon::history, ShellIcon::history, history}},
+            {TabScreen::statistics, {ShellIcon::statistics, ShellIcon::statistics, texts.choose(QStringLiteral("Statistiques"), QStringLiteral("Statistics"))}},
+        };
+        break;
+    case BeneficiaryType::pos:
+        if (roles.isCashier)
+            tabs.push_back({TabScreen::cashier, {ShellIcon::pointOfSale, ShellIcon::pointOfSale, texts.choose(QStringLiteral("Encaisser"), QStringLiteral("Cash in"))}});
+        else
+            tabs.push_back({TabScreen::sellProducts, {ShellIcon::pointOfSale, ShellIcon::pointOfSale, sell}});
+        if (roles.showCreateItemTab)
+            tabs.push_back({TabScreen::createItem, {ShellIcon::addBox, ShellIcon::addBox, texts.choose(QStringLiteral("Créer"), QStringLiteral("Add"))}});
+        tabs.push_back({TabScreen::posProducts, {ShellIcon::edit, ShellIcon::edit, texts.choose(QStringLiteral("Gérer"), QStringLiteral("Manage"))}});
+        tabs.push_back({TabScreen::saleHistory, {ShellIcon::history, ShellIcon::history, history}});
+        break;
+    case BeneficiaryType::restaurant:
+    case BeneficiaryType::shopping:
+    case BeneficiaryType::gaz:
+        tabs = {
+            {TabScreen::orders, {ShellIcon::receipt, ShellIcon::receipt, texts.choose(QStringLiteral("Commandes"), QStringLiteral("Orders"))}},
+            {TabScreen::products, {ShellIcon::inventory, ShellIcon::inventory, texts.choose(QStringLiteral("Produits"), QStringLiteral("Products"))}},
+        };
+        break;
+    }
+    tabs.push_back({TabScreen::account, {ShellIcon::store, ShellIcon::store, texts.choose(QStringLiteral("Compte"), QStringLiteral("Account"))}});
+    return tabs;
+}
+
+QString tabScreenName(TabScreen screen)
+{
+    switch (screen) {
+    case TabScreen::sellTickets: return QStringLiteral("SellTicketsScreen");
+    case TabScreen::qrCodeScanner: return QStringLiteral("QrCodeScannerScreen");
+    case TabScreen::ticketOrdersHistory: return QStringLiteral("TicketOrdersHistoryScreen");
+    case TabScreen::statistics: return QStringLiteral("StatisticsScreen");
+    case TabScreen::cashier: return QStringLiteral("CashierScreen");
+    case TabScreen::sellProducts: return QStringLiteral("SellProductsScreen");
+    case TabScreen::createItem: return QStringLiteral("CreateItemScreen");
+    case TabScreen::posProducts: return QStringLiteral("PosProductsScreen");
+    case TabScreen::saleHistory: return QStringLiteral("SaleHistoryScreen");
+    case TabScreen::orders: return QStringLiteral("OrdersScreen");
+    case TabScreen::products: return QStringLiteral("ProductsScreen");
+    case TabScreen::account: return QStringLiteral("AccountScreen");
+    }
+    return QString();
+}

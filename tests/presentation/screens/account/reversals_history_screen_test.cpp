@@ -1,0 +1,406 @@
+#include "app/presentation/screens/account/reversals_history_screen.h"
+
+#include "app/config/app_localizations.h"
+#include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/reversal_tile.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/navigation/message_host.h"
+#include "app/presentation/navigation/modal_overlay.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/account/payout_attempt.h"
+#include "app/presentation/screens/account/reversal_request_dialog.h"
+#include "app/presentation/screens/account/reversals_tab.h"
+#include "app/presentation/state/theme_mode_cubit.h"
+#include "app/utils/globals.h"
+#include "app/utils/locale_format.h"
+#include "support/app_root.h"
+#include "support/backend_fixture.h"
+#include "support/fixtures.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/BeneficiarySales/");
+const QString kPending = kApi + "GetBeneficiaryReversalePedding";
+const QString kFinished = kApi + "GetBeneficiaryReversaleFinishing";
+const QString kRequest = kApi + "BeneficiaryRequestsReversale";
+
+ReversalModel reversal(const QString& json)
+{
+    return ReversalModel::fromMap(rec::parse(json.toUtf8()));
+}
+
+ResultModel session(const QString& numbers)
+{
+    return ResultModel::fromJson(QStringLiteral(R"({"isSuccess":true,"token":"tok-SECRET-payout","beneficiaryId":"B-7")")
+                                 + (numbers.isEmpty() ? QString() : QStringLiteral(R"(,"reversalNums":)") + numbers) + "}");
+}
+
+class ReversalsScreenTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        backend->on("GET", kPending).reply(200, readFixture("pos/reversals.json"));
+        backend->on("GET", kFinished).reply(200, "[]");
+        accountBalance = rec::Number(1000.6);
+    }
+    void TearDown() override
+    {
+        root.reset();
+        BackendTest::TearDown();
+    }
+
+    ReversalsHistoryScreen* open(const QString& numbers = {})
+    {
+        currentAuth = session(numbers);
+        root.reset();
+        root = makeAppRoot(network);
+        auto* screen = new ReversalsHistoryScreen;
+        root->navigator().pushAndRemoveAll(screen);
+        EXPECT_TRUE(waitUntil([&] { return screen->currentTab()->view() == ReversalsTab::View::list; }));
+        return screen;
+    }
+
+    int requestsTo(const QString& address) const
+    {
+        return int(std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [&](const RecordedRequest& r) { return r.address == address; }));
+    }
+
+    ReversalRequestDialog* openDialog(ReversalsHistoryScreen* screen)
+    {
+        screen->findChild<QAbstractButton*>("newReversalButton")->click();
+        auto* dialog = root->navigator().findChild<ReversalRequestDialog*>();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    }
+
+    void validate(ReversalRequestDialog* dialog, const QString& amount)
+    {
+        dialog->findChild<QLineEdit*>("reversalAmountField")->setText(amount);
+        dialog->findChild<QAbstractButton*>("reversalValidateButton")->click();
+    }
+
+    QString message() const
+    {
+        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+        return bar ? bar->text() : QString();
+    }
+
+    SimulatedNetwork network;
+    std::unique_ptr<MyApp> root;
+};
+
+} // namespace
+
+TEST(ReversalTile, ShowsNameNumberDateStatusAndThePlainAmount)
+{
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr")); // amounts are written the French way
+    const ReversalModel whole = reversal(R"({"beneficiaryName":"Maquis du Port","beneficiaryNumber":"22890000001",)"
+                                         R"("reversalAmount":15000,"reversalstatus":"En attente","dateRevesal":"2024-03-05T14:07:09"})");
+    EXPECT_EQ(ReversalTile::titleLine(whole), "Maquis du Port (22890000001)");
+    EXPECT_EQ(ReversalTile::amountText(whole), QString::fromUtf8("15\u202F000\u00A0F CFA"));
+    EXPECT_EQ(ReversalTile::amountText(reversal(R"({"reversalAmount":2500.0})")), QString::fromUtf8("2\u202F500\u00A0F CFA"));
+    const QDateTime moment(QDate(2024, 3, 5), QTime(14, 7, 9));
+    for (const char* language : {"fr", "en"}) {
+        const QString line = ReversalTile::dateLine(whole, language);
+        EXPECT_EQ(line, LocaleFormat::dateTime(moment, "yMMMd", "jms", language) + " (En attente)");
+    }
+    EXPECT_TRUE(ReversalTile::dateLine(whole, "fr").contains("14:07:09"));
+    EXPECT_TRUE(ReversalTile::dateLine(whole, "fr").contains("mars"));
+    EXPECT_TRUE(ReversalTile::dateLine(whole, "en").contains("2:07:09"));
+    EXPECT_TRUE(ReversalTile::dateLine(whole, "en").startsWith("Mar 5, 2024"));
+    // A date that does not read shows as it came.
+    EXPECT_EQ(ReversalTile::dateLine(reversal(R"({"dateRevesal":"hier","reversalstatus":"Payé"})"), "fr"), "hier (Payé)");
+    EXPECT_EQ(ReversalTile::dateLine(reversal(R"({"reversalstatus":"Payé"})"), "fr"), " (Payé)");
+}
+
+TEST(ReversalAmount, IsRequiredWholeAndAtMostTheRoundedBalance)
+{
+    // The French texts, whatever the language of the machine running the test.
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+    const QString over1001 = "Le montant doit être inférieur ou égal au montant total de votre portefeuille (1001 FCFA).";
+    const QString over0 = "Le montant doit être inférieur ou égal au montant total de votre portefeuille (0 FCFA).";
+    struct Case {
+        QString text;
+        std::optional<rec::Number> balance;
+        std::optional<QString> error;
+    } cases[] = {
+        {"1001", rec::Number(1000.6), std::nullopt},
+        {"1002", rec::Number(1000.6), over1001},
+        {"0", rec::Number(1000.6), std::nullopt},
+        {"007", rec::Number(1000.6), std::nullopt},
+        {"", rec::Number(1000.6), QString("Champ requis")},
+        {"99999999999999999999", rec::Number(1000.6), QString("Donnée invalide")},
+        {"1", std::nullopt, over0},
+        {"0", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReversalRequestDialog::validateAmount(c.text, c.balance), c.error) << c.text.toStdString();
+}
+
+TEST_F(ReversalsScreenTest, EachTabLoadsWhenShownAndShowsItsRowsOrTheEmptyText)
+{
+    ReversalsHistoryScreen* screen = open();
+    EXPECT_EQ(screen->currentTab()->objectName(), "pendingReversalsTab");
+    EXPECT_EQ(screen->currentTab()->model()->rowCount(), 2);
+    EXPECT_EQ(requestsTo(kPending), 1);
+
+    screen->tabBar()->setCurrentIndex(1);
+    EXPECT_EQ(screen->currentTab()->objectName(), "finishedReversalsTab");
+    ASSERT_TRUE(waitUntil([&] { return screen->currentTab()->view() == ReversalsTab::View::empty; }));
+    EXPECT_EQ(screen->currentTab()->findChild<QLabel*>("reversalsEmpty")->text(), "Aucune commande trouvée.");
+
+    screen->tabBar()->setCurrentIndex(0);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kPending) == 2; })) << "shown again, loaded again";
+    screen->tabBar()->setCurrentIndex(1);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kFinished) == 2; }));
+
+    // A failed list shows the error view; its retry asks again.
+    backend->on("GET", kFinished).reply(500, "{}");
+    screen->tabBar()->setCurrentIndex(0);
+    screen->tabBar()->setCurrentIndex(1);
+    ASSERT_TRUE(waitUntil([&] { return screen->currentTab()->view() == ReversalsTab::View::error; }));
+    backend->on("GET", kFinished).reply(200, readFixture("pos/reversals.json"));
+    screen->currentTab()->findChild<QAbstractButton*>("retryButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->currentTab()->view() == ReversalsTab::View::list; }));
+}
+
+TEST_F(ReversalsScreenTest, ARequestSendsTheWholeAmountAndTheChosenNumberAndReloadsInProgress)
+{
+    backend->on("POST", kRequest).reply(200, R"({"success":true,"message":"Demande enregistrée"})");
+    ReversalsHistoryScreen* screen = open(R"(["90000001"])");
+    EXPECT_EQ(screen->selectedNumber(), QString("90000001")) << "the only number is chosen from the start";
+    ReversalRequestDialog* dialog = openDialog(screen);
+    EXPECT_EQ(dialog->findChild<QLabel*>("reversalNumberHeading"), nullptr);
+    auto* only = dialog->findChild<QRadioButton*>("reversalNumber_0");
+    ASSERT_NE(only, nullptr);
+    EXPECT_TRUE(only->isChecked());
+
+    validate(dialog, "1002");
+    EXPECT_EQ(dialog->findChild<QLabel*>("reversalAmountError")->text(),
+              "Le montant doit être inférieur ou égal au montant total de votre portefeuille (1001 FCFA).");
+    EXPECT_EQ(requestsTo(kRequest), 0) << "never leaves the device";
+    const int pendingLoads = requestsTo(kPending);
+    validate(dialog, "007");
+    ASSERT_TRUE(waitUntil([&] { return message() == "Demande enregistrée"; }));
+    const auto sent = std::find_if(backend->requests().begin(), backend->requests().end(),
+                                   [](const RecordedRequest& r) { return r.address == kRequest; });
+    ASSERT_NE(sent, backend->requests().end());
+    EXPECT_EQ(sent->json().dump(), R"({"ReversalAmount":7,"ReversalNumber":"90000001"})");
+    EXPECT_FALSE(root->navigator().isModalOnTop());
+    EXPECT_TRUE(waitUntil([&] { return requestsTo(kPending) == pendingLoads + 1; }));
+    auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+    EXPECT_EQ(bar->displayDuration(), std::chrono::milliseconds(7000));
+}
+
+TEST_F(ReversalsScreenTest, WithoutNumbersNoNumberIsSentAndAChoiceStaysAcrossDialogs)
+{
+    backend->on("POST", kRequest).reply(200, R"({"success":false,"message":"Solde insuffisant"})");
+    ReversalsHistoryScreen* screen = open();
+    ReversalRequestDialog* dialog = openDialog(screen);
+    EXPECT_EQ(dialog->findChild<QRadioButton*>(), nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>("reversalNumberHeading"), nullptr);
+    validate(dialog, "500");
+    ASSERT_TRUE(waitUntil([&] { return message() == "Solde insuffisant"; }));
+    const auto sent = std::find_if(backend->requests().begin(), backend->requests().end(),
+                                   [](const RecordedRequest& r) { return r.address == kRequest; });
+    EXPECT_EQ(sent->json().dump(), R"({"ReversalAmount":500})");
+    EXPECT_FALSE(root->navigator().isModalOnTop()) << "a refusal closes the dialog too";
+
+    screen = open(R"(["90000001","90000002"])");
+    EXPECT_FALSE(screen->selectedNumber());
+    dialog = openDialog(screen);
+    EXPECT_NE(dialog->findChild<QLabel*>("reversalNumberHeading"), nullptr);
+    dialog->findChild<QRadioButton*>("reversalNumber_1")->click();
+    validate(dialog, "10");
+    ASSERT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
+    dialog = openDialog(screen);
+    EXPECT_TRUE(dialog->findChild<QRadioButton*>("reversalNumber_1")->isChecked());
+    EXPECT_FALSE(dialog->findChild<QRadioButton*>("reversalNumber_0")->isChecked());
+    EXPECT_TRUE(dialog->findChild<QLineEdit*>("reversalAmountField")->text().isEmpty()) << "the amount is not kept";
+}
+
+TEST(PayoutAttempt, IsFoundOnlyAsAPendingPayoutOfItsAmountAndNumberNotListedBefore)
+{
+    const ReversalModel earlier = reversal(R"({"beneficiaryReversalId":"R-1","beneficiaryNumber":"90000001","reversalAmount":500})");
+    const ReversalModel filed = reversal(R"({"beneficiaryReversalId":"R-9","beneficiaryNumber":"90000001","reversalAmount":500.0})");
+    const ReversalModel otherNumber = reversal(R"({"beneficiaryReversalId":"R-8","beneficiaryNumber":"90000002","reversalAmount":500})");
+    const ReversalModel otherAmount = reversal(R"({"beneficiaryReversalId":"R-7","beneficiaryNumber":"90000001","reversalAmount":501})");
+    using Found = PayoutAttempt::Found;
+    const std::vector<ReversalModel> before{earlier};
+    struct Case {
+        const char* what;
+        PayoutAttempt attempt;
+        std::vector<ReversalModel> pending;
+        Found found;
+    } cases[] = {
+        {"a new one of its amount and number", {500, "90000001", before}, {earlier, filed}, Found::filed},
+        {"only the one listed before", {500, "90000001", before}, {earlier}, Found::notFiled},
+        {"another number", {500, "90000001", before}, {earlier, otherNumber}, Found::notFiled},
+        {"another amount", {500, "90000001", before}, {earlier, otherAmount}, Found::notFiled},
+        {"no number chosen: any number", {500, std::nullopt, before}, {earlier, otherNumber}, Found::filed},
+        {"nothing pending", {500, "90000001", before}, {}, Found::notFiled},
+        {"no list before: no telling", {500, "90000001", std::nullopt}, {earlier}, Found::ambiguous},
+        {"no list before, none of its amount", {500, "90000001", std::nullopt}, {otherAmount}, Found::notFiled},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.attempt.lookUp(c.pending), c.found) << c.what;
+}
+
+TEST_F(ReversalsScreenTest, APayoutWhoseReplyIsLostIsLookedUpBeforeAnythingIsSaidOrOfferedAgain)
+{
+    const QString pendingWithNew = QStringLiteral(R"([{"beneficiaryReversalId":"R-1","beneficiaryNumber":"22890000001","reversalAmount":50000},)"
+                                                  R"({"beneficiaryReversalId":"R-2","reversalAmount":1250.5},)"
+                                                  R"({"beneficiaryReversalId":"R-3","beneficiaryNumber":"90000001","reversalAmount":500}])");
+    struct Case {
+        const char* what;
+        QByteArray pendingAfter;
+        QString message;
+    } cases[] = {
+        {"the backend filed it", pendingWithNew.toUtf8(), "Votre demande de reversement a bien été enregistrée."},
+        // Not filed: the failure as it came, and a new request may be made.
+        {"the backend did not", readFixture("pos/reversals.json"), "Problème de connexion internet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend->on("GET", kPending).reply(200, readFixture("pos/reversals.json"));
+        ReversalsHistoryScreen* screen = open(R"(["90000001"])");
+        // The backend reads the request, then the connection closes without a word.
+        backend->on("POST", kRequest).closeWithoutAnswer();
+        backend->on("GET", kPending).reply(200, c.pendingAfter);
+        const int sentBefore = requestsTo(kRequest);
+        ReversalRequestDialog* dialog = openDialog(screen);
+        validate(dialog, "500");
+        validate(dialog, "500"); // a second press while it runs sends nothing
+        ASSERT_TRUE(waitUntil([&] { return message() == c.message; })) << message().toStdString();
+        EXPECT_EQ(requestsTo(kRequest), sentBefore + 1);
+        EXPECT_FALSE(root->navigator().isModalOnTop());
+        EXPECT_FALSE(screen->isPayoutUnknown());
+        root->navigator().messages().removeCurrentSnackBar();
+    }
+}
+
+TEST_F(ReversalsScreenTest, ASilentPayoutNeverHoldsTheApplicationAndAnUnknownOneIsLookedUpAgain)
+{
+    backend->on("POST", kRequest).hang();
+    ReversalsHistoryScreen* screen = open(R"(["90000001"])");
+    ReversalRequestDialog* dialog = openDialog(screen);
+    validate(dialog, "500");
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kRequest) == 1; }));
+    // "Fermer" leaves the dialog while the request runs on; the screen is usable.
+    dialog->findChild<QAbstractButton*>("reversalCloseButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
+    EXPECT_TRUE(screen->isPayoutRunning());
+    screen->tabBar()->setCurrentIndex(1);
+    ASSERT_TRUE(waitUntil([&] { return screen->currentTab()->view() == ReversalsTab::View::empty; }));
+    // A new dialog shows the payout still running, and Escape leaves it too.
+    dialog = openDialog(screen);
+    EXPECT_TRUE(dialog->findChild<BusyButton*>()->isBusy());
+    validate(dialog, "500");
+    QTest::keyClick(dialog->findChild<QLineEdit*>("reversalAmountField"), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
+    EXPECT_EQ(requestsTo(kRequest), 1);
+}
+
+TEST_F(ReversalsScreenTest, WhenNoLookUpCanTellNewRequestLooksUpAgainFirst)
+{
+    ReversalsHistoryScreen* screen = open(R"(["90000001"])");
+    backend->refuse(QStringLiteral("tg.merchant-backend.test"));
+    ReversalRequestDialog* dialog = openDialog(screen);
+    validate(dialog, "500");
+    ASSERT_TRUE(waitUntil([&] { return screen->isPayoutUnknown() && !screen->isPayoutRunning(); }));
+    EXPECT_TRUE(message().startsWith("Impossible de savoir si la demande de reversement a été enregistrée.")) << message().toStdString();
+    EXPECT_FALSE(root->navigator().isModalOnTop());
+    root->navigator().messages().removeCurrentSnackBar();
+
+    // The backend is back and does not hold it: the next press looks up, then a request may be made.
+    backend->on("GET", kPending).reply(200, readFixture("pos/reversals.json"));
+    screen->findChild<QAbstractButton*>("newReversalButton")->click();
+    EXPECT_FALSE(root->navigator().isModalOnTop()) << "a look-up, not a new request";
+    ASSERT_TRUE(waitUntil([&] { return !screen->isPayoutUnknown() && !screen->isPayoutRunning(); }));
+    EXPECT_EQ(message(), "La demande de reversement n'a pas été enregistrée. Vous pouvez la refaire.");
+    openDialog(screen);
+    EXPECT_TRUE(root->navigator().isModalOnTop());
+    unauthorized().setValue(false);
+}
+
+TEST_F(ReversalsScreenTest, FailuresCloseTheDialogWithTheirMessage)
+{
+    ReversalsHistoryScreen* screen = open();
+    struct Case {
+        int status;
+        bool refused;
+        QString message;
+    } cases[] = {
+        {500, false, "Erreur inattendue: 500"},
+        {401, false, "Session expirée, veuillez vous reconnecter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        if (c.refused)
+            backend->refuse(QStringLiteral("tg.merchant-backend.test"));
+        else
+            backend->on("POST", kRequest).reply(c.status, "{}");
+        currentAuth = session({});
+        ReversalRequestDialog* dialog = openDialog(screen);
+        validate(dialog, "100");
+        ASSERT_TRUE(waitUntil([&] { return message() == c.message; })) << message().toStdString();
+        EXPECT_FALSE(root->navigator().isModalOnTop());
+        root->navigator().messages().removeCurrentSnackBar();
+    }
+    unauthorized().setValue(false);
+}
+
+TEST_F(ReversalsScreenTest, ATapOutsideDoesNotCloseTheDialogButEscapeDoes)
+{
+    ReversalsHistoryScreen* screen = open();
+    openDialog(screen);
+    auto* overlay = root->navigator().findChild<ModalOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(root->navigator().isModalOnTop());
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
+}
+
+TEST_F(ReversalsScreenTest, Screenshots)
+{
+    const QDir folder(screenshotFolder());
+    ReversalsHistoryScreen* screen = open(R"(["90000001","90000002"])");
+    auto& theme = root->registry().get<ThemeModeCubit>();
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<SwitchThemeMode>(theme.state()); }));
+    backend->on("GET", kFinished)
+        .reply(200, R"([{"beneficiaryName":"Boutique Centrale Awa Koffi et Fils, Lomé Bè Kpota, marché du soir","beneficiaryNumber":"22890000002",)"
+                    R"("reversalAmount":250000,"reversalstatus":"Payé","dateRevesal":"2026-12-01T09:30:00"}])");
+    for (int tab : {0, 1}) {
+        screen->tabBar()->setCurrentIndex(tab);
+        ASSERT_TRUE(waitUntil([&] { return screen->currentTab()->view() == ReversalsTab::View::list; }));
+        for (const auto& [name, mode] : {std::pair{"light", ThemeMode::light}, std::pair{"dark", ThemeMode::dark}}) {
+            theme.changeThemeMode(mode);
+            for (const QSize& size : {QSize(1200, 700), QSize(1920, 1080)}) {
+                root->resize(size);
+                QTest::qWait(60);
+                const QString file = QStringLiteral("reversals_%1_%2_%3.png").arg(tab == 0 ? "pending" : "finished", name).arg(size.width());
+                EXPECT_TRUE(root->grab().save(folder.filePath(file))) << file.toStdString();
+            }
+        }
+    }
+    theme.changeThemeMode(ThemeMode::light);
+    root->resize(1200, 700);
+    ReversalRequestDialog* dialog = openDialog(screen);
+    validate(dialog, "5000");
+    QTest::qWait(300);
+    EXPECT_TRUE(root->grab().save(folder.filePath("reversal_request_dialog.png")));
+}

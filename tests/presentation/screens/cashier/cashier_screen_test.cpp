@@ -1,0 +1,797 @@
+// The cashier desk through the main screen of a cashier in cashier mode, against the test
+// backend: the list and its refresh, cash-in through the payment dialog up to the printed
+// receipt, the change credit, cancel and share, the detail sheet and the pending-sale editor.
+
+#include "app/presentation/screens/cashier/cashier_screen.h"
+
+#include "app/config/app_localizations.h"
+#include "app/main/my_app.h"
+#include "app/presentation/components/payment_reference_dialog.h"
+#include "app/presentation/components/pos_sell_product_tile.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/message_host.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/cashier/cashier_sale_delegate.h"
+#include "app/presentation/screens/cashier/cashier_sale_detail_sheet.h"
+#include "app/presentation/screens/cashier/cashier_sale_texts.h"
+#include "app/presentation/screens/cashier/edit_pending_sale_screen.h"
+#include "app/presentation/screens/selling/payment_dialog.h"
+#include "app/presentation/screens/shell/main_screen.h"
+#include "app/presentation/screens/shell/tab_screens.h"
+#include "app/services/audio/custom_audio_handler.h"
+#include "app/services/printing/capability_profile.h"
+#include "app/services/printing/escpos_receipt_layout.h"
+#include "app/services/printing/windows_raw_printer_service.h"
+#include "app/utils/globals.h"
+#include "app/utils/unawaited.h"
+#include "support/app_root.h"
+#include "support/audio_fakes.h"
+#include "support/backend_fixture.h"
+#include "support/fixtures.h"
+#include "support/manual_clock.h"
+#include "support/named_child.h"
+#include "support/private_cups_server.h"
+#include "support/screenshots.h"
+#include "support/share_fakes.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kListAddress = kApi + "BeneficiaireTransaction/GetSalesForCashier?onlyPending=true&take=100";
+const QString kCashInAddress = kApi + "BeneficiaireTransaction/CashInSale";
+const QString kCancelAddress = kApi + "BeneficiaireTransaction/CancelPendingSale";
+const QString kChangeAddress = kApi + "BeneficiaireTransaction/RenduMonnaie";
+const QString kUpdateAddress = kApi + "BeneficiaireTransaction/UpdatePendingSaleProducts";
+const QString kTicketQueue = QStringLiteral("cashier-receipt");
+
+rec::Json pending(const char* id, const char* reference, double total)
+{
+    rec::Json sale{{"saleId", id}, {"date", "2024-03-05T09:07:00"}, {"totalAmount", total}, {"isCashedIn", false}};
+    if (reference)
+        sale["saleReference"] = reference;
+    return sale;
+}
+
+QByteArray listOf(std::initializer_list<rec::Json> sales)
+{
+    return QByteArray::fromStdString(rec::Json(sales).dump());
+}
+
+// The backend's copy of a sale: its lines (name, quantity, unit price), total and remainder.
+rec::Json details(const char* id, double total, double remaining, const rec::Json& lines)
+{
+    return rec::Json{{"saleId", id},         {"reference", "R-7"},         {"referenceTicket", "R-7"},
+                     {"date", "2024-03-05T09:07:00"}, {"totalAmount", total}, {"totalPaid", total - remaining},
+                     {"remainingAmount", remaining},  {"statusCode", "03"},   {"isCashedIn", false},
+                     {"salesProducts", lines},        {"beneficiaryTransactions", rec::Json::array()}};
+}
+
+rec::Json line(const char* id, const char* name, double quantity, double price)
+{
+    return rec::Json{{"productId", id}, {"productName", name}, {"quantity", quantity}, {"productAmount", price}, {"sellingprice", price}};
+}
+
+rec::Json customerWithCard()
+{
+    return rec::Json{{"customerId", "C-1"},
+                     {"firstname", "Awa"},
+                     {"name", "Mensah"},
+                     {"loyaltyCardAssignment", rec::Json::array({{{"points", 12}, {"balance", 0}, {"loyaltycard", {{"reference", "LC-1"}}}}})}};
+}
+
+QByteArray dump(const rec::Json& json)
+{
+    return QByteArray::fromStdString(json.dump());
+}
+
+} // namespace
+
+class CashierScreenTest : public BackendTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_queues = new TicketAndOfficeQueues;
+        s_queues->start(kTicketQueue, QStringLiteral("cashier-office"));
+    }
+    static void TearDownTestSuite() { delete s_queues; }
+
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        signIn();
+        currentAuth->isCashierMode = true;
+        currentAuth->tpeRole = QStringLiteral("Caissier");
+        currentAuth->firstName = QStringLiteral("Ama");
+        currentAuth->beneficiaryName = QStringLiteral("Boutique Awa");
+        posProducts.clear();
+        backend->on("GET", kApi + "setting/GetAllSettings").reply(200, "[]");
+        auto player = std::make_unique<RecordingAudioPlayer>();
+        audio = player.get();
+        CustomAudioHandler::instance().setPlayer(std::move(player));
+        platform::ShareSheet::setCurrent(&shares);
+        TabScreens::factory(TabScreen::cashier) = [this] { return new CashierScreen(clock); };
+    }
+    void TearDown() override
+    {
+        root.reset();
+        TabScreens::factory(TabScreen::cashier) = nullptr;
+        platform::ShareSheet::setCurrent(nullptr);
+        CustomAudioHandler::instance().setPlayer(nullptr);
+        posProducts.clear();
+        AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+        BackendTest::TearDown();
+    }
+
+    // The main screen on its first tab, once the first list has arrived.
+    CashierScreen* openDesk(const QByteArray& list)
+    {
+        backend->on("GET", kListAddress).reply(200, list);
+        root = makeAppRoot(network);
+        main = new MainScreen(BeneficiaryType::pos);
+        root->navigator().pushAndRemoveAll(main);
+        desk = main->findChild<CashierScreen*>();
+        EXPECT_NE(desk, nullptr);
+        if (!desk)
+            return nullptr;
+        QObject::connect(desk, &CashierScreen::messageShown, desk, [this](const QString& text) { messages << text; });
+        EXPECT_TRUE(waitUntil([&] { return desk->sales().has_value(); }));
+        QCoreApplication::processEvents();
+        return desk;
+    }
+    int callsTo(const QString& address) const
+    {
+        return int(std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [&](const RecordedRequest& r) { return r.address == address; }));
+    }
+    // The part of that name on screen, else a hidden one.
+    template <typename T = QWidget>
+    T* part(const char* name)
+    {
+        return shownChildFirst<T>(&root->navigator(), name);
+    }
+    PaymentDialog* dialog() { return shownChild<PaymentDialog>(&root->navigator(), QStringLiteral("cashierPaymentDialog")); }
+    void typeAmount(const QString& text)
+    {
+        QLineEdit* field = dialog()->amountField()->line();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+    void click(const char* name)
+    {
+        auto* button = part<QAbstractButton>(name);
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+        QCoreApplication::processEvents();
+    }
+    // Presses "Encaisser" on the card of row.
+    void pressCashIn(int row)
+    {
+        QListView* list = desk->listView();
+        const QRect card = CashierSaleDelegate::cardRect(list->visualRect(list->model()->index(row, 0)));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CashierSaleDelegate::buttonRect(card).center());
+    }
+    static RegisterFormField* fieldOf(QWidget* line)
+    {
+        QWidget* at = line;
+        while (at && !qobject_cast<RegisterFormField*>(at))
+            at = at->parentWidget();
+        return qobject_cast<RegisterFormField*>(at);
+    }
+    bool said(const QString& text) const { return messages.contains(text); }
+
+    static inline TicketAndOfficeQueues* s_queues = nullptr;
+    SimulatedNetwork network;
+    ManualClock clock;
+    RecordingAudioPlayer* audio = nullptr;
+    RecordingShareSheet shares;
+    std::unique_ptr<MyApp> root;
+    MainScreen* main = nullptr;
+    CashierScreen* desk = nullptr;
+    QStringList messages;
+};
+
+TEST_F(CashierScreenTest, TheDeskListsThePendingSalesAndAlertsOnceOnNewOnes)
+{
+    ASSERT_TRUE(openDesk(listOf({pending("S-1", nullptr, 12500), pending("S-2", "R-2", 7500)})));
+    EXPECT_EQ(main->findChild<QWidget*>(QStringLiteral("cashierScreen"))->isVisible(), true);
+    EXPECT_EQ(callsTo(kListAddress), 1);
+    const auto* model = desk->listView()->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->index(0, 0).data().toString(), QString::fromUtf8("Réf. —, 12\u202F500\u00A0F CFA"));
+    const CashierSaleItem& first = desk->sales()->front();
+    EXPECT_EQ(CashierSaleTexts::_date(first.date), QStringLiteral("05/03/2024 09:07"));
+    EXPECT_TRUE(audio->played.isEmpty()); // the first list never alerts
+    EXPECT_TRUE(messages.isEmpty());
+    saveScreenshots(*root, QStringLiteral("cashier_desk_list"));
+
+    // A refresh bringing two unseen sales alerts once; one bringing nothing new stays quiet.
+    backend->on("GET", kListAddress).reply(200, listOf({pending("S-1", nullptr, 12500), pending("S-3", "R-3", 100), pending("S-4", "R-4", 200)}));
+    clock.advance(CashierScreen::kRefreshPeriod);
+    ASSERT_TRUE(waitUntil([&] { return desk->sales()->size() == 3; }));
+    EXPECT_EQ(audio->played, QStringList{CustomAudioHandler::soundPath(CustomAudioHandler::kRequestSound)});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Nouvelle vente à encaisser.")});
+    clock.advance(CashierScreen::kRefreshPeriod);
+    ASSERT_TRUE(waitUntil([&] { return callsTo(kListAddress) == 3; }));
+    QTest::qWait(50);
+    EXPECT_EQ(audio->played.size(), 1);
+
+    // No tick while the payment dialog is open.
+    backend->on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").reply(200, dump(details("S-1", 12500, 12500, rec::Json::array())));
+    pressCashIn(0);
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    EXPECT_TRUE(desk->isBusy());
+    clock.advance(3 * CashierScreen::kRefreshPeriod);
+    QTest::qWait(50);
+    EXPECT_EQ(callsTo(kListAddress), 3);
+    click("paymentDialogClose");
+    EXPECT_TRUE(waitUntil([&] { return !desk->isBusy(); }));
+    EXPECT_EQ(callsTo(kCashInAddress), 0);
+
+    // A failed list (an empty one) followed by a good one counts every sale as new.
+    backend->on("GET", kListAddress).reply(500, "{}");
+    clock.advance(CashierScreen::kRefreshPeriod);
+    ASSERT_TRUE(waitUntil([&] { return desk->sales()->empty(); }));
+    EXPECT_TRUE(desk->findChild<QLabel*>(QStringLiteral("cashierEmpty"))->isVisible());
+    backend->on("GET", kListAddress).reply(200, listOf({pending("S-1", nullptr, 12500)}));
+    clock.advance(CashierScreen::kRefreshPeriod);
+    ASSERT_TRUE(waitUntil([&] { return desk->sales()->size() == 1; }));
+    EXPECT_EQ(audio->played.size(), 2);
+}
+
+TEST_F(CashierScreenTest, CashInSendsWhatIsCollectedThenPrintsTheSaleFromTheBackend)
+{
+    if (s_queues->isCupsMissing())
+        GTEST_SKIP() << "cupsd is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(s_queues->isReady()) << s_queues->error().toStdString();
+    QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(kTicketQueue));
+    const rec::Json sale = details("S-1", 7500, 7500, rec::Json::array({line("P-1", "Riz", 2, 2500), line("P-2", "Huile", 1, 2500)}));
+    backend->on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").reply(200, dump(sale));
+    ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
+
+    pressCashIn(0);
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    EXPECT_EQ(part<QLabel>("paymentDialogTitle")->text(), QStringLiteral("Encaisser R-7 :"));
+    typeAmount(QStringLiteral("10000"));
+    EXPECT_EQ(part<QLabel>("paymentChange")->text(), QString::fromUtf8("Monnaie : 2\u202F500\u00A0F CFA"));
+    EXPECT_FALSE(part("paymentMethods")->isVisible());
+    saveScreenshots(*root, QStringLiteral("cashier_payment_dialog_change"));
+
+    backend->on("POST", kCashInAddress)
+        .reply(200, R"({"isSuccess":true,"message":"ok","data":{"saleId":"S-1","saleReference":"R-7","sellerName":"Kofi",)"
+                    R"("cashierName":"Ama","cashedInDate":"2024-03-05T09:30:00","totalAmount":7500,"paidAmount":7500,"remainingAmount":0}})")
+        .holdUntilReleased();
+    const int listsBefore = callsTo(kListAddress);
+    click("paymentHaveChange");
+    ASSERT_TRUE(waitUntil([&] { return callsTo(kCashInAddress) == 1; }));
+    const RecordedRequest cashIn = *std::find_if(backend->requests().begin(), backend->requests().end(),
+                                                 [](const RecordedRequest& r) { return r.address == kCashInAddress; });
+    EXPECT_EQ(cashIn.json().dump(), R"({"Transactiontypecode":"03","Amount":7500.0,"Method":"Cash","IsGift":false,"SaleId":"S-1"})");
+    // While the backend has not answered, the sale is the one under way.
+    EXPECT_EQ(desk->processingSaleId(), QStringLiteral("S-1"));
+    backend->releaseHeld();
+
+    ReceiptTicketData expected;
+    expected.saleReference = QStringLiteral("R-7");
+    expected.date = *rec::parseIsoDate(QStringLiteral("2024-03-05T09:30:00"));
+    expected.sellerName = QStringLiteral("Kofi");
+    expected.cashierName = QStringLiteral("Ama");
+    expected.lines = {ReceiptLineItem{QStringLiteral("Riz"), 2, 2500, {}}, ReceiptLineItem{QStringLiteral("Huile"), 1, 2500, {}}};
+    expected.subtotal = 7500;
+    expected.total = 7500;
+    expected.amountReceived = 7500;
+    expected.footerMessage = QStringLiteral("MERCI DE VOTRE FIDÉLITÉ, À BIENTÔT !");
+    const EscPosReceiptLayout layout(QCoro::waitFor(ReceiptLayoutSettings::load()), ReceiptLanguage::french,
+                                     CapabilityProfile::loadForReceipts());
+    ASSERT_TRUE(waitUntil([&] { return s_queues->ticketDevice().hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> device(s_queues->ticketDevice().nextPendingConnection());
+    QByteArray job;
+    ASSERT_TRUE(waitUntil([&] {
+        job += device->readAll();
+        return device->state() == QAbstractSocket::UnconnectedState;
+    }));
+    job += device->readAll();
+    EXPECT_EQ(job.toHex(' ').toStdString(), layout.build(expected, ReceiptMerchant::fromSession(currentAuth)).toHex(' ').toStdString());
+    ASSERT_TRUE(waitUntil([&] { return said(QStringLiteral("Vente encaissée.")); }));
+    EXPECT_FALSE(desk->processingSaleId());
+    EXPECT_TRUE(waitUntil([&] { return callsTo(kListAddress) > listsBefore; }));
+}
+
+TEST_F(CashierScreenTest, NothingLeftToPayIsCashedInWithoutDialogAndAMissingPrinterIsSaid)
+{
+    backend->on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").reply(200, dump(details("S-1", 7500, 0, rec::Json::array())));
+    backend->on("POST", kCashInAddress).reply(200, R"({"isSuccess":true,"data":{"saleId":"S-1","totalAmount":0}})");
+    ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
+    pressCashIn(0);
+    ASSERT_TRUE(waitUntil([&] { return said(QStringLiteral("Vente encaissée.")); }));
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(backend->requests().back().address == kCashInAddress || callsTo(kCashInAddress) == 1, true);
+    const auto cashIn = std::find_if(backend->requests().begin(), backend->requests().end(),
+                                     [](const RecordedRequest& r) { return r.address == kCashInAddress; });
+    EXPECT_EQ(cashIn->json().dump(), R"({"SaleId":"S-1"})");
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("Aucune imprimante configurée. Configurez-en une depuis les paramètres d'impression."),
+                                     QStringLiteral("Vente encaissée.")}));
+}
+
+TEST_F(CashierScreenTest, ThePaymentDialogGivesWhatTheChoiceMeans)
+{
+    ASSERT_TRUE(openDesk(listOf({})));
+    const std::optional<CustomerModel> customer = CustomerModel::fromMap(customerWithCard());
+    struct Case {
+        const char* name;
+        bool withCustomer;
+        const char* typed;
+        std::function<void()> choose;
+        std::optional<CashierPaymentResult> expected;
+    };
+    const auto reference = [this](const char* label, const char* typed) {
+        ASSERT_TRUE(waitUntil([&] { return part("paymentReferenceDialog") != nullptr; }));
+        auto* dialogBox = part<PaymentReferenceDialog>("paymentReferenceDialog");
+        if (label)
+            QTest::keyClicks(dialogBox->labelField()->line(), QString::fromUtf8(label));
+        QTest::keyClicks(dialogBox->referenceField()->line(), QString::fromUtf8(typed));
+        dialogBox->_submit();
+    };
+    const auto result = [](const char* method, const char* code, double amount, std::optional<QString> ref = {},
+                           std::optional<QString> card = {}, bool gift = false) {
+        return CashierPaymentResult{QString::fromUtf8(method), QString::fromUtf8(code), amount, std::move(ref), std::move(card), gift, {}};
+    };
+    const Case cases[] = {
+        {"cash, exact", false, "7500", [&] { click("paymentCash"); }, result("Cash", "03", 7500)},
+        {"cash, partial", false, "5000", [&] { click("paymentCash"); }, result("Cash", "03", 5000)},
+        {"cash, more than due", false, "10000", [&] { click("paymentHaveChange"); }, result("Cash", "03", 7500)},
+        {"gift", true, "7500",
+         [&] {
+             click("paymentGiftRadio");
+             QLineEdit* reason = part<QLineEdit>("paymentGiftReason");
+             QTest::keyClicks(reason, QStringLiteral("court"));
+             click("paymentGiftValidate");
+             EXPECT_EQ(fieldOf(reason)->errorText(), QStringLiteral("Au moins 10"));
+             QTest::keyClicks(reason, QStringLiteral(" mais fidele"));
+             click("paymentGiftValidate");
+         },
+         result("Cash", "03", 0, {}, {}, true)},
+        {"cheque", false, "7500", [&] { click("paymentCheque"); reference(nullptr, "CHQ-1"); }, result("Cheque", "03", 7500, QStringLiteral("CHQ-1"))},
+        {"other, named", false, "7500", [&] { click("paymentOther"); reference("Virement", "V-9"); }, result("Virement", "03", 7500, QStringLiteral("V-9"))},
+        {"other, unnamed", false, "7500", [&] { click("paymentOther"); reference(nullptr, "V-10"); }, result("Other", "03", 7500, QStringLiteral("V-10"))},
+        {"mobile money", false, "7500", [&] { click("paymentMobileMoney"); reference(nullptr, "MM-1"); },
+         result("MobileMoney", "03", 7500, QStringLiteral("MM-1"))},
+        {"loyalty card", true, "7500", [&] { click("paymentFidelityCard"); click("paymentLoyaltyValidate"); },
+         result("", "04", 7500, {}, QStringLiteral("LC-1"))},
+        {"credit with a customer", true, "0",
+         [&] {
+             EXPECT_TRUE(part<QAbstractButton>("paymentCreditRadio")->isChecked());
+             click("paymentCreditConfirm");
+         },
+         result("Cash", "03", 0)},
+        {"cancelled reference", false, "7500", [&] { click("paymentCheque"); reference(nullptr, ""); click("paymentReferenceClose"); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::optional<CashierPaymentResult>> got;
+        std::optional<CustomerModel> buyer;
+        if (c.withCustomer)
+            buyer = customer;
+        const auto run = [&]() -> QCoro::Task<> {
+            got = co_await showCashierPaymentDialog(desk, buyer, {}, QStringLiteral("R-7"), 7500, 7500);
+        };
+        unawaited(run());
+        ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+        typeAmount(QString::fromUtf8(c.typed));
+        c.choose();
+        ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+        ASSERT_EQ(got->has_value(), c.expected.has_value());
+        if (!c.expected)
+            continue;
+        const CashierPaymentResult& r = **got;
+        EXPECT_EQ(r.method, c.expected->method);
+        EXPECT_EQ(r.transactionTypeCode, c.expected->transactionTypeCode);
+        EXPECT_EQ(r.amount, c.expected->amount);
+        EXPECT_EQ(r.paymentReference, c.expected->paymentReference);
+        EXPECT_EQ(r.loyaltyCardReference, c.expected->loyaltyCardReference);
+        EXPECT_EQ(r.isGift, c.expected->isGift);
+        QTest::qWait(10);
+    }
+
+    // Refused without closing: 0 without a customer, mobile money offline.
+    std::optional<std::optional<CashierPaymentResult>> got;
+    const auto run = [&]() -> QCoro::Task<> {
+        got = co_await showCashierPaymentDialog(desk, std::nullopt, {}, std::nullopt, 7500, 7500);
+    };
+    unawaited(run());
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    EXPECT_EQ(part<QLabel>("paymentDialogTitle")->text(), QStringLiteral("Encaisser :"));
+    typeAmount(QStringLiteral("0"));
+    click("paymentCash");
+    EXPECT_EQ(dialog()->amountField()->errorText(), QStringLiteral("Donnée invalide"));
+    // A scanner emptying a long code into the field: refused, never a cash-in of -9.2e18.
+    typeAmount(QStringLiteral("99999999999999999999"));
+    click("paymentCash");
+    EXPECT_EQ(dialog()->amountField()->errorText(), QStringLiteral("Montant trop long (12 chiffres au plus)"));
+    EXPECT_FALSE(got.has_value());
+    typeAmount(QStringLiteral("7500"));
+    network.setOnline(false);
+    ASSERT_TRUE(waitUntil([&] {
+        click("paymentMobileMoney");
+        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+        return bar && bar->text().startsWith(QStringLiteral("Nous n'avons pas pu accéder au serveur."));
+    }));
+    EXPECT_NE(dialog(), nullptr);
+    EXPECT_FALSE(got.has_value());
+    click("paymentDialogClose");
+    EXPECT_TRUE(waitUntil([&] { return got.has_value() && !got->has_value(); }));
+}
+
+TEST_F(CashierScreenTest, TheChangeIsCreditedOnlyAfterTheCashInSucceeded)
+{
+    rec::Json sale = details("S-1", 7500, 7500, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
+    sale["customer"] = customerWithCard();
+    backend->on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").reply(200, dump(sale));
+    backend->on("POST", kChangeAddress).reply(200, R"({"isSuccess":true,"message":"Monnaie créditée"})");
+    struct Case {
+        const char* name;
+        int status;
+        const char* reply;
+        const char* message;
+        int credits;
+    };
+    const Case cases[] = {
+        {"refused", 200, R"({"isSuccess":false,"message":"Vente déjà encaissée"})", "Vente déjà encaissée", 0},
+        {"no reply", 500, "{}", "Encaissement échoué.", 0},
+        {"accepted", 200, R"({"isSuccess":true,"data":{"saleId":"S-1","totalAmount":7500,"paidAmount":7500}})", "Monnaie créditée", 1},
+    };
+    ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        backend->on("POST", kCashInAddress).reply(c.status, c.reply);
+        pressCashIn(0);
+        ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+        typeAmount(QStringLiteral("10000"));
+        click("paymentGiveChange");
+        ASSERT_TRUE(waitUntil([&] { return part("changeCreditDialog") != nullptr; }));
+        click("changeCreditValidate");
+        ASSERT_TRUE(waitUntil([&] { return said(QString::fromUtf8(c.message)); }));
+        EXPECT_EQ(callsTo(kChangeAddress), c.credits);
+        ASSERT_TRUE(waitUntil([&] { return !desk->processingSaleId(); }));
+    }
+    const RecordedRequest credit = backend->requests().back().address == kChangeAddress
+                                       ? backend->requests().back()
+                                       : *std::find_if(backend->requests().begin(), backend->requests().end(),
+                                                       [](const RecordedRequest& r) { return r.address == kChangeAddress; });
+    EXPECT_EQ(credit.json().dump(), R"({"customerCardReference":"LC-1","Amount":2500.0})");
+    const auto cashIn = std::find_if(backend->requests().rbegin(), backend->requests().rend(),
+                                     [](const RecordedRequest& r) { return r.address == kCashInAddress; });
+    EXPECT_EQ(cashIn->json()["Amount"], 7500.0);
+}
+
+TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsLookedUpBeforeItIsOfferedAgain)
+{
+    const QString saleAddress = kApi + "TransactionsDays/GetSaleTransaction/S-1";
+    const rec::Json owed = details("S-1", 7500, 7500, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
+    rec::Json cashed = details("S-1", 7500, 0, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
+    cashed["isCashedIn"] = true;
+    const QString unknown = QStringLiteral("L'encaissement n'a pas pu être vérifié : il a peut-être été enregistré. "
+                                           "Vérifiez la vente avant d'encaisser à nouveau.");
+    struct Case {
+        const char* name;
+        bool timeLimit;                     // the reply never comes (else the connection closes)
+        std::optional<rec::Json> saleAfter; // the backend's copy once it has the cash-in; none: unreadable
+        const char* message;
+        bool offeredAgain; // a second press sends a second cash-in
+    };
+    const Case cases[] = {
+        {"recorded, connection closed", false, cashed, "Vente encaissée.", false},
+        {"recorded, time limit reached", true, cashed, "Vente encaissée.", false},
+        {"not recorded", false, owed, "Encaissement échoué.", true},
+        {"the sale cannot be read", false, std::nullopt, nullptr, false},
+    };
+    saleReplyTimeLimit = 1500ms; // past the connection's drop, so that each case ends its own way
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->on("GET", saleAddress).reply(200, dump(owed));
+        Route& cashIn = backend->on("POST", kCashInAddress);
+        if (c.timeLimit)
+            cashIn.hang();
+        else
+            cashIn.closeWithoutAnswer().after(1000ms); // recorded, then the connection drops
+        if (!desk) {
+            ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
+        }
+        messages.clear();
+        const int before = callsTo(kCashInAddress);
+        pressCashIn(0);
+        ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+        typeAmount(QStringLiteral("7500"));
+        click("paymentHaveChange");
+        ASSERT_TRUE(waitUntil([&] { return callsTo(kCashInAddress) == before + 1; }));
+        // The backend has the cash-in: from now on its copy of the sale shows what it did with it.
+        if (c.saleAfter)
+            backend->on("GET", saleAddress).reply(200, dump(*c.saleAfter));
+        else
+            backend->on("GET", saleAddress).reply(500, "{}");
+        const QString expected = c.message ? QString::fromUtf8(c.message) : unknown;
+        ASSERT_TRUE(waitUntil([&] {
+            clock.advance(100ms); // the pauses between look-ups
+            return said(expected) && !desk->processingSaleId();
+        }, 30000));
+        if (expected != QStringLiteral("Encaissement échoué.")) {
+            EXPECT_FALSE(said(QStringLiteral("Encaissement échoué."))) << "a cash-in the backend may hold is never reported failed";
+        }
+        EXPECT_EQ(callsTo(kCashInAddress), before + 1);
+
+        if (c.saleAfter == cashed)
+            continue;
+        // Pressed again: sent again only when the look-up said it did not happen.
+        backend->on("POST", kCashInAddress).reply(200, R"({"isSuccess":false,"message":"Refus"})");
+        messages.clear();
+        pressCashIn(0);
+        if (c.offeredAgain) {
+            ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+            typeAmount(QStringLiteral("7500"));
+            click("paymentHaveChange");
+            ASSERT_TRUE(waitUntil([&] { return said(QStringLiteral("Refus")); }));
+            EXPECT_EQ(callsTo(kCashInAddress), before + 2);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return said(unknown) && !desk->isBusy(); }));
+            EXPECT_EQ(dialog(), nullptr);
+            EXPECT_EQ(callsTo(kCashInAddress), before + 1);
+        }
+    }
+}
+
+TEST_F(CashierScreenTest, CancelAsksFirstAndShareCopiesTheSaleText)
+{
+    ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 12500)})));
+    const CashierSaleItem sale = desk->sales()->front();
+    for (const bool accepted : {false, true}) {
+        SCOPED_TRACE(accepted);
+        messages.clear();
+        backend->on("POST", kCancelAddress).reply(200, accepted ? R"({"isSuccess":true})" : R"({"isSuccess":false})");
+        const int lists = callsTo(kListAddress);
+        unawaited(desk->_cancelPending(sale));
+        ASSERT_TRUE(waitUntil([&] { return part("cashierCancelDialog") != nullptr; }));
+        click("cashierCancelYes");
+        ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
+        EXPECT_EQ(messages.front(), accepted ? QStringLiteral("Vente annulée.") : QStringLiteral("Échec de l'annulation."));
+        EXPECT_EQ(backend->lastRequest().address == kCancelAddress || accepted, true);
+        if (accepted) {
+            EXPECT_TRUE(waitUntil([&] { return callsTo(kListAddress) > lists; }));
+        }
+    }
+    const auto cancel = std::find_if(backend->requests().begin(), backend->requests().end(),
+                                     [](const RecordedRequest& r) { return r.address == kCancelAddress; });
+    EXPECT_EQ(cancel->json().dump(), R"({"SaleId":"S-1"})");
+
+    // "Non" sends nothing.
+    unawaited(desk->_cancelPending(sale));
+    ASSERT_TRUE(waitUntil([&] { return part("cashierCancelDialog") != nullptr; }));
+    click("cashierCancelNo");
+    QTest::qWait(30);
+    EXPECT_EQ(callsTo(kCancelAddress), 2);
+
+    desk->_share(sale);
+    ASSERT_EQ(shares.shared.size(), 1);
+    EXPECT_EQ(shares.shared.front().text, QStringLiteral("Vente R-7\nDate: 05/03/2024 09:07\nVendeur: -\nTotal: 12500"));
+    EXPECT_EQ(messages.back(), QStringLiteral("Texte copié."));
+}
+
+TEST_F(CashierScreenTest, TheSheetShowsTheBackendsCopyOfTheSale)
+{
+    rec::Json cashed = pending("S-2", "R-2", 4500);
+    cashed["isCashedIn"] = true;
+    cashed["cashierName"] = "Ama";
+    rec::Json paid = details("S-2", 4500, 0, rec::Json::array({line("P-1", "Riz", 3, 1500)}));
+    paid["customer"] = rec::Json{{"customerId", "C-2"}, {"name", "Mensah"}};
+    paid["beneficiaryTransactions"] = rec::Json::array({{{"method", "Cash"}, {"transactionstatus", "03"}}, {{"method", " BankCard "}, {"transactionstatus", "01"}}});
+    backend->on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-2").reply(200, dump(paid)).after(300ms);
+    ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 12500), cashed})));
+
+    unawaited(desk->_openDetails(desk->sales()->at(1)));
+    ASSERT_TRUE(waitUntil([&] { return part("cashierSaleSheet") != nullptr; }));
+    auto* sheet = part<CashierSaleDetailSheet>("cashierSaleSheet");
+    EXPECT_TRUE(sheet->isLoading());
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isLoading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(part<QLabel>("cashierSheetMethod")->text(), QStringLiteral("Chèque"));
+    EXPECT_EQ(part<QLabel>("cashierSheetCustomer")->text(), QStringLiteral("Mensah"));
+    EXPECT_EQ(part<QLabel>("cashierSheetLineName")->text(), QStringLiteral("Riz x3"));
+    EXPECT_EQ(part<QLabel>("cashierSheetLineAmount")->text(), QString::fromUtf8("4\u202F500\u00A0F CFA"));
+    EXPECT_NE(part("cashierSheetPrint"), nullptr);
+    saveScreenshots(*root, QStringLiteral("cashier_sale_sheet"));
+    click("cashierSaleSheetClose");
+    ASSERT_TRUE(waitUntil([&] { return part("cashierSaleSheet") == nullptr; }));
+
+    // Only cancelled payments: "-". A pending sale: "Modifier" waits for the details.
+    paid["beneficiaryTransactions"] = rec::Json::array({{{"method", "Cash"}, {"transactionstatus", "03"}}});
+    EXPECT_EQ(CashierSaleTexts::_paymentMethodLabel(true, SaleHistoryModel::fromMap(paid)), QStringLiteral("-"));
+    EXPECT_EQ(CashierSaleTexts::_paymentMethodLabel(false, SaleHistoryModel::fromMap(paid)), QStringLiteral("À définir à l'encaissement"));
+    backend->on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").reply(200, dump(paid)).after(300ms);
+    unawaited(desk->_openDetails(desk->sales()->at(0)));
+    ASSERT_TRUE(waitUntil([&] { return part("cashierSheetEdit") != nullptr; }));
+    EXPECT_FALSE(part<QPushButton>("cashierSheetEdit")->isEnabled());
+    EXPECT_TRUE(part<QPushButton>("cashierSheetCashIn")->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return part<QPushButton>("cashierSheetEdit")->isEnabled(); }));
+}
+
+TEST_F(CashierScreenTest, TheEditorChangesLinesAndSavesThem)
+{
+    ProductModel added;
+    added.productId = QStringLiteral("P-9");
+    added.name = QStringLiteral("Sucre");
+    added.sellingPrice = 600;
+    ASSERT_TRUE(openDesk(listOf({})));
+    rec::Json sale = details("S-1", 4000, 4000, rec::Json::array({line("P-1", "Riz", 2, 1500), line("P-2", "Huile", 1.5, 1000)}));
+    sale["referenceTicket"] = "";
+    auto* editor = new EditPendingSaleScreen(SaleHistoryModel::fromMap(sale));
+    std::optional<std::optional<SaleHistoryModel>> closed;
+    bool saved = false;
+    QObject::connect(editor, &EditPendingSaleScreen::saved, editor, [&] { saved = true; });
+    const auto wait = [&]() -> QCoro::Task<> {
+        co_await root->navigator().push(editor);
+        closed.emplace();
+    };
+    unawaited(wait());
+    QTest::qWait(20);
+    EXPECT_EQ(editor->findChild<QLabel*>(QStringLiteral("editPendingSaleTitle"))->text(), QStringLiteral("Réf. R-7"));
+
+    editor->_changeQuantity(1, -1); // 1.5 -> 0.5
+    EXPECT_EQ(editor->items()[1].quantity.toDouble(), 0.5);
+    editor->_changeQuantity(1, -1); // nothing below
+    EXPECT_EQ(editor->items()[1].quantity.toDouble(), 0.5);
+    editor->_changeQuantity(0, -1); // 2 -> 1
+    editor->_changeQuantity(0, -1); // at 1 nothing
+    EXPECT_EQ(editor->items()[0].quantity.toDouble(), 1);
+    editor->_addProduct(added);
+    editor->_addProduct(added);
+    ASSERT_EQ(editor->items().size(), 3u);
+    EXPECT_EQ(editor->items()[2].quantity.toDouble(), 2);
+    EXPECT_FALSE(editor->items()[2].promoPrice);
+
+    // 2 x 1500 and 1 x 1000 at 800.
+    rec::Json promoted = sale;
+    promoted["salesProducts"] = rec::Json::array({line("P-1", "Riz", 2, 1500)});
+    auto* second = new EditPendingSaleScreen(SaleHistoryModel::fromMap(promoted));
+    ProductModel discounted;
+    discounted.productId = QStringLiteral("P-5");
+    discounted.name = QStringLiteral("Lait");
+    discounted.sellingPrice = 1000;
+    discounted.discountPrice = 800;
+    second->_addProduct(discounted);
+    EXPECT_EQ(second->_total(), 3800);
+    EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("editPendingSaleTotal"))->text(), QStringLiteral("3 800"));
+    delete second;
+    saveScreenshots(*root, QStringLiteral("cashier_pending_sale_editor"));
+
+    // Back with edits asks; "Non" keeps the editor.
+    editor->onBackRequested();
+    ASSERT_TRUE(waitUntil([&] { return part("yesDialogOk") != nullptr; }));
+    click("yesDialogNo");
+    QTest::qWait(20);
+    EXPECT_FALSE(closed.has_value());
+
+    // A refused save keeps the lines; an accepted one closes with the sale.
+    backend->on("PUT", kUpdateAddress).reply(500, "{}");
+    QCoro::waitFor(editor->_save());
+    EXPECT_EQ(qobject_cast<SnackBarMessage*>(root->navigator().messages().current())->text(),
+              QStringLiteral("Échec de la modification. Réessayez."));
+    EXPECT_EQ(editor->items().size(), 3u);
+    EXPECT_FALSE(closed.has_value());
+    backend->on("PUT", kUpdateAddress).reply(200, dump(rec::Json{{"isSuccess", true}, {"saleHistoryDetail", sale}}));
+    backend->on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").reply(200, dump(sale));
+    QCoro::waitFor(editor->_save());
+    EXPECT_TRUE(waitUntil([&] { return closed.has_value(); }));
+    EXPECT_TRUE(saved);
+    const rec::Json sent = std::find_if(backend->requests().rbegin(), backend->requests().rend(), [](const RecordedRequest& r) {
+                               return r.address == kUpdateAddress;
+                           })->json();
+    EXPECT_EQ(sent["SaleId"], "S-1");
+    ASSERT_EQ(sent["Products"].size(), 3u);
+    EXPECT_EQ(sent["Products"][2]["Productid"], "P-9");
+    EXPECT_EQ(sent["Products"][2]["Quantity"], 2);
+}
+
+TEST_F(CashierScreenTest, TheEditorRefusesToSaveNoLine)
+{
+    ASSERT_TRUE(openDesk(listOf({})));
+    rec::Json sale = details("S-1", 1500, 1500, rec::Json::array({line("P-1", "Riz", 1, 1500)}));
+    auto* editor = new EditPendingSaleScreen(SaleHistoryModel::fromMap(sale));
+    unawaited(root->navigator().push(editor));
+    QTest::qWait(20);
+    unawaited(editor->_removeAt(0));
+    ASSERT_TRUE(waitUntil([&] { return part("yesDialogOk") != nullptr; }));
+    click("yesDialogOk");
+    ASSERT_TRUE(waitUntil([&] { return editor->items().empty(); }));
+    const int requests = int(backend->requests().size());
+    QCoro::waitFor(editor->_save());
+    EXPECT_EQ(qobject_cast<SnackBarMessage*>(root->navigator().messages().current())->text(),
+              QStringLiteral("La vente doit contenir au moins un produit."));
+    EXPECT_EQ(int(backend->requests().size()), requests);
+}
+
+TEST_F(CashierScreenTest, TheSheetHandsItsLoadedSaleToTheEditorAndTheDeskReloadsAfterASave)
+{
+    rec::Json sale = details("S-1", 3000, 3000, rec::Json::array({line("P-1", "Riz", 2, 1500)}));
+    backend->on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").reply(200, dump(sale));
+    ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 3000)})));
+    unawaited(desk->_openDetails(desk->sales()->front()));
+    ASSERT_TRUE(waitUntil([&] { return part("cashierSheetEdit") != nullptr && part<QPushButton>("cashierSheetEdit")->isEnabled(); }));
+    const int reads = callsTo(kApi + "TransactionsDays/GetSaleTransaction/S-1");
+    click("cashierSheetEdit");
+    ASSERT_TRUE(waitUntil([&] { return part<EditPendingSaleScreen>("editPendingSaleScreen") != nullptr; }));
+    auto* editor = part<EditPendingSaleScreen>("editPendingSaleScreen");
+    EXPECT_TRUE(waitUntil([&] { return part("cashierSaleSheet") == nullptr; }));
+    EXPECT_EQ(callsTo(kApi + "TransactionsDays/GetSaleTransaction/S-1"), reads); // the sheet's copy is used
+    ASSERT_EQ(editor->items().size(), 1u);
+    editor->_changeQuantity(0, 1);
+    backend->on("PUT", kUpdateAddress).reply(200, dump(rec::Json{{"isSuccess", true}, {"saleHistoryDetail", sale}}));
+    const int lists = callsTo(kListAddress);
+    unawaited(editor->_save());
+    ASSERT_TRUE(waitUntil([&] { return callsTo(kListAddress) > lists; }));
+    EXPECT_TRUE(waitUntil([&] { return part("editPendingSaleScreen") == nullptr; }));
+}
+
+// On a cashier's terminal no selling screen has loaded the catalogue: the picker loads it.
+TEST_F(CashierScreenTest, ThePickerLoadsTheCatalogueNobodyLoadedYet)
+{
+    rec::Json product = rec::parse(readFixture(QStringLiteral("pos/product.json")));
+    product["productid"] = "P-9";
+    product["name"] = "Sucre";
+    product["HasVariants"] = false;
+    product["imageUrl"] = nullptr;
+    product["file"] = nullptr;
+    backend->on("GET", kApi + "Products/GetAllProducts").reply(200, dump(rec::Json::array({product})));
+    ASSERT_TRUE(posProducts.empty());
+    ASSERT_TRUE(openDesk(listOf({})));
+    auto* editor = new EditPendingSaleScreen(SaleHistoryModel::fromMap(details("S-1", 600, 600, rec::Json::array({line("P-9", "Sucre", 1, 600)}))));
+    unawaited(root->navigator().push(editor));
+    unawaited(editor->_openProductPicker());
+    ASSERT_TRUE(waitUntil([&] { return part("pendingSalePickerGrid") != nullptr; }));
+    auto* grid = part<PosProductGridView>("pendingSalePickerGrid");
+    ASSERT_TRUE(waitUntil([&] { return grid->model()->rowCount() == 1; }));
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_FALSE(part("pendingSalePickerEmpty")->isVisible());
+}
+
+TEST_F(CashierScreenTest, ThePickerOffersTheSellableProductsAndAddsATappedOne)
+{
+    ProductModel sugar;
+    sugar.productId = QStringLiteral("P-9");
+    sugar.name = QStringLiteral("Sucre");
+    sugar.sellingPrice = 600;
+    ProductModel hidden = sugar;
+    hidden.productId = QStringLiteral("P-10");
+    hidden.name = QStringLiteral("Sucre en vrac");
+    hidden.isSellable = false;
+    posProducts = {sugar, hidden};
+    ASSERT_TRUE(openDesk(listOf({})));
+    auto* editor = new EditPendingSaleScreen(SaleHistoryModel::fromMap(details("S-1", 600, 600, rec::Json::array({line("P-9", "Sucre", 1, 600)}))));
+    unawaited(root->navigator().push(editor));
+    QTest::qWait(20);
+    unawaited(editor->_openProductPicker());
+    ASSERT_TRUE(waitUntil([&] { return part("pendingSalePickerGrid") != nullptr; }));
+    auto* grid = part<PosProductGridView>("pendingSalePickerGrid");
+    QTest::qWait(50);
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    QTest::keyClicks(part<QLineEdit>("pendingSalePickerSearch"), QStringLiteral("zzz"));
+    EXPECT_TRUE(part("pendingSalePickerEmpty")->isVisible());
+    part<QLineEdit>("pendingSalePickerSearch")->clear();
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return editor->items().front().quantity.toDouble() == 2; }));
+    EXPECT_EQ(qobject_cast<SnackBarMessage*>(root->navigator().messages().current())->text(), QStringLiteral("Sucre ajouté"));
+    EXPECT_NE(part("pendingSalePicker"), nullptr); // the sheet stays for more
+}

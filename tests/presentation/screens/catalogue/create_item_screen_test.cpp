@@ -1,0 +1,562 @@
+#include "app/presentation/screens/catalogue/create_item_screen.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
+#include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/message_host.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/catalogue/add_category_sheet.h"
+#include "app/presentation/screens/catalogue/add_product_sheet.h"
+#include "app/presentation/screens/catalogue/create_item_card.h"
+#include "app/presentation/screens/catalogue/make_supply_sheet.h"
+#include "app/presentation/screens/catalogue/management_tile.h"
+#include "app/presentation/screens/catalogue/pos_products_screen.h"
+#include "app/presentation/screens/catalogue/unit_picker_sheet.h"
+#include "app/presentation/screens/shell/main_screen.h"
+#include "app/presentation/screens/catalogue/finance_operation_screen.h"
+#include "app/presentation/screens/catalogue/unit_form_sheet.h"
+#include "app/presentation/screens/catalogue/units_management_screen.h"
+#include "app/utils/globals.h"
+#include "support/app_root.h"
+#include "support/backend_fixture.h"
+#include "support/log_capture.h"
+#include "support/screenshots.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kCategories = kApi + QStringLiteral("Category/GetAllCategoryForProductCreation");
+const QString kCreateCategory = kApi + QStringLiteral("Category/CreateCategory");
+const QString kProducts = kApi + QStringLiteral("Products/GetAllProducts");
+const QString kCreateProduct = kApi + QStringLiteral("Products/CreateProduct");
+const QString kSupply = kApi + QStringLiteral("Products/Supplying");
+const QString kUnits = kApi + QStringLiteral("BeneficiaryUnit");
+const QString kContainerModule = kApi + QStringLiteral("Products/GetConsigneModuleActive");
+const QString kContainers = kApi + QStringLiteral("Products/GetConsigneContainers");
+const QString kCurrentSession = kApi + QStringLiteral("CashRegisterSession/GetCurrentSession");
+
+const char* kCategoryList = R"([{"productcategorycode":"BOI","name":"Boissons"},{"productcategorycode":"VID","name":"Vide"}])";
+const char* kProductList = R"([{"productid":"P-1","name":"Bissap","productcategorycode":"BOI"},)"
+                           R"({"productid":"P-2","name":"Gingembre","productcategorycode":"BOI"}])";
+const char* kUnitList = R"([{"id":"U-1","code":"KG","value":"Kilogramme","isDecimal":true},)"
+                        R"({"id":"U-2","code":"PCS","value":"Piece","isDecimal":false}])";
+
+ResultModel session(const QString& permissions, const QString& modules = {})
+{
+    return ResultModel::fromJson(QStringLiteral(R"({"isSuccess":true,"token":"tok-SECRET-catalogue","beneficiaryId":"B-7",)"
+                                                R"("firstName":"Awa","lastName":"Koffi","storagelocationId":"SL-1","permissions":)")
+                                 + permissions + modules + QStringLiteral("}"));
+}
+
+template <typename T>
+T* child(QWidget* parent, const char* name)
+{
+    T* found = parent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+QStringList objectNames(const QList<QWidget*>& widgets)
+{
+    QStringList names;
+    for (const QWidget* widget : widgets)
+        names << widget->objectName();
+    return names;
+}
+
+} // namespace
+
+class CreateItemScreenTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+        currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.MeasureUnit.Edit","MOB.Finance.Create"])"));
+        backend->on("GET", kApi + QStringLiteral("setting/GetAllSettings")).reply(200, "[]");
+        backend->on("GET", kCurrentSession).reply(404);
+        backend->on("GET", kCategories).reply(200, kCategoryList);
+        backend->on("GET", kProducts).reply(200, kProductList);
+        backend->on("GET", kUnits).reply(200, kUnitList);
+        backend->on("GET", kContainerModule).reply(200, R"({"active":true})");
+        backend->on("GET", kContainers).reply(200, R"([{"productId":"C-1","name":"Casier","consigneAmount":500}])");
+        backend->on("POST", kCreateProduct).reply(200, R"({"isSuccess":true})");
+        backend->on("POST", kCreateCategory).reply(200, R"({"isSuccess":true})");
+        backend->on("POST", kSupply).reply(200, R"({"isSuccess":true,"message":"Stock ajouté"})");
+    }
+    void TearDown() override
+    {
+        root.reset();
+        AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+        BackendTest::TearDown();
+    }
+
+    MainScreen* openMain()
+    {
+        root.reset();
+        root = makeAppRoot(network);
+        auto* main = new MainScreen(BeneficiaryType::pos);
+        root->navigator().pushAndRemoveAll(main);
+        EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
+        return main;
+    }
+    static int tabIndex(MainScreen* main, TabScreen screen)
+    {
+        for (int i = 0; i < int(main->tabs().size()); ++i)
+            if (main->tabs()[size_t(i)].screen == screen)
+                return i;
+        return -1;
+    }
+    // The create tab, shown, once its lists have come.
+    CreateItemScreen* openCreate()
+    {
+        MainScreen* main = openMain();
+        main->selectTab(tabIndex(main, TabScreen::createItem));
+        auto* tab = qobject_cast<CreateItemScreen*>(main->currentTab());
+        EXPECT_NE(tab, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return tab->state().categories.size() == 2 && tab->state().allProducts.size() == 2; }));
+        return tab;
+    }
+    template <typename Sheet>
+    Sheet* openSheet(CreateItemScreen* tab, const char* card)
+    {
+        child<QAbstractButton>(tab, card)->click();
+        Sheet* sheet = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (sheet = qobject_cast<Sheet*>(root->navigator().topRoute())) != nullptr; })) << card;
+        return sheet;
+    }
+    // The product sheet with its default unit chosen.
+    AddProductSheet* openProduct(CreateItemScreen* tab)
+    {
+        auto* sheet = openSheet<AddProductSheet>(tab, "createProductCard");
+        EXPECT_TRUE(waitUntil([&] { return tab->state().form.unitId.has_value() && tab->state().consigneContainers.size() == 1; }));
+        return sheet;
+    }
+    static void type(QWidget* sheet, const char* field, const QString& text)
+    {
+        child<QLineEdit>(sheet, field)->setText(text);
+    }
+    static void fillProduct(AddProductSheet* sheet, const QString& quantity)
+    {
+        type(sheet, "addProductName", QStringLiteral("Jus de bissap"));
+        child<QComboBox>(sheet, "addProductCategory")->setCurrentIndex(0);
+        type(sheet, "addProductReference", QStringLiteral("BIS-01"));
+        type(sheet, "addProductSellingPrice", QStringLiteral("900"));
+        type(sheet, "addProductMinimumPrice", QStringLiteral("800"));
+        type(sheet, "addProductQuantity", quantity);
+    }
+    static void press(QWidget* sheet, const char* button) { child<QAbstractButton>(sheet, button)->click(); }
+    static QString errorOf(QWidget* sheet, const char* field)
+    {
+        auto* owner = qobject_cast<RegisterFormField*>(child<QWidget>(sheet, field)->parentWidget());
+        return owner ? owner->errorText() : QStringLiteral("<no field>");
+    }
+    int count(const QByteArray& method, const QString& address) const
+    {
+        int n = 0;
+        for (const RecordedRequest& request : backend->requests())
+            n += request.method == method && request.address == address ? 1 : 0;
+        return n;
+    }
+    QString shownMessage() const
+    {
+        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+        return bar ? bar->text() : QString();
+    }
+    bool sheetOpen(QWidget* sheet) const { return root->navigator().topRoute() == sheet; }
+
+    SimulatedNetwork network;
+    std::unique_ptr<MyApp> root;
+};
+
+// ---- the management hub ------------------------------------------------------------------------
+
+TEST_F(CreateItemScreenTest, HubColumnsFollowTheWidth)
+{
+    const struct {
+        int width;
+        int columns;
+    } cases[] = {{599, 2}, {600, 3}, {899, 3}, {900, 4}};
+    for (const auto& c : cases) {
+        PosProductsScreen hub;
+        hub.resize(c.width, 900);
+        hub.show();
+        QTest::qWait(20);
+        EXPECT_EQ(hub.columnCount(), c.columns) << c.width;
+        const int rows = c.columns == 2 ? 3 : 2;
+        EXPECT_EQ(hub.tile(ManagementScreen::units)->y() - hub.tile(ManagementScreen::customers)->y() > 0, true);
+        EXPECT_EQ(hub.tile(ManagementScreen(c.columns))->x(), hub.tile(ManagementScreen::customers)->x()) << "row " << rows;
+    }
+    PosProductsScreen wide;
+    wide.resize(2400, 900);
+    wide.show();
+    QTest::qWait(20);
+    EXPECT_EQ(wide.gridGeometry().width(), 880);
+    const int viewport = wide.findChild<QWidget*>(QStringLiteral("managementGrid"))->width();
+    EXPECT_LE(std::abs(wide.gridGeometry().left() - (viewport - 880) / 2), 1) << "centred";
+}
+
+TEST_F(CreateItemScreenTest, HubTitlesOpenTheUnitsAndComeBackUnchanged)
+{
+    QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("en")));
+    MainScreen* main = openMain();
+    main->selectTab(tabIndex(main, TabScreen::posProducts));
+    auto* hub = qobject_cast<PosProductsScreen*>(main->currentTab());
+    ASSERT_NE(hub, nullptr);
+    QStringList titles;
+    for (ManagementScreen screen : {ManagementScreen::customers, ManagementScreen::products, ManagementScreen::packages,
+                                    ManagementScreen::servicePackages, ManagementScreen::categories, ManagementScreen::units})
+        titles << hub->tile(screen)->text();
+    EXPECT_EQ(titles, QStringList({"Customer", "Produits", "Packages", "Packages de service", "Categories", "Unités de mesure"}));
+    saveScreenshots(*root, QStringLiteral("management_hub_en"));
+
+    const QRect before = hub->tile(ManagementScreen::units)->geometry();
+    PosProductsScreen::ScreenFactory joined = std::exchange(PosProductsScreen::screenFactory(ManagementScreen::products), {});
+    hub->tile(ManagementScreen::products)->click();
+    QTest::qWait(50);
+    PosProductsScreen::screenFactory(ManagementScreen::products) = std::move(joined);
+    EXPECT_EQ(root->navigator().depth(), 1) << "a screen that has not joined yet opens nothing";
+    hub->tile(ManagementScreen::units)->click();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<UnitsManagementScreen*>(root->navigator().currentPage()) != nullptr; }));
+    root->navigator().pop();
+    ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage() == main; }));
+    EXPECT_EQ(main->currentTab(), hub);
+    EXPECT_EQ(hub->tile(ManagementScreen::units)->geometry(), before);
+    EXPECT_EQ(hub->tile(ManagementScreen::customers)->text(), QStringLiteral("Customer"));
+
+    QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("fr")));
+    main = openMain();
+    main->selectTab(tabIndex(main, TabScreen::posProducts));
+    EXPECT_EQ(qobject_cast<PosProductsScreen*>(main->currentTab())->tile(ManagementScreen::customers)->text(), QStringLiteral("Client"));
+    saveScreenshots(*root, QStringLiteral("management_hub_fr"));
+}
+
+// ---- the create tab ------------------------------------------------------------------------------
+
+TEST_F(CreateItemScreenTest, TheCardsFollowTheSession)
+{
+    const struct {
+        const char* permissions;
+        const char* modules;
+        bool tab;
+        QStringList cards;
+    } cases[] = {
+        {R"(["MOB.Finance.Create"])", R"(,"erpModules":["X"])", true, {"createFinanceOperationCard"}},
+        {R"(["MOB.Customer.Create"])", "", true, {"createFidelityCardCard", "createCustomerCard"}},
+        {R"([])", R"(,"erpModules":["X"])", false, {}},
+        {R"(["MOB.Catalog.Dezidu"])", R"(,"erpModules":["CRM"])", true,
+         {"createCategoryCard", "createPackageCard", "createProductCard", "createUnitCard", "createSupplyCard", "createFidelityCardCard"}},
+    };
+    for (const auto& c : cases) {
+        currentAuth = session(QString::fromLatin1(c.permissions), QString::fromLatin1(c.modules));
+        EXPECT_EQ(CreateItemScreen::hasVisibleActions(), c.tab) << c.permissions << c.modules;
+        MainScreen* main = openMain();
+        const int index = tabIndex(main, TabScreen::createItem);
+        EXPECT_EQ(index >= 0, c.tab) << c.permissions << c.modules;
+        if (index < 0)
+            continue;
+        EXPECT_EQ(index, 1) << "after the selling screen";
+        main->selectTab(index);
+        auto* tab = qobject_cast<CreateItemScreen*>(main->currentTab());
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(objectNames(tab->cards()), c.cards) << c.permissions << c.modules;
+    }
+
+    // The single finance card opens the operation page.
+    currentAuth = session(QStringLiteral(R"(["MOB.Finance.Create"])"), QStringLiteral(R"(,"erpModules":["X"])"));
+    MainScreen* main = openMain();
+    main->selectTab(tabIndex(main, TabScreen::createItem));
+    auto* tab = qobject_cast<CreateItemScreen*>(main->currentTab());
+    auto* card = qobject_cast<CreateItemCard*>(tab->cards().front());
+    EXPECT_EQ(card->title(), QStringLiteral("Faire une operation financiere"));
+    EXPECT_EQ(card->subtitle(), QStringLiteral("Retrait, depot, virement, paiement facture..."));
+    card->click();
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<FinanceOperationScreen*>(root->navigator().currentPage()) != nullptr; }));
+}
+
+TEST_F(CreateItemScreenTest, CreateTabScreenshot)
+{
+    currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.Customer.Create","MOB.Finance.Create"])"));
+    openCreate();
+    saveScreenshots(*root, QStringLiteral("create_item_tab"));
+}
+
+// ---- the product sheet ---------------------------------------------------------------------------
+
+TEST_F(CreateItemScreenTest, TheDefaultUnit)
+{
+    const auto unit = [](const char* id, const char* code, const char* value) {
+        return BeneficiaryUnitModel{QString::fromLatin1(id), QString::fromLatin1(code), QString::fromUtf8(value), false};
+    };
+    const struct {
+        std::vector<BeneficiaryUnitModel> units;
+        const char* chosen;
+    } cases[] = {
+        {{unit("1", "KG", "Kilogramme"), unit("2", "U", "Unite"), unit("3", "PCS", "Piece")}, "3"},
+        {{unit("1", "KG", "Kilogramme"), unit("2", "UN", "Unité")}, "2"},
+        {{unit("1", "KG", "Kilogramme"), unit("2", "L", "Litre")}, "1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CreateItemScreen::_pickDefaultUnit(c.units)->id, QString::fromLatin1(c.chosen));
+    EXPECT_FALSE(CreateItemScreen::_pickDefaultUnit({}));
+}
+
+TEST_F(CreateItemScreenTest, WithoutUnitsPieceIsCreatedAndChosen)
+{
+    backend->on("GET", kUnits).reply(200, "[]");
+    backend->on("POST", kUnits).reply(201, R"({"id":"U-9"})").after(400ms);
+    CreateItemScreen* tab = openCreate();
+    child<QAbstractButton>(tab, "createProductCard")->click();
+    ASSERT_TRUE(waitUntil([&] { return count("POST", kUnits) == 1; }));
+    backend->on("GET", kUnits).reply(200, R"([{"id":"U-9","code":"PCS","value":"Piece","isDecimal":false}])");
+    ASSERT_TRUE(waitUntil([&] { return tab->state().form.unitId == QStringLiteral("U-9"); }));
+    for (const RecordedRequest& request : backend->requests()) {
+        if (request.method == "POST" && request.address == kUnits) {
+            EXPECT_EQ(request.json(), rec::Json::parse(R"({"value":"Piece","isDecimal":false})"));
+        }
+    }
+    auto* sheet = qobject_cast<AddProductSheet*>(root->navigator().topRoute());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->unitBox()->text(), QStringLiteral("Piece (PCS)"));
+}
+
+// "Piece" answers a backend that says there is no unit, once: a failed look-up is no such
+// answer, and two openings of the sheet while the backend has none make one unit.
+TEST_F(CreateItemScreenTest, PieceIsCreatedOnlyForARealEmptyListAndOnce)
+{
+    backend->on("GET", kUnits).reply(500, "{}");
+    CreateItemScreen* tab = openCreate();
+    const auto failedLoads = [&] { return int(logs->lines().filter("the units could not be loaded").size()); };
+    for (int opening = 1; opening <= 2; ++opening) {
+        // A real click on the card; the sheet opens, whatever the units look-up gives.
+        CreateItemCard* card = child<CreateItemCard>(tab, "createProductCard");
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        AddProductSheet* sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (sheet = qobject_cast<AddProductSheet*>(root->navigator().topRoute())) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return sheet->isVisible() && sheet->height() > 200; }))
+            << "the form shows";
+        ASSERT_TRUE(waitUntil([&] { return failedLoads() == opening; }));
+        sheet->close();
+        ASSERT_TRUE(waitUntil([&] { return !qobject_cast<AddProductSheet*>(root->navigator().topRoute()); }));
+    }
+    EXPECT_EQ(count("POST", kUnits), 0) << "no unit made for a failed look-up";
+    EXPECT_FALSE(tab->state().form.unitId);
+
+    // The backend has none: the sheet opened twice quickly makes one "Piece".
+    backend->on("GET", kUnits).reply(200, "[]");
+    backend->on("POST", kUnits).reply(201, R"({"id":"U-9"})").after(400ms);
+    auto* first = openSheet<AddProductSheet>(tab, "createProductCard");
+    ASSERT_TRUE(waitUntil([&] { return count("POST", kUnits) == 1; }));
+    first->close();
+    ASSERT_TRUE(waitUntil([&] { return !qobject_cast<AddProductSheet*>(root->navigator().topRoute()); }));
+    const int looksBefore = count("GET", kUnits);
+    openSheet<AddProductSheet>(tab, "createProductCard");
+    ASSERT_TRUE(waitUntil([&] { return count("GET", kUnits) > looksBefore; }));
+    backend->on("GET", kUnits).reply(200, R"([{"id":"U-9","code":"PCS","value":"Piece","isDecimal":false}])");
+    ASSERT_TRUE(waitUntil([&] { return tab->state().form.unitId == QStringLiteral("U-9"); }));
+    EXPECT_EQ(count("POST", kUnits), 1);
+}
+
+TEST_F(CreateItemScreenTest, AProductIsSentAsTheBackendReadsIt)
+{
+    CreateItemScreen* tab = openCreate();
+    AddProductSheet* sheet = openProduct(tab);
+    EXPECT_EQ(tab->state().form.unitId, QStringLiteral("U-2")) << "PCS";
+    saveScreenshots(*root, QStringLiteral("create_product_sheet"));
+    fillProduct(sheet, QStringLiteral("4,0"));
+    child<QAbstractButton>(sheet, "addProductConsigne")->click();
+    EXPECT_TRUE(child<QWidget>(sheet, "addProductConsigneAmount")->isVisible());
+    QPointer<AddProductSheet> alive(sheet);
+    press(sheet, "addProductSheetCreate");
+    ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "a success closes the sheet";
+    EXPECT_EQ(shownMessage(), QStringLiteral("Succès !"));
+    const rec::Json body = backend->lastRequest().json();
+    EXPECT_EQ(body, rec::Json::parse(R"({"Reference":"BIS-01","Name":"Jus de bissap","Description":"","Productcategorycode":"BOI",)"
+                                     R"("Sellingprice":900.0,"MinimumPrice":800.0,"Quantity":4,"EstimatedCookingTime":"0",)"
+                                     R"("Storagelocationid":"SL-1","Alertstock":"","Isservice":false,"IsSupplement":false,)"
+                                     R"("MustBeBooking":false,"IsSellable":false,"Storagelocation":[],"Supplements":[],)"
+                                     R"("BeneficiaryUnitId":"U-2","IsDecimal":false,"IsConsigne":true,"ConsigneAmount":0.0})"));
+    EXPECT_TRUE(body["Quantity"].is_number_integer());
+    EXPECT_FALSE(body.contains("Coastprice") || body.contains("Loyalitypoint") || body.contains("ContainerProductId"));
+    EXPECT_TRUE(waitUntil([&] { return tab->state().form.name.isEmpty() && !tab->state().form.unitId; })) << "the form is reset";
+}
+
+TEST_F(CreateItemScreenTest, TheProductFieldsAreChecked)
+{
+    CreateItemScreen* tab = openCreate();
+    AddProductSheet* sheet = openProduct(tab);
+    fillProduct(sheet, QStringLiteral("2,5"));
+    type(sheet, "addProductName", QStringLiteral("   "));
+    type(sheet, "addProductReference", QStringLiteral(" ab "));
+    type(sheet, "addProductMinimumPrice", QStringLiteral("1000"));
+    press(sheet, "addProductSheetCreate");
+    EXPECT_EQ(errorOf(sheet, "addProductName"), QStringLiteral("Champ requis"));
+    EXPECT_EQ(errorOf(sheet, "addProductReference"), QStringLiteral("Au moins 3"));
+    EXPECT_EQ(errorOf(sheet, "addProductMinimumPrice"), QStringLiteral("Le prix minimum ne peut pas depasser le prix de vente"));
+    EXPECT_EQ(errorOf(sheet, "addProductQuantity"), QStringLiteral("Donnée invalide")) << "2,5 of a whole-number unit";
+
+    // A decimal unit, chosen in the picker, takes 2,5.
+    child<QAbstractButton>(sheet, "addProductUnit")->click();
+    UnitPickerSheet* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = qobject_cast<UnitPickerSheet*>(root->navigator().topRoute())) != nullptr; }));
+    saveScreenshots(*root, QStringLiteral("create_product_unit_picker"));
+    QListView* list = picker->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return tab->state().form.unitId == QStringLiteral("U-1"); }));
+    ASSERT_TRUE(waitUntil([&] { return sheetOpen(sheet); }));
+    type(sheet, "addProductName", QStringLiteral("Jus de bissap"));
+    type(sheet, "addProductReference", QStringLiteral("BIS-01"));
+    type(sheet, "addProductMinimumPrice", QStringLiteral("900"));
+    EXPECT_EQ(count("POST", kCreateProduct), 0);
+
+    // A refusal keeps every value; a double press sends once.
+    backend->on("POST", kCreateProduct).reply(200, R"({"isSuccess":false,"message":"Référence déjà utilisée"})").after(300ms);
+    press(sheet, "addProductSheetCreate");
+    press(sheet, "addProductSheetCreate");
+    EXPECT_TRUE(tab->state()._isLoading);
+    EXPECT_TRUE(child<QWidget>(sheet, "addProductSheetCreateBusy")->isVisible()) << "the loader in the button";
+    ASSERT_TRUE(waitUntil([&] { return !tab->state()._isLoading; }));
+    EXPECT_EQ(count("POST", kCreateProduct), 1);
+    EXPECT_EQ(shownMessage(), QStringLiteral("Référence déjà utilisée"));
+    EXPECT_TRUE(sheetOpen(sheet));
+    EXPECT_EQ(child<QLineEdit>(sheet, "addProductName")->text(), QStringLiteral("Jus de bissap"));
+    EXPECT_EQ(child<QLineEdit>(sheet, "addProductQuantity")->text(), QStringLiteral("2,5"));
+    EXPECT_EQ(backend->lastRequest().json()["Quantity"], rec::Json(2.5));
+    EXPECT_EQ(backend->lastRequest().json()["IsDecimal"], rec::Json(true));
+
+    // Without a unit nothing is checked or sent.
+    tab->state().form.unitId.reset();
+    press(sheet, "addProductSheetCreate");
+    EXPECT_EQ(shownMessage(), QStringLiteral("Veuillez sélectionner une unité de mesure"));
+    QTest::qWait(50);
+    EXPECT_EQ(count("POST", kCreateProduct), 1);
+}
+
+TEST_F(CreateItemScreenTest, AUnitMadeFromItsCardIsOfferedAtTheNextProductSheet)
+{
+    CreateItemScreen* tab = openCreate();
+    auto* form = openSheet<UnitFormSheet>(tab, "createUnitCard");
+    type(form, "unitFormName", QStringLiteral("Litre"));
+    backend->on("POST", kUnits).reply(201, R"({"id":"U-3"})");
+    const QByteArray withLitre = R"([{"id":"U-1","code":"KG","value":"Kilogramme","isDecimal":true},)"
+                                 R"({"id":"U-2","code":"PCS","value":"Piece","isDecimal":false},{"id":"U-3","code":"L","value":"Litre","isDecimal":true}])";
+    backend->on("GET", kUnits).reply(200, withLitre);
+    press(form, "unitFormSubmit");
+    ASSERT_TRUE(waitUntil([&] { return tab->state().units.size() == 3; }));
+    EXPECT_FALSE(tab->state().form.unitId) << "no unit chosen by the card";
+    openProduct(tab);
+    child<QAbstractButton>(root->navigator().topRoute(), "addProductUnit")->click();
+    UnitPickerSheet* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = qobject_cast<UnitPickerSheet*>(root->navigator().topRoute())) != nullptr; }));
+    EXPECT_EQ(picker->list()->model()->rowCount(), 3);
+    EXPECT_EQ(picker->list()->model()->index(2, 0).data().toString().section(QLatin1Char(','), 0, 0), QStringLiteral("Litre"));
+}
+
+// ---- the category sheet --------------------------------------------------------------------------
+
+TEST_F(CreateItemScreenTest, ACategoryIsSentWithItsSwitchesAndNullParent)
+{
+    CreateItemScreen* tab = openCreate();
+    auto* sheet = openSheet<AddCategorySheet>(tab, "createCategoryCard");
+    saveScreenshots(*root, QStringLiteral("create_category_sheet"));
+    type(sheet, "addCategoryCode", QStringLiteral("   "));
+    type(sheet, "addCategoryName", QStringLiteral("Snacks"));
+    press(sheet, "addCategorySheetCreate");
+    EXPECT_EQ(errorOf(sheet, "addCategoryCode"), QStringLiteral("Champ requis")) << "a code of blanks";
+    QTest::qWait(50);
+    EXPECT_EQ(count("POST", kCreateCategory), 0);
+
+    // A refusal: its message, the sheet open with every value.
+    backend->on("POST", kCreateCategory).reply(200, R"({"isSuccess":false,"message":"Code existant"})");
+    type(sheet, "addCategoryCode", QStringLiteral("SNK"));
+    type(sheet, "addCategoryParent", QStringLiteral("ALI"));
+    child<QAbstractButton>(sheet, "addCategoryTop")->click();
+    press(sheet, "addCategorySheetCreate");
+    ASSERT_TRUE(waitUntil([&] { return count("POST", kCreateCategory) == 1 && !tab->state()._isLoading; }));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Code existant"));
+    EXPECT_TRUE(sheetOpen(sheet));
+    EXPECT_EQ(child<QLineEdit>(sheet, "addCategoryCode")->text(), QStringLiteral("SNK"));
+    EXPECT_TRUE(child<QAbstractButton>(sheet, "addCategoryTop")->isChecked());
+    EXPECT_EQ(backend->lastRequest().json(),
+              rec::Json::parse(R"({"Productcategorycode":"SNK","Name":"Snacks","Description":"","Istop":true,"IsActive":false,)"
+                               R"("Productcategoryparentcode":"ALI","Image":null})"));
+
+    // An empty parent is sent as null.
+    backend->on("POST", kCreateCategory).reply(200, R"({"isSuccess":true})");
+    child<QAbstractButton>(sheet, "addCategoryTop")->click();
+    type(sheet, "addCategoryParent", QString());
+    QPointer<AddCategorySheet> alive(sheet);
+    press(sheet, "addCategorySheetCreate");
+    ASSERT_TRUE(waitUntil([&] { return alive.isNull(); }));
+    EXPECT_EQ(backend->lastRequest().json(),
+              rec::Json::parse(R"({"Productcategorycode":"SNK","Name":"Snacks","Description":"","Istop":false,"IsActive":false,)"
+                               R"("Productcategoryparentcode":null,"Image":null})"));
+}
+
+// ---- the supply sheet ----------------------------------------------------------------------------
+
+TEST_F(CreateItemScreenTest, ASupplyNeedsAProductAndAWholeQuantity)
+{
+    CreateItemScreen* tab = openCreate();
+    auto* sheet = openSheet<MakeSupplySheet>(tab, "createSupplyCard");
+    auto* category = child<QComboBox>(sheet, "supplyCategory");
+    auto* create = child<QAbstractButton>(sheet, "supplySheetCreate");
+    // Each category change reloads the products; the choice waits for the reload.
+    const auto changeCategory = [&](int index) {
+        const int reloads = count("GET", kProducts);
+        const int finished = backend->finishedRoutes();
+        category->setCurrentIndex(index);
+        EXPECT_TRUE(waitUntil([&] { return count("GET", kProducts) == reloads + 1 && backend->finishedRoutes() > finished; }));
+        QTest::qWait(100);
+    };
+    changeCategory(1);
+    EXPECT_TRUE(child<QLabel>(sheet, "supplyNoProduct")->isVisible()) << "Aucun produit trouvé";
+    EXPECT_FALSE(create->isEnabled());
+    changeCategory(0);
+    EXPECT_TRUE(child<QWidget>(sheet, "supplyProduct")->isVisible());
+    child<QComboBox>(sheet, "supplyProduct")->setCurrentIndex(1);
+    EXPECT_TRUE(create->isEnabled());
+    EXPECT_TRUE(child<QWidget>(sheet, "supplyQuantity")->isVisible());
+    saveScreenshots(*root, QStringLiteral("create_supply_sheet"));
+
+    type(sheet, "supplyQuantity", QStringLiteral("2.5"));
+    create->click();
+    EXPECT_EQ(errorOf(sheet, "supplyQuantity"), QStringLiteral("Donnée invalide"));
+    EXPECT_FALSE(tab->state()._isLoading);
+    EXPECT_FALSE(child<QWidget>(sheet, "supplySheetCreateBusy")->isVisible()) << "no loader";
+
+    // A 500, then a double press of -3; an empty quantity sends 0.
+    backend->on("POST", kSupply).reply(500, "{}");
+    type(sheet, "supplyQuantity", QStringLiteral("-3"));
+    create->click();
+    ASSERT_TRUE(waitUntil([&] { return count("POST", kSupply) == 1 && !tab->state()._isLoading; }));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Erreur HTTP: 500"));
+    EXPECT_TRUE(sheetOpen(sheet));
+    EXPECT_EQ(backend->lastRequest().json(), rec::Json::parse(R"({"Quantity":-3,"Productid":"P-2"})"));
+
+    backend->on("POST", kSupply).reply(200, R"({"isSuccess":true,"message":"Stock ajouté"})").after(300ms);
+    type(sheet, "supplyQuantity", QString());
+    QPointer<MakeSupplySheet> alive(sheet);
+    create->click();
+    create->click();
+    ASSERT_TRUE(waitUntil([&] { return alive.isNull(); }));
+    EXPECT_EQ(count("POST", kSupply), 2) << "one request for the double press";
+    EXPECT_EQ(backend->lastRequest().json(), rec::Json::parse(R"({"Quantity":0,"Productid":"P-2"})"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Stock ajouté"));
+    EXPECT_TRUE(waitUntil([&] { return !tab->state().form.supplyProduct; })) << "the form is reset";
+}

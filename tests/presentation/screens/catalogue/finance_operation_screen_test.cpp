@@ -1,0 +1,226 @@
+#include "app/presentation/screens/catalogue/finance_operation_screen.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/message_host.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/auth/register_form_field.h"
+#include "app/services/scanner/barcode_scanner_presence_service.h"
+#include "app/utils/globals.h"
+#include "support/app_root.h"
+#include "support/backend_fixture.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kAddFinance = kApi + QStringLiteral("BeneficiaryFinance/AddFinance");
+const QString kCurrentSession = kApi + QStringLiteral("CashRegisterSession/GetCurrentSession");
+
+ResultModel signedIn(const QString& storage = QStringLiteral(R"(,"storagelocationId":"SL-1")"))
+{
+    return ResultModel::fromJson(QStringLiteral(R"({"isSuccess":true,"token":"tok-SECRET-operation","beneficiaryId":"B-7")") + storage
+                                 + QStringLiteral("}"));
+}
+
+} // namespace
+
+class FinanceOperationScreenTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        currentAuth = signedIn();
+        backend->on("GET", kCurrentSession).reply(404);
+        backend->on("POST", kAddFinance).reply(200, R"({"isSuccess":true,"message":"ok"})");
+    }
+    void TearDown() override
+    {
+        root.reset();
+        BackendTest::TearDown();
+    }
+
+    // The page pushed over a first page, once it has asked for the current session.
+    FinanceOperationScreen* openPage()
+    {
+        root = makeAppRoot(network);
+        root->navigator().pushAndRemoveAll(new QWidget);
+        auto* page = new FinanceOperationScreen;
+        root->navigator().push(page);
+        EXPECT_TRUE(waitUntil([&] { return page->sessionLoaded(); }));
+        return page;
+    }
+    RegisterFormField* amountField(FinanceOperationScreen* page) { return page->findChild<RegisterFormField*>(); }
+    void submit(FinanceOperationScreen* page, const QString& amount)
+    {
+        QLineEdit* line = amountField(page)->line();
+        line->clear();
+        QTest::keyClicks(line, amount);
+        page->findChild<QAbstractButton*>(QStringLiteral("financeOperationSubmit"))->click();
+    }
+    int sent() const
+    {
+        int count = 0;
+        for (const RecordedRequest& request : backend->requests())
+            count += request.address == kAddFinance ? 1 : 0;
+        return count;
+    }
+    QString shownMessage()
+    {
+        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+        return bar ? bar->text() : QString();
+    }
+
+    SimulatedNetwork network;
+    std::unique_ptr<MyApp> root;
+};
+
+TEST_F(FinanceOperationScreenTest, TheDefaultsAreSentAndThePageCloses)
+{
+    FinanceOperationScreen* page = openPage();
+    EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("financeOperationType"))->currentText(), QStringLiteral("Recette"));
+    EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("financeOperationCategory"))->currentText(), QStringLiteral("Divers"));
+    EXPECT_EQ(root->navigator().depth(), 2);
+    QPointer<FinanceOperationScreen> alive(page);
+    submit(page, QStringLiteral("12.5"));
+    ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "the page closes after a success";
+    EXPECT_EQ(shownMessage(), QStringLiteral("Opération réussie"));
+    EXPECT_EQ(backend->requests().back().json(),
+              rec::Json::parse(R"({"storagelocationid":"SL-1","amount":12.5,"type":"Recette","category":"Divers"})"));
+}
+
+TEST_F(FinanceOperationScreenTest, TheAmountIsCheckedAsTyped)
+{
+    FinanceOperationScreen* page = openPage();
+    const struct {
+        const char* typed;
+        const char* message;
+    } refused[] = {{"", "Champs requis"},
+                   {"12,5", "Montant invalide"},
+                   {"douze", "Montant invalide"},
+                   {"0", "Le montant doit être supérieur à 0"},
+                   {"-100", "Le montant ne peut pas être négatif"},
+                   {"99999999999999999999", "Montant trop long (12 chiffres au plus)"}};
+    for (const auto& c : refused) {
+        submit(page, QString::fromUtf8(c.typed));
+        EXPECT_EQ(amountField(page)->errorText(), QString::fromUtf8(c.message)) << c.typed;
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(sent(), 0);
+
+    // The backend's refusal keeps the page and what was typed.
+    backend->on("POST", kAddFinance).reply(200, R"({"isSuccess":false,"message":"Montant refusé"})");
+    page->findChild<QComboBox*>(QStringLiteral("financeOperationType"))->setCurrentIndex(1);
+    page->findChild<QComboBox*>(QStringLiteral("financeOperationCategory"))->setCurrentText(QStringLiteral("Loyer"));
+    page->findChild<QPlainTextEdit*>(QStringLiteral("financeOperationDescription"))->setPlainText(QStringLiteral("  "));
+    page->findChild<QLineEdit*>(QStringLiteral("financeOperationReference"))->setText(QStringLiteral("FAC-9"));
+    for (const char* amount : {"100", "250"}) {
+        const int before = sent();
+        submit(page, QString::fromLatin1(amount));
+        ASSERT_TRUE(waitUntil([&] { return sent() == before + 1 && !page->isSubmitting(); })) << amount;
+        EXPECT_EQ(shownMessage(), QStringLiteral("Montant refusé"));
+        root->navigator().messages().removeCurrentSnackBar();
+    }
+    EXPECT_EQ(backend->requests().back().json(),
+              rec::Json::parse(R"({"storagelocationid":"SL-1","amount":250.0,"type":"Dépense","category":"Loyer",)"
+                               R"("description":"  ","reference":"FAC-9"})"));
+    EXPECT_EQ(amountField(page)->line()->text(), QStringLiteral("250"));
+    EXPECT_EQ(root->navigator().depth(), 2);
+
+    // A failure, or a refusal without a message of its own: the general message.
+    for (const QByteArray& refusal : {QByteArray(), QByteArray(R"({"isSuccess":false,"message":""})"),
+                                      QByteArray(R"({"isSuccess":false,"message":"  "})"), QByteArray(R"({"isSuccess":false})")}) {
+        SCOPED_TRACE(refusal.toStdString());
+        root->navigator().messages().removeCurrentSnackBar();
+        backend->on("POST", kAddFinance).reply(refusal.isEmpty() ? 500 : 200, refusal);
+        submit(page, QStringLiteral("5"));
+        ASSERT_TRUE(waitUntil([&] { return !page->isSubmitting() && !shownMessage().isEmpty(); }));
+        EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue"));
+    }
+}
+
+TEST_F(FinanceOperationScreenTest, TheOpenSessionIsAttachedAndASecondPressSendsNothing)
+{
+    backend->on("GET", kCurrentSession).reply(200, R"({"id":"CS-1","status":"Open","openingAmount":1000})");
+    backend->on("POST", kAddFinance).reply(200, R"({"isSuccess":true})").after(300ms);
+    FinanceOperationScreen* page = openPage();
+    ASSERT_TRUE(page->currentSession().has_value());
+    QPointer<FinanceOperationScreen> alive(page);
+    submit(page, QStringLiteral("40"));
+    EXPECT_TRUE(page->isSubmitting());
+    page->findChild<QAbstractButton*>(QStringLiteral("financeOperationSubmit"))->click();
+    QTest::qWait(50);
+    QCoro::waitFor(page->_submit());
+    ASSERT_TRUE(waitUntil([&] { return alive.isNull(); }));
+    EXPECT_EQ(sent(), 1);
+    EXPECT_EQ(backend->requests().back().json(),
+              rec::Json::parse(R"({"storagelocationid":"SL-1","amount":40.0,"type":"Recette","category":"Divers","sessionId":"CS-1"})"));
+}
+
+TEST_F(FinanceOperationScreenTest, WithoutAStorageLocationNothingIsSent)
+{
+    currentAuth = signedIn(QString());
+    FinanceOperationScreen* page = openPage();
+    submit(page, QStringLiteral("10"));
+    ASSERT_TRUE(waitUntil([&] { return !shownMessage().isEmpty(); }));
+    EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("Erreur: "))) << shownMessage().toStdString();
+    EXPECT_FALSE(page->isSubmitting());
+    EXPECT_EQ(sent(), 0);
+    EXPECT_TRUE(logs->contains(QStringLiteral("Error submitting finance: ")));
+}
+
+TEST_F(FinanceOperationScreenTest, Screenshots)
+{
+    const QDir folder(screenshotFolder());
+    for (const auto& [theme, mode] : {std::pair{"day", 1.0}, std::pair{"night", 0.0}}) {
+        QCoro::waitFor(LocalStorage(StorageKeys::themeMode).setData(mode));
+        FinanceOperationScreen* page = openPage();
+        submit(page, QStringLiteral("12,5"));
+        for (const QSize size : {QSize(1200, 700), QSize(1920, 1080)}) {
+            root->resize(size);
+            QTest::qWait(150);
+            const QString name = QStringLiteral("finance_operation_%1_%2x%3.png").arg(QLatin1String(theme)).arg(size.width()).arg(size.height());
+            EXPECT_TRUE(root->grab().save(folder.filePath(name))) << name.toStdString();
+        }
+    }
+}
+
+// The page follows the scanner's keyboard mode: a change the presence service announces redraws
+// it; once the page is closed, a change reaches nothing.
+TEST_F(FinanceOperationScreenTest, AKeyboardModeChangeRedrawsThePage)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    QPointer<FinanceOperationScreen> page = openPage();
+    ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
+    // No blinking cursor to redraw the page meanwhile.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QCoreApplication::processEvents();
+    page->installEventFilter(&counter);
+    counter.paints = 0;
+    emit BarcodeScannerPresenceService::instance().changed();
+    EXPECT_TRUE(waitUntil([&] { return counter.paints > 0; }));
+
+    root->navigator().popRoute(page);
+    ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
+    emit BarcodeScannerPresenceService::instance().changed(); // reaches no closed page
+}

@@ -1,0 +1,547 @@
+#include "app/config/app_localizations.h"
+#include "app/presentation/components/pos_package_tile.h"
+#include "app/presentation/components/record_list_model.h"
+#include "app/presentation/components/selected_product_package.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/titled_sheet.h"
+#include "app/presentation/navigation/message_host.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/catalogue/create_item_screen.h"
+#include "app/presentation/screens/history/history_texts.h"
+#include "app/presentation/screens/catalogue/management_tile.h"
+#include "app/presentation/screens/catalogue/pos_products_screen.h"
+#include "app/presentation/screens/shell/main_screen.h"
+#include "app/presentation/screens/catalogue/create_package_screen.h"
+#include "app/presentation/screens/catalogue/package_detail.h"
+#include "app/presentation/screens/catalogue/packages_management_screen.h"
+#include "app/utils/globals.h"
+#include "app/utils/unawaited.h"
+#include "support/app_root.h"
+#include "support/backend_fixture.h"
+#include "support/recorded_requests.h"
+#include "support/named_child.h"
+#include "support/page_result.h"
+#include "support/screenshots.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kPackages = kApi + QStringLiteral("Packages/GetAllPackages");
+const QString kProducts = kApi + QStringLiteral("Products/GetAllProducts");
+const QString kCreate = kApi + QStringLiteral("Packages/CreatePackage");
+const QString kDetail = kApi + QStringLiteral("Packages/P%2F1");
+const QString kUpdate = kApi + QStringLiteral("Packages/updatePackage/P%2F1");
+
+const char* kPackageList = R"([{"code":"PK-7","label":"pack petit-déjeuner","productCount":4},)"
+                           R"({"code":"P/1","label":"Pack Fête","productCount":2}])";
+const char* kDetails = R"({"code":"P/1","label":"Pack Fête","contents":[)"
+                       R"({"productId":"P1","reference":"BIS-01","name":"Bissap","sellingPrice":1000,"quantity":1},)"
+                       R"({"productId":"P2","reference":"GIN-02","name":"Gingembre","sellingPrice":500,"quantity":1.5}]})";
+// A is sold by the piece, B by weight.
+const char* kCatalogue = R"([{"productid":"A","name":"Attiéké","reference":"ATT-1","sellingprice":2000},)"
+                         R"({"productid":"B","name":"Bissap","reference":"BIS-01","sellingprice":1500,"isDecimal":true},)"
+                         R"({"productid":"P3","name":"Jus de baobab","reference":"BAO-3","sellingprice":700}])";
+
+ResultModel session(const QString& permissions, bool storageLocation = true)
+{
+    return ResultModel::fromJson(QStringLiteral(R"({"isSuccess":true,"token":"tok-SECRET-packages","beneficiaryId":"B-7",)")
+                                 + (storageLocation ? QStringLiteral(R"("storagelocationId":"SL-1",)") : QString())
+                                 + QStringLiteral(R"("permissions":)") + permissions + QStringLiteral("}"));
+}
+
+template <typename Record>
+const std::vector<Record>& recordsOf(QListView* list)
+{
+    return static_cast<RecordListModel<Record>*>(list->model())->records();
+}
+
+} // namespace
+
+class PackagesScreensTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.Package.Edit"])"));
+        backend->on("GET", kApi + QStringLiteral("setting/GetAllSettings")).reply(200, "[]");
+        backend->on("GET", kApi + QStringLiteral("CashRegisterSession/GetCurrentSession")).reply(404);
+        backend->on("GET", kApi + QStringLiteral("Category/GetAllCategoryForProductCreation")).reply(200, "[]");
+        backend->on("GET", kApi + QStringLiteral("BeneficiaryUnit")).reply(200, "[]");
+        backend->on("GET", kPackages).reply(200, kPackageList);
+        backend->on("GET", kDetail).reply(200, kDetails);
+        backend->on("GET", kProducts).reply(200, kCatalogue);
+    }
+    void TearDown() override
+    {
+        root.reset();
+        AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+        BackendTest::TearDown();
+    }
+
+    MainScreen* openMain(TabScreen tab)
+    {
+        root = makeAppRoot(network);
+        auto* main = new MainScreen(BeneficiaryType::pos);
+        root->navigator().pushAndRemoveAll(main);
+        EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
+        for (int i = 0; i < int(main->tabs().size()); ++i)
+            if (main->tabs()[size_t(i)].screen == tab)
+                main->selectTab(i);
+        return main;
+    }
+    template <typename Page>
+    Page* page()
+    {
+        Page* found = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (found = qobject_cast<Page*>(root->navigator().topRoute())) != nullptr; }));
+        return found;
+    }
+    // The packages grid opened from the hub's tile, once loaded.
+    PackagesManagementScreen* openGrid()
+    {
+        MainScreen* main = openMain(TabScreen::posProducts);
+        EXPECT_TRUE(waitUntil([&] { return count("GET", kPackages) > 0; })) << "the selling screen's own load";
+        QTest::qWait(50);
+        packageLoads = count("GET", kPackages);
+        qobject_cast<PosProductsScreen*>(main->currentTab())->tile(ManagementScreen::packages)->click();
+        auto* grid = page<PackagesManagementScreen>();
+        EXPECT_TRUE(waitUntil([&] { return !grid->isLoading() && grid->packages().size() == 2; }));
+        return grid;
+    }
+    // The detail of "P/1" opened from its tile, once loaded.
+    PackageDetail* openDetail()
+    {
+        PackagesManagementScreen* grid = openGrid();
+        QListView* view = grid->grid();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+        auto* detail = page<PackageDetail>();
+        EXPECT_TRUE(waitUntil([&] { return !detail->isLoading() && detail->details(); }));
+        return detail;
+    }
+    // The creation page opened from the Créer tab's card, once the catalogue has come.
+    CreatePackageScreen* openCreation()
+    {
+        MainScreen* main = openMain(TabScreen::createItem);
+        main->currentTab()->findChild<QAbstractButton*>(QStringLiteral("createPackageCard"))->click();
+        auto* creation = page<CreatePackageScreen>();
+        EXPECT_TRUE(waitUntil([&] { return !creation->isLoading() && creation->products().size() == 3; }));
+        return creation;
+    }
+    static void tapRow(QListView* list, int row)
+    {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 120, rect.center().y()));
+    }
+    static QLineEdit* rowField(QListView* list, const QString& productId, const char* field)
+    {
+        QWidget* fields = list->findChild<QWidget*>(QStringLiteral("packageRowFields_") + productId);
+        return fields ? child<QLineEdit>(fields, field) : nullptr;
+    }
+    static void retype(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+    static void pressLine(PackageDetail* detail, const QString& productId, PackageLineDelegate::Pill pill)
+    {
+        QListView* list = detail->lines();
+        const auto& items = recordsOf<EditablePackageItem>(list);
+        for (int row = 0; row < int(items.size()); ++row)
+            if (items[size_t(row)].productId == productId) {
+                const QRect rect = list->visualRect(list->model()->index(row, 0));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  PackageLineDelegate::pillRect(rect, items[size_t(row)], list->font(), pill).center());
+                return;
+            }
+        ADD_FAILURE() << "no line " << productId.toStdString();
+    }
+    int count(const QByteArray& method, const QString& address) const
+    {
+        int n = 0;
+        for (const RecordedRequest& request : backend->requests())
+            n += request.method == method && request.address == address ? 1 : 0;
+        return n;
+    }
+    rec::Json lastBody(const QByteArray& method) const
+    {
+        rec::Json body;
+        for (const RecordedRequest& request : backend->requests())
+            if (request.method == method)
+                body = request.json();
+        return body;
+    }
+    QString shownMessage() const
+    {
+        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+        return bar ? bar->text() : QString();
+    }
+    const EditablePackageItem* line(PackageDetail* detail, const QString& productId) const
+    {
+        for (const EditablePackageItem& item : detail->items())
+            if (item.productId == productId)
+                return &item;
+        return nullptr;
+    }
+
+    SimulatedNetwork network;
+    std::unique_ptr<MyApp> root;
+    int packageLoads = 0; // package list requests before the grid opened
+};
+
+// ---- the grid ----------------------------------------------------------------------------------
+
+TEST_F(PackagesScreensTest, TheGridSearchesLabelAndCodeAndKeepsItsTilesWhenARefreshFails)
+{
+    PackagesManagementScreen* grid = openGrid();
+    EXPECT_EQ(count("GET", kPackages), packageLoads + 1);
+    EXPECT_EQ(PosPackageTile::countText(grid->packages().front()), QStringLiteral("Produits: 4"));
+    saveScreenshots(*root, QStringLiteral("packages_grid"));
+
+    const struct {
+        const char* query;
+        QStringList codes;
+    } cases[] = {
+        {"PACK PETIT", {"PK-7"}},      // capitals find a lower-case label
+        {"p/1", {"P/1"}},              // the code is searched too
+        {"pack", {"PK-7", "P/1"}},     // the backend's order is kept
+        {"zzz", {}},
+    };
+    for (const auto& c : cases) {
+        grid->searchField()->setText(QString::fromUtf8(c.query));
+        QStringList codes;
+        for (const PackageSummary& summary : recordsOf<PackageSummary>(grid->grid()))
+            codes << summary.code;
+        EXPECT_EQ(codes, c.codes) << c.query;
+    }
+    EXPECT_TRUE(child<QLabel>(grid, "packagesEmptyText")->isVisible()) << "no match although packages exist";
+    EXPECT_EQ(child<QLabel>(grid, "packagesEmptyText")->text(), QStringLiteral("No display value."));
+    grid->searchField()->clear();
+
+    backend->on("GET", kPackages).reply(500, "{}");
+    child<QAbstractButton>(grid, "packagesRefresh")->click();
+    ASSERT_TRUE(waitUntil([&] { return count("GET", kPackages) == packageLoads + 2 && !grid->isLoading(); }));
+    EXPECT_EQ(shownMessage(), HistoryTexts::loadError());
+    EXPECT_EQ(recordsOf<PackageSummary>(grid->grid()).size(), 2u) << "the tiles are kept";
+    EXPECT_TRUE(grid->grid()->isVisible());
+
+    AppLocalizations::setActiveLanguage(QStringLiteral("en"));
+    EXPECT_EQ(PosPackageTile::countText(grid->packages().front()), QStringLiteral("Products: 4"));
+    EXPECT_TRUE(waitUntil([&] { return grid->searchField()->placeholderText() == QStringLiteral("Search"); }));
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+}
+
+TEST_F(PackagesScreensTest, ATileOpensItsDetailAndTheGridComesBackAsItWas)
+{
+    PackageDetail* detail = openDetail();
+    EXPECT_EQ(count("GET", kDetail), 1) << "the code travels as one escaped segment";
+    EXPECT_EQ(detail->items().size(), 2u);
+    EXPECT_EQ(PackageLineDelegate::quantityText(*line(detail, QStringLiteral("P1"))), QStringLiteral("1.0"));
+    saveScreenshots(*root, QStringLiteral("package_detail_view"));
+    root->navigator().pop();
+    auto* grid = page<PackagesManagementScreen>();
+    QTest::qWait(100);
+    EXPECT_EQ(count("GET", kPackages), packageLoads + 1) << "no reload on return";
+    EXPECT_EQ(recordsOf<PackageSummary>(grid->grid()).size(), 2u);
+}
+
+TEST_F(PackagesScreensTest, WithoutTheRightOrWithoutDetailsThereIsNoAction)
+{
+    currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu"])"));
+    PackageDetail* detail = openDetail();
+    for (const char* action : {"packageEdit", "packageAddProduct", "packageCancelEdit", "packageSave"})
+        EXPECT_FALSE(child<QWidget>(detail, action)->isVisible()) << action;
+    detail->startEditing();
+    EXPECT_FALSE(detail->isEditing());
+
+    currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.Package.Edit"])"));
+    backend->on("GET", kDetail).reply(404, "{}");
+    root->navigator().push(new PackageDetail(QStringLiteral("P/1")));
+    auto* missing = page<PackageDetail>();
+    ASSERT_TRUE(waitUntil([&] { return !missing->isLoading() && count("GET", kDetail) == 2; }));
+    EXPECT_TRUE(child<QLabel>(missing, "packageMissing")->isVisible());
+    EXPECT_EQ(child<QLabel>(missing, "packageMissing")->text(), QStringLiteral("Aucun detail de package trouve"));
+    EXPECT_FALSE(child<QWidget>(missing, "packageEdit")->isVisible());
+}
+
+// ---- editing a package ----------------------------------------------------------------------------
+
+TEST_F(PackagesScreensTest, OnlyTheDifferencesAreSentAndTheDetailIsReadAgain)
+{
+    PackageDetail* detail = openDetail();
+    child<QAbstractButton>(detail, "packageEdit")->click();
+    ASSERT_TRUE(detail->isEditing());
+    EXPECT_TRUE(child<QWidget>(detail, "packageUpdateButton")->isVisible());
+
+    pressLine(detail, QStringLiteral("P2"), PackageLineDelegate::Pill::bin);
+    pressLine(detail, QStringLiteral("P1"), PackageLineDelegate::Pill::plus);
+    pressLine(detail, QStringLiteral("P1"), PackageLineDelegate::Pill::pencil);
+    auto* dialog = page<QWidget>();
+    auto* amount = child<QLineEdit>(dialog, "packagePriceInput");
+    EXPECT_EQ(amount->text(), QStringLiteral("1000"));
+    amount->setText(QStringLiteral("1250,5"));
+    QTest::keyClick(amount, Qt::Key_Return); // Enter validates
+    ASSERT_TRUE(waitUntil([&] { return line(detail, QStringLiteral("P1"))->sellingPrice == 1250.5; }));
+    EXPECT_EQ(line(detail, QStringLiteral("P1"))->roundedPrice() + QStringLiteral(" XOF"), QStringLiteral("1251 XOF"));
+    saveScreenshots(*root, QStringLiteral("package_detail_edit"));
+
+    // The dialog opens on the exact price and refuses a negative one.
+    pressLine(detail, QStringLiteral("P1"), PackageLineDelegate::Pill::pencil);
+    dialog = page<QWidget>();
+    EXPECT_EQ(child<QLineEdit>(dialog, "packagePriceInput")->text(), QStringLiteral("1250.5"));
+    child<QLineEdit>(dialog, "packagePriceInput")->setText(QStringLiteral("-3"));
+    child<QAbstractButton>(dialog, "packagePriceConfirm")->click();
+    QTest::qWait(50);
+    EXPECT_EQ(root->navigator().topRoute(), dialog);
+    EXPECT_TRUE(child<QLabel>(dialog, "packagePriceError")->isVisible());
+    EXPECT_EQ(child<QLabel>(dialog, "packagePriceError")->text(), QStringLiteral("Donnée invalide"));
+    child<QAbstractButton>(dialog, "packagePriceCancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return root->navigator().topRoute() == detail; }));
+    EXPECT_EQ(line(detail, QStringLiteral("P1"))->sellingPrice, 1250.5);
+
+    // A refusal keeps edit mode and every edit.
+    backend->on("PUT", kUpdate).reply(500, "{}");
+    child<QAbstractButton>(detail, "packageUpdateButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return count("PUT", kUpdate) == 1 && !detail->isSaving(); }));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Erreur lors de la mise a jour du package"));
+    EXPECT_TRUE(detail->isEditing());
+    EXPECT_EQ(detail->items().size(), 1u);
+    EXPECT_EQ(detail->removedProductIds(), QStringList({"P2"}));
+
+    backend->on("PUT", kUpdate).reply(200, R"({"isSuccess":true})");
+    child<QAbstractButton>(detail, "packageSave")->click();
+    ASSERT_TRUE(waitUntil([&] { return count("PUT", kUpdate) == 2 && !detail->isSaving(); }));
+    EXPECT_EQ(lastBody("PUT"),
+              rec::Json::parse(R"({"addOrUpdateItems":[{"productId":"P1","sellingPrice":1250.5,"quantity":2}],"removeProductIds":["P2"]})"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Package mis a jour avec succes."));
+    EXPECT_EQ(count("GET", kDetail), 2) << "read again";
+    EXPECT_FALSE(detail->isEditing());
+    EXPECT_EQ(detail->items().size(), 2u) << "what the backend holds";
+}
+
+TEST_F(PackagesScreensTest, WhatCountsAsAChange)
+{
+    PackageDetail* detail = openDetail();
+    const QString p1 = QStringLiteral("P1");
+    const QString p2 = QStringLiteral("P2");
+    const QString p3 = QStringLiteral("P3");
+    // Adds P3 from the catalogue sheet.
+    const auto addBaobab = [&] {
+        child<QAbstractButton>(detail, "packageAddProduct")->click();
+        auto* sheet = page<TitledSheet>();
+        auto* list = child<QListView>(sheet, "packageAddList");
+        QStringList offered;
+        for (const ProductModel& product : recordsOf<ProductModel>(list))
+            offered << product.productId;
+        EXPECT_FALSE(offered.contains(p1)) << "lines already there are not offered";
+        child<QLineEdit>(sheet, "packageAddSearch")->setText(QStringLiteral(" BAOBAB "));
+        ASSERT_EQ(recordsOf<ProductModel>(list).size(), 1u);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        ASSERT_TRUE(waitUntil([&] { return root->navigator().topRoute() == detail && line(detail, p3); }));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        const char* sent; // nullptr: nothing is sent
+    } cases[] = {
+        {"nothing", [] {}, nullptr},
+        {"raised then lowered back", [&] { detail->stepQuantity(p1, true); detail->stepQuantity(p1, false); }, nullptr},
+        {"a label of spaces", [&] { detail->labelField()->setText(QStringLiteral("   ")); }, nullptr},
+        {"the stored label with spaces", [&] { detail->labelField()->setText(QStringLiteral("  Pack Fête ")); }, nullptr},
+        {"a new label, trimmed", [&] { detail->labelField()->setText(QStringLiteral(" Pack Noël ")); }, R"({"label":"Pack Noël"})"},
+        {"removed then added again",
+         [&] {
+             detail->removeLine(p2);
+             backend->on("GET", kProducts).reply(200, R"([{"productid":"P2","name":"Gingembre","reference":"GIN-02","sellingprice":650}])");
+             child<QAbstractButton>(detail, "packageAddProduct")->click();
+             auto* sheet = page<TitledSheet>();
+             auto* list = child<QListView>(sheet, "packageAddList");
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+             ASSERT_TRUE(waitUntil([&] { return root->navigator().topRoute() == detail && line(detail, p2); }));
+             EXPECT_EQ(line(detail, p2)->quantity.toDouble(), 1.0);
+             backend->on("GET", kProducts).reply(200, kCatalogue);
+         },
+         R"({"addOrUpdateItems":[{"productId":"P2","sellingPrice":650.0,"quantity":1}]})"},
+        {"added then removed", [&] { addBaobab(); detail->removeLine(p3); }, R"({"removeProductIds":["P3"]})"},
+    };
+    backend->on("PUT", kUpdate).reply(500, "{}");
+    child<QAbstractButton>(detail, "packageEdit")->click();
+    for (const auto& c : cases) {
+        c.edit();
+        const int before = count("PUT", kUpdate);
+        unawaited(detail->_saveUpdate());
+        if (!c.sent) {
+            QTest::qWait(30);
+            EXPECT_EQ(shownMessage(), QStringLiteral("Aucune modification fournie")) << c.name;
+            EXPECT_EQ(count("PUT", kUpdate), before) << c.name;
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return count("PUT", kUpdate) == before + 1 && !detail->isSaving(); })) << c.name;
+            EXPECT_EQ(lastBody("PUT"), rec::Json::parse(c.sent)) << c.name;
+        }
+        child<QAbstractButton>(detail, "packageCancelEdit")->click();
+        child<QAbstractButton>(detail, "packageEdit")->click();
+        EXPECT_EQ(detail->items().size(), 2u) << "cancel drops the edits of " << c.name;
+    }
+
+    // Steps: tenths for a decimal quantity, units for a whole one, never below one step.
+    detail->stepQuantity(p2, true);
+    EXPECT_EQ(PackageLineDelegate::quantityText(*line(detail, p2)), QStringLiteral("1.6"));
+    detail->stepQuantity(p2, false);
+    detail->stepQuantity(p2, false);
+    EXPECT_EQ(PackageLineDelegate::quantityText(*line(detail, p2)), QStringLiteral("1.4"));
+    detail->stepQuantity(p1, false);
+    EXPECT_EQ(line(detail, p1)->quantity.toDouble(), 1.0);
+}
+
+// ---- creating a package -----------------------------------------------------------------------------
+
+TEST_F(PackagesScreensTest, TheCompositionRowsReportTheirFields)
+{
+    CreatePackageScreen* creation = openCreation();
+    QListView* list = creation->productList();
+    const QString a = QStringLiteral("A");
+    const QString b = QStringLiteral("B");
+
+    tapRow(list, 0);
+    ASSERT_EQ(creation->selectedIds(), QStringList({a}));
+    EXPECT_FALSE(creation->customPrices().contains(a)) << "the catalogue price is not stored";
+    EXPECT_EQ(creation->productQuantities().value(a), 1.0);
+    QLineEdit* price = rowField(list, a, "packageRowPrice");
+    QLineEdit* quantity = rowField(list, a, "packageRowQuantity");
+    ASSERT_TRUE(price && quantity);
+    EXPECT_EQ(price->text(), QStringLiteral("2000"));
+    EXPECT_EQ(quantity->text(), QStringLiteral("1"));
+
+    retype(price, QStringLiteral("1800"));
+    EXPECT_EQ(creation->customPrices().value(a), 1800.0);
+    creation->selectionBadge()->click();
+    ASSERT_TRUE(waitUntil([&] { return creation->selectedSheet() != nullptr; }));
+    const SelectedProductPackage inSheet = recordsOf<SelectedProductPackage>(creation->selectedSheetList()).front();
+    EXPECT_EQ(SelectedProductPackageDelegate::priceLine(inSheet), QString::fromUtf8("1\u202F800\u00A0F CFA"));
+    EXPECT_TRUE(SelectedProductPackageDelegate::showsChangedPrice(inSheet));
+    EXPECT_EQ(creation->selectedSheet()->titleLabel()->text(), QStringLiteral("Produits sélectionnés (1)"));
+    saveScreenshots(*root, QStringLiteral("package_creation_sheet"));
+    creation->selectedSheet()->close();
+    ASSERT_TRUE(waitUntil([&] { return root->navigator().topRoute() == creation; }));
+
+    retype(price, QString());
+    EXPECT_FALSE(creation->customPrices().contains(a)) << "a cleared price falls back on the selling price";
+
+    QTest::keyClicks(quantity, QStringLiteral(",."));
+    EXPECT_EQ(quantity->text(), QStringLiteral("1")) << "a whole-number product takes no separator";
+    retype(price, QStringLiteral("12.345"));
+    EXPECT_EQ(price->text(), QStringLiteral("12.34"));
+    retype(quantity, QStringLiteral("2"));
+    SelectedProductPackage rowA = recordsOf<SelectedProductPackage>(list).front();
+    EXPECT_EQ(SelectedProductPackageDelegate::quantityLine(rowA), QStringLiteral("Qté: 2.0"));
+
+    tapRow(list, 1);
+    retype(rowField(list, b, "packageRowQuantity"), QStringLiteral("1,5"));
+    EXPECT_EQ(creation->productQuantities().value(b), 1.5);
+    saveScreenshots(*root, QStringLiteral("package_creation"));
+
+    // A tap on a selected row takes it out with the fields' values kept in the row.
+    tapRow(list, 0);
+    EXPECT_EQ(creation->selectedIds(), QStringList({b}));
+    EXPECT_TRUE(waitUntil([&] { return rowField(list, a, "packageRowPrice") == nullptr; })) << "the fields close";
+    tapRow(list, 0);
+    EXPECT_EQ(rowField(list, a, "packageRowPrice")->text(), QStringLiteral("12.34"));
+    EXPECT_EQ(creation->customPrices().value(a), 12.34);
+    EXPECT_EQ(creation->productQuantities().value(a), 2.0);
+}
+
+TEST_F(PackagesScreensTest, APackageIsCreatedWithItsProductsInTheOrderTheyWerePicked)
+{
+    backend->on("GET", kProducts).reply(200, kCatalogue).after(300ms);
+    MainScreen* main = openMain(TabScreen::createItem);
+    main->currentTab()->findChild<QAbstractButton*>(QStringLiteral("createPackageCard"))->click();
+    auto* creation = page<CreatePackageScreen>();
+    EXPECT_FALSE(creation->createButton()->isVisible()) << "hidden until the catalogue has come";
+    ASSERT_TRUE(waitUntil([&] { return creation->products().size() == 3 && creation->createButton()->isVisible(); }));
+    backend->on("GET", kProducts).reply(200, kCatalogue);
+    QListView* list = creation->productList();
+
+    unawaited(creation->_createPackage());
+    creation->nameField()->setText(QStringLiteral("Pack midi"));
+    unawaited(creation->_createPackage());
+    EXPECT_EQ(shownMessage(), QStringLiteral("Veuillez sélectionner au moins un produit"));
+    EXPECT_FALSE(creation->createButton()->isEnabled());
+
+    tapRow(list, 1); // B
+    tapRow(list, 0); // A
+    retype(rowField(list, QStringLiteral("A"), "packageRowPrice"), QStringLiteral("1800"));
+    retype(rowField(list, QStringLiteral("B"), "packageRowQuantity"), QString());
+    EXPECT_EQ(creation->createButton()->text(), QStringLiteral("Créer Package (2)"));
+
+    creation->nameField()->setText(QStringLiteral("   "));
+    creation->createButton()->click();
+    EXPECT_EQ(shownMessage(), QStringLiteral("Veuillez saisir un nom pour le package"));
+    creation->nameField()->setText(QStringLiteral(" Pack midi "));
+
+    // A line of nothing is refused, as the package editor refuses it.
+    retype(rowField(list, QStringLiteral("B"), "packageRowQuantity"), QStringLiteral("0"));
+    creation->createButton()->click();
+    EXPECT_EQ(shownMessage(), QStringLiteral("La quantite doit etre strictement positive"));
+    EXPECT_FALSE(creation->isCreating());
+    retype(rowField(list, QStringLiteral("B"), "packageRowQuantity"), QString());
+
+    // B leaves the catalogue and is still sent.
+    backend->on("GET", kProducts).reply(200, R"([{"productid":"A","name":"Attiéké","reference":"ATT-1","sellingprice":2000}])");
+    child<QAbstractButton>(creation, "createPackageRefresh")->click();
+    ASSERT_TRUE(waitUntil([&] { return creation->products().size() == 1 && !creation->isLoading(); }));
+
+    // Without a storage location nothing is sent.
+    currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu"])"), false);
+    creation->createButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !creation->isCreating(); }));
+    EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("Erreur lors de la création: "))) << shownMessage().toStdString();
+    EXPECT_EQ(count("POST", kCreate), 0);
+    currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu"])"));
+
+    // No answer: the overlay takes every press meanwhile, and everything typed stays.
+    backend->on("POST", kCreate).reply(500, "{}").after(5000ms);
+    const QPoint button = creation->createButton()->geometry().center();
+    creation->createButton()->click();
+    ASSERT_TRUE(creation->overlay()->isVisible());
+    saveScreenshots(*root, QStringLiteral("package_creation_overlay"));
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(creation, Qt::LeftButton, {}, button);
+    ASSERT_TRUE(waitUntil([&] { return !creation->isCreating(); }));
+    EXPECT_EQ(count("POST", kCreate), 1);
+    EXPECT_EQ(shownMessage(), QStringLiteral("Erreur lors de la création du package"));
+    EXPECT_EQ(creation->nameField()->text(), QStringLiteral(" Pack midi "));
+    EXPECT_EQ(creation->selectedIds(), QStringList({"B", "A"}));
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kCreate).json(), rec::Json::parse(R"({"label":"Pack midi","storageLocationId":"SL-1","productIds":["B","A"],)"
+                                                 R"("quantities":[1,1],"sellingPrices":[1500.0,1800.0]})"));
+
+    backend->on("POST", kCreate).reply(200, R"({"isSuccess":true})");
+    creation->createButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage() == main; }));
+    EXPECT_EQ(count("POST", kCreate), 2);
+    EXPECT_EQ(shownMessage(), QStringLiteral("Package créé avec succès"));
+
+    // The page closes with true.
+    backend->on("GET", kProducts).reply(200, kCatalogue);
+    std::optional<QVariant> result;
+    auto owner = std::make_shared<int>(0);
+    auto* again = new CreatePackageScreen;
+    unawaited(awaitPageResult(&root->navigator(), again, &result, owner));
+    ASSERT_TRUE(waitUntil([&] { return again->products().size() == 3 && !again->isLoading(); }));
+    tapRow(again->productList(), 2);
+    again->nameField()->setText(QStringLiteral("Pack soir"));
+    again->createButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, QVariant(true));
+}

@@ -1,0 +1,493 @@
+#include "app/presentation/screens/catalogue/products_management_screen.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
+#include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/custom_button.h"
+#include "app/presentation/components/network_image.h"
+#include "app/presentation/components/pos_product_tile.h"
+#include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/catalogue/unit_picker_sheet.h"
+#include "app/presentation/screens/catalogue/catalogue_list_page.h"
+#include "app/presentation/screens/catalogue/edit_product_screen.h"
+#include "app/utils/image_cache.h"
+#include "support/management_fixture.h"
+#include "support/named_child.h"
+#include "support/screenshots.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kPictures = QStringLiteral("https://pictures.merchant-services.test");
+
+QByteArray pngOf(const QColor& colour)
+{
+    QImage image(QSize(300, 200), QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+ProductModel product(const char* fields)
+{
+    return ProductModel::fromJson(QStringLiteral("{") + QString::fromUtf8(fields) + QStringLiteral("}"));
+}
+
+// The catalogue, in the backend's order; "Éclair" sorts after "zinc".
+const char* kCatalogue = R"([
+  {"productid":"P-3","reference":"ZN-1","name":"zinc","sellingprice":300,"coastPrice":100,"quantity":5},
+  {"productid":"P-4","reference":"EC-1","name":"Éclair","sellingprice":100,"coastPrice":50,"quantity":1,
+   "imageUrl":"https://pictures.merchant-services.test/gone.png"},
+  {"productid":"P-1","reference":"REF-1","name":"Jus de mangue","sellingprice":1500,"coastPrice":1000,"quantity":12,
+   "discountPrice":1200,"productcategorycode":"BOI","storagelocationid":"SL-1","imageUrl":"https://pictures.merchant-services.test/mango.png",
+   "beneficiaryUnitId":"U-2","beneficiaryUnitCode":"PCS","beneficiaryUnitValue":"Piece","isDecimal":false,
+   "containerProductId":"C-9","containerProductName":"Casier ancien","parentProductId":"P-404"},
+  {"productid":"P-2","reference":"JUS","name":"Jus","sellingprice":700,"coastPrice":400,"quantity":30.4},
+  {"productid":"P-5","reference":"AB-1","name":"abricot","sellingprice":2000,"coastPrice":10,"quantity":2}
+])";
+
+QStringList names(const std::vector<ProductModel>& products)
+{
+    QStringList out;
+    for (const ProductModel& p : products)
+        out << p.name;
+    return out;
+}
+
+} // namespace
+
+class ProductsManagementTest : public ManagementScreenTest {
+protected:
+    static inline const QString kProducts = kApi + QStringLiteral("Products/GetAllProducts");
+    static inline const QString kUnits = kApi + QStringLiteral("BeneficiaryUnit");
+    static inline const QString kUpdate = kApi + QStringLiteral("Products/UpdateProduct/");
+
+    void SetUp() override
+    {
+        ManagementScreenTest::SetUp();
+        ImageCache::instance().clear();
+        AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+        signInWith(QStringLiteral(R"(["MOB.Product.Edit"])"));
+        backend->on("GET", kProducts).reply(200, kCatalogue);
+        backend->on("GET", kUnits).reply(200, R"([{"id":"U-1","code":"KG","value":"Kilogramme","isDecimal":true},)"
+                                              R"({"id":"U-2","code":"PCS","value":"Piece","isDecimal":false}])");
+        backend->on("GET", kApi + QStringLiteral("Products/GetConsigneModuleActive")).reply(200, R"({"active":true})");
+        backend->on("GET", kApi + QStringLiteral("Products/GetConsigneContainers"))
+            .reply(200, R"([{"productId":"C-1","name":"Casier","consigneAmount":500},{"productId":"P-1","name":"Lui-même"}])");
+        backend->on("GET", kPictures + QStringLiteral("/mango.png")).reply(200, pngOf(QColor(0xF2, 0xA5, 0x1A)), "image/png");
+        backend->on("GET", kPictures + QStringLiteral("/gone.png")).reply(404, "");
+        backend->on("PUT", kUpdate + QStringLiteral("REF-1")).reply(200, "{}");
+    }
+
+    ProductsManagementScreen* openProducts()
+    {
+        auto* page = openFromHub<ProductsManagementScreen>(ManagementScreen::products);
+        EXPECT_TRUE(waitUntil([&] { return page && !page->isLoading() && !page->products().empty(); }));
+        return page;
+    }
+    int rowOf(ProductsManagementScreen* page, const QString& name) const
+    {
+        const std::vector<ProductModel>& shown = page->grid()->products();
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].name == name)
+                return int(i);
+        return -1;
+    }
+    static QPoint badgeOf(PosProductTileGrid* grid, int row)
+    {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        return PosProductTile::editBadge(PosProductTileDelegate::cardRect(cell)).center();
+    }
+    // The editor of "Jus de mangue", opened from its tile's badge, once its lists have come.
+    EditProductScreen* openEditor(ProductsManagementScreen* page)
+    {
+        QTest::mouseClick(page->grid()->viewport(), Qt::LeftButton, {}, badgeOf(page->grid(), rowOf(page, QStringLiteral("Jus de mangue"))));
+        auto* editor = top<EditProductScreen>();
+        EXPECT_TRUE(waitUntil([&] { return editor && editor->finishedLoads() == 3; }));
+        return editor;
+    }
+    static void type(QWidget* editor, const char* field, const QString& text) { child<QLineEdit>(editor, field)->setText(text); }
+    static QString errorOf(QWidget* editor, const char* field)
+    {
+        auto* owner = qobject_cast<RegisterFormField*>(child<QWidget>(editor, field)->parentWidget());
+        return owner ? owner->errorText() : QStringLiteral("<no field>");
+    }
+    static void save(EditProductScreen* editor) { editor->saveButton()->button()->click(); }
+    // Saves and gives the body sent, or null when nothing was sent.
+    rec::Json saveAndSend(EditProductScreen* editor, const QString& address)
+    {
+        const int before = count("PUT", address);
+        save(editor);
+        if (!waitUntil([&] { return count("PUT", address) > before; }, 1500))
+            return nullptr;
+        return lastSent("PUT").json();
+    }
+};
+
+// ---- the tile ----------------------------------------------------------------------------------
+
+TEST_F(ProductsManagementTest, TheTileShowsWholeNumbersAndStrikesTheRegularPrice)
+{
+    using Part = PosProductTile::PricePart;
+    const QString kPrice1500 = QString::fromUtf8("1\u202F500\u00A0F CFA");
+    const QString kPrice1200 = QString::fromUtf8("1\u202F200\u00A0F CFA");
+    const struct {
+        const char* fields;
+        std::vector<Part> prices;
+        const char* stock;
+    } cases[] = {
+        {R"("sellingprice":1500.4,"discountPrice":1200,"quantity":12.6)", {{kPrice1500, true}, {kPrice1200, false}}, "13"},
+        {R"("sellingprice":1500.4,"discountPrice":0,"quantity":2.5)", {{kPrice1500, false}}, "3"},
+        {R"("sellingprice":1499.5,"quantity":-2.5)", {{kPrice1500, false}}, "-3"},
+        {R"("sellingprice":1234567,"quantity":0.4)", {{QString::fromUtf8("1\u202F234\u202F567\u00A0F CFA"), false}}, "0"},
+    };
+    for (const auto& c : cases) {
+        const ProductModel p = product(c.fields);
+        EXPECT_EQ(PosProductTile::priceParts(p), c.prices) << c.fields;
+        EXPECT_EQ(PosProductTile::quantityText(p), QString::fromLatin1(c.stock)) << c.fields;
+    }
+}
+
+// ---- the grid ----------------------------------------------------------------------------------
+
+TEST_F(ProductsManagementTest, GridSortsByCodePointSearchesAndReloadsInNameOrder)
+{
+    const int firstLoads = count("GET", kProducts);
+    ProductsManagementScreen* page = openProducts();
+    EXPECT_GT(count("GET", kProducts), firstLoads);
+    EXPECT_EQ(names(page->grid()->products()), QStringList({"abricot", "Jus", "Jus de mangue", "zinc", "Éclair"}));
+    EXPECT_TRUE(page->grid()->tileDelegate().editable());
+
+    // Pictures by address: the served one is shown, a 404 gives the application's picture.
+    const QSize size = PosProductTile::pictureSize(page->grid()->devicePixelRatioF());
+    NetworkImageLoader& loader = NetworkImageLoader::instance();
+    ASSERT_TRUE(waitUntil([&] {
+        return loader.picture(kPictures + "/mango.png", size).has_value() && loader.picture(kPictures + "/gone.png", size).has_value();
+    }));
+    EXPECT_FALSE(loader.gaveFallback(kPictures + "/mango.png", size));
+    EXPECT_TRUE(loader.gaveFallback(kPictures + "/gone.png", size));
+    saveScreenshots(*root, QStringLiteral("products_management"));
+
+    QMenu* menu = page->sortMenu();
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Prix de vente"));
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(names(page->grid()->products()), QStringList({"Éclair", "zinc", "Jus", "Jus de mangue", "abricot"}));
+    menu->actions()[3]->trigger();
+    EXPECT_EQ(names(page->grid()->products()).first(), QStringLiteral("Éclair"));
+
+    auto* search = child<QLineEdit>(page, "productsSearch");
+    search->setText(QStringLiteral("MANG"));
+    EXPECT_EQ(names(page->grid()->products()), QStringList({"Jus de mangue"}));
+    search->setText(QStringLiteral("jus "));
+    EXPECT_EQ(names(page->grid()->products()), QStringList({"Jus de mangue"})) << "the trailing space counts";
+    search->setText(QStringLiteral("introuvable"));
+    EXPECT_EQ(child<QStackedWidget>(page, "productsBody")->currentIndex(), CatalogueListPage::emptyPage);
+    search->clear();
+
+    const int loads = count("GET", kProducts);
+    child<QToolButton>(page, "productsRefresh")->click();
+    ASSERT_TRUE(waitUntil([&] { return count("GET", kProducts) == loads + 1 && !page->isLoading(); }));
+    EXPECT_EQ(names(page->grid()->products()), QStringList({"abricot", "Jus", "Jus de mangue", "zinc", "Éclair"}));
+}
+
+TEST_F(ProductsManagementTest, WithoutTheEditRightTilesHaveNoBadgeAndNoTap)
+{
+    signInWith(QStringLiteral(R"(["MOB.Catalog.Dezidu"])"));
+    ProductsManagementScreen* page = openProducts();
+    EXPECT_FALSE(page->grid()->tileDelegate().editable());
+    QTest::mouseClick(page->grid()->viewport(), Qt::LeftButton, {}, badgeOf(page->grid(), 0));
+    QTest::qWait(100);
+    EXPECT_EQ(root->navigator().currentPage(), page);
+}
+
+TEST_F(ProductsManagementTest, AFailedReloadKeepsTheTilesAndAFailedFirstLoadShowsNothing)
+{
+    ProductsManagementScreen* page = openProducts();
+    backend->on("GET", kProducts).reply(500, "{}");
+    child<QToolButton>(page, "productsRefresh")->click();
+    ASSERT_TRUE(waitUntil([&] { return !shownMessage().isEmpty() && !page->isLoading(); }));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."));
+    EXPECT_EQ(page->grid()->products().size(), 5u);
+    EXPECT_EQ(child<QStackedWidget>(page, "productsBody")->currentIndex(), CatalogueListPage::listPage);
+
+    page = openFromHub<ProductsManagementScreen>(ManagementScreen::products);
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+    EXPECT_EQ(child<QStackedWidget>(page, "productsBody")->currentIndex(), CatalogueListPage::emptyPage);
+    EXPECT_EQ(child<QLabel>(page, "productsEmptyText")->text(), QStringLiteral("No display value."));
+}
+
+TEST_F(ProductsManagementTest, InEnglish)
+{
+    QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("en")));
+    ProductsManagementScreen* page = openProducts();
+    EXPECT_EQ(child<QLabel>(page, "productsTitle")->text(), QStringLiteral("Products"));
+    EXPECT_EQ(child<QLineEdit>(page, "productsSearch")->placeholderText(), QStringLiteral("Search"));
+    EXPECT_EQ(PosProductTile::priceLabel(), QStringLiteral("Price : "));
+    QTest::qWait(20); // the sort labels are filled after the first frame
+    EXPECT_EQ(page->sortMenu()->actions()[2]->text(), QStringLiteral("Cost price"));
+    saveScreenshots(*root, QStringLiteral("products_management_en"));
+    EditProductScreen* editor = openEditor(page);
+    EXPECT_EQ(child<QLabel>(editor, "editProductScreenTitle")->text(), QStringLiteral("Edit"));
+    saveScreenshots(*root, QStringLiteral("edit_product_en"));
+    QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("fr")));
+}
+
+// ---- the editor --------------------------------------------------------------------------------
+
+TEST_F(ProductsManagementTest, TheEditorSendsTheFormByReferenceAndTheGridReloadsOnlyAfterASave)
+{
+    ProductsManagementScreen* page = openProducts();
+    EditProductScreen* editor = openEditor(page);
+    saveScreenshots(*root, QStringLiteral("edit_product"));
+    const int loads = count("GET", kProducts);
+    root->navigator().pop();
+    ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage() == page; }));
+    QTest::qWait(100);
+    EXPECT_EQ(count("GET", kProducts), loads) << "back does not reload";
+
+    editor = openEditor(page);
+    EXPECT_EQ(child<QLineEdit>(editor, "editProductSellingPrice")->text(), QStringLiteral("1500"));
+    EXPECT_EQ(editor->unitLabel(), QStringLiteral("Piece (PCS)"));
+    type(editor, "editProductCostPrice", QStringLiteral("1500"));
+    type(editor, "editProductName", QStringLiteral("  Jus de mangue frais "));
+    backend->on("PUT", kUpdate + QStringLiteral("REF-1")).after(300ms).reply(200, "{}");
+    const int reloads = count("GET", kProducts);
+    save(editor);
+    ASSERT_TRUE(waitUntil([&] { return editor->isCoveredByLoader(); }));
+    EXPECT_TRUE(editor->saveButton()->isBusy());
+    ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage() == page; }));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Mise à jour effectuée avec succès"));
+    const RecordedRequest sent = lastSent("PUT");
+    EXPECT_EQ(sent.address, kUpdate + QStringLiteral("REF-1"));
+    EXPECT_EQ(sent.json().dump(), rec::Json::parse(R"({"Reference":"REF-1","Name":"Jus de mangue frais","Productcategorycode":"BOI",
+        "Sellingprice":1500.0,"Quantity":12,"EstimatedCookingTime":"0","Coastprice":"1500.0","Storagelocationid":"SL-1",
+        "Alertstock":"","Isservice":false,"IsSupplement":false,"MustBeBooking":false,"IsSellable":true,"Storagelocation":[],
+        "Supplements":[],"BeneficiaryUnitId":"U-2","IsDecimal":false,"IsConsigne":false,"ContainerProductId":"C-9",
+        "ParentProductId":"P-404"})").dump());
+    ASSERT_TRUE(waitUntil([&] { return count("GET", kProducts) > reloads && !page->isLoading(); })) << "a save reloads";
+}
+
+TEST_F(ProductsManagementTest, TheEditorChecksItsFieldsBeforeSending)
+{
+    backend->on("PUT", kUpdate + QStringLiteral("REF-1")).reply(500, "{}");
+    EditProductScreen* editor = openEditor(openProducts());
+    const QString address = kUpdate + QStringLiteral("REF-1");
+
+    // Field checks under the fields: nothing is sent.
+    type(editor, "editProductSellingPrice", QStringLiteral("12,5"));
+    type(editor, "editProductName", QStringLiteral("   "));
+    EXPECT_TRUE(saveAndSend(editor, address).is_null());
+    EXPECT_EQ(errorOf(editor, "editProductSellingPrice"), QStringLiteral("!"));
+    EXPECT_EQ(errorOf(editor, "editProductName"), QStringLiteral("Nom"));
+    type(editor, "editProductName", QStringLiteral("Jus de mangue"));
+    type(editor, "editProductSellingPrice", QStringLiteral("12.5"));
+
+    // What creation refuses, editing refuses at the field: negative prices and stock, a minimum
+    // above the selling price, a number too long to be an amount.
+    const struct {
+        const char* field;
+        const char* text;
+        const char* message;
+        const char* restored;
+    } refusedAtTheField[] = {
+        {"editProductSellingPrice", "-5", "Le montant ne peut pas être négatif", "12.5"},
+        {"editProductSellingPrice", "99999999999999999999", "Montant trop long (12 chiffres au plus)", "12.5"},
+        {"editProductCostPrice", "-1", "Le montant ne peut pas être négatif", ""},
+        {"editProductMinimumPrice", "-2", "Le montant ne peut pas être négatif", ""},
+        {"editProductMinimumPrice", "20", "Le prix minimum ne peut pas depasser le prix de vente", ""},
+        {"editProductQuantity", "-3", "Le montant ne peut pas être négatif", "3"},
+    };
+    const int sentBefore = count("PUT", address);
+    for (const auto& c : refusedAtTheField) {
+        type(editor, c.field, QString::fromUtf8(c.text));
+        save(editor);
+        EXPECT_EQ(errorOf(editor, c.field), QString::fromUtf8(c.message)) << c.field << " " << c.text;
+        type(editor, c.field, QString::fromUtf8(c.restored));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count("PUT", address), sentBefore);
+
+    // Refusals as red messages, then what the accepted values become.
+    const struct {
+        const char* field;
+        const char* text;
+        const char* message;   // refused with it, or
+        const char* key;       // the key sent,
+        const char* value;     // as this JSON ("absent": left out)
+    } cases[] = {
+        {"editProductQuantity", "2.5", "Quantité invalide", nullptr, nullptr},
+        {"editProductQuantity", "", "Quantité invalide", nullptr, nullptr},
+        {"editProductQuantity", "3,0", nullptr, "Quantity", "3"},
+        {"editProductMinimumPrice", "abc", "Prix minimum invalide", nullptr, nullptr},
+        {"editProductMinimumPrice", " ", nullptr, "MinimumPrice", "absent"},
+        {"editProductMinimumPrice", "1 000", "Prix minimum invalide", nullptr, nullptr},
+        {"editProductMinimumPrice", "10,5", nullptr, "MinimumPrice", "10.5"},
+        {"editProductCostPrice", "dix", "Prix d'achat invalide", nullptr, nullptr},
+        {"editProductCostPrice", "", nullptr, "Coastprice", "absent"},
+        {"editProductCostPrice", "1500", nullptr, "Coastprice", "\"1500.0\""},
+        {"editProductCostPrice", "12,75", nullptr, "Coastprice", "\"12.75\""},
+    };
+    for (const auto& c : cases) {
+        type(editor, c.field, QString::fromUtf8(c.text));
+        const int before = count("PUT", address);
+        if (c.message) {
+            save(editor);
+            ASSERT_TRUE(waitUntil([&] { return shownMessage() == QString::fromUtf8(c.message); })) << c.field << " " << c.text;
+            QTest::qWait(30);
+            EXPECT_EQ(count("PUT", address), before) << c.text;
+            type(editor, c.field, QStringLiteral("3"));
+            continue;
+        }
+        const rec::Json body = saveAndSend(editor, address);
+        ASSERT_TRUE(body.is_object()) << c.text;
+        ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."); }));
+        EXPECT_EQ(root->navigator().topRoute(), editor) << "a refusal keeps the form";
+        EXPECT_EQ(body.value("Sellingprice", 0.0), 12.5);
+        if (std::string(c.value) == "absent")
+            EXPECT_FALSE(body.contains(c.key)) << c.key;
+        else
+            EXPECT_EQ(body.value(c.key, rec::Json()).dump(), c.value) << c.key << " " << c.text;
+    }
+    EXPECT_EQ(child<QLineEdit>(editor, "editProductCostPrice")->text(), QStringLiteral("12,75"));
+}
+
+TEST_F(ProductsManagementTest, UnitsArePickedClearedOrCreatedFromTheStandardList)
+{
+    backend->on("PUT", kUpdate + QStringLiteral("REF-1")).reply(500, "{}"); // the form stays open
+    EditProductScreen* editor = openEditor(openProducts());
+    const QString address = kUpdate + QStringLiteral("REF-1");
+
+    // A decimal unit lets 2,5 through as 2.5.
+    child<QAbstractButton>(editor, "editProductUnitBox")->click();
+    auto* picker = top<UnitPickerSheet>();
+    saveScreenshots(*root, QStringLiteral("edit_product_unit_picker"));
+    QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, picker->list()->visualRect(picker->list()->model()->index(0, 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return editor->selectedUnit().id == QStringLiteral("U-1"); }));
+    EXPECT_TRUE(editor->isDecimal());
+    EXPECT_EQ(child<QLabel>(editor, "editProductUnitInfoText")->text(), QStringLiteral("Quantité décimale autorisée"));
+    type(editor, "editProductQuantity", QStringLiteral("2,5"));
+    rec::Json body = saveAndSend(editor, address);
+    EXPECT_EQ(body.value("Quantity", rec::Json()).dump(), "2.5");
+    EXPECT_EQ(body.value("BeneficiaryUnitId", rec::Json()), "U-1");
+    EXPECT_EQ(body.value("IsDecimal", rec::Json()), true);
+
+    // Cleared: no unit sent, whole numbers only.
+    child<QAbstractButton>(editor, "editProductUnitClear")->click();
+    EXPECT_EQ(editor->unitLabel(), QStringLiteral("Aucune unité"));
+    type(editor, "editProductQuantity", QStringLiteral("4"));
+    body = saveAndSend(editor, address);
+    EXPECT_FALSE(body.contains("BeneficiaryUnitId"));
+    EXPECT_EQ(body.value("IsDecimal", rec::Json()), false);
+
+    // Created from the standard list: the name alone is sent; the table's code is shown.
+    backend->on("POST", kUnits).reply(201, R"({"id":"U-9"})");
+    child<QAbstractButton>(editor, "editProductUnitBox")->click();
+    child<QAbstractButton>(top<UnitPickerSheet>(), "unitPickerCreate")->click();
+    auto* standard = top<StandardUnitSheet>();
+    saveScreenshots(*root, QStringLiteral("edit_product_standard_units"));
+    QTest::mouseClick(standard->list()->viewport(), Qt::LeftButton, {},
+                      standard->list()->visualRect(standard->list()->model()->index(0, 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return editor->selectedUnit().id == QStringLiteral("U-9"); }));
+    EXPECT_EQ(lastSent("POST").json(), rec::Json::parse(R"({"value":"Kilogramme","isDecimal":false})"));
+    EXPECT_EQ(editor->unitLabel(), QStringLiteral("Kilogramme (KG)"));
+    EXPECT_FALSE(editor->isDecimal());
+
+    // No id back: the selection stays.
+    backend->on("POST", kUnits).reply(500, "{}");
+    child<QAbstractButton>(editor, "editProductUnitBox")->click();
+    child<QAbstractButton>(top<UnitPickerSheet>(), "unitPickerCreate")->click();
+    standard = top<StandardUnitSheet>();
+    QTest::mouseClick(standard->list()->viewport(), Qt::LeftButton, {},
+                      standard->list()->visualRect(standard->list()->model()->index(1, 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Erreur lors de la création de l'unité"); }));
+    EXPECT_EQ(editor->unitLabel(), QStringLiteral("Kilogramme (KG)"));
+
+    // Without units the picker says so and still offers creation.
+    backend->on("GET", kUnits).reply(200, "[]");
+    editor = openEditor(openProducts());
+    child<QAbstractButton>(editor, "editProductUnitBox")->click();
+    picker = top<UnitPickerSheet>();
+    EXPECT_EQ(child<QLabel>(picker, "unitPickerEmpty")->text(), QStringLiteral("Aucune unité créée en base"));
+    EXPECT_NE(child<QAbstractButton>(picker, "unitPickerCreate"), nullptr);
+}
+
+TEST_F(ProductsManagementTest, ContainersAndParentsNotOfferedAreKeptAndTheProductNeverOffersItself)
+{
+    backend->on("PUT", kUpdate + QStringLiteral("REF-1")).reply(500, "{}"); // the form stays open
+    EditProductScreen* editor = openEditor(openProducts());
+    QComboBox* containers = editor->containerChoice();
+    QStringList labels;
+    for (int i = 0; i < containers->count(); ++i)
+        labels << containers->itemText(i);
+    EXPECT_EQ(labels, QStringList({"— Aucun —", "Casier ancien", "Casier (500)"}));
+    EXPECT_EQ(containers->currentText(), QStringLiteral("Casier ancien"));
+    QComboBox* parents = editor->parentChoice();
+    EXPECT_EQ(parents->currentText(), QStringLiteral("P-404"));
+    EXPECT_EQ(parents->findData(QStringLiteral("P-1")), -1) << "never its own parent";
+    EXPECT_EQ(parents->count(), 2 + 4);
+
+    // The deposit switch clears the container; an empty amount is sent as 0.
+    child<QAbstractButton>(editor, "editProductConsigne")->click();
+    rec::Json body = saveAndSend(editor, kUpdate + QStringLiteral("REF-1"));
+    EXPECT_EQ(body.value("IsConsigne", rec::Json()), true);
+    EXPECT_EQ(body.value("ConsigneAmount", rec::Json()), 0);
+    EXPECT_FALSE(body.contains("ContainerProductId"));
+    child<QAbstractButton>(editor, "editProductConsigne")->click();
+    EXPECT_EQ(containers->currentText(), QStringLiteral("— Aucun —"));
+
+    // With the deposit module off the section hides and the product's own values go back.
+    backend->on("GET", kApi + QStringLiteral("Products/GetConsigneModuleActive")).reply(200, R"({"active":false})");
+    editor = openEditor(openProducts());
+    EXPECT_FALSE(editor->consigneSection()->isVisibleTo(editor));
+    body = saveAndSend(editor, kUpdate + QStringLiteral("REF-1"));
+    EXPECT_EQ(body.value("IsConsigne", rec::Json()), false);
+    EXPECT_EQ(body.value("ContainerProductId", rec::Json()), "C-9");
+    EXPECT_EQ(body.value("ParentProductId", rec::Json()), "P-404");
+}
+
+TEST_F(ProductsManagementTest, ReferencesTravelAsOneEncodedSegment)
+{
+    const struct {
+        const char* reference;
+        const char* address; // nullptr: nothing is sent
+    } cases[] = {{"A/B?c", "A%2FB%3Fc"}, {"..", nullptr}};
+    for (const auto& c : cases) {
+        const QString catalogue = QStringLiteral(R"([{"productid":"P-1","reference":"%1","name":"Jus de mangue","sellingprice":1500,"quantity":1}])")
+                                      .arg(QString::fromLatin1(c.reference));
+        backend->on("GET", kProducts).reply(200, catalogue.toUtf8());
+        if (c.address)
+            backend->on("PUT", kUpdate + QString::fromLatin1(c.address)).reply(200, "{}");
+        EditProductScreen* editor = openEditor(openProducts());
+        const auto puts = [this] {
+            return std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [](const RecordedRequest& r) { return r.method == "PUT"; });
+        };
+        const auto before = puts();
+        save(editor);
+        if (c.address) {
+            ASSERT_TRUE(waitUntil([&] { return root->navigator().topRoute() != editor; })) << c.reference;
+            EXPECT_EQ(lastSent("PUT").address, kUpdate + QString::fromLatin1(c.address));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."); }));
+            EXPECT_EQ(puts(), before);
+            EXPECT_EQ(root->navigator().topRoute(), editor);
+        }
+    }
+}

@@ -1,0 +1,453 @@
+#include "app/presentation/screens/register/cash_register_banner.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/message_host.h"
+#include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/register/cash_count_sheet.h"
+#include "app/presentation/screens/history/sale_history_screen.h"
+#include "app/presentation/screens/register/session_amount_sheet.h"
+#include "app/presentation/screens/shell/main_screen.h"
+#include "app/utils/automatic_cash_register_provider.h"
+#include "app/utils/cash_register_session_provider.h"
+#include "app/utils/globals.h"
+#include "app/utils/now_source.h"
+#include "support/app_root.h"
+#include "support/backend_fixture.h"
+#include "support/recorded_requests.h"
+#include "support/sale_history_samples.h"
+#include "support/wait_until.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace SaleSamples;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kCurrentSession = kApi + QStringLiteral("CashRegisterSession/GetCurrentSession");
+const QString kOpenSession = kApi + QStringLiteral("CashRegisterSession/OpenSession");
+const QString kCloseSession = kApi + QStringLiteral("CashRegisterSession/CloseSession");
+const QString kAddTransaction = kApi + QStringLiteral("CashRegisterSession/AddTransaction");
+const QString kFailure = QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.");
+const QDateTime kNow(QDate(2026, 12, 16), QTime(15, 30));
+
+QByteArray sessionReply(const char* status)
+{
+    return QByteArray(R"({"id":"CS-1","deviceId":"DEV-9","openingAmount":21500,"openingDate":"2026-12-16T08:00:00","status":")")
+         + status + "\"}";
+}
+
+ResultModel signedIn(const QString& fields = QStringLiteral(R"("deviceId":"DEV-9")"))
+{
+    QString text = QStringLiteral(R"({"isSuccess":true,"token":"tok-SECRET-band","beneficiaryId":"B-7","firstName":"Awa","lastName":"Koffi")");
+    if (!fields.isEmpty())
+        text += QStringLiteral(",") + fields;
+    return ResultModel::fromJson(text + QStringLiteral("}"));
+}
+
+template <typename T>
+T* child(QWidget* parent, const QString& name)
+{
+    return parent->findChild<T*>(name);
+}
+
+} // namespace
+
+class CashRegisterBandTest : public BackendTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir folder;
+        qputenv("LOCALAPPDATA", folder.path().toUtf8());
+    }
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        setNowSource([] { return kNow; });
+        currentAuth = signedIn();
+        backend->on("GET", kApi + QStringLiteral("setting/GetAllSettings")).reply(200, "[]");
+        backend->on("POST", QString::fromLatin1(kReportAddress)).reply(200, report(rec::Json::array()));
+    }
+    void TearDown() override
+    {
+        root.reset();
+        setNowSource({});
+        BackendTest::TearDown();
+    }
+
+    SaleHistoryScreen* openHistory()
+    {
+        root = makeAppRoot(network);
+        auto* main = new MainScreen(BeneficiaryType::pos);
+        root->navigator().pushAndRemoveAll(main);
+        EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
+        for (int i = 0; i < int(main->tabs().size()); ++i)
+            if (main->tabs()[size_t(i)].screen == TabScreen::saleHistory)
+                main->selectTab(i);
+        auto* history = qobject_cast<SaleHistoryScreen*>(main->currentTab());
+        EXPECT_NE(history, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return history && history->sessionBanner(); }));
+        return history;
+    }
+    // The history screen once the first session load has answered.
+    SaleHistoryScreen* loadedHistory()
+    {
+        SaleHistoryScreen* history = openHistory();
+        EXPECT_TRUE(waitUntil([&] { return countTo(kCurrentSession) >= 2; })) << "the root's load and the screen's";
+        QTest::qWait(50);
+        return history;
+    }
+    int countTo(const QString& address) const
+    {
+        int count = 0;
+        for (const RecordedRequest& request : backend->requests())
+            count += request.address == address ? 1 : 0;
+        return count;
+    }
+    QString shownMessage()
+    {
+        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+        return bar ? bar->text() : QString();
+    }
+    template <typename Sheet>
+    Sheet* openedSheet()
+    {
+        Sheet* sheet = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (sheet = root->findChild<Sheet*>()) != nullptr; }));
+        QTest::qWait(30);
+        return sheet;
+    }
+    void press(QWidget* parent, const QString& name)
+    {
+        auto* button = child<QAbstractButton>(parent, name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        button->click();
+    }
+    void type(QLineEdit* line, const QString& text)
+    {
+        line->clear();
+        QTest::keyClicks(line, text);
+    }
+    CashRegisterSessionProvider& sessions() { return root->registry().get<CashRegisterSessionProvider>(); }
+
+    SimulatedNetwork network;
+    std::unique_ptr<MyApp> root;
+};
+
+TEST_F(CashRegisterBandTest, TheBandFollowsTheAutomaticFlagAndTheSession)
+{
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+        CashRegisterBanner::State expected;
+    };
+    const Case cases[] = {
+        {"open", 200, sessionReply("Open"), CashRegisterBanner::State::open},
+        {"closed status", 200, sessionReply("Closed"), CashRegisterBanner::State::closed},
+        {"lower-case status", 200, sessionReply("open"), CashRegisterBanner::State::closed},
+        {"none", 404, "", CashRegisterBanner::State::closed},
+    };
+    // Orange until the first load answers, then as the session stands.
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open")).after(400ms);
+    SaleHistoryScreen* history = openHistory();
+    CashRegisterBanner* band = history->sessionBanner();
+    EXPECT_EQ(band->state(), CashRegisterBanner::State::closed);
+    ASSERT_TRUE(waitUntil([&] { return band->state() == CashRegisterBanner::State::open; }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->on("GET", kCurrentSession).reply(c.status, c.body);
+        QCoro::waitFor(sessions().loadSession());
+        EXPECT_EQ(band->state(), c.expected);
+        EXPECT_TRUE(band->isVisible());
+        const bool open = c.expected == CashRegisterBanner::State::open;
+        EXPECT_EQ(child<QLabel>(band, "cashRegisterBannerText")->text(),
+                  open ? QStringLiteral("Session de caisse ouverte") : QStringLiteral("Session de caisse fermée"));
+        for (const char* name : {"cashRegisterDeposit", "cashRegisterWithdrawal", "cashRegisterClose"})
+            EXPECT_EQ(child<QPushButton>(band, name)->isVisible(), open) << name;
+        EXPECT_EQ(child<QPushButton>(band, "cashRegisterOpen")->isVisible(), !open);
+        EXPECT_EQ(child<QPushButton>(band, "cashRegisterOpen")->text(), QStringLiteral("Ouvrir la session"));
+    }
+
+    // The automatic flag hides the band at once, and brings it back.
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    QCoro::waitFor(sessions().loadSession());
+    auto& automatic = root->registry().get<AutomaticCashRegisterProvider>();
+    automatic.initialize(true);
+    EXPECT_EQ(band->state(), CashRegisterBanner::State::hidden);
+    EXPECT_FALSE(band->isVisible());
+    EXPECT_FALSE(history->bannerSlot()->sizeHint().height() > 0) << "the band takes no room";
+    automatic.initialize(false);
+    EXPECT_EQ(band->state(), CashRegisterBanner::State::open);
+    EXPECT_TRUE(band->isVisible());
+}
+
+TEST_F(CashRegisterBandTest, OpeningCountsStoresAndSendsTheFund)
+{
+    backend->on("GET", kCurrentSession).reply(404);
+    SaleHistoryScreen* history = loadedHistory();
+    press(history, QStringLiteral("cashRegisterOpen"));
+    auto* sheet = openedSheet<CashCountSheet>();
+    ASSERT_NE(sheet, nullptr);
+
+    press(sheet, QStringLiteral("cashCountValidate"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Veuillez saisir au moins une coupure."));
+    root->navigator().messages().removeCurrentSnackBar();
+
+    // "-4" counts as 0 while the input keeps it; plus then sets 1.
+    auto* fifty = child<QLineEdit>(sheet, QStringLiteral("cashCount_50Input"));
+    type(fifty, QStringLiteral("-4"));
+    EXPECT_EQ(sheet->count(7), 0);
+    EXPECT_EQ(fifty->text(), QStringLiteral("-4"));
+    EXPECT_FALSE(child<QPushButton>(sheet, QStringLiteral("cashCount_50Minus"))->isEnabled());
+    press(sheet, QStringLiteral("cashCount_50Plus"));
+    EXPECT_EQ(fifty->text(), QStringLiteral("1"));
+    press(sheet, QStringLiteral("cashCount_50Minus"));
+    EXPECT_EQ(fifty->text(), QStringLiteral("0"));
+    type(fifty, QStringLiteral("abc"));
+    EXPECT_EQ(sheet->total(), 0);
+
+    press(sheet, QStringLiteral("cashCount_10000Plus"));
+    press(sheet, QStringLiteral("cashCount_10000Plus"));
+    type(child<QLineEdit>(sheet, QStringLiteral("cashCount_500Input")), QStringLiteral("3"));
+    const QString expectedTotal = QString::fromUtf8("21\u202F500\u00A0F CFA");
+    EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("cashCountTotal"))->text(), expectedTotal);
+    EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("cashCount_500Sum"))->text(), QStringLiteral("= ") + CashCountSheet::moneyText(1500));
+
+    // A failed opening keeps the sheet, its counts and the stored count; the band stays orange.
+    backend->on("POST", kOpenSession).reply(500, "{}").after(300ms);
+    press(sheet, QStringLiteral("cashCountValidate"));
+    EXPECT_TRUE(sheet->isSubmitting());
+    press(sheet, QStringLiteral("cashCountValidate"));
+    press(history, QStringLiteral("cashRegisterOpen"));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isSubmitting(); }));
+    EXPECT_EQ(countTo(kOpenSession), 1) << "a double press sends one request";
+    EXPECT_EQ(root->findChildren<CashCountSheet*>().size(), 1) << "the band ignored its button meanwhile";
+    EXPECT_EQ(shownMessage(), kFailure);
+    EXPECT_EQ(sheet->total(), 21500);
+    EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::closed);
+    const QString stored = QStringLiteral(R"([{"denomination":10000,"count":2},{"denomination":500,"count":3}])");
+    EXPECT_EQ(QCoro::waitFor(LocalStorage(StorageKeys::sessionDenominationDetails).getData()).toString(), stored);
+    const rec::Json sent = lastRequestTo(*backend, "POST", kOpenSession).json();
+    EXPECT_EQ(sent["openingAmount"], 21500);
+    EXPECT_EQ(sent["denominationDetails"], stored.toStdString());
+    EXPECT_EQ(sent["createdBy"], "Koffi Awa");
+    EXPECT_EQ(sent["deviceId"], "DEV-9");
+
+    backend->on("POST", kOpenSession).reply(200, sessionReply("Open"));
+    press(sheet, QStringLiteral("cashCountValidate"));
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<CashCountSheet*>() == nullptr; }));
+    EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::open);
+    EXPECT_EQ(shownMessage(), QStringLiteral("Session ouverte"));
+}
+
+TEST_F(CashRegisterBandTest, OpeningWithoutADeviceStoresAndSendsNothing)
+{
+    currentAuth = signedIn(QString());
+    backend->on("GET", kCurrentSession).reply(404);
+    SaleHistoryScreen* history = loadedHistory();
+    press(history, QStringLiteral("cashRegisterOpen"));
+    auto* sheet = openedSheet<CashCountSheet>();
+    press(sheet, QStringLiteral("cashCount_1000Plus"));
+    press(sheet, QStringLiteral("cashCountValidate"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Identifiant du terminal introuvable. Veuillez vous reconnecter."));
+    QTest::qWait(100);
+    EXPECT_EQ(countTo(kOpenSession), 0);
+    EXPECT_FALSE(QCoro::waitFor(LocalStorage(StorageKeys::sessionDenominationDetails).getData()).isValid());
+    EXPECT_NE(root->findChild<CashCountSheet*>(), nullptr);
+}
+
+TEST_F(CashRegisterBandTest, ClosingChecksTheAmountAndShowsTheSummary)
+{
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    SaleHistoryScreen* history = loadedHistory();
+    press(history, QStringLiteral("cashRegisterClose"));
+    auto* sheet = openedSheet<SessionAmountSheet>();
+    ASSERT_NE(sheet, nullptr);
+    RegisterFormField* amount = sheet->amountField();
+    const struct {
+        const char* typed;
+        const char* message;
+    } checks[] = {{"", "Champ requis"},
+                  {"   ", "Champ requis"},
+                  {"1 500", "Montant invalide"},
+                  {"abc", "Montant invalide"},
+                  {"-500", "Le montant ne peut pas être négatif"},
+                  {"99999999999999999999", "Montant trop long (12 chiffres au plus)"}};
+    for (const auto& check : checks) {
+        type(amount->line(), QString::fromUtf8(check.typed));
+        press(sheet, QStringLiteral("closeSessionSheetValidate"));
+        EXPECT_EQ(amount->errorText(), QString::fromUtf8(check.message)) << check.typed;
+    }
+    EXPECT_EQ(SessionAmountSheet::checkCountedAmount(QStringLiteral("0")), std::nullopt);
+    EXPECT_EQ(countTo(kCloseSession), 0);
+
+    backend->on("POST", kCloseSession)
+        .reply(200, R"({"sessionId":"CS-1","status":"Closed","openingAmount":21500,"expectedAmount":1500.50,"difference":-12,)"
+                    R"("totalSalesCash":3000,"totalSalesMobileMoney":0,"totalSalesCard":1500.0,"totalSales":4500,)"
+                    R"("totalRefunds":0,"totalDeposits":7.25,"totalWithdrawals":100})");
+    type(amount->line(), QStringLiteral("12,5"));
+    child<QPlainTextEdit>(sheet, QStringLiteral("closeSessionSheetNotes"))->setPlainText(QStringLiteral("  "));
+    press(sheet, QStringLiteral("closeSessionSheetValidate"));
+    AlertDialogBox* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = root->findChild<AlertDialogBox*>()) != nullptr; }));
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kCloseSession).json(), rec::Json::parse(R"({"closingAmount":12.5})"));
+    EXPECT_EQ(root->findChild<SessionAmountSheet*>(), nullptr);
+    QStringList lines;
+    for (const char* name : {"opening", "closing", "expected", "difference", "cashSales", "mobileMoneySales", "otherSales",
+                             "totalSales", "refunds", "deposits", "withdrawals"})
+        lines << child<QLabel>(dialog, QStringLiteral("sessionSummary_") + QLatin1String(name))->text();
+    EXPECT_EQ(lines, QStringList({"Ouverture : 21500", "Fermeture : 0", "Attendu : 1500.5", "Différence : -12", "Ventes espèces : 3000",
+                                  "Ventes Mobile Money : 0", "Autres ventes : 1500.0", "Total ventes : 4500", "Remboursements : 0",
+                                  "Dépôts : 7.25", "Retraits : 100"}));
+    EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::closed);
+    press(dialog, QStringLiteral("sessionSummaryOk"));
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<AlertDialogBox*>() == nullptr; }));
+}
+
+// The close sheet stays while its request runs, whatever dismisses it (Escape, a tap outside,
+// back): the summary of that close is shown when it ends. A failed close dismissed afterwards
+// shows no summary, not even an earlier one.
+TEST_F(CashRegisterBandTest, TheCloseSummaryIsNeitherLostNorStale)
+{
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    SaleHistoryScreen* history = loadedHistory();
+    press(history, QStringLiteral("cashRegisterClose"));
+    auto* sheet = openedSheet<SessionAmountSheet>();
+    ASSERT_NE(sheet, nullptr);
+    backend->on("POST", kCloseSession)
+        .reply(200, R"({"sessionId":"CS-1","status":"Closed","openingAmount":21500,"expectedAmount":1500,"difference":-12})")
+        .after(300ms);
+    type(sheet->amountField()->line(), QStringLiteral("1488"));
+    press(sheet, QStringLiteral("closeSessionSheetValidate"));
+    ASSERT_TRUE(sheet->isSubmitting());
+    QTest::keyClick(sheet->amountField()->line(), Qt::Key_Escape);
+    QWidget* overlay = sheet->parentWidget();
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(2, 2));
+    root->navigator().maybePop();
+    EXPECT_EQ(root->findChild<SessionAmountSheet*>(), sheet) << "kept while the close runs";
+    AlertDialogBox* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = root->findChild<AlertDialogBox*>()) != nullptr; }));
+    EXPECT_EQ(root->findChild<SessionAmountSheet*>(), nullptr);
+    EXPECT_EQ(child<QLabel>(dialog, QStringLiteral("sessionSummary_difference"))->text(), "Différence : -12");
+    press(dialog, QStringLiteral("sessionSummaryOk"));
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<AlertDialogBox*>() == nullptr; }));
+
+    // The next session's close fails and its sheet is dismissed: no summary.
+    QCoro::waitFor(sessions().loadSession());
+    ASSERT_TRUE(waitUntil([&] { return history->sessionBanner()->state() == CashRegisterBanner::State::open; }));
+    backend->on("POST", kCloseSession).reply(500, "{}");
+    press(history, QStringLiteral("cashRegisterClose"));
+    sheet = openedSheet<SessionAmountSheet>();
+    ASSERT_NE(sheet, nullptr);
+    type(sheet->amountField()->line(), QStringLiteral("100"));
+    press(sheet, QStringLiteral("closeSessionSheetValidate"));
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == kFailure && !sheet->isSubmitting(); }));
+    QTest::keyClick(sheet->amountField()->line(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(root->findChild<AlertDialogBox*>(), nullptr);
+    EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::open);
+}
+
+TEST_F(CashRegisterBandTest, DepositsAndWithdrawalsGoToTheOpenSession)
+{
+    backend->on("GET", kCurrentSession).reply(404);
+    SaleHistoryScreen* history = loadedHistory();
+    QCoro::waitFor(history->_addCashTransaction(FinanceType::recettes));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Aucune session ouverte pour cette opération."));
+    EXPECT_EQ(root->findChild<SessionAmountSheet*>(), nullptr);
+
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    QCoro::waitFor(sessions().loadSession());
+    press(history, QStringLiteral("cashRegisterDeposit"));
+    auto* sheet = openedSheet<SessionAmountSheet>();
+    EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("cashMovementSheetTitle"))->text(), QStringLiteral("Dépôt en caisse"));
+    for (const char* refused : {"0", "-5", "x"}) {
+        type(sheet->amountField()->line(), QString::fromLatin1(refused));
+        press(sheet, QStringLiteral("cashMovementSheetValidate"));
+        EXPECT_EQ(sheet->amountField()->errorText(), QStringLiteral("Le montant doit être supérieur à zéro")) << refused;
+    }
+    backend->on("POST", kAddTransaction).reply(500);
+    type(sheet->amountField()->line(), QStringLiteral("7,25"));
+    press(sheet, QStringLiteral("cashMovementSheetValidate"));
+    ASSERT_TRUE(waitUntil([&] { return countTo(kAddTransaction) == 1 && !sheet->isSubmitting(); }));
+    EXPECT_EQ(shownMessage(), kFailure);
+    EXPECT_EQ(sheet->amountField()->line()->text(), QStringLiteral("7,25")) << "kept for another try";
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kAddTransaction).json(), rec::Json::parse(R"({"type":"Deposit","amount":7.25})"));
+
+    backend->on("POST", kAddTransaction).reply(200, R"({"beneficiaryFinanceId":"F-1","amount":7.25,"type":"Deposit"})");
+    press(sheet, QStringLiteral("cashMovementSheetValidate"));
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Opération enregistrée"));
+    EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::open);
+
+    press(history, QStringLiteral("cashRegisterWithdrawal"));
+    sheet = openedSheet<SessionAmountSheet>();
+    EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("cashMovementSheetTitle"))->text(), QStringLiteral("Retrait de caisse"));
+    type(sheet->amountField()->line(), QStringLiteral("100"));
+    child<QPlainTextEdit>(sheet, QStringLiteral("cashMovementSheetNotes"))->setPlainText(QStringLiteral(" Banque "));
+    press(sheet, QStringLiteral("cashMovementSheetValidate"));
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kAddTransaction).json(), rec::Json::parse(R"({"type":"Withdrawal","amount":100.0,"description":"Banque"})"));
+}
+
+TEST_F(CashRegisterBandTest, Screenshots)
+{
+    const QDir folder(screenshotFolder());
+    for (const char* language : {"fr", "en"}) {
+        for (const auto& [theme, mode] : {std::pair{"day", 1.0}, std::pair{"night", 0.0}}) {
+            QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QString::fromLatin1(language)));
+            QCoro::waitFor(LocalStorage(StorageKeys::themeMode).setData(mode));
+            const auto shoot = [&](const QString& what) {
+                for (const QSize size : {QSize(1200, 700), QSize(1920, 1080)}) {
+                    root->resize(size);
+                    QTest::qWait(350);
+                    const QString name = QStringLiteral("%1_%2_%3_%4x%5.png")
+                                             .arg(what, QLatin1String(language), QLatin1String(theme))
+                                             .arg(size.width())
+                                             .arg(size.height());
+                    EXPECT_TRUE(root->grab().save(folder.filePath(name))) << name.toStdString();
+                }
+            };
+            backend->on("GET", kCurrentSession).reply(404);
+            SaleHistoryScreen* history = loadedHistory();
+            shoot(QStringLiteral("cash_band_closed"));
+            press(history, QStringLiteral("cashRegisterOpen"));
+            auto* sheet = openedSheet<CashCountSheet>();
+            press(sheet, QStringLiteral("cashCount_10000Plus"));
+            press(sheet, QStringLiteral("cashCount_500Plus"));
+            shoot(QStringLiteral("cash_count_sheet"));
+            root->navigator().popRoute(sheet);
+            backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+            QCoro::waitFor(sessions().loadSession());
+            shoot(QStringLiteral("cash_band_open"));
+            backend->on("POST", kCloseSession).reply(200, R"({"sessionId":"CS-1","openingAmount":21500,"closingAmount":21000,"expectedAmount":21500,"difference":-500})");
+            press(history, QStringLiteral("cashRegisterClose"));
+            auto* close = openedSheet<SessionAmountSheet>();
+            shoot(QStringLiteral("cash_close_sheet"));
+            type(close->amountField()->line(), QStringLiteral("21000"));
+            press(close, QStringLiteral("closeSessionSheetValidate"));
+            ASSERT_TRUE(waitUntil([&] { return root->findChild<AlertDialogBox*>() != nullptr; }));
+            shoot(QStringLiteral("cash_session_summary"));
+            press(root->findChild<AlertDialogBox*>(), QStringLiteral("sessionSummaryOk"));
+            ASSERT_TRUE(waitUntil([&] { return root->findChild<AlertDialogBox*>() == nullptr; }));
+            QCoro::waitFor(sessions().loadSession());
+            root->registry().get<AutomaticCashRegisterProvider>().initialize(true);
+            shoot(QStringLiteral("cash_band_hidden"));
+        }
+    }
+}

@@ -1,0 +1,390 @@
+// The payments that follow the first one of a multi-payment sale, through the real dialog and the
+// selling screen's state against the test backend: the amount the dialog lets through, what each
+// balance payment sends, the partial and final receipts on a stand-in terminal printer or spooler,
+// and a payment the backend took without answering.
+#include "app/presentation/screens/selling/multi_payment_dialog.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/storage_keys.h"
+#include "app/main/my_app.h"
+#include "app/presentation/components/payment_reference_dialog.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/message_host.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/presentation/screens/selling/today_sales_cache.h"
+#include "app/presentation/state/pos_cart_manager.h"
+#include "app/services/printing/landi_print_service.h"
+#include "app/services/printing/receipt_print_service.h"
+#include "app/services/printing/windows_raw_printer_service.h"
+#include "app/utils/double_print_provider.h"
+#include "app/utils/globals.h"
+#include "support/app_root.h"
+#include "support/backend_fixture.h"
+#include "support/manual_clock.h"
+#include "support/printing_fakes.h"
+#include "support/screenshots.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using rec::Json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kCreate = kApi + "BeneficiaireTransaction/CreateTransaction";
+const QString kSale = kApi + "TransactionsDays/GetSaleTransaction/S-1";
+const QString kPrintLandi = QStringLiteral("printLandiReceipt");
+
+Json saleDetail(double remaining)
+{
+    Json detail = Json::object();
+    detail["saleId"] = "S-1";
+    detail["date"] = rec::toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+    detail["totalAmount"] = 8000.0;
+    detail["remainingAmount"] = remaining;
+    detail["isFullyPaid"] = remaining == 0;
+    return detail;
+}
+
+QByteArray paymentAnswer(double remaining)
+{
+    Json answer = Json::object();
+    answer["message"] = "Paiement effectue";
+    answer["status"] = "01";
+    answer["isSuccess"] = true;
+    answer["transactionDate"] = rec::toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+    answer["reference"] = "SRV-REF";
+    answer["resteTransaction"] = remaining;
+    answer["salesId"] = "S-1";
+    answer["saleHistoryDetail"] = saleDetail(remaining);
+    return rec::dumpUtf8(answer);
+}
+
+} // namespace
+
+class MultiPaymentTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        signIn();
+        grantPrinting(true);
+        m_savedLimit = saleReplyTimeLimit;
+        channel->replies[QStringLiteral("getPrinterWidth")] = 384;
+        channel->replies[QStringLiteral("getPrinterStatus")] = 0;
+        channel->replies[QStringLiteral("isPrinterAvailable")] = true;
+        channel->replies[kPrintLandi] = true;
+        root = makeAppRoot(network);
+        owner = new QWidget;
+        root->navigator().pushAndRemoveAll(owner);
+        state = new SellProductsScreenState(owner, clock);
+        state->_cartManager = &carts;
+        state->setSaleParts({.doublePrint = &doublePrint, .receipts = &receipts});
+        installMultiPayment(*state);
+        QObject::connect(state, &SellProductsScreenState::messageShown, state,
+                         [this](const QString& text, MessageKind) { messages << text; });
+    }
+    void TearDown() override
+    {
+        root.reset();
+        currentDeviceType = DeviceType::generic;
+        saleReplyTimeLimit = m_savedLimit;
+        AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+        BackendTest::TearDown();
+    }
+
+    void grantPrinting(bool granted)
+    {
+        currentAuth->permissions = std::make_shared<const QStringList>(granted ? QStringList{QStringLiteral("MOB.Sale.Print")} : QStringList{});
+    }
+    // Opens the dialog for the remainder of sale S-1 and gives it.
+    MultiPaymentDialog* openDialog(double remaining)
+    {
+        state->_multiPaymentMethod(remaining, QStringLiteral("S-1"));
+        return dialog();
+    }
+    MultiPaymentDialog* dialog()
+    {
+        MultiPaymentDialog* shown = nullptr;
+        waitUntil([&] { return (shown = root->findChild<MultiPaymentDialog*>()) != nullptr; });
+        return shown;
+    }
+    void typeAmount(MultiPaymentDialog* shown, const QString& text)
+    {
+        shown->amountField()->line()->clear();
+        QTest::keyClicks(shown->amountField()->line(), text);
+    }
+    void press(QWidget* in, const char* name) { QTest::mouseClick(in->findChild<QAbstractButton*>(QString::fromLatin1(name)), Qt::LeftButton); }
+    // Runs the event loop and the clock until the condition holds.
+    bool until(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            if (condition())
+                return true;
+            QCoreApplication::processEvents();
+            clock.advance(10ms);
+            QTest::qWait(2);
+        }
+        return condition();
+    }
+    std::vector<Json> creates() const
+    {
+        std::vector<Json> bodies;
+        for (const RecordedRequest& r : backend->requests())
+            if (r.address == kCreate)
+                bodies.push_back(r.json());
+        return bodies;
+    }
+    QList<FakeTerminalChannel::Call> terminalPrints() const
+    {
+        QList<FakeTerminalChannel::Call> prints;
+        for (const auto& call : channel->calls)
+            if (call.method == kPrintLandi)
+                prints << call;
+        return prints;
+    }
+
+    ManualClock clock;
+    SimulatedNetwork network;
+    std::unique_ptr<MyApp> root;
+    QWidget* owner = nullptr;
+    SellProductsScreenState* state = nullptr;
+    PosCartManager carts;
+    QStringList messages;
+    DoublePrintProvider doublePrint{DoublePrintSetting{.read = {}, .update = [](bool) -> QCoro::Task<bool> { co_return true; }}};
+    std::shared_ptr<FakeTerminalChannel> channel = std::make_shared<FakeTerminalChannel>(clock);
+    LandiPrintService landi{channel};
+    std::shared_ptr<RecordingSpooler> spooler = std::make_shared<RecordingSpooler>();
+    ReceiptPrintService receipts{{std::make_shared<WindowsRawPrinterService>(spooler, nullptr),
+                                  std::make_shared<FakeBluetoothConnector>(), &landi,
+                                  std::make_shared<FakeDocumentPrinter>(), &clock}};
+
+private:
+    std::chrono::milliseconds m_savedLimit{};
+};
+
+TEST_F(MultiPaymentTest, TheDialogLetsThroughWholeFrancsUpToTheRemainderAndPaysTheChosenMethod)
+{
+    grantPrinting(false); // the final receipt is not the point here
+    const struct {
+        double remaining;
+        const char* preset;
+        const char* refused;
+        const char* message;
+        const char* typed;
+        const char* button;
+        double sent;
+        const char* method;
+    } cases[] = {
+        {3000, "3000", "0", "Donnée invalide", "3000", "multiPaymentCash", 3000.0, "Cash"},
+        {2499.5, "2500", "2501", "Le montant doit être inférieur ou égal à 2499.5", "2500", "multiPaymentCash", 2499.5, "Cash"},
+        {3000, "3000", "3001", "Le montant doit être inférieur ou égal à 3000.0", "", "multiPaymentCheque", 3000.0, "Cheque"},
+    };
+    backend->on("POST", kCreate).reply(200, paymentAnswer(0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        MultiPaymentDialog* shown = openDialog(c.remaining);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->amountField()->line()->text(), QString::fromLatin1(c.preset));
+        typeAmount(shown, QString::fromLatin1(c.refused));
+        press(shown, c.button);
+        EXPECT_EQ(shown->amountField()->errorText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(root->findChild<MultiPaymentDialog*>(), shown);
+        typeAmount(shown, QString::fromLatin1(*c.typed ? c.typed : c.preset));
+        press(shown, c.button);
+        if (QString::fromLatin1(c.method) == QStringLiteral("Cheque")) {
+            PaymentReferenceDialog* reference = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (reference = root->findChild<PaymentReferenceDialog*>()) != nullptr; }));
+            QTest::keyClicks(reference->referenceField()->line(), QStringLiteral("CHQ-77"));
+            press(reference, "paymentReferenceValidate");
+        }
+        const size_t before = creates().size();
+        ASSERT_TRUE(until([&] { return creates().size() == before + 1 && !state->_isSubmitting; }));
+        const Json body = creates().back();
+        EXPECT_EQ(body["Transactiontypecode"], "03");
+        EXPECT_EQ(body["Amount"].dump(), Json(c.sent).dump());
+        EXPECT_EQ(body["Method"], c.method);
+        EXPECT_EQ(body["SalesId"], "S-1");
+        EXPECT_EQ(body["SalesProducts"].dump(), "[]");
+        EXPECT_EQ(body["TaxeCodes"].dump(), "[]");
+        EXPECT_EQ(body.value("PaymentReference", Json()), *c.typed ? Json() : Json("CHQ-77"));
+        // Paid in full without the right to print: told, back to a normal sale, nothing pending.
+        EXPECT_TRUE(messages.contains(QStringLiteral("Vente enregistrée.")));
+        EXPECT_EQ(state->_saleType, PosSaleType::normal);
+        EXPECT_FALSE(state->_pendingSaleId.has_value());
+        messages.clear();
+    }
+    EXPECT_TRUE(terminalPrints().isEmpty());
+    EXPECT_TRUE(spooler->jobs.isEmpty());
+}
+
+TEST_F(MultiPaymentTest, TheLoyaltyCardBlockComesAndGoesAndTheTitleStaysFrench)
+{
+    AppLocalizations::setActiveLanguage(QStringLiteral("en"));
+    grantPrinting(false);
+    CustomerModel customer;
+    customer.customerid = QStringLiteral("C-1");
+    state->_selectedCustomer = customer;
+    state->_loyaltyCardController = QStringLiteral("LC-9");
+    backend->on("POST", kCreate).reply(200, paymentAnswer(0));
+    MultiPaymentDialog* shown = openDialog(1500);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->findChild<QLabel*>(QStringLiteral("multiPaymentTitle"))->text(), QStringLiteral("Paiement suivant :"));
+    EXPECT_FALSE(shown->isLoyaltyBlockShown());
+    press(shown, "multiPaymentFidelityCard");
+    EXPECT_TRUE(shown->isLoyaltyBlockShown());
+    EXPECT_EQ(state->_saleType, PosSaleType::fidelityCard);
+    EXPECT_EQ(shown->findChild<QLineEdit*>(QStringLiteral("multiPaymentLoyaltyCard"))->text(), QStringLiteral("LC-9"));
+    EXPECT_TRUE(shown->findChild<QLineEdit*>(QStringLiteral("multiPaymentLoyaltyCard"))->isReadOnly());
+    saveScreenshots(*root, QStringLiteral("multi_payment_dialog"));
+    press(shown, "multiPaymentCash");
+    ASSERT_TRUE(until([&] { return creates().size() == 1 && !state->_isSubmitting; }));
+    EXPECT_EQ(creates().back()["Transactiontypecode"], "03");
+    EXPECT_EQ(creates().back()["Method"], "Cash");
+}
+
+TEST_F(MultiPaymentTest, MobileMoneyGoesThroughThePageWithTheOperatorsOrSaysThereAreNone)
+{
+    grantPrinting(false);
+    currentAuth->canCashIn = true;
+    backend->on("GET", QString::fromLatin1(TestHosts::paymentHub) + "/CreditLoaders/GetActiveProviderV2").reply(500, "{}");
+    MultiPaymentDialog* shown = openDialog(2000);
+    press(shown, "multiPaymentMobileMoney");
+    ASSERT_TRUE(until([&] {
+        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+        return bar && bar->text() == QStringLiteral("Aucun opérateur disponible");
+    }));
+    EXPECT_TRUE(creates().empty());
+
+    OperatorModel mobile;
+    mobile.name = QStringLiteral("Flooz");
+    state->_activeProviders = std::vector<OperatorModel>{mobile};
+    double pageAmount = 0;
+    const MultiPaymentMobileMoneyPage saved = multiPaymentMobileMoneyPage();
+    multiPaymentMobileMoneyPage() = [&](QWidget*, std::vector<OperatorModel> operators, double amount)
+        -> QCoro::Task<std::optional<DirectPaymentModel>> {
+        pageAmount = operators.size() == 1 ? amount : -1;
+        DirectPaymentModel payment;
+        payment.reference = QStringLiteral("MM-1");
+        payment.paidMode = PaidMode::cardOrMobileMoney;
+        co_return payment;
+    };
+    backend->on("POST", kCreate).reply(200, paymentAnswer(500));
+    shown = openDialog(2000);
+    typeAmount(shown, QStringLiteral("1500"));
+    press(shown, "multiPaymentMobileMoney");
+    ASSERT_TRUE(until([&] { return creates().size() == 1 && !state->_isSubmitting; }));
+    multiPaymentMobileMoneyPage() = saved;
+    EXPECT_EQ(pageAmount, 1500);
+    const Json body = creates().back();
+    EXPECT_EQ(body["Transactiontypecode"], "01");
+    EXPECT_EQ(body["Method"], "MobileMoney");
+    EXPECT_EQ(body["PaymentReference"], "MM-1");
+    EXPECT_EQ(body["Reference"], "MM-1");
+    EXPECT_EQ(body["Amount"].get<double>(), pageAmount) << "the customer approved what the payment carries";
+    EXPECT_FALSE(body.contains("PaidMode"));
+    EXPECT_TRUE(state->_awaitingPayment);
+}
+
+TEST_F(MultiPaymentTest, APartialPaymentPrintsItsReceiptAndTheDialogAsksForWhatTheBackendReports)
+{
+    currentDeviceType = DeviceType::landi;
+    backend->on("POST", kCreate).reply(200, paymentAnswer(3000));
+    MultiPaymentDialog* shown = openDialog(5000);
+    typeAmount(shown, QStringLiteral("2000"));
+    press(shown, "multiPaymentCash");
+    ASSERT_TRUE(until([&] { return !terminalPrints().isEmpty(); }));
+    const QString printed = rec::dump(terminalPrints().front().arguments);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Reste à Payer"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("2 000")) || printed.contains(QStringLiteral("2000"))) << printed.toStdString();
+    ASSERT_TRUE(until([&] {
+        MultiPaymentDialog* next = root->findChild<MultiPaymentDialog*>();
+        return next && next != shown && next->amountField()->line()->text() == QStringLiteral("3000");
+    }));
+    EXPECT_EQ(creates().size(), 1u);
+    EXPECT_EQ(terminalPrints().size(), 1); // no copy of a partial receipt
+    EXPECT_EQ(state->_pendingSaleId, QStringLiteral("S-1"));
+
+    // More than the known remainder is sent as the remainder.
+    state->_pendingSale = SaleHistoryModel::fromMap(saleDetail(3000));
+    state->_amountGivenController = QStringLiteral("6000");
+    QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03")));
+    EXPECT_EQ(creates().back()["Amount"].dump(), "3000.0");
+
+    // A mobile-money push that leaves a remainder stays pending and prints nothing.
+    channel->calls.clear();
+    state->_amountGivenController = QStringLiteral("1000");
+    QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("01"), QStringLiteral("MobileMoney")));
+    EXPECT_EQ(creates().back()["Transactiontypecode"], "01");
+    EXPECT_TRUE(state->_awaitingPayment);
+    EXPECT_TRUE(terminalPrints().isEmpty());
+}
+
+TEST_F(MultiPaymentTest, TheFinalReceiptTakesTheCopyOnTheTerminalAndTodaysCacheOnTheOtherPath)
+{
+    QCoro::waitFor(doublePrint.updateDoubleImpression(true));
+    ASSERT_TRUE(doublePrint.doubleImpression());
+    QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(QStringLiteral("POS-58")));
+    backend->on("POST", kCreate).reply(200, paymentAnswer(0));
+    state->_amountGivenController = QStringLiteral("2000");
+
+    currentDeviceType = DeviceType::landi;
+    auto paying = state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"));
+    ASSERT_TRUE(until([&] { return terminalPrints().size() == 2; }));
+    QCoro::waitFor(std::move(paying));
+    EXPECT_EQ(terminalPrints()[1].at - terminalPrints()[0].at, 2000ms);
+    EXPECT_TRUE(spooler->jobs.isEmpty());
+    EXPECT_EQ(state->_saleType, PosSaleType::normal);
+    EXPECT_FALSE(state->_pendingSaleId.has_value());
+
+    currentDeviceType = DeviceType::generic;
+    channel->calls.clear();
+    paying = state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"));
+    ASSERT_TRUE(until([&] { return !state->_isSubmitting; }));
+    QCoro::waitFor(std::move(paying));
+    EXPECT_EQ(spooler->jobs.size(), 1);
+    EXPECT_TRUE(terminalPrints().isEmpty());
+    const std::vector<SaleHistoryModel> today = QCoro::waitFor(TodaySalesCache::readToday());
+    ASSERT_EQ(today.size(), 1u);
+    EXPECT_EQ(today.front().saleId, QStringLiteral("S-1"));
+}
+
+TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsLookedUpOnTheSaleAndNotAskedAgain)
+{
+    saleReplyTimeLimit = 300ms;
+    backend->on("POST", kCreate).hang();
+    backend->on("GET", kSale).reply(200, rec::dumpUtf8(saleDetail(1000)));
+    MultiPaymentDialog* shown = openDialog(3000);
+    typeAmount(shown, QStringLiteral("2000"));
+    press(shown, "multiPaymentCash");
+    ASSERT_TRUE(until([&] {
+        MultiPaymentDialog* next = root->findChild<MultiPaymentDialog*>();
+        return next && next != shown;
+    }));
+    EXPECT_EQ(root->findChild<MultiPaymentDialog*>()->amountField()->line()->text(), QStringLiteral("1000"));
+    EXPECT_EQ(creates().size(), 1u);
+    EXPECT_TRUE(messages.contains(QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.")));
+
+    // Nothing taken: the seller is told, and nothing more is sent.
+    backend->on("GET", kSale).reply(200, rec::dumpUtf8(saleDetail(3000)));
+    state->_amountGivenController = QStringLiteral("500");
+    QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"), QStringLiteral("Cash"), std::nullopt, QString(), 3000.0));
+    EXPECT_EQ(creates().size(), 2u);
+    EXPECT_EQ(messages.last(), QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
+
+    // The sale cannot be read either: the payment is neither claimed done nor failed, and the
+    // Sell button comes back.
+    backend->on("GET", kSale).reply(500, "{}");
+    QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"), QStringLiteral("Cash"), std::nullopt, QString(), 3000.0));
+    EXPECT_EQ(creates().size(), 3u);
+    EXPECT_EQ(messages.last(), QStringLiteral("Le paiement n'a pas pu être vérifié : il a peut-être été enregistré. "
+                                              "Vérifiez les ventes du jour avant de payer à nouveau."));
+    EXPECT_FALSE(state->_isSubmitting);
+}

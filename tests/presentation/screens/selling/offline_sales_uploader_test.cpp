@@ -1,0 +1,725 @@
+// The offline cash-sale uploader against the local test backend and real SQLite files: no sale
+// lost, none sent twice, whatever fails and wherever the program stops.
+#include "app/presentation/screens/selling/offline_sales_uploader.h"
+
+#include "app/config/app_settings.h"
+#include "app/data/local_storage.h"
+#include "app/data/offline_sale_send_log.h"
+#include "app/data/offline_sales_queue_repository.h"
+#include "app/data/preference_store.h"
+#include "app/data/requests/http_transport.h"
+#include "app/data/sqlite/sqlite_database.h"
+#include "app/data/storage_keys.h"
+#include "app/presentation/screens/selling/today_sales_cache.h"
+#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/utils/globals.h"
+#include "app/utils/unawaited.h"
+
+#include "support/app_root.h"
+#include "support/backend_fixture.h"
+#include "support/manual_clock.h"
+#include "support/wait_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+using rec::Json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kCreate = kApi + "BeneficiaireTransaction/CreateTransaction";
+const QString kReport = kApi + "TransactionsDays/GetSalesReport";
+
+QString saleByIdAddress(const QString& id)
+{
+    return kApi + "TransactionsDays/GetSaleTransaction/" + id;
+}
+
+QString searchAddress(const QString& reference)
+{
+    return kApi + "BeneficiaireTransaction/SearchSaleByReference/" + reference;
+}
+
+QString nowText(qint64 secondsAgo = 0)
+{
+    return QDateTime::currentDateTime().addSecs(-secondsAgo).toString(Qt::ISODateWithMs);
+}
+
+struct Sale {
+    QString salesId;
+    QString reference;
+    double amount = 7500;
+    QString createdAt = nowText();
+};
+
+// A queued cash sale as the sale flow writes it.
+Json queuedRow(const Sale& sale)
+{
+    Json line = Json::object();
+    line["Productid"] = "P-1";
+    line["Name"] = "Riz 1kg";
+    line["Quantity"] = 3;
+    line["ProductAmount"] = sale.amount / 3;
+    line["IsFromPos"] = true;
+    line["WithConsigne"] = false;
+    Json transaction = Json::object();
+    transaction["BeneficiaryId"] = "B-7";
+    transaction["Transactiontypecode"] = "03";
+    transaction["Amount"] = sale.amount;
+    transaction["Reference"] = rec::toStd(sale.reference);
+    transaction["Method"] = "Cash";
+    transaction["SalesId"] = rec::toStd(sale.salesId);
+    transaction["Storagelocationid"] = "S-1";
+    transaction["SalesProducts"] = Json::array({line});
+    transaction["TaxeCodes"] = Json::array();
+    transaction["IsGift"] = false;
+    transaction["IsOffline"] = true;
+    transaction["Referenceticket"] = rec::toStd(sale.reference);
+    Json row = Json::object();
+    row["transaction"] = transaction;
+    row["payment"] = Json::object();
+    row["createdAt"] = rec::toStd(sale.createdAt);
+    return row;
+}
+
+// The backend's record of a sale.
+Json saleRecord(const QString& saleId, const QString& reference, double amount, const QString& date = nowText())
+{
+    Json sale = Json::object();
+    sale["saleId"] = rec::toStd(saleId);
+    sale["reference"] = rec::toStd(reference);
+    sale["referenceTicket"] = rec::toStd(reference);
+    sale["date"] = rec::toStd(date);
+    sale["totalAmount"] = amount;
+    sale["totalPaid"] = amount;
+    sale["status"] = "Validee";
+    sale["statusCode"] = "01";
+    sale["isFullyPaid"] = true;
+    return sale;
+}
+
+QByteArray createAnswer(bool success, const QString& status, const QString& salesId, const QString& reference = {})
+{
+    Json answer = Json::object();
+    answer["message"] = success ? "Vente effectuee" : "Refus";
+    answer["status"] = rec::toStd(status);
+    answer["isSuccess"] = success;
+    answer["transactionDate"] = rec::toStd(nowText());
+    answer["reference"] = rec::toStd(reference);
+    answer["resteTransaction"] = 0;
+    answer["salesId"] = rec::toStd(salesId);
+    return rec::dumpUtf8(answer);
+}
+
+QByteArray searchAnswer(const Json& sale)
+{
+    Json answer = Json::object();
+    answer["message"] = "";
+    answer["isSuccess"] = true;
+    answer["transactionDate"] = sale["date"];
+    answer["reference"] = sale["reference"];
+    answer["resteTransaction"] = 0;
+    answer["salesId"] = sale["saleId"];
+    answer["saleHistoryDetail"] = sale;
+    return rec::dumpUtf8(answer);
+}
+
+QByteArray reportOf(const std::vector<Json>& sales)
+{
+    Json report = Json::object();
+    report["sales"] = Json::array();
+    for (const Json& sale : sales)
+        report["sales"].push_back(sale);
+    return rec::dumpUtf8(report);
+}
+
+// Runs fixed SQL on the queue's file through a connection of its own, as a second program would.
+void execOn(const QString& path, const char* sql)
+{
+    SqliteDatabase db = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWrite);
+    db.exec(sql);
+}
+
+// Names the instances of a parameterised test after their case.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& test)
+{
+    return test.param.name;
+}
+
+constexpr const char* kRefuseDeletes = "CREATE TRIGGER refuse_deletes BEFORE DELETE ON offline_sales_queue "
+                                       "BEGIN SELECT RAISE(ABORT, 'deletion refused'); END";
+constexpr const char* kRefuseInserts = "CREATE TRIGGER refuse_inserts BEFORE INSERT ON offline_sales_queue "
+                                       "BEGIN SELECT RAISE(ABORT, 'insertion refused'); END";
+
+class OfflineUploadTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        signIn();
+        m_savedLimit = saleReplyTimeLimit; // a test whose backend never answers shortens it
+        ASSERT_TRUE(queueDir.isValid());
+        reopenQueue();
+    }
+
+    void TearDown() override
+    {
+        closeQueue();
+        saleReplyTimeLimit = m_savedLimit;
+        BackendTest::TearDown();
+    }
+
+    // The queue's parts as a fresh start of the program makes them.
+    void reopenQueue()
+    {
+        closeQueue();
+        repository = std::make_unique<OfflineSalesQueueRepository>(OfflineSalesQueueRepository::Locations{queueDir.path(), {}});
+        queue = std::make_unique<PosOfflineCashSaleCubit>(*repository);
+        connectivity = std::make_unique<ConnectitivityCubit>(network, network, QStringList{"probe.merchant-services.test"});
+        sendLog = std::make_unique<OfflineSaleSendLog>(repository->databasePath());
+        uploader = std::make_unique<OfflineSalesUploader>(
+            OfflineSalesUploader::Parts{queue.get(), connectivity.get(), sendLog.get(), &todaySales, &clock});
+    }
+
+    void closeQueue()
+    {
+        uploader.reset();
+        sendLog.reset();
+        connectivity.reset();
+        queue.reset();
+        repository.reset();
+    }
+
+    QString databasePath() const { return QDir(queueDir.path()).filePath(OfflineSalesQueueRepository::fileName); }
+
+    void enqueue(const Sale& sale) { QCoro::waitFor(repository->add(queuedRow(sale))); }
+
+    std::vector<Json> storedRows() { return QCoro::waitFor(repository->getAll()); }
+
+    // Runs the task to its end, moving the manual clock on while it waits.
+    void drive(QCoro::Task<> task)
+    {
+        bool done = false;
+        auto watched = [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
+            co_await std::move(running);
+            finished = true;
+        }(std::move(task), done);
+        ASSERT_TRUE(waitUntil([&] {
+            if (!done)
+                clock.advance(50ms);
+            return done;
+        }, 60000));
+    }
+
+    void upload() { drive(uploader->_uploadOfflineSales()); }
+
+    // Waits for the end of a run that a timer or a listener started, moving the manual clock on
+    // while it waits (a look-up pauses between its attempts).
+    bool runEnded()
+    {
+        return waitUntil([&] {
+            if (uploader->_isUploading())
+                clock.advance(50ms);
+            return !uploader->_isUploading();
+        }, 60000);
+    }
+
+    int createsSent() const
+    {
+        return int(std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [](const RecordedRequest& r) { return r.address == kCreate; }));
+    }
+
+    std::vector<QString> sentReferences() const
+    {
+        std::vector<QString> references;
+        for (const RecordedRequest& r : backend->requests()) {
+            if (r.address == kCreate)
+                references.push_back(rec::fromStd(r.json()["Reference"].get<std::string>()));
+        }
+        return references;
+    }
+
+    QVariant legacyValue() { return QCoro::waitFor(LocalStorage(StorageKeys::offLineCashSales).getData()); }
+
+    void setLegacy(const std::vector<Json>& rows)
+    {
+        Json list = Json::array();
+        for (const Json& row : rows)
+            list.push_back(row);
+        ASSERT_TRUE(QCoro::waitFor(LocalStorage(StorageKeys::offLineCashSales).setData(rec::dump(list))));
+    }
+
+    QTemporaryDir queueDir;
+    SimulatedNetwork network;
+    ManualClock clock;
+    TodaySalesCache todaySales;
+    std::unique_ptr<OfflineSalesQueueRepository> repository;
+    std::unique_ptr<PosOfflineCashSaleCubit> queue;
+    std::unique_ptr<ConnectitivityCubit> connectivity;
+    std::unique_ptr<OfflineSaleSendLog> sendLog;
+    std::unique_ptr<OfflineSalesUploader> uploader;
+
+private:
+    std::chrono::milliseconds m_savedLimit{};
+};
+
+const Sale kSale{"5b6f3c2e-d7a1-11ee-9c1b-8f3a5e7d2c41", "48151623"};
+
+// ---- the create answer is lost, the backend recorded the sale ----------------------------------
+
+struct FoundCase {
+    const char* name;
+    qint64 createdSecondsAgo;
+    std::function<void(TestBackend&, const Sale&)> holdSale;
+};
+
+class TimedOutCreate : public OfflineUploadTest, public ::testing::WithParamInterface<FoundCase> {};
+
+TEST_P(TimedOutCreate, IsFoundOnTheBackendAndSentOnce)
+{
+    Sale sale = kSale;
+    sale.createdAt = nowText(GetParam().createdSecondsAgo);
+    enqueue(sale);
+    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
+    backend->on("POST", kCreate).hang();
+    GetParam().holdSale(*backend, sale);
+
+    upload();
+
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_TRUE(storedRows().empty());
+    EXPECT_FALSE(uploader->retryPlanned());
+
+    upload(); // and nothing more on the next run
+    EXPECT_EQ(createsSent(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookups, TimedOutCreate,
+    ::testing::Values(
+        FoundCase{"ById", 0,
+                  [](TestBackend& b, const Sale& s) {
+                      b.on("GET", saleByIdAddress(s.salesId))
+                          .reply(200, rec::dumpUtf8(saleRecord(s.salesId, s.reference, s.amount)));
+                  }},
+        FoundCase{"BySearch", 0,
+                  [](TestBackend& b, const Sale& s) {
+                      b.on("GET", searchAddress(s.reference))
+                          .reply(200, searchAnswer(saleRecord(s.salesId, s.reference, s.amount)));
+                  }},
+        FoundCase{"InTodaysReport", 0,
+                  [](TestBackend& b, const Sale& s) {
+                      b.on("POST", kReport).reply(200, reportOf({saleRecord("SRV-9", s.reference, s.amount)}));
+                  }},
+        FoundCase{"InYesterdaysReport", 86400,
+                  [](TestBackend& b, const Sale& s) {
+                      b.on("POST", kReport)
+                          .reply(200, reportOf({saleRecord("SRV-9", s.reference, s.amount, s.createdAt)}));
+                  }}),
+    caseName<FoundCase>);
+
+// ---- a slow backend: the create answer comes after the client gave up ------------------------------
+
+struct SlowCase {
+    const char* name;
+    bool recordsTheSale; // the backend ends by holding the sale it was slow to answer
+};
+
+class SlowBackend : public OfflineUploadTest, public ::testing::WithParamInterface<SlowCase> {};
+
+TEST_P(SlowBackend, AnUnansweredSaleIsPostedAgainOnlyOnceItCanNoLongerBeBeingRecorded)
+{
+    saleReplyTimeLimit = 400ms; // the answer comes only after the limit: the time-out is the event here
+    enqueue(kSale);
+    // The answer comes long after the client's limit; until then every look-up answers 404.
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference)).after(1500ms);
+
+    upload();
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_EQ(storedRows().size(), 1u);
+    EXPECT_TRUE(uploader->isSettling(kSale.salesId));
+    ASSERT_TRUE(waitUntil([&] { return backend->finishedRoutes() == int(backend->requests().size()); }));
+    if (GetParam().recordsTheSale)
+        backend->on("GET", saleByIdAddress(kSale.salesId))
+            .reply(200, rec::dumpUtf8(saleRecord(kSale.salesId, kSale.reference, kSale.amount)));
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+
+    // The retries look the sale up; none posts it again while it may still be being recorded.
+    clock.advance(OfflineSalesUploader::retryDelay);
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_EQ(storedRows().empty(), GetParam().recordsTheSale);
+
+    clock.advance(OfflineSalesUploader::settleWait);
+    ASSERT_TRUE(runEnded());
+    upload();
+    EXPECT_EQ(createsSent(), GetParam().recordsTheSale ? 1 : 2);
+    EXPECT_TRUE(storedRows().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SlowBackend,
+                         ::testing::Values(SlowCase{"RecordsTheSale", true}, SlowCase{"NeverRecordsIt", false}),
+                         caseName<SlowCase>);
+
+TEST_F(OfflineUploadTest, ASilentLookUpEndsTheRunAndPostsNothing)
+{
+    HttpTransport::defaultTimeLimit = 300ms;
+    enqueue(kSale);
+    QCoro::waitFor(sendLog->noteSent(kSale.salesId)); // an earlier attempt whose answer was lost
+    backend->on("GET", saleByIdAddress(kSale.salesId)).hang();
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+
+    upload();
+    EXPECT_FALSE(uploader->_isUploading());
+    EXPECT_EQ(createsSent(), 0) << "a look-up without an answer says nothing: the sale is not posted again";
+    EXPECT_EQ(storedRows().size(), 1u);
+    EXPECT_TRUE(uploader->retryPlanned());
+
+    backend->on("GET", saleByIdAddress(kSale.salesId)).reply(404, "", "text/plain");
+    upload();
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_TRUE(storedRows().empty());
+}
+
+// ---- refusals and look-alikes ---------------------------------------------------------------------
+
+TEST_F(OfflineUploadTest, RefusedAndNotFoundIsKeptAndRetriedTwelveSecondsLater)
+{
+    enqueue(kSale);
+    backend->on("POST", kCreate).reply(200, createAnswer(false, "02", "0"));
+
+    upload();
+
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_EQ(storedRows().size(), 1u);
+    EXPECT_TRUE(uploader->retryPlanned());
+    EXPECT_TRUE(logs->all().contains("[SYNC] response isSuccess=false status=02 salesId=0 hasValidId=false "
+                                     "confirmed=false"));
+
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+    clock.advance(11900ms);
+    EXPECT_EQ(createsSent(), 1);
+    clock.advance(100ms); // the retry looks the sent sale up before sending it again
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(createsSent(), 2);
+    EXPECT_TRUE(storedRows().empty());
+    EXPECT_FALSE(uploader->retryPlanned());
+}
+
+struct LookAlikeCase {
+    const char* name;
+    QString listedId;
+    double listedAmount;
+    bool confirmed;
+};
+
+class LookAlikeInReport : public OfflineUploadTest, public ::testing::WithParamInterface<LookAlikeCase> {};
+
+TEST_P(LookAlikeInReport, CountsOnlyWithTheSalesIdOrTheAmountAndDay)
+{
+    enqueue(kSale);
+    backend->on("POST", kCreate).reply(200, createAnswer(false, "02", "0"));
+    backend->on("POST", kReport)
+        .reply(200, reportOf({saleRecord(GetParam().listedId, kSale.reference, GetParam().listedAmount)}));
+
+    upload();
+
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_EQ(storedRows().empty(), GetParam().confirmed);
+    EXPECT_EQ(uploader->retryPlanned(), !GetParam().confirmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SameEightDigits, LookAlikeInReport,
+    ::testing::Values(LookAlikeCase{"OtherTerminalsSale", "SRV-OTHER", 1200, false},
+                      LookAlikeCase{"SameAmountAndDay", "SRV-OTHER", 7500, true},
+                      LookAlikeCase{"SameSalesId", kSale.salesId, 1200, true}),
+    caseName<LookAlikeCase>);
+
+// ---- duplicates, failed deletions, failed cache writes ----------------------------------------
+
+TEST_F(OfflineUploadTest, SameSaleInTheQueueAndTheLegacyListIsSentOnce)
+{
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+    // Both copies at the start of a run.
+    enqueue(kSale);
+    setLegacy({queuedRow(kSale)});
+    upload();
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_TRUE(storedRows().empty());
+    EXPECT_FALSE(legacyValue().isValid());
+
+    // A copy that turns up once the sale is confirmed, and cannot be moved into the queue.
+    execOn(databasePath(), kRefuseInserts);
+    setLegacy({queuedRow(kSale)});
+    upload();
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_FALSE(legacyValue().isValid());
+
+    reopenQueue(); // a restart does not forget it
+    setLegacy({queuedRow(kSale)});
+    upload();
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_FALSE(legacyValue().isValid());
+}
+
+TEST_F(OfflineUploadTest, RowBackAfterAFailedDeletionIsNotSentAgain)
+{
+    enqueue(kSale);
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+    execOn(databasePath(), kRefuseDeletes);
+
+    upload();
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_EQ(storedRows().size(), 1u); // the deletion failed: the row is still in the file
+
+    reopenQueue(); // even after a restart
+    upload();
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_EQ(storedRows().size(), 1u);
+
+    execOn(databasePath(), "DROP TRIGGER refuse_deletes");
+    upload();
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_TRUE(storedRows().empty());
+}
+
+TEST_F(OfflineUploadTest, TodaysSalesThatCannotBeWrittenDoNotKeepTheRow)
+{
+    enqueue(kSale);
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+    // The preference file's place is taken by a folder: every write of the store fails.
+    const QString prefs = storeFile();
+    QFile::remove(prefs);
+    ASSERT_TRUE(QDir().mkpath(prefs));
+
+    upload();
+
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_TRUE(storedRows().empty());
+    EXPECT_FALSE(uploader->retryPlanned());
+    EXPECT_EQ(QCoro::waitFor(sendLog->noteOf(kSale.salesId)), OfflineSaleSendLog::Note::confirmed);
+}
+
+TEST_F(OfflineUploadTest, ConfirmedSaleGoesToTodaysSales)
+{
+    enqueue(kSale);
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+
+    upload();
+
+    const std::vector<SaleHistoryModel> today = QCoro::waitFor(TodaySalesCache::readToday());
+    ASSERT_EQ(today.size(), 1u);
+    EXPECT_EQ(today[0].saleId, "SRV-1");
+    EXPECT_EQ(today[0].reference, kSale.reference);
+    EXPECT_EQ(today[0].statusCode, "01");
+}
+
+TEST_F(OfflineUploadTest, AnUploaderClosedWhileItsSaleIsOutStopsAndTheNextOneLooksTheSaleUp)
+{
+    enqueue(kSale);
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference)).after(200ms);
+    backend->on("GET", saleByIdAddress(kSale.salesId)).reply(200, rec::dumpUtf8(saleRecord(kSale.salesId, kSale.reference, kSale.amount)));
+
+    unawaited(uploader->_uploadOfflineSales());
+    ASSERT_TRUE(waitUntil([&] { return createsSent() == 1; }));
+    uploader.reset(); // its selling screen closed with the answer still on its way
+    ASSERT_TRUE(waitUntil([&] { return backend->finishedRoutes() >= 1; }));
+    QTest::qWait(100); // the answer reaches the run of the uploader that is gone
+    EXPECT_EQ(storedRows().size(), 1u) << "kept for the next run";
+
+    uploader = std::make_unique<OfflineSalesUploader>(
+        OfflineSalesUploader::Parts{queue.get(), connectivity.get(), sendLog.get(), &todaySales, &clock});
+    upload();
+    EXPECT_EQ(createsSent(), 1) << "noted sent: looked up, not sent again";
+    EXPECT_TRUE(storedRows().empty());
+}
+
+// ---- one run at a time ---------------------------------------------------------------------------
+
+TEST_F(OfflineUploadTest, TriggersDuringARunAreDroppedAndEachRowIsSentOnce)
+{
+    const Sale second{"9d2e7c1a-d7a1-11ee-9c1b-8f3a5e7d2c42", "27182818"};
+    enqueue(kSale);
+    enqueue(second);
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1")).after(200ms);
+
+    bool firstDone = false;
+    auto first = [](OfflineSalesUploader& u, bool& done) -> QCoro::Task<> {
+        co_await u._uploadOfflineSales();
+        done = true;
+    }(*uploader, firstDone);
+    ASSERT_TRUE(waitUntil([&] { return createsSent() == 1; }));
+    EXPECT_TRUE(uploader->_isUploading());
+
+    // A second selling screen, the poll and the connectivity listener ask meanwhile.
+    bool secondDone = false;
+    auto again = [](OfflineSalesUploader& u, bool& done) -> QCoro::Task<> {
+        co_await u._uploadOfflineSales();
+        done = true;
+    }(*uploader, secondDone);
+    EXPECT_TRUE(secondDone);
+    emit connectivity->stateChanged(); // the connectivity listener, online
+
+    ASSERT_TRUE(waitUntil([&] { return firstDone; }));
+    EXPECT_EQ(createsSent(), 2);
+    EXPECT_TRUE(storedRows().empty());
+    EXPECT_EQ(sentReferences(), (std::vector<QString>{kSale.reference, second.reference}));
+}
+
+TEST_F(OfflineUploadTest, OfflineSendsNothingThenOnlineSendsOnce)
+{
+    enqueue(kSale);
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+    network.setOnline(false);
+
+    upload();
+    EXPECT_EQ(createsSent(), 0);
+    EXPECT_TRUE(uploader->retryPlanned());
+    EXPECT_EQ(storedRows().size(), 1u);
+
+    network.setOnline(true); // the probe says online: the holder's listener starts a run
+    ASSERT_TRUE(waitUntil([&] { return createsSent() == 1 && !uploader->_isUploading(); }));
+    EXPECT_TRUE(storedRows().empty());
+    EXPECT_EQ(createsSent(), 1);
+}
+
+// ---- legacy rows and rows that are not sales -----------------------------------------------------
+
+TEST_F(OfflineUploadTest, LegacyRowsGoOnlyOnceTheQueueIsEmpty)
+{
+    const Sale legacySale{"1f0e2d3c-d7a1-11ee-9c1b-8f3a5e7d2c43", "31415926"};
+    const Sale lastLegacySale{"2a0e2d3c-d7a1-11ee-9c1b-8f3a5e7d2c44", "16180339"};
+    enqueue(kSale);
+    QCoro::waitFor(repository->add(Json{{"payment", Json::object()}, {"createdAt", "2024-03-01T10:00:00"}}));
+    execOn(databasePath(), kRefuseInserts); // the legacy rows cannot be moved into the queue
+    const Json notASale = Json{{"payment", Json::object()}, {"note", "no transaction"}};
+    setLegacy({queuedRow(legacySale), notASale});
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1"));
+
+    upload();
+
+    EXPECT_EQ(sentReferences(), (std::vector<QString>{kSale.reference, legacySale.reference}));
+    EXPECT_TRUE(storedRows().empty()); // the queue row without a sale is deleted
+    EXPECT_EQ(rec::parse(legacyValue().toString()), Json::array({notASale})); // the legacy one without a sale stays
+
+    setLegacy({queuedRow(lastLegacySale)});
+    upload();
+    EXPECT_EQ(createsSent(), 3);
+    EXPECT_FALSE(legacyValue().isValid()); // the key goes with the last row
+}
+
+TEST_F(OfflineUploadTest, ALegacySaleAddedDuringARunIsKeptAndSent)
+{
+    const Sale first{"1f0e2d3c-d7a1-11ee-9c1b-8f3a5e7d2c43", "31415926"};
+    const Sale added{"2a0e2d3c-d7a1-11ee-9c1b-8f3a5e7d2c44", "16180339"};
+    QCoro::waitFor(repository->init());
+    execOn(databasePath(), kRefuseInserts); // the legacy rows cannot be moved into the queue
+    setLegacy({queuedRow(first)});
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1")).after(200ms);
+
+    QCoro::Task<> running = uploader->_uploadOfflineSales();
+    ASSERT_TRUE(waitUntil([&] { return createsSent() == 1; }));
+    setLegacy({queuedRow(first), queuedRow(added)}); // another sale joins the list meanwhile
+    ASSERT_TRUE(runEnded());
+
+    EXPECT_EQ(sentReferences(), (std::vector<QString>{first.reference, added.reference}));
+    EXPECT_FALSE(legacyValue().isValid());
+}
+
+// ---- the program stops at each step of a row ------------------------------------------------------
+
+struct KillCase {
+    const char* step;
+    bool createHangs;   // the create request never gets its answer
+    int createsAfterRestart;
+};
+
+class KilledUpload : public OfflineUploadTest, public ::testing::WithParamInterface<KillCase> {
+protected:
+    // Runs the helper program on this test's files; true when it ran to its end.
+    bool runChild(const QString& step)
+    {
+        writeChildSettings();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(AppSettings::environmentVariable), settingsFile());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(OFFLINE_UPLOAD_CHILD), {storeDir(), queueDir.path(), step});
+        EXPECT_TRUE(child.waitForStarted(10000));
+        EXPECT_TRUE(waitUntil([&] { return child.state() == QProcess::NotRunning; }, 60000));
+        return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    }
+
+    QString settingsFile() const { return QDir(queueDir.path()).filePath("child-settings.json"); }
+
+    void writeChildSettings()
+    {
+        const AppSettings& settings = AppSettings::current();
+        Json file = Json::object();
+        file["backendDomain"] = rec::toStd(settings.backendDomain);
+        file["extraCertificateAuthorities"] = Json::array();
+        for (const QString& authority : settings.extraCertificateAuthorities)
+            file["extraCertificateAuthorities"].push_back(rec::toStd(authority));
+        file["hostOverrides"] = Json::object();
+        for (auto it = settings.hostOverrides.cbegin(); it != settings.hostOverrides.cend(); ++it)
+            file["hostOverrides"][rec::toStd(it.key())] =
+                rec::toStd(it->address.toString() + ":" + QString::number(it->port));
+        QFile out(settingsFile());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(rec::dumpUtf8(file));
+    }
+};
+
+TEST_P(KilledUpload, RestartSendsTheSaleExactlyOnce)
+{
+    enqueue(kSale);
+    closeQueue(); // the parent holds no connection while the program runs
+    if (GetParam().createHangs)
+        backend->on("POST", kCreate).hang();
+    else
+        backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+
+    EXPECT_FALSE(runChild(QString::fromLatin1(GetParam().step))); // stopped by SIGKILL
+    const int createsBefore = createsSent();
+    EXPECT_EQ(createsBefore, QLatin1String(GetParam().step) == QLatin1String("beforeSend") ? 0 : 1);
+
+    // From now on the backend holds the sale (for all but the row stopped before sending).
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+    if (createsBefore > 0)
+        backend->on("GET", saleByIdAddress(kSale.salesId))
+            .reply(200, rec::dumpUtf8(saleRecord(kSale.salesId, kSale.reference, kSale.amount)));
+
+    EXPECT_TRUE(runChild(QStringLiteral("none")));
+    EXPECT_EQ(createsSent(), GetParam().createsAfterRestart);
+
+    reopenQueue();
+    EXPECT_TRUE(storedRows().empty());
+    EXPECT_TRUE(runChild(QStringLiteral("none"))); // a third start sends nothing either
+    EXPECT_EQ(createsSent(), GetParam().createsAfterRestart);
+}
+
+std::string stepName(const ::testing::TestParamInfo<KillCase>& test)
+{
+    return test.param.step;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KilledUpload,
+                         ::testing::Values(KillCase{"beforeSend", false, 1}, KillCase{"createSending", true, 1},
+                                           KillCase{"answerReceived", false, 1}, KillCase{"rowDeleted", false, 1}),
+                         stepName);
+
+} // namespace

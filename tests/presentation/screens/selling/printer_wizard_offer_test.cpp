@@ -1,0 +1,140 @@
+// The printer set-up wizard as a sale on the selling screen offers it, in the main screen against
+// the local test backend, the printers being a private cupsd's raw queues: once per screen while
+// no printer is stored, never again after "Configurer plus tard", and a queue chosen in it
+// receives the receipt of the sale that raised it.
+#include "app/presentation/screens/selling/printer_setup_wizard.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/services/printing/capability_profile.h"
+#include "app/services/printing/escpos_receipt_layout.h"
+#include "app/services/printing/receipt_language.h"
+#include "app/services/printing/windows_raw_printer_service.h"
+#include "app/utils/globals.h"
+
+#include "support/printing_sell_screen.h"
+#include "support/screenshots.h"
+#include "support/wait_until.h"
+
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kA4Queue = QStringLiteral("comptoir-a4");
+
+} // namespace
+
+class PrinterWizardOfferTest : public PrintingSellScreenFixture {
+protected:
+    static void SetUpTestSuite() { startQueues(kA4Queue, QStringLiteral("office-laserjet")); }
+    static void TearDownTestSuite() { stopQueues(); }
+
+    PrinterSetupWizardSheet* wizard() { return find<PrinterSetupWizardSheet>("printerSetupWizard"); }
+    // Opens a new selling screen (the one before goes with its main screen).
+    void openNewScreen()
+    {
+        root.reset();
+        open();
+        receipts = std::make_unique<QSignalSpy>(&state(), &SellProductsScreenState::saleReceiptFinished);
+    }
+    // A sale whose receipt finds no printer; true when it offered the wizard.
+    bool sellOffers(const QString& salesId)
+    {
+        const qsizetype finished = receipts->size();
+        state().setState([&] { state()._showPrinterSheet = false; });
+        sell(QStringLiteral("03"), salesId);
+        const bool offered = waitUntil([&] { return wizard() != nullptr || receipts->size() > finished; }) && wizard();
+        return offered;
+    }
+    // The receipt's step after the wizard ends in the printer sheet (no printer stored).
+    void expectThePrinterSheet()
+    {
+        EXPECT_TRUE(waitUntil([&] { return state()._showPrinterSheet; }));
+        EXPECT_TRUE(snackShows(QString::fromUtf8(SellProductsScreenState::noPrinterMessage)));
+    }
+    bool dismissedForGood()
+    {
+        return QCoro::waitFor(LocalStorage(StorageKeys::printerSetupWizardDismissed).getData()).toBool();
+    }
+
+    std::unique_ptr<QSignalSpy> receipts;
+};
+
+TEST_F(PrinterWizardOfferTest, TheWizardIsOfferedOncePerScreenUntilPostponedForGood)
+{
+    openNewScreen();
+    ASSERT_TRUE(sellOffers(QStringLiteral("S-1")));
+    ASSERT_TRUE(waitUntil([&] { return wizard()->windowsPrinters().contains(kA4Queue); }));
+    // The sale's message has gone before the picture is taken.
+    waitUntil([&] {
+        for (QWidget* message : root->navigator().findChildren<SnackBarMessage*>())
+            if (message->isVisible())
+                return false;
+        return true;
+    }, 8000);
+    saveScreenshots(*root, QStringLiteral("sell_printer_wizard"));
+
+    // Sent away without an answer: nothing stored, not offered again by this screen.
+    root->navigator().maybePop();
+    expectThePrinterSheet();
+    EXPECT_FALSE(dismissedForGood());
+    EXPECT_FALSE(sellOffers(QStringLiteral("S-2")));
+    expectThePrinterSheet();
+
+    // The next screen offers it again; "Configurer plus tard" postpones it for good.
+    openNewScreen();
+    ASSERT_TRUE(sellOffers(QStringLiteral("S-3")));
+    auto* later = find("printerWizardLater");
+    ASSERT_TRUE(later && later->isVisible());
+    later->click();
+    ASSERT_TRUE(waitUntil([&] { return dismissedForGood(); }));
+    expectThePrinterSheet();
+    openNewScreen();
+    EXPECT_FALSE(sellOffers(QStringLiteral("S-4")));
+    expectThePrinterSheet();
+}
+
+TEST_F(PrinterWizardOfferTest, AQueueNamedA4SavedAsATicketPrinterGetsTheSaleTicketUnchanged)
+{
+    openNewScreen();
+    ASSERT_TRUE(sellOffers(QStringLiteral("S-1")));
+    ASSERT_TRUE(waitUntil([&] { return wizard()->windowsPrinters().contains(kA4Queue); }));
+    auto* box = find<QComboBox>("printerWizardPrinterBox");
+    const int row = box->findText(kA4Queue);
+    ASSERT_GE(row, 0);
+    box->setCurrentIndex(row);
+    emit box->activated(row);
+    EXPECT_EQ(wizard()->printerType(), "ticket");
+    find("printerWizardSave")->click();
+
+    // The merchant's type wins over the name.
+    const QByteArray ticket = nextJob(queues().ticketDevice());
+    EXPECT_EQ(QCoro::waitFor(WindowsRawPrinterService::getPreferredPrinter()), kA4Queue);
+    EXPECT_EQ(QCoro::waitFor(WindowsRawPrinterService::getPrinterMode()), "ticket");
+    EXPECT_TRUE(QCoro::waitFor(WindowsRawPrinterService::isPrinterModeChosen()));
+    EXPECT_TRUE(snackShows(QStringLiteral("Imprimante configuree: ") + kA4Queue));
+    EXPECT_FALSE(queues().officeDevice().hasPendingConnections());
+
+    ReceiptTicketData expected;
+    expected.saleReference = QStringLiteral("SRV-REF");
+    expected.date = *rec::parseIsoDate(QString::fromLatin1(kAnswerDate));
+    expected.sellerName = QStringLiteral("Ama");
+    expected.lines = {ReceiptLineItem{QStringLiteral("Produit P-1"), 1, 5000, {}}};
+    expected.subtotal = 5000;
+    expected.total = 5000;
+    expected.amountReceived = 5000;
+    expected.footerMessage = QStringLiteral("MERCI DE VOTRE FIDÉLITÉ, À BIENTÔT !");
+    const EscPosReceiptLayout layout(QCoro::waitFor(ReceiptLayoutSettings::load()), ReceiptLanguage::french,
+                                     CapabilityProfile::loadForReceipts());
+    EXPECT_EQ(ticket.toHex(' ').toStdString(),
+              layout.build(expected, ReceiptMerchant::fromSession(currentAuth)).toHex(' ').toStdString());
+    EXPECT_TRUE(waitUntil([&] { return receipts->size() == 1; }));
+    EXPECT_EQ(receipts->first().first().toBool(), true);
+    EXPECT_FALSE(state()._showPrinterSheet);
+}

@@ -1,0 +1,854 @@
+// The last step of a sale through the selling screen's state, against the local test backend and
+// a real SQLite queue: what is queued or sent, what the seller is told, and that a sale paid at
+// the counter is never lost, whatever store refuses it.
+#include "app/presentation/screens/selling/cash_sale_queue.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/local_cache_store.h"
+#include "app/data/legacy_offline_sales.h"
+#include "app/data/local_storage.h"
+#include "app/data/offline_sale_send_log.h"
+#include "app/data/offline_sales_queue_repository.h"
+#include "app/data/preference_store.h"
+#include "app/data/sqlite/sqlite_database.h"
+#include "app/data/storage_keys.h"
+#include "app/presentation/screens/selling/offline_sales_uploader.h"
+#include "app/presentation/screens/selling/today_sales_cache.h"
+#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/services/display/customer_display_service.h"
+#include "app/services/printing/receipt_print_service.h"
+#include "app/services/printing/windows_raw_printer_service.h"
+#include "app/utils/globals.h"
+
+#include "support/app_root.h"
+#include "support/backend_fixture.h"
+#include "support/file_faults.h"
+#include "support/manual_clock.h"
+#include "support/socat_pty_pair.h"
+#include "support/wait_until.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+using rec::Json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kCreate = kApi + "BeneficiaireTransaction/CreateTransaction";
+const QString kReport = kApi + "TransactionsDays/GetSalesReport";
+
+SaleProduct line(const char* id, const char* name, int quantity, double price)
+{
+    SaleProduct p;
+    p.productId = QString::fromUtf8(id);
+    p.name = QString::fromUtf8(name);
+    p.quantity = quantity;
+    p.productAmount = price;
+    p.isFromPos = true;
+    return p;
+}
+
+TaxModel vat()
+{
+    TaxModel tax;
+    tax.code = QStringLiteral("TVA");
+    tax.taxeValue = 20;
+    tax.isApply = true;
+    return tax;
+}
+
+QByteArray createAnswer(const QString& salesId, std::optional<double> remaining = std::nullopt)
+{
+    Json answer = Json::object();
+    answer["message"] = "Vente effectuee";
+    answer["status"] = "01";
+    answer["isSuccess"] = true;
+    answer["transactionDate"] = rec::toStd(QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+    answer["reference"] = "SRV-REF";
+    answer["resteTransaction"] = remaining.value_or(0);
+    answer["salesId"] = rec::toStd(salesId);
+    if (remaining) {
+        Json detail = Json::object();
+        detail["saleId"] = rec::toStd(salesId);
+        detail["date"] = answer["transactionDate"];
+        detail["totalAmount"] = 4200.0;
+        detail["remainingAmount"] = *remaining;
+        answer["saleHistoryDetail"] = detail;
+    }
+    return rec::dumpUtf8(answer);
+}
+
+constexpr const char* kRefuseInserts = "CREATE TRIGGER refuse_inserts BEFORE INSERT ON offline_sales_queue "
+                                       "BEGIN SELECT RAISE(ABORT, 'insertion refused'); END";
+
+} // namespace
+
+class SaleCompletionTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        signIn();
+        currentAuth->beneficiaryId = QStringLiteral("B-7");
+        currentAuth->storageLocationId = QStringLiteral("S-1");
+        appliedTaxes = std::vector<TaxModel>{vat()};
+        m_savedLimit = saleReplyTimeLimit; // a test whose backend never answers shortens it
+        ASSERT_TRUE(queueDir.isValid());
+        repository = std::make_unique<OfflineSalesQueueRepository>(OfflineSalesQueueRepository::Locations{queueDir.path(), {}});
+        queue = std::make_unique<PosOfflineCashSaleCubit>(*repository);
+        QCoro::waitFor(queue->init());
+        carts = std::make_unique<PosCartManager>();
+        owner = std::make_unique<QWidget>();
+        state = new SellProductsScreenState(owner.get(), clock);
+        state->_cartManager = carts.get();
+        state->setSaleParts({.queue = queue.get()});
+        QObject::connect(state, &SellProductsScreenState::messageShown, state,
+                         [this](const QString& text, MessageKind kind) { messages.push_back({text, kind}); });
+    }
+
+    void TearDown() override
+    {
+        owner.reset();
+        carts.reset();
+        queue.reset();
+        repository.reset();
+        connectivity.reset();
+        appliedTaxes.reset();
+        saleReplyTimeLimit = m_savedLimit;
+        BackendTest::TearDown();
+    }
+
+    // Two bags of rice at 500: 1 000, 1 200 with the tax.
+    void fillCart() { carts->activeCart().addProduct(line("P-1", "Riz 1kg", 2, 500)); }
+
+    // Runs the sale to its end. The manual clock stands still: no time limit of the sale may
+    // pass, and the welcome frame waits for the test to move the clock.
+    void sell(const QString& code, const QString& method = QStringLiteral("Cash"),
+              std::optional<DirectPaymentModel> payment = std::nullopt, const QString& reference = {})
+    {
+        bool done = false;
+        [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
+            co_await std::move(running);
+            finished = true;
+        }(state->_makeSale(code, method, payment, reference), done);
+        ASSERT_TRUE(waitUntil([&] { return done; }, 30000));
+        QCoreApplication::processEvents();
+    }
+
+    std::vector<Json> rows() { return QCoro::waitFor(repository->getAll()); }
+    QVariant legacy() { return QCoro::waitFor(LocalStorage(StorageKeys::offLineCashSales).getData()); }
+    int creates() const
+    {
+        return int(std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [](const RecordedRequest& r) { return r.address == kCreate; }));
+    }
+    // The body of the (last) create request.
+    Json createBody() const
+    {
+        for (auto it = backend->requests().rbegin(); it != backend->requests().rend(); ++it)
+            if (it->address == kCreate)
+                return it->json();
+        return Json();
+    }
+    bool told(const QString& text, MessageKind kind) const
+    {
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const auto& m) { return m.first == text && m.second == kind; });
+    }
+    void setSession(std::optional<QString> role, bool cashierMode, QStringList permissions)
+    {
+        currentAuth->tpeRole = role;
+        currentAuth->isCashierMode = cashierMode;
+        currentAuth->permissions = std::make_shared<const QStringList>(permissions);
+    }
+    void goOffline()
+    {
+        connectivity = std::make_unique<ConnectitivityCubit>(network, network, QStringList{});
+        state->setSaleParts({.queue = queue.get(), .connectivity = connectivity.get()});
+        network.setOnline(false);
+        ASSERT_TRUE(waitUntil([&] { return !connectivity->state(); }, 5000));
+    }
+
+    QTemporaryDir queueDir;
+    ManualClock clock;
+    SimulatedNetwork network;
+    std::unique_ptr<OfflineSalesQueueRepository> repository;
+    std::unique_ptr<PosOfflineCashSaleCubit> queue;
+    std::unique_ptr<ConnectitivityCubit> connectivity;
+    std::unique_ptr<PosCartManager> carts;
+    std::unique_ptr<QWidget> owner;
+    SellProductsScreenState* state = nullptr;
+    std::vector<std::pair<QString, MessageKind>> messages;
+
+private:
+    std::chrono::milliseconds m_savedLimit{};
+};
+
+// ---- the queue path ---------------------------------------------------------------------------
+
+TEST_F(SaleCompletionTest, ACashSaleIsDurableInTheQueueWithItsOwnReferenceAndNoEarlierPayment)
+{
+    // A mobile-money sale first: its payment record must not follow the next customer.
+    backend->on("POST", kCreate).reply(200, createAnswer("SRV-MOMO"));
+    fillCart();
+    DirectPaymentModel momo;
+    momo.reference = QStringLiteral("MOMO-77");
+    momo.operatorName = QStringLiteral("Flooz");
+    momo.transactionPhoneNumber = QStringLiteral("90000000");
+    sell("01", "MobileMoney", momo, "MOMO-77");
+    ASSERT_EQ(creates(), 1);
+
+    fillCart();
+    state->_amountGivenController = QStringLiteral("1500");
+    sell("03");
+
+    const std::vector<Json> stored = rows();
+    ASSERT_EQ(stored.size(), 1u);
+    const Json& tx = stored[0]["transaction"];
+    EXPECT_EQ(tx["Transactiontypecode"], "03");
+    EXPECT_TRUE(tx["Amount"].is_number_float());
+    EXPECT_EQ(tx["Amount"].get<double>(), 1200.0);
+    EXPECT_EQ(tx["IsOffline"], true);
+    EXPECT_EQ(tx["IsGift"], false);
+    EXPECT_EQ(tx["Method"], "Cash");
+    EXPECT_EQ(tx["BeneficiaryId"], "B-7");
+    EXPECT_EQ(tx["Storagelocationid"], "S-1");
+    EXPECT_EQ(tx["TaxeCodes"], Json::array({"TVA"}));
+    const QString reference = rec::fromStd(tx["Reference"].get<std::string>());
+    EXPECT_TRUE(QRegularExpression("^\\d{8}$").match(reference).hasMatch()) << reference.toStdString();
+    EXPECT_EQ(tx["Referenceticket"], tx["Reference"]);
+    const QString salesId = rec::fromStd(tx["SalesId"].get<std::string>());
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-1[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
+                    .match(salesId).hasMatch()) << salesId.toStdString();
+    EXPECT_FALSE(tx.contains("Transactiondate"));
+    EXPECT_EQ(stored[0]["payment"], Json::object());
+    const QString createdAt = rec::fromStd(stored[0]["createdAt"].get<std::string>());
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$").match(createdAt).hasMatch())
+        << createdAt.toStdString();
+
+    EXPECT_TRUE(told("Vente effectuee avec succes", MessageKind::success));
+    EXPECT_EQ(creates(), 1) << "a queued sale leaves only through the uploader";
+    ASSERT_TRUE(state->_lastTransaction);
+    EXPECT_EQ(state->_lastTransaction->reference, reference);
+    EXPECT_EQ(state->_lastTransaction->salesId, salesId);
+    EXPECT_TRUE(carts->activeCart().products().empty());
+    EXPECT_EQ(state->_amountGivenController, "1500") << "the amount field stays as it was";
+    EXPECT_FALSE(state->_isSubmitting);
+}
+
+TEST_F(SaleCompletionTest, AQueuedSaleIsUploadedOnceWhenOnlineAndJoinsTodaysSales)
+{
+    connectivity = std::make_unique<ConnectitivityCubit>(network, network, QStringList{});
+    OfflineSaleSendLog sendLog(repository->databasePath());
+    TodaySalesCache todaySales;
+    OfflineSalesUploader uploader({queue.get(), connectivity.get(), &sendLog, &todaySales, &clock});
+    state->setSaleParts({.queue = queue.get(), .connectivity = connectivity.get(), .uploader = &uploader});
+    backend->on("POST", kCreate).reply(200, createAnswer("SRV-UP"));
+    fillCart();
+    sell("03");
+    ASSERT_EQ(rows().size() + creates(), 1u) << "kept before it is sent";
+
+    ASSERT_TRUE(waitUntil([&] { return !uploader._isUploading() && rows().empty(); }, 20000));
+    ASSERT_EQ(creates(), 1);
+    const Json body = createBody();
+    ASSERT_TRUE(state->_lastTransaction);
+    EXPECT_EQ(body["SalesId"], rec::toStd(state->_lastTransaction->salesId));
+    EXPECT_EQ(body["Reference"], rec::toStd(*state->_lastTransaction->reference));
+    EXPECT_EQ(body["IsOffline"], true);
+    EXPECT_TRUE(body.contains("Transactiondate"));
+    const QString cached = QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV1)).toString();
+    EXPECT_TRUE(cached.contains(*state->_lastTransaction->reference)) << cached.toStdString();
+}
+
+TEST_F(SaleCompletionTest, AScreenClosedWhileTheSaleIsStoredLeavesTheSaleKept)
+{
+    fillCart();
+    bool done = false;
+    [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
+        co_await std::move(running);
+        finished = true;
+    }(state->_makeSale(QStringLiteral("03")), done);
+    owner.reset(); // the state goes with its screen
+    state = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return done; }, 20000));
+
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SaleCompletionTest, AGiftIsQueuedAtZero)
+{
+    fillCart();
+    state->_saleType = PosSaleType::gift;
+    sell("03");
+
+    const std::vector<Json> stored = rows();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["transaction"]["Amount"].get<double>(), 0.0);
+    EXPECT_EQ(stored[0]["transaction"]["IsGift"], true);
+    EXPECT_EQ(state->_saleType, PosSaleType::normal);
+}
+
+TEST(OfflineReference, IsEightFreeDigits)
+{
+    auto queued = [](std::vector<const char*> references) {
+        std::vector<Json> rows;
+        for (const char* reference : references)
+            rows.push_back(Json{{"transaction", Json{{"Referenceticket", reference}}}});
+        return rows;
+    };
+    auto always = [](std::uint32_t value) { return [value] { return value; }; };
+
+    EXPECT_EQ(CashSaleQueue::_generateUniqueOfflineReference8({}, always(1234)), "00001234");
+    EXPECT_EQ(CashSaleQueue::_generateUniqueOfflineReference8(queued({"00001234", "00001235"}), always(1234)), "00001236");
+    EXPECT_EQ(CashSaleQueue::_generateUniqueOfflineReference8(queued({"99999999"}), always(99999999)), "00000000");
+    int draws = 0;
+    EXPECT_EQ(CashSaleQueue::_generateUniqueOfflineReference8(queued({"00000007"}),
+                                                              [&draws] { return ++draws < 3 ? 7u : 42u; }),
+              "00000042");
+    draws = 0;
+    CashSaleQueue::_generateUniqueOfflineReference8(queued({"00000007"}), [&draws] { return ++draws, 7u; });
+    EXPECT_EQ(draws, 501);
+    const QString drawn = CashSaleQueue::_generateUniqueOfflineReference8({});
+    EXPECT_TRUE(QRegularExpression("^\\d{8}$").match(drawn).hasMatch());
+}
+
+// ---- fall-backs -------------------------------------------------------------------------------
+
+TEST_F(SaleCompletionTest, AQueueThatRefusesTheSaleLeavesItInTheLegacyListOnce)
+{
+    SqliteDatabase::open(repository->databasePath(), SqliteDatabase::Mode::ReadWrite).exec(kRefuseInserts);
+    fillCart();
+    sell("03");
+
+    EXPECT_TRUE(rows().empty());
+    std::optional<std::vector<Json>> kept = readLegacyOfflineSales(legacy());
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->size(), 1u);
+    const Json record = kept->front();
+    EXPECT_EQ(record["transaction"]["Amount"].get<double>(), 1200.0);
+    EXPECT_TRUE(told("Vente effectuee avec succes", MessageKind::success));
+    EXPECT_TRUE(carts->activeCart().products().empty());
+    ASSERT_TRUE(state->_lastTransaction);
+    EXPECT_EQ(rec::toStd(*state->_lastTransaction->reference), record["transaction"]["Reference"]);
+
+    QCoro::waitFor(CashSaleQueue::_backupOfflineSaleLegacy(record));
+    EXPECT_EQ(readLegacyOfflineSales(legacy())->size(), 1u) << "the same sale backed up twice";
+}
+
+TEST_F(SaleCompletionTest, ASaleNoStoreKeepsIsNotDoneAndKeepsTheCart)
+{
+    SqliteDatabase::open(repository->databasePath(), SqliteDatabase::Mode::ReadWrite).exec(kRefuseInserts);
+    fillCart();
+    LocalStorage::waitForPendingWrites();
+    {
+        FileSizeLimit full(rlim_t(QFileInfo(PreferenceStore::instance().filePath()).size() + 16));
+        sell("03");
+    }
+
+    EXPECT_TRUE(rows().empty());
+    EXPECT_FALSE(readLegacyOfflineSales(legacy()).has_value());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), std::make_pair(QString::fromUtf8(CashSaleQueue::notStoredMessage), MessageKind::failure))
+        << "the reason, not a general error over it";
+    EXPECT_FALSE(told("Something went wrong. Please try again.", MessageKind::failure)
+                 || told("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", MessageKind::failure));
+    EXPECT_FALSE(told("Vente effectuee avec succes", MessageKind::success));
+    EXPECT_EQ(carts->activeCart().products().size(), 1u);
+    EXPECT_FALSE(state->_isSubmitting);
+}
+
+// ---- sales sent at once -----------------------------------------------------------------------
+
+TEST_F(SaleCompletionTest, AMobileMoneyPushWaitsForItsPaymentAndPrintsNothing)
+{
+    backend->on("POST", kCreate).reply(200, createAnswer("SRV-1"));
+    setSession(QStringLiteral("Vendeur"), false, {QStringLiteral("MOB.Sale.Print")});
+    fillCart();
+    DirectPaymentModel momo;
+    momo.reference = QStringLiteral("MOMO-1");
+    sell("01", "MobileMoney", momo, "MOMO-1");
+
+    ASSERT_EQ(creates(), 1);
+    const Json body = createBody();
+    EXPECT_EQ(body["Transactiontypecode"], "01");
+    EXPECT_EQ(body["Reference"], "MOMO-1");
+    EXPECT_EQ(body["IsOffline"], false);
+    EXPECT_TRUE(told("Payment initialized", MessageKind::success) || told("Paiement initialisé", MessageKind::success));
+    EXPECT_EQ(state->_pendingSaleId, QStringLiteral("SRV-1"));
+    EXPECT_TRUE(state->_awaitingPayment);
+    EXPECT_TRUE(carts->activeCart().products().empty());
+    EXPECT_TRUE(rows().empty());
+    EXPECT_FALSE(QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV1)).isValid());
+    EXPECT_FALSE(state->_showPrinterSheet) << "no receipt before the payment is confirmed";
+}
+
+TEST_F(SaleCompletionTest, AMultiPaymentSaleWithARemainderGoesOnToTheBalance)
+{
+    backend->on("POST", kCreate).reply(200, createAnswer("SRV-2", 3000));
+    fillCart();
+    state->_saleType = PosSaleType::multiPayment;
+    std::optional<std::pair<double, QString>> balance;
+    state->_multiPaymentMethod = [&](double remaining, QString id) { balance = {remaining, id}; };
+    sell("03");
+
+    EXPECT_EQ(creates(), 1) << "a multi-payment sale is not queued";
+    EXPECT_TRUE(rows().empty());
+    ASSERT_TRUE(balance);
+    EXPECT_EQ(balance->first, 3000.0);
+    EXPECT_EQ(balance->second, "SRV-2");
+    EXPECT_TRUE(carts->activeCart().products().empty());
+    EXPECT_EQ(state->_saleType, PosSaleType::normal);
+}
+
+TEST_F(SaleCompletionTest, ACashierModeSellerNeedsTheBackend)
+{
+    setSession(QStringLiteral("Vendeur"), true, {QStringLiteral("MOB.Sale.Print")});
+    fillCart();
+    state->_amountGivenController = QStringLiteral("0");
+    goOffline();
+    sell("03", QString());
+    EXPECT_TRUE(told(SellProductsScreenState::cashierOfflineMessage, MessageKind::failure));
+    EXPECT_EQ(creates(), 0);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(carts->activeCart().products().size(), 1u);
+
+    network.setOnline(true);
+    ASSERT_TRUE(waitUntil([&] { return connectivity->state(); }, 5000));
+    backend->on("POST", kCreate).reply(200, createAnswer("SRV-3"));
+    sell("03", QString());
+    ASSERT_EQ(creates(), 1);
+    const Json body = createBody();
+    EXPECT_EQ(body["Amount"].get<double>(), 0.0);
+    EXPECT_FALSE(body.contains("Method"));
+    EXPECT_TRUE(rows().empty());
+    ASSERT_TRUE(waitUntil([&] { return told("Vente enregistrée.", MessageKind::success); }, 5000))
+        << "without the right to print a sale not cashed in";
+    EXPECT_TRUE(carts->activeCart().products().empty());
+}
+
+TEST_F(SaleCompletionTest, AnUnansweredSaleThatTheBackendRecordedIsCompletedOnce)
+{
+    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
+    backend->on("POST", kCreate).hang();
+    Json sale = Json::object();
+    sale["saleId"] = "SRV-4";
+    sale["reference"] = "R-4";
+    sale["date"] = rec::toStd(QDateTime::currentDateTime().addSecs(1).toString(Qt::ISODateWithMs));
+    sale["totalAmount"] = 1200.0;
+    sale["statusCode"] = "01";
+    sale["salesProducts"] = Json::array({Json{{"productId", "P-1"}, {"quantity", 2}, {"productAmount", 500}}});
+    backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({sale})}}));
+    fillCart();
+    sell("04", QString());
+
+    EXPECT_EQ(creates(), 1);
+    ASSERT_TRUE(state->_lastTransaction);
+    EXPECT_EQ(state->_lastTransaction->salesId, "SRV-4");
+    EXPECT_TRUE(carts->activeCart().products().empty());
+}
+
+// A sale of today's report, dated just after the attempt, with these lines (product id, quantity)
+// and total, sold by seller (none: the report does not say).
+Json reportedSale(const char* id, std::vector<std::pair<const char*, int>> lines, double total,
+                  std::optional<const char*> seller = std::nullopt)
+{
+    Json sale = Json::object();
+    sale["saleId"] = id;
+    sale["reference"] = std::string("R-") + id;
+    sale["date"] = rec::toStd(QDateTime::currentDateTime().addSecs(1).toString(Qt::ISODateWithMs));
+    sale["totalAmount"] = total;
+    sale["statusCode"] = "01";
+    sale["salesProducts"] = Json::array();
+    for (const auto& [product, quantity] : lines)
+        sale["salesProducts"].push_back(Json{{"productId", product}, {"quantity", quantity}, {"productAmount", 500}});
+    if (seller)
+        sale["sellerName"] = *seller;
+    return sale;
+}
+
+TEST_F(SaleCompletionTest, AnUnansweredSaleIsTakenOnlyWhenExactlyOneSaleOfTodayIsThisOne)
+{
+    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
+    // The cart: two P-1 for 1 200 with the tax, sold by Kofi.
+    currentAuth->firstName = QStringLiteral("Kofi");
+    const Json thisSale = reportedSale("SRV-4", {{"P-1", 2}}, 1200, "Kofi");
+    struct Case {
+        const char* name;
+        std::vector<Json> report;
+        const char* taken; // none: nothing is taken, the cart stays
+    };
+    const Case cases[] = {
+        {"another terminal's sale of the same total", {reportedSale("SRV-X", {{"P-9", 1}}, 1200)}, nullptr},
+        {"another seller's sale of the same lines", {reportedSale("SRV-Y", {{"P-1", 2}}, 1200, "Awa")}, nullptr},
+        {"a sale of the same total with no lines", {reportedSale("SRV-Z", {}, 1200)}, nullptr},
+        {"two sales that both could be it", {thisSale, reportedSale("SRV-5", {{"P-1", 2}}, 1200)}, nullptr},
+        {"this sale among look-alikes",
+         {reportedSale("SRV-X", {{"P-9", 1}}, 1200), reportedSale("SRV-Y", {{"P-1", 2}}, 1200, "Awa"), thisSale},
+         "SRV-4"},
+    };
+    backend->on("POST", kCreate).hang();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json report = Json{{"sales", Json::array()}};
+        for (const Json& sale : c.report)
+            report["sales"].push_back(sale);
+        backend->on("POST", kReport).reply(200, rec::dumpUtf8(report));
+        carts->activeCart().clearProducts();
+        fillCart();
+        state->_lastTransaction.reset();
+        messages.clear();
+        sell("04", QString());
+
+        if (c.taken) {
+            ASSERT_TRUE(state->_lastTransaction);
+            EXPECT_EQ(state->_lastTransaction->salesId, c.taken);
+            EXPECT_TRUE(carts->activeCart().products().empty());
+        } else {
+            EXPECT_FALSE(state->_lastTransaction) << "another sale taken for this one";
+            EXPECT_EQ(carts->activeCart().products().size(), 1u);
+            ASSERT_FALSE(messages.empty());
+            EXPECT_EQ(messages.back().second, MessageKind::failure);
+        }
+    }
+}
+
+TEST_F(SaleCompletionTest, LinesAddedWhileTheSaleIsRecordedStayForTheNextCustomer)
+{
+    backend->on("POST", kCreate).reply(200, createAnswer("SRV-6")).after(200ms);
+    fillCart(); // two P-1
+    bool done = false;
+    [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
+        co_await std::move(running);
+        finished = true;
+    }(state->_makeSale(QStringLiteral("04"), QString(), std::nullopt, QString()), done);
+    ASSERT_TRUE(waitUntil([&] { return creates() == 1; }));
+    ASSERT_FALSE(done);
+    // The next customer's items are scanned while the sale is on its way: a new line, and one
+    // more of a product this sale holds.
+    PosCartNotifier& cart = carts->activeCart();
+    cart.addProduct(line("P-2", "Huile 1L", 1, 1500));
+    cart.updateProduct(0, cart.products()[0].quantity + rec::Number(1));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+
+    EXPECT_EQ(createBody()["SalesProducts"].size(), 1u);
+    EXPECT_EQ(createBody()["SalesProducts"][0]["Quantity"], 2);
+    ASSERT_EQ(carts->activeCart().products().size(), 2u);
+    EXPECT_EQ(carts->activeCart().products()[0].productId, "P-1");
+    EXPECT_EQ(carts->activeCart().products()[0].quantity, rec::Number(1));
+    EXPECT_EQ(carts->activeCart().products()[1].productId, "P-2");
+    EXPECT_EQ(carts->activeCart().products()[1].quantity, rec::Number(1));
+}
+
+TEST_F(SaleCompletionTest, AnUnansweredSaleNotFoundKeepsTheCartAndWarns)
+{
+    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
+    backend->on("POST", kCreate).hang();
+    backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array()}}));
+    fillCart();
+    sell("04", QString());
+
+    EXPECT_EQ(creates(), 1);
+    EXPECT_EQ(carts->activeCart().products().size(), 1u);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().second, MessageKind::failure);
+    EXPECT_TRUE(messages.back().first.contains("may have been recorded")
+                || messages.back().first.contains("peut-être été enregistrée"));
+}
+
+TEST_F(SaleCompletionTest, ALoadedSavedCartIsDeletedAfterItsSale)
+{
+    fillCart();
+    const QString saved = carts->saveActiveCartAsProforma(QStringLiteral("Table 4"));
+    carts->clearActiveCart();
+    carts->loadCartAsActive(saved);
+    ASSERT_EQ(carts->activeCart().id(), saved);
+    sell("03");
+
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(carts->savedCart(saved), nullptr);
+    EXPECT_EQ(carts->activeCart().id(), "active_cart");
+    EXPECT_TRUE(carts->activeCart().products().empty());
+}
+
+// ---- the background receipt --------------------------------------------------------------------
+
+TEST_F(SaleCompletionTest, EachQueuedSaleReachesTheTicketPrinterWithItsOwnReferenceAndLines)
+{
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+    currentDeviceType = DeviceType::generic;
+    setSession(QStringLiteral("Vendeur"), false, {QStringLiteral("MOB.Sale.Print")});
+    SocatPtyPair wire;
+    ASSERT_TRUE(wire.isReady()) << wire.error().toStdString();
+    PtyReader ticketPrinter(wire);
+    ASSERT_TRUE(ticketPrinter.isOpen());
+    QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(QStringLiteral("pos-not-installed")));
+    QCoro::waitFor(WindowsRawPrinterService::setPreferredBtComPort(wire.sendEnd()));
+    ReceiptPrintService service(ReceiptPrintService::Parts::system());
+    state->setSaleParts({.queue = queue.get(), .receipts = &service});
+    std::vector<bool> finished;
+    QObject::connect(state, &SellProductsScreenState::saleReceiptFinished, state,
+                     [&finished](bool printed) { finished.push_back(printed); });
+
+    // The second sale begins while the first receipt is still on its way.
+    fillCart();
+    sell("03");
+    carts->activeCart().addProduct(line("P-2", "Huile 1L", 1, 900));
+    sell("03");
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }, 30000));
+    EXPECT_EQ(finished, (std::vector<bool>{true, true}));
+
+    const std::vector<Json> stored = rows();
+    ASSERT_EQ(stored.size(), 2u);
+    const QByteArray first = QByteArray::fromStdString(stored[0]["transaction"]["Reference"].get<std::string>());
+    const QByteArray second = QByteArray::fromStdString(stored[1]["transaction"]["Reference"].get<std::string>());
+    const QByteArray sent = ticketPrinter.takeEverythingSent();
+    const qsizetype firstAt = sent.indexOf(first);
+    const qsizetype secondAt = sent.indexOf(second);
+    ASSERT_GE(firstAt, 0);
+    ASSERT_GT(secondAt, firstAt);
+    const QByteArray firstTicket = sent.mid(0, secondAt);
+    EXPECT_TRUE(firstTicket.contains("Riz 1kg"));
+    EXPECT_FALSE(firstTicket.contains("Huile 1L"));
+    EXPECT_TRUE(sent.mid(firstAt + first.size()).contains("Huile 1L"));
+    EXPECT_FALSE(state->_showPrinterSheet);
+}
+
+TEST_F(SaleCompletionTest, NoPrinterOffersThePrinterSheetOnceTheSaleIsKept)
+{
+    currentDeviceType = DeviceType::generic;
+    setSession(QStringLiteral("Vendeur"), false, {QStringLiteral("MOB.Sale.Print")});
+    ReceiptPrintService service(ReceiptPrintService::Parts::system());
+    state->setSaleParts({.queue = queue.get(), .receipts = &service});
+    QSignalSpy finished(state, &SellProductsScreenState::saleReceiptFinished);
+    fillCart();
+    sell("03");
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 30000));
+
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_TRUE(told(SellProductsScreenState::noPrinterMessage, MessageKind::standard));
+    EXPECT_TRUE(state->_showPrinterSheet);
+}
+
+// ---- customer display ---------------------------------------------------------------------------
+
+TEST_F(SaleCompletionTest, TheCustomerDisplayFollowsTheCartAndThanksTheCustomer)
+{
+    DisplayWire display;
+    ASSERT_TRUE(display.ready());
+    QCoro::waitFor(CustomerDisplayService::instance().setPort(display.port()));
+    PosCartNotifier& cart = carts->activeCart();
+
+    cart.addProduct(line("P-1", "Riz 1kg", 1, 500));
+    state->_updateCustomerDisplay(cart);
+    EXPECT_TRUE(display.until("Q:1").contains("Riz 1kg"));
+    cart.addProduct(line("P-2", "Huile 1L", 1, 900));
+    state->_updateCustomerDisplay(cart);
+    EXPECT_TRUE(display.until("Q:1").contains("Huile 1L"));
+    cart.addQuantity(0, cart.products()[0].quantity);
+    state->_updateCustomerDisplay(cart);
+    const QByteArray second = display.until("Q:2");
+    EXPECT_TRUE(second.contains("Riz 1kg")) << second.toStdString();
+    cart.removeProduct(1);
+    state->_updateCustomerDisplay(cart);
+    EXPECT_TRUE(display.until(nullptr).isEmpty()) << "a removal leaves the display as it is";
+
+    CustomerModel customer;
+    customer.firstname = QStringLiteral("Awa");
+    customer.name = QStringLiteral("Mensah");
+    state->_selectedCustomer = customer;
+    cart.clearProducts();
+    state->_updateCustomerDisplay(cart);
+    EXPECT_TRUE(display.until("Bienvenue !").contains("Bonjour Awa"));
+    state->_selectedCustomer.reset();
+    state->_updateCustomerDisplay(cart);
+    EXPECT_FALSE(display.until("Bienvenue !").contains("Bonjour"));
+
+    fillCart();
+    sell("03");
+    EXPECT_FALSE(display.until("Merci !").contains("Bienvenue !"));
+    EXPECT_TRUE(display.until(nullptr).isEmpty()) << "the welcome frame waits 3 s";
+    clock.advance(SellProductsScreenState::welcomeDelay);
+    EXPECT_TRUE(display.until("Bienvenue !").contains("Bienvenue !"));
+}
+
+// ---- status signature ---------------------------------------------------------------------------
+
+TEST(SaleStatusSignature, FollowsTheLastPaymentThePaidFlagAndTheRemainder)
+{
+    EXPECT_EQ(SellProductsScreenState::_saleStatusSignature(std::nullopt), "null");
+    SaleHistoryModel sale;
+    sale.remainingAmount = rec::Number(qint64(3000));
+    EXPECT_EQ(SellProductsScreenState::_saleStatusSignature(sale), "|false|3000");
+    TransactionModel first;
+    first.transactionstatus = QStringLiteral("03");
+    TransactionModel last;
+    last.transactionstatus = QStringLiteral("01");
+    sale.beneficiaryTransactions = {first, last};
+    sale.isFullyPaid = true;
+    sale.remainingAmount = rec::Number(qint64(0));
+    EXPECT_EQ(SellProductsScreenState::_saleStatusSignature(sale), "01|true|0");
+}
+
+TEST(CustomerDisplayName, IsFirstNameAndNameTrimmed)
+{
+    EXPECT_EQ(SellProductsScreenState::_buildCustomerDisplayName(std::nullopt), std::nullopt);
+    CustomerModel customer;
+    customer.firstname = QStringLiteral(" Awa ");
+    customer.name = QStringLiteral("Mensah ");
+    EXPECT_EQ(SellProductsScreenState::_buildCustomerDisplayName(customer), QStringLiteral("Awa Mensah"));
+    customer.firstname.clear();
+    customer.name = QStringLiteral("  ");
+    EXPECT_EQ(SellProductsScreenState::_buildCustomerDisplayName(customer), std::nullopt);
+}
+
+// ---- change credited to a loyalty card --------------------------------------------------------
+
+TEST_F(SaleCompletionTest, ChangeForALoyaltyCardIsCreditedOnceAfterTheSaleIsRecordedAndNeverForAFailedSale)
+{
+    const QString kChange = kApi + "BeneficiaireTransaction/RenduMonnaie";
+    const auto credits = [&] {
+        return int(std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [&](const RecordedRequest& r) { return r.address == kChange; }));
+    };
+    backend->on("POST", kChange).reply(200, R"({"isSuccess":true})");
+
+    // A sale the backend refuses: the change stays with the seller, nothing is credited.
+    backend->on("POST", kCreate).reply(200, R"({"isSuccess":false,"message":"Refus"})");
+    fillCart();
+    state->_saleType = PosSaleType::multiPayment;
+    state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{"LC-9", 550.0};
+    sell("03");
+    EXPECT_FALSE(carts->activeCart().products().empty()) << "the sale was not recorded";
+    EXPECT_EQ(credits(), 0);
+
+    // A queued cash sale: the credit leaves once the sale is in the queue, and only once.
+    state->_saleType = PosSaleType::normal;
+    currentAuth->loyaltyPointValue = 100;
+    sell("03");
+    ASSERT_EQ(rows().size(), 1u);
+    ASSERT_EQ(credits(), 1);
+    for (const RecordedRequest& request : backend->requests()) {
+        if (request.address == kChange) {
+            EXPECT_EQ(request.json(), Json::parse(R"({"customerCardReference":"LC-9","Amount":550.0})"));
+        }
+    }
+    EXPECT_TRUE(told("Effectue avec succes", MessageKind::success));
+    EXPECT_FALSE(state->_pendingChangeCredit);
+    fillCart();
+    sell("03");
+    EXPECT_EQ(credits(), 1) << "the next sale credits nothing";
+}
+
+TEST_F(SaleCompletionTest, TheCreditedChangeEarnsPointsByThePointValueAndAFailureSaysToHandItBack)
+{
+    const QString kChange = kApi + "BeneficiaireTransaction/RenduMonnaie";
+    struct Case {
+        const char* reply;
+        std::optional<qint64> pointValue;
+        bool credited;
+        int points;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"isSuccess":true,"message":"Carte créditée"})", 100, true, 5, "Carte créditée"},
+        {R"({"isSuccess":true})", std::nullopt, true, 0, "Effectue avec succes"},
+        {R"({"isSuccess":true})", 0, true, 0, "Effectue avec succes"},
+        {R"({"isSuccess":false,"message":"Carte inconnue"})", 100, false, 0,
+         "Carte inconnue\nLa monnaie n'a pas été créditée sur la carte : rendez-la en espèces."},
+    };
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        backend->on("POST", kChange).reply(200, c.reply);
+        currentAuth->loyaltyPointValue = c.pointValue;
+        state->_changeCreditedToCard = false;
+        state->_loyaltyPointsAdded = 0;
+        state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{"LC-9", 550.0};
+        messages.clear();
+        QCoro::waitFor(state->_creditPendingChange());
+        EXPECT_EQ(state->_changeCreditedToCard, c.credited);
+        EXPECT_EQ(state->_loyaltyPointsAdded, c.points);
+        EXPECT_TRUE(told(QString::fromUtf8(c.message), c.credited ? MessageKind::success : MessageKind::failure));
+    }
+}
+
+TEST_F(SaleCompletionTest, AChangeCreditWhoseReplyIsLostIsCheckedOnTheCardBeforeCashIsHandedBack)
+{
+    saleReplyTimeLimit = 400ms; // one case is a credit never answered: its time-out is what it is about
+    const QString kChange = kApi + "BeneficiaireTransaction/RenduMonnaie";
+    const QString kCard = kApi + "BeneficiaryCustomers/SearchCustomerByPhoneOrLoyaltyCard/LC-9";
+    const auto holding = [](double balance) {
+        const Json card{{"points", 0}, {"balance", balance}, {"loyaltycard", {{"reference", "LC-9"}}}};
+        return rec::dumpUtf8(Json::array({Json{{"customerId", "C-1"}, {"firstname", "Awa"}, {"name", "Mensah"},
+                                               {"loyaltyCardAssignment", Json::array({card})}}}));
+    };
+    const auto credits = [&] {
+        return int(std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [&](const RecordedRequest& r) { return r.address == kChange; }));
+    };
+    struct Case {
+        const char* name;
+        bool timeLimit;                     // the reply never comes (else the connection closes)
+        std::optional<double> balanceAfter; // none: the card cannot be read
+        bool credited;
+        const char* message;
+    };
+    const char* const handBack = "Une erreur est survenue. Veuillez réessayer s'il vous plaît.\n"
+                                 "La monnaie n'a pas été créditée sur la carte : rendez-la en espèces.";
+    const char* const unknown = "Le crédit de la monnaie n'a pas pu être vérifié : il a peut-être été fait. Vérifiez "
+                                "le solde de la carte avant de rendre la monnaie en espèces.";
+    const Case cases[] = {
+        {"credited, connection closed", false, 1550, true, "Effectue avec succes"},
+        {"credited, time limit reached", true, 1550, true, "Effectue avec succes"},
+        {"not credited", false, 1000, false, handBack},
+        {"the card cannot be read", false, std::nullopt, false, unknown},
+    };
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->on("GET", kCard).reply(200, holding(1000));
+        Route& credit = backend->on("POST", kChange);
+        if (c.timeLimit)
+            credit.hang();
+        else
+            credit.closeWithoutAnswer().after(1000ms); // recorded, then the connection drops
+        state->_changeCreditedToCard = false;
+        state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{"LC-9", 550.0};
+        messages.clear();
+        const int before = credits();
+        bool done = false;
+        [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
+            co_await std::move(running);
+            finished = true;
+        }(state->_creditPendingChange(), done);
+        ASSERT_TRUE(waitUntil([&] { return credits() == before + 1; }));
+        // The backend has the credit: from now on the card shows what it did with it.
+        if (c.balanceAfter)
+            backend->on("GET", kCard).reply(200, holding(*c.balanceAfter));
+        else
+            backend->on("GET", kCard).reply(500, "{}");
+        ASSERT_TRUE(waitUntil([&] {
+            if (!done)
+                clock.advance(100ms); // the credit's time limit and the pauses between look-ups
+            return done;
+        }, 30000));
+        EXPECT_EQ(credits(), before + 1) << "the credit is never sent again";
+        EXPECT_EQ(state->_changeCreditedToCard, c.credited);
+        EXPECT_TRUE(told(QString::fromUtf8(c.message), c.credited ? MessageKind::success : MessageKind::failure));
+    }
+}
+

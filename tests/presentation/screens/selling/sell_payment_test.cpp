@@ -1,0 +1,487 @@
+// The selling screen's payment step through the real dialogs: the payment dialog, the reference
+// dialog, the change dialog and the mobile-money page, down to the sale request _makeSale makes;
+// and the container choice that puts a product in a returnable container into the cart.
+#include "app/presentation/screens/selling/change_credit_dialog.h"
+#include "app/presentation/screens/selling/container_choice.h"
+#include "app/presentation/screens/selling/payment_dialog.h"
+#include "app/presentation/screens/selling/sell_payment_flow.h"
+
+#include "app/config/app_localizations.h"
+#include "app/presentation/components/payment_reference_dialog.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/selling/sell_products_screen.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/presentation/screens/payment/default_mobile_money_payment.h"
+#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/pos_cart_manager.h"
+#include "app/utils/globals.h"
+
+#include "support/app_root.h"
+#include "support/backend_fixture.h"
+#include "support/manual_clock.h"
+#include "support/named_child.h"
+#include "support/screenshots.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using rec::Json;
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kCreate = kApi + "BeneficiaireTransaction/CreateTransaction";
+const QString kChange = kApi + "BeneficiaireTransaction/RenduMonnaie";
+
+CustomerModel customerWithCard()
+{
+    CustomerModel customer;
+    customer.customerid = QStringLiteral("C-1");
+    customer.firstname = QStringLiteral("Ama");
+    customer.name = QStringLiteral("Mensah");
+    LoyaltyCardAssignment card;
+    card.points = 12;
+    card.loyaltycard.reference = QStringLiteral("LC-9");
+    customer.loyaltyCardAssignment.push_back(card);
+    return customer;
+}
+
+OperatorModel flooz()
+{
+    OperatorModel op;
+    op.name = QStringLiteral("Flooz");
+    op.serviceProviderId = 7;
+    op.otpRequired = false;
+    return op;
+}
+
+} // namespace
+
+class SellPaymentTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        signIn();
+        AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+        currentAuth->isAutomaticCashRegister = true;
+        currentAuth->canCashIn = false;
+        appliedTaxes.reset();
+        root = makeAppRoot(network);
+        root->navigator().pushAndRemoveAll(new QWidget);
+        screen = new SellProductsScreen(clock, &carts);
+        root->navigator().push(screen);
+        state = &screen->state();
+        // The sales see a network of their own, offline unless a test needs it: a queued sale
+        // then stays in the queue (its upload is not under test here).
+        connectivity = std::make_unique<ConnectitivityCubit>(saleNetwork, saleNetwork, QStringList{});
+        state->setSaleParts({.connectivity = connectivity.get()});
+        setOnline(false);
+        QObject::connect(state, &SellProductsScreenState::messageShown, state,
+                         [this](const QString& text, MessageKind) { messages.push_back(text); });
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        root.reset();
+        connectivity.reset();
+        lastDirectPaymentOperator.reset();
+        lastDirectPaymentReference.reset();
+        countries.clear();
+        BackendTest::TearDown();
+    }
+
+    // Opens the payment dialog for a cart of one line at price.
+    PaymentDialog* sell(double price)
+    {
+        carts.activeCart().clearProducts();
+        SaleProduct line;
+        line.productId = QStringLiteral("P-1");
+        line.name = QStringLiteral("Riz");
+        line.quantity = 1;
+        line.productAmount = price;
+        line.isFromPos = true;
+        carts.activeCart().addProduct(line);
+        state->_totalAmount = price;
+        state->_pendingTransaction.reset();
+        screen->hooks()._setPaymentMethod(price);
+        QCoreApplication::processEvents();
+        return dialog();
+    }
+    PaymentDialog* dialog() { return shownChild<PaymentDialog>(&root->navigator()); }
+    // The part of that name on screen, else a hidden one.
+    template <typename T = QWidget>
+    T* part(const char* name)
+    {
+        return shownChildFirst<T>(&root->navigator(), name);
+    }
+    bool shown(const char* name)
+    {
+        QWidget* widget = part(name);
+        return widget && widget->isVisible();
+    }
+    void typeAmount(const QString& text)
+    {
+        QLineEdit* line = dialog()->amountField()->line();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, text);
+    }
+    void click(const char* name)
+    {
+        auto* button = part<QAbstractButton>(name);
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+        QCoreApplication::processEvents();
+    }
+    // The sale request _makeSale made, once it has ended.
+    std::optional<CreateTransactionModel> madeSale()
+    {
+        EXPECT_TRUE(waitUntil([&] { return state->_pendingTransaction && !state->_isSubmitting; }));
+        return state->_pendingTransaction;
+    }
+    QString label(const char* name) { return part<QLabel>(name)->text(); }
+    void setOnline(bool online)
+    {
+        saleNetwork.setOnline(online);
+        ASSERT_TRUE(waitUntil([&] { return connectivity->state() == online; }, 5000));
+    }
+
+    SimulatedNetwork network;
+    ManualClock clock;
+    SimulatedNetwork saleNetwork;
+    std::unique_ptr<ConnectitivityCubit> connectivity;
+    PosCartManager carts;
+    std::unique_ptr<MyApp> root;
+    SellProductsScreen* screen = nullptr;
+    SellProductsScreenState* state = nullptr;
+    std::vector<QString> messages;
+};
+
+TEST_F(SellPaymentTest, TheDialogPresetsTheRoundedUpTotalAndTheAmountTypedDecidesTheSaleType)
+{
+    ASSERT_NE(sell(1234.40), nullptr);
+    EXPECT_EQ(dialog()->amountField()->line()->text(), "1235");
+    EXPECT_EQ(label("paymentTotal"), QString::fromUtf8("Montant total: 1\u202F234,4\u00A0F CFA"));
+    EXPECT_TRUE(shown("paymentCash"));
+    EXPECT_FALSE(shown("paymentChangeSection"));
+    saveScreenshots(*root, QStringLiteral("payment_dialog"));
+
+    // Emptied: a credit sale that no method may close.
+    typeAmount(QString());
+    EXPECT_EQ(state->_saleType, PosSaleType::credit);
+    EXPECT_TRUE(shown("paymentSaleTypeHeading"));
+    EXPECT_EQ(label("paymentSaleTypeHeading"), "Type de vente");
+    EXPECT_TRUE(shown("paymentMultiPaymentRadio"));
+    for (const char* method : {"paymentCash", "paymentMobileMoney", "paymentCheque", "paymentOther"}) {
+        click(method);
+        EXPECT_EQ(dialog()->amountField()->errorText(), "Champ requis") << method;
+    }
+
+    // No customer: below the total is a multi-payment sale, the total a normal one, 0 nobody's.
+    const std::pair<const char*, PosSaleType> typed[] = {
+        {"1000", PosSaleType::multiPayment}, {"1235", PosSaleType::normal}, {"0", PosSaleType::credit}};
+    for (const auto& [text, type] : typed) {
+        typeAmount(QString::fromLatin1(text));
+        EXPECT_EQ(state->_saleType, type) << text;
+    }
+    click("paymentCash");
+    EXPECT_EQ(dialog()->amountField()->errorText(), "Donnée invalide");
+    ASSERT_NE(dialog(), nullptr) << "a credit sale without a customer is refused";
+
+    // Above the total: only the change section.
+    typeAmount(QStringLiteral("2000"));
+    EXPECT_FALSE(shown("paymentMethodsHeading"));
+    EXPECT_TRUE(shown("paymentChangeSection"));
+    EXPECT_EQ(label("paymentChange"), QString::fromUtf8("Monnaie : 766\u00A0F CFA"));
+    saveScreenshots(*root, QStringLiteral("payment_dialog_change"));
+    click("paymentDialogClose");
+    EXPECT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+    EXPECT_FALSE(state->_isSubmitting);
+}
+
+TEST_F(SellPaymentTest, AnAmountThatIsNotOneIsRefusedAtTheFieldAndNothingIsSent)
+{
+    // A scanner emptying a long code into the field, a sign, an exponent: never a sale.
+    const std::pair<const char*, const char*> refused[] = {
+        {"99999999999999999999", "Montant trop long (12 chiffres au plus)"},
+        {"9223372036854775808", "Montant trop long (12 chiffres au plus)"},
+    };
+    for (const auto& [text, message] : refused) {
+        ASSERT_NE(sell(1500), nullptr);
+        typeAmount(QString::fromLatin1(text)); // as a keyboard-wedge scanner types it
+        EXPECT_NE(state->_saleType, PosSaleType::multiPayment) << text;
+        for (const char* method : {"paymentCash", "paymentMobileMoney", "paymentCheque", "paymentOther"}) {
+            click(method);
+            ASSERT_NE(dialog(), nullptr) << text << " " << method;
+            EXPECT_EQ(dialog()->amountField()->errorText(), QString::fromUtf8(message)) << text << " " << method;
+        }
+        ASSERT_NE(dialog(), nullptr);
+        click("paymentDialogClose");
+        ASSERT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+    }
+    EXPECT_FALSE(state->_pendingTransaction);
+    for (const RecordedRequest& request : backend->requests())
+        EXPECT_NE(request.address, kCreate);
+}
+
+TEST_F(SellPaymentTest, TheMobileMoneyPageAsksForThePartTypedOfAMultiPaymentSale)
+{
+    currentAuth->canCashIn = true;
+    setOnline(true);
+    backend->on("POST", kCreate).reply(200, R"({"isSuccess":true,"message":"ok","salesId":"S-3","status":"00","reference":"R-3",
+                                                     "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":500})");
+    sell(1500);
+    typeAmount(QStringLiteral("1000"));
+    ASSERT_EQ(state->_saleType, PosSaleType::multiPayment);
+    state->_activeProviders = std::vector<OperatorModel>{flooz()};
+    click("paymentMobileMoney");
+    DefaultMobileMoneyPayment* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = root->navigator().findChild<DefaultMobileMoneyPayment*>()) != nullptr; }));
+    auto* amount = page->findChild<QLabel*>(QStringLiteral("mobileMoneyAmount"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->text(), QString::fromUtf8("1\u202F000\u00A0F CFA")) << "the customer approves the part this payment carries";
+    page->selectOperator(0);
+    QTest::keyClicks(page->phoneField()->line(), QStringLiteral("90112233"));
+    page->pay();
+    std::optional<CreateTransactionModel> sale = madeSale();
+    ASSERT_TRUE(sale);
+    EXPECT_EQ(sale->amount, 1000.0) << "the sale records the amount the page asked for";
+}
+
+TEST_F(SellPaymentTest, ACustomerMayBuyOnCreditOrReceiveAGiftWithAReason)
+{
+    state->_selectedCustomer = customerWithCard();
+    sell(1500);
+    typeAmount(QStringLiteral("0"));
+    EXPECT_TRUE(shown("paymentCreditRadio"));
+    EXPECT_TRUE(part<QRadioButton>("paymentCreditRadio")->isChecked());
+    EXPECT_EQ(label("paymentRemaining"), QString::fromUtf8("Reste a payer: 1\u202F500\u00A0F CFA"));
+    EXPECT_FALSE(shown("paymentMethodsHeading"));
+    click("paymentCreditConfirm");
+    std::optional<CreateTransactionModel> sale = madeSale();
+    ASSERT_TRUE(sale);
+    EXPECT_EQ(sale->transactionTypeCode, "03");
+    EXPECT_EQ(sale->method, "Cash");
+    EXPECT_EQ(sale->amount, 0.0);
+
+    state->_selectedCustomer = customerWithCard();
+    sell(1500);
+    EXPECT_TRUE(shown("paymentGiftRadio"));
+    click("paymentGiftRadio");
+    EXPECT_TRUE(dialog()->amountField()->line()->isReadOnly());
+    auto* reason = part<QLineEdit>("paymentGiftReason");
+    ASSERT_NE(reason, nullptr);
+    QTest::keyClicks(reason, QStringLiteral("123456789"));
+    click("paymentGiftValidate");
+    EXPECT_EQ(label("paymentGiftReasonError"), "Au moins 10");
+    QTest::keyClicks(reason, QStringLiteral("0"));
+    click("paymentGiftValidate");
+    sale = madeSale();
+    ASSERT_TRUE(sale);
+    EXPECT_TRUE(sale->isGift);
+    EXPECT_EQ(sale->amount, 0.0);
+}
+
+TEST_F(SellPaymentTest, ChequeAndOtherAskTheirReferenceAndSellAtOnce)
+{
+    struct Case {
+        const char* button;
+        const char* label;
+        const char* reference;
+        const char* method;
+    };
+    const Case cases[] = {{"paymentCheque", nullptr, "CHQ-1", "Cheque"}, {"paymentOther", "Wave pro", " W-2 ", "Wave pro"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        sell(1500);
+        click(c.button);
+        ASSERT_TRUE(waitUntil([&] { return part<PaymentReferenceDialog>("paymentReferenceDialog") != nullptr; }));
+        auto* reference = part<PaymentReferenceDialog>("paymentReferenceDialog");
+        if (c.label)
+            QTest::keyClicks(reference->labelField()->line(), QString::fromUtf8(c.label));
+        QTest::keyClicks(reference->referenceField()->line(), QString::fromUtf8(c.reference));
+        reference->_submit();
+        std::optional<CreateTransactionModel> sale = madeSale();
+        ASSERT_TRUE(sale);
+        EXPECT_EQ(sale->transactionTypeCode, "03");
+        EXPECT_EQ(sale->method, QString::fromUtf8(c.method));
+        EXPECT_EQ(sale->paymentReference, QString::fromUtf8(c.reference).trimmed());
+    }
+
+    // A reference dialog left: nothing is sold and Sell works again.
+    sell(1500);
+    click("paymentCheque");
+    ASSERT_TRUE(waitUntil([&] { return part("paymentReferenceDialog") != nullptr; }));
+    click("paymentReferenceClose");
+    EXPECT_TRUE(waitUntil([&] { return !state->_isSubmitting; }));
+    EXPECT_FALSE(state->_pendingTransaction);
+    EXPECT_EQ(carts.activeCart().products().size(), 1u);
+}
+
+TEST_F(SellPaymentTest, OneDialogForTwoTapsAndNoneForACashierModeSeller)
+{
+    sell(1500);
+    screen->hooks()._setPaymentMethod(1500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(root->navigator().findChildren<PaymentDialog*>().size(), 1);
+    click("paymentDialogClose");
+    ASSERT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+
+    setOnline(true);
+    currentAuth->isCashierMode = true;
+    currentAuth->tpeRole = QStringLiteral("Vendeur");
+    backend->on("POST", kCreate).reply(200, R"({"isSuccess":true,"message":"ok","salesId":"S-1","status":"01","reference":"R-1",
+                                                     "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":0})");
+    EXPECT_EQ(sell(1500), nullptr);
+    std::optional<CreateTransactionModel> sale = madeSale();
+    ASSERT_TRUE(sale);
+    EXPECT_EQ(sale->transactionTypeCode, "03");
+    EXPECT_EQ(sale->method, "");
+    EXPECT_EQ(state->_amountGivenController, "0");
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "ok"), messages.end()) << "the backend recorded it";
+}
+
+TEST_F(SellPaymentTest, MobileMoneyNeedsOperatorsAndTheNetworkThenSellsThePagesPayment)
+{
+    currentAuth->canCashIn = true;
+    // Offline: the dialog stays.
+    sell(1500);
+    click("paymentMobileMoney");
+    EXPECT_NE(dialog(), nullptr);
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "Nous n'avons pas pu accéder au serveur. Vérifiez votre accès à inernet puis réessayer."),
+              messages.end());
+    click("paymentDialogClose");
+    ASSERT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+
+    // No operators to be had.
+    setOnline(true);
+    sell(1500);
+    click("paymentMobileMoney");
+    ASSERT_TRUE(waitUntil([&] { return !state->_isSubmitting && !state->_isPaymentDialogOpen; }));
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Aucun opérateur disponible"), messages.end());
+
+    // The page's payment becomes a pending "01" sale.
+    state->_activeProviders = std::vector<OperatorModel>{flooz()};
+    backend->on("POST", kCreate).reply(200, R"({"isSuccess":true,"message":"ok","salesId":"S-2","status":"00","reference":"R-2",
+                                                     "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":0})");
+    sell(1500);
+    click("paymentMobileMoney");
+    DefaultMobileMoneyPayment* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = root->navigator().findChild<DefaultMobileMoneyPayment*>()) != nullptr; }));
+    page->selectOperator(0);
+    QTest::keyClicks(page->phoneField()->line(), QStringLiteral("90112233"));
+    page->pay();
+    std::optional<CreateTransactionModel> sale = madeSale();
+    ASSERT_TRUE(sale);
+    EXPECT_EQ(sale->transactionTypeCode, "01");
+    EXPECT_EQ(sale->method, "MobileMoney");
+    ASSERT_TRUE(lastDirectPaymentReference);
+    EXPECT_EQ(sale->paymentReference, *lastDirectPaymentReference);
+    const Json sent = [&] {
+        for (const RecordedRequest& request : backend->requests())
+            if (request.address == kCreate)
+                return request.json();
+        return Json();
+    }();
+    EXPECT_EQ(sent.dump().find("90112233") != std::string::npos, true) << sent.dump();
+    EXPECT_TRUE(state->_awaitingPayment);
+}
+
+TEST_F(SellPaymentTest, ChangeCreditedToTheCardLeavesOnlyAfterTheSale)
+{
+    state->_selectedCustomer = customerWithCard();
+    state->_customerLoyaltyCard = QStringLiteral("LC-9");
+    backend->on("POST", kChange).reply(200, R"({"isSuccess":true})");
+    sell(1450);
+    typeAmount(QStringLiteral("2000"));
+    EXPECT_EQ(label("paymentChange"), QString::fromUtf8("Monnaie : 550\u00A0F CFA"));
+    click("paymentGiveChange");
+    ChangeCreditDialog* change = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (change = root->navigator().findChild<ChangeCreditDialog*>()) != nullptr; }));
+    EXPECT_EQ(change->amountField()->text(), "550.0");
+    EXPECT_EQ(change->customerPicker(), nullptr) << "the sale's customer is used";
+    saveScreenshots(*root, QStringLiteral("change_credit_dialog"));
+    change->validate();
+    std::optional<CreateTransactionModel> sale = madeSale();
+    ASSERT_TRUE(sale);
+    EXPECT_EQ(sale->transactionTypeCode, "03");
+    int credits = 0;
+    for (const RecordedRequest& request : backend->requests())
+        if (request.address == kChange) {
+            ++credits;
+            EXPECT_EQ(request.json(), Json::parse(R"({"customerCardReference":"LC-9","Amount":550.0})"));
+        }
+    EXPECT_EQ(credits, 1);
+}
+
+TEST_F(SellPaymentTest, AContainerIsRefilledOrHandedOverUnderADepositForAKnownCustomer)
+{
+    const auto product = [](const char* id, std::optional<double> deposit, double discount) {
+        ProductModel p;
+        p.productId = QString::fromLatin1(id);
+        p.name = QStringLiteral("Gaz 12 kg");
+        p.sellingPrice = 6500;
+        p.discountPrice = discount;
+        p.containerProductId = QStringLiteral("BTL-12");
+        p.containerProductName = QStringLiteral("Bouteille 12 kg");
+        if (deposit)
+            p.containerConsigneAmount = rec::Number(*deposit);
+        return p;
+    };
+    // Opens the choice for p, gives the deposit option's subtitle and picks option.
+    const auto choose = [&](const ProductModel& p, const char* option) {
+        screen->hooks()._addCatalogProductWithContainer(p);
+        EXPECT_TRUE(waitUntil([&] { return part("containerChoiceSheet") != nullptr; }));
+        QString subtitle;
+        if (QWidget* deposit = part("containerChoiceDeposit"))
+            subtitle = deposit->findChild<QLabel*>(QStringLiteral("consigneOptionSubtitle"))->text();
+        click(option);
+        EXPECT_TRUE(waitUntil([&] { return part("containerChoiceSheet") == nullptr; }));
+        QCoreApplication::processEvents();
+        return subtitle;
+    };
+    const auto& lines = [&]() -> const std::vector<SaleProduct>& { return carts.activeCart().products(); };
+
+    // No customer: the deposit is refused, a refill is sold at the selling price and its promo.
+    screen->hooks()._addCatalogProductWithContainer(product("G-1", 500, 6000));
+    ASSERT_TRUE(waitUntil([&] { return part("containerChoiceSheet") != nullptr; }));
+    EXPECT_TRUE(shown("containerChoiceNeedsCustomer"));
+    saveScreenshots(*root, QStringLiteral("container_choice_sheet"));
+    click("containerChoiceDeposit");
+    EXPECT_TRUE(waitUntil([&] { return part("containerChoiceSheet") == nullptr; }));
+    EXPECT_NE(std::find(messages.begin(), messages.end(), QString::fromUtf8(ContainerChoiceSheet::needsCustomer)), messages.end());
+    EXPECT_TRUE(lines().empty());
+    choose(product("G-1", 500, 6000), "containerChoiceRefill");
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_EQ(lines()[0].productAmount, 6500.0);
+    EXPECT_EQ(lines()[0].promoPrice, 6000.0);
+    EXPECT_FALSE(lines()[0].withConsigne);
+    EXPECT_FALSE(lines()[0].containerProductId);
+
+    // A customer: the deposit line carries the container and its deposit, and grows.
+    state->_selectedCustomer = customerWithCard();
+    EXPECT_EQ(choose(product("G-1", 500, 6000), "containerChoiceDeposit"), "Caution contenant : 500");
+    EXPECT_EQ(choose(product("G-1", 500, 6000), "containerChoiceDeposit"), "Caution contenant : 500");
+    ASSERT_EQ(lines().size(), 2u);
+    EXPECT_TRUE(lines()[1].withConsigne);
+    EXPECT_EQ(lines()[1].containerProductId, "BTL-12");
+    EXPECT_EQ(lines()[1].unitDeposit, 500.0);
+    EXPECT_EQ(lines()[1].quantity, rec::Number(2));
+    EXPECT_EQ(lines()[0].quantity, rec::Number(1)) << "the refill line keeps its own count";
+
+    // No deposit amount: the container is lent and the line has no unit deposit.
+    EXPECT_EQ(choose(product("G-2", std::nullopt, 0), "containerChoiceDeposit"), "Contenant mis à disposition (sans caution).");
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_EQ(lines()[2].containerProductId, "BTL-12");
+    EXPECT_FALSE(lines()[2].unitDeposit);
+    EXPECT_FALSE(lines()[2].promoPrice);
+}

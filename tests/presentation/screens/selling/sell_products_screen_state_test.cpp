@@ -1,0 +1,391 @@
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
+#include "app/presentation/state/pos_cart_manager.h"
+#include "app/utils/globals.h"
+#include "app/utils/offline_data_manager.h"
+#include "app/utils/unawaited.h"
+#include "support/backend_fixture.h"
+#include "support/fixtures.h"
+#include "support/manual_clock.h"
+#include "support/wait_until.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kProducts = kApi + QStringLiteral("Products/GetAllProducts");
+const QString kPackages = kApi + QStringLiteral("Packages/GetAllPackages");
+const QString kCategories = kApi + QStringLiteral("Category/GetAllCategory");
+
+rec::Json productMap(const char* id, const char* name, const char* category = "FRUITS")
+{
+    rec::Json map = rec::parse(readFixture(QStringLiteral("pos/product.json")));
+    map["productid"] = id;
+    map["name"] = name;
+    map["productcategorycode"] = category;
+    return map;
+}
+
+ProductModel product(const char* id, const char* name)
+{
+    return ProductModel::fromMap(productMap(id, name));
+}
+
+QByteArray productList(std::initializer_list<std::pair<const char*, const char*>> products)
+{
+    rec::Json list = rec::Json::array();
+    for (const auto& [id, name] : products)
+        list.push_back(productMap(id, name));
+    return rec::dumpUtf8(list);
+}
+
+QStringList namesOf(const std::vector<ProductModel>& products)
+{
+    QStringList names;
+    for (const ProductModel& p : products)
+        names << p.name;
+    return names;
+}
+
+rec::Json category(const char* code, const char* name, const char* parent, std::vector<rec::Json> children = {})
+{
+    rec::Json map = rec::Json::object();
+    map["productcategorycode"] = code;
+    map["productcategoryparentName"] = parent ? rec::Json(parent) : rec::Json(nullptr);
+    map["name"] = name;
+    map["childProductCategories"] = children;
+    return map;
+}
+
+template <typename T>
+QStringList codesOf(const std::vector<T>& items)
+{
+    QStringList codes;
+    for (const T& item : items) {
+        if constexpr (std::is_same_v<T, ProductCategoryModel>)
+            codes << item.categoryCode;
+        else
+            codes << item.code;
+    }
+    return codes;
+}
+
+PackageSummary packageSummary(const char* code)
+{
+    return PackageSummary::fromJson(rec::Json{{"code", code}, {"label", "Menu"}, {"productCount", 2}});
+}
+
+SaleProduct cartLine(const char* id, rec::Number quantity, double amount, bool fromCatalogue = true)
+{
+    SaleProduct p;
+    p.productId = QString::fromLatin1(id);
+    p.name = p.productId;
+    p.quantity = quantity;
+    p.productAmount = amount;
+    p.isFromPos = fromCatalogue;
+    return p;
+}
+
+// A package of P-300 (300, once) and P-100 (100, twice).
+rec::Json packageDetails(const char* code)
+{
+    return rec::Json{{"code", code},
+                     {"label", "Menu"},
+                     {"contents",
+                      rec::Json::array({rec::Json{{"productId", "P-300"}, {"name", "Riz"}, {"sellingPrice", 300}, {"quantity", 1}},
+                                        rec::Json{{"productId", "P-100"}, {"name", "Jus"}, {"sellingPrice", 100}, {"quantity", 2}}})}};
+}
+
+} // namespace
+
+class SellProductsScreenStateTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        signIn();
+        posProducts.clear();
+        appliedTaxes.reset();
+        owner = std::make_unique<QWidget>();
+        state = new SellProductsScreenState(owner.get(), clock);
+    }
+    void TearDown() override
+    {
+        owner.reset();
+        posProducts.clear();
+        appliedTaxes.reset();
+        BackendTest::TearDown();
+    }
+
+    void cacheProducts(std::vector<ProductModel> products)
+    {
+        QCoro::waitFor(OfflineDataManager().saveProducts(std::move(products)));
+    }
+    std::vector<ProductModel> cachedProducts() { return QCoro::waitFor(OfflineDataManager().getSavedProducts()); }
+
+    ManualClock clock;
+    std::unique_ptr<QWidget> owner;
+    QPointer<SellProductsScreenState> state;
+};
+
+TEST_F(SellProductsScreenStateTest, ANewStateHasTheStartDefaults)
+{
+    EXPECT_EQ(state->_selectedCategoryIndex, -1) << "the all-products chip";
+    EXPECT_EQ(state->_currentPage, 0);
+    EXPECT_EQ(state->_saleType, PosSaleType::normal);
+    EXPECT_FALSE(state->_selectedCustomer);
+    EXPECT_FALSE(state->_pendingSaleId);
+    EXPECT_FALSE(state->_pendingSale);
+    EXPECT_FALSE(state->_taxes);
+    EXPECT_FALSE(state->_activeProviders);
+    EXPECT_FALSE(state->_isLoading);
+    EXPECT_EQ(state->_totalAmount, 0.0);
+    EXPECT_EQ(state->_proformaTotal, 0);
+    EXPECT_EQ(state->_receiptFooter, QStringLiteral("MERCI DE VOTRE FIDÉLITÉ, À BIENTÔT !"));
+    EXPECT_TRUE(state->_searchController.isEmpty());
+    EXPECT_EQ(state->parent(), owner.get()) << "owned by the screen";
+}
+
+TEST_F(SellProductsScreenStateTest, RedrawsAreFoldedIntoOnePerTurnAndStopWithTheOwner)
+{
+    QSignalSpy redraws(state.data(), &SellProductsScreenState::redraw);
+    state->setState([this] { state->_currentPage = 1; });
+    state->setState([this] { state->_currentPage = 2; });
+    state->setState();
+    EXPECT_EQ(state->_currentPage, 2) << "changes apply at once";
+    EXPECT_EQ(redraws.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(redraws.count(), 1);
+
+    state->setParent(nullptr); // kept alive to watch it
+    std::unique_ptr<SellProductsScreenState> orphan(state.data());
+    owner.reset();
+    state->setState([this] { state->_currentPage = 9; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state->_currentPage, 2) << "nothing once the screen is gone";
+    EXPECT_EQ(redraws.count(), 1);
+}
+
+TEST_F(SellProductsScreenStateTest, CachedProductsShowFirstThenTheBackendsSortedByName)
+{
+    cacheProducts({product("P-2", "Banane"), product("P-1", "avocat")});
+    backend->on("GET", kProducts).reply(200, productList({{"P-3", "cerise"}, {"P-2", "Banane"}, {"P-4", "Ananas"}})).after(300ms);
+    unawaited(state->_getAllProducts());
+    ASSERT_TRUE(waitUntil([] { return !posProducts.empty(); }));
+    EXPECT_EQ(namesOf(posProducts), QStringList({"avocat", "Banane"})) << "the cache, by name whatever the case";
+    EXPECT_EQ(namesOf(state->_filteredProducts), namesOf(posProducts)) << "the all-products chip";
+    EXPECT_FALSE(state->_isLoading);
+
+    ASSERT_TRUE(waitUntil([] { return posProducts.size() == 3; }));
+    EXPECT_EQ(namesOf(posProducts), QStringList({"Ananas", "Banane", "cerise"}));
+    EXPECT_EQ(namesOf(state->_filteredProducts), namesOf(posProducts));
+    ASSERT_TRUE(waitUntil([this] { return cachedProducts().size() == 3; })) << "the answer replaces the cache";
+}
+
+TEST_F(SellProductsScreenStateTest, AnUnexpectedAnswerOrAFailureKeepsTheCacheAndTheCatalogue)
+{
+    QCoro::waitFor(OfflineDataManager().savePackages({packageSummary("PK-1")}));
+    for (const QByteArray& body : {QByteArray(R"({"message":"maintenance"})"), QByteArray(R"("ok")")}) {
+        SCOPED_TRACE(body.toStdString());
+        cacheProducts({product("P-1", "avocat")});
+        backend->on("GET", kProducts).reply(200, body);
+        backend->on("GET", kPackages).reply(200, body);
+        bool done = false;
+        [](SellProductsScreenState* s, bool& finished) -> QCoro::Task<> {
+            co_await s->_getAllProducts();
+            co_await s->_getAllPackages();
+            finished = true;
+        }(state, done);
+        ASSERT_TRUE(waitUntil([&done] { return done; }));
+        EXPECT_EQ(namesOf(posProducts), QStringList{"avocat"});
+        EXPECT_EQ(cachedProducts().size(), 1u);
+        EXPECT_EQ(codesOf(state->_allPackages), QStringList{"PK-1"});
+        EXPECT_EQ(QCoro::waitFor(OfflineDataManager().getSavedPackages()).size(), 1u);
+    }
+    // A well-formed empty list is the catalogue.
+    backend->on("GET", kProducts).reply(200, "[]");
+    QCoro::waitFor(state->_getAllProducts());
+    EXPECT_TRUE(posProducts.empty());
+    EXPECT_TRUE(waitUntil([this] { return cachedProducts().empty(); })) << "the cache is written off the UI thread";
+}
+
+TEST_F(SellProductsScreenStateTest, APackageListThatHangsHidesNoProduct)
+{
+    backend->on("GET", kPackages).hang();
+    backend->on("GET", kProducts).reply(200, productList({{"P-1", "avocat"}})).after(200ms);
+    unawaited(state->_getAllPackages());
+    unawaited(state->_getAllProducts());
+    ASSERT_TRUE(waitUntil([this] { return state->_isLoading; })) << "nothing known yet: the spinner";
+    ASSERT_TRUE(waitUntil([] { return !posProducts.empty(); }));
+    EXPECT_FALSE(state->_isLoading) << "products known: no spinner while the packages wait";
+
+    auto other = std::make_unique<QWidget>();
+    auto* second = new SellProductsScreenState(other.get(), clock);
+    unawaited(second->_getAllPackages());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(second->_isLoading) << "a known catalogue is never hidden";
+}
+
+TEST_F(SellProductsScreenStateTest, TheCategoryTreeGivesTopLevelChipsAndADepthFirstList)
+{
+    const rec::Json tree = rec::Json::array(
+        {category("B", "b", nullptr),
+         category("A", "A", nullptr,
+                  {category("A1", "A1", "A", {category("A1a", "A1a", "A1")}), category("A2", "A2", "A")})});
+    backend->on("GET", kCategories).reply(200, rec::dumpUtf8(tree));
+    state->_selectedCategoryIndex = 1;
+    QCoro::waitFor(state->_getAllCategories());
+    EXPECT_EQ(codesOf(state->_allCategories), QStringList({"A", "A1", "A1a", "A2", "B"}));
+    EXPECT_EQ(codesOf(state->_visibleCategories), QStringList({"A", "B"}));
+    EXPECT_EQ(codesOf(state->_categories), QStringList({"A", "B"}));
+    EXPECT_EQ(state->_selectedCategoryIndex, 1) << "the selection stays";
+    EXPECT_TRUE(waitUntil([] { return QCoro::waitFor(OfflineDataManager().getSavedCategories()).size() == 2u; }));
+}
+
+TEST_F(SellProductsScreenStateTest, TaxesKeepEveryTaxAndApplyOnlyTheAppliedOnes)
+{
+    backend->on("GET", kApi + QStringLiteral("BeneficiarysTaxes/GetBeneficiarysTaxes"))
+        .reply(200, R"([{"code":"TVA","isFixAmount":false,"taxeValue":18,"isApply":false},
+                        {"code":"TIMBRE","isFixAmount":true,"taxeValue":500,"isApply":true}])");
+    QCoro::waitFor(state->_getTaxes());
+    ASSERT_TRUE(state->_taxes);
+    EXPECT_EQ(state->_taxes->size(), 2u);
+    ASSERT_TRUE(appliedTaxes);
+    EXPECT_EQ(TaxModel::codesOf(*appliedTaxes), QStringList{"TIMBRE"});
+}
+
+TEST_F(SellProductsScreenStateTest, ALoadThatEndsAfterTheScreenWentChangesNothing)
+{
+    backend->on("GET", kProducts).reply(200, productList({{"P-1", "avocat"}})).after(200ms);
+    state->setParent(nullptr);
+    std::unique_ptr<SellProductsScreenState> orphan(state.data());
+    QSignalSpy redraws(state.data(), &SellProductsScreenState::redraw);
+    bool done = false;
+    [](SellProductsScreenState* s, bool& finished) -> QCoro::Task<> {
+        co_await s->_getAllProducts();
+        finished = true;
+    }(state, done);
+    owner.reset();
+    ASSERT_TRUE(waitUntil([&done] { return done; }));
+    state->_onRefresh();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(posProducts.empty());
+    EXPECT_EQ(redraws.count(), 0);
+    EXPECT_LE(backend->requests().size(), 1u) << "the refresh of a gone screen loads nothing";
+
+    // And a state destroyed while its load waits is simply forgotten.
+    auto other = std::make_unique<QWidget>();
+    auto* gone = new SellProductsScreenState(other.get(), clock);
+    unawaited(gone->_getAllProducts());
+    other.reset();
+    QTest::qWait(300);
+    EXPECT_TRUE(posProducts.empty());
+}
+
+TEST_F(SellProductsScreenStateTest, RefreshStartsASaleAgainAndKeepsALoadedSavedCart)
+{
+    PosCartManager manager;
+    state->_cartManager = &manager;
+    manager.activeCart().addProduct(cartLine("P-1", 2, 500));
+    const QString id = manager.saveActiveCartAsProforma(QStringLiteral("Table 3"));
+    manager.loadCartAsActive(id);
+
+    backend->on("GET", kProducts).reply(200, productList({{"P-1", "avocat"}}));
+    state->_selectedCategoryCode = QStringLiteral("FRUITS");
+    state->_selectedCategoryIndex = 0;
+    state->_searchController = QStringLiteral("avo");
+    state->_saleType = PosSaleType::gift;
+    state->_pendingSaleId = QStringLiteral("S-9");
+    state->_showPackages = true;
+    state->_onRefresh();
+    EXPECT_FALSE(state->_selectedCategoryIndex) << "no chip selected";
+    EXPECT_FALSE(state->_selectedCategoryCode);
+    EXPECT_TRUE(state->_searchController.isEmpty());
+    EXPECT_EQ(state->_saleType, PosSaleType::normal);
+    EXPECT_FALSE(state->_pendingSaleId);
+    EXPECT_FALSE(state->_showPackages);
+    EXPECT_TRUE(manager.activeCart().products().empty());
+    EXPECT_EQ(manager.savedCart(id)->products().size(), 1u) << "the saved cart keeps its lines";
+
+    ASSERT_TRUE(waitUntil([] { return !posProducts.empty(); }));
+    EXPECT_TRUE(state->_filteredProducts.empty()) << "no chip: nothing listed until one is chosen";
+}
+
+TEST_F(SellProductsScreenStateTest, RequestLinesSellAPackageAsItsContents)
+{
+    backend->on("GET", kApi + QStringLiteral("Packages/PK-1")).reply(200, rec::dumpUtf8(packageDetails("PK-1")));
+    state->_cartServicePackageDetails[QStringLiteral("SP-1")] = ServicePackageDetails();
+
+    struct Case {
+        const char* name;
+        std::vector<SaleProduct> cart;
+        QStringList expected; // "id quantity@price"
+    };
+    SaleProduct withDeposit = cartLine("P-100", 1, 100);
+    withDeposit.withConsigne = true;
+    const std::vector<Case> cases = {
+        {"package of 300 x 1 and 100 x 2 at 800, three times",
+         {cartLine("PK-1", 3, 800, false)},
+         {"P-300 3@600.000000", "P-100 6@100.000000"}},
+        {"same product, price and deposit flag merge",
+         {cartLine("P-100", 1, 100), cartLine("PK-1", 1, 800, false), cartLine("P-100", 2, 100), withDeposit,
+          cartLine("P-100", 1, 150)},
+         {"P-100 5@100.000000", "P-300 1@600.000000", "P-100 1@100.000000", "P-100 1@150.000000"}},
+        {"a service package is one line", {cartLine("SP-1", 1, 5000, false)}, {"SP-1 1@5000.000000"}},
+        {"an unknown package goes as it is", {cartLine("PK-404", 2, 700, false)}, {"PK-404 2@700.000000"}},
+        {"quantity 0 sends nothing", {cartLine("PK-1", 0, 800, false)}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<SaleProduct> lines = QCoro::waitFor(state->_buildSalesProductsForApi(c.cart));
+        QStringList got;
+        for (const SaleProduct& l : lines)
+            got << l.productId + QLatin1Char(' ') + l.quantity.toString() + QLatin1Char('@')
+                       + QString::number(l.productAmount, 'f', 6);
+        EXPECT_EQ(got, c.expected);
+    }
+    const std::vector<SaleProduct> contents =
+        QCoro::waitFor(state->_buildSalesProductsForApi({cartLine("PK-1", 3, 800, false)}));
+    EXPECT_TRUE(contents[0].quantity.isInteger()) << "whole quantities stay whole";
+    EXPECT_FALSE(contents[0].promoPrice);
+
+    // Read once online, the package is found offline by a later screen.
+    backend->refuse(QStringLiteral("tg.merchant-backend.test"));
+    auto other = std::make_unique<QWidget>();
+    auto* later = new SellProductsScreenState(other.get(), clock);
+    const std::vector<SaleProduct> offline = QCoro::waitFor(later->_buildSalesProductsForApi({cartLine("PK-1", 1, 800, false)}));
+    ASSERT_EQ(offline.size(), 2u);
+    EXPECT_EQ(offline[1].productId, QStringLiteral("P-100"));
+}
+
+TEST_F(SellProductsScreenStateTest, ASilentBackendHoldsTheSaleTenSecondsAtMost)
+{
+    backend->on("GET", kApi + QStringLiteral("Packages/PK-1")).hang();
+    std::optional<std::vector<SaleProduct>> lines;
+    std::vector<SaleProduct> cart{cartLine("PK-1", 1, 800, false)};
+    [](SellProductsScreenState* s, std::vector<SaleProduct> in, std::optional<std::vector<SaleProduct>>& out) -> QCoro::Task<> {
+        out = co_await s->_buildSalesProductsForApi(std::move(in));
+    }(state, std::move(cart), lines);
+    ASSERT_TRUE(waitUntil([this] { return backend->requests().size() == 1; }));
+    clock.advance(9999ms);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lines);
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([&lines] { return lines.has_value(); }));
+    ASSERT_EQ(lines->size(), 1u);
+    EXPECT_EQ(lines->at(0).productId, QStringLiteral("PK-1"));
+}

@@ -1,0 +1,500 @@
+#include "app/presentation/screens/selling/sell_products_screen.h"
+
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/selling/cart_line_dialogs.h"
+#include "app/presentation/screens/register/cash_count_sheet.h"
+#include "app/presentation/screens/selling/proforma_print.h"
+#include "app/presentation/screens/selling/saved_cart_dialogs.h"
+#include "app/presentation/screens/selling/sell_cart_panel.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/presentation/screens/register/sell_register_session.h"
+#include "app/presentation/screens/shell/main_screen.h"
+#include "app/presentation/screens/shell/tab_screens.h"
+#include "app/presentation/state/pos_cart_manager.h"
+#include "app/services/display/customer_display_service.h"
+#include "app/services/printing/windows_raw_printer_service.h"
+#include "app/utils/double_print_provider.h"
+#include "app/utils/cash_register_session_provider.h"
+#include "app/utils/globals.h"
+#include "support/app_root.h"
+#include "support/backend_fixture.h"
+#include "support/recorded_requests.h"
+#include "support/cart_lines.h"
+#include "support/fixtures.h"
+#include "support/manual_clock.h"
+#include "support/private_cups_server.h"
+#include "support/screenshots.h"
+#include "support/sell_screen_fixture.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kOpenSession = kApi + QStringLiteral("CashRegisterSession/OpenSession");
+const QString kCloseSession = kApi + QStringLiteral("CashRegisterSession/CloseSession");
+const QString kCurrentSession = kApi + QStringLiteral("CashRegisterSession/GetCurrentSession");
+const QString kTicketQueue = QStringLiteral("receipt");
+
+rec::Json product(const char* id, double minimumPrice, bool decimal)
+{
+    rec::Json map = rec::parse(readFixture(QStringLiteral("pos/product.json")));
+    map["productid"] = id;
+    map["name"] = std::string("Article ") + id;
+    map["minimumPrice"] = minimumPrice;
+    map["isDecimal"] = decimal;
+    map["HasVariants"] = false;
+    map["ContainerProductId"] = nullptr;
+    map["imageUrl"] = nullptr;
+    map["file"] = nullptr;
+    return map;
+}
+
+} // namespace
+
+class SellScreenDialogsTest : public SellScreenFixture {
+protected:
+    void SetUp() override
+    {
+        SellScreenFixture::SetUp();
+        currentAuth->deviceId = QStringLiteral("DEV-7");
+        currentAuth->tpeRole = QStringLiteral("Vendeur");
+        rec::Json products = rec::Json::array();
+        products.push_back(product("P-1", 1000, false));
+        products.push_back(product("P-2", 0, true));
+        serveCatalogue(products);
+    }
+
+    SellProductsScreen* open()
+    {
+        screen = openSellScreen([](SellProductsScreen& shown) {
+            return posProducts.size() == 2 && appliedTaxes && !shown.state()._isLoading && !shown.state()._isSessionLoading;
+        });
+        return screen;
+    }
+    PosCartManager& carts() { return RootRegistry::of(main)->get<PosCartManager>(); }
+    PosCartNotifier& cart() { return carts().activeCart(); }
+    void click(const char* name)
+    {
+        QAbstractButton* button = find(name);
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        button->click();
+        QCoreApplication::processEvents();
+    }
+    // Types text in the field and presses the button; gives the field's message.
+    QString submit(const char* field, const QString& text, const char* button)
+    {
+        auto* line = find<QLineEdit>(field);
+        EXPECT_NE(line, nullptr) << field;
+        if (!line)
+            return {};
+        line->setText(text);
+        click(button);
+        auto* error = find<QLabel>((QByteArray(field) + "Error").constData());
+        return error && error->isVisible() ? error->text() : QString();
+    }
+    bool snackShows(const QString& text)
+    {
+        return waitUntil([&] {
+            for (SnackBarMessage* message : root->navigator().findChildren<SnackBarMessage*>())
+                if (message->text() == text)
+                    return true;
+            return false;
+        });
+    }
+    void openSavedCarts()
+    {
+        click("savedCartsButton");
+        ASSERT_TRUE(waitUntil([&] { return shown("savedCartsList"); }));
+    }
+    void pressRowAction(int row, SavedCartRow::Action action)
+    {
+        auto* list = find<QListView>("savedCartsList");
+        ASSERT_NE(list, nullptr);
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, SavedCartDelegate::buttonRect(rect, action).center());
+        QCoreApplication::processEvents();
+    }
+
+    int requestsTo(const QString& address) const
+    {
+        return int(std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [&](const RecordedRequest& r) { return r.address == address; }));
+    }
+    // A screen outside the automatic mode that knows this session.
+    void knowSession(const char* status = "Open")
+    {
+        const rec::Json session{{"id", "CS-1"}, {"deviceId", "DEV-7"}, {"openingAmount", 21500}, {"status", status}};
+        screen->state().setState([&] { screen->state()._cashSession = CashRegisterSessionModel::fromMap(session); });
+        QCoreApplication::processEvents();
+    }
+
+    StandInLoginRoutes loginRoutes;
+    SellProductsScreen* screen = nullptr;
+};
+
+TEST_F(SellScreenDialogsTest, TheQuantityDialogChecksWhatIsTypedAndSetsTheLine)
+{
+    for (const auto& [quantity, text] : std::vector<std::pair<double, QString>>{{3, "3"}, {2.5, "2.5"}, {0.125, "0.125"}, {1.0004, "1"}})
+        EXPECT_EQ(CartLineView::_formatCartQuantity(quantity), text) << quantity;
+
+    open();
+    cart().addProduct(cartLine("P-1", 1, 1500));
+    cart().addProduct(cartLine("P-2", 1, 800));
+    QCoreApplication::processEvents();
+
+    screen->cartPanel()->onControl(0, CartLineView::Control::quantity);
+    ASSERT_TRUE(waitUntil([&] { return shown("quantityDialog"); }));
+    EXPECT_EQ(find<QLineEdit>("quantityField")->text(), "1");
+    EXPECT_FALSE(find("quantityShortcutHalf"));
+    EXPECT_EQ(submit("quantityField", "1.5", "quantityConfirm"), "Ce produit ne supporte pas les quantités décimales");
+    EXPECT_EQ(submit("quantityField", "0", "quantityConfirm"), "Quantité invalide");
+    EXPECT_EQ(submit("quantityField", "-1", "quantityConfirm"), "Quantité invalide");
+    EXPECT_EQ(submit("quantityField", "abc", "quantityConfirm"), "Quantité invalide");
+    ASSERT_TRUE(shown("quantityDialog"));
+    EXPECT_EQ(cart().products()[0].quantity, rec::Number(1));
+    EXPECT_EQ(submit("quantityField", "2", "quantityConfirm"), "");
+    ASSERT_TRUE(waitUntil([&] { return !shown("quantityDialog") && cart().products()[0].quantity == rec::Number(2); }));
+    EXPECT_TRUE(cart().products()[0].quantity.isInteger());
+
+    screen->cartPanel()->onControl(1, CartLineView::Control::quantity);
+    ASSERT_TRUE(waitUntil([&] { return shown("quantityDialog"); }));
+    saveScreenshots(*root, QStringLiteral("sell_quantity_dialog"));
+    EXPECT_EQ(submit("quantityField", "1,5", "quantityConfirm"), "");
+    ASSERT_TRUE(waitUntil([&] { return !shown("quantityDialog") && cart().products()[1].quantity == rec::Number(1.5); }));
+
+    screen->cartPanel()->onControl(1, CartLineView::Control::quantity);
+    ASSERT_TRUE(waitUntil([&] { return shown("quantityDialog"); }));
+    click("quantityShortcutHalf");
+    EXPECT_EQ(find<QLineEdit>("quantityField")->text(), "0.5");
+    click("quantityConfirm");
+    ASSERT_TRUE(waitUntil([&] { return cart().products()[1].quantity == rec::Number(0.5); }));
+    screen->cartPanel()->onControl(1, CartLineView::Control::minus);
+    EXPECT_EQ(cart().products().size(), 1u);
+
+    // "Annuler" changes nothing.
+    screen->cartPanel()->onControl(0, CartLineView::Control::quantity);
+    ASSERT_TRUE(waitUntil([&] { return shown("quantityDialog"); }));
+    find<QLineEdit>("quantityField")->setText("7");
+    click("quantityCancel");
+    ASSERT_TRUE(waitUntil([&] { return !shown("quantityDialog"); }));
+    QTest::qWait(20);
+    EXPECT_EQ(cart().products()[0].quantity, rec::Number(2));
+}
+
+TEST_F(SellScreenDialogsTest, ThePriceDialogKeepsTheMinimumPriceAndPromoLinesHaveNoPriceButton)
+{
+    open();
+    cart().addProduct(cartLine("P-1", 1, 1500));
+    cart().addProduct(cartLine("P-9", 1, 1500, 1200.0));
+    cart().addProduct(cartLine("P-2", 1, 800));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CartLineView::of(cart().products()[0], screen->state()).priceEditable);
+    // A promotional price, and a product without a minimum price: no price button.
+    SaleProduct promo = cartLine("P-1", 1, 1500, 1200.0);
+    EXPECT_FALSE(CartLineView::of(promo, screen->state()).priceEditable);
+    EXPECT_FALSE(CartLineView::of(cart().products()[2], screen->state()).priceEditable);
+
+    screen->cartPanel()->onControl(0, CartLineView::Control::editPrice);
+    ASSERT_TRUE(waitUntil([&] { return shown("priceDialog"); }));
+    EXPECT_EQ(find<QLineEdit>("priceField")->text(), "1500");
+    EXPECT_TRUE(find<QLabel>("minimumPriceLabel")->text().startsWith("Prix minimum : 1"));
+    saveScreenshots(*root, QStringLiteral("sell_price_dialog"));
+    EXPECT_EQ(submit("priceField", "999", "priceConfirm"), "Le prix doit être supérieur ou égal au prix minimum");
+    EXPECT_EQ(submit("priceField", "12a", "priceConfirm"), "Donnée invalide");
+    EXPECT_EQ(submit("priceField", "1000", "priceConfirm"), "");
+    ASSERT_TRUE(waitUntil([&] { return !shown("priceDialog") && cart().products()[0].productAmount == 1000.0; }));
+}
+
+TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfterAQuestion)
+{
+    open();
+    const auto stored = [] {
+        return rec::parse(QCoro::waitFor(LocalStorage(QStringLiteral("pos_saved_carts_v1")).getData()).toString());
+    };
+    // Two saves of the default cart: two saved carts with their own ids. The narrow row's
+    // variant puts the cursor in the name and tells that the cart was saved.
+    cart().addProduct(cartLine("P-1", 2, 1500));
+    click("saveCartButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
+    EXPECT_FALSE(find("saveCartConfirm")->isEnabled());
+    saveScreenshots(*root, QStringLiteral("sell_save_cart_dialog"));
+    find<QLineEdit>("cartNameField")->setText("Table 1");
+    EXPECT_EQ(find<QLabel>("cartNameCounter")->text(), "7/20");
+    click("saveCartConfirm");
+    ASSERT_TRUE(waitUntil([&] { return !shown("saveCartDialog"); }));
+    EXPECT_TRUE(cart().products().empty());
+    EXPECT_EQ(cart().id(), "active_cart");
+    cart().addProduct(cartLine("P-2", 1, 800));
+    screen->hooks()._showSaveCartDialog(true);
+    ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
+    EXPECT_TRUE(screen->state()._cartNameFocusRequested);
+    EXPECT_TRUE(waitUntil([&] { return find<QLineEdit>("cartNameField")->hasFocus(); }));
+    find<QLineEdit>("cartNameField")->setText("Table 2");
+    click("saveCartConfirm");
+    ASSERT_TRUE(waitUntil([&] { return !shown("saveCartDialog") && carts().savedCarts().size() == 2; }));
+    EXPECT_TRUE(snackShows("Panier sauvegarde et vide"));
+    EXPECT_TRUE(waitUntil([&] { return !screen->state()._cartNameFocusRequested; }));
+    const QString first = carts().savedCarts()[0]->id();
+    const QString second = carts().savedCarts()[1]->id();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(waitUntil([&] {
+        const rec::Json saved = stored();
+        return saved.contains("savedCarts") && saved["savedCarts"].size() == 2 && saved["savedCarts"].contains(first.toStdString());
+    }));
+
+    // Loading into an empty default cart asks nothing; the loaded cart's name is read-only and
+    // the saved cart is updated in place.
+    openSavedCarts();
+    saveScreenshots(*root, QStringLiteral("sell_saved_carts"));
+    pressRowAction(0, SavedCartRow::Action::load);
+    ASSERT_TRUE(waitUntil([&] { return !shown("savedCartsList") && cart().id() == first; }));
+    cart().addQuantity(0, cart().products()[0].quantity);
+    click("saveCartButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
+    EXPECT_EQ(find<QLineEdit>("cartNameField")->text(), "Table 1");
+    EXPECT_TRUE(find<QLineEdit>("cartNameField")->isReadOnly());
+    EXPECT_TRUE(find("saveCartConfirm")->isEnabled());
+    click("saveCartConfirm");
+    ASSERT_TRUE(waitUntil([&] { return !shown("saveCartDialog"); }));
+    ASSERT_EQ(carts().savedCarts().size(), 2u);
+    EXPECT_EQ(carts().savedCart(first)->name(), "Table 1");
+    EXPECT_EQ(carts().savedCart(first)->products()[0].quantity, rec::Number(3));
+    EXPECT_TRUE(cart().products().empty());
+    EXPECT_TRUE(waitUntil([&] {
+        return stored()["savedCarts"][first.toStdString()]["products"][0]["Quantity"] == 3;
+    }));
+
+    // Closing without saving keeps the cart and empties the name.
+    cart().addProduct(cartLine("P-2", 4, 800));
+    click("saveCartButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
+    find<QLineEdit>("cartNameField")->setText("Brouillon");
+    click("saveCartClose");
+    ASSERT_TRUE(waitUntil([&] { return !shown("saveCartDialog"); }));
+    EXPECT_TRUE(waitUntil([&] { return screen->state()._cartNameController.isEmpty(); }));
+    EXPECT_EQ(cart().products().size(), 1u);
+    EXPECT_EQ(carts().savedCarts().size(), 2u);
+
+    // The default cart has lines: loading asks first, "Non" changes nothing.
+    openSavedCarts();
+    pressRowAction(1, SavedCartRow::Action::load);
+    ASSERT_TRUE(waitUntil([&] { return shown("yesDialog"); }));
+    EXPECT_EQ(find<QLabel>("dialogMessage")->text(), "Le panier en cours sera remplacé. Continuer ?");
+    click("yesDialogNo");
+    ASSERT_TRUE(waitUntil([&] { return !shown("yesDialog"); }));
+    EXPECT_EQ(cart().id(), "active_cart");
+    EXPECT_EQ(cart().products().size(), 1u);
+    // Deleting another cart asks, keeps the current cart and the other saved cart.
+    pressRowAction(1, SavedCartRow::Action::remove);
+    ASSERT_TRUE(waitUntil([&] { return shown("yesDialog"); }));
+    click("yesDialogNo");
+    ASSERT_TRUE(waitUntil([&] { return !shown("yesDialog"); }));
+    EXPECT_EQ(carts().savedCarts().size(), 2u);
+    pressRowAction(1, SavedCartRow::Action::remove);
+    ASSERT_TRUE(waitUntil([&] { return shown("yesDialog"); }));
+    click("yesDialogOk");
+    ASSERT_TRUE(waitUntil([&] { return carts().savedCarts().size() == 1u && !shown("savedCartsList"); }));
+    EXPECT_EQ(carts().savedCarts()[0]->id(), first);
+    EXPECT_EQ(cart().products().size(), 1u);
+
+    // Loading after "OK", then deleting the loaded cart: back to an empty default cart.
+    openSavedCarts();
+    pressRowAction(0, SavedCartRow::Action::load);
+    ASSERT_TRUE(waitUntil([&] { return shown("yesDialog"); }));
+    click("yesDialogOk");
+    ASSERT_TRUE(waitUntil([&] { return cart().id() == first; }));
+    openSavedCarts();
+    pressRowAction(0, SavedCartRow::Action::remove);
+    ASSERT_TRUE(waitUntil([&] { return shown("yesDialog"); }));
+    click("yesDialogOk");
+    ASSERT_TRUE(waitUntil([&] { return carts().savedCarts().empty(); }));
+    EXPECT_EQ(cart().id(), "active_cart");
+    EXPECT_TRUE(cart().products().empty());
+    click("savedCartsButton");
+    EXPECT_TRUE(snackShows("Aucun panier trouvé"));
+}
+
+TEST_F(SellScreenDialogsTest, TheDenominationSheetOpensASessionAndKeepsItsCountsOnAFailure)
+{
+    currentAuth->isAutomaticCashRegister = false;
+    currentAuth->firstName = QStringLiteral("Awa");
+    currentAuth->lastName = QStringLiteral("Koffi");
+    open();
+    ASSERT_TRUE(waitUntil([&] { return shown("noSessionBody"); }));
+    EXPECT_EQ(find<QLabel>("closedRegisterLabel")->text(), "Caisse fermee");
+    EXPECT_FALSE(shown("closeSessionButton"));
+    EXPECT_FALSE(shown("sellingArea"));
+    saveScreenshots(*root, QStringLiteral("sell_closed_register"));
+
+    click("openSessionButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("cashCountSheet"); }));
+    click("cashCountValidate");
+    EXPECT_TRUE(snackShows("Veuillez saisir au moins une coupure."));
+    click("cashCount_10000Plus");
+    click("cashCount_10000Plus");
+    find<QLineEdit>("cashCount_500Input")->selectAll();
+    QTest::keyClicks(find<QLineEdit>("cashCount_500Input"), "3");
+    // French groups with the narrow no-break space; the one currency label follows.
+    EXPECT_EQ(find<QLabel>("cashCountTotal")->text(), QString::fromUtf8("21\u202F500\u00A0F CFA"));
+    saveScreenshots(*root, QStringLiteral("sell_denomination_sheet"));
+
+    currentAuth->deviceId = QString();
+    click("cashCountValidate");
+    EXPECT_TRUE(snackShows("Identifiant du terminal introuvable. Veuillez vous reconnecter."));
+    EXPECT_EQ(requestsTo(kOpenSession), 0);
+    currentAuth->deviceId = QStringLiteral("DEV-7");
+
+    backend->on("POST", kOpenSession).reply(500, "{}");
+    click("cashCountValidate");
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kOpenSession) == 1 && !find<CashCountSheet>("cashCountSheet")->isSubmitting(); }));
+    EXPECT_TRUE(snackShows("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
+    ASSERT_TRUE(shown("cashCountSheet"));
+    EXPECT_EQ(find<QLineEdit>("cashCount_500Input")->text(), "3");
+    EXPECT_EQ(find<CashCountSheet>("cashCountSheet")->total(), 21500);
+    const rec::Json sent = lastRequestTo(*backend, "POST", kOpenSession).json();
+    const rec::Json details = rec::Json::parse(R"([{"denomination": 10000, "count": 2}, {"denomination": 500, "count": 3}])");
+    EXPECT_EQ(sent["openingAmount"], 21500);
+    EXPECT_TRUE(sent["openingAmount"].is_number_integer());
+    ASSERT_TRUE(sent["denominationDetails"].is_string());
+    EXPECT_EQ(rec::Json::parse(sent["denominationDetails"].get<std::string>()), details);
+    EXPECT_EQ(sent["createdBy"], "Koffi Awa");
+    EXPECT_EQ(sent["deviceId"], "DEV-7");
+    EXPECT_EQ(rec::Json::parse(QCoro::waitFor(LocalStorage(StorageKeys::sessionDenominationDetails).getData()).toString().toStdString()),
+              details);
+
+    const int loadsBefore = requestsTo(kCurrentSession);
+    backend->on("GET", kCurrentSession).reply(200, R"({"id":"CS-2","deviceId":"DEV-7","openingAmount":21500,"status":"Open"})");
+    backend->on("POST", kOpenSession).reply(200, R"({"id":"CS-2","deviceId":"DEV-7","openingAmount":21500,"status":"Open"})");
+    click("cashCountValidate");
+    ASSERT_TRUE(waitUntil([&] { return !shown("cashCountSheet"); }));
+    EXPECT_TRUE(snackShows("Session ouverte"));
+    EXPECT_TRUE(waitUntil([&] { return shown("sellingArea") && shown("closeSessionButton"); }));
+    EXPECT_EQ(screen->state()._cashSession->id, "CS-2");
+    EXPECT_TRUE(waitUntil([&] {
+        CashRegisterSessionProvider& holder = RootRegistry::of(main)->get<CashRegisterSessionProvider>();
+        return requestsTo(kCurrentSession) > loadsBefore && holder.currentSession() && holder.currentSession()->id == "CS-2";
+    }));
+}
+
+TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
+{
+    currentAuth->isAutomaticCashRegister = false;
+    open();
+    // A loaded session is trusted as it comes, whatever its status.
+    backend->on("GET", kCurrentSession).reply(200, R"({"id":"CS-1","deviceId":"DEV-7","openingAmount":21500,"status":"Closed"})");
+    QCoro::waitFor(_loadSession(*screen));
+    EXPECT_FALSE(screen->state()._isSessionLoading);
+    ASSERT_TRUE(waitUntil([&] { return shown("closeSessionButton") && shown("sellingArea"); }));
+
+    // A refusal keeps the sheet and what was typed; a whole amount is sent whole, blank notes not at all.
+    click("closeSessionButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("closeSessionSheet"); }));
+    EXPECT_EQ(submit("closeSessionSheetAmount", "12a", "closeSessionSheetValidate"), "Montant invalide");
+    EXPECT_EQ(requestsTo(kCloseSession), 0);
+    backend->on("POST", kCloseSession).reply(500, "{}");
+    find<QPlainTextEdit>("closeSessionSheetNotes")->setPlainText("   ");
+    EXPECT_EQ(submit("closeSessionSheetAmount", "12500", "closeSessionSheetValidate"), "");
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kCloseSession) == 1; }));
+    EXPECT_TRUE(snackShows("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kCloseSession).json(), rec::Json::parse(R"({"closingAmount": 12500})"));
+    EXPECT_TRUE(lastRequestTo(*backend, "POST", kCloseSession).json()["closingAmount"].is_number_integer());
+    EXPECT_TRUE(shown("closeSessionSheet"));
+    EXPECT_EQ(find<QLineEdit>("closeSessionSheetAmount")->text(), "12500");
+    EXPECT_TRUE(screen->state()._cashSession.has_value());
+    saveScreenshots(*root, QStringLiteral("sell_close_session_sheet"));
+
+    // A decimal comma is sent as the same decimal; a summary without the closing amount shows 0.
+    rec::Json summary = rec::parse(readFixture(QStringLiteral("pos/cash_register_summary.json")));
+    summary.erase("closingAmount");
+    backend->on("POST", kCloseSession).reply(200, rec::dumpUtf8(summary));
+    find<QPlainTextEdit>("closeSessionSheetNotes")->setPlainText("  Fin de journée ");
+    EXPECT_EQ(submit("closeSessionSheetAmount", "12500,5", "closeSessionSheetValidate"), "");
+    ASSERT_TRUE(waitUntil([&] { return shown("sessionSummaryDialog"); }));
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kCloseSession).json(), rec::Json::parse(R"({"closingAmount": 12500.5, "notes": "Fin de journée"})"));
+    EXPECT_EQ(find<QLabel>("sessionSummary_closing")->text(), "Fermeture : 0");
+    EXPECT_FALSE(screen->state()._cashSession.has_value());
+    saveScreenshots(*root, QStringLiteral("sell_session_summary"));
+    click("sessionSummaryOk");
+    ASSERT_TRUE(waitUntil([&] { return !shown("sessionSummaryDialog") && shown("noSessionBody"); }));
+    EXPECT_FALSE(shown("closeSessionButton"));
+
+    // A refused sign-in returns to the login screen, and says why.
+    knowSession();
+    backend->on("POST", kCloseSession).reply(401, "{}");
+    click("closeSessionButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("closeSessionSheet"); }));
+    submit("closeSessionSheetAmount", "100", "closeSessionSheetValidate");
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget* page = root->navigator().currentPage();
+        return page && page->objectName().startsWith("loginScreen");
+    }));
+    EXPECT_TRUE(snackShows(QStringLiteral("Votre session a expiré. Reconnectez-vous pour continuer.")));
+}
+
+TEST_F(SellScreenDialogsTest, AProformaPrintsTheCartRoundedUpWithoutACopyAndLeavesTheSaleAlone)
+{
+    TicketAndOfficeQueues queues;
+    queues.start(kTicketQueue, QStringLiteral("office-laserjet"));
+    if (queues.isCupsMissing())
+        GTEST_SKIP() << "cupsd is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(queues.isReady()) << queues.error().toStdString();
+    QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(kTicketQueue));
+    backend->on("GET", kApi + "Beneficiarys/GetAllowedDoublePrintValue").reply(200, "true");
+    open();
+    DoublePrintProvider& doublePrint = RootRegistry::of(main)->get<DoublePrintProvider>();
+    QCoro::waitFor(doublePrint.loadDoubleImpression());
+    ASSERT_TRUE(doublePrint.doubleImpression());
+
+    cart().addProduct(cartLine("P-1", 1, 1250.4));
+    carts().saveActiveCartAsProforma(QStringLiteral("Devis"));
+    carts().setDefaultAsActive();
+    cart().addProduct(cartLine("P-2", 2, 800));
+    CreateTransactionModel pending;
+    pending.transactionTypeCode = QStringLiteral("01");
+    pending.amount = 1600;
+    pending.salesProducts = cart().products();
+    screen->state()._pendingTransaction = pending;
+
+    openSavedCarts();
+    pressRowAction(0, SavedCartRow::Action::print);
+    EXPECT_FALSE(shown("savedCartsList"));
+    EXPECT_EQ(screen->state()._proformaTotal, 1251);
+    const QByteArray ticket = nextJob(queues.ticketDevice());
+    EXPECT_TRUE(ticket.contains("PROFORMA")) << ticket.toStdString();
+    EXPECT_TRUE(ticket.contains("1 251")) << ticket.toStdString();
+    EXPECT_FALSE(ticket.contains("P-2"));
+    EXPECT_FALSE(waitUntil([&] { return queues.ticketDevice().hasPendingConnections(); }, 1500))
+        << "no copy of a proforma";
+    EXPECT_EQ(screen->state()._pendingTransaction, pending);
+    ASSERT_EQ(carts().savedCarts().size(), 1u);
+    EXPECT_EQ(carts().savedCarts()[0]->products().size(), 1u);
+    EXPECT_EQ(cart().products().size(), 1u);
+    EXPECT_EQ(cart().id(), "active_cart");
+
+    // A print that fails, and a user who may not print, leave the sale request as it was.
+    PosCartNotifier& saved = *carts().savedCarts()[0];
+    QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(QStringLiteral("pos-not-installed")));
+    EXPECT_FALSE(QCoro::waitFor(_printProforma(*screen, saved)));
+    EXPECT_EQ(screen->state()._pendingTransaction, pending);
+    QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(kTicketQueue));
+    currentAuth->tpeRole.reset();
+    EXPECT_FALSE(QCoro::waitFor(_printProforma(*screen, saved)));
+    EXPECT_TRUE(snackShows("Impression non autorisée."));
+    EXPECT_FALSE(queues.ticketDevice().hasPendingConnections());
+    EXPECT_EQ(screen->state()._pendingTransaction, pending);
+}
