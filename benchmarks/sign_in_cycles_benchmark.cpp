@@ -22,6 +22,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/session_memory.h"
 #include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
 #include "app/utils/offline_data_manager.h"
@@ -97,16 +98,24 @@ int main(int argc, char** argv)
     std::printf("%5s  %22s  %22s\n", "cycle", "signed in kB (x empty)", "signed out kB (x empty)");
     std::vector<long> signedIn;
     std::vector<double> blocks;
+    std::vector<double> firstFrames;
     std::vector<double> shown;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         bench::signInWithoutPrinting();
         // A timer of no interval fires at every turn of the event loop: the longest gap between two
-        // firings is the longest block of the UI thread.
+        // firings is the longest block of the UI thread. Blocks that begin and end before any
+        // product is known (the main screen's layout, styles and first frame) are reported apart
+        // from those from the catalogue's arrival on.
         QTimer turns;
         double longestBlockMs = 0;
+        double beforeArrivalBlockMs = 0;
+        bool noProductAtLastTurn = true;
         QElapsedTimer sinceLastTurn;
         QObject::connect(&turns, &QTimer::timeout, [&] {
-            longestBlockMs = std::max(longestBlockMs, double(sinceLastTurn.nsecsElapsed()) / 1e6);
+            const bool noProduct = posProducts.empty();
+            double& longest = noProductAtLastTurn && noProduct ? beforeArrivalBlockMs : longestBlockMs;
+            longest = std::max(longest, double(sinceLastTurn.nsecsElapsed()) / 1e6);
+            noProductAtLastTurn = noProduct;
             sinceLastTurn.start();
         });
         QElapsedTimer signingIn;
@@ -120,20 +129,23 @@ int main(int argc, char** argv)
         const double untilShownMs = double(signingIn.nsecsElapsed()) / 1e6;
         turns.stop();
         blocks.push_back(longestBlockMs);
+        firstFrames.push_back(beforeArrivalBlockMs);
         shown.push_back(untilShownMs);
         settle([&] { return !screen->state()._isLoading; });
         letItRest();
         const long inKb = bench::residentKb();
         signedIn.push_back(inKb);
 
+        // Signing out as the account tab does: the session and what it kept in memory go.
         currentAuth.reset();
         isAuth = false;
+        releaseSessionMemory();
         root.navigator().pushAndRemoveAll(new QWidget);
         letItRest();
         const long outKb = bench::residentKb();
-        std::printf("%5d  %12ld (%5.2f x)  %12ld (%5.2f x)   longest UI block %.1f ms, products shown after %.0f ms\n",
+        std::printf("%5d  %12ld (%5.2f x)  %12ld (%5.2f x)   longest UI block %.1f ms (before any product: %.1f ms), products shown after %.0f ms\n",
                     cycle, inKb, double(inKb) / double(emptyKb), outKb, double(outKb) / double(emptyKb), longestBlockMs,
-                    untilShownMs);
+                    beforeArrivalBlockMs, untilShownMs);
         std::fflush(stdout);
     }
     const double growth = double(signedIn.back()) / double(signedIn[1]);
@@ -146,6 +158,8 @@ int main(int argc, char** argv)
     std::printf("longest UI block while the catalogue arrives, median (range): %.1f ms (%.1f-%.1f) (goal: at most 16): %s\n",
                 block, *std::min_element(blocks.begin(), blocks.end()), *std::max_element(blocks.begin(), blocks.end()),
                 block <= 16 ? "met" : "NOT met");
+    std::printf("longest UI block before any product was known (the main screen's layout and first frame), median: %.1f ms\n",
+                bench::median(firstFrames));
     std::printf("products in the grid after sign-in, median (range): %.0f ms (%.0f-%.0f) (goal: at most 200): %s\n",
                 untilShown, *std::min_element(shown.begin(), shown.end()), *std::max_element(shown.begin(), shown.end()),
                 untilShown <= 200 ? "met" : "NOT met");

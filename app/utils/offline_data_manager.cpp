@@ -42,9 +42,10 @@ QCoro::Task<std::vector<Record>> readListCache(const char* key, const char* fail
         if (!stored.isValid())
             co_return std::vector<Record>();
         const QString text = storedText(stored);
-        // A catalogue of many thousand products takes longer than a frame to read.
-        const QFuture<std::vector<Record>> read = inBackground([text] { return Record::fromCacheText(text); });
-        co_return co_await read;
+        // A catalogue of many thousand products takes longer than a frame to read, or to copy.
+        const QFuture<std::shared_ptr<std::vector<Record>>> read =
+            inBackgroundHeld([text] { return Record::fromCacheText(text); });
+        co_return std::move(*co_await read);
     } catch (const std::exception& error) {
         logFailure(failurePrefix, error);
         co_return std::vector<Record>();
@@ -85,7 +86,13 @@ QString OfflineDataManager::packageDetailsKey(const QString& code)
 
 QCoro::Task<> OfflineDataManager::saveProducts(std::vector<ProductModel> products)
 {
-    co_await writeListCache(StorageKeys::cachedProducts, products, now(),
+    return saveProducts(makeProductList(std::move(products)));
+}
+
+QCoro::Task<> OfflineDataManager::saveProducts(ProductList products)
+{
+    // products, held by this call, keeps the list until the text is made.
+    co_await writeListCache(StorageKeys::cachedProducts, *products, now(),
                             "Erreur lors de la sauvegarde des produits: ");
 }
 

@@ -3,6 +3,7 @@
 #include "app/data/models/pos/package_models.h"
 #include "app/data/models/pos/product_category_model.h"
 #include "app/data/models/pos/store_product_model.h"
+#include "app/utils/shared_products.h"
 
 #include <QString>
 
@@ -29,6 +30,8 @@ public:
 
     // The three lists replace their whole cache and stamp "last_sync_timestamp".
     QCoro::Task<> saveProducts(std::vector<ProductModel> products);
+    // The same for a shared list, which is written without being copied.
+    QCoro::Task<> saveProducts(ProductList products);
     QCoro::Task<std::vector<ProductModel>> getSavedProducts();
     QCoro::Task<> savePackages(std::vector<PackageSummary> packages);
     QCoro::Task<std::vector<PackageSummary>> getSavedPackages();

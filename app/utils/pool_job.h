@@ -41,3 +41,14 @@ auto inBackground(Job job) -> QFuture<std::invoke_result_t<Job&>>
 {
     return startOnPool(*QThreadPool::globalInstance(), std::move(job));
 }
+
+// The same for a large result (a list of many thousand records): awaiting a future copies its
+// result, so the result comes back in a shared holder to be moved out of:
+//   const QFuture<std::shared_ptr<T>> read = inBackgroundHeld(job);
+//   T result = std::move(*co_await read);
+template <typename Job>
+auto inBackgroundHeld(Job job) -> QFuture<std::shared_ptr<std::invoke_result_t<Job&>>>
+{
+    using Result = std::invoke_result_t<Job&>;
+    return inBackground([job]() mutable { return std::make_shared<Result>(job()); });
+}

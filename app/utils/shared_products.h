@@ -2,28 +2,52 @@
 
 #include "app/data/models/pos/store_product_model.h"
 
+#include <QThreadPool>
+
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
+// A read-only list of products shared by its readers. One made by makeProductList is freed, once its
+// last reader lets it go, on the shared pool when it is large (tens of thousands of products
+// take longer than a frame to free), wherever that last reader was.
+using ProductList = std::shared_ptr<const std::vector<ProductModel>>;
+inline ProductList makeProductList(std::vector<ProductModel> products)
+{
+    constexpr size_t kFreedInBackgroundFrom = 2000; // below this a list frees within a fraction of a frame
+    return ProductList(new const std::vector<ProductModel>(std::move(products)), [](const std::vector<ProductModel>* list) {
+        QThreadPool* pool = list->size() >= kFreedInBackgroundFrom ? QThreadPool::globalInstance() : nullptr;
+        if (pool)
+            pool->start([list] { delete list; });
+        else
+            delete list;
+    });
+}
+
 // A list of products read by many and replaced as a whole: an assignment puts a new list in
 // place, and whoever took the list before (shared()) keeps the one it took, so a view can show
-// rows of it without copying a product.
+// rows of it without copying a product. Putting a ready list in place is O(1).
 class SharedProducts {
 public:
-    SharedProducts() : m_products(std::make_shared<const std::vector<ProductModel>>()) {}
+    using List = ProductList;
 
-    SharedProducts& operator=(std::vector<ProductModel> products)
+    SharedProducts() : m_products(emptyList()) {}
+
+    SharedProducts& operator=(List products)
     {
-        m_products = std::make_shared<const std::vector<ProductModel>>(std::move(products));
+        m_products = products ? std::move(products) : emptyList();
         return *this;
     }
+    SharedProducts& operator=(std::vector<ProductModel> products)
+    {
+        return *this = makeProductList(std::move(products));
+    }
     SharedProducts& operator=(std::initializer_list<ProductModel> products) { return *this = std::vector<ProductModel>(products); }
-    void clear() { *this = std::vector<ProductModel>(); }
+    void clear() { *this = emptyList(); }
 
     const std::vector<ProductModel>& items() const { return *m_products; }
     operator const std::vector<ProductModel>&() const { return *m_products; }
-    std::shared_ptr<const std::vector<ProductModel>> shared() const { return m_products; }
+    List shared() const { return m_products; }
 
     size_t size() const { return m_products->size(); }
     bool empty() const { return m_products->empty(); }
@@ -32,5 +56,8 @@ public:
     std::vector<ProductModel>::const_iterator end() const { return m_products->end(); }
 
 private:
-    std::shared_ptr<const std::vector<ProductModel>> m_products;
+    static List emptyList() { return std::make_shared<const std::vector<ProductModel>>(); }
+
+    List m_products;
 };
+

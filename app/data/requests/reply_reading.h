@@ -76,9 +76,9 @@ QCoro::Task<std::optional<ResultOf<Read>>> onSuccessInBackground(const Endpoint&
         const FrameReply r = co_await RequestFrame::call(endpoint, QString(), std::nullopt);
         if (r.ok) {
             const HttpReply reply = r.reply;
-            const QFuture<ResultOf<Read>> done = inBackground([read, reply] { return read(reply); });
-            std::optional<ResultOf<Read>> result = co_await done;
-            co_return result;
+            // A catalogue's records are many: moved out of the job's holder, never copied here.
+            const QFuture<std::shared_ptr<ResultOf<Read>>> done = inBackgroundHeld([read, reply] { return read(reply); });
+            co_return std::optional<ResultOf<Read>>(std::move(*co_await done));
         }
     } catch (const std::exception& error) {
         logError(endpoint, nullptr, error);

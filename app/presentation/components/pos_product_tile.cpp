@@ -8,9 +8,13 @@
 #include "app/utils/locale_format.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -66,31 +70,154 @@ QSize PosProductTile::pictureSize(qreal dpr)
     return QSize(int(std::lround(kMaxWidth * dpr)), int(std::lround(kHeight * dpr)));
 }
 
+namespace {
+
+// The parts of a card that every product shares, painted once per card size, theme, edit badge
+// and pixel ratio and copied onto each card: a grid repaint then costs copies instead of an
+// antialiased clip, fills and rim for every card.
+// - withPlaceholder: the whole card, its placeholder box above the footer (the card adds the
+//   product's initials);
+// - overPicture: the footer band, the edit badge and the rim, over a picture cut to the card's
+//   rounded corners.
+enum class CardLayer { withPlaceholder, overPicture };
+
+QRectF cardOutline(const QRect& card)
+{
+    return QRectF(card).adjusted(0.35, 0.35, -0.35, -0.35);
+}
+
+QPixmap paintCardLayer(CardLayer layer, QSize size, bool editable, qreal dpr, const ProductTileColors& colors)
+{
+    QPixmap pixmap(size * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect card(QPoint(0, 0), size);
+    QPainterPath clip;
+    clip.addRoundedRect(cardOutline(card), kRadius, kRadius);
+    p.setClipPath(clip);
+    if (layer == CardLayer::withPlaceholder) {
+        p.fillRect(card, colors.card);
+        p.fillRect(QRectF(card.left(), card.top(), card.width(), card.height() - PosProductTile::kFooterHeight),
+                   colors.placeholderFill);
+    }
+    const QRect footer(card.left(), card.bottom() - PosProductTile::kFooterHeight + 1, card.width(), PosProductTile::kFooterHeight);
+    p.fillRect(footer, withOpacity(colors.card, 0.85));
+    if (editable) {
+        const QRect badge = PosProductTile::editBadge(card);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(PosProductTile::kAccent, 0.85));
+        p.drawEllipse(badge);
+        paintShellIcon(p, ShellIcon::edit, QRectF(badge.center().x() - 7 + 0.5, badge.center().y() - 7 + 0.5, 14, 14), Qt::white);
+    }
+    p.setClipping(false);
+    p.setPen(QPen(PosProductTile::kAccent, 0.7));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(cardOutline(card), kRadius, kRadius);
+    return pixmap;
+}
+
+// The value kept under key, made the first time. A store that grew past a few sizes (the grid's
+// card size changed many times over) starts again.
+template <typename T, typename Make>
+const T& keptCardPart(QHash<QString, T>& store, const QString& key, Make make)
+{
+    auto found = store.constFind(key);
+    if (found != store.constEnd())
+        return *found;
+    if (store.size() >= 32)
+        store.clear();
+    return *store.insert(key, make());
+}
+
+const QPixmap& cardLayer(CardLayer layer, QSize size, bool editable, qreal dpr, const ProductTileColors& colors)
+{
+    static QHash<QString, QPixmap> painted;
+    // Pixmaps go before the application does.
+    [[maybe_unused]] static const bool clearedAtExit = [] {
+        qAddPostRoutine([] { painted.clear(); });
+        return true;
+    }();
+    const QString key = QStringLiteral("%1/%2x%3/%4/%5/%6/%7/%8")
+                            .arg(int(layer))
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(editable)
+                            .arg(dpr)
+                            .arg(colors.card.rgba())
+                            .arg(colors.placeholderFill.rgba())
+                            .arg(PosProductTile::kAccent.rgba());
+    return keptCardPart(painted, key, [&] { return paintCardLayer(layer, size, editable, dpr, colors); });
+}
+
+// The pixels of a card of this size inside its rounded corners, the card at (0, 0); the rim
+// drawn over the picture smooths the edge.
+const QRegion& cardRegion(QSize size)
+{
+    static QHash<QString, QRegion> regions;
+    return keptCardPart(regions, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), [&] {
+        QPainterPath inside;
+        inside.addRoundedRect(cardOutline(QRect(QPoint(0, 0), size)), kRadius, kRadius);
+        return QRegion(inside.toFillPolygon().toPolygon());
+    });
+}
+
+// The raster engine hands a fill or copy of 96 device lines or more to its thread pool, whose
+// hand-offs cost more than the copy of a card: cards are drawn in bands below that.
+constexpr int kCardBandDeviceLines = 90;
+
+void drawLayerInBands(QPainter& p, const QPoint& at, const QPixmap& layer)
+{
+    const qreal dpr = layer.devicePixelRatio();
+    for (int top = 0; top < layer.height(); top += kCardBandDeviceLines) {
+        const int lines = std::min(kCardBandDeviceLines, layer.height() - top);
+        p.drawPixmap(QRectF(at.x(), at.y() + top / dpr, layer.width() / dpr, lines / dpr), layer,
+                     QRectF(0, top, layer.width(), lines));
+    }
+}
+
+// The picture's shown part scaled over the card, inside the card's rounded corners.
+void drawCardPictureInBands(QPainter& p, const QRect& card, const QPixmap& picture, const QRectF& part, const QColor& under, qreal dpr)
+{
+    const int band = std::max(1, int(kCardBandDeviceLines / std::max<qreal>(1, dpr)));
+    const QRegion inside = cardRegion(card.size()).translated(card.topLeft());
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int top = card.top(); top <= card.bottom(); top += band) {
+        const QRect rows(card.left(), top, card.width(), std::min(band, card.bottom() + 1 - top));
+        p.setClipRegion(inside & rows);
+        p.fillRect(rows, under);
+        p.drawPixmap(QRectF(card), picture, part);
+    }
+    p.restore();
+}
+
+} // namespace
+
 void PosProductTile::paint(QPainter& p, const QRect& card, const ProductModel& product, bool editable, const QFont& base, qreal dpr)
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF outline = QRectF(card).adjusted(0.35, 0.35, -0.35, -0.35);
-    QPainterPath clip;
-    clip.addRoundedRect(outline, kRadius, kRadius);
-    p.setClipPath(clip);
+    if (card.width() <= 0 || card.height() <= 0)
+        return;
     const ProductTileColors colors = ProductTileColors::of(activeTheme());
-    p.fillRect(card, colors.card);
 
     // The picture fills the card; a product without one of its own shows its initials.
     const QSize size = pictureSize(dpr);
     const QString address = product.imageUrl.value_or(QString()).trimmed();
     NetworkImageLoader& pictures = NetworkImageLoader::instance();
     const std::optional<QPixmap> picture = address.isEmpty() ? std::nullopt : pictures.picture(address, size);
-    if (picture && !pictures.gaveFallback(address, size))
-        p.drawPixmap(QRectF(card), *picture, shownPart(picture->size(), QSizeF(card.size())));
-    else
-        paintProductPlaceholder(p, QRectF(card.left(), card.top(), card.width(), card.height() - kFooterHeight), product.name, colors);
+    if (picture && !pictures.gaveFallback(address, size)) {
+        drawCardPictureInBands(p, card, *picture, shownPart(picture->size(), QSizeF(card.size())), colors.card, dpr);
+        drawLayerInBands(p, card.topLeft(), cardLayer(CardLayer::overPicture, card.size(), editable, dpr, colors));
+    } else {
+        drawLayerInBands(p, card.topLeft(), cardLayer(CardLayer::withPlaceholder, card.size(), editable, dpr, colors));
+        paintProductPlaceholderMark(p, QRectF(card.left(), card.top(), card.width(), card.height() - kFooterHeight),
+                                    product.name, colors);
+    }
 
-    // The footer over the lower edge.
+    // The footer's texts.
+    p.save();
     const QRect footer(card.left(), card.bottom() - kFooterHeight + 1, card.width(), kFooterHeight);
-    p.fillRect(footer, withOpacity(colors.card, 0.85));
     const QString quantity = quantityText(product);
     const QFont quantityFont = font(base, 13, QFont::Bold);
     const int quantityWidth = QFontMetrics(quantityFont).horizontalAdvance(quantity);
@@ -113,27 +240,16 @@ void PosProductTile::paint(QPainter& p, const QRect& card, const ProductModel& p
         const int room = priceRow.right() + 1 - x;
         if (room <= 0)
             break;
-        const QString shown = QFontMetrics(f).elidedText(part.text, Qt::ElideRight, room);
+        const QFontMetrics metrics(f);
+        const QString shown = metrics.elidedText(part.text, Qt::ElideRight, room);
         p.setFont(f);
         p.setPen(part.struck ? kStruck : colors.text);
         p.drawText(QRect(x, priceRow.top(), room, priceRow.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-        x += QFontMetrics(f).horizontalAdvance(shown) + 6;
+        x += metrics.horizontalAdvance(shown) + 6;
     }
     p.setFont(quantityFont);
     p.setPen(colors.text);
     p.drawText(quantityBox, Qt::AlignCenter, quantity);
-
-    if (editable) {
-        const QRect badge = editBadge(card);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(kAccent, 0.85));
-        p.drawEllipse(badge);
-        paintShellIcon(p, ShellIcon::edit, QRectF(badge.center().x() - 7 + 0.5, badge.center().y() - 7 + 0.5, 14, 14), Qt::white);
-    }
-    p.setClipping(false);
-    p.setPen(QPen(kAccent, 0.7));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(outline, kRadius, kRadius);
     p.restore();
 }
 

@@ -33,6 +33,7 @@
 #include "app/presentation/screens/shell/menu_choice.h"
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/session_memory.h"
 #include "app/presentation/state/theme_mode_cubit.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/bluetooth_printer_service.h"
@@ -841,6 +842,7 @@ QCoro::Task<> AccountScreen::logout()
     const QString firstName = currentAuth ? currentAuth->firstName.value_or(QString()) : QString();
     // No request may leave with the old session's token from here on.
     currentAuth.reset();
+    releaseSessionMemory();
     QPointer<Navigator> navigator = Navigator::of(this);
     co_await LocalStorage(StorageKeys::authData).removeData();
     co_await LocalStorage(StorageKeys::accountId).removeData();

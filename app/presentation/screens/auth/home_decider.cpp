@@ -12,6 +12,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/screen_routes.h"
 #include "app/presentation/screens/shell/menu_choice.h"
+#include "app/presentation/state/session_memory.h"
 #include "app/utils/app_log.h"
 #include "app/utils/globals.h"
 #include "app/utils/offline_data_manager.h"
@@ -185,6 +186,7 @@ void HomeDecider::_returnToLogin()
     unawaited(LocalStorage(StorageKeys::authData).removeData());
     unawaited(OfflineDataManager().clearOfflineLoginTimestamp());
     currentAuth.reset();
+    releaseSessionMemory();
     unauthorized().setValue(true);
     if (Navigator* navigator = Navigator::of(this))
         navigator->pushAndRemoveAll(ScreenRoutes::signInScreen());

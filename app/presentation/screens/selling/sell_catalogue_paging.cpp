@@ -25,6 +25,14 @@ std::vector<ProductModel> _paginatedProducts(const std::vector<ProductModel>& pr
     return {products.begin() + qsizetype(start), products.begin() + qsizetype(end)};
 }
 
+ProductRows _paginatedProducts(const ProductRows& products, int currentPage)
+{
+    if (products.size() <= size_t(kPageSize))
+        return products;
+    const size_t start = size_t(shownPage(currentPage, products.size())) * kPageSize;
+    return products.slice(start, start + kPageSize);
+}
+
 std::vector<PageItem> pageRow(size_t productCount, int currentPage)
 {
     const int pages = pageCount(productCount);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/store_product_model.h"
+#include "app/presentation/state/product_rows.h"
 
 #include <QString>
 
@@ -19,6 +20,7 @@ int pageCount(size_t productCount);
 int shownPage(int currentPage, size_t productCount);
 // The products of the shown page; the whole list up to 20 products.
 std::vector<ProductModel> _paginatedProducts(const std::vector<ProductModel>& products, int currentPage);
+ProductRows _paginatedProducts(const ProductRows& products, int currentPage);
 
 // One item of the page row, in order: an arrow, a page button (0-based page) or an ellipsis.
 struct PageItem {

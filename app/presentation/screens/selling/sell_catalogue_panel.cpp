@@ -21,7 +21,6 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <type_traits>
 #include <utility>
 
 namespace {
@@ -61,13 +60,10 @@ QScrollArea* horizontalRow(const QString& objectName, QWidget* content)
     return scroll;
 }
 
-std::vector<ProductModel> productsOfCategory(const QString& code)
+ProductRows productsOfCategory(const QString& code)
 {
-    std::vector<ProductModel> products;
-    for (const ProductModel& product : posProducts)
-        if (product.productCategoryCode == code)
-            products.push_back(product);
-    return products;
+    return ProductRows::matching(posProducts.shared(),
+                                 [&code](const ProductModel& product) { return product.productCategoryCode == code; });
 }
 
 void clearLayout(QHBoxLayout* layout)
@@ -227,7 +223,7 @@ void SellCataloguePanel::_showCategories()
         m_state._showPackages = false;
         m_state._showServicePackages = false;
         if (m_state._selectedCategoryIndex == -1)
-            m_state._filteredProducts = posProducts;
+            m_state._filteredProducts = ProductRows(posProducts.shared());
         else if (!m_state._selectedCategoryCode)
             m_state._filteredProducts.clear();
         else
@@ -264,7 +260,7 @@ void SellCataloguePanel::_selectAllProducts()
         m_state._selectedCategoryIndex = -1;
         m_state._selectedCategoryCode.reset();
         m_state._currentPage = 0;
-        m_state._filteredProducts = posProducts;
+        m_state._filteredProducts = ProductRows(posProducts.shared());
     });
 }
 
@@ -392,19 +388,17 @@ void SellCataloguePanel::refreshChips()
     m_chipLayout->addStretch(1);
 }
 
-template <typename Products>
-void SellCataloguePanel::setGridProducts(PosProductGridView* view, Products&& products)
+void SellCataloguePanel::setGridProducts(PosProductGridView* view, ProductRows products)
 {
     const ProductRows& shown = view->products().records();
-    bool same = shown.size() == products.size();
-    for (size_t i = 0; same && i < shown.size(); ++i)
-        same = shown[i].productId == products[i].productId && shown[i].name == products[i].name;
-    if (same)
-        return;
-    if constexpr (std::is_same_v<std::decay_t<Products>, ProductRows>)
-        view->setProducts(std::forward<Products>(products));
-    else
-        view->setProducts(ProductRows(std::vector<ProductModel>(std::forward<Products>(products))));
+    bool same = shown.sameRowsAs(products);
+    if (!same && shown.size() == products.size()) {
+        same = true;
+        for (size_t i = 0; same && i < shown.size(); ++i)
+            same = shown[i].productId == products[i].productId && shown[i].name == products[i].name;
+    }
+    if (!same)
+        view->setProducts(std::move(products));
 }
 
 void SellCataloguePanel::refreshProducts()

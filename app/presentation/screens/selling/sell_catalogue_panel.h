@@ -64,8 +64,8 @@ private:
     void showPage(Page page, const QString& emptyText = {});
     // Hands the products to the view unless it already shows the same ones (so that a redraw
     // keeps the view's place).
-    template <typename Products>
-    void setGridProducts(PosProductGridView* view, Products&& products);
+    // Hands the rows to the view unless it shows the same products already.
+    void setGridProducts(PosProductGridView* view, ProductRows products);
 
     SellProductsScreenState& m_state;
     QPointer<PosCartManager> m_cartManager;

@@ -73,9 +73,9 @@ void _selectCategoryFromDialog(SellProductsScreenState& state, const ProductCate
         state._categoryTrail.clear();
         state._selectedCategoryIndex = index;
         state._selectedCategoryCode = category.categoryCode;
-        for (const ProductModel& product : posProducts)
-            if (product.productCategoryCode == category.categoryCode)
-                state._filteredProducts.push_back(product);
+        state._filteredProducts = ProductRows::matching(posProducts.shared(), [&category](const ProductModel& product) {
+            return product.productCategoryCode == category.categoryCode;
+        });
     });
 }
 

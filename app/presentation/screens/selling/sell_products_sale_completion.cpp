@@ -290,7 +290,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             _productSearchResults.clear();
             _selectedCategoryIndex = -1;
             _selectedCategoryCode.reset();
-            _filteredProducts = posProducts;
+            _filteredProducts = ProductRows(posProducts.shared());
             _saleType = PosSaleType::normal;
             _loyaltyPointsAdded = 0;
             _changeCreditedToCard = false;

@@ -34,14 +34,24 @@ void sortByLowerName(std::vector<T>& items)
     items = std::move(sorted);
 }
 
-// The list sorted by name on the shared pool: a catalogue of many thousand names takes longer
-// than a frame to sort.
-QCoro::Task<std::shared_ptr<std::vector<ProductModel>>> sortedOffTheUiThread(std::vector<ProductModel> products)
+// The lists sorted by name on the shared pool, ready to share: a catalogue of many thousand
+// names takes longer than a frame to sort (or copy), and the hand-over is then O(1).
+QFuture<ProductList> sortedInBackground(std::vector<ProductModel> products)
 {
     auto list = std::make_shared<std::vector<ProductModel>>(std::move(products));
-    const QFuture<void> sorted = inBackground([list] { sortByLowerName(*list); });
-    co_await sorted;
-    co_return list;
+    return inBackground([list] {
+        sortByLowerName(*list);
+        return makeProductList(std::move(*list));
+    });
+}
+
+QFuture<ProductList> sortedCopyInBackground(ProductList products)
+{
+    return inBackground([products] {
+        std::vector<ProductModel> list = *products;
+        sortByLowerName(list);
+        return makeProductList(std::move(list));
+    });
 }
 
 QString countOf(size_t count)
@@ -137,11 +147,12 @@ QCoro::Task<> SellProductsScreenState::_getAllProducts()
     if (waiting) {
         beginWaitingLoader();
     } else {
-        const std::shared_ptr<std::vector<ProductModel>> sorted = co_await sortedOffTheUiThread(std::move(cached));
+        const QFuture<ProductList> sorting = sortedInBackground(std::move(cached));
+        ProductList sorted = co_await sorting;
         if (!self || !mounted())
             co_return;
         setState([this, &sorted] {
-            posProducts = std::move(*sorted);
+            posProducts = std::move(sorted);
             _refreshFilteredProducts();
         });
     }
@@ -153,14 +164,17 @@ QCoro::Task<> SellProductsScreenState::_getAllProducts()
     developerLog(QStringLiteral("[SellScreen] _getAllProducts: réponse API=") + countOrNull(result)
                  + QStringLiteral(" produit(s)"));
     if (result && result->wellFormed) {
-        unawaited(_offlineData.saveProducts(result->items));
-        const std::shared_ptr<std::vector<ProductModel>> sorted = co_await sortedOffTheUiThread(std::move(result->items));
+        // The answer is shared, not copied, by the cache's writer and the sort.
+        const ProductList answer = makeProductList(std::move(result->items));
+        unawaited(_offlineData.saveProducts(answer));
+        const QFuture<ProductList> sorting = sortedCopyInBackground(answer);
+        ProductList sorted = co_await sorting;
         if (!self || !mounted())
             co_return;
         developerLog(QStringLiteral("[SellScreen] _getAllProducts: ") + countOf(sorted->size())
                      + QStringLiteral(" produit(s) après tri"));
         setState([this, &sorted] {
-            posProducts = std::move(*sorted);
+            posProducts = std::move(sorted);
             _refreshFilteredProducts();
         });
     } else if (result) {
@@ -176,11 +190,12 @@ void SellProductsScreenState::_refreshFilteredProducts()
 {
     _filteredProducts.clear();
     if (_selectedCategoryCode) {
-        for (const ProductModel& product : posProducts)
-            if (product.productCategoryCode == _selectedCategoryCode)
-                _filteredProducts.push_back(product);
+        const QString code = *_selectedCategoryCode;
+        _filteredProducts = ProductRows::matching(posProducts.shared(), [&code](const ProductModel& product) {
+            return product.productCategoryCode == code;
+        });
     } else if (_selectedCategoryIndex == -1) {
-        _filteredProducts = posProducts;
+        _filteredProducts = ProductRows(posProducts.shared());
     }
 }
 

@@ -102,7 +102,7 @@ public:
     std::vector<ProductCategoryModel> _allCategories; // the whole tree, flattened depth-first
     std::vector<ProductCategoryModel> _categories;    // as loaded, sorted by lower-cased name
     std::vector<ProductCategoryModel> _visibleCategories; // the level shown in the chip row
-    std::vector<ProductModel> _filteredProducts;          // the products of the chip selection
+    ProductRows _filteredProducts;                        // the products of the chip selection: rows of posProducts
     ProductRows _productSearchResults;
     std::vector<QStringList> _categoryTrail; // per level above the shown one, its categories' codes
     std::vector<PackageSummary> _visiblePackages;

@@ -21,6 +21,7 @@
 #include "app/utils/automatic_cash_register_provider.h"
 #include "app/utils/double_print_provider.h"
 #include "app/utils/globals.h"
+#include "app/utils/image_cache.h"
 #include "app/utils/offline_data_manager.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -408,13 +410,22 @@ TEST_F(AccountScreenTest, DoublePrintingTellsTheOutcomeTheBackendGave)
     EXPECT_FALSE(provider.doubleImpression());
 }
 
-TEST_F(AccountScreenTest, SignOutForgetsTheSessionAndOpensSignInWithTheLoginAndFirstName)
+TEST_F(AccountScreenTest, SignOutForgetsTheSessionAndWhatItKeptInMemoryAndOpensSignInWithTheLoginAndFirstName)
 {
     currentAuth = session(R"("login":"awa.k","firstName":"Awa","beneficiairyAccountId":"ACC-1")");
     QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(currentAuth->toJson()));
     QCoro::waitFor(LocalStorage(StorageKeys::accountId).setData(QStringLiteral("ACC-1")));
     QCoro::waitFor(StoredCredentials::write({QStringLiteral("awa.k"), QStringLiteral("pw-SECRET-1")}));
     QCoro::waitFor(OfflineDataManager().saveOfflineLoginTimestamp());
+    // What the session's screens hold in memory: its catalogue and a decoded picture.
+    ProductModel product;
+    product.productId = QStringLiteral("P-1");
+    product.name = QStringLiteral("Riz");
+    posProducts = {product};
+    QPixmap picture(40, 40);
+    picture.fill(Qt::red);
+    const QString pictureKey = QStringLiteral("https://img.example.test/riz.png|40x40");
+    ImageCache::instance().insert(pictureKey, picture);
     AccountScreen* screen = open(BeneficiaryType::pos);
 
     click(screen, "logoutTile");
@@ -422,12 +433,16 @@ TEST_F(AccountScreenTest, SignOutForgetsTheSessionAndOpensSignInWithTheLoginAndF
     click(root->navigator().topRoute(), "logoutNoButton");
     ASSERT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
     EXPECT_TRUE(currentAuth.has_value()) << "Non keeps everything";
+    EXPECT_EQ(posProducts.size(), 1u);
+    EXPECT_TRUE(ImageCache::instance().find(pictureKey));
 
     click(screen, "logoutTile");
     click(root->navigator().topRoute(), "logoutYesButton");
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<LoginScreen*>(root->navigator().currentPage()); }));
     EXPECT_EQ(root->navigator().depth(), 1);
     EXPECT_FALSE(currentAuth.has_value());
+    EXPECT_TRUE(posProducts.empty()) << "the next session reads its own catalogue";
+    EXPECT_FALSE(ImageCache::instance().find(pictureKey)) << "no picture of the session stays in memory";
     for (const char* key : {StorageKeys::authData, StorageKeys::accountId, StorageKeys::credentials, StorageKeys::offlineLoginTimestamp})
         EXPECT_FALSE(stored(key).isValid()) << key;
     QWidget* login = root->navigator().currentPage();

@@ -53,7 +53,8 @@ QByteArray productList(std::initializer_list<std::pair<const char*, const char*>
     return rec::dumpUtf8(list);
 }
 
-QStringList namesOf(const std::vector<ProductModel>& products)
+template <typename Products>
+QStringList namesOf(const Products& products)
 {
     QStringList names;
     for (const ProductModel& p : products)
@@ -188,11 +189,13 @@ TEST_F(SellProductsScreenStateTest, CachedProductsShowFirstThenTheBackendsSorted
     ASSERT_TRUE(waitUntil([] { return !posProducts.empty(); }));
     EXPECT_EQ(namesOf(posProducts), QStringList({"avocat", "Banane"})) << "the cache, by name whatever the case";
     EXPECT_EQ(namesOf(state->_filteredProducts), namesOf(posProducts)) << "the all-products chip";
+    EXPECT_EQ(&state->_filteredProducts[0], &posProducts[0]) << "the chip shows the catalogue's own records, not a copy";
     EXPECT_FALSE(state->_isLoading);
 
     ASSERT_TRUE(waitUntil([] { return posProducts.size() == 3; }));
     EXPECT_EQ(namesOf(posProducts), QStringList({"Ananas", "Banane", "cerise"}));
     EXPECT_EQ(namesOf(state->_filteredProducts), namesOf(posProducts));
+    EXPECT_EQ(&state->_filteredProducts[2], &posProducts[2]);
     ASSERT_TRUE(waitUntil([this] { return cachedProducts().size() == 3; })) << "the answer replaces the cache";
 }
 

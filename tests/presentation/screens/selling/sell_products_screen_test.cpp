@@ -238,6 +238,18 @@ TEST(SellCataloguePagingTest, PageRowsKeepSevenButtonsAroundTheCurrentPage)
     EXPECT_EQ(_paginatedProducts(products, 1).front().productId, "20");
     EXPECT_EQ(_paginatedProducts(products, 2).size(), 5u);
     EXPECT_EQ(_paginatedProducts(products, 9).front().productId, "40");
+
+    // Rows of a shared catalogue page the same way, on the catalogue's own records.
+    const ProductRows all(makeProductList(products));
+    const ProductRows second = _paginatedProducts(all, 1);
+    ASSERT_EQ(second.size(), 20u);
+    EXPECT_EQ(&second[0], &all[20]);
+    EXPECT_TRUE(_paginatedProducts(all, 1).sameRowsAs(second)) << "the same page twice: the grid keeps its rows";
+    EXPECT_EQ(_paginatedProducts(all, 9).size(), 5u);
+    const ProductRows tens = ProductRows::matching(all.shared(), [](const ProductModel& p) { return p.productId.endsWith(QLatin1Char('0')); });
+    EXPECT_EQ(tens.size(), 5u);
+    EXPECT_EQ(_paginatedProducts(tens, 4)[4].productId, "40") << "a category's rows, on one page";
+
     products.resize(20);
     EXPECT_EQ(_paginatedProducts(products, 3).size(), 20u);
 }

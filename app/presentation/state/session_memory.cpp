@@ -1,0 +1,27 @@
+#include "app/presentation/state/session_memory.h"
+
+#include "app/utils/globals.h"
+#include "app/utils/image_cache.h"
+#include "platform/freed_memory.h"
+
+#include <QCoreApplication>
+#include <QPixmapCache>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace {
+
+// The session's screens go at the next turns of the event loop, and their large lists are freed
+// on the shared pool after them: the freed memory is handed back to the system once that is done.
+constexpr int kReturnFreedMemoryAfterMs = 200;
+
+} // namespace
+
+void releaseSessionMemory()
+{
+    posProducts.clear();
+    ImageCache::instance().clear();
+    QPixmapCache::clear();
+    QTimer::singleShot(kReturnFreedMemoryAfterMs, QCoreApplication::instance(),
+                       [] { QThreadPool::globalInstance()->start([] { platform::returnFreedMemory(); }); });
+}
