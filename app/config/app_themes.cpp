@@ -1,6 +1,14 @@
 #include "app/config/app_themes.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 
@@ -15,6 +23,38 @@ QColor withAlpha(QColor c, int alpha)
 {
     c.setAlpha(alpha);
     return c;
+}
+
+// A drop-down's arrow in colour, as a picture the style sheet can name: a style sheet takes
+// pictures only from files or resources, so each colour is drawn once into the application's
+// cache folder (at twice its size, for dense screens), written whole or not at all. Empty when it
+// cannot be written: the box then shows no arrow.
+QString dropDownArrowFile(const QColor& colour)
+{
+    static QHash<QRgb, QString> drawn;
+    const auto known = drawn.constFind(colour.rgba());
+    if (known != drawn.constEnd())
+        return *known;
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("theme"));
+    const QString file = QDir(folder).filePath(QStringLiteral("arrow-%1.png").arg(colour.rgba(), 8, 16, QLatin1Char('0')));
+    bool ready = QFileInfo::exists(file);
+    if (!ready && QDir().mkpath(folder)) {
+        QImage arrow(24, 24, QImage::Format_ARGB32_Premultiplied);
+        arrow.fill(Qt::transparent);
+        QPainter painter(&arrow);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath chevron;
+        chevron.moveTo(5, 9);
+        chevron.lineTo(12, 16);
+        chevron.lineTo(19, 9);
+        painter.drawPath(chevron);
+        painter.end();
+        QSaveFile out(file);
+        ready = out.open(QIODevice::WriteOnly) && arrow.save(&out, "PNG") && out.commit();
+    }
+    drawn.insert(colour.rgba(), ready ? file : QString());
+    return drawn.value(colour.rgba());
 }
 
 AppTheme themeOf(const QColor& seed, ColorScheme::Brightness brightness)
@@ -154,10 +194,24 @@ QString AppTheme::styleSheet() const
             "QTextEdit:focus, QPlainTextEdit:focus { padding: 5px 10px; }\n"
             "QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled { color: %6; border-color: %7; }\n"
             "QComboBox::drop-down { border: none; width: 30px; }\n"
+            // The list opens as a plain list under the box (not the style's menu, which takes the
+            // palette's highlight), its rows in the field's colours.
+            "QComboBox { combobox-popup: 0; }\n"
             "QComboBox QAbstractItemView { background-color: %1; color: %2; border: 1px solid %7;"
-            " selection-background-color: %8; selection-color: %2; outline: none; }\n")
+            " selection-background-color: %8; selection-color: %2; outline: none; }\n"
+            "QComboBox QAbstractItemView::item { min-height: 30px; padding: 0 8px; }\n"
+            "QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover {"
+            " background-color: %8; color: %2; }\n")
             .arg(css(fieldBackground()), css(s.onSurface), css(fieldBorder()), css(s.primary), css(s.onPrimary))
             .arg(css(withAlpha(s.onSurface, 97)), css(s.outlineVariant), css(s.secondaryContainer));
+
+    // A styled drop-down loses the style's arrow: a chevron in the theme's colours.
+    const QString arrow = dropDownArrowFile(s.onSurfaceVariant);
+    const QString dimmedArrow = dropDownArrowFile(withAlpha(s.onSurface, 97));
+    const QString arrows = arrow.isEmpty() ? QString()
+                                           : QStringLiteral("QComboBox::down-arrow { image: url(\"%1\"); width: 12px; height: 12px; }\n"
+                                                            "QComboBox::down-arrow:disabled { image: url(\"%2\"); }\n")
+                                                 .arg(arrow, dimmedArrow);
 
     // Buttons: a ring of the theme's text colour around the one with the keyboard focus, drawn
     // on a border that is always there (transparent at rest) so that nothing moves.
@@ -192,7 +246,7 @@ QString AppTheme::styleSheet() const
             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
             .arg(css(withAlpha(s.onSurfaceVariant, 110)), css(withAlpha(s.onSurfaceVariant, 190)));
 
-    return base + fields + buttons + scrollBars;
+    return base + fields + arrows + buttons + scrollBars;
 }
 
 void AppTheme::apply(QApplication& application) const

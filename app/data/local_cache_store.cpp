@@ -120,7 +120,8 @@ SqliteDatabase& LocalCacheStore::database()
 
 QCoro::Task<> LocalCacheStore::openAndMove()
 {
-    PreferenceStore* preferences = &PreferenceStore::instance();
+    // Held by the job: the process may replace its preference store while the job waits its turn.
+    const std::shared_ptr<PreferenceStore> preferences = PreferenceStore::shared();
     const QFuture<QStringList> opened = m_worker.run([this, preferences] {
         SqliteDatabase& db = database();
         std::vector<std::pair<qsizetype, QString>> moved;

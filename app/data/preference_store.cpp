@@ -25,9 +25,9 @@ const char* const kProtectedTag = "protected";
 // How long a write waits for another process's write of the same file.
 constexpr int kLockWaitMs = 5000;
 
-std::unique_ptr<PreferenceStore>& processStore()
+std::shared_ptr<PreferenceStore>& processStore()
 {
-    static std::unique_ptr<PreferenceStore> store;
+    static std::shared_ptr<PreferenceStore> store;
     return store;
 }
 
@@ -107,15 +107,20 @@ std::string failureReason(const QFileDevice& file, int systemError)
 
 PreferenceStore& PreferenceStore::instance()
 {
+    return *shared();
+}
+
+std::shared_ptr<PreferenceStore> PreferenceStore::shared()
+{
     auto& store = processStore();
     if (!store)
-        store = std::make_unique<PreferenceStore>(defaultDirectory());
-    return *store;
+        store = std::make_shared<PreferenceStore>(defaultDirectory());
+    return store;
 }
 
 void PreferenceStore::openAt(const QString& directory)
 {
-    processStore() = std::make_unique<PreferenceStore>(directory);
+    processStore() = std::make_shared<PreferenceStore>(directory);
 }
 
 PreferenceStore::PreferenceStore(const QString& directory)

@@ -27,7 +27,10 @@ class PreferenceStore {
 public:
     // The process-wide store, opened on first use in the application's config folder.
     static PreferenceStore& instance();
-    // Replaces the process-wide store by one kept in `directory` (tests, portable installs).
+    // The same, held by a job of another thread that may outlive a replacement by openAt().
+    static std::shared_ptr<PreferenceStore> shared();
+    // Replaces the process-wide store by one kept in `directory` (tests, portable installs); the
+    // one replaced lives on while a job started on it still holds it.
     static void openAt(const QString& directory);
 
     explicit PreferenceStore(const QString& directory);

@@ -55,6 +55,7 @@ bool CashRegisterSessionProvider::hasOpenSession() const
 
 QCoro::Task<> CashRegisterSessionProvider::loadSession()
 {
+    ++m_loadsUnderWay;
     emit changed();
     // The answer may come after the holder is gone (the window closed meanwhile).
     QPointer<CashRegisterSessionProvider> self(this);
@@ -67,8 +68,10 @@ QCoro::Task<> CashRegisterSessionProvider::loadSession()
     } catch (const std::exception& error) {
         logError("Error loading session: ", error);
     }
-    if (self)
+    if (self) {
+        --m_loadsUnderWay;
         emit changed();
+    }
 }
 
 QCoro::Task<std::optional<CashRegisterSessionModel>>

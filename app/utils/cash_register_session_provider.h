@@ -51,6 +51,8 @@ public:
     const std::optional<CashRegisterSessionModel>& currentSession() const { return m_currentSession; }
     // A session is open only when its status is exactly "Open".
     bool hasOpenSession() const;
+    // Whether a loadSession() has not answered yet.
+    bool isLoading() const { return m_loadsUnderWay > 0; }
 
     // Takes the backend's current session (none when the terminal has none or the request
     // failed); when the call throws, the previous session stays and "Error loading session: "
@@ -72,4 +74,5 @@ signals:
 private:
     Backend m_backend;
     std::optional<CashRegisterSessionModel> m_currentSession;
+    int m_loadsUnderWay = 0;
 };

@@ -3,11 +3,13 @@
 // in with the account the README names, opens the register and sells from the sample catalogue.
 #include "app/config/app_settings.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
+#include "app/presentation/screens/catalogue/add_product_sheet.h"
 #include "app/presentation/screens/selling/payment_dialog.h"
 #include "app/presentation/screens/selling/sell_catalogue_panel.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/shell/main_screen.h"
+#include "app/presentation/screens/shell/main_tabs.h"
 #include "app/utils/globals.h"
 
 #include "support/app_root.h"
@@ -17,8 +19,10 @@
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -147,4 +151,23 @@ TEST_F(SampleBackendTest, TheReadmeAccountSignsInOpensTheRegisterAndSells)
     click("paymentCash");
     ASSERT_TRUE(waitUntil([&] { return receivedCount(kSale) == 1; })) << received.toStdString();
     ASSERT_TRUE(waitUntil([&] { return screen->state()._cartManager->activeCart().products().empty(); }));
+
+    // "Ajouter un produit" on the create tab, as the merchant reaches it: the form opens, with the
+    // shop's categories and its piece unit chosen.
+    int createTab = -1;
+    for (int i = 0; i < int(main->tabs().size()); ++i)
+        if (main->tabs()[size_t(i)].screen == TabScreen::createItem)
+            createTab = i;
+    ASSERT_GE(createTab, 0);
+    main->selectTab(createTab);
+    click("createProductCard");
+    AddProductSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = qobject_cast<AddProductSheet*>(root->navigator().topRoute())) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* categories = sheet->findChild<QComboBox*>(QStringLiteral("addProductCategory"));
+        // Shown whole, inside the window (the barrier covers the navigator).
+        return sheet->isVisible() && root->navigator().rect().contains(sheet->geometry()) && categories
+               && categories->count() == 3 && sheet->unitBox()->text() == QString::fromUtf8("Pièce (PCS)");
+    })) << received.toStdString();
+    saveScreenshots(*root, QStringLiteral("sample_shop_add_product"));
 }

@@ -2,6 +2,7 @@
 
 #include "support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -22,6 +23,14 @@ bool writeFile(const QString& path, const QString& text)
     return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
 }
 
+// libcups reads the server once per thread, at its first use, and keeps it: a cupsd started
+// later in the process on another socket would never be reached (each print then fails with "No
+// such file or directory"). So every private cupsd of a process listens on this one socket.
+QString processSocketPath()
+{
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("merchant-cupsd-%1.sock").arg(QCoreApplication::applicationPid()));
+}
+
 } // namespace
 
 const QString PrivateCupsServer::kNotInstalled = QStringLiteral("cupsd is not installed");
@@ -30,8 +39,11 @@ PrivateCupsServer::~PrivateCupsServer()
 {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.terminate();
-        if (!m_process.waitForFinished(kWaitMs))
+        if (!m_process.waitForFinished(kWaitMs)) {
             m_process.kill();
+            m_process.waitForFinished(kWaitMs);
+        }
+        QFile::remove(m_socket);
     }
 }
 
@@ -50,7 +62,8 @@ bool PrivateCupsServer::start(const QList<Queue>& queues)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                         | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                         | QFileDevice::ExeOther);
-    m_socket = root.filePath(QStringLiteral("cups.sock"));
+    m_socket = processSocketPath();
+    QFile::remove(m_socket); // left by a cupsd of this process that could not be stopped
     const QString files = QStringLiteral(
         "ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/spool/tmp\nCacheDir %1/cache\nStateDir %1/state\n"
         "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\nAccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"

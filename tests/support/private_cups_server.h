@@ -10,9 +10,10 @@
 
 class QTcpServer;
 
-// A cupsd of its own for one test program: configuration, spool and socket in a temporary
-// folder, with raw queues whose devices are TCP sockets on loopback that the test listens on.
-// Point libcups at it with CUPS_SERVER=socketPath() before its first use in the process.
+// A cupsd of its own for one test program: configuration and spool in a temporary folder, with
+// raw queues whose devices are TCP sockets on loopback that the test listens on. Point libcups at
+// it with CUPS_SERVER=socketPath() before its first use in the process. The socket is the same for
+// every cupsd of the process (libcups keeps the server it read first): one runs at a time.
 class PrivateCupsServer {
 public:
     struct Queue {

@@ -37,7 +37,7 @@ Json session()
     for (const char* permission :
          {"MOB.Sale.Create", "MOB.Sale.Print", "MOB.Sale.Cancel", "MOB.Sale.CashIn", "MOB.Sale.Customer",
           "MOB.Sale.PrintUncashed", "MOB.History.AllSellers", "MOB.History.Finance", "MOB.History.Subscriptions",
-          "MOB.Product.Edit", "MOB.Category.Edit", "MOB.MeasureUnit.Edit", "MOB.Customer.Create", "MOB.Customer.Edit",
+          "MOB.Catalog.Dezidu", "MOB.Product.Edit", "MOB.Category.Edit", "MOB.MeasureUnit.Edit", "MOB.Customer.Create", "MOB.Customer.Edit",
           "MOB.Package.Edit", "MOB.ServicePackage.Edit", "MOB.Finance.Create", "MOB.CashierMode.Toggle"})
         permissions.push_back(permission);
     return Json{{"isSuccess", true},
@@ -147,6 +147,15 @@ void serve(TestBackend& backend)
     backend.on("GET", kApi + "Category/GetAllCategory")
         .reply(200, rec::dumpUtf8(Json::array({category("EPICERIE", "Épicerie"), category("BOISSONS", "Boissons"),
                                                category("ENTRETIEN", "Entretien")})));
+    // What the create tab's product form looks up: the categories, the units of measure and
+    // whether returnable containers are on (they are not in this shop).
+    backend.on("GET", kApi + "Category/GetAllCategoryForProductCreation")
+        .reply(200, rec::dumpUtf8(Json::array({category("EPICERIE", "Épicerie"), category("BOISSONS", "Boissons"),
+                                               category("ENTRETIEN", "Entretien")})));
+    backend.on("GET", kApi + "BeneficiaryUnit")
+        .reply(200, R"([{"id":"U-1","code":"PCS","value":"Pièce","isDecimal":false},{"id":"U-2","code":"KG","value":"Kilogramme","isDecimal":true}])");
+    backend.on("GET", kApi + "Products/GetConsigneModuleActive").reply(200, R"({"active":false})");
+    backend.on("POST", kApi + "Products/CreateProduct").reply(200, R"({"isSuccess":true,"message":"Produit créé"})");
     backend.on("GET", kApi + "Packages/GetAllPackages").reply(200, "[]");
     backend.on("GET", kApi + "ServicePackages/GetAllServicePackages").reply(200, "[]");
     backend.on("GET", kApi + "BeneficiarysTaxes/GetBeneficiarysTaxes").reply(200, "[]");

@@ -5,7 +5,10 @@
 #include "app/presentation/state/theme_mode_cubit.h"
 #include "support/app_root.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
+#include <QPainter>
 #include <QSize>
 #include <QTest>
 
@@ -39,6 +42,36 @@ void saveScreenshots(MyApp& root, const QString& name)
                                      .arg(size.height());
             EXPECT_TRUE(root.grab().save(folder.filePath(file))) << file.toStdString();
         }
+    }
+    theme.changeThemeMode(ThemeMode::light);
+    root.resize(1280, 720);
+    settle();
+}
+
+void saveDropDownScreenshots(MyApp& root, QComboBox& box, const QString& name)
+{
+    const QDir folder(screenshotFolder());
+    root.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&root));
+    auto& theme = root.registry().get<ThemeModeCubit>();
+    root.resize(kSmallestWindowContent);
+    for (const auto& [label, mode] : {std::pair{"day", ThemeMode::light}, std::pair{"night", ThemeMode::dark}}) {
+        theme.changeThemeMode(mode);
+        settle();
+        box.showPopup();
+        QWidget* list = box.view()->window();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(list));
+        settle();
+        QPixmap picture = root.grab();
+        QPainter painter(&picture);
+        painter.drawPixmap(root.mapFromGlobal(list->mapToGlobal(QPoint(0, 0))), list->grab());
+        painter.end();
+        box.hidePopup();
+        const QString file = QStringLiteral("%1_%2_%3x%4.png")
+                                 .arg(name, QLatin1String(label))
+                                 .arg(kSmallestWindowContent.width())
+                                 .arg(kSmallestWindowContent.height());
+        EXPECT_TRUE(picture.save(folder.filePath(file))) << file.toStdString();
     }
     theme.changeThemeMode(ThemeMode::light);
     root.resize(1280, 720);

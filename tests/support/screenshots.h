@@ -4,6 +4,7 @@
 #include <QString>
 
 class MyApp;
+class QComboBox;
 
 // What the smallest window (1200 × 700 with its frame) leaves to the application on Windows: a
 // title bar 31 high and borders of 8 on the left, right and bottom.
@@ -14,3 +15,8 @@ inline constexpr QSize kSmallestWindowContent{1184, 661};
 // in the screenshot folder. The theme is switched as the settings switch it, on the living screens. The root is
 // left in the day theme at 1280 × 720, the size it was made with.
 void saveScreenshots(MyApp& root, const QString& name);
+
+// The same with box's drop-down list open, drawn where it opens over the root view (the list is
+// a window of its own, which a picture of the root would miss): "<name>_<day|night>_<w>x<h>.png"
+// at the smallest window's content size.
+void saveDropDownScreenshots(MyApp& root, QComboBox& box, const QString& name);

@@ -1,7 +1,9 @@
 #include "app/presentation/components/alert_dialog_box.h"
 
 #include "app/presentation/components/active_theme.h"
+#include "app/presentation/navigation/modal_overlay.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -63,18 +65,39 @@ QPushButton* AlertDialogBox::addAction(const QString& text, const QString& objec
                                          "QPushButton:hover { background: %2; }")
                               .arg(foreground.name(QColor::HexArgb), QColor(foreground.red(), foreground.green(), foreground.blue(), 20).name(QColor::HexArgb)));
     m_actions->addWidget(button);
-    if (!m_defaultAction)
-        m_defaultAction = button;
+    if (!m_defaultChosen)
+        markDefault(button);
+    // A single action acknowledges the dialog: Escape presses it where a tap outside does not
+    // close the dialog. With a choice, Escape never picks one.
+    ++m_actionCount;
+    for (QPushButton* action : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        ModalOverlay::markEscapeAction(action, m_actionCount == 1);
     return button;
+}
+
+void AlertDialogBox::setDefaultAction(QPushButton* action)
+{
+    markDefault(action);
+    m_defaultChosen = true;
+}
+
+void AlertDialogBox::markDefault(QPushButton* action)
+{
+    ModalOverlay::markDefaultAction(m_defaultAction, false);
+    m_defaultAction = action;
+    ModalOverlay::markDefaultAction(m_defaultAction);
 }
 
 void AlertDialogBox::keyPressEvent(QKeyEvent* event)
 {
-    // Enter outside any button (a focused button takes it itself) presses the first action.
+    // Enter outside any button (a focused button takes it itself) presses the default action: a
+    // marked action of the body (a busy button that sends the form) before the dialog's own.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && m_defaultAction && m_defaultAction->isEnabled()) {
-        m_defaultAction->click();
-        return;
+    if (enter) {
+        if (QAbstractButton* action = ModalOverlay::defaultActionOf(this)) {
+            action->click();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

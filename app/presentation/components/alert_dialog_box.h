@@ -20,15 +20,24 @@ public:
     AlertDialogBox(const std::optional<QString>& title, const QString& message, QWidget* parent = nullptr);
 
     // Adds a text action after the ones already there; its colour is the theme's primary
-    // colour unless one is given. The first action is the default one: Enter presses it.
+    // colour unless one is given. The last action, the one that confirms ("Annuler" then
+    // "Confirmer"), is the default one: Enter presses it, unless the body holds a marked default
+    // action of its own. A dialog of one action that a tap outside does not close is left with
+    // Escape through it.
     QPushButton* addAction(const QString& text, const QString& objectName, const std::optional<QColor>& color = {});
+    // Makes an action of this dialog the one Enter presses, wherever it stands in the row.
+    void setDefaultAction(QPushButton* action);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void markDefault(QPushButton* action);
+
     QVBoxLayout* m_layout;
     QHBoxLayout* m_actions;
     QPushButton* m_defaultAction = nullptr;
+    bool m_defaultChosen = false;
+    int m_actionCount = 0;
 };

@@ -23,6 +23,7 @@ QCoro::Task<> yesDialog(QWidget* context, QString message, std::optional<QString
     QPushButton* ok = box->addAction(QStringLiteral("OK"), QStringLiteral("yesDialogOk"));
     QPushButton* no = box->addAction(AppLocalizations::of().choose(QStringLiteral("Non"), QStringLiteral("No")),
                                      QStringLiteral("yesDialogNo"), kRed);
+    box->setDefaultAction(ok); // "OK" stands first here
     QObject::connect(ok, &QPushButton::clicked, box, [navigator, box] { navigator->popRoute(box, true); });
     QObject::connect(no, &QPushButton::clicked, box, [navigator, box] { navigator->popRoute(box); });
 

@@ -91,20 +91,37 @@ void ModalOverlay::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-void ModalOverlay::markDefaultAction(QWidget* button)
+void ModalOverlay::markDefaultAction(QWidget* button, bool marked)
 {
     if (button)
-        button->setProperty("defaultAction", true);
+        button->setProperty("defaultAction", marked);
 }
 
 QAbstractButton* ModalOverlay::defaultActionOf(const QWidget* content)
 {
+    return pressableActionOf(content, [](const QAbstractButton* button) {
+        const auto* push = qobject_cast<const QPushButton*>(button);
+        return button->property("defaultAction").toBool() || (push && push->isDefault());
+    });
+}
+
+void ModalOverlay::markEscapeAction(QWidget* button, bool marked)
+{
+    if (button)
+        button->setProperty("escapeAction", marked);
+}
+
+QAbstractButton* ModalOverlay::escapeActionOf(const QWidget* content)
+{
+    return pressableActionOf(content, [](const QAbstractButton* button) { return button->property("escapeAction").toBool(); });
+}
+
+QAbstractButton* ModalOverlay::pressableActionOf(const QWidget* content, const std::function<bool(const QAbstractButton*)>& marked)
+{
     if (!content)
         return nullptr;
     for (QAbstractButton* button : content->findChildren<QAbstractButton*>()) {
-        const auto* push = qobject_cast<QPushButton*>(button);
-        const bool marked = button->property("defaultAction").toBool() || (push && push->isDefault());
-        if (marked && button->isEnabled() && button->isVisibleTo(const_cast<QWidget*>(content)))
+        if (marked(button) && button->isEnabled() && button->isVisibleTo(const_cast<QWidget*>(content)))
             return button;
     }
     return nullptr;

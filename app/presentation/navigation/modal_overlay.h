@@ -7,6 +7,8 @@
 class QAbstractButton;
 #include <QWidget>
 
+#include <functional>
+
 // A modal route on screen: a barrier over the whole navigator holding the route's content,
 // centred for a dialog, at the bottom (rising into place) for a bottom sheet. Enter that no
 // control of the content takes (a text line passes it on) presses the content's default action.
@@ -25,12 +27,21 @@ public:
     RouteKind kind() const { return m_kind; }
     // Where the content sits once the entrance is over.
     QRect restingContentGeometry() const;
+    // Whether the entrance still runs (the barrier darkens, a sheet rises).
+    bool isEntering() const { return m_entrance.state() == QAbstractAnimation::Running; }
 
-    // Makes button the action Enter presses anywhere in the dialog or sheet that holds it.
-    static void markDefaultAction(QWidget* button);
+    // Makes button the action Enter presses anywhere in the dialog or sheet that holds it (or, with
+    // marked false, no longer). A dialog without a text field opens with the focus on it.
+    static void markDefaultAction(QWidget* button, bool marked = true);
     // The default action of content that can be pressed now: a button marked so, or a push
     // button made default, visible and enabled; nullptr when none.
     static QAbstractButton* defaultActionOf(const QWidget* content);
+    // Makes button (or, for nullptr, none) the action Escape presses in a dialog that a tap
+    // outside does not close: its only acknowledgement ("OK"), which such a dialog needs to be
+    // left from the keyboard.
+    static void markEscapeAction(QWidget* button, bool marked = true);
+    // That action of content when it can be pressed now; nullptr when none.
+    static QAbstractButton* escapeActionOf(const QWidget* content);
 
 signals:
     // A press on the barrier, outside the content.
@@ -45,6 +56,8 @@ protected:
 
 private:
     void placeContent();
+    // The first button of content that is marked so and can be pressed now.
+    static QAbstractButton* pressableActionOf(const QWidget* content, const std::function<bool(const QAbstractButton*)>& marked);
 
     QWidget* m_content = nullptr;
     RouteKind m_kind;

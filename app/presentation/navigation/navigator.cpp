@@ -1,8 +1,10 @@
 #include "app/presentation/navigation/navigator.h"
 
+#include "app/presentation/components/text_input.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/modal_overlay.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
@@ -260,15 +262,29 @@ void Navigator::focusRoute(QWidget* route)
 {
     if (!route || route->isAncestorOf(QApplication::focusWidget()) || route == QApplication::focusWidget())
         return;
-    // The first control of the route that takes focus from the keyboard, else the route itself.
+    // A page: its first control that takes focus from the keyboard, else the page itself. A
+    // dialog or sheet: its first field to type in, else its default action (so that Enter on a
+    // focused button confirms rather than cancels), else its first such control.
     if (!(route->focusPolicy() & Qt::TabFocus)) {
+        const int index = routeIndexOf(route);
+        const bool modal = index >= 0 && m_routes[size_t(index)].kind != RouteKind::page;
+        QWidget* first = nullptr;
         for (QWidget* next = route->nextInFocusChain(); next && next != route; next = next->nextInFocusChain()) {
-            if (!route->isAncestorOf(next))
+            if (!route->isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(route)
+                || !next->isEnabled())
                 continue;
-            if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(route) && next->isEnabled()) {
+            // Where the keyboard goes first in a dialog or sheet: a field that takes typed text.
+            if (!modal || (isTextInput(next) && !next->property("readOnly").toBool())) {
                 next->setFocus(Qt::OtherFocusReason);
                 return;
             }
+            if (!first)
+                first = next;
+        }
+        QWidget* confirm = modal ? ModalOverlay::defaultActionOf(route) : nullptr;
+        if (QWidget* chosen = confirm && (confirm->focusPolicy() & Qt::TabFocus) ? confirm : first) {
+            chosen->setFocus(Qt::OtherFocusReason);
+            return;
         }
     }
     route->setFocus(Qt::OtherFocusReason);
@@ -337,6 +353,8 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event)
                 popRoute(top.widget);
         } else if (auto* guard = dynamic_cast<BackGuard*>(top.widget.data())) {
             guard->onBackRequested();
+        } else if (QAbstractButton* acknowledge = ModalOverlay::escapeActionOf(top.widget)) {
+            acknowledge->click();
         }
         return true;
     }

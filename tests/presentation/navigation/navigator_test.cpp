@@ -1,5 +1,6 @@
 #include "app/presentation/navigation/navigator.h"
 
+#include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/modal_overlay.h"
@@ -340,11 +341,69 @@ TEST_F(NavigatorTest, ADialogBuiltInItsBarrierResumesItsOpenerBeforeThePageIsRep
     ASSERT_NE(barrier, nullptr);
     EXPECT_EQ(body->parentWidget(), barrier);
     EXPECT_TRUE(body->isVisible());
-    QTest::qWait(300); // the barrier's entrance is over and painted
+    auto* overlay = qobject_cast<ModalOverlay*>(barrier);
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !overlay->isEntering(); }));
+    QCoreApplication::processEvents(); // the entrance's last frame is painted
 
     shown->painted = QRegion();
     ASSERT_TRUE(navigator.popRoute(body, 7));
     ASSERT_TRUE(waitUntil([&] { return result.has_value() && !shown->painted.isEmpty(); }));
     EXPECT_EQ(routeValue<int>(*result), 7);
     EXPECT_TRUE(paintedWhenResumed->isEmpty()) << "what the dialog chose runs before the window repaints";
+}
+
+// Every dialog of the application is an AlertDialogBox of one of these kinds: Enter presses the
+// action that confirms (the last, or the one the dialog names), and Escape leaves it: a tap
+// outside would, or its only action acknowledges it. A choice that a tap outside may not end is
+// never made by Escape.
+TEST_F(NavigatorTest, EnterConfirmsAndEscapeLeavesEveryKindOfDialog)
+{
+    struct Case {
+        const char* name;
+        QStringList actions;
+        std::optional<int> namedDefault;
+        bool dismissible;
+        int enterPresses;  // the action Enter presses
+        int escapePresses; // the action Escape presses; -1: none
+        bool escapeLeaves;
+    };
+    const Case cases[] = {
+        {"cancel, then confirm", {"Annuler", "Confirmer"}, std::nullopt, true, 1, -1, true},
+        {"OK named before No", {"OK", "Non"}, 0, true, 0, -1, true},
+        {"a lone acknowledgement", {"OK"}, std::nullopt, false, 0, 0, true},
+        {"a choice that must be made", {"Annuler", "Supprimer"}, std::nullopt, false, 1, -1, false},
+    };
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            auto* box = new AlertDialogBox(QStringLiteral("Question"), QStringLiteral("Continuer ?"));
+            std::vector<int> presses;
+            QList<QPushButton*> buttons;
+            for (int i = 0; i < c.actions.size(); ++i) {
+                QPushButton* button = box->addAction(c.actions[i], QStringLiteral("action%1").arg(i));
+                QObject::connect(button, &QPushButton::clicked, box, [this, box, &presses, i] {
+                    presses.push_back(i);
+                    navigator.popRoute(box, i);
+                });
+                buttons << button;
+            }
+            if (c.namedDefault)
+                box->setDefaultAction(buttons[*c.namedDefault]);
+            auto opened = navigator.showModal(box, RouteKind::dialog, ModalOptions{.barrierDismissible = c.dismissible});
+            EXPECT_EQ(QApplication::focusWidget(), buttons[c.enterPresses]) << "the focus starts on the confirming action";
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, key);
+            if (key == Qt::Key_Return) {
+                EXPECT_EQ(presses, std::vector<int>{c.enterPresses});
+            } else {
+                EXPECT_EQ(presses, c.escapePresses < 0 ? std::vector<int>{} : std::vector<int>{c.escapePresses});
+                EXPECT_EQ(!navigator.isModalOnTop(), c.escapeLeaves);
+            }
+            if (navigator.isModalOnTop())
+                navigator.popRoute(box);
+            QCoro::waitFor(std::move(opened));
+        }
+    }
 }

@@ -89,6 +89,7 @@ QComboBox* choiceBox(const QString& objectName, const QList<Choice>& choices, co
         box->addItem(choice.label, choice.value);
     box->setCurrentIndex(box->findData(current));
     box->setMinimumWidth(110);
+    box->setMinimumHeight(34); // room for the rounded border and the arrow
     QObject::connect(box, &QComboBox::activated, box,
                      [box, onChoose = std::move(onChoose)](int index) { onChoose(box->itemData(index)); });
     return box;

@@ -3,6 +3,7 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/custom_button.h"
@@ -58,6 +59,15 @@ QString noneText()
     return QStringLiteral("— Aucun —");
 }
 
+// A line in the theme's error colour under a field whose list could not be loaded.
+QLabel* lookUpFailure(const QString& objectName, const char* french, const char* english)
+{
+    QLabel* label = styledLabel(objectName, 12, QFont::Normal, activeTheme().colorScheme.error, choose(french, english));
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
 } // namespace
 
 std::optional<QString> AddProductSheet::checkPrice(const QString& text)
@@ -98,6 +108,15 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     , m_containerRow(new QWidget)
     , m_container(formDropDown(QStringLiteral("addProductContainer")))
     , m_parent(formDropDown(QStringLiteral("addProductParent")))
+    , m_categoriesFailed(lookUpFailure(QStringLiteral("addProductCategoriesFailed"),
+                                       "Les catégories n'ont pas pu être chargées : rouvrez ce formulaire pour réessayer.",
+                                       "The categories could not be loaded: open this form again to retry."))
+    , m_unitsFailed(lookUpFailure(QStringLiteral("addProductUnitsFailed"),
+                                  "Les unités de mesure n'ont pas pu être chargées : rouvrez ce formulaire pour réessayer.",
+                                  "The units of measure could not be loaded: open this form again to retry."))
+    , m_containersFailed(lookUpFailure(QStringLiteral("addProductContainersFailed"),
+                                       "Les contenants n'ont pas pu être chargés : rouvrez ce formulaire pour réessayer.",
+                                       "The containers could not be loaded: open this form again to retry."))
 {
     const auto digits = [](RegisterFormField* field, const char* pattern) {
         field->line()->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), field->line()));
@@ -196,6 +215,7 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     containerColumn->addWidget(styledLabel(QStringLiteral("addProductContainerLabel"), 13, QFont::DemiBold, std::nullopt,
                                            QStringLiteral("Vendu avec contenant (emballage)")));
     containerColumn->addWidget(m_container);
+    containerColumn->addWidget(m_containersFailed);
     m_consigneBlock = new QWidget;
     auto* consigneColumn = new QVBoxLayout(m_consigneBlock);
     consigneColumn->setContentsMargins(0, 4, 0, 0);
@@ -207,6 +227,7 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     QVBoxLayout* column = content();
     column->addWidget(m_name);
     column->addWidget(m_category);
+    column->addWidget(m_categoriesFailed);
     column->addWidget(m_reference);
     auto* prices = new QHBoxLayout;
     prices->addWidget(m_sellingPrice);
@@ -217,6 +238,7 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     column->addWidget(m_description);
     column->addWidget(styledLabel(QStringLiteral("addProductUnitLabel"), 13, QFont::DemiBold, std::nullopt, QStringLiteral("Unité de mesure *")));
     column->addWidget(m_unitBox);
+    column->addWidget(m_unitsFailed);
     column->addWidget(m_unitInfo);
     column->addWidget(m_consigneBlock);
     column->addWidget(styledLabel(QStringLiteral("addProductParentLabel"), 13, QFont::DemiBold, std::nullopt,
@@ -239,6 +261,9 @@ void AddProductSheet::showState()
     for (const ProductCategoryModel& category : state.categories)
         categories.emplace_back(category.name, category.categoryCode);
     refill(m_category->dropDown(), categories, values.selectedCategoryCode);
+    m_categoriesFailed->setVisible(state.categoriesFailed);
+    m_unitsFailed->setVisible(state.unitsFailed && !values.unitId);
+    m_containersFailed->setVisible(state.containersFailed);
 
     if (values.unitId) {
         const QString code = values.unitCode.value_or(QString());

@@ -54,4 +54,9 @@ private:
     QWidget* m_containerRow;
     QComboBox* m_container;
     QComboBox* m_parent;
+    // Under the category, the unit and the container: why the list is empty when its look-up
+    // failed.
+    QLabel* m_categoriesFailed;
+    QLabel* m_unitsFailed;
+    QLabel* m_containersFailed;
 };

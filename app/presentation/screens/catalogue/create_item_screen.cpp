@@ -170,12 +170,18 @@ QCoro::Task<> CreateItemScreen::getAllCategories()
     QPointer<CreateItemScreen> self(this);
     try {
         std::optional<std::vector<ProductCategoryModel>> categories = co_await ApiRequests::GetAllCategoryForProductCreation();
-        if (!self || !categories)
+        if (!self)
             co_return;
-        m_state.categories = std::move(*categories);
+        m_state.categoriesFailed = !categories;
+        if (categories)
+            m_state.categories = std::move(*categories);
         emit stateChanged();
     } catch (const std::exception& error) {
         logFailure("getAllCategories function Error: ", error);
+        if (!self)
+            co_return;
+        m_state.categoriesFailed = true;
+        emit stateChanged();
     }
 }
 
@@ -241,10 +247,15 @@ QCoro::Task<> CreateItemScreen::_loadConsigneContainers()
         std::optional<std::vector<ConsigneContainer>> containers = co_await ApiRequests::getConsigneContainers();
         if (!self)
             co_return;
+        m_state.containersFailed = !containers;
         m_state.consigneContainers = containers ? std::move(*containers) : std::vector<ConsigneContainer>();
         emit stateChanged();
     } catch (const std::exception& error) {
         logFailure("_loadConsigneContainers function Error: ", error);
+        if (!self)
+            co_return;
+        m_state.containersFailed = true;
+        emit stateChanged();
     }
 }
 
@@ -271,9 +282,14 @@ QCoro::Task<> CreateItemScreen::_loadAndAutoSelectUnits()
     }
     if (!units) {
         qCWarning(appLog).noquote() << QStringLiteral("_loadAndAutoSelectUnits: the units could not be loaded");
-        if (m_state.units.empty())
+        // Units of an earlier look-up can still be picked; without any, the sheet says why.
+        m_state.unitsFailed = m_state.units.empty();
+        if (m_state.units.empty()) {
+            emit stateChanged();
             co_return;
+        }
     } else {
+        m_state.unitsFailed = false;
         m_state.units = std::move(*units);
     }
     if (!m_state.form.unitId) {
@@ -357,6 +373,10 @@ void CreateItemScreen::_clearForm()
 QCoro::Task<> CreateItemScreen::_showAddProductUI()
 {
     QPointer<CreateItemScreen> self(this);
+    // Each opening asks again: an earlier failure shows only until this look-up ends.
+    m_state.categoriesFailed = false;
+    m_state.unitsFailed = false;
+    m_state.containersFailed = false;
     unawaited(getAllCategories());
     m_state.form.unitId.reset();
     m_state.form.unitCode.reset();

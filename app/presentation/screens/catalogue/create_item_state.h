@@ -68,6 +68,11 @@ struct CreateItemState {
     std::vector<BeneficiaryUnitModel> units;
     std::vector<ConsigneContainer> consigneContainers;
     bool consigneModuleActive = true;
+    // The look-ups of the product sheet's lists that failed or got no answer in time: the sheet
+    // opens all the same and says so at the field the list fills. A later answer clears them.
+    bool categoriesFailed = false;
+    bool unitsFailed = false;
+    bool containersFailed = false;
     CreateItemForm form;
     bool _isLoading = false;
 };

@@ -3,6 +3,7 @@
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/escape_action.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/utils/launchers.h"
@@ -61,6 +62,11 @@ CinetpayWebView::CinetpayWebView(QString paymentUrl, QWidget* parent)
     page->setSpacing(0);
     page->addWidget(customAppBar(this, bar));
     page->addLayout(centring, 1);
+    // Escape leaves the page as its back arrow does; the checkout stays open in the browser.
+    new EscapeAction(this, [this] {
+        if (Navigator* navigator = Navigator::of(this); navigator && navigator->canPop())
+            navigator->popRoute(this);
+    });
     retranslate();
 }
 

@@ -6,6 +6,7 @@
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/escape_action.h"
 #include "app/presentation/components/full_screen_loader.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/transparent_scroll_area.h"
@@ -142,6 +143,8 @@ DirectCardPayment::DirectCardPayment(double amount, CardPaymentContext context, 
 
     m_loader = new FullScreenLoader(this);
     m_loader->hide();
+    // Escape is a back request: it waits for the checkout, never for the ticket sale.
+    new EscapeAction(this, [this] { onBackRequested(); });
     retranslate();
 }
 

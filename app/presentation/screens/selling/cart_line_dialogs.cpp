@@ -14,7 +14,6 @@
 #include "app/utils/unawaited.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -37,31 +36,6 @@ std::optional<double> readNumber(const QString& text)
 {
     return SessionAmountSheet::readAmount(text);
 }
-
-// Enter in the field confirms the dialog (instead of pressing its first action, "Annuler").
-class EnterConfirms : public QObject {
-public:
-    EnterConfirms(QObject* field, std::function<void()> confirm) : QObject(field), m_confirm(std::move(confirm))
-    {
-        field->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_confirm();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_confirm;
-};
 
 // A dialog of one field with "Annuler" and "Confirmer": "Confirmer" (or Enter) closes it with
 // the field's text when it passes, else the field shows its message.
@@ -94,8 +68,8 @@ FieldDialog fieldDialog(const QString& name, const QString& title, RegisterFormF
         if (Navigator* navigator = Navigator::of(box))
             navigator->popRoute(box, field->value());
     };
+    // "Confirmer", the last action, is the one Enter presses.
     QObject::connect(confirm, &QPushButton::clicked, box, submit);
-    new EnterConfirms(field->line(), submit);
     return {box, field, column};
 }
 

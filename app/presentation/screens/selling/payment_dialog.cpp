@@ -7,6 +7,7 @@
 #include "app/presentation/components/spacers.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/transparent_scroll_area.h"
+#include "app/presentation/navigation/modal_overlay.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
@@ -349,6 +350,8 @@ QWidget* PaymentDialog::buildMethods()
                            QStringLiteral("Mobile money"), [this] { closeWithMethod(PosPaymentMethod::mobileMoney); });
     m_cheque = button("paymentCheque", QStringLiteral("assets/images/cart.png"), std::nullopt, choose("Chèque", "Cheque"),
                       [this] { closeWithMethod(PosPaymentMethod::card); });
+    // Enter takes the amount given in cash, the till's everyday sale.
+    ModalOverlay::markDefaultAction(m_cash);
     m_other = button("paymentOther", std::nullopt, moreIcon(), choose("Autre", "Other"),
                      [this] { closeWithMethod(PosPaymentMethod::other); });
     m_fidelityCard = button("paymentFidelityCard", QStringLiteral("assets/images/gift.png"), std::nullopt,
@@ -376,6 +379,7 @@ QWidget* PaymentDialog::buildChangeSection()
                                                    closeWith(PosPaymentMethod::cash);
                                                }});
     haveChange->setObjectName(QStringLiteral("paymentHaveChange"));
+    ModalOverlay::markDefaultAction(haveChange);
     column->addWidget(haveChange);
     auto* giveChangeButton = new PaymentImageButton({QStringLiteral("assets/images/cart.png"), std::nullopt,
                                                      choose("Faire un rendu monnaie", "Give change"), std::nullopt,

@@ -6,6 +6,7 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/yes_dialog.h"
+#include "app/presentation/navigation/modal_overlay.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/proforma_print.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
@@ -373,6 +374,7 @@ QCoro::Task<> _showSaveCartDialog(SellProductsScreen& screen, bool focusedVarian
     save->setStyleSheet(QStringLiteral("QPushButton { background: #DC5D2A; color: white; border: none; border-radius: 10px; font-weight: bold; }"
                                        "QPushButton:disabled { background: rgba(128, 128, 128, 90); color: rgba(255, 255, 255, 180); }"));
     dialog->column()->addWidget(save);
+    ModalOverlay::markDefaultAction(save); // Enter saves wherever the focus is in the dialog
 
     QPointer<SellProductsScreenState> stateHandle(&state);
     auto follow = [stateHandle, field, counter, save, existing] {

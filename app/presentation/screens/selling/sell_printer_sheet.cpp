@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/sell_printer_sheet.h"
 
 #include "app/config/app_localizations.h"
+#include "app/presentation/components/escape_action.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/components/snack_bar.h"
@@ -408,6 +409,10 @@ public:
         column->addWidget(m_hint);
         column->addWidget(m_button);
         column->addLayout(actions);
+        // Escape leaves the overlay as its own leave button does: "Stop waiting" while the
+        // payment may still change (the sale stays pending, never called failed), "Close" once
+        // it failed. It never prints nor finishes a sale.
+        new EscapeAction(this, [this] { leaveOnEscape(); }, [this] { return escapeLeaves(); });
     }
 
     void refresh()
@@ -458,6 +463,19 @@ protected:
     }
 
 private:
+    bool escapeLeaves() const
+    {
+        const QString status = pendingStatus(m_screen.state());
+        return stillWaiting(status) || (status == QLatin1String("04") && !overlayContinues(m_screen.state()));
+    }
+    void leaveOnEscape()
+    {
+        if (stillWaiting(pendingStatus(m_screen.state())))
+            _stopWaiting(m_screen);
+        else
+            unawaited(_overlayAction(m_screen));
+    }
+
     // Centred over the screen, whatever its size now.
     void placeBox() { m_box->move((width() - m_box->width()) / 2, (height() - m_box->height()) / 2); }
 

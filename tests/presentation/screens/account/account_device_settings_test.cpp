@@ -132,7 +132,7 @@ protected:
             QCoreApplication::processEvents();
             found = screen->findChild<T*>(name);
             return found != nullptr;
-        }, 2000);
+        });
         return found;
     }
     bool has(const QString& name)
@@ -498,6 +498,15 @@ TEST_F(AccountDeviceSettingsTest, Screenshots)
         scroll->verticalScrollBar()->setValue(target->mapTo(scroll->widget(), QPoint(0, 0)).y() - 10);
         saveScreenshots(*root, QString::fromLatin1(shot.name));
     }
+    // A settings drop-down open, in both themes.
+    open(QStringLiteral("windowsPrinterEntry"));
+    auto* codeTable = find<QComboBox>(QStringLiteral("winPrinterMode"));
+    ASSERT_NE(codeTable, nullptr);
+    auto* settings = screen->findChild<QScrollArea*>("accountScroll");
+    root->resize(kSmallestWindowContent);
+    QTest::qWait(50);
+    settings->verticalScrollBar()->setValue(codeTable->mapTo(settings->widget(), QPoint(0, 0)).y() - 200);
+    saveDropDownScreenshots(*root, *codeTable, QStringLiteral("account_settings_drop_down"));
     // The dialogs: the port list of the serial printer and the footer editor.
     ports->ports = {QStringLiteral("COM3"), QStringLiteral("COM7")};
     click("bluetoothPortChooser");

@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
+#include "app/data/requests/http_transport.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/snack_bar.h"
@@ -23,6 +24,7 @@
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/log_capture.h"
+#include "support/recorded_requests.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
 
@@ -372,6 +374,60 @@ TEST_F(CreateItemScreenTest, PieceIsCreatedOnlyForARealEmptyListAndOnce)
     EXPECT_EQ(count("POST", kUnits), 1);
 }
 
+// "Ajouter un produit" opens its form whatever its look-ups give: a refusal, a reply in another
+// shape or no reply in time leaves that field's list empty with a message under it, and the
+// other fields usable.
+TEST_F(CreateItemScreenTest, TheProductFormOpensWhenALookUpFailsAndSaysWhichList)
+{
+    HttpTransport::defaultTimeLimit = 1500ms;
+    struct Case {
+        const char* name;
+        QString address;
+        std::function<void(Route&)> answer;
+        const char* message; // the object name of the line that says so
+    };
+    const Case cases[] = {
+        {"categories refused", kCategories, [](Route& r) { r.reply(500, "{}"); }, "addProductCategoriesFailed"},
+        {"categories in another shape", kCategories, [](Route& r) { r.reply(200, R"({"data":"none"})"); },
+         "addProductCategoriesFailed"},
+        {"categories never answered", kCategories, [](Route& r) { r.hang(); }, "addProductCategoriesFailed"},
+        {"units refused", kUnits, [](Route& r) { r.reply(404, "no route", "text/plain"); }, "addProductUnitsFailed"},
+        {"units never answered", kUnits, [](Route& r) { r.hang(); }, "addProductUnitsFailed"},
+        {"containers refused", kContainers, [](Route& r) { r.reply(500, "<html>", "text/html"); }, "addProductContainersFailed"},
+    };
+    const char* messages[] = {"addProductCategoriesFailed", "addProductUnitsFailed", "addProductContainersFailed"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every list answers again, then this one does not.
+        backend->on("GET", kCategories).reply(200, kCategoryList);
+        backend->on("GET", kUnits).reply(200, kUnitList);
+        backend->on("GET", kContainers).reply(200, R"([{"productId":"C-1","name":"Casier","consigneAmount":500}])");
+        c.answer(backend->on("GET", c.address));
+        MainScreen* main = openMain();
+        main->selectTab(tabIndex(main, TabScreen::createItem));
+        auto* tab = qobject_cast<CreateItemScreen*>(main->currentTab());
+        ASSERT_NE(tab, nullptr);
+        CreateItemCard* card = child<CreateItemCard>(tab, "createProductCard");
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        AddProductSheet* sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (sheet = qobject_cast<AddProductSheet*>(root->navigator().topRoute())) != nullptr; }));
+        // Shown whole inside the window once it has risen (the barrier covers the navigator).
+        ASSERT_TRUE(waitUntil([&] { return sheet->isVisible() && sheet->height() > 200 && root->navigator().rect().contains(sheet->geometry()); }))
+            << "the form shows at once";
+        ASSERT_TRUE(waitUntil([&] { return child<QLabel>(sheet, c.message)->isVisible(); }, 5000)) << "the field says why";
+        for (const char* other : messages) {
+            if (std::string(other) != c.message) {
+                EXPECT_FALSE(child<QLabel>(sheet, other)->isVisible()) << other;
+            }
+        }
+        EXPECT_TRUE(child<QLineEdit>(sheet, "addProductName")->isEnabled());
+        if (std::string(c.message) == "addProductCategoriesFailed")
+            saveScreenshots(*root, QStringLiteral("create_product_sheet_without_categories"));
+        sheet->close();
+        ASSERT_TRUE(waitUntil([&] { return !qobject_cast<AddProductSheet*>(root->navigator().topRoute()); }));
+    }
+}
+
 TEST_F(CreateItemScreenTest, AProductIsSentAsTheBackendReadsIt)
 {
     CreateItemScreen* tab = openCreate();
@@ -385,7 +441,7 @@ TEST_F(CreateItemScreenTest, AProductIsSentAsTheBackendReadsIt)
     press(sheet, "addProductSheetCreate");
     ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "a success closes the sheet";
     EXPECT_EQ(shownMessage(), QStringLiteral("Succès !"));
-    const rec::Json body = backend->lastRequest().json();
+    const rec::Json body = lastRequestTo(*backend, "POST", kCreateProduct).json();
     EXPECT_EQ(body, rec::Json::parse(R"({"Reference":"BIS-01","Name":"Jus de bissap","Description":"","Productcategorycode":"BOI",)"
                                      R"("Sellingprice":900.0,"MinimumPrice":800.0,"Quantity":4,"EstimatedCookingTime":"0",)"
                                      R"("Storagelocationid":"SL-1","Alertstock":"","Isservice":false,"IsSupplement":false,)"
@@ -436,8 +492,8 @@ TEST_F(CreateItemScreenTest, TheProductFieldsAreChecked)
     EXPECT_TRUE(sheetOpen(sheet));
     EXPECT_EQ(child<QLineEdit>(sheet, "addProductName")->text(), QStringLiteral("Jus de bissap"));
     EXPECT_EQ(child<QLineEdit>(sheet, "addProductQuantity")->text(), QStringLiteral("2,5"));
-    EXPECT_EQ(backend->lastRequest().json()["Quantity"], rec::Json(2.5));
-    EXPECT_EQ(backend->lastRequest().json()["IsDecimal"], rec::Json(true));
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kCreateProduct).json()["Quantity"], rec::Json(2.5));
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kCreateProduct).json()["IsDecimal"], rec::Json(true));
 
     // Without a unit nothing is checked or sent.
     tab->state().form.unitId.reset();
@@ -492,7 +548,7 @@ TEST_F(CreateItemScreenTest, ACategoryIsSentWithItsSwitchesAndNullParent)
     EXPECT_TRUE(sheetOpen(sheet));
     EXPECT_EQ(child<QLineEdit>(sheet, "addCategoryCode")->text(), QStringLiteral("SNK"));
     EXPECT_TRUE(child<QAbstractButton>(sheet, "addCategoryTop")->isChecked());
-    EXPECT_EQ(backend->lastRequest().json(),
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kCreateCategory).json(),
               rec::Json::parse(R"({"Productcategorycode":"SNK","Name":"Snacks","Description":"","Istop":true,"IsActive":false,)"
                                R"("Productcategoryparentcode":"ALI","Image":null})"));
 
@@ -503,7 +559,7 @@ TEST_F(CreateItemScreenTest, ACategoryIsSentWithItsSwitchesAndNullParent)
     QPointer<AddCategorySheet> alive(sheet);
     press(sheet, "addCategorySheetCreate");
     ASSERT_TRUE(waitUntil([&] { return alive.isNull(); }));
-    EXPECT_EQ(backend->lastRequest().json(),
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kCreateCategory).json(),
               rec::Json::parse(R"({"Productcategorycode":"SNK","Name":"Snacks","Description":"","Istop":false,"IsActive":false,)"
                                R"("Productcategoryparentcode":null,"Image":null})"));
 }
@@ -547,7 +603,7 @@ TEST_F(CreateItemScreenTest, ASupplyNeedsAProductAndAWholeQuantity)
     ASSERT_TRUE(waitUntil([&] { return count("POST", kSupply) == 1 && !tab->state()._isLoading; }));
     EXPECT_EQ(shownMessage(), QStringLiteral("Erreur HTTP: 500"));
     EXPECT_TRUE(sheetOpen(sheet));
-    EXPECT_EQ(backend->lastRequest().json(), rec::Json::parse(R"({"Quantity":-3,"Productid":"P-2"})"));
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kSupply).json(), rec::Json::parse(R"({"Quantity":-3,"Productid":"P-2"})"));
 
     backend->on("POST", kSupply).reply(200, R"({"isSuccess":true,"message":"Stock ajouté"})").after(300ms);
     type(sheet, "supplyQuantity", QString());
@@ -556,7 +612,7 @@ TEST_F(CreateItemScreenTest, ASupplyNeedsAProductAndAWholeQuantity)
     create->click();
     ASSERT_TRUE(waitUntil([&] { return alive.isNull(); }));
     EXPECT_EQ(count("POST", kSupply), 2) << "one request for the double press";
-    EXPECT_EQ(backend->lastRequest().json(), rec::Json::parse(R"({"Quantity":0,"Productid":"P-2"})"));
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kSupply).json(), rec::Json::parse(R"({"Quantity":0,"Productid":"P-2"})"));
     EXPECT_EQ(shownMessage(), QStringLiteral("Stock ajouté"));
     EXPECT_TRUE(waitUntil([&] { return !tab->state().form.supplyProduct; })) << "the form is reset";
 }

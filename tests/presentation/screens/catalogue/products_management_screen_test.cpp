@@ -134,7 +134,7 @@ protected:
     {
         const int before = count("PUT", address);
         save(editor);
-        if (!waitUntil([&] { return count("PUT", address) > before; }, 1500))
+        if (!waitUntil([&] { return count("PUT", address) > before; }))
             return nullptr;
         return lastSent("PUT").json();
     }
@@ -240,8 +240,8 @@ TEST_F(ProductsManagementTest, InEnglish)
     EXPECT_EQ(child<QLabel>(page, "productsTitle")->text(), QStringLiteral("Products"));
     EXPECT_EQ(child<QLineEdit>(page, "productsSearch")->placeholderText(), QStringLiteral("Search"));
     EXPECT_EQ(PosProductTile::priceLabel(), QStringLiteral("Price : "));
-    QTest::qWait(20); // the sort labels are filled after the first frame
-    EXPECT_EQ(page->sortMenu()->actions()[2]->text(), QStringLiteral("Cost price"));
+    // The sort labels are filled after the first frame.
+    EXPECT_TRUE(waitUntil([&] { return page->sortMenu()->actions()[2]->text() == QStringLiteral("Cost price"); }));
     saveScreenshots(*root, QStringLiteral("products_management_en"));
     EditProductScreen* editor = openEditor(page);
     EXPECT_EQ(child<QLabel>(editor, "editProductScreenTitle")->text(), QStringLiteral("Edit"));
@@ -293,7 +293,10 @@ TEST_F(ProductsManagementTest, TheEditorChecksItsFieldsBeforeSending)
     // Field checks under the fields: nothing is sent.
     type(editor, "editProductSellingPrice", QStringLiteral("12,5"));
     type(editor, "editProductName", QStringLiteral("   "));
-    EXPECT_TRUE(saveAndSend(editor, address).is_null());
+    const int sent = count("PUT", address);
+    save(editor);
+    QTest::qWait(100); // nothing to wait for but a wrong request
+    EXPECT_EQ(count("PUT", address), sent);
     EXPECT_EQ(errorOf(editor, "editProductSellingPrice"), QStringLiteral("!"));
     EXPECT_EQ(errorOf(editor, "editProductName"), QStringLiteral("Nom"));
     type(editor, "editProductName", QStringLiteral("Jus de mangue"));

@@ -474,11 +474,13 @@ TEST_F(SaleHistoryListsTest, ALateReplyForThePreviousSellerIsDropped)
     QListView* sellers = view->sellerList();
     QTest::mouseClick(sellers->viewport(), Qt::LeftButton, {}, sellers->visualRect(sellers->model()->index(0, 0)).center());
     ASSERT_TRUE(waitUntil([&] { return count(kBySeller) == 1; }));
+    const int finished = backend->finishedRoutes();
     QTest::mouseClick(child<QPushButton>(view, "changeSellerButton"), Qt::LeftButton);
     backend->on("POST", kBySeller).reply(200, sellerReport({100, 200}));
     chooseSeller(view, 1);
-    const int finished = backend->finishedRoutes();
-    ASSERT_TRUE(waitUntil([&] { return backend->finishedRoutes() > finished; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return view->sales().size() == 2u && !view->isLoading(); }));
+    // Seller A's late reply, written after seller B's, is then read and dropped.
+    ASSERT_TRUE(waitUntil([&] { return backend->finishedRoutes() >= finished + 2; }));
     QTest::qWait(100);
     ASSERT_EQ(view->sales().size(), 2u) << "seller B's rows only";
     EXPECT_EQ(view->selectedSeller()->beneficiaryUserAccountId, QStringLiteral("U-2"));

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -113,7 +114,9 @@ protected:
         QTest::mouseClick(named<QAbstractButton>(page, QStringLiteral("cardPaymentSellButton")), Qt::LeftButton);
     }
     // Waits for the result dialog, gives its name and presses OK.
-    QString acknowledge()
+    // Acknowledges the checkout's outcome, by its "OK" or by Escape (the dialog is not left by a
+    // tap outside); gives which dialog it was.
+    QString acknowledge(bool byEscape = false)
     {
         QWidget* dialog = nullptr;
         const bool shown = waitUntil([&] {
@@ -125,8 +128,17 @@ protected:
         const bool failed = dialog->objectName() == QStringLiteral("cardPaymentFailedDialog")
                             || dialog->findChild<QWidget*>(QStringLiteral("cardPaymentFailedDialog"));
         const QString name = failed ? QStringLiteral("cardPaymentFailedDialog") : QStringLiteral("cardCheckoutOpenedDialog");
-        QTest::mouseClick(named<QAbstractButton>(dialog, QStringLiteral("cardPaymentResultOk")), Qt::LeftButton);
+        if (byEscape)
+            pressEscape(dialog);
+        else
+            QTest::mouseClick(named<QAbstractButton>(dialog, QStringLiteral("cardPaymentResultOk")), Qt::LeftButton);
         return name;
+    }
+    // Escape where the keyboard focus is, else on widget.
+    static void pressEscape(QWidget* widget)
+    {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused && focused->window() == widget->window() ? focused : widget, Qt::Key_Escape);
     }
     int checkoutRequests() const
     {
@@ -154,11 +166,12 @@ TEST_F(DirectCardPaymentTest, ATicketSaleWithoutAnAnswerDoesNotHoldThePage)
     ASSERT_NE(page, nullptr);
     fill(page);
     sell(page);
-    EXPECT_EQ(acknowledge(), QStringLiteral("cardCheckoutOpenedDialog"));
+    EXPECT_EQ(acknowledge(true), QStringLiteral("cardCheckoutOpenedDialog")) << "Escape acknowledges";
     ASSERT_TRUE(waitUntil([&] { return backend->requests().size() >= 2; }));
     EXPECT_TRUE(page->isLoading()) << "the sale is still awaited";
-    // The back request leaves the page while the sale runs on.
-    root->navigator().maybePop();
+    // Escape, a back request, leaves the page while the sale runs on (the selling screen shows
+    // its outcome).
+    pressEscape(page);
     ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
     EXPECT_EQ(root->navigator().currentPage(), below);
 }
@@ -228,6 +241,11 @@ TEST_F(DirectCardPaymentTest, ATicketCheckoutSendsTheRequestRecordsTheSaleAndSho
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_EQ(catcher.opened.front(), QUrl(QString::fromLatin1(kPage)));
+
+    // Escape leaves the checkout page as its back arrow does.
+    QPointer<CinetpayWebView> leaving(checkoutPage);
+    pressEscape(checkoutPage);
+    EXPECT_TRUE(waitUntil([&] { return leaving.isNull(); }));
 }
 
 TEST_F(DirectCardPaymentTest, OnlyAReadableAcceptedCheckoutCountsAndAnotherContextGetsTheRecordBack)

@@ -105,8 +105,8 @@ protected:
     SaleHistoryScreen* loadedHistory()
     {
         SaleHistoryScreen* history = openHistory();
-        EXPECT_TRUE(waitUntil([&] { return countTo(kCurrentSession) >= 2; })) << "the root's load and the screen's";
-        QTest::qWait(50);
+        EXPECT_TRUE(waitUntil([&] { return countTo(kCurrentSession) >= 2 && !sessions().isLoading(); }))
+            << "the root's load and the screen's";
         return history;
     }
     int countTo(const QString& address) const

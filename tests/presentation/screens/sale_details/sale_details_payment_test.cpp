@@ -355,7 +355,8 @@ TEST_F(SaleDetailsPaymentTest, ChequeOtherAndLoyaltyCardSendTheirCodesAndReferen
 
 TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsItAgain)
 {
-    saleReplyTimeLimit = 400ms;
+    // Far above a reply's time on a busy machine; a late reply is held until the limit has passed.
+    saleReplyTimeLimit = 2500ms;
     const rec::Json owed = owing(QStringLiteral("S-5"), 3000, 1500);
     // Read again after a reply that tells nothing, the sale still owes what it did.
     saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(owed));
@@ -376,8 +377,10 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
         Route& route = backend->on("POST", QString::fromLatin1(kCreateAddress));
         if (c.unanswered)
             route.closeWithoutAnswer();
+        else if (c.late)
+            route.reply(c.status, c.body).holdUntilReleased();
         else
-            route.reply(c.status, c.body).after(c.late ? 1200ms : 0ms);
+            route.reply(c.status, c.body);
         SaleDetailsScreen* screen = open(owed);
         choose(openDialog(screen), "remainingPaymentCash");
         ASSERT_TRUE(waitUntil([&] { return snackText() == QString::fromUtf8(c.message); })) << c.name;
@@ -386,14 +389,14 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
         EXPECT_TRUE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible()) << c.name;
         EXPECT_FALSE(result.has_value()) << c.name;
         root->navigator().messages().removeCurrentSnackBar();
-        QTest::qWait(c.late ? 1000 : 0); // the late reply lands before the next case
+        backend->releaseHeld(); // the late reply, to a request given up
     }
 
     // The backend recorded the payment whose reply came too late: the sale read again shows it.
     rec::Json recorded = owing(QStringLiteral("S-5"), 3000, 3000);
     recorded["isFullyPaid"] = true;
     saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(recorded));
-    backend->on("POST", QString::fromLatin1(kCreateAddress)).reply(200, answer(true, QStringLiteral("ok"))).after(1200ms);
+    backend->on("POST", QString::fromLatin1(kCreateAddress)).reply(200, answer(true, QStringLiteral("ok"))).holdUntilReleased();
     SaleDetailsScreen* screen = open(owed);
     choose(openDialog(screen), "remainingPaymentCash");
     ASSERT_TRUE(waitUntil([&] {
@@ -403,10 +406,10 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
     EXPECT_TRUE(screen->transaction().isFullyPaid);
     EXPECT_FALSE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible());
     root->navigator().messages().removeCurrentSnackBar();
+    backend->releaseHeld();
 
     // The payment's reply is lost and the sale cannot be read again: what is left is not known,
     // so Pay stays hidden rather than offering the old remainder.
-    QTest::qWait(1000); // the late reply above lands before this case
     for (const int status : {404, 500}) {
         SCOPED_TRACE(status);
         saleById(QStringLiteral("S-5")).reply(status, "{}");

@@ -18,6 +18,7 @@
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
 #include "support/printing_fakes.h"
+#include "support/recorded_requests.h"
 #include "support/sale_history_samples.h"
 #include "support/page_result.h"
 #include "support/sale_details_fixture.h"
@@ -279,7 +280,7 @@ TEST_F(SaleDetailsScreenTest, CancellationAsksAReasonSendsOnceAndClosesWithTrue)
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 5000));
     EXPECT_EQ(*result, QVariant(true));
     EXPECT_EQ(callsTo(kCancelAddress), 1);
-    const nlohmann::ordered_json body = backend->lastRequest().json();
+    const nlohmann::ordered_json body = lastRequestTo(*backend, "POST", kCancelAddress).json();
     EXPECT_EQ(body.size(), 8u);
     EXPECT_EQ(body["SaleId"], "S-4");
     EXPECT_EQ(body["SalesReference"], "10000004");
@@ -300,11 +301,12 @@ TEST_F(SaleDetailsScreenTest, CancellationFallsBackOnTheTicketThenTheIdAndReport
         s["reference"] = c.reference;
         s["referenceTicket"] = c.ticket;
         SaleDetailsScreen* screen = open(s);
-        cancelWith(screen, QStringLiteral("Doublon"));
         const int before = callsTo(kCancelAddress);
+        cancelWith(screen, QStringLiteral("Doublon"));
         ASSERT_TRUE(waitUntil([&] { return callsTo(kCancelAddress) == before + 1 && !screen->isCancelling(); }, 5000));
-        EXPECT_EQ(backend->lastRequest().json()["SalesReference"], c.sentReference);
-        EXPECT_EQ(backend->lastRequest().json()["SaleId"], "S-4");
+        const nlohmann::ordered_json sent = lastRequestTo(*backend, "POST", kCancelAddress).json();
+        EXPECT_EQ(sent["SalesReference"], c.sentReference);
+        EXPECT_EQ(sent["SaleId"], "S-4");
         ASSERT_TRUE(waitUntil([&] { return snackText() == QStringLiteral("Délai dépassé"); }));
         EXPECT_FALSE(result.has_value()) << "the screen stays open";
         root->navigator().messages().removeCurrentSnackBar();

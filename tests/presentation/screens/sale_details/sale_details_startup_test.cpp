@@ -121,7 +121,10 @@ TEST_F(SaleDetailsStartupTest, TheSavedPrinterIsConnectedOnlyByItsBluetoothAddre
         connector->asked.clear();
         QCoro::waitFor(BluetoothPrinterService::setPreferredPrinter(QString::fromLatin1(c.saved), QStringLiteral("Caisse")));
         auto startup = started(complete);
-        QTest::qWait(100);
+        if (c.asked.isEmpty())
+            QTest::qWait(100); // no connection: nothing to wait for but a wrong one
+        else
+            ASSERT_TRUE(waitUntil([&] { return startup->selectedPrinter().has_value(); })) << c.saved;
         EXPECT_EQ(connector->asked, c.asked) << c.saved;
         EXPECT_EQ(startup->selectedPrinter().has_value(), !c.asked.isEmpty()) << c.saved;
         if (startup->selectedPrinter()) {

@@ -20,6 +20,7 @@
 #include "support/backend_fixture.h"
 #include "support/pdf_tools.h"
 #include "support/printing_fakes.h"
+#include "support/recorded_requests.h"
 #include "support/private_cups_server.h"
 #include "support/page_result.h"
 #include "support/screenshots.h"
@@ -408,7 +409,7 @@ TEST_F(SaleReportDetailScreenTest, CancellationAsksAReasonSendsOnceWithTheTicket
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 5000));
     EXPECT_EQ(*result, QVariant(true));
     EXPECT_EQ(cancelCalls(), 1);
-    const rec::Json body = backend->lastRequest().json();
+    const rec::Json body = lastRequestTo(*backend, "POST", kCancelAddress).json();
     EXPECT_EQ(body["SaleId"], "S-9");
     EXPECT_EQ(body["SaleReference"], "T-0042");
     EXPECT_EQ(body["Reason"], "Doublon");

@@ -282,6 +282,7 @@ TEST_F(SellPaymentTest, ACustomerMayBuyOnCreditOrReceiveAGiftWithAReason)
     QTest::keyClicks(reason, QStringLiteral("123456789"));
     click("paymentGiftValidate");
     EXPECT_EQ(label("paymentGiftReasonError"), "Au moins 10");
+    saveScreenshots(*root, QStringLiteral("payment_dialog_gift"));
     QTest::keyClicks(reason, QStringLiteral("0"));
     click("paymentGiftValidate");
     sale = madeSale();
@@ -347,6 +348,29 @@ TEST_F(SellPaymentTest, OneDialogForTwoTapsAndNoneForACashierModeSeller)
     EXPECT_EQ(sale->method, "");
     EXPECT_EQ(state->_amountGivenController, "0");
     EXPECT_NE(std::find(messages.begin(), messages.end(), "ok"), messages.end()) << "the backend recorded it";
+}
+
+// At the till's keyboard: Escape leaves the dialog without a sale; Enter in the amount takes it in
+// cash, the exact amount as it stands, or the amount given with the change to hand back.
+TEST_F(SellPaymentTest, EnterSellsInCashAndEscapeLeavesWithoutASale)
+{
+    ASSERT_NE(sell(1500), nullptr);
+    QTest::keyClick(dialog()->amountField()->line(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+    QTest::qWait(20);
+    EXPECT_FALSE(state->_pendingTransaction) << "no sale";
+
+    for (const char* typed : {"1500", "2000"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_NE(sell(1500), nullptr);
+        typeAmount(QString::fromLatin1(typed));
+        QTest::keyClick(dialog()->amountField()->line(), Qt::Key_Return);
+        const std::optional<CreateTransactionModel> sale = madeSale();
+        ASSERT_TRUE(sale);
+        EXPECT_EQ(sale->method, "Cash");
+        EXPECT_EQ(state->_saleType, PosSaleType::normal);
+        EXPECT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+    }
 }
 
 TEST_F(SellPaymentTest, MobileMoneyNeedsOperatorsAndTheNetworkThenSellsThePagesPayment)

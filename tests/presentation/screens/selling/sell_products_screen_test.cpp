@@ -264,8 +264,10 @@ TEST_F(SellProductsScreenTest, EveryPageButtonHasRoomForItsNumberAndTurnsThePage
     ASSERT_TRUE(screen && screen->isExtraLarge());
     ASSERT_FALSE(qApp->styleSheet().isEmpty()) << "the theme's button padding is what left the boxes empty";
     for (const char* name : {"pageButton_0", "pageButton_1", "pageButton_2", "previousPageButton", "nextPageButton"}) {
-        auto* button = child<QPushButton>(screen, QString::fromLatin1(name));
-        ASSERT_TRUE(button && button->isVisible()) << name;
+        QPushButton* button = nullptr;
+        // The row of pages follows the products the screen shows, drawn on a later turn.
+        ASSERT_TRUE(waitUntil([&] { return (button = child<QPushButton>(screen, QString::fromLatin1(name))) && button->isVisible(); }))
+            << name;
         QStyleOptionButton option;
         option.initFrom(button);
         option.text = button->text();

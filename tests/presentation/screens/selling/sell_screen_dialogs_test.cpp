@@ -32,6 +32,7 @@
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -218,6 +219,58 @@ TEST_F(SellScreenDialogsTest, ThePriceDialogKeepsTheMinimumPriceAndPromoLinesHav
     EXPECT_EQ(submit("priceField", "12a", "priceConfirm"), "Donnée invalide");
     EXPECT_EQ(submit("priceField", "1000", "priceConfirm"), "");
     ASSERT_TRUE(waitUntil([&] { return !shown("priceDialog") && cart().products()[0].productAmount == 1000.0; }));
+}
+
+// A cashier's keyboard: in every dialog of the till Enter confirms what it asks and Escape leaves
+// it without changing anything. The keys go where the keyboard focus is.
+TEST_F(SellScreenDialogsTest, EnterConfirmsAndEscapeLeavesEveryDialogOfTheTill)
+{
+    open();
+    struct Case {
+        const char* name;
+        const char* dialog;
+        std::function<void()> openIt;
+        const char* field; // typed in before Enter, when not null
+        const char* typed;
+        std::function<bool()> confirmed;
+    };
+    const Case cases[] = {
+        {"quantity", "quantityDialog", [&] { screen->cartPanel()->onControl(0, CartLineView::Control::quantity); },
+         "quantityField", "3", [&] { return cart().products().size() == 1 && cart().products()[0].quantity == rec::Number(3); }},
+        {"price", "priceDialog", [&] { screen->cartPanel()->onControl(0, CartLineView::Control::editPrice); },
+         "priceField", "1200", [&] { return cart().products().size() == 1 && cart().products()[0].productAmount == 1200.0; }},
+        {"save cart", "saveCartDialog", [&] { click("saveCartButton"); }, "cartNameField", "Table 5",
+         [&] { return carts().savedCarts().size() == 1; }},
+        {"removal question", "yesDialog", [&] { click("clearCartButton"); }, nullptr, nullptr,
+         [&] { return cart().products().empty(); }},
+    };
+    const auto keyIn = [&](const char* dialogName, Qt::Key key) {
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* dialog = find<QWidget>(dialogName);
+        QTest::keyClick(focused && dialog->isAncestorOf(focused) ? focused : dialog, key);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cart().clearProducts();
+        cart().addProduct(cartLine("P-1", 1, 1500));
+        QCoreApplication::processEvents();
+
+        c.openIt();
+        ASSERT_TRUE(waitUntil([&] { return shown(c.dialog) && root->navigator().isModalOnTop(); }));
+        if (c.field)
+            find<QLineEdit>(c.field)->setText(QString::fromUtf8(c.typed));
+        keyIn(c.dialog, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); })) << "Escape leaves";
+        QTest::qWait(20);
+        EXPECT_FALSE(c.confirmed()) << "and changes nothing";
+
+        c.openIt();
+        ASSERT_TRUE(waitUntil([&] { return shown(c.dialog) && root->navigator().isModalOnTop(); }));
+        if (c.field)
+            find<QLineEdit>(c.field)->setText(QString::fromUtf8(c.typed));
+        keyIn(c.dialog, Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return c.confirmed() && !root->navigator().isModalOnTop(); })) << "Enter confirms";
+    }
 }
 
 TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfterAQuestion)

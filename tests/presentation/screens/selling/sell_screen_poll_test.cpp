@@ -19,6 +19,7 @@
 
 #include <QLabel>
 #include <QTcpServer>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -210,20 +211,40 @@ TEST_F(SellScreenPollTest, TheWaitSaysWhatItAwaitsChecksAtOnceWhenAskedAndCanBeL
         EXPECT_EQ(shown("saleStatusStopWaiting"), answer.waiting);
     }
 
-    // Leaving the wait forgets the pending sale here (the backend keeps it) and says where it is.
-    backend->on("GET", saleAddress("S-1")).reply(200, saleReply("S-1", "03", true));
+    // Leaving the wait, by its button or by Escape, forgets the pending sale here (the backend
+    // keeps it; nothing calls it failed) and says where it is.
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "the button");
+        backend->on("GET", saleAddress("S-1")).reply(200, saleReply("S-1", "03", true));
+        awaitSale();
+        ASSERT_TRUE(shown("saleStatusStopWaiting"));
+        if (byEscape) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : find<QWidget>("saleStatusOverlay"), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(find("saleStatusStopWaiting"), Qt::LeftButton);
+        }
+        EXPECT_TRUE(snackShows(QString::fromUtf8("La vente reste en attente de paiement : retrouvez-la dans l'historique des ventes.")));
+        EXPECT_TRUE(waitUntil([&] { return !shown("saleStatusOverlay"); }));
+        EXPECT_FALSE(state()._awaitingPayment);
+        EXPECT_FALSE(state()._pendingSaleId);
+        EXPECT_FALSE(state()._pendingTransaction);
+        const int fetches = requestsTo(saleAddress("S-1"));
+        tick();
+        EXPECT_TRUE(noMoreJobs());
+        EXPECT_EQ(requestsTo(saleAddress("S-1")), fetches) << "nothing pending, nothing fetched";
+    }
+
+    // Escape never ends a wait whose payment went through: only the overlay's own button does.
+    backend->on("GET", saleAddress("S-1")).reply(200, saleReply("S-1", "01", false, 2000));
     awaitSale();
-    ASSERT_TRUE(shown("saleStatusStopWaiting"));
-    QTest::mouseClick(find("saleStatusStopWaiting"), Qt::LeftButton);
-    EXPECT_TRUE(snackShows(QString::fromUtf8("La vente reste en attente de paiement : retrouvez-la dans l'historique des ventes.")));
-    EXPECT_TRUE(waitUntil([&] { return !shown("saleStatusOverlay"); }));
-    EXPECT_FALSE(state()._awaitingPayment);
-    EXPECT_FALSE(state()._pendingSaleId);
-    EXPECT_FALSE(state()._pendingTransaction);
     const int fetches = requestsTo(saleAddress("S-1"));
-    tick();
-    EXPECT_TRUE(noMoreJobs());
-    EXPECT_EQ(requestsTo(saleAddress("S-1")), fetches) << "nothing pending, nothing fetched";
+    QTest::mouseClick(find("saleStatusCheckNow"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(saleAddress("S-1")) > fetches && shown("saleStatusButton"); }));
+    QTest::keyClick(find<QWidget>("saleStatusOverlay"), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown("saleStatusOverlay"));
+    EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-1"));
 }
 
 TEST_F(SellScreenPollTest, ASaleStartedWhileAReceiptPrintsKeepsItsIdAndOverlay)

@@ -178,7 +178,7 @@ TEST_F(SellTicketsScreenTest, AValidatedCashSaleSendsTheCartPrintsOnceAndSharesO
     EXPECT_EQ(child<QListView>(screen, "soldTicketList")->model()->rowCount(), 2);
 
     // Printed once, automatically, as one stream whose codes read.
-    QTest::qWait(1500);
+    ASSERT_TRUE(waitUntil([&] { return logs->contains(QStringLiteral("[TICKET-WIN] COM port ")); }));
     const QByteArray printed = reader.takeEverythingSent();
     EXPECT_EQ(printed.count("Powered by: Tessaly"), 1);
     const std::vector<QImage> codes = qr_decode::bitImages(printed);
@@ -433,7 +433,10 @@ TEST_F(SellTicketsScreenTest, AtStartItConnectsOnlyToTheSavedBluetoothPrinter)
             QCoro::waitFor(BluetoothPrinterService::setPreferredPrinter(QString::fromLatin1(c.saved), QStringLiteral("Caisse")));
         screen = new SellTicketsScreen;
         root->navigator().pushAndRemoveAll(screen);
-        QTest::qWait(200);
+        if (c.asked.isEmpty())
+            QTest::qWait(200); // no connection: nothing to wait for but a wrong one
+        else
+            ASSERT_TRUE(waitUntil([&] { return screen->selectedPrinter().has_value(); })) << c.saved;
         QStringList asked;
         for (const platform::BluetoothPrinterDevice& device : connector->connected)
             asked << device.address;

@@ -230,10 +230,10 @@ TEST_F(TicketHistoryTest, TheTileShowsItsAmountAndTheDetailsPrintAllOrOneTicket)
     ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 3 && list->isVisible(); }));
     {
         PtyReader reader(line);
+        logs->clear();
         QTest::mouseClick(child<QAbstractButton>(screen, "printAllTicketsButton"), Qt::LeftButton);
-        QTest::qWait(1200);
-        const QByteArray printed = reader.takeEverythingSent();
         ASSERT_TRUE(waitUntil([&] { return logs->contains(QStringLiteral("[TICKET-WIN] COM port ")); }));
+        const QByteArray printed = reader.takeEverythingSent();
         EXPECT_TRUE(logs->contains(QStringLiteral("[TICKET-WIN] COM port ") + line.sendEnd() + QStringLiteral(": ok=true, err=0")))
             << "the ticket printing's own tag: " << logs->all().toStdString();
         EXPECT_FALSE(printed.startsWith("\x1B\x4D\x01")) << "layout B is in font A";
@@ -245,8 +245,9 @@ TEST_F(TicketHistoryTest, TheTileShowsItsAmountAndTheDetailsPrintAllOrOneTicket)
         PtyReader reader(line);
         clickRow(list, 1);
         ASSERT_TRUE(waitUntil([&] { return dialog("boughtTicketQrDialog") != nullptr; }));
+        logs->clear();
         QTest::mouseClick(child<QAbstractButton>(dialog("boughtTicketQrDialog"), "qrDialogPrintButton"), Qt::LeftButton);
-        QTest::qWait(1200);
+        ASSERT_TRUE(waitUntil([&] { return logs->contains(QStringLiteral("[TICKET-WIN] COM port ")); }));
         const QByteArray printed = reader.takeEverythingSent();
         EXPECT_TRUE(printed.startsWith("\x1B\x4D\x01")) << "layout A is in font B";
         const std::vector<QImage> codes = qr_decode::bitImages(printed);
