@@ -6,6 +6,9 @@
 # Goal: at most 1.2 times the time and 2 times the memory of the empty program.
 #
 #   bash benchmarks/startup_benchmark.sh [runs]      (BUILD_DIR=build by default)
+#
+# On a machine busy with other work, REALTIME=1 (as root) runs the X server and each start at a
+# real-time priority above that work, so that the figures come closer to an idle machine's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-9}
@@ -17,6 +20,11 @@ fi
 cmake --build "$build" --target merchant empty_maximised_window >/dev/null
 
 source benchmarks/private_xvfb.sh
+priority=()
+if [ "${REALTIME:-0}" = 1 ]; then
+  chrt -f -p 40 "$xvfb_pid"
+  priority=(chrt -f 40)
+fi
 
 # One start: prints "<ms from start to first frame> <resident kB>". The preference folder is
 # kept from one start to the next, as on a merchant's computer (the warm-up start makes it).
@@ -25,7 +33,7 @@ measure() {
   local program=$1 start line frame rss
   start=$(date +%s%N)
   line=$(cd "$work" && DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" \
-           MERCHANT_FIRST_FRAME_PROBE=exit "$program" 2>&1 >/dev/null | grep '^first-frame' || true)
+           MERCHANT_FIRST_FRAME_PROBE=exit "${priority[@]}" "$program" 2>&1 >/dev/null | grep '^first-frame' || true)
   if [ -z "$line" ]; then echo "no first frame reported by $program" >&2; exit 1; fi
   frame=$(sed -E 's/.*epoch_ns=([0-9]+).*/\1/' <<<"$line")
   rss=$(sed -E 's/.*rss_kb=([0-9-]+).*/\1/' <<<"$line")
