@@ -1,8 +1,11 @@
 // Shared entry of every test executable: a QApplication (offscreen by default) so that
 // widgets, timers, coroutines and network replies all have their event loop. Each test run has
 // folders of its own (the application name is the CTest entry's name, MERCHANT_TEST_NAME, else
-// the program's name), so runs side by side never empty or overwrite each other's files.
+// the program's name), so runs side by side never empty or overwrite each other's files; and
+// every run starts from empty folders, so that nothing a run left behind (an offline queue, its
+// send log, caches, preferences) reaches the next one.
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -17,6 +20,12 @@ int main(int argc, char** argv)
     const QString entryName = qEnvironmentVariable("MERCHANT_TEST_NAME");
     QApplication::setApplicationName(entryName.isEmpty() ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()
                                                           : entryName);
+    for (const auto location : {QStandardPaths::AppLocalDataLocation, QStandardPaths::AppDataLocation,
+                                QStandardPaths::AppConfigLocation, QStandardPaths::CacheLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (folder.contains(QStringLiteral("/.qttest/")) && folder.endsWith(QApplication::applicationName()))
+            QDir(folder).removeRecursively();
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
