@@ -1,5 +1,6 @@
 #include "support/backend_fixture.h"
 
+#include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
 #include "app/data/requests/http_transport.h"
 #include "app/utils/globals.h"
@@ -69,6 +70,8 @@ void BackendTest::SetUp()
     settings.demoSerialNumber = QString::fromLatin1(kDemoSerial);
     AppSettings::setCurrent(settings);
     resetProcessValues();
+    // Each test starts in French, whatever an earlier test of the process chose.
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
     auto fake = std::make_unique<FakeCloudMessaging>();
     fake->token = QString::fromLatin1(kFcmToken);
     messaging = fake.get();

@@ -4,6 +4,8 @@
 // the program's name), so runs side by side never empty or overwrite each other's files; and
 // every run starts from empty folders, so that nothing a run left behind (an offline queue, its
 // send log, caches, preferences) reaches the next one.
+#include "app/config/app_localizations.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +28,10 @@ int main(int argc, char** argv)
         if (folder.contains(QStringLiteral("/.qttest/")) && folder.endsWith(QApplication::applicationName()))
             QDir(folder).removeRecursively();
     }
+    // The application's texts start in English, as on a machine whose language the application
+    // does not speak, whatever the language of the machine running the tests; the tests of the
+    // screens start each test in French (BackendTest).
+    AppLocalizations::setActiveLanguage(QStringLiteral("en"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -89,7 +89,7 @@ std::vector<OrderTile::ProductItem> OrderTile::productItems(const OrderModel& or
 QString OrderTile::moreText(const OrderModel& order)
 {
     const size_t count = order.salesProducts.size();
-    return count > 3 ? QStringLiteral("+%1 autres articles").arg(count - 3) : QString();
+    return count > 3 ? AppLocalizations::of().choose(QStringLiteral("+%1 autres articles"), QStringLiteral("+%1 more items")).arg(count - 3) : QString();
 }
 
 QString OrderTile::productsText(const OrderModel& order)

@@ -1,5 +1,6 @@
 #include "app/presentation/components/selected_product_package.h"
 
+#include "app/config/app_localizations.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/record_list_model.h"
 #include "app/presentation/components/theme_brightness.h"
@@ -148,7 +149,7 @@ QString SelectedProductPackageDelegate::priceLine(const SelectedProductPackage& 
 
 QString SelectedProductPackageDelegate::quantityLine(const SelectedProductPackage& row)
 {
-    return QStringLiteral("Qté: ") + (row.quantity ? realText(*row.quantity) : QStringLiteral("1"));
+    return AppLocalizations::of().choose(QStringLiteral("Qté: "), QStringLiteral("Qty: ")) + (row.quantity ? realText(*row.quantity) : QStringLiteral("1"));
 }
 
 bool SelectedProductPackageDelegate::showsChangedPrice(const SelectedProductPackage& row)
@@ -279,8 +280,8 @@ void SelectedProductPackageDelegate::paint(QPainter* painter, const QStyleOption
         int x = line.left() + QFontMetrics(priceFont).horizontalAdvance(price) + 8;
         const QFont chipFont = TilePainting::font(option.font, 11, QFont::DemiBold);
         if (showsChangedPrice(*row)) {
-            const QSize chip = pill(nullptr, {}, QStringLiteral("Prix modifié"), chipFont, {}, {});
-            x += pill(&p, QPoint(x, line.center().y() - chip.height() / 2), QStringLiteral("Prix modifié"), chipFont, Qt::white, kAccent)
+            const QSize chip = pill(nullptr, {}, AppLocalizations::of().choose(QStringLiteral("Prix modifié"), QStringLiteral("Price changed")), chipFont, {}, {});
+            x += pill(&p, QPoint(x, line.center().y() - chip.height() / 2), AppLocalizations::of().choose(QStringLiteral("Prix modifié"), QStringLiteral("Price changed")), chipFont, Qt::white, kAccent)
                      .width()
                  + 8;
         }
@@ -347,14 +348,14 @@ QWidget* SelectedProductPackageDelegate::createEditor(QWidget* parent, const QSt
     auto* layout = new QHBoxLayout(editor);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kFieldGap);
-    QLineEdit* price = field(QStringLiteral("packageRowPrice"), QStringLiteral("Prix"), kPriceWidth, QStringLiteral("\\d*\\.?\\d{0,2}"));
+    QLineEdit* price = field(QStringLiteral("packageRowPrice"), AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")), kPriceWidth, QStringLiteral("\\d*\\.?\\d{0,2}"));
     price->setText(state.priceText);
     auto* suffix = new QLabel(QStringLiteral("FCFA"), price);
     suffix->setStyleSheet(QStringLiteral("QLabel { color: gray; font-size: 10px; border: none; background: transparent; }"));
     suffix->adjustSize();
     suffix->move(kPriceWidth - suffix->width() - 5, (kFieldHeight - suffix->height()) / 2);
     price->setTextMargins(0, 0, suffix->width() + 2, 0);
-    QLineEdit* quantity = field(QStringLiteral("packageRowQuantity"), QStringLiteral("Qté"), kQuantityWidth,
+    QLineEdit* quantity = field(QStringLiteral("packageRowQuantity"), AppLocalizations::of().choose(QStringLiteral("Qté"), QStringLiteral("Qty")), kQuantityWidth,
                                 product.isDecimal ? QStringLiteral("[0-9.,]*") : QStringLiteral("[0-9]*"));
     quantity->setText(state.quantityText);
     quantity->setInputMethodHints(product.isDecimal ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);

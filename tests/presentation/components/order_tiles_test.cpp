@@ -41,6 +41,7 @@ QString lines(const QStringList& entries)
 
 TEST(OrderTileTest, ContentOfTheCard)
 {
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
     const QString a = line("Burger", 2), b = line("Frites", 1), c = line("Coca", 2.5), d = line("Eau", 1, R"("productId":"d")"),
                   e = line("Glace", 3);
     const struct {

@@ -2,6 +2,7 @@
 // paired over Bluetooth and shows as a serial port.
 #include "app/presentation/screens/account/account_screen.h"
 
+#include "app/config/app_localizations.h"
 #include "app/presentation/components/expansion_entry.h"
 #include "app/presentation/components/settings_tile.h"
 #include "app/presentation/components/snack_bar.h"
@@ -30,7 +31,7 @@ constexpr int kBottomFeedBeforeRead = 6;
 
 QString linesText(int lines)
 {
-    return QString::number(lines) + QStringLiteral(" lignes");
+    return QString::number(lines) + AppLocalizations::of().choose(QStringLiteral(" lignes"), QStringLiteral(" lines"));
 }
 
 } // namespace
@@ -46,28 +47,32 @@ QCoro::Task<> AccountScreen::fillBluetoothPrinterSection(QPointer<ExpansionEntry
         co_return;
     QVBoxLayout* body = entry->body();
     if (name)
-        body->addWidget(configuredBox(QStringLiteral("bluetoothConfigured"), QStringLiteral("Imprimante configurée:"), *name));
+        body->addWidget(configuredBox(QStringLiteral("bluetoothConfigured"), AppLocalizations::of().choose(QStringLiteral("Imprimante configurée:"), QStringLiteral("Configured printer:")), *name));
     body->addWidget(helpText(
         QStringLiteral("bluetoothHelp"),
-        QStringLiteral("Jumelez d'abord l'imprimante via Paramètres > Bluetooth de Windows. Elle apparaîtra comme un port COM.\n\n"
-                       "⚠️ Note: Windows ne renvoie pas les noms amicaux des imprimantes Bluetooth. Vous devez tester chaque port "
-                       "pour identifier votre imprimante. Cliquez sur un port et essayez l'impression de test.")));
+        AppLocalizations::of().choose(
+            QStringLiteral("Jumelez d'abord l'imprimante via Paramètres > Bluetooth de Windows. Elle apparaîtra comme un port COM.\n\n"
+                           "⚠️ Note: Windows ne renvoie pas les noms amicaux des imprimantes Bluetooth. Vous devez tester chaque port "
+                           "pour identifier votre imprimante. Cliquez sur un port et essayez l'impression de test."),
+            QStringLiteral("First pair the printer in Windows Settings > Bluetooth. It will show as a COM port.\n\n"
+                           "⚠️ Note: Windows does not give the friendly names of Bluetooth printers. Try each port "
+                           "to find your printer: click a port and print a test."))));
     body->addWidget(actionButton(QStringLiteral("bluetoothPortChooser"),
-                                 name ? QStringLiteral("Changer d'imprimante") : QStringLiteral("Rechercher une imprimante"),
+                                 name ? AppLocalizations::of().choose(QStringLiteral("Changer d'imprimante"), QStringLiteral("Change printer")) : AppLocalizations::of().choose(QStringLiteral("Rechercher une imprimante"), QStringLiteral("Find a printer")),
                                  [this] { unawaited(chooseBluetoothPort()); }));
     if (!name)
         co_return;
 
-    body->addWidget(listTile(QStringLiteral("bluetoothPrinterTypeTile"), QStringLiteral("T"), QStringLiteral("Type d'imprimante"),
-                             QStringLiteral("Ticket 58/80mm ou Imprimante A4"),
+    body->addWidget(listTile(QStringLiteral("bluetoothPrinterTypeTile"), QStringLiteral("T"), AppLocalizations::of().choose(QStringLiteral("Type d'imprimante"), QStringLiteral("Printer type")),
+                             AppLocalizations::of().choose(QStringLiteral("Ticket 58/80mm ou Imprimante A4"), QStringLiteral("58/80mm receipt or A4 printer")),
                              choiceBox(QStringLiteral("bluetoothPrinterType"),
-                                       {{QStringLiteral("Ticket 58/80mm"), QStringLiteral("ticket")}, {QStringLiteral("A4"), QStringLiteral("a4")}},
+                                       {{AppLocalizations::of().choose(QStringLiteral("Ticket 58/80mm"), QStringLiteral("58/80mm receipt")), QStringLiteral("ticket")}, {QStringLiteral("A4"), QStringLiteral("a4")}},
                                        type, [this](const QVariant& value) {
                                            unawaited(rebuildAfter(BluetoothPrinterService::setPreferredPrinterType(value.toString())));
                                        })));
     if (type == QStringLiteral("a4")) {
-        body->addWidget(listTile(QStringLiteral("bluetoothPaperSizeTile"), QStringLiteral("A4"), QStringLiteral("Format papier"),
-                                 QStringLiteral("Imprimer en A4 ou A5"),
+        body->addWidget(listTile(QStringLiteral("bluetoothPaperSizeTile"), QStringLiteral("A4"), AppLocalizations::of().choose(QStringLiteral("Format papier"), QStringLiteral("Paper size")),
+                                 AppLocalizations::of().choose(QStringLiteral("Imprimer en A4 ou A5"), QStringLiteral("Print on A4 or A5")),
                                  choiceBox(QStringLiteral("bluetoothPaperSize"),
                                            {{QStringLiteral("A4"), QStringLiteral("a4")}, {QStringLiteral("A5"), QStringLiteral("a5")}}, paper,
                                            [this](const QVariant& value) {
@@ -79,23 +84,23 @@ QCoro::Task<> AccountScreen::fillBluetoothPrinterSection(QPointer<ExpansionEntry
             lines << Choice{linesText(n), n};
         QPointer<QComboBox> margin = choiceBox(QStringLiteral("bluetoothBottomFeed"), lines, kBottomFeedBeforeRead,
                                       [this](const QVariant& value) { unawaited(changeBluetoothBottomFeed(value.toInt())); });
-        body->addWidget(listTile(QStringLiteral("bluetoothBottomFeedTile"), QStringLiteral("12"), QStringLiteral("Espaces bas du ticket"),
-                                 QStringLiteral("Ajuste la marge en bas selon le modele d'imprimante"), margin));
+        body->addWidget(listTile(QStringLiteral("bluetoothBottomFeedTile"), QStringLiteral("12"), AppLocalizations::of().choose(QStringLiteral("Espaces bas du ticket"), QStringLiteral("Receipt bottom spacing")),
+                                 AppLocalizations::of().choose(QStringLiteral("Ajuste la marge en bas selon le modele d'imprimante"), QStringLiteral("Adjusts the bottom margin to the printer model")), margin));
         const int stored = co_await BluetoothPrinterService::getPreferredTicketBottomFeedLines();
         if (!entry || !margin)
             co_return;
         margin->setCurrentIndex(margin->findData(stored));
     }
-    body->addWidget(switchTile(QStringLiteral("bluetoothAutoCut"), QStringLiteral("X"), QStringLiteral("Decoupe automatique"),
-                               QStringLiteral("Activez seulement si votre imprimante coupe le papier automatiquement"), autoCut,
+    body->addWidget(switchTile(QStringLiteral("bluetoothAutoCut"), QStringLiteral("X"), AppLocalizations::of().choose(QStringLiteral("Decoupe automatique"), QStringLiteral("Automatic cut")),
+                               AppLocalizations::of().choose(QStringLiteral("Activez seulement si votre imprimante coupe le papier automatiquement"), QStringLiteral("Turn on only if your printer cuts the paper automatically")), autoCut,
                                [this](bool on) { unawaited(rebuildAfter(WindowsRawPrinterService::setBtAutoCutEnabled(on))); }));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    QAbstractButton* test = actionButton(QStringLiteral("bluetoothTestPrint"), QStringLiteral("Imprimer test"),
+    QAbstractButton* test = actionButton(QStringLiteral("bluetoothTestPrint"), AppLocalizations::of().choose(QStringLiteral("Imprimer test"), QStringLiteral("Print a test")),
                                      [this] { unawaited(printBluetoothTest()); });
     test->setEnabled(address.has_value());
     buttons->addWidget(test);
-    buttons->addWidget(actionButton(QStringLiteral("bluetoothPrinterRemove"), QStringLiteral("Supprimer la configuration"),
+    buttons->addWidget(actionButton(QStringLiteral("bluetoothPrinterRemove"), AppLocalizations::of().choose(QStringLiteral("Supprimer la configuration"), QStringLiteral("Remove the configuration")),
                                     [this] { unawaited(removeBluetoothPrinter()); }, kRed));
     body->addLayout(buttons);
 }
@@ -105,14 +110,14 @@ QCoro::Task<> AccountScreen::chooseBluetoothPort()
     QPointer<AccountScreen> self(this);
     const QList<ComPortEntry> ports = m_devices.windows->listComPorts();
     if (ports.isEmpty()) {
-        snackBar(this, QStringLiteral("Aucun port COM détecté. Jumelez d'abord l'imprimante via les Paramètres Bluetooth de Windows."));
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Aucun port COM détecté. Jumelez d'abord l'imprimante via les Paramètres Bluetooth de Windows."), QStringLiteral("No COM port found. First pair the printer in the Windows Bluetooth settings.")));
         co_return;
     }
     QList<PickEntry> entries;
     for (const ComPortEntry& port : ports)
         entries << PickEntry{port.port, port.description, port.port};
     const std::optional<QString> picked =
-        co_await pickFromList(this, QStringLiteral("bluetoothPortDialog"), QStringLiteral("Ports COM (Bluetooth)"), entries);
+        co_await pickFromList(this, QStringLiteral("bluetoothPortDialog"), AppLocalizations::of().choose(QStringLiteral("Ports COM (Bluetooth)"), QStringLiteral("COM ports (Bluetooth)")), entries);
     if (!self || !picked || picked->isEmpty())
         co_return;
     // The printer is a serial port whatever the OS calls it (COM7, ttyUSB0): the port is stored
@@ -122,7 +127,7 @@ QCoro::Task<> AccountScreen::chooseBluetoothPort()
     if (!self)
         co_return;
     scheduleBuild();
-    showSuccess(QStringLiteral("Imprimante Bluetooth configurée sur ") + *picked);
+    showSuccess(AppLocalizations::of().choose(QStringLiteral("Imprimante Bluetooth configurée sur "), QStringLiteral("Bluetooth printer set up on ")) + *picked);
 }
 
 QCoro::Task<> AccountScreen::changeBluetoothBottomFeed(int lines)
@@ -132,7 +137,7 @@ QCoro::Task<> AccountScreen::changeBluetoothBottomFeed(int lines)
     if (!self)
         co_return;
     scheduleBuild();
-    snackBar(this, QStringLiteral("Marge bas ticket: ") + linesText(lines));
+    snackBar(this, AppLocalizations::of().choose(QStringLiteral("Marge bas ticket: "), QStringLiteral("Receipt bottom margin: ")) + linesText(lines));
 }
 
 QCoro::Task<> AccountScreen::printBluetoothTest()
@@ -150,15 +155,15 @@ QCoro::Task<> AccountScreen::printBluetoothTest()
         result = co_await windows->printEscPosToComPort(test_tickets::bluetoothTicket(*name, test_tickets::loadProfile()), *address);
     } catch (const std::exception& error) {
         if (self)
-            snackBar(this, QStringLiteral("Erreur test impression: ") + QString::fromUtf8(error.what()));
+            snackBar(this, AppLocalizations::of().choose(QStringLiteral("Erreur test impression: "), QStringLiteral("Test print error: ")) + QString::fromUtf8(error.what()));
         co_return;
     }
     if (!self)
         co_return;
     if (result.ok)
-        showSuccess(QStringLiteral("Test envoyé à l'imprimante"));
+        showSuccess(AppLocalizations::of().choose(QStringLiteral("Test envoyé à l'imprimante"), QStringLiteral("Test sent to the printer")));
     else
-        snackBar(this, QStringLiteral("Erreur COM port: ") + QString::number(result.code));
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Erreur COM port: "), QStringLiteral("COM port error: ")) + QString::number(result.code));
 }
 
 QCoro::Task<> AccountScreen::removeBluetoothPrinter()
@@ -177,5 +182,5 @@ QCoro::Task<> AccountScreen::removeBluetoothPrinter()
     if (!self)
         co_return;
     scheduleBuild();
-    snackBar(this, QStringLiteral("Configuration supprimée"));
+    snackBar(this, AppLocalizations::of().choose(QStringLiteral("Configuration supprimée"), QStringLiteral("Configuration removed")));
 }

@@ -2,6 +2,7 @@
 // display, its test and its removal.
 #include "app/presentation/screens/account/account_screen.h"
 
+#include "app/config/app_localizations.h"
 #include "app/presentation/components/expansion_entry.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/custom_painters/account_icons.h"
@@ -28,8 +29,8 @@ QCoro::Task<> AccountScreen::fillCustomerDisplaySection(QPointer<ExpansionEntry>
         co_return;
     QVBoxLayout* body = entry->body();
     if (port)
-        body->addWidget(configuredBox(QStringLiteral("displayConfigured"), QStringLiteral("Port configuré:"), *port));
-    QAbstractButton* chooser = actionButton(QStringLiteral("displayPortChooser"), port.value_or(QStringLiteral("Choisir un port COM")),
+        body->addWidget(configuredBox(QStringLiteral("displayConfigured"), AppLocalizations::of().choose(QStringLiteral("Port configuré:"), QStringLiteral("Configured port:")), *port));
+    QAbstractButton* chooser = actionButton(QStringLiteral("displayPortChooser"), port.value_or(AppLocalizations::of().choose(QStringLiteral("Choisir un port COM"), QStringLiteral("Choose a COM port"))),
                                         [this] { unawaited(chooseDisplayPort()); }, std::nullopt,
                                         accountIcon(AccountIcon::devices, Qt::white, 18));
     body->addWidget(chooser);
@@ -37,9 +38,9 @@ QCoro::Task<> AccountScreen::fillCustomerDisplaySection(QPointer<ExpansionEntry>
         co_return;
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    buttons->addWidget(actionButton(QStringLiteral("displayTest"), QStringLiteral("Tester l'afficheur"),
+    buttons->addWidget(actionButton(QStringLiteral("displayTest"), AppLocalizations::of().choose(QStringLiteral("Tester l'afficheur"), QStringLiteral("Test the display")),
                                     [this] { unawaited(testDisplay()); }));
-    buttons->addWidget(actionButton(QStringLiteral("displayRemove"), QStringLiteral("Supprimer la configuration"),
+    buttons->addWidget(actionButton(QStringLiteral("displayRemove"), AppLocalizations::of().choose(QStringLiteral("Supprimer la configuration"), QStringLiteral("Remove the configuration")),
                                     [this] { unawaited(removeDisplay()); }, kRed));
     body->addLayout(buttons);
 }
@@ -50,14 +51,14 @@ QCoro::Task<> AccountScreen::chooseDisplayPort()
     CustomerDisplayService* display = m_devices.display;
     const QStringList ports = display->listComPorts();
     if (ports.isEmpty()) {
-        snackBar(this, QStringLiteral("Aucun port COM détecté"));
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Aucun port COM détecté"), QStringLiteral("No COM port found")));
         co_return;
     }
     QList<PickEntry> entries;
     for (const QString& port : ports)
         entries << PickEntry{port, QString(), port};
     const std::optional<QString> picked =
-        co_await pickFromList(this, QStringLiteral("displayPortDialog"), QStringLiteral("Sélectionner le port COM"), entries);
+        co_await pickFromList(this, QStringLiteral("displayPortDialog"), AppLocalizations::of().choose(QStringLiteral("Sélectionner le port COM"), QStringLiteral("Select the COM port")), entries);
     if (!self || !picked)
         co_return;
     co_await display->setPort(*picked);
@@ -68,9 +69,9 @@ QCoro::Task<> AccountScreen::chooseDisplayPort()
     if (!self)
         co_return;
     if (answered)
-        showSuccess(QStringLiteral("Afficheur configuré sur ") + *picked);
+        showSuccess(AppLocalizations::of().choose(QStringLiteral("Afficheur configuré sur "), QStringLiteral("Display set up on ")) + *picked);
     else
-        showFailure(QStringLiteral("Erreur de communication avec ") + *picked);
+        showFailure(AppLocalizations::of().choose(QStringLiteral("Erreur de communication avec "), QStringLiteral("Communication error with ")) + *picked);
 }
 
 QCoro::Task<> AccountScreen::testDisplay()
@@ -80,9 +81,9 @@ QCoro::Task<> AccountScreen::testDisplay()
     if (!self)
         co_return;
     if (sent)
-        showSuccess(QStringLiteral("Test envoyé"));
+        showSuccess(AppLocalizations::of().choose(QStringLiteral("Test envoyé"), QStringLiteral("Test sent")));
     else
-        showFailure(QStringLiteral("Erreur de communication"));
+        showFailure(AppLocalizations::of().choose(QStringLiteral("Erreur de communication"), QStringLiteral("Communication error")));
 }
 
 QCoro::Task<> AccountScreen::removeDisplay()
@@ -94,5 +95,5 @@ QCoro::Task<> AccountScreen::removeDisplay()
     if (!self)
         co_return;
     scheduleBuild();
-    snackBar(this, QStringLiteral("Configuration supprimée"));
+    snackBar(this, AppLocalizations::of().choose(QStringLiteral("Configuration supprimée"), QStringLiteral("Configuration removed")));
 }

@@ -2,6 +2,7 @@
 // ticket and the empty lines fed after it before the cut.
 #include "app/presentation/screens/account/account_screen.h"
 
+#include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/preference_values.h"
 #include "app/data/storage_keys.h"
@@ -56,14 +57,14 @@ QCoro::Task<> AccountScreen::_editReceiptFooterMessage()
     field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 2 * int(field->document()->documentMargin()) + 6);
     QTimer::singleShot(0, field, [field] { field->setFocus(); });
     const QVariant typed = co_await editorDialog(navigator, QStringLiteral("receiptFooterDialog"),
-                                                 QStringLiteral("Message bas de ticket"), field,
+                                                 AppLocalizations::of().choose(QStringLiteral("Message bas de ticket"), QStringLiteral("Receipt footer message")), field,
                                                  [field] { return QVariant(field->toPlainText()); });
     if (!typed.isValid())
         co_return;
     const QString text = typed.toString();
     co_await LocalStorage(StorageKeys::receiptFooter).setData(text.isEmpty() ? kDefaultFooter : text);
     if (self)
-        snackBar(this, QStringLiteral("Message mis à jour"));
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Message mis à jour"), QStringLiteral("Message updated")));
 }
 
 QCoro::Task<> AccountScreen::editBottomMargin()
@@ -77,17 +78,17 @@ QCoro::Task<> AccountScreen::editBottomMargin()
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     QLabel* text = styledLabel(QStringLiteral("bottomMarginText"), 13, QFont::Normal, std::nullopt,
-                               QStringLiteral("Valeur appliquee a toutes les impressions ticket (Bluetooth, Windows, Landi/WPOS)."));
+                               AppLocalizations::of().choose(QStringLiteral("Valeur appliquee a toutes les impressions ticket (Bluetooth, Windows, Landi/WPOS)."), QStringLiteral("Applies to every receipt print (Bluetooth, Windows, Landi/WPOS).")));
     text->setWordWrap(true);
     QList<settings_controls::Choice> lines;
     for (int n = 0; n <= BluetoothPrinterService::kMaxBottomFeedLines; ++n)
-        lines << settings_controls::Choice{QString::number(n) + QStringLiteral(" lignes"), n};
+        lines << settings_controls::Choice{QString::number(n) + AppLocalizations::of().choose(QStringLiteral(" lignes"), QStringLiteral(" lines")), n};
     QComboBox* list = settings_controls::choiceBox(QStringLiteral("bottomMarginList"), lines,
                                                    configured.value_or(kDefaultBottomFeed), [](const QVariant&) {});
     column->addWidget(text);
     column->addWidget(list);
     const QVariant chosen = co_await editorDialog(navigator, QStringLiteral("bottomMarginDialog"),
-                                                  QStringLiteral("Espaces bas du ticket"), body,
+                                                  AppLocalizations::of().choose(QStringLiteral("Espaces bas du ticket"), QStringLiteral("Receipt bottom spacing")), body,
                                                   [list] { return list->currentData(); });
     if (!chosen.isValid())
         co_return;
@@ -95,7 +96,7 @@ QCoro::Task<> AccountScreen::editBottomMargin()
     co_await BluetoothPrinterService::setPreferredTicketBottomFeedLines(value);
     if (!self)
         co_return;
-    snackBar(this, QStringLiteral("Espaces bas ticket: %1 lignes").arg(value));
+    snackBar(this, AppLocalizations::of().choose(QStringLiteral("Espaces bas ticket: %1 lignes"), QStringLiteral("Receipt bottom spacing: %1 lines")).arg(value));
     scheduleBuild();
 }
 
@@ -105,6 +106,6 @@ QCoro::Task<> AccountScreen::resetBottomMargin()
     co_await BluetoothPrinterService::clearPreferredTicketBottomFeedLines();
     if (!self)
         co_return;
-    snackBar(this, QStringLiteral("Espaces bas reinitialises (valeurs par defaut du code)"));
+    snackBar(this, AppLocalizations::of().choose(QStringLiteral("Espaces bas reinitialises (valeurs par defaut du code)"), QStringLiteral("Bottom spacing reset (built-in defaults)")));
     scheduleBuild();
 }

@@ -2,6 +2,7 @@
 // A5 page options and code table, and the two test prints.
 #include "app/presentation/screens/account/account_screen.h"
 
+#include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/preference_values.h"
 #include "app/data/storage_keys.h"
@@ -55,7 +56,7 @@ QWidget* infoLine()
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 9px; }").arg(kInfoBlue.name()));
     QLabel* text = styledLabel(QStringLiteral("windowsPrinterInfo"), 13, QFont::Normal, std::nullopt,
-                               QStringLiteral("Configurez votre imprimante USB, Réseau ou Bluetooth (jumelée avec Windows) ici"));
+                               AppLocalizations::of().choose(QStringLiteral("Configurez votre imprimante USB, Réseau ou Bluetooth (jumelée avec Windows) ici"), QStringLiteral("Set up your USB, network or Bluetooth (paired with Windows) printer here")));
     text->setWordWrap(true);
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(text, 1);
@@ -82,23 +83,23 @@ QCoro::Task<> AccountScreen::fillWindowsPrinterSection(QPointer<ExpansionEntry> 
 
     QVBoxLayout* body = entry->body();
     body->addWidget(infoLine());
-    body->addWidget(switchTile(QStringLiteral("winPrintDirect"), QStringLiteral("W"), QStringLiteral("Imprimer sans dialogue"),
-                               QStringLiteral("Envoie directement au pilote Windows (si supporté)"), printDirect,
+    body->addWidget(switchTile(QStringLiteral("winPrintDirect"), QStringLiteral("W"), AppLocalizations::of().choose(QStringLiteral("Imprimer sans dialogue"), QStringLiteral("Print without a dialog")),
+                               AppLocalizations::of().choose(QStringLiteral("Envoie directement au pilote Windows (si supporté)"), QStringLiteral("Sends straight to the Windows driver (when supported)")), printDirect,
                                [this](bool on) { unawaited(storeSetting(StorageKeys::winPrintDirect, on)); }));
-    body->addWidget(switchTile(QStringLiteral("pdfUseUnicode"), QStringLiteral("Aa"), QStringLiteral("Police Unicode (Noto Sans)"),
-                               QStringLiteral("Meilleur rendu des accents et caractères spéciaux"), unicode,
+    body->addWidget(switchTile(QStringLiteral("pdfUseUnicode"), QStringLiteral("Aa"), AppLocalizations::of().choose(QStringLiteral("Police Unicode (Noto Sans)"), QStringLiteral("Unicode font (Noto Sans)")),
+                               AppLocalizations::of().choose(QStringLiteral("Meilleur rendu des accents et caractères spéciaux"), QStringLiteral("Better rendering of accents and special characters")), unicode,
                                [this](bool on) { unawaited(storeSetting(StorageKeys::pdfUseUnicode, on)); }));
     body->addWidget(switchTile(QStringLiteral("a4RasterPrint"), QStringLiteral("R"), QStringLiteral("Mode raster (A4)"),
-                               QStringLiteral("Compatibilité maximale – convertit en image avant impression"), raster,
+                               AppLocalizations::of().choose(QStringLiteral("Compatibilité maximale – convertit en image avant impression"), QStringLiteral("Widest compatibility – turns the page into an image before printing")), raster,
                                [this](bool on) { unawaited(storeSetting(StorageKeys::a4RasterPrint, on)); }));
-    body->addWidget(listTile(QStringLiteral("winPrinterModeTile"), QStringLiteral("T"), QStringLiteral("Type d'imprimante Windows"),
-                             QStringLiteral("Choisissez A4 ou Ticket 58/80mm"),
+    body->addWidget(listTile(QStringLiteral("winPrinterModeTile"), QStringLiteral("T"), AppLocalizations::of().choose(QStringLiteral("Type d'imprimante Windows"), QStringLiteral("Windows printer type")),
+                             AppLocalizations::of().choose(QStringLiteral("Choisissez A4 ou Ticket 58/80mm"), QStringLiteral("Choose A4 or 58/80mm receipt")),
                              choiceBox(QStringLiteral("winPrinterMode"),
-                                       {{QStringLiteral("Ticket 58/80mm"), QStringLiteral("ticket")}, {QStringLiteral("A4"), QStringLiteral("a4")}},
+                                       {{AppLocalizations::of().choose(QStringLiteral("Ticket 58/80mm"), QStringLiteral("58/80mm receipt")), QStringLiteral("ticket")}, {QStringLiteral("A4"), QStringLiteral("a4")}},
                                        mode, [this](const QVariant& value) { unawaited(rebuildAfter(WindowsRawPrinterService::setPrinterMode(value.toString()))); })));
     if (mode == QStringLiteral("a4")) {
-        body->addWidget(listTile(QStringLiteral("winA4PaperSizeTile"), QStringLiteral("A4"), QStringLiteral("Format papier pour imprimante A4"),
-                                 QStringLiteral("Imprimer en format A4 ou A5"),
+        body->addWidget(listTile(QStringLiteral("winA4PaperSizeTile"), QStringLiteral("A4"), AppLocalizations::of().choose(QStringLiteral("Format papier pour imprimante A4"), QStringLiteral("Paper size for the A4 printer")),
+                                 AppLocalizations::of().choose(QStringLiteral("Imprimer en format A4 ou A5"), QStringLiteral("Print on A4 or A5")),
                                  choiceBox(QStringLiteral("winA4PaperSize"),
                                            {{QStringLiteral("A4"), QStringLiteral("a4")}, {QStringLiteral("A5"), QStringLiteral("a5")}}, paper,
                                            [this](const QVariant& value) {
@@ -106,16 +107,16 @@ QCoro::Task<> AccountScreen::fillWindowsPrinterSection(QPointer<ExpansionEntry> 
                                            })));
         if (paper == QStringLiteral("a5")) {
             body->addWidget(switchTile(QStringLiteral("winA5Autofit"), QStringLiteral("A5"), QStringLiteral("A5 auto\u2011fit (1 page)"),
-                                       QStringLiteral("Force l'ajustement sur une seule page A5"), autofit,
+                                       AppLocalizations::of().choose(QStringLiteral("Force l'ajustement sur une seule page A5"), QStringLiteral("Fits the print on a single A5 page")), autofit,
                                        [this](bool on) { unawaited(storeSetting(StorageKeys::winA5Autofit, on)); }));
             const double margin = storedMargin && *storedMargin > 0 ? *storedMargin : kMarginDefault;
             const double scale = std::clamp(storedScale.value_or(kScaleDefault), double(kScaleMin), double(kScaleMax));
             // A move is stored at once; the slider stays under the pointer (no rebuild while dragging).
-            body->addWidget(sliderRow(QStringLiteral("winA5Margin"), QStringLiteral("Marge A5 (mm)"), kMarginMin, kMarginMax,
+            body->addWidget(sliderRow(QStringLiteral("winA5Margin"), AppLocalizations::of().choose(QStringLiteral("Marge A5 (mm)"), QStringLiteral("A5 margin (mm)")), kMarginMin, kMarginMax,
                                       int(std::lround(margin)), QStringLiteral("mm"), [](int value) {
                                           unawaited(LocalStorage(StorageKeys::winA5MarginMm).setData(double(value)));
                                       }));
-            body->addWidget(sliderRow(QStringLiteral("winA5Scale"), QStringLiteral("Réduction A5 (%)"), kScaleMin, kScaleMax,
+            body->addWidget(sliderRow(QStringLiteral("winA5Scale"), AppLocalizations::of().choose(QStringLiteral("Réduction A5 (%)"), QStringLiteral("A5 scaling (%)")), kScaleMin, kScaleMax,
                                       int(std::lround(scale)), QStringLiteral("%"), [](int value) {
                                           unawaited(LocalStorage(StorageKeys::winA5ScalePct).setData(double(value)));
                                       }));
@@ -128,7 +129,7 @@ QCoro::Task<> AccountScreen::fillWindowsPrinterSection(QPointer<ExpansionEntry> 
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
     QAbstractButton* chooser = actionButton(QStringLiteral("windowsPrinterChooser"),
-                                        printer ? printer->trimmed() : QStringLiteral("Choisir"),
+                                        printer ? printer->trimmed() : AppLocalizations::of().choose(QStringLiteral("Choisir"), QStringLiteral("Choose")),
                                         [this] { unawaited(chooseWindowsPrinter()); }, std::nullopt,
                                         accountIcon(AccountIcon::print, Qt::white, 18));
     const QString shownTable = kCodeTables.contains(reported) ? reported : QStringLiteral("CP1252");
@@ -140,19 +141,19 @@ QCoro::Task<> AccountScreen::fillWindowsPrinterSection(QPointer<ExpansionEntry> 
     codeTable->setPlaceholderText(QStringLiteral("Codepage"));
     grid->addWidget(chooser, 0, 0);
     grid->addWidget(codeTable, 0, 1);
-    grid->addWidget(actionButton(QStringLiteral("windowsTestPrint"), QStringLiteral("Imprimer test"),
+    grid->addWidget(actionButton(QStringLiteral("windowsTestPrint"), AppLocalizations::of().choose(QStringLiteral("Imprimer test"), QStringLiteral("Print a test")),
                                  [this] { unawaited(printWindowsTestTicket()); }),
                     1, 0);
-    grid->addWidget(actionButton(QStringLiteral("windowsRawTestPrint"), QStringLiteral("Imprimer test simple (RAW)"),
+    grid->addWidget(actionButton(QStringLiteral("windowsRawTestPrint"), AppLocalizations::of().choose(QStringLiteral("Imprimer test simple (RAW)"), QStringLiteral("Print a simple test (RAW)")),
                                  [this] {
-                                     unawaited(printOnWindowsPrinter(test_tickets::rawTicket(), QStringLiteral("Test RAW envoyé"),
-                                                                     QStringLiteral("Erreur RAW (code %1)")));
+                                     unawaited(printOnWindowsPrinter(test_tickets::rawTicket(), AppLocalizations::of().choose(QStringLiteral("Test RAW envoyé"), QStringLiteral("RAW test sent")),
+                                                                     AppLocalizations::of().choose(QStringLiteral("Erreur RAW (code %1)"), QStringLiteral("RAW error (code %1)"))));
                                  }),
                     1, 1);
-    grid->addWidget(actionButton(QStringLiteral("windowsFooterButton"), QStringLiteral("Modifier message pied de ticket"),
+    grid->addWidget(actionButton(QStringLiteral("windowsFooterButton"), AppLocalizations::of().choose(QStringLiteral("Modifier message pied de ticket"), QStringLiteral("Edit the receipt footer message")),
                                  [this] { unawaited(_editReceiptFooterMessage()); }),
                     2, 0);
-    grid->addWidget(actionButton(QStringLiteral("windowsPrinterRemove"), QStringLiteral("Supprimer la configuration"),
+    grid->addWidget(actionButton(QStringLiteral("windowsPrinterRemove"), AppLocalizations::of().choose(QStringLiteral("Supprimer la configuration"), QStringLiteral("Remove the configuration")),
                                  [this] { unawaited(removeWindowsPrinter()); }, kRed),
                     2, 1);
     body->addWidget(controls);
@@ -166,7 +167,7 @@ QCoro::Task<> AccountScreen::chooseWindowsPrinter()
     if (!self)
         co_return;
     if (printers.isEmpty()) {
-        snackBar(this, QStringLiteral("Aucune imprimante détectée"));
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Aucune imprimante détectée"), QStringLiteral("No printer found")));
         co_return;
     }
     QList<PickEntry> entries;
@@ -174,7 +175,7 @@ QCoro::Task<> AccountScreen::chooseWindowsPrinter()
         if (!name.trimmed().isEmpty())
             entries << PickEntry{name, QString(), name};
     const std::optional<QString> picked =
-        co_await pickFromList(this, QStringLiteral("windowsPrinterDialog"), QStringLiteral("Sélectionner une imprimante"), entries);
+        co_await pickFromList(this, QStringLiteral("windowsPrinterDialog"), AppLocalizations::of().choose(QStringLiteral("Sélectionner une imprimante"), QStringLiteral("Select a printer")), entries);
     if (!self || !picked || picked->trimmed().isEmpty())
         co_return;
     co_await WindowsRawPrinterService::setPreferredPrinter(*picked);
@@ -182,8 +183,8 @@ QCoro::Task<> AccountScreen::chooseWindowsPrinter()
         co_return;
     scheduleBuild();
     snackBar(this,
-             QStringLiteral("Imprimante configurée: ") + *picked + QLatin1Char('\n')
-                 + QStringLiteral("Veuillez sélectionner le type d'imprimante (Ticket/A4) ci-dessus"),
+             AppLocalizations::of().choose(QStringLiteral("Imprimante configurée: "), QStringLiteral("Configured printer: ")) + *picked + QLatin1Char('\n')
+                 + AppLocalizations::of().choose(QStringLiteral("Veuillez sélectionner le type d'imprimante (Ticket/A4) ci-dessus"), QStringLiteral("Please select the printer type (receipt/A4) above")),
              messageOptions(MessageKind::success, std::chrono::seconds(4)));
 }
 
@@ -205,8 +206,8 @@ QCoro::Task<> AccountScreen::printWindowsTestTicket()
         co_return;
     }
     const PaperSize paper = co_await WindowsRawPrinterService::getConfiguredPaperSize();
-    co_await printOnWindowsPrinter(test_tickets::windowsTicket(*profile, paper), QStringLiteral("Ticket envoyé à l'imprimante"),
-                                   QStringLiteral("Erreur impression Windows (code %1)"));
+    co_await printOnWindowsPrinter(test_tickets::windowsTicket(*profile, paper), AppLocalizations::of().choose(QStringLiteral("Ticket envoyé à l'imprimante"), QStringLiteral("Receipt sent to the printer")),
+                                   AppLocalizations::of().choose(QStringLiteral("Erreur impression Windows (code %1)"), QStringLiteral("Windows printing error (code %1)")));
 }
 
 QCoro::Task<> AccountScreen::printOnWindowsPrinter(QByteArray bytes, QString sent, QString failure)
@@ -222,14 +223,14 @@ QCoro::Task<> AccountScreen::removeWindowsPrinter()
 {
     QPointer<AccountScreen> self(this);
     const bool confirmed = co_await confirm(
-        this, QStringLiteral("windowsRemoveDialog"), QStringLiteral("Supprimer la configuration"),
-        QStringLiteral("Cette action supprime l'imprimante Windows configurée et les options associées. Continuer ?"),
-        QStringLiteral("Supprimer"));
+        this, QStringLiteral("windowsRemoveDialog"), AppLocalizations::of().choose(QStringLiteral("Supprimer la configuration"), QStringLiteral("Remove the configuration")),
+        AppLocalizations::of().choose(QStringLiteral("Cette action supprime l'imprimante Windows configurée et les options associées. Continuer ?"), QStringLiteral("This removes the configured Windows printer and its options. Continue?")),
+        AppLocalizations::of().choose(QStringLiteral("Supprimer"), QStringLiteral("Remove")));
     if (!self || !confirmed)
         co_return;
     co_await WindowsRawPrinterService::clearConfiguration();
     if (!self)
         co_return;
     scheduleBuild();
-    snackBar(this, QStringLiteral("Configuration imprimante supprimée"));
+    snackBar(this, AppLocalizations::of().choose(QStringLiteral("Configuration imprimante supprimée"), QStringLiteral("Printer configuration removed")));
 }

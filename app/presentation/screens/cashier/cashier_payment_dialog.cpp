@@ -44,7 +44,7 @@ QWidget* saleLinesSection(const std::vector<SoldProductModel>& lines)
 {
     auto* section = new ExpansionEntry(QStringLiteral("cashierPaymentLines"),
                                        SettingsTile::Options{.icon = shellIcon(ShellIcon::receipt, appColor, 20),
-                                                             .title = QStringLiteral("Détail de la vente")});
+                                                             .title = AppLocalizations::of().choose(QStringLiteral("Détail de la vente"), QStringLiteral("Sale details"))});
     for (const SoldProductModel& line : lines) {
         const double quantity = saleAsDouble(line.quantity);
         auto* row = new QHBoxLayout;

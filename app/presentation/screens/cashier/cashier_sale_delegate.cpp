@@ -1,5 +1,6 @@
 #include "app/presentation/screens/cashier/cashier_sale_delegate.h"
 
+#include "app/config/app_localizations.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/presentation/screens/cashier/cashier_sale_texts.h"
@@ -42,11 +43,11 @@ CashierSaleListModel::CashierSaleListModel(QObject* parent) : RecordListModel<Ca
 
 std::vector<std::pair<QString, QString>> CashierSaleDelegate::infoRows(const CashierSaleItem& sale)
 {
-    std::vector<std::pair<QString, QString>> rows{{QStringLiteral("Vendeur"), sale.sellerName.value_or(QStringLiteral("-"))}};
+    std::vector<std::pair<QString, QString>> rows{{AppLocalizations::of().choose(QStringLiteral("Vendeur"), QStringLiteral("Seller")), sale.sellerName.value_or(QStringLiteral("-"))}};
     if (sale.isCashedIn && sale.cashierName)
-        rows.emplace_back(QStringLiteral("Caissier"), *sale.cashierName);
+        rows.emplace_back(AppLocalizations::of().choose(QStringLiteral("Caissier"), QStringLiteral("Cashier")), *sale.cashierName);
     if (sale.isCashedIn && sale.cashedInDate)
-        rows.emplace_back(QStringLiteral("Encaissé le"), _date(sale.cashedInDate));
+        rows.emplace_back(AppLocalizations::of().choose(QStringLiteral("Encaissé le"), QStringLiteral("Cashed in on")), _date(sale.cashedInDate));
     return rows;
 }
 
@@ -114,7 +115,7 @@ void CashierSaleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->drawEllipse(icon);
     paintShellIcon(*p, ShellIcon::receipt, QRectF(icon).adjusted(9, 9, -9, -9), accent);
 
-    const QString badge = sale->isCashedIn ? QStringLiteral("Encaissé") : QStringLiteral("En attente");
+    const QString badge = sale->isCashedIn ? AppLocalizations::of().choose(QStringLiteral("Encaissé"), QStringLiteral("Cashed in")) : AppLocalizations::of().choose(QStringLiteral("En attente"), QStringLiteral("Pending"));
     const QFont badgeFont = sized(option.font, 12, QFont::DemiBold);
     const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(badge) + 20;
     const QRect pill(card.right() - kPad - badgeWidth, card.top() + kPad + 10, badgeWidth, 26);
@@ -168,7 +169,7 @@ void CashierSaleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->setPen(QPen(accent, 1.4));
         p->setBrush(Qt::NoBrush);
         p->drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        p->drawText(button, Qt::AlignCenter, QStringLiteral("Détails"));
+        p->drawText(button, Qt::AlignCenter, AppLocalizations::of().choose(QStringLiteral("Détails"), QStringLiteral("Details")));
     } else {
         const bool enabled = cashInEnabled(*sale);
         QColor fill = accent;
@@ -185,7 +186,7 @@ void CashierSaleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
             paintShellIcon(*p, ShellIcon::pointOfSale, mark, Qt::white);
         }
         p->setPen(Qt::white);
-        p->drawText(button.adjusted(26, 0, 0, 0), Qt::AlignCenter, QStringLiteral("Encaisser"));
+        p->drawText(button.adjusted(26, 0, 0, 0), Qt::AlignCenter, AppLocalizations::of().choose(QStringLiteral("Encaisser"), QStringLiteral("Cash in")));
     }
     p->restore();
 }

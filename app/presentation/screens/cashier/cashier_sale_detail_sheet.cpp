@@ -1,6 +1,7 @@
 #include "app/presentation/screens/cashier/cashier_sale_detail_sheet.h"
 
 #include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/components/loader.h"
@@ -55,7 +56,7 @@ void clear(QLayout* layout)
 } // namespace
 
 CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions actions, QWidget* parent)
-    : TitledSheet(QStringLiteral("cashierSaleSheet"), sale.saleReference.value_or(QStringLiteral("Détails de la vente")), parent)
+    : TitledSheet(QStringLiteral("cashierSaleSheet"), sale.saleReference.value_or(AppLocalizations::of().choose(QStringLiteral("Détails de la vente"), QStringLiteral("Sale details"))), parent)
     , m_sale(std::move(sale))
     , m_actions(std::move(actions))
 {
@@ -63,21 +64,21 @@ CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions act
     bold.setBold(true);
     titleLabel()->setFont(bold);
     QVBoxLayout* column = content();
-    column->addWidget(row(QStringLiteral("Vendeur"), m_sale.sellerName.value_or(QStringLiteral("-")), QStringLiteral("cashierSheetSeller")));
+    column->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Vendeur"), QStringLiteral("Seller")), m_sale.sellerName.value_or(QStringLiteral("-")), QStringLiteral("cashierSheetSeller")));
     column->addWidget(row(QStringLiteral("Date"), _date(m_sale.date), QStringLiteral("cashierSheetDate")));
     column->addWidget(row(QStringLiteral("Total"), LocaleFormat::money(std::round(m_sale.totalAmount.toDouble())),
                           QStringLiteral("cashierSheetTotal")));
-    column->addWidget(row(QStringLiteral("Statut"), m_sale.isCashedIn ? QStringLiteral("Encaissé") : QStringLiteral("En attente"),
+    column->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Statut"), QStringLiteral("Status")), m_sale.isCashedIn ? AppLocalizations::of().choose(QStringLiteral("Encaissé"), QStringLiteral("Cashed in")) : AppLocalizations::of().choose(QStringLiteral("En attente"), QStringLiteral("Pending")),
                           QStringLiteral("cashierSheetStatus")));
     if (m_sale.isCashedIn && m_sale.cashierName)
-        column->addWidget(row(QStringLiteral("Caissier"), *m_sale.cashierName, QStringLiteral("cashierSheetCashier")));
+        column->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Caissier"), QStringLiteral("Cashier")), *m_sale.cashierName, QStringLiteral("cashierSheetCashier")));
     if (m_sale.isCashedIn && m_sale.cashedInDate)
-        column->addWidget(row(QStringLiteral("Encaissé le"), _date(m_sale.cashedInDate), QStringLiteral("cashierSheetCashedInDate")));
+        column->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Encaissé le"), QStringLiteral("Cashed in on")), _date(m_sale.cashedInDate), QStringLiteral("cashierSheetCashedInDate")));
     m_details = new QVBoxLayout;
     column->addLayout(m_details);
     if (!m_sale.isCashedIn) {
         QLabel* note = styledLabel(QStringLiteral("cashierSheetNote"), 12, QFont::Normal, std::nullopt,
-                                   QStringLiteral("Le ticket sera imprimé automatiquement après l'encaissement."));
+                                   AppLocalizations::of().choose(QStringLiteral("Le ticket sera imprimé automatiquement après l'encaissement."), QStringLiteral("The receipt will print by itself after the cash-in.")));
         note->setWordWrap(true);
         column->addWidget(note);
     }
@@ -86,7 +87,7 @@ CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions act
     auto* buttons = new QHBoxLayout;
     const QColor accent = m_sale.isCashedIn ? CashierSaleDelegate::kCashedIn : CashierSaleDelegate::kPending;
     if (!m_sale.isCashedIn) {
-        connect(actionButton(QStringLiteral("Encaisser"), QStringLiteral("cashierSheetCashIn"), accent), &QPushButton::clicked, this, [this] {
+        connect(actionButton(AppLocalizations::of().choose(QStringLiteral("Encaisser"), QStringLiteral("Cash in")), QStringLiteral("cashierSheetCashIn"), accent), &QPushButton::clicked, this, [this] {
             const std::optional<SaleHistoryModel> details = _details;
             const auto action = m_actions.onCashIn;
             close();
@@ -94,12 +95,12 @@ CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions act
                 action(details);
         });
     } else {
-        connect(actionButton(QStringLiteral("Réimprimer"), QStringLiteral("cashierSheetPrint"), accent), &QPushButton::clicked, this, [this] {
+        connect(actionButton(AppLocalizations::of().choose(QStringLiteral("Réimprimer"), QStringLiteral("Reprint")), QStringLiteral("cashierSheetPrint"), accent), &QPushButton::clicked, this, [this] {
             if (m_actions.onPrint)
                 m_actions.onPrint();
         });
     }
-    connect(actionButton(QStringLiteral("Partager"), QStringLiteral("cashierSheetShare"), appColor), &QPushButton::clicked, this, [this] {
+    connect(actionButton(AppLocalizations::of().choose(QStringLiteral("Partager"), QStringLiteral("Share")), QStringLiteral("cashierSheetShare"), appColor), &QPushButton::clicked, this, [this] {
         if (m_actions.onShare)
             m_actions.onShare();
     });
@@ -108,7 +109,7 @@ CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions act
     column->addLayout(buttons);
     if (!m_sale.isCashedIn) {
         auto* second = new QHBoxLayout;
-        m_edit = actionButton(QStringLiteral("Modifier"), QStringLiteral("cashierSheetEdit"), appColor);
+        m_edit = actionButton(AppLocalizations::of().choose(QStringLiteral("Modifier"), QStringLiteral("Edit")), QStringLiteral("cashierSheetEdit"), appColor);
         m_edit->setEnabled(false);
         connect(m_edit, &QPushButton::clicked, this, [this] {
             const std::optional<SaleHistoryModel> details = _details;
@@ -117,7 +118,7 @@ CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions act
             if (action)
                 action(details);
         });
-        QPushButton* cancel = actionButton(QStringLiteral("Annuler la vente"), QStringLiteral("cashierSheetCancel"), kCancelRed);
+        QPushButton* cancel = actionButton(AppLocalizations::of().choose(QStringLiteral("Annuler la vente"), QStringLiteral("Cancel the sale")), QStringLiteral("cashierSheetCancel"), kCancelRed);
         connect(cancel, &QPushButton::clicked, this, [this] {
             const auto action = m_actions.onCancel;
             close();
@@ -154,15 +155,15 @@ void CashierSaleDetailSheet::rebuildDetails()
         m_details->addWidget(new WaveLoader(appColor, 24), 0, Qt::AlignLeft);
         return;
     }
-    m_details->addWidget(row(QStringLiteral("Moyen de paiement"), _paymentMethodLabel(m_sale.isCashedIn, _details),
+    m_details->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Moyen de paiement"), QStringLiteral("Payment method")), _paymentMethodLabel(m_sale.isCashedIn, _details),
                              QStringLiteral("cashierSheetMethod")));
     if (!_details)
         return;
     if (_details->customer)
-        m_details->addWidget(row(QStringLiteral("Client"), customerName(*_details->customer), QStringLiteral("cashierSheetCustomer")));
+        m_details->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Client"), QStringLiteral("Customer")), customerName(*_details->customer), QStringLiteral("cashierSheetCustomer")));
     if (_details->salesProducts.empty())
         return;
-    m_details->addWidget(styledLabel(QStringLiteral("cashierSheetProducts"), 15, QFont::Bold, std::nullopt, QStringLiteral("Produits")));
+    m_details->addWidget(styledLabel(QStringLiteral("cashierSheetProducts"), 15, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Produits"), QStringLiteral("Products"))));
     for (const SoldProductModel& line : _details->salesProducts) {
         const double quantity = saleAsDouble(line.quantity);
         auto* product = new QWidget;

@@ -1,5 +1,7 @@
 #include "app/presentation/screens/cashier/cashier_sale_texts.h"
 
+#include "app/config/app_localizations.h"
+
 #include <cmath>
 
 namespace CashierSaleTexts {
@@ -22,12 +24,12 @@ QString _date(const std::optional<QDateTime>& date)
 
 QString cardTitle(const CashierSaleItem& sale)
 {
-    return QStringLiteral("Réf. ") + sale.saleReference.value_or(QStringLiteral("—"));
+    return AppLocalizations::of().choose(QStringLiteral("Réf. "), QStringLiteral("Ref. ")) + sale.saleReference.value_or(QStringLiteral("—"));
 }
 
 QString _shareText(const CashierSaleItem& sale)
 {
-    return QStringList{QStringLiteral("Vente ") + sale.saleReference.value_or(QString()),
+    return QStringList{AppLocalizations::of().choose(QStringLiteral("Vente "), QStringLiteral("Sale ")) + sale.saleReference.value_or(QString()),
                        QStringLiteral("Date: ") + _date(sale.date),
                        QStringLiteral("Vendeur: ") + sale.sellerName.value_or(QStringLiteral("-")),
                        QStringLiteral("Total: ") + _money(sale.totalAmount.toDouble())}
@@ -37,7 +39,7 @@ QString _shareText(const CashierSaleItem& sale)
 QString _paymentMethodLabel(bool isCashedIn, const std::optional<SaleHistoryModel>& details)
 {
     if (!isCashedIn)
-        return QStringLiteral("À définir à l'encaissement");
+        return AppLocalizations::of().choose(QStringLiteral("À définir à l'encaissement"), QStringLiteral("Set at cash-in"));
     if (!details)
         return QStringLiteral("-");
     for (const TransactionModel& payment : details->beneficiaryTransactions) {
@@ -46,7 +48,7 @@ QString _paymentMethodLabel(bool isCashedIn, const std::optional<SaleHistoryMode
             continue;
         const QString lower = method.toLower();
         if (lower == QLatin1String("bankcard") || lower == QLatin1String("cheque"))
-            return QStringLiteral("Chèque");
+            return AppLocalizations::of().choose(QStringLiteral("Chèque"), QStringLiteral("Cheque"));
         return method;
     }
     return QStringLiteral("-");

@@ -73,7 +73,7 @@ CashierScreen::CashierScreen(Clock& clock, QWidget* parent) : QWidget(parent), m
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(customAppBar(this, {.title = styledLabel(QStringLiteral("cashierTitle"), 18, QFont::Bold, std::nullopt,
-                                                               QStringLiteral("Encaissement")),
+                                                               AppLocalizations::of().choose(QStringLiteral("Encaissement"), QStringLiteral("Cash-in"))),
                                           .showBackBtn = false,
                                           .isTransparent = true}));
     m_stack = new QStackedLayout;
@@ -86,9 +86,9 @@ CashierScreen::CashierScreen(Clock& clock, QWidget* parent) : QWidget(parent), m
     auto* retryBox = new QWidget;
     auto* retryColumn = new QVBoxLayout(retryBox);
     retryColumn->addWidget(styledLabel(QStringLiteral("cashierLoadError"), 15, QFont::Medium, std::nullopt,
-                                       QStringLiteral("Erreur de chargement.")),
+                                       AppLocalizations::of().choose(QStringLiteral("Erreur de chargement."), QStringLiteral("Loading error."))),
                            0, Qt::AlignHCenter);
-    auto* retry = new QPushButton(QStringLiteral("Réessayer"));
+    auto* retry = new QPushButton(AppLocalizations::of().choose(QStringLiteral("Réessayer"), QStringLiteral("Retry")));
     retry->setObjectName(QStringLiteral("cashierRetry"));
     retry->setCursor(Qt::PointingHandCursor);
     connect(retry, &QPushButton::clicked, this, &CashierScreen::_load);
@@ -99,7 +99,7 @@ CashierScreen::CashierScreen(Clock& clock, QWidget* parent) : QWidget(parent), m
     m_listPage = new QWidget;
     auto* listColumn = new QVBoxLayout(m_listPage);
     listColumn->setContentsMargins(0, 0, 0, 0);
-    m_empty = styledLabel(QStringLiteral("cashierEmpty"), 15, QFont::Normal, std::nullopt, QStringLiteral("Aucune vente à encaisser."));
+    m_empty = styledLabel(QStringLiteral("cashierEmpty"), 15, QFont::Normal, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Aucune vente à encaisser."), QStringLiteral("No sale to cash in.")));
     m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_empty->setContentsMargins(0, 200, 0, 0);
     listColumn->addWidget(m_empty, 1);
@@ -200,7 +200,7 @@ void CashierScreen::onState(const MerchantStatePtr& state)
         _processingSaleId.reset();
         m_pendingCredit.reset();
         updateCashInState();
-        tell(refused->data.value_or(QStringLiteral("Encaissement échoué.")));
+        tell(refused->data.value_or(AppLocalizations::of().choose(QStringLiteral("Encaissement échoué."), QStringLiteral("Cash-in failed."))));
     }
 }
 
@@ -219,7 +219,7 @@ void CashierScreen::_onSalesUpdated(std::vector<CashierSaleItem> incoming)
     updateBody();
     if (hasNew && !wasFirstLoad) {
         CustomAudioHandler::instance().play();
-        tell(QStringLiteral("Nouvelle vente à encaisser."));
+        tell(AppLocalizations::of().choose(QStringLiteral("Nouvelle vente à encaisser."), QStringLiteral("New sale to cash in.")));
     }
 }
 
@@ -253,7 +253,7 @@ QCoro::Task<> CashierScreen::onCashedIn(CashInSaleResult result)
         co_return;
     _processingSaleId.reset();
     updateCashInState();
-    tell(QStringLiteral("Vente encaissée."));
+    tell(AppLocalizations::of().choose(QStringLiteral("Vente encaissée."), QStringLiteral("Sale cashed in.")));
     _load();
 }
 
@@ -271,14 +271,17 @@ QCoro::Task<> CashierScreen::creditChange(CashierChangeCredit credit)
               && reply->value("isSuccess", false);
     if (!reply) {
         // No answer is not a refusal: the card's balance tells whether the change landed.
-        tell(QStringLiteral("Pas de réponse du serveur : vérification du crédit de la carte…"));
+        tell(AppLocalizations::of().choose(QStringLiteral("Pas de réponse du serveur : vérification du crédit de la carte…"), QStringLiteral("No answer from the server: checking the card's credit…")));
         const WriteLookUp<double> landed =
             co_await ChangeCreditCheck::lookUp(credit.cardReference, credit.amount, balanceBefore, m_clock);
         if (!self)
             co_return;
         if (landed.outcome == WriteOutcome::unknown) {
-            tell(QStringLiteral("Le crédit de la monnaie n'a pas pu être vérifié : il a peut-être été fait. Vérifiez le "
-                                "solde de la carte avant de rendre la monnaie en espèces."),
+            tell(AppLocalizations::of().choose(
+                     QStringLiteral("Le crédit de la monnaie n'a pas pu être vérifié : il a peut-être été fait. Vérifiez le "
+                                    "solde de la carte avant de rendre la monnaie en espèces."),
+                     QStringLiteral("The change credit could not be checked: it may have been made. Check the card's "
+                                    "balance before giving the change in cash.")),
                  kFailureRed);
             co_return;
         }
@@ -288,7 +291,7 @@ QCoro::Task<> CashierScreen::creditChange(CashierChangeCredit credit)
     if (reply && reply->is_object() && reply->contains("message") && (*reply)["message"].is_string())
         message = QString::fromStdString((*reply)["message"].get<std::string>());
     if (message.isEmpty())
-        message = ok ? QStringLiteral("Effectue avec succes")
+        message = ok ? AppLocalizations::of().choose(QStringLiteral("Effectue avec succes"), QStringLiteral("Done successfully"))
                      : AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
                                                      QStringLiteral("Something went wrong. Please try again."));
     tell(message, ok ? kSuccessGreen : kFailureRed);
@@ -296,10 +299,25 @@ QCoro::Task<> CashierScreen::creditChange(CashierChangeCredit credit)
 
 namespace {
 
-constexpr const char* kCashInChecking = "Pas de réponse du serveur : vérification de l'encaissement…";
-constexpr const char* kCashInUnknown = "L'encaissement n'a pas pu être vérifié : il a peut-être été enregistré. "
-                                       "Vérifiez la vente avant d'encaisser à nouveau.";
-constexpr const char* kCashInAlreadyDone = "Cette vente a déjà été encaissée.";
+QString cashInCheckingText()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Pas de réponse du serveur : vérification de l'encaissement…"),
+                                         QStringLiteral("No answer from the server: checking the cash-in…"));
+}
+
+QString cashInUnknownText()
+{
+    return AppLocalizations::of().choose(QStringLiteral("L'encaissement n'a pas pu être vérifié : il a peut-être été enregistré. "
+                                                        "Vérifiez la vente avant d'encaisser à nouveau."),
+                                         QStringLiteral("The cash-in could not be checked: it may have been recorded. "
+                                                        "Check the sale before cashing it in again."));
+}
+
+QString cashInAlreadyDoneText()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Cette vente a déjà été encaissée."),
+                                         QStringLiteral("This sale has already been cashed in."));
+}
 
 // Whether the backend holds the cash-in of a sale that owed `dueBefore`: done once the sale is
 // marked cashed in or owes less; not done while it still awaits cash-in with the same amount due.
@@ -322,7 +340,7 @@ QCoro::Task<WriteLookUp<SaleHistoryModel>> cashInLookUp(QString saleId, double d
 QCoro::Task<> CashierScreen::checkUnansweredCashIn(QString saleId, double dueBefore)
 {
     QPointer<CashierScreen> self(this);
-    tell(QString::fromUtf8(kCashInChecking));
+    tell(cashInCheckingText());
     auto lookUp = [saleId, dueBefore] { return cashInLookUp(saleId, dueBefore); };
     auto alive = [self] { return !self.isNull(); };
     const WriteLookUp<SaleHistoryModel> found =
@@ -347,11 +365,11 @@ QCoro::Task<> CashierScreen::checkUnansweredCashIn(QString saleId, double dueBef
     updateCashInState();
     if (found.outcome == WriteOutcome::notDone) {
         m_unconfirmedCashIns.remove(saleId);
-        tell(QStringLiteral("Encaissement échoué."));
+        tell(AppLocalizations::of().choose(QStringLiteral("Encaissement échoué."), QStringLiteral("Cash-in failed.")));
         co_return;
     }
     m_unconfirmedCashIns.insert(saleId, dueBefore);
-    tell(QString::fromUtf8(kCashInUnknown));
+    tell(cashInUnknownText());
     _load();
 }
 
@@ -359,7 +377,7 @@ QCoro::Task<bool> CashierScreen::mayCashInAgain(QString saleId, double due)
 {
     QPointer<CashierScreen> self(this);
     const double dueBefore = m_unconfirmedCashIns.value(saleId, due);
-    tell(QString::fromUtf8(kCashInChecking));
+    tell(cashInCheckingText());
     const WriteLookUp<SaleHistoryModel> found = co_await cashInLookUp(saleId, dueBefore);
     if (!self)
         co_return false;
@@ -369,10 +387,10 @@ QCoro::Task<bool> CashierScreen::mayCashInAgain(QString saleId, double due)
     }
     if (found.outcome == WriteOutcome::done) {
         m_unconfirmedCashIns.remove(saleId);
-        tell(QString::fromUtf8(kCashInAlreadyDone));
+        tell(cashInAlreadyDoneText());
         _load();
     } else {
-        tell(QString::fromUtf8(kCashInUnknown));
+        tell(cashInUnknownText());
     }
     co_return false;
 }
@@ -454,9 +472,11 @@ QCoro::Task<bool> CashierScreen::confirmCancel(const CashierSaleItem& sale)
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         co_return false;
-    auto* box = new AlertDialogBox(QStringLiteral("Annuler la vente ?"),
-                                   QStringLiteral("La vente ") + sale.saleReference.value_or(QString())
-                                       + QStringLiteral(" en attente sera annulée. Cette action est irréversible."));
+    auto* box = new AlertDialogBox(AppLocalizations::of().choose(QStringLiteral("Annuler la vente ?"), QStringLiteral("Cancel the sale?")),
+                                   AppLocalizations::of()
+                                       .choose(QStringLiteral("La vente %1 en attente sera annulée. Cette action est irréversible."),
+                                               QStringLiteral("The pending sale %1 will be canceled. This cannot be undone."))
+                                       .arg(sale.saleReference.value_or(QString())));
     box->setObjectName(QStringLiteral("cashierCancelDialog"));
     QPointer<AlertDialogBox> dialog(box);
     const auto answer = [&](const QString& text, const QString& name, bool value) {
@@ -466,8 +486,8 @@ QCoro::Task<bool> CashierScreen::confirmCancel(const CashierSaleItem& sale)
                 navigator->popRoute(dialog, value);
         });
     };
-    answer(QStringLiteral("Non"), QStringLiteral("cashierCancelNo"), false);
-    answer(QStringLiteral("Oui, annuler"), QStringLiteral("cashierCancelYes"), true);
+    answer(AppLocalizations::of().choose(QStringLiteral("Non"), QStringLiteral("No")), QStringLiteral("cashierCancelNo"), false);
+    answer(AppLocalizations::of().choose(QStringLiteral("Oui, annuler"), QStringLiteral("Yes, cancel")), QStringLiteral("cashierCancelYes"), true);
     const QVariant chosen = co_await navigator->showModal(box, RouteKind::dialog);
     co_return chosen.toBool();
 }
@@ -483,7 +503,7 @@ QCoro::Task<> CashierScreen::_cancelPending(CashierSaleItem sale)
     const bool cancelled = co_await ApiRequests::cancelPendingSale(sale.saleId);
     if (!self)
         co_return;
-    tell(cancelled ? QStringLiteral("Vente annulée.") : QStringLiteral("Échec de l'annulation."));
+    tell(cancelled ? AppLocalizations::of().choose(QStringLiteral("Vente annulée."), QStringLiteral("Sale canceled.")) : AppLocalizations::of().choose(QStringLiteral("Échec de l'annulation."), QStringLiteral("Cancellation failed.")));
     if (cancelled)
         _load();
 }
@@ -503,7 +523,7 @@ QCoro::Task<> CashierScreen::_editPending(CashierSaleItem sale, std::optional<Sa
 void CashierScreen::_share(const CashierSaleItem& sale)
 {
     platform::ShareSheet::current().share({.files = {}, .mimeType = QStringLiteral("text/plain"), .subject = {}, .text = _shareText(sale)});
-    tell(QStringLiteral("Texte copié."));
+    tell(AppLocalizations::of().choose(QStringLiteral("Texte copié."), QStringLiteral("Text copied.")));
 }
 
 QCoro::Task<> CashierScreen::_openDetails(CashierSaleItem sale)
@@ -596,13 +616,13 @@ QCoro::Task<> CashierScreen::_printFullReceipt(ReceiptRequest request)
             doublePrint = registry->get<DoublePrintProvider>().doubleImpression();
         std::function<void()> onNotConfigured = [self] {
             if (self)
-                self->tell(QStringLiteral("Aucune imprimante configurée. Configurez-en une depuis les paramètres d'impression."));
+                self->tell(AppLocalizations::of().choose(QStringLiteral("Aucune imprimante configurée. Configurez-en une depuis les paramètres d'impression."), QStringLiteral("No printer is set up. Set one up in the printing settings.")));
         };
         co_await ReceiptPrintService::instance().printReceipt(QPointer<QWidget>(this), std::move(data), doublePrint,
                                                               std::move(onNotConfigured));
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "CashierScreen print error: " + QString::fromUtf8(error.what());
         if (self)
-            tell(QStringLiteral("Impression du ticket échouée."));
+            tell(AppLocalizations::of().choose(QStringLiteral("Impression du ticket échouée."), QStringLiteral("Printing the receipt failed.")));
     }
 }

@@ -80,10 +80,10 @@ public:
         handle->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 120); border-radius: 2px;"));
         column->addWidget(handle, 0, Qt::AlignHCenter);
         column->addWidget(styledLabel(QStringLiteral("pendingSalePickerTitle"), 17, QFont::Bold, std::nullopt,
-                                      QStringLiteral("Ajouter un produit")));
+                                      AppLocalizations::of().choose(QStringLiteral("Ajouter un produit"), QStringLiteral("Add a product"))));
         m_search = new QLineEdit;
         m_search->setObjectName(QStringLiteral("pendingSalePickerSearch"));
-        m_search->setPlaceholderText(QStringLiteral("Rechercher un produit"));
+        m_search->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Rechercher un produit"), QStringLiteral("Search a product")));
         m_search->setMinimumHeight(40);
         m_search->addAction(paintedIcon(PaintedIcon::search, QColor(128, 128, 128), 18),
                             QLineEdit::LeadingPosition);
@@ -100,11 +100,11 @@ public:
             if (!editor || !self)
                 return;
             editor->_addProduct(product);
-            snackBar(self, product.name + QStringLiteral(" ajouté"), messageOptions(MessageKind::success));
+            snackBar(self, product.name + AppLocalizations::of().choose(QStringLiteral(" ajouté"), QStringLiteral(" added")), messageOptions(MessageKind::success));
         };
         m_grid = new PosProductGridView(PosSellProductTileDelegate::Kind::large, nullptr, std::move(actions));
         m_grid->setObjectName(QStringLiteral("pendingSalePickerGrid"));
-        m_none = styledLabel(QStringLiteral("pendingSalePickerEmpty"), 14, QFont::Normal, std::nullopt, QStringLiteral("Aucun produit."));
+        m_none = styledLabel(QStringLiteral("pendingSalePickerEmpty"), 14, QFont::Normal, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Aucun produit."), QStringLiteral("No product.")));
         m_none->setAlignment(Qt::AlignCenter);
         column->addWidget(m_grid, 1);
         column->addWidget(m_none, 1);
@@ -324,7 +324,7 @@ EditPendingSaleScreen::EditPendingSaleScreen(SaleHistoryModel sale, QWidget* par
     barRow->setContentsMargins(12, 8, 12, 8);
     barRow->addWidget(back);
     QLabel* title = styledLabel(QStringLiteral("editPendingSaleTitle"), 18, QFont::Bold, std::nullopt,
-                                reference.isEmpty() ? QStringLiteral("Modifier la vente") : QStringLiteral("Réf. ") + reference);
+                                reference.isEmpty() ? AppLocalizations::of().choose(QStringLiteral("Modifier la vente"), QStringLiteral("Edit the sale")) : AppLocalizations::of().choose(QStringLiteral("Réf. "), QStringLiteral("Ref. ")) + reference);
     title->setAlignment(Qt::AlignCenter);
     barRow->addWidget(title, 1);
     barRow->addSpacing(back->sizeHint().width());
@@ -344,10 +344,10 @@ EditPendingSaleScreen::EditPendingSaleScreen(SaleHistoryModel sale, QWidget* par
     cartIcon->setPixmap(shellIcon(ShellIcon::shoppingCart, appColor, 56).pixmap(56, 56));
     emptyColumn->addWidget(cartIcon, 0, Qt::AlignHCenter);
     emptyColumn->addWidget(styledLabel(QStringLiteral("editPendingSaleEmpty"), 16, QFont::DemiBold, std::nullopt,
-                                       QStringLiteral("Aucun produit dans cette vente.")),
+                                       AppLocalizations::of().choose(QStringLiteral("Aucun produit dans cette vente."), QStringLiteral("No product in this sale."))),
                            0, Qt::AlignHCenter);
     emptyColumn->addWidget(styledLabel(QStringLiteral("editPendingSaleEmptyHint"), 13, QFont::Normal, std::nullopt,
-                                       QStringLiteral("Ajoutez-en un pour pouvoir enregistrer.")),
+                                       AppLocalizations::of().choose(QStringLiteral("Ajoutez-en un pour pouvoir enregistrer."), QStringLiteral("Add one to be able to save."))),
                            0, Qt::AlignHCenter);
     emptyColumn->addStretch();
     m_body->addWidget(m_emptyPage);
@@ -357,7 +357,7 @@ EditPendingSaleScreen::EditPendingSaleScreen(SaleHistoryModel sale, QWidget* par
     bottom->setObjectName(QStringLiteral("editPendingSaleBottom"));
     auto* bottomColumn = new QVBoxLayout(bottom);
     bottomColumn->setContentsMargins(16, 10, 16, 14);
-    auto* add = new QPushButton(shellIcon(ShellIcon::shoppingCart, appColor, 20), QStringLiteral("Ajouter un produit"));
+    auto* add = new QPushButton(shellIcon(ShellIcon::shoppingCart, appColor, 20), AppLocalizations::of().choose(QStringLiteral("Ajouter un produit"), QStringLiteral("Add a product")));
     add->setObjectName(QStringLiteral("editPendingSaleAdd"));
     add->setMinimumHeight(42);
     add->setCursor(Qt::PointingHandCursor);
@@ -369,7 +369,7 @@ EditPendingSaleScreen::EditPendingSaleScreen(SaleHistoryModel sale, QWidget* par
     m_total = styledLabel(QStringLiteral("editPendingSaleTotal"), 18, QFont::Bold);
     totalRow->addWidget(m_total);
     bottomColumn->addLayout(totalRow);
-    m_saveButton = new QPushButton(QStringLiteral("Enregistrer"));
+    m_saveButton = new QPushButton(AppLocalizations::of().choose(QStringLiteral("Enregistrer"), QStringLiteral("Save")));
     m_saveButton->setObjectName(QStringLiteral("editPendingSaleSave"));
     m_saveButton->setMinimumHeight(46);
     m_saveButton->setCursor(Qt::PointingHandCursor);
@@ -418,7 +418,7 @@ void EditPendingSaleScreen::rebuild()
     m_body->setCurrentWidget(_items.empty() ? m_emptyPage : static_cast<QWidget*>(m_list));
     m_total->setText(NumFormat::fmtPrice(_total()));
     m_saveButton->setEnabled(!m_saving);
-    m_saveButton->setText(m_saving ? QStringLiteral("…") : QStringLiteral("Enregistrer"));
+    m_saveButton->setText(m_saving ? QStringLiteral("…") : AppLocalizations::of().choose(QStringLiteral("Enregistrer"), QStringLiteral("Save")));
 }
 
 void EditPendingSaleScreen::_changeQuantity(int index, double delta)
@@ -473,7 +473,7 @@ QCoro::Task<> EditPendingSaleScreen::_save()
     if (m_saving)
         co_return;
     if (_items.empty()) {
-        failure(this, QStringLiteral("La vente doit contenir au moins un produit."));
+        failure(this, AppLocalizations::of().choose(QStringLiteral("La vente doit contenir au moins un produit."), QStringLiteral("The sale must hold at least one product.")));
         co_return;
     }
     QPointer<EditPendingSaleScreen> self(this);
@@ -485,7 +485,7 @@ QCoro::Task<> EditPendingSaleScreen::_save()
     m_saving = false;
     rebuild();
     if (!updated) {
-        failure(this, QStringLiteral("Échec de la modification. Réessayez."));
+        failure(this, AppLocalizations::of().choose(QStringLiteral("Échec de la modification. Réessayez."), QStringLiteral("Saving the change failed. Try again.")));
         co_return;
     }
     m_saved = updated;
@@ -510,7 +510,7 @@ void EditPendingSaleScreen::onBackRequested()
         return;
     }
     QPointer<EditPendingSaleScreen> self(this);
-    unawaited(yesDialog(this, QStringLiteral("Quitter sans enregistrer ?"), std::nullopt, [self] {
+    unawaited(yesDialog(this, AppLocalizations::of().choose(QStringLiteral("Quitter sans enregistrer ?"), QStringLiteral("Leave without saving?")), std::nullopt, [self] {
         if (self)
             self->leave();
     }));

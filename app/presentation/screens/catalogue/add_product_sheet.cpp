@@ -56,7 +56,7 @@ const QString kUnitBoxStyle = QStringLiteral("QPushButton { text-align: left; pa
 
 QString noneText()
 {
-    return QStringLiteral("— Aucun —");
+    return AppLocalizations::of().choose(QStringLiteral("— Aucun —"), QStringLiteral("— None —"));
 }
 
 // A line in the theme's error colour under a field whose list could not be loaded.
@@ -94,7 +94,7 @@ std::optional<QString> AddProductSheet::checkMinimumPrice(const QString& minimum
 
 QString AddProductSheet::minimumAboveSellingText()
 {
-    return QStringLiteral("Le prix minimum ne peut pas depasser le prix de vente");
+    return AppLocalizations::of().choose(QStringLiteral("Le prix minimum ne peut pas depasser le prix de vente"), QStringLiteral("The minimum price cannot exceed the selling price"));
 }
 
 AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
@@ -182,13 +182,13 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     infoRow->addWidget(m_unitDecimal);
 
     // The deposit container: the product is one, or it is sold with one.
-    m_consigneAmount = boundLine(QStringLiteral("addProductConsigneAmount"), QStringLiteral("Montant de la consigne (caution)"),
+    m_consigneAmount = boundLine(QStringLiteral("addProductConsigneAmount"), AppLocalizations::of().choose(QStringLiteral("Montant de la consigne (caution)"), QStringLiteral("Deposit amount")),
                                  &CreateItemForm::consigneAmount, [](const QString& text) -> std::optional<QString> {
                                      if (!text.trimmed().isEmpty() && !readNumber(text))
                                          return AuthMessages::invalidData();
                                      return std::nullopt;
                                  });
-    m_consigneAmount->line()->setPlaceholderText(QStringLiteral("0 autorisé (mise à disposition)"));
+    m_consigneAmount->line()->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("0 autorisé (mise à disposition)"), QStringLiteral("0 allowed (lent free of charge)")));
     digits(m_consigneAmount, "[0-9]*");
     connect(m_consigne, &ToggleSwitch::toggled, this, [this](bool on) {
         if (!m_tab)
@@ -213,14 +213,14 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     auto* containerColumn = new QVBoxLayout(m_containerRow);
     containerColumn->setContentsMargins(0, 0, 0, 0);
     containerColumn->addWidget(styledLabel(QStringLiteral("addProductContainerLabel"), 13, QFont::DemiBold, std::nullopt,
-                                           QStringLiteral("Vendu avec contenant (emballage)")));
+                                           AppLocalizations::of().choose(QStringLiteral("Vendu avec contenant (emballage)"), QStringLiteral("Sold with a container (packaging)"))));
     containerColumn->addWidget(m_container);
     containerColumn->addWidget(m_containersFailed);
     m_consigneBlock = new QWidget;
     auto* consigneColumn = new QVBoxLayout(m_consigneBlock);
     consigneColumn->setContentsMargins(0, 4, 0, 0);
-    consigneColumn->addWidget(switchRow(QStringLiteral("addProductConsigneRow"), QStringLiteral("Article consigné (contenant)"),
-                                        QStringLiteral("Ce produit est un contenant récupérable (bouteille, casier…)"), m_consigne));
+    consigneColumn->addWidget(switchRow(QStringLiteral("addProductConsigneRow"), AppLocalizations::of().choose(QStringLiteral("Article consigné (contenant)"), QStringLiteral("Returnable item (container)")),
+                                        AppLocalizations::of().choose(QStringLiteral("Ce produit est un contenant récupérable (bouteille, casier…)"), QStringLiteral("This product is a returnable container (bottle, crate…)")), m_consigne));
     consigneColumn->addWidget(m_consigneAmount);
     consigneColumn->addWidget(m_containerRow);
 
@@ -236,13 +236,13 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     column->addWidget(m_quantity);
     column->addWidget(styledLabel(QStringLiteral("addProductDescriptionLabel"), 13, QFont::DemiBold, std::nullopt, QStringLiteral("Description")));
     column->addWidget(m_description);
-    column->addWidget(styledLabel(QStringLiteral("addProductUnitLabel"), 13, QFont::DemiBold, std::nullopt, QStringLiteral("Unité de mesure *")));
+    column->addWidget(styledLabel(QStringLiteral("addProductUnitLabel"), 13, QFont::DemiBold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Unité de mesure *"), QStringLiteral("Unit of measure *"))));
     column->addWidget(m_unitBox);
     column->addWidget(m_unitsFailed);
     column->addWidget(m_unitInfo);
     column->addWidget(m_consigneBlock);
     column->addWidget(styledLabel(QStringLiteral("addProductParentLabel"), 13, QFont::DemiBold, std::nullopt,
-                                  QStringLiteral("Produit parent (variante de)")));
+                                  AppLocalizations::of().choose(QStringLiteral("Produit parent (variante de)"), QStringLiteral("Parent product (variant of)"))));
     column->addWidget(m_parent);
     addCreateButton();
 
@@ -269,11 +269,11 @@ void AddProductSheet::showState()
         const QString code = values.unitCode.value_or(QString());
         m_unitBox->setText(values.unitLabel.value_or(QString()) + (code.isEmpty() ? QString() : QStringLiteral(" (") + code + QLatin1Char(')')));
     } else {
-        m_unitBox->setText(QStringLiteral("Aucune unité"));
+        m_unitBox->setText(AppLocalizations::of().choose(QStringLiteral("Aucune unité"), QStringLiteral("No unit")));
     }
     m_unitBox->setStyleSheet(kUnitBoxStyle + (values.unitId ? QString() : QStringLiteral("QPushButton { color: gray; }")));
     m_unitInfo->setVisible(values.unitId.has_value());
-    m_unitInfoText->setText(values.unitIsDecimal ? QStringLiteral("Quantité décimale autorisée") : QStringLiteral("Quantité entière"));
+    m_unitInfoText->setText(values.unitIsDecimal ? AppLocalizations::of().choose(QStringLiteral("Quantité décimale autorisée"), QStringLiteral("Decimal quantity allowed")) : AppLocalizations::of().choose(QStringLiteral("Quantité entière"), QStringLiteral("Whole quantity")));
     m_unitDecimal->setChecked(values.unitIsDecimal);
 
     m_consigneBlock->setVisible(state.consigneModuleActive);
@@ -340,7 +340,7 @@ CreateProductModel AddProductSheet::request() const
 void AddProductSheet::create()
 {
     if (!form().unitId) {
-        CatalogueMessages::showFailure(this, QStringLiteral("Veuillez sélectionner une unité de mesure"));
+        CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Veuillez sélectionner une unité de mesure"), QStringLiteral("Please select a unit of measure")));
         return;
     }
     bool valid = true;

@@ -153,7 +153,7 @@ void CatalogueEditPage::onState(const MerchantStatePtr& state)
     case RequestPhase::success:
         m_following = nullptr;
         setBusy(false);
-        CatalogueMessages::showSuccess(this, QStringLiteral("Mise à jour effectuée avec succès"));
+        CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Mise à jour effectuée avec succès"), QStringLiteral("Update completed successfully")));
         if (Navigator* navigator = Navigator::of(this))
             navigator->popRoute(this, true);
         break;

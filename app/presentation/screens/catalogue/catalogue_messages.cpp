@@ -23,12 +23,12 @@ void showFailure(QWidget* context, const QString& text)
 
 QString quantityNotPositive()
 {
-    return QStringLiteral("La quantite doit etre strictement positive");
+    return AppLocalizations::of().choose(QStringLiteral("La quantite doit etre strictement positive"), QStringLiteral("The quantity must be greater than zero"));
 }
 
 QString negativeSellingPrice()
 {
-    return QStringLiteral("Le prix de vente ne peut pas etre negatif");
+    return AppLocalizations::of().choose(QStringLiteral("Le prix de vente ne peut pas etre negatif"), QStringLiteral("The selling price cannot be negative"));
 }
 
 QString replyMessageOr(const QString& message)

@@ -63,12 +63,12 @@ CreateItemScreen::CreateItemScreen(bool, QWidget* parent)
     if (can(kCatalog)) {
         addCard(QStringLiteral("createCategoryCard"), texts.choose(QStringLiteral("Ajouter une catégorie"), QStringLiteral("Add category")),
                 std::nullopt, false, [this] { unawaited(_showAddCategoryUI()); });
-        addCard(QStringLiteral("createPackageCard"), QStringLiteral("Créer un package de produit"), std::nullopt, false,
+        addCard(QStringLiteral("createPackageCard"), AppLocalizations::of().choose(QStringLiteral("Créer un package de produit"), QStringLiteral("Create a product package")), std::nullopt, false,
                 [this] { runHook(hooks().createPackage, "CreatePackageScreen"); });
         addCard(QStringLiteral("createProductCard"), texts.choose(QStringLiteral("Ajouter un produit"), QStringLiteral("Add product")),
                 std::nullopt, false, [this] { unawaited(_showAddProductUI()); });
-        addCard(QStringLiteral("createUnitCard"), QStringLiteral("Créer une unité de mesure"),
-                QStringLiteral("Décimale ou entière — code généré automatiquement"), true, [this] { unawaited(_showCreateUnitUI()); });
+        addCard(QStringLiteral("createUnitCard"), AppLocalizations::of().choose(QStringLiteral("Créer une unité de mesure"), QStringLiteral("Create a unit of measure")),
+                AppLocalizations::of().choose(QStringLiteral("Décimale ou entière — code généré automatiquement"), QStringLiteral("Decimal or whole — code generated automatically")), true, [this] { unawaited(_showCreateUnitUI()); });
         addCard(QStringLiteral("createSupplyCard"), texts.choose(QStringLiteral("Faire  un approvisionnement"), QStringLiteral("Make supply")),
                 std::nullopt, false, [this] { unawaited(_showMakeSupplyUI()); });
     }
@@ -80,8 +80,8 @@ CreateItemScreen::CreateItemScreen(bool, QWidget* parent)
         addCard(QStringLiteral("createCustomerCard"), texts.choose(QStringLiteral("Créer un client"), QStringLiteral("Create a customer")),
                 std::nullopt, false, [this] { runHook(hooks().addCustomer, "_showAddCustomerUI"); });
     if (can(kFinanceCreate))
-        addCard(QStringLiteral("createFinanceOperationCard"), QStringLiteral("Faire une operation financiere"),
-                QStringLiteral("Retrait, depot, virement, paiement facture..."), false, [this] { _openFinanceOperation(); });
+        addCard(QStringLiteral("createFinanceOperationCard"), AppLocalizations::of().choose(QStringLiteral("Faire une operation financiere"), QStringLiteral("Make a financial operation")),
+                AppLocalizations::of().choose(QStringLiteral("Retrait, depot, virement, paiement facture..."), QStringLiteral("Withdrawal, deposit, transfer, bill payment...")), false, [this] { _openFinanceOperation(); });
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("createItemCards"));

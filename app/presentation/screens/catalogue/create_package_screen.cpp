@@ -1,5 +1,6 @@
 #include "app/presentation/screens/catalogue/create_package_screen.h"
 
+#include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
@@ -125,7 +126,7 @@ public:
         column->setSpacing(18);
         column->addWidget(new DiscSpinner, 0, Qt::AlignHCenter);
         column->addWidget(styledLabel(QStringLiteral("createPackageOverlayText"), 16, QFont::DemiBold, kAccent,
-                                      QStringLiteral("Création du package en cours...")),
+                                      AppLocalizations::of().choose(QStringLiteral("Création du package en cours..."), QStringLiteral("Creating the package..."))),
                           0, Qt::AlignHCenter);
         auto* centre = new QVBoxLayout(this);
         centre->addWidget(card, 0, Qt::AlignCenter);
@@ -144,9 +145,9 @@ protected:
 CreatePackageScreen::CreatePackageScreen(QWidget* parent)
     : QWidget(parent)
     , m_badge(new QToolButton)
-    , m_name(formField(QStringLiteral("createPackageName"), QStringLiteral("Saisissez le nom du package"),
+    , m_name(formField(QStringLiteral("createPackageName"), AppLocalizations::of().choose(QStringLiteral("Saisissez le nom du package"), QStringLiteral("Enter the package name")),
                        iconFromPainter(20, [](QPainter& p, const QRectF& box) { PosPackageTile::paintOpenBox(p, box, QColor(130, 130, 130)); })))
-    , m_search(formField(QStringLiteral("createPackageSearch"), QStringLiteral("Nom ou référence..."),
+    , m_search(formField(QStringLiteral("createPackageSearch"), AppLocalizations::of().choose(QStringLiteral("Nom ou référence..."), QStringLiteral("Name or reference...")),
                          paintedIcon(PaintedIcon::search, QColor(130, 130, 130), 20)))
     , m_area(new QStackedWidget)
     , m_emptyText(styledLabel(QStringLiteral("createPackageEmptyText"), 15, QFont::Medium, QColor(Qt::gray)))
@@ -207,7 +208,7 @@ CreatePackageScreen::CreatePackageScreen(QWidget* parent)
     m_area->insertWidget(listPage, listPageWidget);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("createPackageTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Créer un Package"));
+    bar.title = styledLabel(QStringLiteral("createPackageTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Créer un Package"), QStringLiteral("Create a package")));
     bar.actions = {m_badge, refresh};
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -217,11 +218,11 @@ CreatePackageScreen::CreatePackageScreen(QWidget* parent)
     form->setContentsMargins(kSide, 8, kSide, 8);
     form->setSpacing(6);
     form->addWidget(styledLabel(QStringLiteral("createPackageNameLabel"), 13, QFont::DemiBold, QColor(130, 130, 130),
-                                QStringLiteral("Nom du package")));
+                                AppLocalizations::of().choose(QStringLiteral("Nom du package"), QStringLiteral("Package name"))));
     form->addWidget(m_name);
     form->addSpacing(6);
     form->addWidget(styledLabel(QStringLiteral("createPackageSearchLabel"), 13, QFont::DemiBold, QColor(130, 130, 130),
-                                QStringLiteral("Rechercher des produits")));
+                                AppLocalizations::of().choose(QStringLiteral("Rechercher des produits"), QStringLiteral("Search products"))));
     form->addWidget(m_search);
     column->addLayout(form);
     column->addWidget(m_area, 1);
@@ -326,13 +327,13 @@ void CreatePackageScreen::redraw()
         m_shownIds = ids;
     }
     m_delegate->syncEditors();
-    m_emptyText->setText(m_search->text().isEmpty() ? QStringLiteral("Aucun produit disponible") : QStringLiteral("Aucun produit trouvé"));
+    m_emptyText->setText(m_search->text().isEmpty() ? AppLocalizations::of().choose(QStringLiteral("Aucun produit disponible"), QStringLiteral("No product available")) : AppLocalizations::of().choose(QStringLiteral("Aucun produit trouvé"), QStringLiteral("No product found")));
     m_area->setCurrentIndex(m_loading ? loadingPage : shown.empty() ? emptyPage : listPage);
 
     const int count = int(m_selectedOrder.size());
     m_badge->setVisible(count > 0);
     m_badge->setText(QString::number(count));
-    m_create->setText(QStringLiteral("Créer Package (") + QString::number(count) + QStringLiteral(")"));
+    m_create->setText(AppLocalizations::of().choose(QStringLiteral("Créer Package ("), QStringLiteral("Create package (")) + QString::number(count) + QStringLiteral(")"));
     m_create->setEnabled(count > 0);
     m_create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
                                            " padding: 0 20px; font-weight: 600; font-size: 14px; }")
@@ -350,7 +351,7 @@ void CreatePackageScreen::redraw()
             [this] {
                 if (!m_sheet || !m_sheetList)
                     return;
-                m_sheet->setTitle(QStringLiteral("Produits sélectionnés (") + QString::number(m_selectedOrder.size()) + QStringLiteral(")"));
+                m_sheet->setTitle(AppLocalizations::of().choose(QStringLiteral("Produits sélectionnés ("), QStringLiteral("Selected products (")) + QString::number(m_selectedOrder.size()) + QStringLiteral(")"));
                 static_cast<RecordListModel<SelectedProductPackage>*>(m_sheetList->model())->setRecords(rowsOf(selectedProducts()));
             },
             Qt::QueuedConnection);
@@ -401,7 +402,7 @@ QCoro::Task<> CreatePackageScreen::_showSelectedProductsBottomSheet()
     if (!navigator || m_sheet)
         co_return;
     auto* sheet = new TitledSheet(QStringLiteral("createPackageSheet"),
-                                  QStringLiteral("Produits sélectionnés (") + QString::number(m_selectedOrder.size()) + QStringLiteral(")"));
+                                  AppLocalizations::of().choose(QStringLiteral("Produits sélectionnés ("), QStringLiteral("Selected products (")) + QString::number(m_selectedOrder.size()) + QStringLiteral(")"));
     QListView* list = tileListView(QStringLiteral("createPackageSheetList"));
     auto* model = new RecordListModel<SelectedProductPackage>(&rowText, list);
     list->setModel(model);
@@ -429,11 +430,11 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
         co_return;
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
-        showMessage(QStringLiteral("Veuillez saisir un nom pour le package"), kRed);
+        showMessage(AppLocalizations::of().choose(QStringLiteral("Veuillez saisir un nom pour le package"), QStringLiteral("Please enter a name for the package")), kRed);
         co_return;
     }
     if (m_selectedOrder.isEmpty()) {
-        showMessage(QStringLiteral("Veuillez sélectionner au moins un produit"), kOrange);
+        showMessage(AppLocalizations::of().choose(QStringLiteral("Veuillez sélectionner au moins un produit"), QStringLiteral("Please select at least one product")), kOrange);
         co_return;
     }
     // The package editor's rules: every line counts at least something, at no negative price.
@@ -478,18 +479,18 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
             m_productQuantities.clear();
             m_name->clear();
             m_search->clear();
-            CatalogueMessages::showSuccess(this, QStringLiteral("Package créé avec succès"));
+            CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Package créé avec succès"), QStringLiteral("Package created successfully")));
             m_creating = false;
             redraw();
             if (Navigator* navigator = Navigator::of(this))
                 navigator->popRoute(this, true);
             co_return;
         }
-        CatalogueMessages::showFailure(this, QStringLiteral("Erreur lors de la création du package"));
+        CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création du package"), QStringLiteral("Error while creating the package")));
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        showMessage(QStringLiteral("Erreur lors de la création: ") + QString::fromUtf8(error.what()), kRed);
+        showMessage(AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création: "), QStringLiteral("Error while creating: ")) + QString::fromUtf8(error.what()), kRed);
     }
     m_creating = false;
     redraw();

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/catalogue/create_service_package_screen.h"
 
+#include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/full_screen_loader.h"
@@ -58,9 +59,9 @@ QLineEdit* formLine(const QString& objectName, const QString& hint)
 CreateServicePackageScreen::CreateServicePackageScreen(QWidget* parent)
     : QWidget(parent)
     , m_reference(formLine(QStringLiteral("servicePackageReference"), QStringLiteral("Ex: SP-001")))
-    , m_label(formLine(QStringLiteral("servicePackageLabel"), QStringLiteral("Nom du package")))
+    , m_label(formLine(QStringLiteral("servicePackageLabel"), AppLocalizations::of().choose(QStringLiteral("Nom du package"), QStringLiteral("Package name"))))
     , m_description(formLine(QStringLiteral("servicePackageDescription"), QString()))
-    , m_search(ServicePackageInputs::searchLine(QStringLiteral("serviceSearch"), QStringLiteral("Nom ou référence...")))
+    , m_search(ServicePackageInputs::searchLine(QStringLiteral("serviceSearch"), AppLocalizations::of().choose(QStringLiteral("Nom ou référence..."), QStringLiteral("Name or reference..."))))
     , m_badge(styledLabel(QStringLiteral("selectedServicesBadge"), 14, QFont::Bold, kAccent))
     , m_empty(styledLabel(QStringLiteral("servicesEmptyText"), 15, QFont::Medium, QColor(Qt::gray)))
     , m_bodyBox(new QWidget)
@@ -143,10 +144,10 @@ CreateServicePackageScreen::CreateServicePackageScreen(QWidget* parent)
     form->setContentsMargins(16, 12, 16, 8);
     form->setHorizontalSpacing(12);
     form->setVerticalSpacing(10);
-    form->addWidget(ServicePackageInputs::captioned(QStringLiteral("Référence"), m_reference), 0, 0);
-    form->addWidget(ServicePackageInputs::captioned(QStringLiteral("Libellé"), m_label), 0, 1);
-    form->addWidget(ServicePackageInputs::captioned(QStringLiteral("Description (optionnel)"), m_description), 1, 0, 1, 2);
-    form->addWidget(ServicePackageInputs::captioned(QStringLiteral("Rechercher des services"), m_search), 2, 0, 1, 2);
+    form->addWidget(ServicePackageInputs::captioned(AppLocalizations::of().choose(QStringLiteral("Référence"), QStringLiteral("Reference")), m_reference), 0, 0);
+    form->addWidget(ServicePackageInputs::captioned(AppLocalizations::of().choose(QStringLiteral("Libellé"), QStringLiteral("Label")), m_label), 0, 1);
+    form->addWidget(ServicePackageInputs::captioned(AppLocalizations::of().choose(QStringLiteral("Description (optionnel)"), QStringLiteral("Description (optional)")), m_description), 1, 0, 1, 2);
+    form->addWidget(ServicePackageInputs::captioned(AppLocalizations::of().choose(QStringLiteral("Rechercher des services"), QStringLiteral("Search services")), m_search), 2, 0, 1, 2);
     form->setColumnStretch(0, 1);
     form->setColumnStretch(1, 1);
 
@@ -159,7 +160,7 @@ CreateServicePackageScreen::CreateServicePackageScreen(QWidget* parent)
 
     CustomAppBarOptions bar;
     bar.title = styledLabel(QStringLiteral("createServicePackageTitle"), 18, QFont::Bold, std::nullopt,
-                            QStringLiteral("Créer un package de service"));
+                            AppLocalizations::of().choose(QStringLiteral("Créer un package de service"), QStringLiteral("Create a service package")));
     bar.actions = {m_badge};
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -244,8 +245,8 @@ void CreateServicePackageScreen::showState()
     const bool anyShown = !_filteredServices().empty();
     if (!anyShown)
         m_empty->setText(m_search->text().isEmpty()
-                             ? QStringLiteral("Aucun service disponible.\nMarquez un produit \"service\" pour le voir ici.")
-                             : QStringLiteral("Aucun service trouvé"));
+                             ? AppLocalizations::of().choose(QStringLiteral("Aucun service disponible.\nMarquez un produit \"service\" pour le voir ici."), QStringLiteral("No service available.\nMark a product as \"service\" to see it here."))
+                             : AppLocalizations::of().choose(QStringLiteral("Aucun service trouvé"), QStringLiteral("No service found")));
     m_body->setCurrentIndex(anyShown ? listPage : emptyPage);
 }
 
@@ -254,7 +255,7 @@ void CreateServicePackageScreen::updateCount()
     const int count = int(m_selected.size());
     m_badge->setText(QString::number(count));
     m_badge->setVisible(count > 0);
-    m_create->setText(QStringLiteral("Créer (") + QString::number(count) + QStringLiteral(")"));
+    m_create->setText(AppLocalizations::of().choose(QStringLiteral("Créer ("), QStringLiteral("Create (")) + QString::number(count) + QStringLiteral(")"));
     m_create->setEnabled(count > 0);
     m_create->adjustSize();
     m_create->move(width() - m_create->width() - 20, height() - m_create->height() - 20);
@@ -366,15 +367,15 @@ QCoro::Task<> CreateServicePackageScreen::_createServicePackage()
     if (m_creating)
         co_return;
     if (m_reference->text().trimmed().isEmpty()) {
-        snackBar(this, QStringLiteral("La référence est requise"));
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("La référence est requise"), QStringLiteral("The reference is required")));
         co_return;
     }
     if (m_label->text().trimmed().isEmpty()) {
-        snackBar(this, QStringLiteral("Le libellé est requis"));
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Le libellé est requis"), QStringLiteral("The label is required")));
         co_return;
     }
     if (m_selected.empty()) {
-        snackBar(this, QStringLiteral("Sélectionnez au moins un service"));
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Sélectionnez au moins un service"), QStringLiteral("Select at least one service")));
         co_return;
     }
     QPointer<CreateServicePackageScreen> self(this);
@@ -390,10 +391,10 @@ QCoro::Task<> CreateServicePackageScreen::_createServicePackage()
     delete m_overlay;
     m_overlay = nullptr;
     if (!reply) {
-        snackBar(this, QStringLiteral("Erreur lors de la création du package"));
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création du package"), QStringLiteral("Error while creating the package")));
         co_return;
     }
-    CatalogueMessages::showSuccess(this, QStringLiteral("Package de service créé avec succès"));
+    CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Package de service créé avec succès"), QStringLiteral("Service package created successfully")));
     if (Navigator* navigator = Navigator::of(this))
         navigator->popRoute(this, true);
 }

@@ -21,7 +21,7 @@ std::optional<QString> checkPhone(const QString& typed)
     if (typed.trimmed().isEmpty())
         return AuthMessages::requiredField();
     if (!phone.match(typed).hasMatch())
-        return QStringLiteral("Format de téléphone invalide");
+        return AppLocalizations::of().choose(QStringLiteral("Format de téléphone invalide"), QStringLiteral("Invalid phone number format"));
     return std::nullopt;
 }
 

@@ -36,7 +36,7 @@ EditCategoryScreen::EditCategoryScreen(ProductCategoryModel category, QWidget* p
                                   QStringLiteral("Description")));
     column->addWidget(_descriptionController);
     column->addWidget(formCard(QStringLiteral("editCategoryFlags"),
-                               {switchRow(QStringLiteral("editCategoryIsTopRow"), QStringLiteral("Catégorie principale"), std::nullopt, _isTop),
+                               {switchRow(QStringLiteral("editCategoryIsTopRow"), AppLocalizations::of().choose(QStringLiteral("Catégorie principale"), QStringLiteral("Main category")), std::nullopt, _isTop),
                                 switchRow(QStringLiteral("editCategoryIsActiveRow"), QStringLiteral("Active"), std::nullopt, _isActive)}));
     finish();
 }

@@ -175,7 +175,7 @@ void EditCustomerScreen::onState(const MerchantStatePtr& state)
     } else if (stateAs<UpdateCustomerSuccessState>(state)) {
         setLoading(false);
         m_sending = false;
-        CatalogueMessages::showSuccess(this, QStringLiteral("Mise à jour effectuée avec succès"));
+        CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Mise à jour effectuée avec succès"), QStringLiteral("Update completed successfully")));
         if (Navigator* navigator = Navigator::of(this))
             navigator->popRoute(this, true);
     } else if (stateAs<UpdateCustomerErrorState>(state)) {

@@ -56,7 +56,7 @@ std::optional<QString> refusedAmount(const QString& text)
 
 QString noneText()
 {
-    return QStringLiteral("— Aucun —");
+    return AppLocalizations::of().choose(QStringLiteral("— Aucun —"), QStringLiteral("— None —"));
 }
 
 RegisterFormField* field(const QString& objectName, const QString& label, RegisterFormField::Validator validator = {},
@@ -135,7 +135,7 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
                                &refusedAmount);
     m_quantity = decimalField(QStringLiteral("editProductQuantity"), choose("Quantité", "Quantity"), m_product.quantity.toString(),
                               &refusedAmount);
-    m_minimumPrice = decimalField(QStringLiteral("editProductMinimumPrice"), QStringLiteral("Prix minimum"), numberText(m_product.minimumPrice),
+    m_minimumPrice = decimalField(QStringLiteral("editProductMinimumPrice"), AppLocalizations::of().choose(QStringLiteral("Prix minimum"), QStringLiteral("Minimum price")), numberText(m_product.minimumPrice),
                                   [this](const QString& text) -> std::optional<QString> {
                                       if (const std::optional<QString> refused = refusedAmount(text))
                                           return refused;
@@ -165,7 +165,7 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
     column->addWidget(pair(m_quantity, m_minimumPrice));
     column->addWidget(_buildUnitPicker());
     column->addWidget(formCard(QStringLiteral("editProductFlags"),
-                               {switchRow(QStringLiteral("editProductSellableRow"), QStringLiteral("Vendable"), std::nullopt, m_isSellable),
+                               {switchRow(QStringLiteral("editProductSellableRow"), AppLocalizations::of().choose(QStringLiteral("Vendable"), QStringLiteral("Sellable")), std::nullopt, m_isSellable),
                                 switchRow(QStringLiteral("editProductServiceRow"), QStringLiteral("Service"), std::nullopt, m_isService)}));
     column->addWidget(_buildConsigneSection());
     column->addWidget(_buildParentSection());
@@ -227,7 +227,7 @@ QWidget* EditProductScreen::_buildUnitPicker()
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(styledLabel(QStringLiteral("editProductUnitCaption"), 14, QFont::Medium, std::nullopt, QStringLiteral("Unité de mesure")));
+    column->addWidget(styledLabel(QStringLiteral("editProductUnitCaption"), 14, QFont::Medium, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Unité de mesure"), QStringLiteral("Unit of measure"))));
 
     m_unitBox = new QPushButton;
     m_unitBox->setObjectName(QStringLiteral("editProductUnitBox"));
@@ -275,7 +275,7 @@ QWidget* EditProductScreen::_buildUnitPicker()
 QString EditProductScreen::unitLabel() const
 {
     if (!m_unit.id && !m_unit.value && !m_unit.code)
-        return QStringLiteral("Aucune unité");
+        return AppLocalizations::of().choose(QStringLiteral("Aucune unité"), QStringLiteral("No unit"));
     const QString value = m_unit.value.value_or(QString());
     return m_unit.code ? value + QStringLiteral(" (") + *m_unit.code + QStringLiteral(")") : value;
 }
@@ -290,7 +290,7 @@ void EditProductScreen::showUnit()
     m_unitClear->setIcon(chosen ? shellIcon(ShellIcon::close, QColor(Qt::gray), 18) : paintedIcon(PaintedIcon::arrowDropDown, QColor(Qt::gray), 22));
     m_unitClear->setEnabled(chosen);
     m_unitInfo->setVisible(chosen);
-    m_unitInfoText->setText(m_isDecimal ? QStringLiteral("Quantité décimale autorisée") : QStringLiteral("Quantité entière"));
+    m_unitInfoText->setText(m_isDecimal ? AppLocalizations::of().choose(QStringLiteral("Quantité décimale autorisée"), QStringLiteral("Decimal quantity allowed")) : AppLocalizations::of().choose(QStringLiteral("Quantité entière"), QStringLiteral("Whole quantity")));
     m_unitDecimal->setChecked(m_isDecimal);
 }
 
@@ -328,7 +328,7 @@ QCoro::Task<> EditProductScreen::_createAndSelectStandardUnit(int entry)
     if (!self)
         co_return;
     if (!id) {
-        CatalogueMessages::showFailure(this, QStringLiteral("Erreur lors de la création de l'unité"));
+        CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création de l'unité"), QStringLiteral("Error while creating the unit")));
         co_return;
     }
     m_unit = {*id, QString::fromLatin1(unit.code), value};
@@ -350,14 +350,14 @@ QWidget* EditProductScreen::_buildConsigneSection()
         showConsigne();
     });
     const std::optional<rec::Number> amount = m_product.consigneAmount;
-    m_consigneAmount = decimalField(QStringLiteral("editProductConsigneAmount"), QStringLiteral("Montant de la consigne (caution)"),
+    m_consigneAmount = decimalField(QStringLiteral("editProductConsigneAmount"), AppLocalizations::of().choose(QStringLiteral("Montant de la consigne (caution)"), QStringLiteral("Deposit amount")),
                                     numberText(amount));
     m_amountBlock = new QWidget;
     auto* amountColumn = new QVBoxLayout(m_amountBlock);
     amountColumn->setContentsMargins(0, 0, 0, 0);
     amountColumn->addWidget(m_consigneAmount);
     amountColumn->addWidget(styledLabel(QStringLiteral("editProductConsigneHint"), 12, QFont::Normal, QColor(Qt::gray),
-                                        QStringLiteral("0 autorisé (mise à disposition)")));
+                                        AppLocalizations::of().choose(QStringLiteral("0 autorisé (mise à disposition)"), QStringLiteral("0 allowed (lent free of charge)"))));
     m_container = formDropDown(QStringLiteral("editProductContainer"));
     connect(m_container, &QComboBox::activated, this, [this](int index) {
         const QVariant data = m_container->itemData(index);
@@ -367,11 +367,11 @@ QWidget* EditProductScreen::_buildConsigneSection()
     auto* containerColumn = new QVBoxLayout(m_containerBlock);
     containerColumn->setContentsMargins(0, 0, 0, 0);
     containerColumn->addWidget(styledLabel(QStringLiteral("editProductContainerLabel"), 14, QFont::Medium, std::nullopt,
-                                           QStringLiteral("Vendu avec contenant (emballage)")));
+                                           AppLocalizations::of().choose(QStringLiteral("Vendu avec contenant (emballage)"), QStringLiteral("Sold with a container (packaging)"))));
     containerColumn->addWidget(m_container);
     m_consigneSection = formCard(QStringLiteral("editProductConsigneSection"),
-                                 {switchRow(QStringLiteral("editProductConsigneRow"), QStringLiteral("Article consigné (contenant)"),
-                                            QStringLiteral("Ce produit est un contenant récupérable (bouteille, casier…)"), m_isConsigne),
+                                 {switchRow(QStringLiteral("editProductConsigneRow"), AppLocalizations::of().choose(QStringLiteral("Article consigné (contenant)"), QStringLiteral("Returnable item (container)")),
+                                            AppLocalizations::of().choose(QStringLiteral("Ce produit est un contenant récupérable (bouteille, casier…)"), QStringLiteral("This product is a returnable container (bottle, crate…)")), m_isConsigne),
                                   m_amountBlock, m_containerBlock});
     fillContainerChoices();
     return m_consigneSection;
@@ -417,7 +417,7 @@ QWidget* EditProductScreen::_buildParentSection()
     fillParentChoices();
     return formCard(QStringLiteral("editProductParentSection"),
                     {styledLabel(QStringLiteral("editProductParentLabel"), 14, QFont::Medium, std::nullopt,
-                                 QStringLiteral("Produit parent (variante de)")),
+                                 AppLocalizations::of().choose(QStringLiteral("Produit parent (variante de)"), QStringLiteral("Parent product (variant of)"))),
                      m_parent});
 }
 
@@ -453,7 +453,7 @@ std::variant<CreateProductModel, QString> EditProductScreen::request() const
     if (const QString minimum = m_minimumPrice->value().trimmed(); !minimum.isEmpty()) {
         model.minimumPrice = readDecimalOrComma(minimum);
         if (!model.minimumPrice)
-            return QStringLiteral("Prix minimum invalide");
+            return AppLocalizations::of().choose(QStringLiteral("Prix minimum invalide"), QStringLiteral("Invalid minimum price"));
     }
 
     const std::optional<double> quantity = readDecimalOrComma(m_quantity->value());

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/finance_operation_screen.h"
 
 #include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_app_bar.h"
@@ -16,6 +17,7 @@
 #include "app/utils/unawaited.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -38,11 +40,26 @@ QLabel* fieldLabel(const QString& objectName, const QString& text)
     return styledLabel(objectName, 14, QFont::DemiBold, std::nullopt, text);
 }
 
+// What a type or category the backend knows by its French name shows in the chosen language.
+QString financeChoiceText(const QString& french)
+{
+    static const QHash<QString, QString> english{
+        {QStringLiteral("Recette"), QStringLiteral("Income")},       {QStringLiteral("Dépense"), QStringLiteral("Expense")},
+        {QStringLiteral("Divers"), QStringLiteral("Miscellaneous")}, {QStringLiteral("Loyer"), QStringLiteral("Rent")},
+        {QStringLiteral("Salaire"), QStringLiteral("Salary")},       {QStringLiteral("Transport"), QStringLiteral("Transport")},
+        {QStringLiteral("Electricité"), QStringLiteral("Electricity")}, {QStringLiteral("Achat Matériel"), QStringLiteral("Equipment purchase")},
+    };
+    return AppLocalizations::of().choose(french, english.value(french, french));
+}
+
+// Each entry shows its choice in the chosen language and keeps the French name the backend knows
+// as its data.
 QComboBox* dropDown(const QString& objectName, const QStringList& choices)
 {
     auto* box = new QComboBox;
     box->setObjectName(objectName);
-    box->addItems(choices);
+    for (const QString& choice : choices)
+        box->addItem(financeChoiceText(choice), choice);
     box->setMinimumHeight(kFieldHeight);
     box->setCursor(Qt::PointingHandCursor);
     return box;
@@ -72,22 +89,23 @@ FinanceOperationScreen::FinanceOperationScreen(QWidget* parent)
     , _referenceController(new QLineEdit)
 {
     setObjectName(QStringLiteral("financeOperationScreen"));
-    connect(m_type, &QComboBox::currentTextChanged, this, [this](const QString& type) { _selectedType = type; });
-    connect(m_category, &QComboBox::currentTextChanged, this, [this](const QString& category) { _selectedCategory = category; });
+    connect(m_type, &QComboBox::currentIndexChanged, this, [this](int index) { _selectedType = m_type->itemData(index).toString(); });
+    connect(m_category, &QComboBox::currentIndexChanged, this,
+            [this](int index) { _selectedCategory = m_category->itemData(index).toString(); });
 
-    _amountController->setLabel(QStringLiteral("Montant"));
+    _amountController->setLabel(AppLocalizations::of().choose(QStringLiteral("Montant"), QStringLiteral("Amount")));
     QLineEdit* amount = _amountController->line();
-    amount->setPlaceholderText(QStringLiteral("Saisir le montant"));
+    amount->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Saisir le montant"), QStringLiteral("Enter the amount")));
     amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     amount->addAction(moneySymbol(), QLineEdit::LeadingPosition);
     _descriptionController->setObjectName(QStringLiteral("financeOperationDescription"));
-    _descriptionController->setPlaceholderText(QStringLiteral("Détails de l'opération"));
+    _descriptionController->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Détails de l'opération"), QStringLiteral("Details of the operation")));
     _descriptionController->setFixedHeight(_descriptionController->fontMetrics().lineSpacing() * 3 + 18);
     _referenceController->setObjectName(QStringLiteral("financeOperationReference"));
-    _referenceController->setPlaceholderText(QStringLiteral("N° de pièce, facture, etc."));
+    _referenceController->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("N° de pièce, facture, etc."), QStringLiteral("Voucher or invoice number, etc.")));
     _referenceController->setMinimumHeight(kFieldHeight);
     m_submit = new BusyButton(QStringLiteral("financeOperationSubmit"), [this] { unawaited(_submit()); }, 55);
-    m_submit->setText(QStringLiteral("Valider l'opération"));
+    m_submit->setText(AppLocalizations::of().choose(QStringLiteral("Valider l'opération"), QStringLiteral("Confirm the operation")));
 
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("financeOperationForm"));
@@ -95,17 +113,17 @@ FinanceOperationScreen::FinanceOperationScreen(QWidget* parent)
     auto* fields = new QVBoxLayout(form);
     fields->setContentsMargins(20, 16, 20, 24);
     fields->setSpacing(8);
-    fields->addWidget(fieldLabel(QStringLiteral("financeOperationTypeLabel"), QStringLiteral("Type d'opération")));
+    fields->addWidget(fieldLabel(QStringLiteral("financeOperationTypeLabel"), AppLocalizations::of().choose(QStringLiteral("Type d'opération"), QStringLiteral("Type of operation"))));
     fields->addWidget(m_type);
     fields->addSpacing(8);
-    fields->addWidget(fieldLabel(QStringLiteral("financeOperationCategoryLabel"), QStringLiteral("Catégorie")));
+    fields->addWidget(fieldLabel(QStringLiteral("financeOperationCategoryLabel"), AppLocalizations::of().choose(QStringLiteral("Catégorie"), QStringLiteral("Category"))));
     fields->addWidget(m_category);
     fields->addSpacing(8);
     fields->addWidget(_amountController);
-    fields->addWidget(fieldLabel(QStringLiteral("financeOperationDescriptionLabel"), QStringLiteral("Description (Optionnel)")));
+    fields->addWidget(fieldLabel(QStringLiteral("financeOperationDescriptionLabel"), AppLocalizations::of().choose(QStringLiteral("Description (Optionnel)"), QStringLiteral("Description (optional)"))));
     fields->addWidget(_descriptionController);
     fields->addSpacing(8);
-    fields->addWidget(fieldLabel(QStringLiteral("financeOperationReferenceLabel"), QStringLiteral("Référence (Optionnel)")));
+    fields->addWidget(fieldLabel(QStringLiteral("financeOperationReferenceLabel"), AppLocalizations::of().choose(QStringLiteral("Référence (Optionnel)"), QStringLiteral("Reference (optional)"))));
     fields->addWidget(_referenceController);
     fields->addSpacing(20);
     fields->addWidget(m_submit);
@@ -114,7 +132,7 @@ FinanceOperationScreen::FinanceOperationScreen(QWidget* parent)
     QScrollArea* scroll = centredScrollArea(QStringLiteral("financeOperationScroll"), form);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("financeOperationTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Opération Financière"));
+    bar.title = styledLabel(QStringLiteral("financeOperationTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Opération Financière"), QStringLiteral("Financial operation")));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -127,14 +145,14 @@ FinanceOperationScreen::FinanceOperationScreen(QWidget* parent)
 std::optional<QString> FinanceOperationScreen::checkAmount(const QString& text)
 {
     if (text.isEmpty())
-        return QStringLiteral("Champs requis");
+        return AppLocalizations::of().choose(QStringLiteral("Champs requis"), QStringLiteral("Required field"));
     // The amount is written as typed, with "." alone as the decimal point.
     if (text.contains(QLatin1Char(',')))
-        return QStringLiteral("Montant invalide");
+        return AppLocalizations::of().choose(QStringLiteral("Montant invalide"), QStringLiteral("Invalid amount"));
     // The kind (income or expense) gives the direction: the amount itself is above 0.
     const TypedAmount::Reading reading = TypedAmount::read(text, TypedAmount::positive);
     if (reading.fault == TypedAmount::Fault::empty)
-        return QStringLiteral("Champs requis");
+        return AppLocalizations::of().choose(QStringLiteral("Champs requis"), QStringLiteral("Required field"));
     return reading.ok() ? std::nullopt : std::optional<QString>(reading.message());
 }
 
@@ -183,9 +201,9 @@ QCoro::Task<> FinanceOperationScreen::_submit()
         if (!reply || !reply->isSuccess) {
             // A refusal without a word of its own still says something.
             const QString refusal = reply ? reply->message.trimmed() : QString();
-            showMessage(refusal.isEmpty() ? QStringLiteral("Une erreur est survenue") : refusal, false);
+            showMessage(refusal.isEmpty() ? AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue"), QStringLiteral("An error occurred")) : refusal, false);
         } else {
-            showMessage(QStringLiteral("Opération réussie"), true);
+            showMessage(AppLocalizations::of().choose(QStringLiteral("Opération réussie"), QStringLiteral("Operation completed")), true);
             if (Navigator* navigator = Navigator::of(this))
                 navigator->popRoute(this);
         }
@@ -194,7 +212,7 @@ QCoro::Task<> FinanceOperationScreen::_submit()
             co_return;
         const QString description = QString::fromUtf8(error.what());
         qCWarning(appLog).noquote() << "Error submitting finance: " + description;
-        showMessage(QStringLiteral("Erreur: ") + description, false);
+        showMessage(AppLocalizations::of().choose(QStringLiteral("Erreur: "), QStringLiteral("Error: ")) + description, false);
     }
     if (!self)
         co_return;

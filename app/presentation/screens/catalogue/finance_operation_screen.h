@@ -20,7 +20,8 @@ class RegisterFormField;
 // The page on which the merchant records one income ("Recette") or expense ("Dépense"): its
 // category, amount, and optional description and reference. The operation goes to the storage
 // location of the signed-in session and, when one is open, to the current cash-register session
-// (asked of the backend when the page opens). French only. The page closes after a successful
+// (asked of the backend when the page opens). The types and categories go to the backend by their
+// French names whatever the language shown. The page closes after a successful
 // recording; a refusal keeps what was entered.
 class FinanceOperationScreen : public QWidget {
     Q_OBJECT

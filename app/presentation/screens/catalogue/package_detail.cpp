@@ -68,18 +68,18 @@ PackageDetail::PackageDetail(QString code, QWidget* parent)
     , m_code(std::move(code))
     , m_canEdit(can(QStringLiteral("MOB.Package.Edit")))
     , m_title(styledLabel(QStringLiteral("packageDetailTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Package")))
-    , m_edit(appBarAction(QStringLiteral("packageEdit"), QStringLiteral("Modifier"), strokes([](QPainter& p, const QRectF& b) {
+    , m_edit(appBarAction(QStringLiteral("packageEdit"), AppLocalizations::of().choose(QStringLiteral("Modifier"), QStringLiteral("Edit")), strokes([](QPainter& p, const QRectF& b) {
                            // A pencil: its body slanting up to the right, the point at the bottom left.
                            const QPointF tip = b.bottomLeft();
                            p.drawPolygon(QPolygonF({tip, tip + QPointF(1, -4.5), QPointF(b.right() - 3.5, b.top()),
                                                     QPointF(b.right(), b.top() + 3.5), tip + QPointF(4.5, -1)}));
                            p.drawLine(QPointF(b.right() - 6, b.top() + 2.5), QPointF(b.right() - 2.5, b.top() + 6));
                        })))
-    , m_add(appBarAction(QStringLiteral("packageAddProduct"), QStringLiteral("Ajouter produit"), strokes([](QPainter& p, const QRectF& b) {
+    , m_add(appBarAction(QStringLiteral("packageAddProduct"), AppLocalizations::of().choose(QStringLiteral("Ajouter produit"), QStringLiteral("Add product")), strokes([](QPainter& p, const QRectF& b) {
                           p.drawLine(QPointF(b.center().x(), b.top()), QPointF(b.center().x(), b.bottom()));
                           p.drawLine(QPointF(b.left(), b.center().y()), QPointF(b.right(), b.center().y()));
                       })))
-    , m_cancel(appBarAction(QStringLiteral("packageCancelEdit"), QStringLiteral("Annuler"), strokes([](QPainter& p, const QRectF& b) {
+    , m_cancel(appBarAction(QStringLiteral("packageCancelEdit"), AppLocalizations::of().choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")), strokes([](QPainter& p, const QRectF& b) {
                              p.drawLine(b.topLeft(), b.bottomRight());
                              p.drawLine(b.topRight(), b.bottomLeft());
                          })))
@@ -92,12 +92,12 @@ PackageDetail::PackageDetail(QString code, QWidget* parent)
     , m_labelBox(styledLabel(QStringLiteral("packageLabelBox"), 15, QFont::Medium))
     , m_productsHeading(styledLabel(QStringLiteral("packageProductsHeading"), 16, QFont::Bold, kAccent))
     , m_noLines(styledLabel(QStringLiteral("packageNoLines"), 14, QFont::Normal, QColor(130, 130, 130),
-                            QStringLiteral("Aucun produit dans ce package")))
+                            AppLocalizations::of().choose(QStringLiteral("Aucun produit dans ce package"), QStringLiteral("No product in this package"))))
     , m_lines(tileListView(QStringLiteral("packageLines"), false))
     , m_model(new RecordListModel<EditablePackageItem>(&itemText, this))
     , m_delegate(new PackageLineDelegate(this))
     , m_bottomBar(new QWidget)
-    , m_update(new QPushButton(QStringLiteral("Mettre a jour")))
+    , m_update(new QPushButton(AppLocalizations::of().choose(QStringLiteral("Mettre a jour"), QStringLiteral("Update"))))
     , m_savingLayer(new QWidget(this))
     , m_restyle(this, [this] { refresh(); })
 {
@@ -115,7 +115,7 @@ PackageDetail::PackageDetail(QString code, QWidget* parent)
     auto* missingColumn = new QVBoxLayout(missing);
     missingColumn->addSpacing(100);
     missingColumn->addWidget(styledLabel(QStringLiteral("packageMissing"), 15, QFont::Medium, QColor(130, 130, 130),
-                                         QStringLiteral("Aucun detail de package trouve")),
+                                         AppLocalizations::of().choose(QStringLiteral("Aucun detail de package trouve"), QStringLiteral("No package details found"))),
                              0, Qt::AlignHCenter);
     missingColumn->addStretch(1);
 
@@ -144,9 +144,9 @@ PackageDetail::PackageDetail(QString code, QWidget* parent)
     headerRow->addLayout(headerTexts, 1);
     column->addWidget(header);
     column->addSpacing(6);
-    column->addWidget(styledLabel(QStringLiteral("packageLabelCaption"), 13, QFont::DemiBold, QColor(130, 130, 130), QStringLiteral("Libelle")));
+    column->addWidget(styledLabel(QStringLiteral("packageLabelCaption"), 13, QFont::DemiBold, QColor(130, 130, 130), AppLocalizations::of().choose(QStringLiteral("Libelle"), QStringLiteral("Label"))));
     m_labelField->setObjectName(QStringLiteral("packageLabelField"));
-    m_labelField->setPlaceholderText(QStringLiteral("Nom du package"));
+    m_labelField->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Nom du package"), QStringLiteral("Package name")));
     m_labelField->setMinimumHeight(42);
     m_labelBox->setWordWrap(true);
     m_labelBox->setStyleSheet(QStringLiteral("QLabel { border: 1px solid rgba(128, 128, 128, 90); border-radius: 10px; padding: 10px; }"));
@@ -262,8 +262,8 @@ void PackageDetail::refresh()
     m_save->setVisible(actions && m_editing);
     m_title->setText(m_details ? m_details->label : QStringLiteral("Package"));
     m_body->setCurrentIndex(m_loading ? loadingPage : m_details ? contentPage : missingPage);
-    m_headerTitle->setText(m_editing ? QStringLiteral("Mode edition") : QStringLiteral("Details du package"));
-    m_headerCount->setText(QString::number(m_items.size()) + QStringLiteral(" produit(s)"));
+    m_headerTitle->setText(m_editing ? AppLocalizations::of().choose(QStringLiteral("Mode edition"), QStringLiteral("Editing")) : AppLocalizations::of().choose(QStringLiteral("Details du package"), QStringLiteral("Package details")));
+    m_headerCount->setText(QString::number(m_items.size()) + AppLocalizations::of().choose(QStringLiteral(" produit(s)"), QStringLiteral(" product(s)")));
     m_labelField->setVisible(m_editing);
     m_labelBox->setVisible(!m_editing);
     m_labelBox->setText(m_details ? m_details->label : QString());
@@ -424,7 +424,7 @@ QCoro::Task<> PackageDetail::_saveUpdate()
     }
     const QStringList removed = m_removedProductIds;
     if (!labelChanged && changes.empty() && removed.isEmpty()) {
-        CatalogueMessages::showFailure(this, QStringLiteral("Aucune modification fournie"));
+        CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Aucune modification fournie"), QStringLiteral("No change made")));
         co_return;
     }
     UpdatePackageRequest request;
@@ -443,9 +443,9 @@ QCoro::Task<> PackageDetail::_saveUpdate()
     if (!self)
         co_return;
     if (!answer) {
-        CatalogueMessages::showFailure(this, QStringLiteral("Erreur lors de la mise a jour du package"));
+        CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la mise a jour du package"), QStringLiteral("Error while updating the package")));
     } else {
-        CatalogueMessages::showSuccess(this, QStringLiteral("Package mis a jour avec succes."));
+        CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Package mis a jour avec succes."), QStringLiteral("Package updated successfully.")));
         m_editing = false;
         co_await _loadDetails();
         if (!self)

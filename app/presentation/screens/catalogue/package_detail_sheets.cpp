@@ -1,5 +1,6 @@
 #include "app/presentation/screens/catalogue/package_detail_sheets.h"
 
+#include "app/config/app_localizations.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/record_list_model.h"
@@ -119,18 +120,18 @@ QCoro::Task<std::optional<double>> showPackagePriceDialog(QWidget* context, doub
     column->setContentsMargins(0, 0, 0, 0);
     auto* field = new QLineEdit(trimZero(price));
     field->setObjectName(QStringLiteral("packagePriceInput"));
-    field->setPlaceholderText(QStringLiteral("Montant"));
+    field->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Montant"), QStringLiteral("Amount")));
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     field->setMinimumHeight(40);
     auto* error = styledLabel(QStringLiteral("packagePriceError"), 12, QFont::Normal, QColor::fromRgba(0xFFE53935));
     error->hide();
     column->addWidget(field);
     column->addWidget(error);
-    auto* box = new AlertDialogBox(QStringLiteral("Modifier le montant"), body);
+    auto* box = new AlertDialogBox(AppLocalizations::of().choose(QStringLiteral("Modifier le montant"), QStringLiteral("Change the amount")), body);
     box->setObjectName(QStringLiteral("packagePriceDialog"));
     box->setMinimumWidth(340);
-    QPushButton* cancel = box->addAction(QStringLiteral("Annuler"), QStringLiteral("packagePriceCancel"));
-    QPushButton* confirm = box->addAction(QStringLiteral("Valider"), QStringLiteral("packagePriceConfirm"));
+    QPushButton* cancel = box->addAction(AppLocalizations::of().choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")), QStringLiteral("packagePriceCancel"));
+    QPushButton* confirm = box->addAction(AppLocalizations::of().choose(QStringLiteral("Valider"), QStringLiteral("Confirm")), QStringLiteral("packagePriceConfirm"));
     QPointer<AlertDialogBox> dialog(box);
     QObject::connect(cancel, &QPushButton::clicked, box, [dialog, navigator] {
         if (dialog)
@@ -161,10 +162,10 @@ QCoro::Task<std::optional<ProductModel>> showPackageProductPicker(QWidget* conte
     Navigator* navigator = Navigator::of(context);
     if (!navigator)
         co_return std::nullopt;
-    auto* sheet = new TitledSheet(QStringLiteral("packageAddSheet"), QStringLiteral("Ajouter produit"));
+    auto* sheet = new TitledSheet(QStringLiteral("packageAddSheet"), AppLocalizations::of().choose(QStringLiteral("Ajouter produit"), QStringLiteral("Add product")));
     auto* search = new QLineEdit;
     search->setObjectName(QStringLiteral("packageAddSearch"));
-    search->setPlaceholderText(QStringLiteral("Rechercher un produit"));
+    search->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Rechercher un produit"), QStringLiteral("Search a product")));
     search->addAction(paintedIcon(PaintedIcon::search, QColor(130, 130, 130), 20), QLineEdit::LeadingPosition);
     search->setMinimumHeight(42);
     auto* list = tileListView(QStringLiteral("packageAddList"));
@@ -172,7 +173,7 @@ QCoro::Task<std::optional<ProductModel>> showPackageProductPicker(QWidget* conte
     list->setModel(model);
     list->setItemDelegate(new CandidateDelegate(list));
     list->setCursor(Qt::PointingHandCursor);
-    auto* none = styledLabel(QStringLiteral("packageAddNone"), 14, QFont::Normal, QColor(Qt::gray), QStringLiteral("Aucun produit disponible"));
+    auto* none = styledLabel(QStringLiteral("packageAddNone"), 14, QFont::Normal, QColor(Qt::gray), AppLocalizations::of().choose(QStringLiteral("Aucun produit disponible"), QStringLiteral("No product available")));
     none->setAlignment(Qt::AlignCenter);
     auto* area = new QStackedWidget;
     area->addWidget(list);

@@ -32,13 +32,13 @@ struct ManagementTileEntry {
 
 const std::array<ManagementTileEntry, 6> kTiles{{
     {ManagementScreen::customers, "managementCustomersTile", "CustomersManagementScreen", "Client", "Customer", 0xFF2A7ADC, ManagementIcon::people},
-    {ManagementScreen::products, "managementProductsTile", "ProductsManagementScreen", "Produits", "Produits", 0xFFDC5D2A, ManagementIcon::storageBox},
+    {ManagementScreen::products, "managementProductsTile", "ProductsManagementScreen", "Produits", "Products", 0xFFDC5D2A, ManagementIcon::storageBox},
     {ManagementScreen::packages, "managementPackagesTile", "PackagesManagementScreen", "Packages", "Packages", 0xFF2AB87A, ManagementIcon::disc},
     {ManagementScreen::servicePackages, "managementServicePackagesTile", "ServicePackagesManagementScreen", "Packages de service",
-     "Packages de service", 0xFF16A596, ManagementIcon::spa},
+     "Service packages", 0xFF16A596, ManagementIcon::spa},
     {ManagementScreen::categories, "managementCategoriesTile", "CategoriesManagementScreen", "Catégories", "Categories", 0xFFE67E22,
      ManagementIcon::categories},
-    {ManagementScreen::units, "managementUnitsTile", "UnitsManagementScreen", "Unités de mesure", "Unités de mesure", 0xFF8E44AD,
+    {ManagementScreen::units, "managementUnitsTile", "UnitsManagementScreen", "Unités de mesure", "Units of measure", 0xFF8E44AD,
      ManagementIcon::ruler},
 }};
 
@@ -76,7 +76,7 @@ PosProductsScreen::PosProductsScreen(QWidget* parent)
     m_scroll->viewport()->installEventFilter(this);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("managementTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Gestion"));
+    bar.title = styledLabel(QStringLiteral("managementTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Gestion"), QStringLiteral("Management")));
     bar.showBackBtn = false;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

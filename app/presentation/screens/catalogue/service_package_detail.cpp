@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/service_package_detail.h"
 
 #include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/full_screen_loader.h"
@@ -71,9 +72,9 @@ ServicePackageDetail::ServicePackageDetail(QString servicePackageId, QWidget* pa
     , m_canEdit(can(QStringLiteral("MOB.ServicePackage.Edit")))
     , m_title(styledLabel(QStringLiteral("servicePackageTitle"), 18, QFont::Bold))
     , m_edit(appBarAction(QStringLiteral("servicePackageEdit"), QStringLiteral("Modifier"), shellIcon(ShellIcon::edit, appColor, 24)))
-    , m_deleteButton(appBarAction(QStringLiteral("servicePackageDelete"), QStringLiteral("Supprimer"),
+    , m_deleteButton(appBarAction(QStringLiteral("servicePackageDelete"), AppLocalizations::of().choose(QStringLiteral("Supprimer"), QStringLiteral("Delete")),
                                ServicePackageInputs::symbolIcon(ServicePackageInputs::Symbol::bin, appColor, 24)))
-    , m_add(appBarAction(QStringLiteral("servicePackageAddService"), QStringLiteral("Ajouter un service"),
+    , m_add(appBarAction(QStringLiteral("servicePackageAddService"), AppLocalizations::of().choose(QStringLiteral("Ajouter un service"), QStringLiteral("Add a service")),
                       ServicePackageInputs::symbolIcon(ServicePackageInputs::Symbol::plus, appColor, 24)))
     , m_cancel(appBarAction(QStringLiteral("servicePackageCancel"), QStringLiteral("Annuler"), shellIcon(ShellIcon::close, appColor, 24)))
     , m_save(appBarAction(QStringLiteral("servicePackageSave"), QStringLiteral("Sauvegarder"), paintedIcon(PaintedIcon::check, appColor, 24)))
@@ -85,12 +86,12 @@ ServicePackageDetail::ServicePackageDetail(QString servicePackageId, QWidget* pa
     , m_labelInput(new QLineEdit)
     , m_descriptionView(boxedText(QStringLiteral("servicePackageDescriptionView")))
     , m_descriptionInput(new QPlainTextEdit)
-    , m_noLines(new QLabel(QStringLiteral("Aucun service dans ce package")))
+    , m_noLines(new QLabel(AppLocalizations::of().choose(QStringLiteral("Aucun service dans ce package"), QStringLiteral("No service in this package"))))
     , m_lines(tileListView(QStringLiteral("servicePackageLines"), false))
     , m_model(new RecordListModel<EditableServiceItem>(&lineText, this))
     , m_delegate(new ServiceLineDelegate(this))
     , m_bottomBar(new QWidget)
-    , m_update(new QPushButton(QStringLiteral("Mettre a jour")))
+    , m_update(new QPushButton(AppLocalizations::of().choose(QStringLiteral("Mettre a jour"), QStringLiteral("Update"))))
 {
     setObjectName(QStringLiteral("servicePackageDetail"));
     connect(m_edit, &QToolButton::clicked, this, [this] { _startEdit(); });
@@ -103,10 +104,10 @@ ServicePackageDetail::ServicePackageDetail(QString servicePackageId, QWidget* pa
     m_descriptionView->setStyleSheet(QStringLiteral("QLabel { border: 1px solid rgba(128,128,128,0.35); border-radius: 10px; padding: 10px;"
                                                     " font-size: 14px; color: gray; }"));
     m_labelInput->setObjectName(QStringLiteral("servicePackageLabelInput"));
-    m_labelInput->setPlaceholderText(QStringLiteral("Libellé du package"));
+    m_labelInput->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Libellé du package"), QStringLiteral("Package label")));
     m_labelInput->setMinimumHeight(40);
     m_descriptionInput->setObjectName(QStringLiteral("servicePackageDescriptionInput"));
-    m_descriptionInput->setPlaceholderText(QStringLiteral("Description (optionnel)"));
+    m_descriptionInput->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Description (optionnel)"), QStringLiteral("Description (optional)")));
     m_descriptionInput->setTabChangesFocus(true);
     m_descriptionInput->setFixedHeight(2 * m_descriptionInput->fontMetrics().lineSpacing() + 22);
     m_noLines->setObjectName(QStringLiteral("servicePackageNoLines"));
@@ -159,7 +160,7 @@ ServicePackageDetail::ServicePackageDetail(QString servicePackageId, QWidget* pa
     contentColumn->setSpacing(8);
     contentColumn->addWidget(header);
     contentColumn->addSpacing(6);
-    contentColumn->addWidget(caption(QStringLiteral("servicePackageLabelCaption"), QStringLiteral("Libellé")));
+    contentColumn->addWidget(caption(QStringLiteral("servicePackageLabelCaption"), AppLocalizations::of().choose(QStringLiteral("Libellé"), QStringLiteral("Label"))));
     contentColumn->addWidget(m_labelView);
     contentColumn->addWidget(m_labelInput);
     contentColumn->addSpacing(4);
@@ -188,7 +189,7 @@ ServicePackageDetail::ServicePackageDetail(QString servicePackageId, QWidget* pa
     auto* missingColumn = new QVBoxLayout(missing);
     missingColumn->addSpacing(100);
     missingColumn->addWidget(styledLabel(QStringLiteral("servicePackageMissing"), 15, QFont::Medium, std::nullopt,
-                                         QStringLiteral("Aucun détail trouvé")),
+                                         AppLocalizations::of().choose(QStringLiteral("Aucun détail trouvé"), QStringLiteral("No details found"))),
                              0, Qt::AlignHCenter);
     missingColumn->addStretch(1);
     m_body->insertWidget(loadingPage, loading);
@@ -248,7 +249,7 @@ QStringList ServicePackageDetail::shownActions() const
 
 void ServicePackageDetail::refresh()
 {
-    m_title->setText(m_details ? m_details->label : QStringLiteral("Package de service"));
+    m_title->setText(m_details ? m_details->label : AppLocalizations::of().choose(QStringLiteral("Package de service"), QStringLiteral("Service package")));
     const bool actions = m_details && !m_loading && !m_saving && m_canEdit;
     m_edit->setVisible(actions && !m_editing);
     m_deleteButton->setVisible(actions && !m_editing);
@@ -262,7 +263,7 @@ void ServicePackageDetail::refresh()
         m_reference->setText(m_details->reference);
         m_labelView->setText(m_details->label);
         const QString description = m_details->description.value_or(QString());
-        m_descriptionView->setText(description.isEmpty() ? QStringLiteral("Aucune description") : description);
+        m_descriptionView->setText(description.isEmpty() ? AppLocalizations::of().choose(QStringLiteral("Aucune description"), QStringLiteral("No description")) : description);
     }
     m_labelView->setVisible(!m_editing);
     m_labelInput->setVisible(m_editing);
@@ -282,7 +283,7 @@ void ServicePackageDetail::refresh()
 void ServicePackageDetail::showLines()
 {
     m_delegate->setEditing(m_editing);
-    m_count->setText(QString::number(m_model->rowCount()) + QStringLiteral(" service(s)"));
+    m_count->setText(QString::number(m_model->rowCount()) + AppLocalizations::of().choose(QStringLiteral(" service(s)"), QStringLiteral(" service(s)")));
     m_noLines->setVisible(m_model->rowCount() == 0);
     m_lines->setVisible(m_model->rowCount() > 0);
     m_lines->doItemsLayout();
@@ -341,7 +342,7 @@ QCoro::Task<> ServicePackageDetail::_loadDetails()
         if (!self)
             co_return;
         qCWarning(appLog) << "Service package load failed:" << error.what();
-        snackBar(this, QStringLiteral("Une erreur est survenue"));
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue"), QStringLiteral("An error occurred")));
     }
     m_loading = false;
     refresh();
@@ -456,9 +457,9 @@ ServicePackageDetail::Update ServicePackageDetail::updateFor(const ServicePackag
     std::vector<UpdateServicePackageItem> items;
     for (const EditableServiceItem& line : lines) {
         if (line.totalConsumptions < 1)
-            return QStringLiteral("Le nombre de consommations doit etre strictement positif");
+            return AppLocalizations::of().choose(QStringLiteral("Le nombre de consommations doit etre strictement positif"), QStringLiteral("The number of uses must be greater than zero"));
         if (line.sellingPrice < 0)
-            return QStringLiteral("Le prix de vente ne peut pas etre negatif");
+            return AppLocalizations::of().choose(QStringLiteral("Le prix de vente ne peut pas etre negatif"), QStringLiteral("The selling price cannot be negative"));
         const auto storedLine = std::find_if(stored.contents.begin(), stored.contents.end(),
                                              [&](const ServicePackageProductView& content) { return content.productId == line.productId; });
         if (storedLine != stored.contents.end() && storedLine->totalConsumptions == line.totalConsumptions
@@ -471,7 +472,7 @@ ServicePackageDetail::Update ServicePackageDetail::updateFor(const ServicePackag
     if (!removedProductIds.isEmpty())
         request.removeProductIds = removedProductIds;
     if (!request.label && !request.description && !request.addOrUpdateItems && !request.removeProductIds)
-        return QStringLiteral("Aucune modification fournie");
+        return AppLocalizations::of().choose(QStringLiteral("Aucune modification fournie"), QStringLiteral("No change made"));
     return request;
 }
 
@@ -494,11 +495,11 @@ QCoro::Task<> ServicePackageDetail::_saveUpdate()
         co_return;
     m_saving = false;
     if (!reply) {
-        snackBar(this, QStringLiteral("Erreur lors de la mise a jour"));
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la mise a jour"), QStringLiteral("Error while updating")));
         refresh();
         co_return;
     }
-    CatalogueMessages::showSuccess(this, QStringLiteral("Package de service mis a jour avec succes."));
+    CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Package de service mis a jour avec succes."), QStringLiteral("Service package updated successfully.")));
     m_editing = false;
     co_await _loadDetails();
 }
@@ -520,7 +521,7 @@ QCoro::Task<> ServicePackageDetail::_delete()
     m_saving = false;
     refresh();
     if (!deleted) {
-        snackBar(this, QStringLiteral("Suppression impossible : ce package a peut-être déjà été vendu."));
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Suppression impossible : ce package a peut-être déjà été vendu."), QStringLiteral("Cannot delete: this package may already have been sold.")));
         co_return;
     }
     if (Navigator* navigator = Navigator::of(this))

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/catalogue/service_package_dialogs.h"
 
+#include "app/config/app_localizations.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/pos_service_package_tile.h"
 #include "app/presentation/components/record_list_model.h"
@@ -69,7 +70,7 @@ QCoro::Task<QVariant> askValue(QWidget* context, QString objectName, QString tit
     auto* box = new AlertDialogBox(title, body);
     box->setObjectName(objectName);
     box->setMinimumWidth(420);
-    QPushButton* cancel = box->addAction(QStringLiteral("Annuler"), objectName + QStringLiteral("Cancel"));
+    QPushButton* cancel = box->addAction(AppLocalizations::of().choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")), objectName + QStringLiteral("Cancel"));
     QPushButton* confirm = box->addAction(QStringLiteral("Valider"), objectName + QStringLiteral("Confirm"));
     input->installEventFilter(new EnterPresses(confirm, input));
     QPointer<AlertDialogBox> dialog(box);
@@ -153,8 +154,8 @@ std::vector<ProductModel> offeredServices(const std::vector<ProductModel>& candi
 
 QCoro::Task<std::optional<qint64>> askConsumptions(QWidget* context, qint64 current)
 {
-    const QVariant value = co_await askValue(context, QStringLiteral("consumptionsDialog"), QStringLiteral("Nombre de consommations"),
-                                             QStringLiteral("Nb. consommations"), QString::number(current), [](const QString& text) {
+    const QVariant value = co_await askValue(context, QStringLiteral("consumptionsDialog"), AppLocalizations::of().choose(QStringLiteral("Nombre de consommations"), QStringLiteral("Number of uses")),
+                                             AppLocalizations::of().choose(QStringLiteral("Nb. consommations"), QStringLiteral("Uses")), QString::number(current), [](const QString& text) {
                                                  const std::optional<qint64> read = ServicePackageInputs::readConsumptions(text);
                                                  return read ? QVariant::fromValue(*read) : QVariant();
                                              });
@@ -165,8 +166,8 @@ QCoro::Task<std::optional<qint64>> askConsumptions(QWidget* context, qint64 curr
 
 QCoro::Task<std::optional<double>> askPrice(QWidget* context, double current)
 {
-    const QVariant value = co_await askValue(context, QStringLiteral("priceDialog"), QStringLiteral("Modifier le prix"),
-                                             QStringLiteral("Prix"), ServicePackageInputs::exactPrice(current), [](const QString& text) {
+    const QVariant value = co_await askValue(context, QStringLiteral("priceDialog"), AppLocalizations::of().choose(QStringLiteral("Modifier le prix"), QStringLiteral("Change the price")),
+                                             AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")), ServicePackageInputs::exactPrice(current), [](const QString& text) {
                                                  const std::optional<double> read = ServicePackageInputs::readPrice(text);
                                                  return read ? QVariant::fromValue(*read) : QVariant();
                                              });
@@ -180,12 +181,12 @@ QCoro::Task<bool> confirmDeletion(QWidget* context)
     Navigator* navigator = Navigator::of(context);
     if (!navigator)
         co_return false;
-    auto* box = new AlertDialogBox(QStringLiteral("Supprimer"),
-                                   QStringLiteral("Supprimer ce package de service ? Cette action est irréversible."));
+    auto* box = new AlertDialogBox(AppLocalizations::of().choose(QStringLiteral("Supprimer"), QStringLiteral("Delete")),
+                                   AppLocalizations::of().choose(QStringLiteral("Supprimer ce package de service ? Cette action est irréversible."), QStringLiteral("Delete this service package? This cannot be undone.")));
     box->setObjectName(QStringLiteral("deleteServicePackageDialog"));
     box->setMinimumWidth(360);
-    QPushButton* cancel = box->addAction(QStringLiteral("Annuler"), QStringLiteral("deleteServicePackageCancel"));
-    QPushButton* confirm = box->addAction(QStringLiteral("Supprimer"), QStringLiteral("deleteServicePackageConfirm"), kDeleteRed);
+    QPushButton* cancel = box->addAction(AppLocalizations::of().choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")), QStringLiteral("deleteServicePackageCancel"));
+    QPushButton* confirm = box->addAction(AppLocalizations::of().choose(QStringLiteral("Supprimer"), QStringLiteral("Delete")), QStringLiteral("deleteServicePackageConfirm"), kDeleteRed);
     QPointer<AlertDialogBox> dialog(box);
     QObject::connect(cancel, &QPushButton::clicked, box, [dialog, navigator] {
         if (dialog)
@@ -211,7 +212,7 @@ QCoro::Task<std::optional<ProductModel>> pickService(QWidget* context, std::vect
                                         " border-top-right-radius: 20px; }"));
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(0, 16, 0, 12);
-    QLineEdit* search = ServicePackageInputs::searchLine(QStringLiteral("addServiceSearch"), QStringLiteral("Rechercher un service"));
+    QLineEdit* search = ServicePackageInputs::searchLine(QStringLiteral("addServiceSearch"), AppLocalizations::of().choose(QStringLiteral("Rechercher un service"), QStringLiteral("Search a service")));
     auto* searchRow = new QVBoxLayout;
     searchRow->setContentsMargins(16, 0, 16, 0);
     searchRow->addWidget(search);
@@ -222,7 +223,7 @@ QCoro::Task<std::optional<ProductModel>> pickService(QWidget* context, std::vect
     list->setItemDelegate(new CandidateDelegate(list));
     list->setCursor(Qt::PointingHandCursor);
     list->setMinimumHeight(int(navigator->height() * 0.55));
-    auto* empty = new QLabel(QStringLiteral("Aucun service disponible"));
+    auto* empty = new QLabel(AppLocalizations::of().choose(QStringLiteral("Aucun service disponible"), QStringLiteral("No service available")));
     empty->setObjectName(QStringLiteral("addServiceEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setStyleSheet(QStringLiteral("color: gray; font-size: 14px;"));

@@ -92,7 +92,7 @@ ServicePackagesManagementScreen::ServicePackagesManagementScreen(QWidget* parent
     });
     new PullToRefresh({m_grid}, [this] { unawaited(_getAllServicePackages()); }, this);
 
-    auto* add = appBarAction(QStringLiteral("servicePackagesAdd"), QStringLiteral("Créer un package de service"),
+    auto* add = appBarAction(QStringLiteral("servicePackagesAdd"), AppLocalizations::of().choose(QStringLiteral("Créer un package de service"), QStringLiteral("Create a service package")),
                                                 ServicePackageInputs::symbolIcon(ServicePackageInputs::Symbol::plus, appColor, 24));
     connect(add, &QToolButton::clicked, this, [this] { unawaited(_goToCreate()); });
     auto* refresh = appBarAction(QStringLiteral("servicePackagesRefresh"), QString(),
@@ -117,7 +117,7 @@ ServicePackagesManagementScreen::ServicePackagesManagementScreen(QWidget* parent
     m_body->insertWidget(gridPage, gridBox);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("servicePackagesTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Packages de service"));
+    bar.title = styledLabel(QStringLiteral("servicePackagesTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Packages de service"), QStringLiteral("Service packages")));
     bar.actions = {add, refresh};
     auto* searchBox = new QWidget;
     searchBox->setObjectName(QStringLiteral("servicePackagesSearchBox"));

@@ -30,7 +30,10 @@ namespace {
 enum Page { loadingPage, emptyPage, listPage };
 
 const QColor kActive = QColor::fromRgba(0xFF2E7D32);
-const QString kUnassigned = QStringLiteral("Non attribué");
+QString tpeUnassignedText()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Non attribué"), QStringLiteral("Unassigned"));
+}
 constexpr int kGap = 8;
 constexpr int kSide = 16;
 constexpr int kSwitchWidth = 44;
@@ -70,13 +73,13 @@ TpeListModel::TpeListModel(QObject* parent) : RecordListModel<TpeModel>(&tpeText
 QString TpeCardDelegate::title(const TpeModel& tpe)
 {
     const QString name = (tpe.firstName.value_or(QString()) + QLatin1Char(' ') + tpe.lastname.value_or(QString())).trimmed();
-    return name.isEmpty() ? kUnassigned : name;
+    return name.isEmpty() ? tpeUnassignedText() : name;
 }
 
 QString TpeCardDelegate::subtitle(const TpeModel& tpe)
 {
     if (!tpe.email && !tpe.phone)
-        return kUnassigned;
+        return tpeUnassignedText();
     return tpe.email.value_or(QStringLiteral("-")) + QStringLiteral(" - ") + tpe.phone.value_or(QStringLiteral("-"));
 }
 
@@ -163,12 +166,16 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     m_filter->setObjectName(QStringLiteral("tpeRoleFilter"));
     m_filter->setCursor(Qt::PointingHandCursor);
     m_filter->setMinimumHeight(44);
-    QStringList roles{QStringLiteral("Tous"), QStringLiteral("Caissier"), QStringLiteral("Manager"), QStringLiteral("Admin")};
+    // Each entry shows its role in the chosen language and keeps the role's own name as its data.
+    const AppLocalizations& texts = AppLocalizations::of();
+    m_filter->addItem(texts.choose(QStringLiteral("Tous"), QStringLiteral("All")), QStringLiteral("Tous"));
+    m_filter->addItem(texts.choose(QStringLiteral("Caissier"), QStringLiteral("Cashier")), QStringLiteral("Caissier"));
+    m_filter->addItem(QStringLiteral("Manager"), QStringLiteral("Manager"));
+    m_filter->addItem(QStringLiteral("Admin"), QStringLiteral("Admin"));
     if (currentAuth && currentAuth->isCashierMode.value_or(false))
-        roles << QStringLiteral("Vendeur");
-    m_filter->addItems(roles);
-    connect(m_filter, &QComboBox::currentTextChanged, this, [this](const QString& role) {
-        m_roleFilter = role;
+        m_filter->addItem(texts.choose(QStringLiteral("Vendeur"), QStringLiteral("Seller")), QStringLiteral("Vendeur"));
+    connect(m_filter, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_roleFilter = m_filter->itemData(index).toString();
         m_model->setRecords(_filteredTpes());
     });
 
@@ -184,7 +191,7 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     auto* loading = new QWidget;
     (new QVBoxLayout(loading))->addWidget(loader(), 0, Qt::AlignCenter);
     QLabel* empty = styledLabel(QStringLiteral("tpeEmpty"), 16, QFont::Normal, std::nullopt,
-                                QStringLiteral("Aucun terminal (TPE) associé à ce compte."));
+                                AppLocalizations::of().choose(QStringLiteral("Aucun terminal (TPE) associé à ce compte."), QStringLiteral("No POS terminal is linked to this account.")));
     empty->setAlignment(Qt::AlignCenter);
     empty->setWordWrap(true);
     auto* content = new QWidget;
@@ -192,7 +199,7 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     contentColumn->setContentsMargins(0, 12, 0, 0);
     auto* filterRow = new QVBoxLayout;
     filterRow->setContentsMargins(16, 0, 16, 4);
-    filterRow->addWidget(styledLabel(QStringLiteral("tpeRoleFilterLabel"), 13, QFont::Medium, std::nullopt, QStringLiteral("Filtrer par rôle")));
+    filterRow->addWidget(styledLabel(QStringLiteral("tpeRoleFilterLabel"), 13, QFont::Medium, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Filtrer par rôle"), QStringLiteral("Filter by role"))));
     filterRow->addWidget(m_filter);
     contentColumn->addLayout(filterRow);
     contentColumn->addWidget(m_list, 1);
@@ -201,7 +208,7 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     m_body->insertWidget(listPage, content);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("tpeTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Gestion des TPE"));
+    bar.title = styledLabel(QStringLiteral("tpeTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Gestion des TPE"), QStringLiteral("POS terminals")));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -253,6 +260,6 @@ QCoro::Task<> TpeManagementScreen::_toggleTpe(TpeModel tpe)
         snackBar(this, HistoryTexts::loadError());
         co_return;
     }
-    CatalogueMessages::showSuccess(this, QStringLiteral("Statut mis à jour"));
+    CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Statut mis à jour"), QStringLiteral("Status updated")));
     co_await _loadTpes();
 }

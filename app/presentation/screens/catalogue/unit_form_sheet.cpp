@@ -32,7 +32,7 @@ QString chipStyle()
 
 UnitFormSheet::UnitFormSheet(std::optional<BeneficiaryUnitModel> existing, QWidget* parent)
     : TitledSheet(QStringLiteral("unitFormSheet"),
-                  existing ? QStringLiteral("Modifier l'unité") : QStringLiteral("Créer une unité de mesure"), parent)
+                  existing ? AppLocalizations::of().choose(QStringLiteral("Modifier l'unité"), QStringLiteral("Edit the unit")) : AppLocalizations::of().choose(QStringLiteral("Créer une unité de mesure"), QStringLiteral("Create a unit of measure")), parent)
     , m_existing(std::move(existing))
     , _value(new QLineEdit)
     , _isDecimal(new ToggleSwitch(QStringLiteral("unitFormDecimal")))
@@ -41,7 +41,7 @@ UnitFormSheet::UnitFormSheet(std::optional<BeneficiaryUnitModel> existing, QWidg
 {
     const AppLocalizations& texts = AppLocalizations::of();
     _value->setObjectName(QStringLiteral("unitFormName"));
-    _value->setPlaceholderText(QStringLiteral("ex : Kilogramme, Litre, Carton…"));
+    _value->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("ex : Kilogramme, Litre, Carton…"), QStringLiteral("e.g. Kilogram, Litre, Carton…")));
     _value->setMinimumHeight(44);
     _value->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgba(128,128,128,0.5); border-radius: 10px; padding: 0 10px; }"
                                          "QLineEdit:focus { border: 2px solid %1; }")
@@ -78,7 +78,7 @@ UnitFormSheet::UnitFormSheet(std::optional<BeneficiaryUnitModel> existing, QWidg
     auto* decimalTexts = new QVBoxLayout;
     decimalTexts->setSpacing(2);
     decimalTexts->addWidget(styledLabel(QStringLiteral("unitFormDecimalTitle"), 14, QFont::Medium, std::nullopt,
-                                        QStringLiteral("Autoriser les quantités décimales")));
+                                        AppLocalizations::of().choose(QStringLiteral("Autoriser les quantités décimales"), QStringLiteral("Allow decimal quantities"))));
     decimalTexts->addWidget(m_decimalNote);
     decimalRow->addLayout(decimalTexts, 1);
     decimalRow->addWidget(_isDecimal, 0, Qt::AlignVCenter);
@@ -88,10 +88,10 @@ UnitFormSheet::UnitFormSheet(std::optional<BeneficiaryUnitModel> existing, QWidg
                                   texts.choose(QStringLiteral("Nom"), QStringLiteral("Name")) + QStringLiteral(" *")));
     column->addWidget(_value);
     column->addWidget(styledLabel(QStringLiteral("unitFormCodeNote"), 12, QFont::Normal, QColor(Qt::gray),
-                                  QStringLiteral("Le code est généré automatiquement.")));
+                                  AppLocalizations::of().choose(QStringLiteral("Le code est généré automatiquement."), QStringLiteral("The code is generated automatically."))));
     column->addSpacing(6);
     column->addWidget(styledLabel(QStringLiteral("unitFormStandardHeading"), 14, QFont::DemiBold, std::nullopt,
-                                  QStringLiteral("Unités standards")));
+                                  AppLocalizations::of().choose(QStringLiteral("Unités standards"), QStringLiteral("Standard units"))));
     column->addWidget(m_chips);
     column->addSpacing(6);
     column->addLayout(decimalRow);
@@ -117,7 +117,7 @@ void UnitFormSheet::markChips()
 
 void UnitFormSheet::showDecimalNote()
 {
-    m_decimalNote->setText(_isDecimal->isChecked() ? QStringLiteral("ex : 1,5 kg — 0,75 L") : QStringLiteral("Quantités entières uniquement"));
+    m_decimalNote->setText(_isDecimal->isChecked() ? QStringLiteral("ex : 1,5 kg — 0,75 L") : AppLocalizations::of().choose(QStringLiteral("Quantités entières uniquement"), QStringLiteral("Whole quantities only")));
 }
 
 QCoro::Task<> UnitFormSheet::_submit()

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/unit_row_delegate.h"
 
 #include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
 #include "app/presentation/custom_painters/shell_icons.h"
 
 #include <QMouseEvent>
@@ -40,7 +41,7 @@ UnitRowDelegate::UnitRowDelegate(bool canEdit, QObject* parent) : QStyledItemDel
 
 QString UnitRowDelegate::subtitle(const BeneficiaryUnitModel& unit)
 {
-    return unit.code + QStringLiteral(" • ") + (unit.isDecimal ? QStringLiteral("Décimal") : QStringLiteral("Entier"));
+    return unit.code + QStringLiteral(" • ") + (unit.isDecimal ? AppLocalizations::of().choose(QStringLiteral("Décimal"), QStringLiteral("Decimal")) : AppLocalizations::of().choose(QStringLiteral("Entier"), QStringLiteral("Whole")));
 }
 
 QRect UnitRowDelegate::deleteRect(const QRect& row)

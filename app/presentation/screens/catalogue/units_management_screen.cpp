@@ -54,7 +54,7 @@ QWidget* emptyState()
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     column->addWidget(styledLabel(QStringLiteral("unitsEmptyText"), 15, QFont::Medium, QColor(Qt::gray),
-                                  QStringLiteral("Aucune unité créée")),
+                                  AppLocalizations::of().choose(QStringLiteral("Aucune unité créée"), QStringLiteral("No unit created yet"))),
                       0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;
@@ -99,7 +99,7 @@ UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
     m_body->insertWidget(listPage, m_list);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("unitsTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Unités de mesure"));
+    bar.title = styledLabel(QStringLiteral("unitsTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Unités de mesure"), QStringLiteral("Units of measure")));
     bar.actions = {refresh};
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -108,7 +108,7 @@ UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
     column->addWidget(m_body, 1);
 
     if (m_canEdit) {
-        m_newUnit = new QPushButton(QStringLiteral("Nouvelle unité"), this);
+        m_newUnit = new QPushButton(AppLocalizations::of().choose(QStringLiteral("Nouvelle unité"), QStringLiteral("New unit")), this);
         m_newUnit->setObjectName(QStringLiteral("unitsNewButton"));
         m_newUnit->setIcon(iconFromPainter(18, [](QPainter& p, const QRectF& box) {
             p.setPen(QPen(Qt::white, 2.2));
@@ -176,13 +176,14 @@ QCoro::Task<bool> UnitsManagementScreen::confirmDeletion(const BeneficiaryUnitMo
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         co_return false;
-    auto* box = new AlertDialogBox(QStringLiteral("Supprimer l'unité"),
-                                   QStringLiteral("Voulez-vous supprimer « ") + unit.value + QStringLiteral(" » ?"));
+    auto* box = new AlertDialogBox(AppLocalizations::of().choose(QStringLiteral("Supprimer l'unité"), QStringLiteral("Delete the unit")),
+                                   AppLocalizations::of().choose(QStringLiteral("Voulez-vous supprimer « %1 » ?"), QStringLiteral("Delete “%1”?"))
+                                       .arg(unit.value));
     box->setObjectName(QStringLiteral("deleteUnitDialog"));
     box->setMinimumWidth(360);
     QPushButton* cancel = box->addAction(AppLocalizations::of().choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")),
                                          QStringLiteral("deleteUnitCancel"));
-    QPushButton* confirm = box->addAction(QStringLiteral("Supprimer"), QStringLiteral("deleteUnitConfirm"), kDeleteRed);
+    QPushButton* confirm = box->addAction(AppLocalizations::of().choose(QStringLiteral("Supprimer"), QStringLiteral("Delete")), QStringLiteral("deleteUnitConfirm"), kDeleteRed);
     QPointer<AlertDialogBox> dialog(box);
     connect(cancel, &QPushButton::clicked, box, [dialog, navigator] {
         if (dialog)

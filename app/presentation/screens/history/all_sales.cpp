@@ -46,7 +46,12 @@ namespace {
 const QColor kValidatedGreen = QColor::fromRgba(0xFF2E7D32);
 const QColor kCancelledRed = QColor::fromRgba(0xFFD32F2F);
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
-const QString kOfflineMessage = QStringLiteral("Mode hors ligne: affichage des ventes du jour en cache local.");
+
+QString allSalesOfflineMessage()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Mode hors ligne: affichage des ventes du jour en cache local."),
+                                         QStringLiteral("Offline mode: showing today's sales from the local cache."));
+}
 
 // One line of the summary: the label on the left, the amount on the right, in the colour.
 QWidget* summaryLine(QLabel*& label, QLabel*& amount, const QString& name, const QColor& color)
@@ -345,7 +350,7 @@ QCoro::Task<> AllSales::_fetchSalesReport()
             if (!current())
                 co_return;
             if (!sales.empty())
-                showMessage(kOfflineMessage);
+                showMessage(allSalesOfflineMessage());
         }
         if (sales.empty())
             showMessage(AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."),
@@ -402,7 +407,7 @@ QCoro::Task<> AllSales::_searchByReference(QString text)
         std::stable_sort(sales.begin(), sales.end(),
                          [](const SaleHistoryModel& a, const SaleHistoryModel& b) { return a.date > b.date; });
     } else {
-        showMessage(reply && !reply->message.isEmpty() ? reply->message : QStringLiteral("Vente non trouvee"), true);
+        showMessage(reply && !reply->message.isEmpty() ? reply->message : AppLocalizations::of().choose(QStringLiteral("Vente non trouvee"), QStringLiteral("Sale not found")), true);
     }
     _isLoading = false;
     showSales(std::move(sales));

@@ -29,11 +29,21 @@ namespace {
 
 const QColor kSuccessGreen = QColor::fromRgba(0xFF2E7D32);
 const QColor kFailureRed = QColor::fromRgba(0xFFD32F2F);
-const QString kNoConfirmation = QStringLiteral(
-    "Le serveur n'a pas confirmé la vente (aucune réponse / erreur réseau). Réessayez plus tard.");
-const QString kBeingChecked = QStringLiteral(
-    "Le serveur a peut-être déjà reçu cette vente : elle est en cours de vérification et ne sera pas envoyée "
-    "une seconde fois. Réessayez dans quelques minutes.");
+QString retryNoConfirmationText()
+{
+    return AppLocalizations::of().choose(
+        QStringLiteral("Le serveur n'a pas confirmé la vente (aucune réponse / erreur réseau). Réessayez plus tard."),
+        QStringLiteral("The server did not confirm the sale (no answer / network error). Try again later."));
+}
+
+QString retryBeingCheckedText()
+{
+    return AppLocalizations::of().choose(
+        QStringLiteral("Le serveur a peut-être déjà reçu cette vente : elle est en cours de vérification et ne sera pas envoyée "
+                       "une seconde fois. Réessayez dans quelques minutes."),
+        QStringLiteral("The server may already hold this sale: it is being checked and will not be sent a second time. "
+                       "Try again in a few minutes."));
+}
 
 // The queued sale whose first present reference equals ref.
 const rec::Json* findQueuedSale(const std::vector<rec::Json>& queue, const QString& ref)
@@ -97,7 +107,7 @@ void showRetryResult(QWidget* view, bool success, const QString& message)
     heading->setSpacing(10);
     heading->addWidget(resultIcon(success));
     heading->addWidget(styledLabel(QStringLiteral("offlineRetryResultTitle"), 20, QFont::Bold, std::nullopt,
-                                   success ? QStringLiteral("Synchronisée") : QStringLiteral("Échec de synchronisation")));
+                                   success ? AppLocalizations::of().choose(QStringLiteral("Synchronisée"), QStringLiteral("Synchronised")) : AppLocalizations::of().choose(QStringLiteral("Échec de synchronisation"), QStringLiteral("Synchronisation failed"))));
     heading->addStretch(1);
     column->addLayout(heading);
     QLabel* text = styledLabel(QStringLiteral("offlineRetryResultMessage"), 14, QFont::Normal, std::nullopt, message);
@@ -123,12 +133,12 @@ QCoro::Task<> retryOfflineSale(QWidget* view, QString reference, std::function<v
     const QString ref = reference.trimmed();
     const rec::Json* found = findQueuedSale(queue->state(), ref);
     if (!found) {
-        showRetryResult(view, false, QStringLiteral("Vente introuvable dans la file locale."));
+        showRetryResult(view, false, AppLocalizations::of().choose(QStringLiteral("Vente introuvable dans la file locale."), QStringLiteral("Sale not found in the local queue.")));
         co_return;
     }
     const rec::Json row = *found;
     if (!row["transaction"].is_object() || !row.contains("payment") || !row["payment"].is_object()) {
-        showRetryResult(view, false, QStringLiteral("Données de la vente invalides."));
+        showRetryResult(view, false, AppLocalizations::of().choose(QStringLiteral("Données de la vente invalides."), QStringLiteral("Invalid sale data.")));
         co_return;
     }
     // Already being uploaded (by the selling side's uploader, or a retry a moment ago).
@@ -164,14 +174,14 @@ QCoro::Task<> retryOfflineSale(QWidget* view, QString reference, std::function<v
             co_return; // another upload of it started meanwhile
         success = outcome.confirmed;
         if (success)
-            message = QStringLiteral("Vente synchronisée avec succès.");
+            message = AppLocalizations::of().choose(QStringLiteral("Vente synchronisée avec succès."), QStringLiteral("Sale synchronised successfully."));
         else if (outcome.held)
-            message = kBeingChecked;
+            message = retryBeingCheckedText();
         else
-            message = outcome.refusal.isEmpty() ? kNoConfirmation : outcome.refusal;
+            message = outcome.refusal.isEmpty() ? retryNoConfirmationText() : outcome.refusal;
     } catch (const std::exception& error) {
         closeProgress();
-        message = QStringLiteral("Erreur lors de la synchronisation : ") + QString::fromUtf8(error.what());
+        message = AppLocalizations::of().choose(QStringLiteral("Erreur lors de la synchronisation : "), QStringLiteral("Error while synchronising: ")) + QString::fromUtf8(error.what());
     }
     if (!self)
         co_return;

@@ -318,7 +318,7 @@ QWidget* SaleHistoryScreen::makeSalesTabs()
     std::vector<HistoryTabs::Tab> inner;
     inner.push_back({QStringLiteral("allSales"), allLabel(), [] { return new AllSales; }});
     if (_canSeeAllSellers)
-        inner.push_back({QStringLiteral("salesBySeller"), label(QStringLiteral("Par vendeur"), QStringLiteral("By seller")),
+        inner.push_back({QStringLiteral("salesBySeller"), label(AppLocalizations::of().choose(QStringLiteral("Par vendeur"), QStringLiteral("By seller")), QStringLiteral("By seller")),
                          [] { return new SalesBySeller; }});
     auto* tabs = new HistoryTabs(HistoryTabs::Kind::secondary, std::move(inner), QStringLiteral("salesTabs"));
     connect(tabs, &HistoryTabs::contentMade, this, [this](int, QWidget* content) { m_allSales = qobject_cast<AllSales*>(content); });

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/history/sale_row_delegate.h"
 
 #include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
 #include "app/presentation/screens/history/sale_list_model.h"
 #include "app/utils/sale_status_label.h"
 
@@ -15,7 +16,10 @@ constexpr int kIconSide = 44;
 constexpr int kBadgeHeight = 24;
 constexpr int kRetryWidth = 104;
 constexpr int kRetryHeight = 26;
-const QString kRetryText = QStringLiteral("Réessayer");
+QString saleRowRetryText()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Réessayer"), QStringLiteral("Retry"));
+}
 
 QFont sizedFont(QFont font, int pixelSize, QFont::Weight weight)
 {
@@ -149,7 +153,7 @@ void SaleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         paintSyncSymbol(*painter, QRectF(button.left() + 10, button.center().y() - 6, 12, 12), appColor);
         painter->setFont(sizedFont(option.font, 12, QFont::DemiBold));
         painter->setPen(appColor);
-        painter->drawText(button.adjusted(26, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, kRetryText);
+        painter->drawText(button.adjusted(26, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, saleRowRetryText());
     }
 
     QColor divider = text;

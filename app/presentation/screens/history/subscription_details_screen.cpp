@@ -35,7 +35,7 @@ QWidget* subscriptionBox(const SubscriptionModel& line, int index)
                              SubscriptionDetailsScreen::paymentDateText(line.paymentdate)));
     lines->addWidget(boxLine(QStringLiteral("subscriptionName"), l.choose(QStringLiteral("Nom"), QStringLiteral("Name")) + QStringLiteral(": "),
                              line.subscriptionName));
-    lines->addWidget(boxLine(QStringLiteral("subscriptionPeriod"), QStringLiteral("Période: "), line.periodeString));
+    lines->addWidget(boxLine(QStringLiteral("subscriptionPeriod"), AppLocalizations::of().choose(QStringLiteral("Période: "), QStringLiteral("Period: ")), line.periodeString));
     return box;
 }
 

@@ -56,7 +56,7 @@ void TransactionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     secondary.setAlphaF(0.7f);
     painter->setFont(lineFont);
     painter->setPen(secondary);
-    const QString when = QStringLiteral("Date : ") + index.data(TransactionListModel::WhenRole).toString();
+    const QString when = AppLocalizations::of().choose(QStringLiteral("Date : "), QStringLiteral("Date: ")) + index.data(TransactionListModel::WhenRole).toString();
     painter->drawText(QRect(left, y, width, lineMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       lineMetrics.elidedText(when, Qt::ElideRight, width));
     y += lineMetrics.height() + 2;

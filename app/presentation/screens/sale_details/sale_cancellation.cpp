@@ -52,10 +52,10 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     QLabel* question = styledLabel(QStringLiteral("cancelSaleQuestion"), 14, QFont::Normal, {},
-                                   QStringLiteral("Voulez-vous vraiment annuler cette vente et rembourser le reçu ?"));
+                                   AppLocalizations::of().choose(QStringLiteral("Voulez-vous vraiment annuler cette vente et rembourser le reçu ?"), QStringLiteral("Do you really want to cancel this sale and refund the receipt?")));
     question->setWordWrap(true);
     column->addWidget(question);
-    column->addWidget(styledLabel(QStringLiteral("cancelSaleReasonLabel"), 13, QFont::Normal, {}, QStringLiteral("Motif *")));
+    column->addWidget(styledLabel(QStringLiteral("cancelSaleReasonLabel"), 13, QFont::Normal, {}, AppLocalizations::of().choose(QStringLiteral("Motif *"), QStringLiteral("Reason *"))));
     auto* reason = new QPlainTextEdit;
     reason->setObjectName(QStringLiteral("cancelSaleReason"));
     reason->setTabChangesFocus(true);
@@ -111,7 +111,7 @@ QCoro::Task<bool> run(QWidget* screen, SaleHistoryModel sale, std::function<void
         reference = sale.referenceTicket.trimmed();
     const QString saleId = sale.saleId.trimmed();
     if (reference.isEmpty() && saleId.isEmpty()) {
-        snackBar(screen, QStringLiteral("Impossible d'annuler: identifiant de vente introuvable (saleId/reference)."),
+        snackBar(screen, AppLocalizations::of().choose(QStringLiteral("Impossible d'annuler: identifiant de vente introuvable (saleId/reference)."), QStringLiteral("Cannot cancel: the sale's identifier is missing (saleId/reference).")),
                  messageOptions(MessageKind::failure));
         co_return false;
     }
@@ -123,7 +123,7 @@ QCoro::Task<bool> run(QWidget* screen, SaleHistoryModel sale, std::function<void
     try {
         answer = co_await ApiRequests::cancelTransaction(saleId, reference, *reason);
     } catch (const std::exception& error) {
-        failure = QStringLiteral("Erreur: ") + QString::fromUtf8(error.what());
+        failure = AppLocalizations::of().choose(QStringLiteral("Erreur: "), QStringLiteral("Error: ")) + QString::fromUtf8(error.what());
     }
     if (!self)
         co_return false;

@@ -387,7 +387,7 @@ QWidget* SaleDetailsScreen::buildContent()
     referenceRow->addWidget(reference);
     auto* copy = new QToolButton;
     copy->setObjectName(QStringLiteral("saleDetailsCopyReference"));
-    copy->setToolTip(QStringLiteral("Copier"));
+    copy->setToolTip(AppLocalizations::of().choose(QStringLiteral("Copier"), QStringLiteral("Copy")));
     copy->setIcon(copyIcon(palette().color(QPalette::WindowText)));
     copy->setAutoRaise(true);
     copy->setCursor(Qt::PointingHandCursor);
@@ -430,7 +430,7 @@ QWidget* SaleDetailsScreen::buildContent()
     if (seller && !seller->isEmpty())
         addInfoRow(info, QStringLiteral("saleDetailsSeller"), choose("Vendeur", "Seller"), *seller);
     addInfoRow(info, QStringLiteral("saleDetailsGift"), choose("Offert (gift)", "Gift"), sale.isGift ? choose("Oui", "Yes") : choose("Non", "No"));
-    addInfoRow(info, QStringLiteral("saleDetailsInfoStatus"), QStringLiteral("Status"), statusLabel(sale));
+    addInfoRow(info, QStringLiteral("saleDetailsInfoStatus"), AppLocalizations::of().choose(QStringLiteral("Statut"), QStringLiteral("Status")), statusLabel(sale));
     column->addWidget(card(QStringLiteral("saleDetailsInfo"), info));
 
     // Lines.
@@ -517,41 +517,41 @@ QWidget* SaleDetailsScreen::buildBottomBar()
          bottomActionsFor(transaction(), currentLocalDateTime().date(), bool(editPendingSale()))) {
         QPushButton* button = nullptr;
         if (action == QLatin1String("edit")) {
-            button = barButton(QStringLiteral("saleDetailsEditButton"), QStringLiteral("Modifier"), activeTheme().colorScheme.primary,
+            button = barButton(QStringLiteral("saleDetailsEditButton"), AppLocalizations::of().choose(QStringLiteral("Modifier"), QStringLiteral("Edit")), activeTheme().colorScheme.primary,
                                activeTheme().colorScheme.onPrimary);
             connect(button, &QPushButton::clicked, this, [self] {
                 if (self)
                     unawaited(self->_openEditPendingSale());
             });
         } else if (action == QLatin1String("cancelPending")) {
-            button = barButton(QStringLiteral("saleDetailsCancelPendingButton"), QStringLiteral("Annuler"), kRed);
+            button = barButton(QStringLiteral("saleDetailsCancelPendingButton"), AppLocalizations::of().choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")), kRed);
             connect(button, &QPushButton::clicked, this, [self] {
                 if (self)
                     unawaited(self->_cancelPendingSale());
             });
         } else if (action == QLatin1String("printPending")) {
-            button = barButton(QStringLiteral("saleDetailsPrintPendingButton"), QStringLiteral("Imprimer"),
+            button = barButton(QStringLiteral("saleDetailsPrintPendingButton"), AppLocalizations::of().choose(QStringLiteral("Imprimer"), QStringLiteral("Print")),
                                activeTheme().colorScheme.primary, activeTheme().colorScheme.onPrimary);
             connect(button, &QPushButton::clicked, this, [self] {
                 if (self)
                     unawaited(self->_printPendingSaleReceipt());
             });
         } else if (action == QLatin1String("print")) {
-            button = barButton(QStringLiteral("saleDetailsPrintButton"), QStringLiteral("Imprimer"), activeTheme().colorScheme.primary,
+            button = barButton(QStringLiteral("saleDetailsPrintButton"), AppLocalizations::of().choose(QStringLiteral("Imprimer"), QStringLiteral("Print")), activeTheme().colorScheme.primary,
                                activeTheme().colorScheme.onPrimary);
             connect(button, &QPushButton::clicked, this, [self] {
                 if (self)
                     unawaited(self->_printWithAutoDetect());
             });
         } else if (action == QLatin1String("share")) {
-            button = barButton(QStringLiteral("saleDetailsShareButton"), QStringLiteral("Partager"), activeTheme().colorScheme.primary,
+            button = barButton(QStringLiteral("saleDetailsShareButton"), AppLocalizations::of().choose(QStringLiteral("Partager"), QStringLiteral("Share")), activeTheme().colorScheme.primary,
                                activeTheme().colorScheme.onPrimary);
             connect(button, &QPushButton::clicked, this, [self] {
                 if (self)
                     self->_shareReceipt();
             });
         } else if (action == QLatin1String("cancel")) {
-            button = barButton(QStringLiteral("saleDetailsCancelButton"), QStringLiteral("Annuler le ticket"), kRed);
+            button = barButton(QStringLiteral("saleDetailsCancelButton"), AppLocalizations::of().choose(QStringLiteral("Annuler le ticket"), QStringLiteral("Cancel the receipt")), kRed);
             connect(button, &QPushButton::clicked, this, [self] {
                 if (self)
                     unawaited(self->_cancelSale());
@@ -585,11 +585,11 @@ QCoro::Task<> SaleDetailsScreen::_cancelSale()
 
 QCoro::Task<bool> SaleDetailsScreen::confirmPendingCancellation()
 {
-    auto* box = new AlertDialogBox(QStringLiteral("Annuler la vente"),
-                                   QStringLiteral("Voulez-vous vraiment annuler cette vente en attente d'encaissement ?"));
+    auto* box = new AlertDialogBox(AppLocalizations::of().choose(QStringLiteral("Annuler la vente"), QStringLiteral("Cancel the sale")),
+                                   AppLocalizations::of().choose(QStringLiteral("Voulez-vous vraiment annuler cette vente en attente d'encaissement ?"), QStringLiteral("Do you really want to cancel this sale awaiting payment?")));
     box->setObjectName(QStringLiteral("cancelPendingDialog"));
-    QPushButton* no = box->addAction(QStringLiteral("Non"), QStringLiteral("cancelPendingNo"));
-    QPushButton* yes = box->addAction(QStringLiteral("Oui"), QStringLiteral("cancelPendingYes"));
+    QPushButton* no = box->addAction(AppLocalizations::of().choose(QStringLiteral("Non"), QStringLiteral("No")), QStringLiteral("cancelPendingNo"));
+    QPushButton* yes = box->addAction(AppLocalizations::of().choose(QStringLiteral("Oui"), QStringLiteral("Yes")), QStringLiteral("cancelPendingYes"));
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         co_return false;
@@ -621,11 +621,11 @@ QCoro::Task<> SaleDetailsScreen::_cancelPendingSale()
         co_return;
     m_cancelling = false;
     if (!cancelled) {
-        snackBar(this, QStringLiteral("Échec de l'annulation. Réessayez."), messageOptions(MessageKind::failure));
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Échec de l'annulation. Réessayez."), QStringLiteral("Cancellation failed. Try again.")), messageOptions(MessageKind::failure));
         rebuild();
         co_return;
     }
-    snackBar(this, QStringLiteral("Vente annulée."), messageOptions(MessageKind::success));
+    snackBar(this, AppLocalizations::of().choose(QStringLiteral("Vente annulée."), QStringLiteral("Sale canceled.")), messageOptions(MessageKind::success));
     closeWith(true);
 }
 
@@ -705,7 +705,7 @@ QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect(std::optional<TransactionR
         qCWarning(appLog).noquote() << "Print error: " + QString::fromUtf8(error.what());
     }
     if (!profile) {
-        snackBar(this, QStringLiteral("Impossible de charger le profil imprimante."));
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Impossible de charger le profil imprimante."), QStringLiteral("Cannot load the printer profile.")));
         co_return;
     }
     QByteArray stream;
@@ -727,7 +727,7 @@ QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect(std::optional<TransactionR
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "Print error: " + QString::fromUtf8(error.what());
         if (self)
-            snackBar(this, QStringLiteral("Echec impression: ") + QString::fromUtf8(error.what()));
+            snackBar(this, AppLocalizations::of().choose(QStringLiteral("Echec impression: "), QStringLiteral("Printing failed: ")) + QString::fromUtf8(error.what()));
         co_return;
     }
     // Only a saved address that looks like a Bluetooth one is tried over Bluetooth; a failure names
@@ -765,7 +765,7 @@ QCoro::Task<> SaleDetailsScreen::_landiPrintVectorReceipt(std::optional<Transact
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "Print error: " + QString::fromUtf8(error.what());
         if (self)
-            snackBar(this, QStringLiteral("Aucune impression effectuee: ") + QString::fromUtf8(error.what()));
+            snackBar(this, AppLocalizations::of().choose(QStringLiteral("Aucune impression effectuee: "), QStringLiteral("Nothing was printed: ")) + QString::fromUtf8(error.what()));
         co_return;
     }
     try {
@@ -820,13 +820,13 @@ QCoro::Task<> SaleDetailsScreen::_printPendingSaleReceipt()
         const QPointer<QWidget> context(this);
         std::function<void()> onNotConfigured = [context] {
             if (context)
-                snackBar(context, QStringLiteral("Aucune imprimante configurée. Configurez-en une depuis les paramètres d'impression."));
+                snackBar(context, AppLocalizations::of().choose(QStringLiteral("Aucune imprimante configurée. Configurez-en une depuis les paramètres d'impression."), QStringLiteral("No printer is set up. Set one up in the printing settings.")));
         };
         co_await ReceiptPrintService::instance().printReceipt(context, std::move(data), doublePrint, std::move(onNotConfigured));
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "Pending sale print error: " + QString::fromUtf8(error.what());
         if (self)
-            snackBar(this, QStringLiteral("Aucune impression effectuee: ") + QString::fromUtf8(error.what()));
+            snackBar(this, AppLocalizations::of().choose(QStringLiteral("Aucune impression effectuee: "), QStringLiteral("Nothing was printed: ")) + QString::fromUtf8(error.what()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/sale_details/sale_details_startup.h"
 
+#include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/others_requests.h"
 #include "app/presentation/screens/history/sale_amounts.h"
@@ -246,7 +247,7 @@ QCoro::Task<> SaleDetailsStartup::_initBluetooth()
         const std::optional<QString> name = co_await BluetoothPrinterService::getPreferredPrinterName();
         if (!self)
             co_return;
-        _selectedPrinter = platform::BluetoothPrinterDevice{name.value_or(QStringLiteral("Imprimante Bluetooth")), *address};
+        _selectedPrinter = platform::BluetoothPrinterDevice{name.value_or(AppLocalizations::of().choose(QStringLiteral("Imprimante Bluetooth"), QStringLiteral("Bluetooth printer"))), *address};
         emit changed();
         qCInfo(appLog).noquote() << "Auto-connected to Bluetooth printer";
     } catch (const std::exception& error) {

@@ -164,7 +164,7 @@ RemainingPaymentDialog::RemainingPaymentDialog(double remaining, const QString& 
                 closeWith(method);
         };
     };
-    add("remainingPaymentCash", {.assetPath = QStringLiteral("assets/images/wallet.png"), .label = QStringLiteral("Cash"),
+    add("remainingPaymentCash", {.assetPath = QStringLiteral("assets/images/wallet.png"), .label = choose("Espèces", "Cash"),
                                  .onTap = pay(PosPaymentMethod::cash)});
     add("remainingPaymentMobileMoney", {.assetPath = QStringLiteral("assets/images/iphone.png"),
                                         .label = QStringLiteral("Mobile money"), .onTap = pay(PosPaymentMethod::mobileMoney)});

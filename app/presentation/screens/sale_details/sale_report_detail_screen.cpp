@@ -43,7 +43,10 @@ const QColor kGreen = QColor::fromRgba(0xFF2E7D32);
 const QColor kRed = QColor::fromRgba(0xFFD32F2F);
 const QColor kOrange = QColor::fromRgba(0xFFEF6C00);
 const QColor kGrey = QColor::fromRgba(0xFF757575);
-const QString kPrintError = QStringLiteral("Erreur d'impression");
+QString reportPrintErrorText()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Erreur d'impression"), QStringLiteral("Printing error"));
+}
 constexpr int kMarksRole = Qt::UserRole + 1;
 constexpr int kIconRole = Qt::UserRole + 2;
 constexpr int kDetailsRole = Qt::UserRole + 3;
@@ -293,7 +296,7 @@ SaleReportDetailScreen::SaleReportDetailScreen(SaleHistoryModel sale, QWidget* p
         if (self)
             unawaited(self->_printDirect());
     });
-    QLabel* title = styledLabel(QStringLiteral("saleReportDetailTitle"), 18, QFont::Bold, {}, QStringLiteral("Détails de la vente"));
+    QLabel* title = styledLabel(QStringLiteral("saleReportDetailTitle"), 18, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Détails de la vente"), QStringLiteral("Sale details")));
     m_column->addWidget(customAppBar(this, {.title = title, .actions = {print}, .isTransparent = true}));
     rebuild();
 }
@@ -345,7 +348,7 @@ QWidget* SaleReportDetailScreen::buildContent()
     column->addWidget(summaryCard());
     if (!m_sale.salesProducts.empty()) {
         column->addWidget(styledLabel(QStringLiteral("saleReportDetailProductsTitle"), 16, QFont::Bold, {},
-                                      QStringLiteral("Produits (%1)").arg(m_sale.salesProducts.size())));
+                                      AppLocalizations::of().choose(QStringLiteral("Produits (%1)"), QStringLiteral("Products (%1)")).arg(m_sale.salesProducts.size())));
         column->addWidget(productsTable());
     }
     m_cancelButton = nullptr;
@@ -355,7 +358,7 @@ QWidget* SaleReportDetailScreen::buildContent()
         column->addWidget(paymentsList());
         const bool open = m_sale.statusCode != QLatin1String("02") && m_sale.statusCode != QLatin1String("OFFLINE");
         if (open && SaleCancellation::mayCancel(m_sale, currentLocalDateTime().date())) {
-            m_cancelButton = new QPushButton(QStringLiteral("Annuler le ticket"));
+            m_cancelButton = new QPushButton(AppLocalizations::of().choose(QStringLiteral("Annuler le ticket"), QStringLiteral("Cancel the receipt")));
             m_cancelButton->setObjectName(QStringLiteral("saleReportCancelButton"));
             m_cancelButton->setCursor(Qt::PointingHandCursor);
             m_cancelButton->setFlat(true);
@@ -384,7 +387,7 @@ QWidget* SaleReportDetailScreen::summaryCard()
                                     QStringLiteral("Ref: ") + m_sale.reference);
     reference->setTextInteractionFlags(Qt::TextSelectableByMouse);
     rows->addWidget(reference);
-    rows->addWidget(infoRow(QStringLiteral("saleReportDetailDate"), QStringLiteral("Date : ") + dateText(m_sale.date)));
+    rows->addWidget(infoRow(QStringLiteral("saleReportDetailDate"), AppLocalizations::of().choose(QStringLiteral("Date : "), QStringLiteral("Date: ")) + dateText(m_sale.date)));
     rows->addWidget(infoRow(QStringLiteral("saleReportDetailStatus"), QStringLiteral("Statut: ") + m_sale.status,
                             m_sale.statusCode == QLatin1String("01") ? kGreen : kRed));
     auto* rule = new QFrame;
@@ -395,7 +398,7 @@ QWidget* SaleReportDetailScreen::summaryCard()
     const double remaining = saleAsDouble(m_sale.remainingAmount);
     amounts->addWidget(amountColumn(QStringLiteral("saleReportDetailTotal"), QStringLiteral("Total"),
                                     saleAsDouble(m_sale.totalAmount), std::nullopt), 1);
-    amounts->addWidget(amountColumn(QStringLiteral("saleReportDetailPaid"), QStringLiteral("Payé"),
+    amounts->addWidget(amountColumn(QStringLiteral("saleReportDetailPaid"), AppLocalizations::of().choose(QStringLiteral("Payé"), QStringLiteral("Paid")),
                                     saleAsDouble(m_sale.totalPaid), std::nullopt), 1);
     amounts->addWidget(amountColumn(QStringLiteral("saleReportDetailRemaining"), choose("Reste a payer", "Remaing to pay"),
                                     remaining, remaining > 0 ? kRed : kGreen), 1);
@@ -413,7 +416,7 @@ QWidget* SaleReportDetailScreen::productsTable()
     auto* table = new ProductTable;
     table->setObjectName(QStringLiteral("saleReportDetailProducts"));
     auto* model = new QStandardItemModel(int(m_sale.salesProducts.size()), 4, table);
-    model->setHorizontalHeaderLabels({QStringLiteral("Produit"), QStringLiteral("Qté"), QStringLiteral("P.U."), QStringLiteral("Total")});
+    model->setHorizontalHeaderLabels({AppLocalizations::of().choose(QStringLiteral("Produit"), QStringLiteral("Product")), AppLocalizations::of().choose(QStringLiteral("Qté"), QStringLiteral("Qty")), AppLocalizations::of().choose(QStringLiteral("P.U."), QStringLiteral("Unit price")), QStringLiteral("Total")});
     model->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignCenter);
     model->horizontalHeaderItem(2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     model->horizontalHeaderItem(3)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -428,7 +431,7 @@ QWidget* SaleReportDetailScreen::productsTable()
         if (line.isGift)
             marks << QStringLiteral("(Cadeau)");
         if (line.isCancelled)
-            marks << QStringLiteral("(Annulé)");
+            marks << AppLocalizations::of().choose(QStringLiteral("(Annulé)"), QStringLiteral("(Canceled)"));
         name->setData(marks, kMarksRole);
         name->setToolTip(line.productName);
         model->setItem(row, 0, name);
@@ -521,7 +524,7 @@ QCoro::Task<> SaleReportDetailScreen::_printDirect()
         if (!self)
             co_return;
         if (!printer || printer->trimmed().isEmpty()) {
-            snackBar(this, QStringLiteral("Aucune imprimante configuree. Configurez-la dans Compte > Impression."));
+            snackBar(this, AppLocalizations::of().choose(QStringLiteral("Aucune imprimante configuree. Configurez-la dans Compte > Impression."), QStringLiteral("No printer is set up. Set one up in Account > Printing.")));
             co_return;
         }
         const QString mode = co_await WindowsRawPrinterService::getPrinterMode();
@@ -535,7 +538,7 @@ QCoro::Task<> SaleReportDetailScreen::_printDirect()
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "[REPORT-PRINT] " + QString::fromUtf8(error.what());
         if (self)
-            snackBar(this, kPrintError);
+            snackBar(this, reportPrintErrorText());
     }
 }
 
@@ -553,9 +556,9 @@ QCoro::Task<> SaleReportDetailScreen::printDocument(QString printerName)
         snackBar(this, QStringLiteral("Imprimante introuvable: ") + printerName);
         co_return;
     }
-    if (const std::optional<QString> error = service->print(printerName, document, QStringLiteral("Vente ") + m_sale.reference)) {
+    if (const std::optional<QString> error = service->print(printerName, document, AppLocalizations::of().choose(QStringLiteral("Vente "), QStringLiteral("Sale ")) + m_sale.reference)) {
         qCWarning(appLog).noquote() << "[REPORT-A4] " + *error;
-        snackBar(this, kPrintError);
+        snackBar(this, reportPrintErrorText());
     }
 }
 
@@ -583,5 +586,5 @@ QCoro::Task<> SaleReportDetailScreen::printTicket(QString printerName)
                                        .arg(printerName)
                                        .arg(result.code);
     if (self)
-        snackBar(this, kPrintError);
+        snackBar(this, reportPrintErrorText());
 }

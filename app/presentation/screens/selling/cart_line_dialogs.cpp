@@ -130,7 +130,7 @@ std::optional<QString> checkQuantity(const QString& text, bool decimal)
     if (!value || *value <= 0)
         return tr2("Quantité invalide", "Invalid quantity");
     if (!decimal && (text.contains(QLatin1Char('.')) || text.contains(QLatin1Char(','))))
-        return QStringLiteral("Ce produit ne supporte pas les quantités décimales");
+        return AppLocalizations::of().choose(QStringLiteral("Ce produit ne supporte pas les quantités décimales"), QStringLiteral("This product does not take decimal quantities"));
     return std::nullopt;
 }
 

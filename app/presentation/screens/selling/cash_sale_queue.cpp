@@ -1,5 +1,6 @@
 #include "app/presentation/screens/selling/cash_sale_queue.h"
 
+#include "app/config/app_localizations.h"
 #include "app/data/legacy_offline_sales.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
@@ -95,7 +96,7 @@ rec::Json CashSaleQueue::buildRecord(const CreateTransactionModel& request, cons
 TransactionResponseModel CashSaleQueue::localAnswer(const QString& salesId, const QString& reference)
 {
     TransactionResponseModel answer;
-    answer.message = QString::fromUtf8(storedMessage);
+    answer.message = AppLocalizations::of().choose(QString::fromUtf8(storedMessage), QStringLiteral("Sale completed successfully"));
     answer.status = QStringLiteral("01");
     answer.isSuccess = true;
     answer.beneficiairyAccountId = QString();

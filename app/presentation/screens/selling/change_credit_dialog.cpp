@@ -163,7 +163,7 @@ QCoro::Task<> SellProductsScreenState::_creditPendingChange()
             _changeCreditedToCard = true;
             _loyaltyPointsAdded = points;
         });
-        tell(message.isEmpty() ? QStringLiteral("Effectue avec succes") : message, MessageKind::success);
+        tell(message.isEmpty() ? AppLocalizations::of().choose(QStringLiteral("Effectue avec succes"), QStringLiteral("Done successfully")) : message, MessageKind::success);
         co_return;
     }
     if (message.isEmpty())

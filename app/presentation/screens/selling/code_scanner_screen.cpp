@@ -196,7 +196,7 @@ void CodeScannerScreen::showCameraState()
     }
     if (error && error->kind == CameraFrameSource::Failure::permissionDenied && !m_toldPermission) {
         m_toldPermission = true;
-        snackBar(this, QStringLiteral("Autorisez l'accès à la caméra pour scanner"));
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Autorisez l'accès à la caméra pour scanner"), QStringLiteral("Allow camera access to scan")));
     }
     if (error) {
         m_error = new ScannerErrorWidget(error->kind, error->detail);
@@ -248,7 +248,7 @@ void CodeScannerScreen::_handleBarcode(const QList<ScannedCode>& capture)
     }
     const QString code = capture.first().rawValue.trimmed();
     if (code.isEmpty()) {
-        qCInfo(appLog).noquote() << QStringLiteral("Code-barres non valide ou de type non supporté");
+        qCInfo(appLog).noquote() << AppLocalizations::of().choose(QStringLiteral("Code-barres non valide ou de type non supporté"), QStringLiteral("Invalid barcode or unsupported type"));
         m_busy = false;
         return;
     }

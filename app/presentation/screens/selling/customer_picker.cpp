@@ -117,7 +117,7 @@ CustomerPicker::CustomerPicker(QWidget* parent) : QPushButton(parent)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setCursor(Qt::PointingHandCursor);
-    m_noResult = new QLabel(QStringLiteral("Aucun résultat"));
+    m_noResult = new QLabel(AppLocalizations::of().choose(QStringLiteral("Aucun résultat"), QStringLiteral("No result")));
     m_noResult->setObjectName(QStringLiteral("customerNoResult"));
     m_noResult->setStyleSheet(QStringLiteral("QLabel { color: #E53935; }"));
     m_noResult->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/selling/customer_service_packages_sheet.h"
 
+#include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
@@ -28,7 +29,7 @@ constexpr int kButtonWidth = 104;
 
 QString consumeText()
 {
-    return QStringLiteral("Consommer");
+    return AppLocalizations::of().choose(QStringLiteral("Consommer"), QStringLiteral("Use"));
 }
 
 QRect buttonRectIn(const QRect& row)
@@ -79,7 +80,7 @@ public:
             small.setPixelSize(12);
             p->setFont(small);
             p->setPen(QColor(128, 128, 128));
-            const QString sale = QStringLiteral("Vente ") + package.saleReference + QString::fromUtf8(" — ")
+            const QString sale = AppLocalizations::of().choose(QStringLiteral("Vente "), QStringLiteral("Sale ")) + package.saleReference + QString::fromUtf8(" — ")
                                + package.saleDate.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             p->drawText(QRect(area.left(), area.top() + 26, area.width(), 20), Qt::AlignLeft | Qt::AlignVCenter, sale);
         } else {
@@ -174,7 +175,7 @@ CustomerServicePackagesSheet::CustomerServicePackagesSheet(const CustomerModel& 
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(10);
     column->addWidget(sheetHeader(spaIcon(), QStringLiteral("servicePackagesSheetTitle"),
-                                  QString::fromUtf8("Packages de service — ") + customer.firstname + QStringLiteral(" ") + customer.name,
+                                  AppLocalizations::of().choose(QString::fromUtf8("Packages de service — "), QStringLiteral("Service packages — ")) + customer.firstname + QStringLiteral(" ") + customer.name,
                                   16, QStringLiteral("servicePackagesSheetClose"), [this] {
                                       if (Navigator* navigator = Navigator::of(this))
                                           navigator->popRoute(this);
@@ -245,7 +246,7 @@ QCoro::Task<> CustomerServicePackagesSheet::load(QPointer<CustomerServicePackage
         co_return;
     self->m_loading = false;
     if (!packages) {
-        self->m_error = QString::fromUtf8(kLoadError);
+        self->m_error = AppLocalizations::of().choose(QString::fromUtf8(kLoadError), QStringLiteral("Error while loading"));
     } else {
         self->m_error.reset();
         self->m_model->setPackages(std::move(*packages));
@@ -263,9 +264,9 @@ QCoro::Task<> CustomerServicePackagesSheet::consumeService(QPointer<CustomerServ
         if (!self)
             co_return;
         if (self->m_messageContext)
-            snackBar(self->m_messageContext, QString::fromUtf8("Consommation enregistrée"));
+            snackBar(self->m_messageContext, AppLocalizations::of().choose(QString::fromUtf8("Consommation enregistrée"), QStringLiteral("Use recorded")));
     } else if (self->m_messageContext) {
-        snackBar(self->m_messageContext, QStringLiteral("Erreur lors de la consommation"));
+        snackBar(self->m_messageContext, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la consommation"), QStringLiteral("Error while recording the use")));
     }
     self->m_consuming = false;
     self->m_list->viewport()->update();
@@ -279,7 +280,7 @@ void CustomerServicePackagesSheet::refreshBody()
         m_message->setText(*m_error);
         m_body->setCurrentIndex(1);
     } else if (m_model->packages().empty()) {
-        m_message->setText(QString::fromUtf8(kEmptyText));
+        m_message->setText(AppLocalizations::of().choose(QString::fromUtf8(kEmptyText), QStringLiteral("This customer holds no service package.")));
         m_body->setCurrentIndex(1);
     } else {
         m_body->setCurrentIndex(2);

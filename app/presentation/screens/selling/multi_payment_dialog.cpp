@@ -75,7 +75,7 @@ MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double re
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    QWidget* header = sheetHeader({}, QStringLiteral("multiPaymentTitle"), QStringLiteral("Paiement suivant :"), 18, QStringLiteral("multiPaymentClose"), [this] {
+    QWidget* header = sheetHeader({}, QStringLiteral("multiPaymentTitle"), AppLocalizations::of().choose(QStringLiteral("Paiement suivant :"), QStringLiteral("Next payment:")), 18, QStringLiteral("multiPaymentClose"), [this] {
         if (Navigator* navigator = Navigator::of(this))
             navigator->popRoute(this);
     });
@@ -133,7 +133,7 @@ MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double re
                 choose(method);
         };
     };
-    add("multiPaymentCash", {.assetPath = QStringLiteral("assets/images/wallet.png"), .label = QStringLiteral("Cash"),
+    add("multiPaymentCash", {.assetPath = QStringLiteral("assets/images/wallet.png"), .label = tr2("Espèces", "Cash"),
                              .onTap = pay(PosPaymentMethod::cash)});
     add("multiPaymentMobileMoney", {.assetPath = QStringLiteral("assets/images/iphone.png"), .label = QStringLiteral("Mobile money"),
                                     .onTap = pay(PosPaymentMethod::mobileMoney)});

@@ -187,8 +187,8 @@ void PrinterSetupWizardSheet::build()
     m_typeLabel = sectionLabel(QStringLiteral("printerWizardTypeLabel"));
     column->addWidget(m_typeLabel);
     auto* cards = new QHBoxLayout;
-    m_ticketCard = new PTypeCard(QStringLiteral("printerTypeTicketCard"), QStringLiteral("Ticket\n(ESC/POS 58/80mm)"));
-    m_a4Card = new PTypeCard(QStringLiteral("printerTypeA4Card"), QStringLiteral("A4 / A5\n(Impression PDF)"));
+    m_ticketCard = new PTypeCard(QStringLiteral("printerTypeTicketCard"), tr2("Ticket\n(ESC/POS 58/80mm)", "Receipt\n(ESC/POS 58/80mm)"));
+    m_a4Card = new PTypeCard(QStringLiteral("printerTypeA4Card"), tr2("A4 / A5\n(Impression PDF)", "A4 / A5\n(PDF printing)"));
     connect(m_ticketCard, &QPushButton::clicked, this, [this] { setPrinterType(QStringLiteral("ticket")); });
     connect(m_a4Card, &QPushButton::clicked, this, [this] { setPrinterType(QStringLiteral("a4")); });
     cards->addWidget(m_ticketCard);
@@ -256,23 +256,25 @@ void PrinterSetupWizardSheet::build()
 
 void PrinterSetupWizardSheet::retranslate()
 {
-    m_title->setText(QStringLiteral("Configurer une imprimante"));
-    m_intro->setText(QStringLiteral("Aucune imprimante n'est configuree. La vente est enregistree mais le ticket ne peut pas "
-                                    "etre imprime tant qu'une imprimante n'est pas configuree."));
+    m_title->setText(tr2("Configurer une imprimante", "Set up a printer"));
+    m_intro->setText(tr2("Aucune imprimante n'est configuree. La vente est enregistree mais le ticket ne peut pas "
+                         "etre imprime tant qu'une imprimante n'est pas configuree.",
+                         "No printer is set up. The sale is recorded, but the receipt cannot be printed until a printer is set up."));
     m_mandatory->setText(tr2("Configuration obligatoire avant impression. Selectionnez une imprimante pour continuer",
                              "Mandatory configuration required before printing. Please select a printer to continue"));
     m_selectLabel->setText(tr2("Selectionner une imprimante", "Selecter Printer"));
-    m_noPrinter->setText(QStringLiteral("Aucune imprimante detectee. Verifiez que votre imprimante est connectee et installee "
-                                        "dans Windows."));
-    m_printerBox->setPlaceholderText(QStringLiteral("Choisir une imprimante..."));
-    m_typeLabel->setText(QStringLiteral("Type d'imprimante"));
-    m_save->setText(QStringLiteral("Enregistrer"));
-    m_reload->setToolTip(QStringLiteral("Actualiser"));
-    m_orBluetooth->setText(QStringLiteral("Ou configurer une imprimante Bluetooth"));
-    m_btLabel->setText(QStringLiteral("Imprimantes Bluetooth"));
+    m_noPrinter->setText(tr2("Aucune imprimante detectee. Verifiez que votre imprimante est connectee et installee "
+                             "dans Windows.",
+                             "No printer found. Check that your printer is connected and installed in Windows."));
+    m_printerBox->setPlaceholderText(tr2("Choisir une imprimante...", "Choose a printer..."));
+    m_typeLabel->setText(tr2("Type d'imprimante", "Printer type"));
+    m_save->setText(tr2("Enregistrer", "Save"));
+    m_reload->setToolTip(tr2("Actualiser", "Refresh"));
+    m_orBluetooth->setText(tr2("Ou configurer une imprimante Bluetooth", "Or set up a Bluetooth printer"));
+    m_btLabel->setText(tr2("Imprimantes Bluetooth", "Bluetooth printers"));
     m_btHint->setText(tr2("Assurez-vous que votre imprimante est allumée et appariée, puis appuyez sur \"Rechercher\".",
                           "Make sure your printer is turned on and paired, then press \"Search\"."));
-    m_later->setText(QStringLiteral("Configurer plus tard"));
+    m_later->setText(tr2("Configurer plus tard", "Set up later"));
 }
 
 void PrinterSetupWizardSheet::refresh()
@@ -283,13 +285,13 @@ void PrinterSetupWizardSheet::refresh()
     m_save->setEnabled(m_chosen.has_value() && !m_saving);
     m_save->setIcon(m_saving ? QIcon() : printerIcon(Qt::white, 18));
     m_reload->setEnabled(!m_loading);
-    m_search->setText(m_searching ? QStringLiteral("Recherche...") : QStringLiteral("Rechercher"));
+    m_search->setText(m_searching ? tr2("Recherche...", "Searching...") : tr2("Rechercher", "Search"));
     m_search->setEnabled(!m_searching);
     m_devices->clear();
     for (const FoundDevice& device : foundDevices()) {
-        const QString name = device.name.trimmed().isEmpty() ? QStringLiteral("Imprimante Bluetooth") : device.name;
+        const QString name = device.name.trimmed().isEmpty() ? tr2("Imprimante Bluetooth", "Bluetooth printer") : device.name;
         auto* item = new QStandardItem(name + QLatin1Char('\n') + device.address + (device.bleOnly ? QStringLiteral(" (BLE)") : QString())
-                                       + QStringLiteral("    ›  Choisir"));
+                                       + QStringLiteral("    ›  ") + tr2("Choisir", "Choose"));
         m_devices->appendRow(item);
     }
     const bool listShown = !m_found.empty() || m_searching;
@@ -370,7 +372,7 @@ QCoro::Task<> PrinterSetupWizardSheet::_saveWinPrinter()
     if (!self)
         co_return;
     m_saving = false;
-    snackBar(this, QStringLiteral("Imprimante configuree: ") + name, messageOptions(MessageKind::success));
+    snackBar(this, tr2("Imprimante configuree: ", "Printer set up: ") + name, messageOptions(MessageKind::success));
     close(true);
 }
 
@@ -461,15 +463,15 @@ QCoro::Task<> PrinterSetupWizardSheet::_selectBtDevice(platform::BluetoothPrinte
     QPointer<PrinterSetupWizardSheet> self = this;
     const QString address = device.address.trimmed();
     if (address.isEmpty()) {
-        snackBar(this, QStringLiteral("Adresse imprimante invalide"));
+        snackBar(this, tr2("Adresse imprimante invalide", "Invalid printer address"));
         co_return;
     }
-    const QString name = device.name.trimmed().isEmpty() ? QStringLiteral("Imprimante Bluetooth") : device.name;
+    const QString name = device.name.trimmed().isEmpty() ? tr2("Imprimante Bluetooth", "Bluetooth printer") : device.name;
     co_await BluetoothPrinterService::setPreferredPrinter(address, name);
     if (!self)
         co_return;
     cancelFallback();
-    snackBar(this, QStringLiteral("Imprimante configuree: ") + name, messageOptions(MessageKind::success));
+    snackBar(this, tr2("Imprimante configuree: ", "Printer set up: ") + name, messageOptions(MessageKind::success));
     close(true);
 }
 

@@ -399,7 +399,7 @@ QCoro::Task<> _showSaveCartDialog(SellProductsScreen& screen, bool focusedVarian
         cartManager->setDefaultAsActive();
         closeDialog(dialog);
         if (focusedVariant)
-            snackBar(self, QStringLiteral("Panier sauvegarde et vide"));
+            snackBar(self, AppLocalizations::of().choose(QStringLiteral("Panier sauvegarde et vide"), QStringLiteral("Cart saved and emptied")));
     });
     QObject::connect(field, &QLineEdit::returnPressed, save, [save] {
         if (save->isEnabled())

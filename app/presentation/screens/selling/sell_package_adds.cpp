@@ -1,5 +1,6 @@
 #include "app/presentation/screens/selling/sell_package_adds.h"
 
+#include "app/config/app_localizations.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/state/pos_cart_manager.h"
@@ -43,7 +44,7 @@ void _addServicePackageToCart(SellProductsScreenState& state, PosCartManager& ca
 {
     if (!state._selectedCustomer) {
         if (context)
-            snackBar(context, QStringLiteral("Sélectionnez un client avant de vendre un package de service."));
+            snackBar(context, AppLocalizations::of().choose(QStringLiteral("Sélectionnez un client avant de vendre un package de service."), QStringLiteral("Select a customer before selling a service package.")));
         return;
     }
     state.setState([&] { state._cartServicePackageDetails[summary.id] = details; });

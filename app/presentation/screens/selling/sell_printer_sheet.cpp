@@ -553,7 +553,7 @@ QCoro::Task<> _chooseWindowsPrinter(SellProductsScreen& screen)
             if (!name.isEmpty())
                 names << name;
         if (names.isEmpty()) {
-            snackBar(self, QStringLiteral("Aucune imprimante detectee"));
+            snackBar(self, AppLocalizations::of().choose(QStringLiteral("Aucune imprimante detectee"), QStringLiteral("No printer found")));
             co_return;
         }
         Navigator* navigator = Navigator::of(self);
@@ -593,7 +593,7 @@ QCoro::Task<> _chooseWindowsPrinter(SellProductsScreen& screen)
                  messageOptions(MessageKind::success));
     } catch (const std::exception& error) {
         if (self)
-            snackBar(self, QStringLiteral("Erreur impression Windows: ") + QString::fromUtf8(error.what()));
+            snackBar(self, AppLocalizations::of().choose(QStringLiteral("Erreur impression Windows: "), QStringLiteral("Windows printing error: ")) + QString::fromUtf8(error.what()));
     }
 }
 

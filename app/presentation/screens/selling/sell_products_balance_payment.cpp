@@ -115,7 +115,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
                 // Neither seen recorded nor seen missing: nothing is offered again.
                 tell(paymentNotChecked(), MessageKind::failure);
             } else if (!recorded) {
-                tell(reply ? genericError() : QString::fromUtf8(serverTooSlowMessage), MessageKind::failure);
+                tell(reply ? genericError() : AppLocalizations::of().choose(QString::fromUtf8(serverTooSlowMessage), QStringLiteral("The server is taking too long to answer. Try again.")), MessageKind::failure);
             } else {
                 setState([this, sale] { _pendingSale = sale; });
                 tell(recordedWithoutAnswer(), MessageKind::success);
@@ -183,7 +183,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
         }
     } catch (const ReceiptPrintTimeout&) {
         if (self)
-            tell(QString::fromUtf8(serverTooSlowMessage), MessageKind::failure);
+            tell(AppLocalizations::of().choose(QString::fromUtf8(serverTooSlowMessage), QStringLiteral("The server is taking too long to answer. Try again.")), MessageKind::failure);
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Payment error: %1\n").arg(QString::fromUtf8(error.what()));
         if (self)
@@ -229,7 +229,7 @@ QCoro::Task<> SellProductsScreenState::printBalanceReceipt(TransactionResponseMo
             if (!printed)
                 throw ReceiptPrintTimeout("the partial receipt took too long");
         } catch (const std::exception& error) {
-            qWarning().noquote() << QStringLiteral("Impression paiement partiel échouée: %1").arg(QString::fromUtf8(error.what()));
+            qWarning().noquote() << AppLocalizations::of().choose(QStringLiteral("Impression paiement partiel échouée: %1"), QStringLiteral("Printing the part payment failed: %1")).arg(QString::fromUtf8(error.what()));
         }
         co_return;
     }

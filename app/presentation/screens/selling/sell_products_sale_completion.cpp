@@ -165,7 +165,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
                 answer = local;
             } catch (const OfflinePersistFailed&) {
                 if (self)
-                    tell(QString::fromUtf8(CashSaleQueue::notStoredMessage), MessageKind::failure);
+                    tell(AppLocalizations::of().choose(QString::fromUtf8(CashSaleQueue::notStoredMessage), QStringLiteral("The offline sale could not be saved on this device. Try again.")), MessageKind::failure);
                 throw;
             }
             if (!self)
@@ -175,7 +175,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
                 _lastReceipt.reset();
             });
         } else if (cashierSeller && !isOnline()) {
-            tell(QString::fromUtf8(cashierOfflineMessage), MessageKind::failure);
+            tell(AppLocalizations::of().choose(QString::fromUtf8(cashierOfflineMessage), QStringLiteral("A connection is required in cashier mode. The sale was not recorded.")), MessageKind::failure);
             setState([this] { _isSubmitting = false; });
             co_return;
         } else {
@@ -323,7 +323,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             unawaited(printSaleReceipt(std::move(receipt), doublePrint));
     } catch (const SaleGuardTimeout&) {
         if (self && (typeCode != QLatin1String("03") || _saleType == PosSaleType::multiPayment))
-            tell(QString::fromUtf8(tooSlowMessage), MessageKind::failure);
+            tell(AppLocalizations::of().choose(QString::fromUtf8(tooSlowMessage), QStringLiteral("The operation is too slow. Try again.")), MessageKind::failure);
     } catch (const OfflinePersistFailed&) {
         // The seller has been told that the sale was not kept; nothing to add over it.
     } catch (const std::exception& error) {
@@ -469,7 +469,7 @@ QCoro::Task<> SellProductsScreenState::printSaleReceipt(ReceiptTicketData data, 
         auto onNotConfigured = [self, sheetReceipt = data] {
             if (!self)
                 return;
-            self->tell(QString::fromUtf8(noPrinterMessage), MessageKind::standard);
+            self->tell(AppLocalizations::of().choose(QString::fromUtf8(noPrinterMessage), QStringLiteral("No Windows printer is set up. Set one up before printing.")), MessageKind::standard);
             self->setState([s = self.data(), &sheetReceipt] {
                 s->_lastReceipt = sheetReceipt;
                 s->_showPrinterSheet = true;

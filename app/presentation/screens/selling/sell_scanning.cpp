@@ -1,5 +1,6 @@
 #include "app/presentation/screens/selling/sell_scanning.h"
 
+#include "app/config/app_localizations.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/components/scanner_icons.h"
 #include "app/presentation/components/snack_bar.h"
@@ -88,7 +89,7 @@ void _addProductByBarcode(SellProductsScreen& screen, const QString& code)
     qCInfo(appLog).noquote() << QStringLiteral("Barcode scanned: %1 characters").arg(code.trimmed().size());
     const std::optional<ProductModel> product = BarcodeMatching::findProduct(posProducts, code);
     if (!product) {
-        snackBar(&screen, QStringLiteral("Produit non trouve : ") + code);
+        snackBar(&screen, AppLocalizations::of().choose(QStringLiteral("Produit non trouve : "), QStringLiteral("Product not found: ")) + code);
         return;
     }
     if (product->containerProductId && screen.hooks()._addCatalogProductWithContainer) {

@@ -597,7 +597,7 @@ QCoro::Task<std::optional<TicketPaymentMethod>> SellTicketsScreen::choosePayment
         add("payByMobileMoneyButton", "assets/images/iphone.png", QStringLiteral("Mobile money"), TicketPaymentMethod::mobileMoney);
     add("payByCardButton", "assets/images/cart.png", tr2("Chèque", "Cheque"), TicketPaymentMethod::card);
     if (currentAuth && currentAuth->canSellByCash.value_or(false))
-        add("payByCashButton", "assets/images/wallet.png", QStringLiteral("Cash"), TicketPaymentMethod::cash);
+        add("payByCashButton", "assets/images/wallet.png", tr2("Espèces", "Cash"), TicketPaymentMethod::cash);
     QPushButton* close = box->addAction(tr2("Fermer", "Close"), QStringLiteral("ticketPaymentClose"));
     QObject::connect(close, &QPushButton::clicked, box, [navigator, box] { navigator->popRoute(box); });
     const QVariant chosen = co_await navigator->showModal(box, RouteKind::dialog);

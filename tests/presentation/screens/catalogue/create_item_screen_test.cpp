@@ -89,6 +89,7 @@ protected:
     {
         BackendTest::SetUp();
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+        QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("fr"))); // a test chooses English
         currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.MeasureUnit.Edit","MOB.Finance.Create"])"));
         backend->on("GET", kApi + QStringLiteral("setting/GetAllSettings")).reply(200, "[]");
         backend->on("GET", kCurrentSession).reply(404);
@@ -224,7 +225,7 @@ TEST_F(CreateItemScreenTest, HubTitlesOpenTheUnitsAndComeBackUnchanged)
     for (ManagementScreen screen : {ManagementScreen::customers, ManagementScreen::products, ManagementScreen::packages,
                                     ManagementScreen::servicePackages, ManagementScreen::categories, ManagementScreen::units})
         titles << hub->tile(screen)->text();
-    EXPECT_EQ(titles, QStringList({"Customer", "Produits", "Packages", "Packages de service", "Categories", "Unités de mesure"}));
+    EXPECT_EQ(titles, QStringList({"Customer", "Products", "Packages", "Service packages", "Categories", "Units of measure"}));
     saveScreenshots(*root, QStringLiteral("management_hub_en"));
 
     const QRect before = hub->tile(ManagementScreen::units)->geometry();

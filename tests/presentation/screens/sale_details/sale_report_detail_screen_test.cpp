@@ -254,6 +254,7 @@ protected:
         BackendTest::SetUp();
         setNowSource([] { return kNow; });
         currentAuth = session(kAllRights);
+        QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("fr"))); // the texts checked are French
         root = makeAppRoot(network);
     }
     void TearDown() override

@@ -28,6 +28,7 @@
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -122,10 +123,11 @@ protected:
         QTest::keyClicks(shown->amountField()->line(), text);
     }
     void press(QWidget* in, const char* name) { QTest::mouseClick(in->findChild<QAbstractButton*>(QString::fromLatin1(name)), Qt::LeftButton); }
-    // Runs the event loop and the clock until the condition holds.
+    // Runs the event loop and the clock until the condition holds (a busy machine gets up to
+    // half a minute).
     bool until(const std::function<bool()>& condition)
     {
-        for (int i = 0; i < 2000; ++i) {
+        for (QDeadlineTimer deadline(30s); !deadline.hasExpired();) {
             if (condition())
                 return true;
             QCoreApplication::processEvents();
@@ -225,7 +227,7 @@ TEST_F(MultiPaymentTest, TheDialogLetsThroughWholeFrancsUpToTheRemainderAndPaysT
     EXPECT_TRUE(spooler->jobs.isEmpty());
 }
 
-TEST_F(MultiPaymentTest, TheLoyaltyCardBlockComesAndGoesAndTheTitleStaysFrench)
+TEST_F(MultiPaymentTest, TheLoyaltyCardBlockComesAndGoesAndTheTitleFollowsTheLanguage)
 {
     AppLocalizations::setActiveLanguage(QStringLiteral("en"));
     grantPrinting(false);
@@ -236,7 +238,7 @@ TEST_F(MultiPaymentTest, TheLoyaltyCardBlockComesAndGoesAndTheTitleStaysFrench)
     backend->on("POST", kCreate).reply(200, paymentAnswer(0));
     MultiPaymentDialog* shown = openDialog(1500);
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->findChild<QLabel*>(QStringLiteral("multiPaymentTitle"))->text(), QStringLiteral("Paiement suivant :"));
+    EXPECT_EQ(shown->findChild<QLabel*>(QStringLiteral("multiPaymentTitle"))->text(), QStringLiteral("Next payment:"));
     EXPECT_FALSE(shown->isLoyaltyBlockShown());
     press(shown, "multiPaymentFidelityCard");
     EXPECT_TRUE(shown->isLoyaltyBlockShown());

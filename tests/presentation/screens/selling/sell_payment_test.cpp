@@ -410,6 +410,13 @@ TEST_F(SellPaymentTest, MobileMoneyNeedsOperatorsAndTheNetworkThenSellsThePagesP
     EXPECT_EQ(sale->method, "MobileMoney");
     ASSERT_TRUE(lastDirectPaymentReference);
     EXPECT_EQ(sale->paymentReference, *lastDirectPaymentReference);
+    const auto created = [&] {
+        for (const RecordedRequest& request : backend->requests())
+            if (request.address == kCreate)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(created)) << "the sale reaches the backend";
     const Json sent = [&] {
         for (const RecordedRequest& request : backend->requests())
             if (request.address == kCreate)
