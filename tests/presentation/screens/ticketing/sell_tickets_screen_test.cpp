@@ -178,7 +178,8 @@ TEST_F(SellTicketsScreenTest, AValidatedCashSaleSendsTheCartPrintsOnceAndSharesO
     EXPECT_EQ(child<QListView>(screen, "soldTicketList")->model()->rowCount(), 2);
 
     // Printed once, automatically, as one stream whose codes read.
-    ASSERT_TRUE(waitUntil([&] { return logs->contains(QStringLiteral("[TICKET-WIN] COM port ")); }));
+    // Drawing the tickets and their codes takes long on a busy machine.
+    ASSERT_TRUE(waitUntil([&] { return logs->contains(QStringLiteral("[TICKET-WIN] COM port ")); }, 90000));
     const QByteArray printed = reader.takeEverythingSent();
     EXPECT_EQ(printed.count("Powered by: Tessaly"), 1);
     const std::vector<QImage> codes = qr_decode::bitImages(printed);

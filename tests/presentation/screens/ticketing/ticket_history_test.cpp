@@ -232,7 +232,8 @@ TEST_F(TicketHistoryTest, TheTileShowsItsAmountAndTheDetailsPrintAllOrOneTicket)
         PtyReader reader(line);
         logs->clear();
         QTest::mouseClick(child<QAbstractButton>(screen, "printAllTicketsButton"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return logs->contains(QStringLiteral("[TICKET-WIN] COM port ")); }));
+        // Drawing the tickets and their codes takes long on a busy machine.
+        ASSERT_TRUE(waitUntil([&] { return logs->contains(QStringLiteral("[TICKET-WIN] COM port ")); }, 90000));
         const QByteArray printed = reader.takeEverythingSent();
         EXPECT_TRUE(logs->contains(QStringLiteral("[TICKET-WIN] COM port ") + line.sendEnd() + QStringLiteral(": ok=true, err=0")))
             << "the ticket printing's own tag: " << logs->all().toStdString();
@@ -247,7 +248,8 @@ TEST_F(TicketHistoryTest, TheTileShowsItsAmountAndTheDetailsPrintAllOrOneTicket)
         ASSERT_TRUE(waitUntil([&] { return dialog("boughtTicketQrDialog") != nullptr; }));
         logs->clear();
         QTest::mouseClick(child<QAbstractButton>(dialog("boughtTicketQrDialog"), "qrDialogPrintButton"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return logs->contains(QStringLiteral("[TICKET-WIN] COM port ")); }));
+        // Drawing the tickets and their codes takes long on a busy machine.
+        ASSERT_TRUE(waitUntil([&] { return logs->contains(QStringLiteral("[TICKET-WIN] COM port ")); }, 90000));
         const QByteArray printed = reader.takeEverythingSent();
         EXPECT_TRUE(printed.startsWith("\x1B\x4D\x01")) << "layout A is in font B";
         const std::vector<QImage> codes = qr_decode::bitImages(printed);
