@@ -1,6 +1,7 @@
 #include "app/presentation/screens/auth/home_decider.h"
 
 #include "app/config/app_colors.h"
+#include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/storage_keys.h"
@@ -55,18 +56,20 @@ HomeDecider::HomeDecider(QWidget* parent)
     error->setObjectName(QStringLiteral("homeDeciderError"));
     auto* icon = new QLabel;
     icon->setPixmap(shellIcon(ShellIcon::error, kErrorIconColor, kErrorIconSide).pixmap(kErrorIconSide, kErrorIconSide));
-    QLabel* title = styledLabel(QStringLiteral("homeDeciderErrorTitle"), 22, QFont::Bold, std::nullopt, QStringLiteral("Erreur de connexion"));
+    const AppLocalizations& texts = AppLocalizations::of();
+    QLabel* title = styledLabel(QStringLiteral("homeDeciderErrorTitle"), 22, QFont::Bold, std::nullopt,
+                                texts.choose(QStringLiteral("Erreur de connexion"), QStringLiteral("Connection error")));
     m_message->setObjectName(QStringLiteral("homeDeciderErrorMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     QPalette grey = m_message->palette();
     grey.setColor(QPalette::WindowText, QColor(Qt::gray));
     m_message->setPalette(grey);
-    // The texts of this page are French whatever the language.
-    QPushButton* retryButton = filledButton(QStringLiteral("retryButton"), QStringLiteral("Réessayer"),
-                                          paintedIcon(PaintedIcon::refresh, Qt::white, 18), kRetryColor);
-    QPushButton* reconnectButton = filledButton(QStringLiteral("reconnectButton"), QStringLiteral("Se reconnecter"),
-                                              shellIcon(ShellIcon::login, Qt::white, 18), appColor);
+    QPushButton* retryButton = filledButton(QStringLiteral("retryButton"), texts.choose(QStringLiteral("Réessayer"), QStringLiteral("Retry")),
+                                            paintedIcon(PaintedIcon::refresh, Qt::white, 18), kRetryColor);
+    QPushButton* reconnectButton =
+        filledButton(QStringLiteral("reconnectButton"), texts.choose(QStringLiteral("Se reconnecter"), QStringLiteral("Sign in again")),
+                     shellIcon(ShellIcon::login, Qt::white, 18), appColor);
     connect(retryButton, &QPushButton::clicked, this, &HomeDecider::retry);
     connect(reconnectButton, &QPushButton::clicked, this, &HomeDecider::_returnToLogin);
     auto* buttons = new QHBoxLayout;
@@ -150,7 +153,7 @@ void HomeDecider::showError()
     if (left)
         return;
     errorShown = true;
-    m_errorMessage = kAuthenticationError;
+    m_errorMessage = AppLocalizations::of().choose(kAuthenticationError, QStringLiteral("Authentication error. Please sign in again."));
     build();
 }
 

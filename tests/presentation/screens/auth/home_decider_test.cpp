@@ -1,3 +1,4 @@
+#include "app/config/app_localizations.h"
 #include "app/presentation/screens/auth/home_decider.h"
 
 #include "app/data/local_storage.h"
@@ -114,6 +115,18 @@ TEST_F(HomeDeciderTest, WithoutAMerchantIdTheErrorPageOffersARetryAndAReturnThat
     QTest::mouseClick(router->findChild<QAbstractButton*>(QStringLiteral("retryButton")), Qt::LeftButton);
     EXPECT_TRUE(router->isErrorShown()) << "the same page again at once";
     EXPECT_EQ(message(), QStringLiteral("Erreur d'authentification. Veuillez vous reconnecter."));
+
+    // The page speaks the chosen language.
+    AppLocalizations::setActiveLanguage(QStringLiteral("en"));
+    auto* english = new HomeDecider;
+    root->navigator().push(english);
+    ASSERT_TRUE(waitUntil([&] { return english->isErrorShown(); }));
+    EXPECT_EQ(english->findChild<QLabel*>(QStringLiteral("homeDeciderErrorMessage"))->text(),
+              QStringLiteral("Authentication error. Please sign in again."));
+    EXPECT_EQ(english->findChild<QLabel*>(QStringLiteral("homeDeciderErrorTitle"))->text(), QStringLiteral("Connection error"));
+    EXPECT_EQ(english->findChild<QAbstractButton*>(QStringLiteral("reconnectButton"))->text(), QStringLiteral("Sign in again"));
+    root->navigator().pop();
+    ASSERT_TRUE(waitUntil([&] { return currentPage() == router; }));
 
     QTest::mouseClick(router->findChild<QAbstractButton*>(QStringLiteral("reconnectButton")), Qt::LeftButton);
     EXPECT_EQ(root->navigator().depth(), 1);
