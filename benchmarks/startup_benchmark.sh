@@ -12,7 +12,8 @@
 #
 # On a machine busy with other work, REALTIME=1 (as root) runs the X server and each start at a
 # real-time priority above that work, so that the figures come closer to an idle machine's.
-# COMPARE=<path of another merchant> adds that program to the rounds (an earlier build, say).
+# COMPARE=<path of another merchant> adds that program (with its own data/ folder beside it) to
+# the rounds: an earlier build, say.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-9}
@@ -53,13 +54,13 @@ if [ -n "${COMPARE:-}" ]; then
   names+=("compared: $COMPARE")
   programs+=("$(realpath "$COMPARE")")
 fi
-declare -A times rsses
+declare -a times rsses ms kb
 for i in "${!programs[@]}"; do measure "${programs[$i]}" >/dev/null; done # warm the file cache
 for _ in $(seq "$runs"); do
   for i in "${!programs[@]}"; do
-    read -r ms kb < <(measure "${programs[$i]}")
-    times[$i]+="$ms"$'\n'
-    rsses[$i]+="$kb"$'\n'
+    read -r start_ms start_kb < <(measure "${programs[$i]}")
+    times[$i]+="$start_ms"$'\n'
+    rsses[$i]+="$start_kb"$'\n'
   done
 done
 
