@@ -7,8 +7,13 @@
 #
 #   bash benchmarks/startup_benchmark.sh [runs]      (BUILD_DIR=build by default)
 #
+# The programs are started in turn, one start of each per round, so that a change in the
+# machine's load falls on all of them alike.
+#
 # On a machine busy with other work, REALTIME=1 (as root) runs the X server and each start at a
 # real-time priority above that work, so that the figures come closer to an idle machine's.
+# COMPARE=<path of another merchant> adds that program (with its own data/ folder beside it) to
+# the rounds: an earlier build, say.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-9}
@@ -41,23 +46,32 @@ measure() {
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+range() { sort -n | awk 'NR == 1 { low = $1 } { high = $1 } END { print low "-" high }'; }
 
-report() {
-  local name=$1 program=$2 times="" rsses=""
-  measure "$program" >/dev/null # warm the file cache
-  for _ in $(seq "$runs"); do
-    read -r ms kb < <(measure "$program")
-    times+="$ms"$'\n'
-    rsses+="$kb"$'\n'
+names=("empty maximised window" "merchant (welcome screen)")
+programs=("$(realpath "$build/benchmarks/empty_maximised_window")" "$(realpath "$build/host/merchant")")
+if [ -n "${COMPARE:-}" ]; then
+  names+=("compared: $COMPARE")
+  programs+=("$(realpath "$COMPARE")")
+fi
+declare -a times rsses ms kb
+for i in "${!programs[@]}"; do measure "${programs[$i]}" >/dev/null; done # warm the file cache
+for _ in $(seq "$runs"); do
+  for i in "${!programs[@]}"; do
+    read -r start_ms start_kb < <(measure "${programs[$i]}")
+    times[$i]+="$start_ms"$'\n'
+    rsses[$i]+="$start_kb"$'\n'
   done
-  printf '%s %s %s\n' "$name" "$(printf '%s' "$times" | median)" "$(printf '%s' "$rsses" | median)"
-}
+done
 
-read -r _ empty_ms empty_kb < <(report empty "$(realpath "$build/benchmarks/empty_maximised_window")")
-read -r _ merchant_ms merchant_kb < <(report merchant "$(realpath "$build/host/merchant")")
-
-printf '%-28s %12s %14s\n' "program ($runs runs, median)" "first frame" "memory"
-printf '%-28s %9s ms %11s kB\n' "empty maximised window" "$empty_ms" "$empty_kb"
-printf '%-28s %9s ms %11s kB\n' "merchant (welcome screen)" "$merchant_ms" "$merchant_kb"
-awk -v m="$merchant_ms" -v e="$empty_ms" -v mk="$merchant_kb" -v ek="$empty_kb" 'BEGIN {
+printf '%-28s %12s %12s %14s\n' "program ($runs runs)" "median" "range" "memory"
+for i in "${!programs[@]}"; do
+  ms[$i]=$(printf '%s' "${times[$i]}" | median)
+  kb[$i]=$(printf '%s' "${rsses[$i]}" | median)
+  printf '%-28s %9s ms %12s %11s kB\n' "${names[$i]}" "${ms[$i]}" "$(printf '%s' "${times[$i]}" | range)" "${kb[$i]}"
+done
+awk -v m="${ms[1]}" -v e="${ms[0]}" -v mk="${kb[1]}" -v ek="${kb[0]}" 'BEGIN {
   printf "ratio: time %.2f (goal <= 1.2), memory %.2f (goal <= 2.0)\n", m / e, mk / ek }'
+if [ -n "${COMPARE:-}" ]; then
+  awk -v m="${ms[2]}" -v e="${ms[0]}" 'BEGIN { printf "compared program: time ratio %.2f\n", m / e }'
+fi

@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLocalSocket>
 #include <QStandardPaths>
 
 namespace {
@@ -36,31 +35,19 @@ std::unique_ptr<RunningInstance> RunningInstance::claim(const QString& folder)
 RunningInstance::RunningInstance(std::unique_ptr<platform::InstanceLock> lock, const QString& name)
     : m_lock(std::move(lock))
 {
-    // Holding the lock, a socket of that name can only be left over from a crashed instance.
-    QLocalServer::removeServer(name);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server.listen(name))
-        qWarning("A later start cannot bring this window to the front: %s", qUtf8Printable(m_server.errorString()));
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().contains(kShowRequest.trimmed()))
-                    emit showRequested();
-                socket->disconnectFromServer();
-            });
-        }
-    });
+    QString error;
+    m_channel = platform::listenOnInstanceChannel(
+        name,
+        [this](const QByteArray& request) {
+            if (request.contains(kShowRequest.trimmed()))
+                emit showRequested();
+        },
+        &error);
+    if (!m_channel)
+        qWarning("A later start cannot bring this window to the front: %s", qUtf8Printable(error));
 }
 
 bool RunningInstance::askToShow(const QString& folder)
 {
-    QLocalSocket socket;
-    socket.connectToServer(serverName(folder));
-    if (!socket.waitForConnected(kAskTimeoutMs))
-        return false;
-    socket.write(kShowRequest);
-    const bool sent = socket.waitForBytesWritten(kAskTimeoutMs);
-    socket.waitForDisconnected(kAskTimeoutMs);
-    return sent;
+    return platform::sendOnInstanceChannel(serverName(folder), kShowRequest, kAskTimeoutMs);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/instance_channel.h"
 #include "platform/instance_lock.h"
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 
@@ -30,5 +30,5 @@ private:
     RunningInstance(std::unique_ptr<platform::InstanceLock> lock, const QString& serverName);
 
     std::unique_ptr<platform::InstanceLock> m_lock;
-    QLocalServer m_server;
+    std::unique_ptr<platform::InstanceChannelListener> m_channel;
 };

@@ -18,7 +18,7 @@ public:
 };
 
 // Windows: MessageBeep and Beep, the latter on a worker thread (it blocks for the tone's
-// length). Linux: QApplication::beep() and the tone through Qt Multimedia.
+// length). Linux: QApplication::beep() and the tone through the media library (Qt Multimedia).
 std::shared_ptr<AlertSound> createAlertSound();
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #include "platform/audio_output.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
+#include "platform/media_library.h"
+
 #include <QSet>
 #include <QString>
 #include <QtDebug>
@@ -10,7 +10,8 @@ namespace platform::detail {
 
 bool audioOutputAvailable(const char* facility)
 {
-    if (!QMediaDevices::audioOutputs().isEmpty())
+    const MediaFacilities* media = mediaFacilities();
+    if (media && media->hasAudioOutput())
         return true;
     static QSet<QString> reported;
     const QString name = QString::fromLatin1(facility);

@@ -1,31 +1,21 @@
 #include "platform/audio_player.h"
 
 #include "platform/audio_output.h"
-
-#include <QAudioOutput>
-#include <QMediaPlayer>
-#include <QUrl>
+#include "platform/media_library.h"
 
 namespace platform {
 namespace {
 
+// The media library's player, made at the first sound.
 class MediaAudioPlayer final : public AudioPlayer {
 public:
     void play(const QString& resourcePath) override
     {
         if (!detail::audioOutputAvailable("audio player"))
             return;
-        if (!m_player) {
-            m_player = std::make_unique<QMediaPlayer>();
-            m_output = std::make_unique<QAudioOutput>();
-            m_player->setAudioOutput(m_output.get());
-        }
-        const QUrl source = resourcePath.startsWith(QLatin1Char(':'))
-                              ? QUrl(QStringLiteral("qrc") + resourcePath)
-                              : QUrl::fromLocalFile(resourcePath);
-        m_player->stop();
-        m_player->setSource(source);
-        m_player->play();
+        if (!m_player)
+            m_player = mediaFacilities()->createAudioPlayer();
+        m_player->play(resourcePath);
     }
 
     void stop() override
@@ -35,8 +25,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QAudioOutput> m_output;
-    std::unique_ptr<QMediaPlayer> m_player; // goes first: it uses the output
+    std::unique_ptr<AudioPlayer> m_player;
 };
 
 } // namespace

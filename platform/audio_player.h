@@ -17,7 +17,7 @@ public:
     virtual void stop() = 0;
 };
 
-// The player on QMediaPlayer and QAudioOutput, made on first use of a sound.
+// The player on QMediaPlayer and QAudioOutput in the media library, loaded at the first sound.
 std::unique_ptr<AudioPlayer> createAudioPlayer();
 
 } // namespace platform

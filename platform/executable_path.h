@@ -8,4 +8,8 @@ namespace platform {
 // folder; usable before any Qt application object exists.
 QString executableDirectory();
 
+// The folder of the loaded file (the program or a shared library) that holds the code or data at
+// `address`, symbolic links resolved; empty when no loaded file holds it.
+QString moduleDirectory(const void* address);
+
 } // namespace platform

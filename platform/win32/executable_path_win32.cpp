@@ -1,4 +1,4 @@
-// Windows: the module file name of the program itself.
+// Windows: the module file name of the program itself, or of the module that holds an address.
 #include "platform/executable_path.h"
 
 #include <windows.h>
@@ -6,12 +6,13 @@
 #include <vector>
 
 namespace platform {
+namespace {
 
-QString executableDirectory()
+QString directoryOfModule(HMODULE module)
 {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+        const DWORD length = GetModuleFileNameW(module, buffer.data(), DWORD(buffer.size()));
         if (length == 0)
             return {};
         if (length < buffer.size()) {
@@ -21,6 +22,22 @@ QString executableDirectory()
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+} // namespace
+
+QString executableDirectory()
+{
+    return directoryOfModule(nullptr);
+}
+
+QString moduleDirectory(const void* address)
+{
+    HMODULE module = nullptr;
+    const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    if (!GetModuleHandleExW(flags, static_cast<LPCWSTR>(address), &module))
+        return {};
+    return directoryOfModule(module);
 }
 
 } // namespace platform

@@ -303,3 +303,27 @@ TEST(HostProcessTest, StartedManyTimesSideBySideTheProgramKeepsQtsMainThreadAndS
         }
     }
 }
+
+// Sounds and the camera come from the media library, loaded at their first use: the welcome
+// screen's first frame comes without Qt Multimedia and the audio libraries it brings.
+TEST(HostProcessTest, TheFirstFrameComesWithoutTheSoundAndCameraLibraries)
+{
+    ProgramRun run;
+    run.start(kProgram, {},
+              {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+               {QStringLiteral("MERCHANT_FIRST_FRAME_PROBE"), QStringLiteral("report")}});
+    QString error;
+    ASSERT_TRUE(waitUntil([&] {
+        error += run.standardError();
+        return error.contains(QStringLiteral("first-frame")) || run.process.state() == QProcess::NotRunning;
+    }, 120000));
+    ASSERT_TRUE(error.contains(QStringLiteral("first-frame"))) << error.toStdString();
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(run.process.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QString mapped = QString::fromLocal8Bit(maps.readAll());
+    run.process.kill();
+    run.finished();
+    EXPECT_TRUE(mapped.contains(QStringLiteral("/data/app.so"))) << mapped.toStdString();
+    for (const char* library : {"libQt6Multimedia", "/data/media.so", "libpulse"})
+        EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library;
+}

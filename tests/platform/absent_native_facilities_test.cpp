@@ -4,13 +4,11 @@
 #include "platform/alert_sound.h"
 #include "platform/audio_player.h"
 #include "platform/bluetooth_printer_connector.h"
+#include "platform/media_library.h"
 #include "platform/terminal_channel.h"
 #include "platform/wake_channel.h"
 #include "support/log_capture.h"
 #include "support/task_failure.h"
-
-#include <QAudioDevice>
-#include <QMediaDevices>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +42,7 @@ TEST(AbsentNativeFacilitiesTest, TheWakeChannelIsNotAnswered)
 
 TEST(AbsentNativeFacilitiesTest, WithoutAnAudioOutputTheSoundsLogOnceAndStaySilent)
 {
-    if (!QMediaDevices::audioOutputs().isEmpty())
+    if (platform::mediaFacilities() && platform::mediaFacilities()->hasAudioOutput())
         GTEST_SKIP() << "this machine has an audio output";
     LogCapture logs;
     const auto alert = platform::createAlertSound();

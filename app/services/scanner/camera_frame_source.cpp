@@ -1,99 +1,65 @@
 #include "app/services/scanner/camera_frame_source.h"
 
-#include <QCamera>
-#include <QCameraDevice>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include "platform/media_library.h"
 
 namespace {
 
-// The default camera through Qt Multimedia. Qt 6.4 has no permission request: the permission
-// counts as granted, and a camera the system refuses reports permissionDenied.
-class QtCameraFrameSource final : public CameraFrameSource {
+// The default camera, from the media library (no camera when the library is missing).
+class MediaCameraFrameSource final : public CameraFrameSource {
 public:
-    QtCameraFrameSource()
+    MediaCameraFrameSource()
     {
-        if (QMediaDevices::videoInputs().isEmpty())
+        const platform::MediaFacilities* media = platform::mediaFacilities();
+        if (!media)
             return;
-        m_session.setVideoSink(&m_sink);
-        use(QMediaDevices::defaultVideoInput());
-        // The picture is made on the thread that delivers the frame, not on the UI thread.
-        connect(
-            &m_sink, &QVideoSink::videoFrameChanged, this,
-            [this](const QVideoFrame& frame) {
-                const QImage image = frame.toImage();
-                if (!image.isNull())
-                    emit frameArrived(image);
-            },
-            Qt::DirectConnection);
+        platform::CameraDevice::Callbacks callbacks;
+        callbacks.frameArrived = [this](const QImage& frame) { emit frameArrived(frame); };
+        callbacks.failed = [this](bool refused, const QString& detail) {
+            emit failed(refused ? Failure::permissionDenied : Failure::generic, detail);
+        };
+        callbacks.stateChanged = [this] { emit stateChanged(); };
+        m_camera = media->createCamera(std::move(callbacks));
     }
 
-    bool isAvailable() const override { return m_camera != nullptr; }
-    bool start() override
-    {
-        if (!m_camera)
-            return false;
-        m_camera->start();
-        return m_camera->error() == QCamera::NoError;
-    }
+    bool isAvailable() const override { return m_camera && m_camera->isAvailable(); }
+    bool start() override { return isAvailable() && m_camera->start(); }
     void stop() override
     {
         if (m_camera)
             m_camera->stop();
     }
-    bool isRunning() const override { return m_camera && m_camera->isActive(); }
-    int cameraCount() const override { return int(QMediaDevices::videoInputs().size()); }
-    bool isFrontFacing() const override { return m_camera && m_camera->cameraDevice().position() == QCameraDevice::FrontFace; }
+    bool isRunning() const override { return m_camera && m_camera->isRunning(); }
+    int cameraCount() const override { return m_camera ? m_camera->cameraCount() : 0; }
+    bool isFrontFacing() const override { return m_camera && m_camera->isFrontFacing(); }
     void switchCamera() override
     {
-        const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
-        if (!m_camera || cameras.size() < 2)
-            return;
-        const qsizetype at = cameras.indexOf(m_camera->cameraDevice());
-        const bool wasRunning = m_camera->isActive();
-        use(cameras[(at + 1) % cameras.size()]);
-        if (wasRunning)
-            start();
-        emit stateChanged();
+        if (m_camera)
+            m_camera->switchCamera();
     }
     Torch torch() const override
     {
-        if (!m_camera || !m_camera->isTorchModeSupported(QCamera::TorchOn))
+        if (!m_camera)
             return Torch::unavailable;
-        switch (m_camera->torchMode()) {
-        case QCamera::TorchAuto:
+        switch (m_camera->torch()) {
+        case platform::CameraDevice::Torch::automatic:
             return Torch::automatic;
-        case QCamera::TorchOn:
+        case platform::CameraDevice::Torch::on:
             return Torch::on;
-        default:
+        case platform::CameraDevice::Torch::off:
             return Torch::off;
+        case platform::CameraDevice::Torch::unavailable:
+            break;
         }
+        return Torch::unavailable;
     }
     void toggleTorch() override
     {
-        if (torch() != Torch::unavailable)
-            m_camera->setTorchMode(m_camera->torchMode() == QCamera::TorchOn ? QCamera::TorchOff : QCamera::TorchOn);
+        if (m_camera)
+            m_camera->toggleTorch();
     }
 
 private:
-    void use(const QCameraDevice& device)
-    {
-        m_camera = std::make_unique<QCamera>(device);
-        m_session.setCamera(m_camera.get());
-        connect(m_camera.get(), &QCamera::activeChanged, this, &CameraFrameSource::stateChanged);
-        connect(m_camera.get(), &QCamera::torchModeChanged, this, &CameraFrameSource::stateChanged);
-        connect(m_camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString& detail) {
-            const QString lower = detail.toLower();
-            const bool refused = lower.contains(QStringLiteral("permission")) || lower.contains(QStringLiteral("denied"));
-            emit failed(refused ? Failure::permissionDenied : Failure::generic, detail);
-        });
-    }
-
-    QMediaCaptureSession m_session;
-    QVideoSink m_sink;
-    std::unique_ptr<QCamera> m_camera;
+    std::unique_ptr<platform::CameraDevice> m_camera;
 };
 
 } // namespace
@@ -108,5 +74,5 @@ std::unique_ptr<CameraFrameSource> CameraFrameSource::create()
 {
     if (factory())
         return factory()();
-    return std::make_unique<QtCameraFrameSource>();
+    return std::make_unique<MediaCameraFrameSource>();
 }

@@ -7,9 +7,10 @@
 #include <functional>
 #include <memory>
 
-// Where the scanner pages' pictures come from: the device camera (Qt Multimedia: QCamera into a
-// QVideoSink), or, in tests, pictures handed in one by one. The source also carries the camera's
-// own controls (torch, front/back switch). A source that cannot run tells why through failed().
+// Where the scanner pages' pictures come from: the device camera (Qt Multimedia in the media
+// library: QCamera into a QVideoSink), or, in tests, pictures handed in one by one. The source
+// also carries the camera's own controls (torch, front/back switch). A source that cannot run
+// tells why through failed().
 class CameraFrameSource : public QObject {
     Q_OBJECT
 public:

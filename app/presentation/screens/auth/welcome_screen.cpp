@@ -287,8 +287,10 @@ void WelcomeScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // Several sizes in a row (the window being laid out and maximised) make one decoding, at
-    // the last size, once the event loop is free again.
-    m_resized.start();
+    // the last size, once the event loop is free again. The first waits for the screen's first
+    // frame, so that decoding the picture does not hold that frame up.
+    if (m_painted)
+        m_resized.start();
 }
 
 void WelcomeScreen::paintEvent(QPaintEvent*)
@@ -307,4 +309,8 @@ void WelcomeScreen::paintEvent(QPaintEvent*)
         painter.setOpacity(m_crossFade.currentValue().toReal());
     }
     draw(m_picture);
+    if (!m_painted) {
+        m_painted = true;
+        m_resized.start();
+    }
 }

@@ -78,4 +78,5 @@ private:
     QVariantAnimation m_crossFade;
     quint64 m_pictureRequest = 0;
     QTimer m_resized;
+    bool m_painted = false;
 };
