@@ -108,6 +108,30 @@ void BM_ReadCatalogueIntoRecords(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * reply(products).body.size());
 }
 
+// The offline cache of the same catalogue, as the selling screen reads it at sign-in: its UTF-8
+// text, a JSON array of the products' JSON texts.
+const QByteArray& cacheText(int products)
+{
+    static std::map<int, QByteArray> texts;
+    QByteArray& text = texts[products];
+    if (text.isEmpty())
+        text = ProductModel::toCacheText(productListFromReply("getAllProducts", reply(products))).toUtf8();
+    return text;
+}
+
+void BM_ReadCatalogueCache(benchmark::State& state)
+{
+    const int products = int(state.range(0));
+    if (ProductModel::fromCacheText(cacheText(products)).size() != size_t(products)) {
+        state.SkipWithError("the cache did not read whole");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ProductModel::fromCacheText(cacheText(products)));
+    state.SetItemsProcessed(state.iterations() * products);
+    state.SetBytesProcessed(state.iterations() * cacheText(products).size());
+}
+
 // Each size a few times, in turns, so that a busy moment of the machine does not fall on one
 // size only; the median and the range of the repetitions are reported.
 void severalSizes(benchmark::internal::Benchmark* b)
@@ -118,6 +142,7 @@ void severalSizes(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_ParseCatalogueAsPlainJson)->Apply(severalSizes);
 BENCHMARK(BM_ReadCatalogueIntoRecords)->Apply(severalSizes);
+BENCHMARK(BM_ReadCatalogueCache)->Apply(severalSizes);
 
 // The console report, followed by the cost per product at each size (median and range of the
 // repetitions) and the ratio of records to plain JSON.

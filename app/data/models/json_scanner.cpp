@@ -57,6 +57,14 @@ JsonScanner::JsonScanner(std::string_view text)
 {
 }
 
+JsonScanner JsonScanner::elementsOf(std::string_view elements)
+{
+    JsonScanner scan(elements);
+    scan.m_endClosesArray = true;
+    scan.m_firstInContainer.push_back(true);
+    return scan;
+}
+
 bool JsonScanner::fail()
 {
     m_failed = true;
@@ -98,9 +106,14 @@ bool JsonScanner::nextInContainer(char closing)
     if (m_failed || m_firstInContainer.empty())
         return fail();
     skipWhiteSpace();
-    if (m_at == m_end)
-        return fail();
-    if (*m_at == closing) {
+    if (m_at == m_end) {
+        if (!m_endClosesArray || m_firstInContainer.size() != 1)
+            return fail();
+        m_firstInContainer.pop_back();
+        return false;
+    }
+    const bool closingBracketTakenOff = m_endClosesArray && m_firstInContainer.size() == 1;
+    if (*m_at == closing && !closingBracketTakenOff) {
         ++m_at;
         m_firstInContainer.pop_back();
         return false;

@@ -25,6 +25,9 @@ namespace rec {
 class JsonScanner {
 public:
     explicit JsonScanner(std::string_view text);
+    // Reads the elements of an array whose brackets were taken off ("1, 2, 3"), as if inside it:
+    // nextElement() gives false at the end of the text.
+    static JsonScanner elementsOf(std::string_view elements);
 
     bool failed() const { return m_failed; }
     // The first character of the next value, after white space ('{', '[', '"', '-', a digit,
@@ -67,6 +70,7 @@ private:
     const char* m_at;
     const char* m_end;
     bool m_failed = false;
+    bool m_endClosesArray = false; // elementsOf()
     // One entry per open object or array: true until its first member or element is read.
     std::vector<bool> m_firstInContainer;
 };

@@ -10,6 +10,8 @@
 #include "app/data/models/json_scanner.h"
 #include "app/data/models/record_fields.h"
 
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,16 +24,26 @@ namespace rec {
 // checked and passed over.
 bool scanObjectInto(JsonScanner& scan, RecordFields& fields);
 
-// decodeTextArray's form: a JSON array of texts, each the JSON text of one record object.
+// The elements of a JSON array's text with its brackets (and the white space around them) taken
+// off, cut into at most `parts` runs of whole elements where a run of texts allows it (between
+// the closing quote of one text and the opening quote of the next: `","`); none when the text is
+// not bracketed. A cut in the wrong place (a text holding `","` itself) only makes a run fail to
+// read: then the whole text is left to the tree reader.
+std::optional<std::vector<std::string_view>> textArrayRuns(std::string_view utf8, size_t parts);
+
+// How many texts a run of textArrayRuns() holds, from the marks between texts: exact for the
+// writer's form (encodeTextArray), a guess for another.
+size_t textsInRun(std::string_view run);
+
+// The records of one run of textArrayRuns(): texts, each the JSON text of one record object.
 template <typename Record>
-std::optional<std::vector<Record>> scanTextArray(std::string_view utf8)
+std::optional<std::vector<Record>> scanRecordTexts(std::string_view run)
 {
-    JsonScanner scan(utf8);
+    JsonScanner scan = JsonScanner::elementsOf(run);
     RecordFields fields(Record::fieldKeys());
     std::vector<Record> records;
+    records.reserve(textsInRun(run)); // records are large: no copy of the list as it grows
     std::string element;
-    if (!scan.enterArray())
-        return std::nullopt;
     while (scan.nextElement()) {
         if (!scan.readString(element))
             return std::nullopt;
@@ -47,6 +59,62 @@ std::optional<std::vector<Record>> scanTextArray(std::string_view utf8)
     if (scan.failed() || !scan.atEnd())
         return std::nullopt;
     return records;
+}
+
+// decodeTextArray's form: a JSON array of texts, each the JSON text of one record object, its
+// records in the runs they were read in (in order). With more than one part, the runs are read at
+// once by `runParts(count, work)`, which must call work(0) ... work(count - 1) and return once
+// they are all done (see runInParts()).
+template <typename Record>
+std::optional<std::vector<std::vector<Record>>> scanTextArrayInRuns(
+    std::string_view utf8, size_t parts,
+    const std::function<void(size_t, const std::function<void(size_t)>&)>& runParts)
+{
+    const std::optional<std::vector<std::string_view>> runs = textArrayRuns(utf8, runParts ? parts : 1);
+    if (!runs)
+        return std::nullopt;
+    std::vector<std::optional<std::vector<Record>>> read(runs->size());
+    const std::function<void(size_t)> readRun = [&](size_t i) { read[i] = scanRecordTexts<Record>((*runs)[i]); };
+    if (runs->size() == 1)
+        readRun(0);
+    else
+        runParts(runs->size(), readRun);
+    std::vector<std::vector<Record>> records;
+    records.reserve(read.size());
+    for (auto& run : read) {
+        if (!run)
+            return std::nullopt;
+        records.push_back(std::move(*run));
+    }
+    return records;
+}
+
+// Runs of records in one list, each record moved once.
+template <typename Record>
+std::vector<Record> joinedRuns(std::vector<std::vector<Record>> runs)
+{
+    if (runs.size() == 1)
+        return std::move(runs.front());
+    size_t count = 0;
+    for (const auto& run : runs)
+        count += run.size();
+    std::vector<Record> records;
+    records.reserve(count);
+    for (auto& run : runs)
+        std::move(run.begin(), run.end(), std::back_inserter(records));
+    return records;
+}
+
+// The same in one list.
+template <typename Record>
+std::optional<std::vector<Record>> scanTextArray(
+    std::string_view utf8, size_t parts = 1,
+    const std::function<void(size_t, const std::function<void(size_t)>&)>& runParts = {})
+{
+    std::optional<std::vector<std::vector<Record>>> runs = scanTextArrayInRuns<Record>(utf8, parts, runParts);
+    if (!runs)
+        return std::nullopt;
+    return joinedRuns(std::move(*runs));
 }
 
 // The elements of the array that comes next: each object read into a record, the other

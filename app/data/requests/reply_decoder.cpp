@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -67,8 +68,11 @@ std::optional<QByteArray> bodyNeedingNoRepair(const HttpReply& reply)
     if (trimmed.isEmpty() || static_cast<unsigned char>(trimmed.front()) > 0x7F
         || static_cast<unsigned char>(trimmed.back()) > 0x7F)
         return std::nullopt;
-    for (const char* repairMark : {"\xC3\x83", "\xC3\x82", "\xC3\xA2", "\xEF\xBF\xBD"})
-        if (trimmed.contains(repairMark))
+    // std::string_view's search skips to each candidate's first byte at once: a catalogue is
+    // tens of megabytes.
+    const std::string_view text(trimmed.constData(), size_t(trimmed.size()));
+    for (const std::string_view repairMark : {"\xC3\x83", "\xC3\x82", "\xC3\xA2", "\xEF\xBF\xBD"})
+        if (text.find(repairMark) != std::string_view::npos)
             return std::nullopt;
     return trimmed;
 }

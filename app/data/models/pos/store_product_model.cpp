@@ -2,6 +2,7 @@
 
 #include "app/data/models/record_cache.h"
 #include "app/data/models/record_stream.h"
+#include "app/utils/parallel_parts.h"
 
 namespace {
 
@@ -304,17 +305,35 @@ QString ProductModel::toCacheText(const std::vector<ProductModel>& products)
     return rec::encodeTextArray(products);
 }
 
+namespace {
+
+// A catalogue of thousands of products is read in parts at once.
+std::optional<std::vector<std::vector<ProductModel>>> scannedCache(const QByteArray& utf8)
+{
+    const size_t size = size_t(utf8.size());
+    return rec::scanTextArrayInRuns<ProductModel>(std::string_view(utf8.constData(), size), partsForBytes(size),
+                                                  runInParts);
+}
+
+} // namespace
+
 std::vector<ProductModel> ProductModel::fromCacheText(const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    if (auto scanned = rec::scanTextArray<ProductModel>(std::string_view(utf8.constData(), size_t(utf8.size()))))
-        return std::move(*scanned);
+    if (auto scanned = scannedCache(text.toUtf8()))
+        return rec::joinedRuns(std::move(*scanned));
     return rec::decodeTextArray<ProductModel>(text);
 }
 
 std::vector<ProductModel> ProductModel::fromCacheText(const QByteArray& utf8)
 {
-    if (auto scanned = rec::scanTextArray<ProductModel>(std::string_view(utf8.constData(), size_t(utf8.size()))))
+    return rec::joinedRuns(fromCacheTextInParts(utf8));
+}
+
+std::vector<std::vector<ProductModel>> ProductModel::fromCacheTextInParts(const QByteArray& utf8)
+{
+    if (auto scanned = scannedCache(utf8))
         return std::move(*scanned);
-    return rec::decodeTextArray<ProductModel>(QString::fromUtf8(utf8));
+    std::vector<std::vector<ProductModel>> whole;
+    whole.push_back(rec::decodeTextArray<ProductModel>(QString::fromUtf8(utf8)));
+    return whole;
 }

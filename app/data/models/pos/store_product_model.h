@@ -102,6 +102,10 @@ public:
     // The same from the text's UTF-8 bytes, as the cache store keeps it.
     static std::vector<ProductModel> fromCacheText(const QByteArray& utf8);
     RECORD_READER(ProductModel::fromCacheText(bytes))
+    // The same products in the parts they were read in, in order: for a reader that moves them
+    // into an order of its own, once.
+    static std::vector<std::vector<ProductModel>> fromCacheTextInParts(const QByteArray& utf8);
+    RECORD_READER(ProductModel::fromCacheTextInParts(bytes))
 
 private:
     auto comparedFields() const

@@ -2,6 +2,7 @@
 
 #include "app/data/models/record_cache.h"
 #include "app/data/models/record_stream.h"
+#include "app/utils/parallel_parts.h"
 
 #include "support/fixtures.h"
 #include "support/mojibake.h"
@@ -322,13 +323,21 @@ TEST(ProductModel, CacheReadInOnePassGivesWhatTheTreeReaderGives)
         {"the text cut just before its end", whole.chopped(1), false},
         {"something after the list", whole + QStringLiteral(" []"), false},
         {"empty", QString(), false},
+        {"white space between the texts", QStringLiteral(R"( [ "{}" ,"{\"name\":\"a\"}" , "{}" ] )"), true},
+        {"a text holding the mark between texts", QStringLiteral(R"(["{}\",","{}"])"), false},
     };
     for (const Case& c : cases) {
         const std::string tree = outcomeOf([&] { return rec::decodeTextArray<ProductModel>(c.text); });
         EXPECT_EQ(outcomeOf([&] { return ProductModel::fromCacheText(c.text); }), tree) << c.name;
         EXPECT_EQ(outcomeOf([&] { return ProductModel::fromCacheText(c.text.toUtf8()); }), tree) << c.name;
         const QByteArray utf8 = c.text.toUtf8();
-        const bool scanned = rec::scanTextArray<ProductModel>(std::string_view(utf8.constData(), size_t(utf8.size()))).has_value();
-        EXPECT_EQ(scanned, c.scanned && tree.find("Error: ") == std::string::npos) << c.name;
+        for (const size_t parts : {1, 4}) {
+            const auto scanned = rec::scanTextArray<ProductModel>(std::string_view(utf8.constData(), size_t(utf8.size())),
+                                                                  parts, runInParts);
+            EXPECT_EQ(scanned.has_value(), c.scanned && tree.find("Error: ") == std::string::npos) << c.name << ", " << parts;
+            if (scanned) {
+                EXPECT_EQ(outcomeOf([&] { return *scanned; }), tree) << c.name << ", " << parts;
+            }
+        }
     }
 }

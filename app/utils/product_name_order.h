@@ -1,0 +1,10 @@
+#pragma once
+
+#include "app/data/models/pos/store_product_model.h"
+
+#include <vector>
+
+// The products of several lists in one list sorted by name without regard to case (their
+// lower-case names compared); equal names keep their order, list after list. Each product is
+// moved once; the lower-case names of a long list are made on the shared pool at once.
+std::vector<ProductModel> productsSortedByLowerName(std::vector<std::vector<ProductModel>> lists);
