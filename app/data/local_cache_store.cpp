@@ -182,12 +182,16 @@ QCoro::Task<QVariant> LocalCacheStore::readContent(QString name, bool textAsByte
         co_await opened;
         const QByteArray key = name.toUtf8();
         const QFuture<QVariant> read = m_worker.run([this, key, textAsBytes] {
-            SqliteStatement select = database().prepare("SELECT content FROM local_caches WHERE name = ?1");
-            if (!select.bind(1, key).step() || select.columnIsNull(0))
+            // A text is read straight into the buffer it is given in.
+            SqliteStatement select = database().prepare(
+                "SELECT rowid, typeof(content) = 'text', CASE WHEN typeof(content) = 'text' THEN 0 ELSE content END "
+                "FROM local_caches WHERE name = ?1");
+            if (!select.bind(1, key).step() || select.columnIsNull(2))
                 return QVariant();
-            if (select.columnIsText(0))
-                return textAsBytes ? QVariant(select.columnText(0)) : QVariant(QString::fromUtf8(select.columnText(0)));
-            return QVariant(qlonglong(select.columnInt(0)));
+            if (select.columnInt(1) == 0)
+                return QVariant(qlonglong(select.columnInt(2)));
+            const QByteArray text = database().readValueBytes(tableName, "content", select.columnInt(0));
+            return textAsBytes ? QVariant(text) : QVariant(QString::fromUtf8(text));
         });
         co_return co_await read;
     } catch (const std::exception& error) {

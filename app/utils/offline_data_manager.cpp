@@ -21,6 +21,7 @@ namespace {
 // The widest instant a date can hold: 100 000 000 days either side of the epoch.
 constexpr qint64 kLatestRepresentableMs = 8'640'000'000'000'000;
 constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
+constexpr const char* kProductsNotRead = "Erreur lors de la récupération des produits: ";
 
 void logFailure(const char* prefix, const std::exception& error)
 {
@@ -133,8 +134,7 @@ QCoro::Task<> OfflineDataManager::saveProducts(ProductList products)
 
 QCoro::Task<std::vector<ProductModel>> OfflineDataManager::getSavedProducts()
 {
-    co_return co_await readListCache<ProductModel>(StorageKeys::cachedProducts,
-                                                   "Erreur lors de la récupération des produits: ");
+    co_return co_await readListCache<ProductModel>(StorageKeys::cachedProducts, kProductsNotRead);
 }
 
 QCoro::Task<ProductList> OfflineDataManager::getSavedProductsByName()
@@ -148,7 +148,7 @@ QCoro::Task<ProductList> OfflineDataManager::getSavedProductsByName()
         });
         co_return co_await read;
     } catch (const std::exception& error) {
-        logFailure("Erreur lors de la récupération des produits: ", error);
+        logFailure(kProductsNotRead, error);
         co_return makeProductList({});
     }
 }

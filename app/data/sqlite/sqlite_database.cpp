@@ -75,6 +75,22 @@ qint64 SqliteDatabase::lastInsertRowId() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
+QByteArray SqliteDatabase::readValueBytes(const char* table, const char* column, qint64 rowid) const
+{
+    sqlite3_blob* blob = nullptr;
+    const int opened = sqlite3_blob_open(m_db, "main", table, column, rowid, 0, &blob);
+    if (opened != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        SqliteError::raise(m_db, opened);
+    }
+    QByteArray bytes(sqlite3_blob_bytes(blob), Qt::Uninitialized);
+    const int read = sqlite3_blob_read(blob, bytes.data(), int(bytes.size()), 0);
+    sqlite3_blob_close(blob);
+    if (read != SQLITE_OK)
+        SqliteError::raise(m_db, read);
+    return bytes;
+}
+
 int SqliteDatabase::userVersion()
 {
     SqliteStatement statement = prepare("PRAGMA user_version");
