@@ -1,6 +1,7 @@
 #include "app/utils/product_name_order.h"
 
 #include "app/utils/parallel_parts.h"
+#include "platform/large_pages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,6 +29,7 @@ std::vector<ProductModel> productsSortedByLowerName(std::vector<std::vector<Prod
     std::stable_sort(keys.begin(), keys.end(), [](const NameKey& a, const NameKey& b) { return a.lowerName < b.lowerName; });
     std::vector<ProductModel> sorted;
     sorted.reserve(keys.size());
+    platform::preferLargePages(sorted.data(), sorted.capacity() * sizeof(ProductModel));
     for (const NameKey& key : keys)
         sorted.push_back(std::move(lists[key.list][key.index]));
     return sorted;

@@ -25,6 +25,7 @@ namespace rec {
 class JsonScanner {
 public:
     explicit JsonScanner(std::string_view text);
+    RECORD_READER(rec::JsonScanner(std::string_view(bytes.constData(), size_t(bytes.size()))).skipValue())
     // Reads the elements of an array whose brackets were taken off ("1, 2, 3"), as if inside it:
     // nextElement() gives false at the end of the text.
     static JsonScanner elementsOf(std::string_view elements);

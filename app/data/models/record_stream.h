@@ -9,6 +9,7 @@
 
 #include "app/data/models/json_scanner.h"
 #include "app/data/models/record_fields.h"
+#include "platform/large_pages.h"
 
 #include <functional>
 #include <iterator>
@@ -43,6 +44,7 @@ std::optional<std::vector<Record>> scanRecordTexts(std::string_view run)
     RecordFields fields(Record::fieldKeys());
     std::vector<Record> records;
     records.reserve(textsInRun(run)); // records are large: no copy of the list as it grows
+    platform::preferLargePages(records.data(), records.capacity() * sizeof(Record));
     std::string element;
     while (scan.nextElement()) {
         if (!scan.readString(element))

@@ -1,5 +1,7 @@
 #include "app/data/sqlite/sqlite_database.h"
 
+#include "platform/large_pages.h"
+
 #include <QByteArray>
 
 #include <sqlite3.h>
@@ -84,6 +86,7 @@ QByteArray SqliteDatabase::readValueBytes(const char* table, const char* column,
         SqliteError::raise(m_db, opened);
     }
     QByteArray bytes(sqlite3_blob_bytes(blob), Qt::Uninitialized);
+    platform::preferLargePages(bytes.data(), size_t(bytes.size()));
     const int read = sqlite3_blob_read(blob, bytes.data(), int(bytes.size()), 0);
     sqlite3_blob_close(blob);
     if (read != SQLITE_OK)
