@@ -1,6 +1,7 @@
 #include "app/utils/product_name_order.h"
 
 #include "app/utils/parallel_parts.h"
+#include "app/utils/pool_job.h"
 #include "platform/large_pages.h"
 
 #include <algorithm>
@@ -33,4 +34,13 @@ std::vector<ProductModel> productsSortedByLowerName(std::vector<std::vector<Prod
     for (const NameKey& key : keys)
         sorted.push_back(std::move(lists[key.list][key.index]));
     return sorted;
+}
+
+QFuture<ProductList> sortedByLowerNameInBackground(ProductList products)
+{
+    return inBackground([products] {
+        std::vector<std::vector<ProductModel>> list;
+        list.push_back(*products);
+        return makeProductList(productsSortedByLowerName(std::move(list)));
+    });
 }

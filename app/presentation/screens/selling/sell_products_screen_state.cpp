@@ -35,17 +35,6 @@ void sortByLowerName(std::vector<T>& items)
     items = std::move(sorted);
 }
 
-// The list sorted by name on the shared pool, ready to share: a catalogue of many thousand
-// names takes longer than a frame to sort (or copy), and the hand-over is then O(1).
-QFuture<ProductList> sortedCopyInBackground(ProductList products)
-{
-    return inBackground([products] {
-        std::vector<std::vector<ProductModel>> list;
-        list.push_back(*products);
-        return makeProductList(productsSortedByLowerName(std::move(list)));
-    });
-}
-
 QString countOf(size_t count)
 {
     return QString::number(qulonglong(count));
@@ -156,7 +145,7 @@ QCoro::Task<> SellProductsScreenState::_getAllProducts()
         // The answer is shared, not copied, by the cache's writer and the sort.
         const ProductList answer = makeProductList(std::move(result->items));
         unawaited(_offlineData.saveProducts(answer));
-        const QFuture<ProductList> sorting = sortedCopyInBackground(answer);
+        const QFuture<ProductList> sorting = sortedByLowerNameInBackground(answer);
         ProductList sorted = co_await sorting;
         if (!self || !mounted())
             co_return;
