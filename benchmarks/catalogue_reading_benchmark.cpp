@@ -1,9 +1,13 @@
 // Reading a catalogue reply into records, beside parsing the same bytes as plain JSON, at 5 000,
 // 20 000 and 50 000 products. The program ends with the cost per product of each at each size
-// and their ratio: the cost of the record layer (text repair, key look-ups, conversions,
-// variants) over the bare JSON parse. The goals: the same cost per product at every size
-// (linear), and records at most 1.5 times the plain parse, so that the selling screen's
-// catalogue load is bound by the network and the JSON parse, never by the records.
+// and their ratio: the records read from the text in one pass (checks, key look-ups,
+// conversions, variants) over the bare JSON parse into a tree. The goals: the same cost per
+// product at every size (linear), and records at most 1.5 times the plain parse, so that the
+// selling screen's catalogue load is bound by the network, never by the records. Both are CPU
+// times of one thread.
+//
+// Then the offline cache of the same catalogue read back as the selling screen reads it at
+// sign-in (its UTF-8 text, read in parts at once on the shared pool): wall time per product.
 #include "app/data/requests/product_list_reply.h"
 
 #include "benchmarks/support/median.h"
@@ -108,6 +112,30 @@ void BM_ReadCatalogueIntoRecords(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * reply(products).body.size());
 }
 
+// The offline cache of the same catalogue, as the selling screen reads it at sign-in: its UTF-8
+// text, a JSON array of the products' JSON texts.
+const QByteArray& cacheText(int products)
+{
+    static std::map<int, QByteArray> texts;
+    QByteArray& text = texts[products];
+    if (text.isEmpty())
+        text = ProductModel::toCacheText(productListFromReply("getAllProducts", reply(products))).toUtf8();
+    return text;
+}
+
+void BM_ReadCatalogueCache(benchmark::State& state)
+{
+    const int products = int(state.range(0));
+    if (ProductModel::fromCacheText(cacheText(products)).size() != size_t(products)) {
+        state.SkipWithError("the cache did not read whole");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ProductModel::fromCacheText(cacheText(products)));
+    state.SetItemsProcessed(state.iterations() * products);
+    state.SetBytesProcessed(state.iterations() * cacheText(products).size());
+}
+
 // Each size a few times, in turns, so that a busy moment of the machine does not fall on one
 // size only; the median and the range of the repetitions are reported.
 void severalSizes(benchmark::internal::Benchmark* b)
@@ -118,6 +146,7 @@ void severalSizes(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_ParseCatalogueAsPlainJson)->Apply(severalSizes);
 BENCHMARK(BM_ReadCatalogueIntoRecords)->Apply(severalSizes);
+BENCHMARK(BM_ReadCatalogueCache)->Apply(severalSizes)->UseRealTime();
 
 // The console report, followed by the cost per product at each size (median and range of the
 // repetitions) and the ratio of records to plain JSON.
@@ -131,7 +160,9 @@ public:
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
                 continue;
             const int size = std::stoi(run.run_name.args);
-            const double perProductNs = run.GetAdjustedCPUTime() * 1e6 / size; // CPU time in ms: a busy machine counts less
+            // CPU time in ms (a busy machine counts less); wall time for the cache, read on several threads
+            const bool wall = run.run_name.function_name == "BM_ReadCatalogueCache";
+            const double perProductNs = (wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) * 1e6 / size;
             m_nsPerProduct[run.run_name.function_name][size].push_back(perProductNs);
         }
         ConsoleReporter::ReportRuns(runs);
@@ -154,6 +185,14 @@ public:
                         highest(j->second), rm, lowest(r->second), highest(r->second), rm / jm);
         }
         std::printf("goals: records / JSON at most 1.50; records ns/product the same at every size\n");
+        const auto& cache = m_nsPerProduct["BM_ReadCatalogueCache"];
+        std::printf("\n%8s  %28s\n", "products", "cache read ns/product (wall)");
+        for (int size : kSizes) {
+            const auto c = cache.find(size);
+            if (c != cache.end())
+                std::printf("%8d  %10.0f (%6.0f–%6.0f)\n", size, bench::median(c->second), lowest(c->second),
+                            highest(c->second));
+        }
     }
 
 private:

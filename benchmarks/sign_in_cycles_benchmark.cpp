@@ -8,7 +8,10 @@
 //
 // Each sign-in also gives the longest time the UI thread went without turning its event loop
 // while the 20 000 products arrived (goal: one frame, 16 ms) and the time until the grid holds
-// them (goal: 0.2 s).
+// them (goal: 0.2 s): from the main screen's making until the screen's list holds the 20 000
+// products and the grid on show has its tiles. The catalogue is read from the cache at each
+// sign-in (the cache text is read from the file, its products decoded in parts at once on the
+// shared pool and sorted by name in the same job, then handed to the grid).
 //
 //   QT_QPA_PLATFORM=offscreen build/benchmarks/sign_in_cycles_benchmark [cycles]
 #include "app/data/local_cache_store.h"
@@ -17,6 +20,7 @@
 #include "app/main/root_holders.h"
 #include "app/main/root_registry.h"
 #include "app/main/app_startup.h"
+#include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
@@ -125,7 +129,14 @@ int main(int argc, char** argv)
         auto* screen = main->findChild<SellProductsScreen*>();
         sinceLastTurn.start();
         turns.start(0);
-        settle([&] { return screen && screen->state()._filteredProducts.size() == size_t(kProducts); });
+        settle([&] {
+            if (!screen || screen->state()._filteredProducts.size() != size_t(kProducts))
+                return false;
+            for (PosProductGridView* grid : screen->findChildren<PosProductGridView*>())
+                if (grid->isVisible() && grid->products().rowCount() > 0)
+                    return true;
+            return false;
+        });
         const double untilShownMs = double(signingIn.nsecsElapsed()) / 1e6;
         turns.stop();
         blocks.push_back(longestBlockMs);

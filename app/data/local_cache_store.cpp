@@ -107,6 +107,9 @@ SqliteDatabase& LocalCacheStore::database()
     SqliteDatabase db = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWriteCreate);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     sqlite3_busy_timeout(db.handle(), kCacheBusyTimeoutMs);
+    // Large pages for a new file: a catalogue of tens of megabytes is read in a few hundred
+    // pages rather than thousands (a file made with smaller pages keeps them).
+    db.exec("PRAGMA page_size = 65536");
     db.exec("PRAGMA journal_mode = WAL");
     // A cache lost to a power cut is fetched again: no need to wait for the disk at each write.
     db.exec("PRAGMA synchronous = NORMAL");
@@ -163,18 +166,32 @@ QCoro::Task<> LocalCacheStore::openAndMove()
 
 QCoro::Task<QVariant> LocalCacheStore::read(QString name)
 {
+    return readContent(std::move(name), false);
+}
+
+QCoro::Task<QVariant> LocalCacheStore::readBytes(QString name)
+{
+    return readContent(std::move(name), true);
+}
+
+QCoro::Task<QVariant> LocalCacheStore::readContent(QString name, bool textAsBytes)
+{
     const std::shared_ptr<LocalCacheStore> kept = shared_from_this(); // while this operation runs
     try {
         const QFuture<void> opened = m_opening.run([this] { return openAndMove(); });
         co_await opened;
         const QByteArray key = name.toUtf8();
-        const QFuture<QVariant> read = m_worker.run([this, key] {
-            SqliteStatement select = database().prepare("SELECT content FROM local_caches WHERE name = ?1");
-            if (!select.bind(1, key).step() || select.columnIsNull(0))
+        const QFuture<QVariant> read = m_worker.run([this, key, textAsBytes] {
+            // A text is read straight into the buffer it is given in.
+            SqliteStatement select = database().prepare(
+                "SELECT rowid, typeof(content) = 'text', CASE WHEN typeof(content) = 'text' THEN 0 ELSE content END "
+                "FROM local_caches WHERE name = ?1");
+            if (!select.bind(1, key).step() || select.columnIsNull(2))
                 return QVariant();
-            if (select.columnIsText(0))
-                return QVariant(QString::fromUtf8(select.columnText(0)));
-            return QVariant(qlonglong(select.columnInt(0)));
+            if (select.columnInt(1) == 0)
+                return QVariant(qlonglong(select.columnInt(2)));
+            const QByteArray text = database().readValueBytes(tableName, "content", select.columnInt(0));
+            return textAsBytes ? QVariant(text) : QVariant(QString::fromUtf8(text));
         });
         co_return co_await read;
     } catch (const std::exception& error) {

@@ -44,6 +44,9 @@ public:
     // The content of the cache (a QString or a qlonglong); an invalid QVariant when absent or
     // when the file cannot be read. Never throws.
     QCoro::Task<QVariant> read(QString name);
+    // The same with a text given as its UTF-8 bytes (a QByteArray), as the file keeps it: a large
+    // text (the catalogue) is read without two conversions of the whole of it.
+    QCoro::Task<QVariant> readBytes(QString name);
     // Stores a text or an integer; true once it is on disk (at once when it is unchanged).
     // Anything else, or a file that cannot be written, gives false, logged with the name.
     QCoro::Task<bool> write(QString name, QVariant content);
@@ -53,6 +56,7 @@ public:
     static bool isMovedPreferenceKey(const QString& key);
 
 private:
+    QCoro::Task<QVariant> readContent(QString name, bool textAsBytes);
     QCoro::Task<> openAndMove();
     // On the worker's thread.
     SqliteDatabase& database();

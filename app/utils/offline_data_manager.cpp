@@ -4,6 +4,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/pool_job.h"
+#include "app/utils/product_name_order.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -11,25 +12,61 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace {
 
 // The widest instant a date can hold: 100 000 000 days either side of the epoch.
 constexpr qint64 kLatestRepresentableMs = 8'640'000'000'000'000;
 constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
+constexpr const char* kProductsNotRead = "Erreur lors de la récupération des produits: ";
 
 void logFailure(const char* prefix, const std::exception& error)
 {
     qDebug().noquote() << QString::fromUtf8(prefix) + QString::fromUtf8(error.what());
 }
 
+[[noreturn]] void throwNotAText(const QVariant& value)
+{
+    throw rec::TypeError(std::string("the cache holds a ") + (value.typeName() ? value.typeName() : "value")
+                         + ", not a text");
+}
+
 QString storedText(const QVariant& value)
 {
     if (value.metaType().id() != QMetaType::QString)
-        throw rec::TypeError(std::string("the cache holds a ") + (value.typeName() ? value.typeName() : "value")
-                             + ", not a text");
+        throwNotAText(value);
     return value.toString();
+}
+
+// A text read by LocalCacheStore::readBytes().
+QByteArray storedBytes(const QVariant& value)
+{
+    if (value.metaType().id() != QMetaType::QByteArray)
+        throwNotAText(value);
+    return value.toByteArray();
+}
+
+// The records of a list cache's text, kept as UTF-8: the catalogue reads the bytes as they are.
+template <typename Record>
+std::vector<Record> recordsOfCacheText(const QByteArray& utf8)
+{
+    if constexpr (std::is_same_v<Record, ProductModel>)
+        return ProductModel::fromCacheText(utf8);
+    else
+        return Record::fromCacheText(QString::fromUtf8(utf8));
+}
+
+// A list cache's text as it is kept (UTF-8); none when nothing is stored. Throws when the cache
+// holds something else than a text.
+QCoro::Task<std::optional<QByteArray>> storedCacheText(const char* key)
+{
+    const QVariant stored = co_await LocalCacheStore::instance().readBytes(QString::fromLatin1(key));
+    if (!stored.isValid())
+        co_return std::nullopt;
+    co_return storedBytes(stored);
 }
 
 // Reads one list cache: nothing stored gives the empty list; anything unreadable gives the
@@ -38,13 +75,12 @@ template <typename Record>
 QCoro::Task<std::vector<Record>> readListCache(const char* key, const char* failurePrefix)
 {
     try {
-        const QVariant stored = co_await LocalCacheStore::instance().read(QString::fromLatin1(key));
-        if (!stored.isValid())
+        const std::optional<QByteArray> text = co_await storedCacheText(key);
+        if (!text)
             co_return std::vector<Record>();
-        const QString text = storedText(stored);
         // A catalogue of many thousand products takes longer than a frame to read, or to copy.
         const QFuture<std::shared_ptr<std::vector<Record>>> read =
-            inBackgroundHeld([text] { return Record::fromCacheText(text); });
+            inBackgroundHeld([text] { return recordsOfCacheText<Record>(*text); });
         co_return std::move(*co_await read);
     } catch (const std::exception& error) {
         logFailure(failurePrefix, error);
@@ -98,8 +134,23 @@ QCoro::Task<> OfflineDataManager::saveProducts(ProductList products)
 
 QCoro::Task<std::vector<ProductModel>> OfflineDataManager::getSavedProducts()
 {
-    co_return co_await readListCache<ProductModel>(StorageKeys::cachedProducts,
-                                                   "Erreur lors de la récupération des produits: ");
+    co_return co_await readListCache<ProductModel>(StorageKeys::cachedProducts, kProductsNotRead);
+}
+
+QCoro::Task<ProductList> OfflineDataManager::getSavedProductsByName()
+{
+    try {
+        const std::optional<QByteArray> text = co_await storedCacheText(StorageKeys::cachedProducts);
+        if (!text)
+            co_return makeProductList({});
+        const QFuture<ProductList> read = inBackground([text] {
+            return makeProductList(productsSortedByLowerName(ProductModel::fromCacheTextInParts(*text)));
+        });
+        co_return co_await read;
+    } catch (const std::exception& error) {
+        logFailure(kProductsNotRead, error);
+        co_return makeProductList({});
+    }
 }
 
 QCoro::Task<> OfflineDataManager::savePackages(std::vector<PackageSummary> packages)

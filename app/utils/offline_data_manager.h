@@ -33,6 +33,9 @@ public:
     // The same for a shared list, which is written without being copied.
     QCoro::Task<> saveProducts(ProductList products);
     QCoro::Task<std::vector<ProductModel>> getSavedProducts();
+    // The same sorted by name without regard to case, read and sorted in one job on the shared
+    // pool, ready to share: the selling screen's catalogue.
+    QCoro::Task<ProductList> getSavedProductsByName();
     QCoro::Task<> savePackages(std::vector<PackageSummary> packages);
     QCoro::Task<std::vector<PackageSummary>> getSavedPackages();
     QCoro::Task<> saveCategories(std::vector<ProductCategoryModel> categories);

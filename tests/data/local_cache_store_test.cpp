@@ -164,3 +164,23 @@ TEST_F(LocalCacheStoreTest, AnUnchangedCacheIsNotWrittenAndAnUnusableFolderLoses
     EXPECT_FALSE(QCoro::waitFor(caches.read(StorageKeys::cachedCategories)).isValid());
     EXPECT_EQ(log.lines().size(), 2) << log.all().toStdString();
 }
+
+TEST_F(LocalCacheStoreTest, ATextIsReadAsItsBytesOrAsTextAndANewFileHasLargePages)
+{
+    LocalCacheStore& caches = LocalCacheStore::instance();
+    const QString text = QStringLiteral(R"(["{\"name\":\"Thé glacé 🍋\"}"])");
+    ASSERT_TRUE(QCoro::waitFor(caches.write(StorageKeys::cachedProducts, text)));
+    ASSERT_TRUE(QCoro::waitFor(caches.write(StorageKeys::lastSyncTimestamp, QVariant::fromValue<qlonglong>(7))));
+
+    const QVariant bytes = QCoro::waitFor(caches.readBytes(StorageKeys::cachedProducts));
+    EXPECT_EQ(bytes.metaType().id(), QMetaType::QByteArray);
+    EXPECT_EQ(bytes.toByteArray(), text.toUtf8());
+    EXPECT_EQ(QCoro::waitFor(caches.read(StorageKeys::cachedProducts)), QVariant(text));
+    EXPECT_EQ(QCoro::waitFor(caches.readBytes(StorageKeys::lastSyncTimestamp)), QVariant::fromValue<qlonglong>(7));
+    EXPECT_FALSE(QCoro::waitFor(caches.readBytes(StorageKeys::cachedPackages)).isValid());
+
+    SqliteDatabase observer = SqliteDatabase::open(caches.databasePath(), SqliteDatabase::Mode::ReadOnly);
+    SqliteStatement pageSize = observer.prepare("PRAGMA page_size");
+    ASSERT_TRUE(pageSize.step());
+    EXPECT_EQ(pageSize.columnInt(0), 65536) << "a catalogue of megabytes is read in a few hundred pages";
+}

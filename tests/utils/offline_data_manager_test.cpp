@@ -10,6 +10,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 namespace {
 
 // 2024-03-01T12:00:00Z
@@ -165,7 +169,39 @@ TEST_F(OfflineDataManagerTest, AnUnreadableListCacheGivesAnEmptyListAndOneLine)
         EXPECT_TRUE(QCoro::waitFor(manager.getSavedCategories()).empty());
         ASSERT_EQ(log.lines().size(), 1) << log.all().toStdString();
         EXPECT_TRUE(log.lines().front().startsWith(c.line)) << log.all().toStdString();
+        log.clear();
+        EXPECT_TRUE(QCoro::waitFor(manager.getSavedProductsByName())->empty());
+        EXPECT_EQ(log.lines().size(), c.line == products ? 1 : 0) << log.all().toStdString();
         QCoro::waitFor(LocalCacheStore::instance().remove(QString::fromLatin1(c.key)));
+    }
+}
+
+// The selling screen's catalogue: read in parts at once when large, sorted by name without regard
+// to case, equal names in the order they were kept.
+TEST_F(OfflineDataManagerTest, TheCatalogueComesBackSortedByNameWithoutRegardToCase)
+{
+    OfflineDataManager manager = managerAt(kNow);
+    EXPECT_TRUE(QCoro::waitFor(manager.getSavedProductsByName())->empty());
+
+    const char* names[] = {"eau", "Bissap", "ananas", "Eau", "bissap", "Éclair", "ANANAS", "zeste"};
+    for (const size_t count : {size_t(8), size_t(4000)}) { // 4000: several megabytes, read in parts
+        SCOPED_TRACE(count);
+        std::vector<ProductModel> products;
+        for (size_t i = 0; i < count; ++i) {
+            products.push_back(product(("P-" + std::to_string(i)).c_str()));
+            products.back().name = QString::fromUtf8(names[i % std::size(names)]);
+        }
+        QCoro::waitFor(manager.saveProducts(products));
+        std::vector<ProductModel> expected = products;
+        std::stable_sort(expected.begin(), expected.end(), [](const ProductModel& a, const ProductModel& b) {
+            return a.name.toLower() < b.name.toLower();
+        });
+        const ProductList sorted = QCoro::waitFor(manager.getSavedProductsByName());
+        ASSERT_EQ(sorted->size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ((*sorted)[i].productId, expected[i].productId) << i;
+            ASSERT_EQ((*sorted)[i].toMap(), expected[i].toMap()) << i;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -57,22 +58,40 @@ QString strictAscii(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-// The reply parsed from its bytes as they stand, when the repair of decodeBody() would leave
-// its text unchanged: clean UTF-8 JSON without any of the characters a repair starts from (Ã, Â,
-// â, U+FFFD) and with nothing but ASCII at either end. None otherwise, and when the bytes do not
-// parse: the repairing path then decides. Saves two conversions of the whole body, which for a
-// catalogue is tens of megabytes.
-std::optional<rec::Json> parsedWithoutRepair(const QByteArray& body)
+} // namespace
+
+namespace ReplyDecoder {
+
+std::optional<QByteArray> bodyNeedingNoRepair(const HttpReply& reply)
 {
-    const QByteArray trimmed = body.trimmed();
+    const QByteArray trimmed = reply.body.trimmed();
     if (trimmed.isEmpty() || static_cast<unsigned char>(trimmed.front()) > 0x7F
         || static_cast<unsigned char>(trimmed.back()) > 0x7F)
         return std::nullopt;
-    for (const char* repairMark : {"\xC3\x83", "\xC3\x82", "\xC3\xA2", "\xEF\xBF\xBD"})
-        if (trimmed.contains(repairMark))
+    // std::string_view's search skips to each candidate's first byte at once: a catalogue is
+    // tens of megabytes.
+    const std::string_view text(trimmed.constData(), size_t(trimmed.size()));
+    for (const std::string_view repairMark : {"\xC3\x83", "\xC3\x82", "\xC3\xA2", "\xEF\xBF\xBD"})
+        if (text.find(repairMark) != std::string_view::npos)
             return std::nullopt;
+    return trimmed;
+}
+
+} // namespace ReplyDecoder
+
+namespace {
+
+// The reply parsed from its bytes as they stand, when the repair of decodeBody() would leave
+// its text unchanged; none when it would not, or when the bytes do not parse: the repairing path
+// then decides. Saves two conversions of the whole body, which for a catalogue is tens of
+// megabytes.
+std::optional<rec::Json> parsedWithoutRepair(const HttpReply& reply)
+{
+    const std::optional<QByteArray> body = ReplyDecoder::bodyNeedingNoRepair(reply);
+    if (!body)
+        return std::nullopt;
     try {
-        return rec::parse(trimmed);
+        return rec::parse(*body);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -103,7 +122,7 @@ QString decodeBody(const HttpReply& reply)
 
 rec::Json decodeJsonResponse(const HttpReply& reply)
 {
-    if (std::optional<rec::Json> plain = parsedWithoutRepair(reply.body))
+    if (std::optional<rec::Json> plain = parsedWithoutRepair(reply))
         return std::move(*plain);
     return rec::parse(decodeBody(reply));
 }

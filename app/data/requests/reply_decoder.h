@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The two ways a reply body becomes text, and JSON on top of each.
 //
 // Declared text: decoded by the charset named in the reply's Content-Type when it is a known one;
@@ -24,6 +26,13 @@ QString decodeBody(const HttpReply& reply);
 RECORD_READER(ReplyDecoder::decodeBody(reply))
 rec::Json decodeJsonResponse(const HttpReply& reply);
 RECORD_READER(ReplyDecoder::decodeJsonResponse(reply))
+
+// The body, with the white space at either end taken off, when the repair would leave its text
+// unchanged: then the body's bytes read as JSON give what decodeJsonResponse gives. That is when
+// it holds none of the characters a repair starts from (Ã, Â, â, U+FFFD) and has nothing but
+// ASCII at either end (clean UTF-8 is left to the JSON reader to check). None otherwise.
+std::optional<QByteArray> bodyNeedingNoRepair(const HttpReply& reply);
+RECORD_READER(ReplyDecoder::bodyNeedingNoRepair(reply))
 
 // The text repair applied to a whole reply.
 QString normalizeText(const QString& text);

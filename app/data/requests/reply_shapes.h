@@ -15,10 +15,14 @@
 // not replace a cache when it did not).
 
 #include "app/data/models/record.h"
+#include "app/data/models/record_stream.h"
 
+#include <algorithm>
 #include <exception>
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -68,5 +72,66 @@ std::vector<RecordOf<Reader>> lenientList(const char* operation, const char* nou
     return out;
 }
 RECORD_READER(ReplyShapes::lenientList("fuzz", "item", json, {"data", "items"}, [](const rec::Json& item) { return rec::requiredText(rec::at(item, "id")); }))
+
+// The same lenient list read in one pass from JSON text that needs no repair
+// (ReplyDecoder::bodyNeedingNoRepair), for records with a field table (app/data/models/
+// record_stream.h): the same records, the same lines for the records refused and the same
+// wellFormed, without the tree of the whole reply. None, with nothing logged, when the text is
+// left to the tree reader: text the scanner leaves to rec::parse, and every reply without a list
+// (those write their line from lenientList).
+template <typename Record>
+std::optional<std::vector<Record>> scannedLenientList(const char* operation, const char* noun, std::string_view utf8,
+                                                      std::initializer_list<std::string_view> keys,
+                                                      bool* wellFormed = nullptr)
+{
+    struct Candidate {
+        bool present = false;
+        bool null = false;
+        std::vector<Record> records;
+        std::vector<std::string> refused;
+    };
+    rec::JsonScanner scan(utf8);
+    rec::RecordFields fields(Record::fieldKeys());
+    std::vector<Candidate> candidates(std::max<size_t>(keys.size(), 1)); // a bare list goes in the first
+    const char first = scan.peek();
+    if (first == '[') {
+        candidates[0].present = true;
+        if (!rec::scanRecordArray(scan, fields, candidates[0].records, candidates[0].refused))
+            return std::nullopt;
+    } else if (first == '{') {
+        scan.enterObject();
+        std::string key;
+        while (scan.nextKey(key)) {
+            const auto named = std::find(keys.begin(), keys.end(), std::string_view(key));
+            if (named == keys.end()) {
+                if (!scan.skipValue())
+                    return std::nullopt;
+                continue;
+            }
+            Candidate& candidate = candidates[size_t(named - keys.begin())];
+            candidate = Candidate{}; // a key given twice keeps its last value
+            candidate.present = true;
+            if (scan.peek() == 'n') {
+                candidate.null = true;
+                if (!scan.skipValue())
+                    return std::nullopt;
+            } else if (scan.peek() != '[' || !rec::scanRecordArray(scan, fields, candidate.records, candidate.refused)) {
+                return std::nullopt;
+            }
+        }
+    }
+    if (scan.failed() || !scan.atEnd())
+        return std::nullopt;
+    for (Candidate& candidate : candidates) {
+        if (!candidate.present || candidate.null)
+            continue;
+        for (const std::string& error : candidate.refused)
+            logMalformedItem(operation, noun, std::runtime_error(error));
+        if (wellFormed)
+            *wellFormed = true;
+        return std::move(candidate.records);
+    }
+    return std::nullopt;
+}
 
 } // namespace ReplyShapes

@@ -1,5 +1,7 @@
 #include "app/data/sqlite/sqlite_database.h"
 
+#include "platform/large_pages.h"
+
 #include <QByteArray>
 
 #include <sqlite3.h>
@@ -73,6 +75,23 @@ SqliteStatement SqliteDatabase::prepare(std::string_view sql) const
 qint64 SqliteDatabase::lastInsertRowId() const
 {
     return sqlite3_last_insert_rowid(m_db);
+}
+
+QByteArray SqliteDatabase::readValueBytes(const char* table, const char* column, qint64 rowid) const
+{
+    sqlite3_blob* blob = nullptr;
+    const int opened = sqlite3_blob_open(m_db, "main", table, column, rowid, 0, &blob);
+    if (opened != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        SqliteError::raise(m_db, opened);
+    }
+    QByteArray bytes(sqlite3_blob_bytes(blob), Qt::Uninitialized);
+    platform::preferLargePages(bytes.data(), size_t(bytes.size()));
+    const int read = sqlite3_blob_read(blob, bytes.data(), int(bytes.size()), 0);
+    sqlite3_blob_close(blob);
+    if (read != SQLITE_OK)
+        SqliteError::raise(m_db, read);
+    return bytes;
 }
 
 int SqliteDatabase::userVersion()

@@ -30,6 +30,10 @@ public:
     void exec(std::string_view fixedSql);
     SqliteStatement prepare(std::string_view sql) const;
     qint64 lastInsertRowId() const;
+    // The bytes of one text or blob value (`column` of the row `rowid` of `table`, names of this
+    // program only) read straight into one buffer: a value of megabytes is not first put
+    // together by SQLite, then copied.
+    QByteArray readValueBytes(const char* table, const char* column, qint64 rowid) const;
 
     int userVersion();
     void setUserVersion(int version);

@@ -1,6 +1,8 @@
 #include "app/data/models/pos/store_product_model.h"
 
 #include "app/data/models/record_cache.h"
+#include "app/data/models/record_stream.h"
+#include "app/utils/parallel_parts.h"
 
 namespace {
 
@@ -105,9 +107,12 @@ QString VariantModel::toString() const
     return rec::TextForm("ProducCategoryVariantModel").field("type", type).field("values", values).field("text", text).str();
 }
 
-// ---- ProductModel ------------------------------------------------------------------------
+namespace {
 
-ProductModel ProductModel::fromMap(const rec::Json& m)
+// One field table for a parsed object (rec::Json) and for the members gathered from a text
+// (rec::RecordFields): every key it looks up is in ProductModel::fieldKeys().
+template <typename Members>
+ProductModel readProduct(const Members& m)
 {
     ProductModel r;
     r.reference = rec::normalizeText(rec::at(m, "reference"));
@@ -151,6 +156,35 @@ ProductModel ProductModel::fromMap(const rec::Json& m)
     r.parentProductId = rec::anyText(rec::fallback(m, {"ParentProductId", "parentProductId"}), true);
     r.hasVariants = rec::parseBoolOrFalse(rec::fallback(m, {"HasVariants", "hasVariants"}));
     return r;
+}
+
+} // namespace
+
+// ---- ProductModel ------------------------------------------------------------------------
+
+ProductModel ProductModel::fromMap(const rec::Json& m)
+{
+    return readProduct(m);
+}
+
+ProductModel ProductModel::fromFields(const rec::RecordFields& fields)
+{
+    return readProduct(fields);
+}
+
+const rec::FieldKeys& ProductModel::fieldKeys()
+{
+    static const rec::FieldKeys keys = {
+        "reference", "name", "description", "productid", "isservice", "loyalitypoint", "sellingprice",
+        "coastPrice", "quantity", "code", "productcategorycode", "productcontenancecode", "storagelocationid",
+        "file", "fileAvant", "townId", "variants", "keyFeatures", "isNew", "isUpdate", "isSupplement",
+        "isSellable", "imageUrl", "hasDiscount", "discountLabel", "isFixAmount", "discountValue",
+        "discountPrice", "minimumPrice", "beneficiaryUnitId", "beneficiaryUnitCode", "beneficiaryUnitValue",
+        "isDecimal", "IsConsigne", "isConsigne", "ConsigneAmount", "consigneAmount", "ContainerProductId",
+        "containerProductId", "ContainerProductName", "containerProductName", "ContainerConsigneAmount",
+        "containerConsigneAmount", "ParentProductId", "parentProductId", "HasVariants", "hasVariants",
+    };
+    return keys;
 }
 
 ProductModel ProductModel::fromJson(const QString& text)
@@ -271,7 +305,35 @@ QString ProductModel::toCacheText(const std::vector<ProductModel>& products)
     return rec::encodeTextArray(products);
 }
 
+namespace {
+
+// A catalogue of thousands of products is read in parts at once.
+std::optional<std::vector<std::vector<ProductModel>>> scannedCache(const QByteArray& utf8)
+{
+    const size_t size = size_t(utf8.size());
+    return rec::scanTextArrayInRuns<ProductModel>(std::string_view(utf8.constData(), size), partsForBytes(size),
+                                                  runInParts);
+}
+
+} // namespace
+
 std::vector<ProductModel> ProductModel::fromCacheText(const QString& text)
 {
+    if (auto scanned = scannedCache(text.toUtf8()))
+        return rec::joinedRuns(std::move(*scanned));
     return rec::decodeTextArray<ProductModel>(text);
+}
+
+std::vector<ProductModel> ProductModel::fromCacheText(const QByteArray& utf8)
+{
+    return rec::joinedRuns(fromCacheTextInParts(utf8));
+}
+
+std::vector<std::vector<ProductModel>> ProductModel::fromCacheTextInParts(const QByteArray& utf8)
+{
+    if (auto scanned = scannedCache(utf8))
+        return std::move(*scanned);
+    std::vector<std::vector<ProductModel>> whole;
+    whole.push_back(rec::decodeTextArray<ProductModel>(QString::fromUtf8(utf8)));
+    return whole;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/record.h"
+#include "app/data/models/record_fields.h"
 
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,10 @@ public:
 
     static ProductModel fromMap(const rec::Json& map);
     RECORD_READER(ProductModel::fromMap(json))
+    // The same reader over the members gathered from a text (rec/record_stream.h), with every key
+    // it looks up.
+    static ProductModel fromFields(const rec::RecordFields& fields);
+    static const rec::FieldKeys& fieldKeys();
     // The text must hold a JSON object (rec::FormatError otherwise).
     static ProductModel fromJson(const QString& text);
     RECORD_READER(ProductModel::fromJson(text))
@@ -89,10 +94,18 @@ public:
     size_t hashCode() const;
     QString toString() const;
 
-    // The offline cache form: a JSON array of the products' JSON texts.
+    // The offline cache form: a JSON array of the products' JSON texts. Read in one pass, without
+    // the tree of the whole catalogue; the same products and the same errors as a tree reader.
     static QString toCacheText(const std::vector<ProductModel>& products);
     static std::vector<ProductModel> fromCacheText(const QString& text);
     RECORD_READER(ProductModel::fromCacheText(text))
+    // The same from the text's UTF-8 bytes, as the cache store keeps it.
+    static std::vector<ProductModel> fromCacheText(const QByteArray& utf8);
+    RECORD_READER(ProductModel::fromCacheText(bytes))
+    // The same products in the parts they were read in, in order: for a reader that moves them
+    // into an order of its own, once.
+    static std::vector<std::vector<ProductModel>> fromCacheTextInParts(const QByteArray& utf8);
+    RECORD_READER(ProductModel::fromCacheTextInParts(bytes))
 
 private:
     auto comparedFields() const

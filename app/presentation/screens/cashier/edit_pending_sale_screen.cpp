@@ -18,6 +18,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/num_format.h"
 #include "app/utils/offline_data_manager.h"
+#include "app/utils/product_name_order.h"
 #include "app/utils/unawaited.h"
 
 #include <QHBoxLayout>
@@ -30,6 +31,8 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -133,28 +136,27 @@ private:
     {
         QPointer<ProductPickerSheet> self(this);
         OfflineDataManager offlineData;
-        std::vector<ProductModel> cached = co_await offlineData.getSavedProducts();
+        // Read and sorted on the shared pool: a catalogue of thousands holds the UI thread no frame.
+        ProductList cached = co_await offlineData.getSavedProductsByName();
         if (!self)
             co_return;
-        if (posProducts.empty() && !cached.empty()) {
-            posProducts = sortedByLowerName(std::move(cached));
+        if (posProducts.empty() && !cached->empty()) {
+            posProducts = std::move(cached);
             filter();
         }
         std::optional<ShapedList<ProductModel>> answer = co_await ApiRequests::getAllProductsShaped();
         if (!self)
             co_return;
         if (answer && answer->wellFormed) {
-            unawaited(offlineData.saveProducts(answer->items));
-            posProducts = sortedByLowerName(std::move(answer->items));
+            const ProductList products = makeProductList(std::move(answer->items));
+            unawaited(offlineData.saveProducts(products));
+            const QFuture<ProductList> sorting = sortedByLowerNameInBackground(products);
+            ProductList sorted = co_await sorting;
+            if (!self)
+                co_return;
+            posProducts = std::move(sorted);
             filter();
         }
-    }
-    static std::vector<ProductModel> sortedByLowerName(std::vector<ProductModel> products)
-    {
-        std::stable_sort(products.begin(), products.end(), [](const ProductModel& a, const ProductModel& b) {
-            return a.name.toLower() < b.name.toLower();
-        });
-        return products;
     }
 
     void filter()

@@ -8,6 +8,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/log_channels.h"
 #include "app/utils/pool_job.h"
+#include "app/utils/product_name_order.h"
 #include "app/utils/time_limit.h"
 #include "app/utils/unawaited.h"
 
@@ -32,26 +33,6 @@ void sortByLowerName(std::vector<T>& items)
     for (const auto& key : keys)
         sorted.push_back(std::move(items[key.second]));
     items = std::move(sorted);
-}
-
-// The lists sorted by name on the shared pool, ready to share: a catalogue of many thousand
-// names takes longer than a frame to sort (or copy), and the hand-over is then O(1).
-QFuture<ProductList> sortedInBackground(std::vector<ProductModel> products)
-{
-    auto list = std::make_shared<std::vector<ProductModel>>(std::move(products));
-    return inBackground([list] {
-        sortByLowerName(*list);
-        return makeProductList(std::move(*list));
-    });
-}
-
-QFuture<ProductList> sortedCopyInBackground(ProductList products)
-{
-    return inBackground([products] {
-        std::vector<ProductModel> list = *products;
-        sortByLowerName(list);
-        return makeProductList(std::move(list));
-    });
 }
 
 QString countOf(size_t count)
@@ -138,21 +119,18 @@ QCoro::Task<> SellProductsScreenState::_getAllProducts()
 {
     QPointer<SellProductsScreenState> self(this);
     developerLog(QStringLiteral("[SellScreen] _getAllProducts: début"));
-    std::vector<ProductModel> cached = co_await _offlineData.getSavedProducts();
+    // Read and sorted in one job: the grid gets the catalogue in one step.
+    ProductList cached = co_await _offlineData.getSavedProductsByName();
     if (!self || !mounted())
         co_return;
-    developerLog(QStringLiteral("[SellScreen] _getAllProducts: cache=") + countOf(cached.size())
+    developerLog(QStringLiteral("[SellScreen] _getAllProducts: cache=") + countOf(cached->size())
                  + QStringLiteral(" produit(s) vendable(s)"));
-    const bool waiting = cached.empty();
+    const bool waiting = cached->empty();
     if (waiting) {
         beginWaitingLoader();
     } else {
-        const QFuture<ProductList> sorting = sortedInBackground(std::move(cached));
-        ProductList sorted = co_await sorting;
-        if (!self || !mounted())
-            co_return;
-        setState([this, &sorted] {
-            posProducts = std::move(sorted);
+        setState([this, &cached] {
+            posProducts = std::move(cached);
             _refreshFilteredProducts();
         });
     }
@@ -167,7 +145,7 @@ QCoro::Task<> SellProductsScreenState::_getAllProducts()
         // The answer is shared, not copied, by the cache's writer and the sort.
         const ProductList answer = makeProductList(std::move(result->items));
         unawaited(_offlineData.saveProducts(answer));
-        const QFuture<ProductList> sorting = sortedCopyInBackground(answer);
+        const QFuture<ProductList> sorting = sortedByLowerNameInBackground(answer);
         ProductList sorted = co_await sorting;
         if (!self || !mounted())
             co_return;

@@ -1,5 +1,9 @@
 #include "app/data/models/pos/store_product_model.h"
 
+#include "app/data/models/record_cache.h"
+#include "app/data/models/record_stream.h"
+#include "app/utils/parallel_parts.h"
+
 #include "support/fixtures.h"
 #include "support/mojibake.h"
 
@@ -243,4 +247,97 @@ TEST(ProductModel, OfflineCacheHoldsTheProductsTextsAndReadsThemBack)
         << "objects instead of texts";
     EXPECT_THROW((void)ProductModel::fromCacheText(QStringLiteral("{broken")), rec::FormatError);
     EXPECT_THROW((void)ProductModel::fromCacheText(QStringLiteral(R"({"a": 1})")), rec::FormatError);
+}
+
+namespace {
+
+// Everything a read gives: each product's written form, text form and lists, or the error.
+template <typename Read>
+std::string outcomeOf(const Read& read)
+{
+    try {
+        std::string out;
+        for (const ProductModel& product : read()) {
+            out += rec::dump(product.toMap()).toStdString() + "\n" + product.toString().toStdString() + "\n"
+                   + product.keyFeatures.join(QChar(0x1F)).toStdString() + "\n";
+        }
+        return out;
+    } catch (const rec::TypeError& error) {
+        return std::string("TypeError: ") + error.what();
+    } catch (const rec::FormatError& error) {
+        return std::string("FormatError: ") + error.what();
+    }
+}
+
+// A cache text of the given product texts (each a JSON object's text).
+QString cacheOf(std::initializer_list<std::string> products)
+{
+    Json array = Json::array();
+    for (const std::string& product : products)
+        array.push_back(product);
+    return rec::dump(array);
+}
+
+} // namespace
+
+// The cache is read in one pass; the products, and the error for a cache that cannot be read,
+// are those of the reader of the whole tree.
+TEST(ProductModel, CacheReadInOnePassGivesWhatTheTreeReaderGives)
+{
+    const std::string full = rec::dump(fixture()).toStdString();
+    const std::string moji = rec::toStd(latin1ReadingOfUtf8(QStringLiteral("Café crème")));
+    const QString whole = cacheOf({full, R"({"productid": "P-2", "name": "Eau"})"});
+    struct Case {
+        const char* name;
+        QString text;
+        bool scanned; // read in one pass, not left to the tree reader
+    };
+    const Case cases[] = {
+        {"the fixture and a plain product", whole, true},
+        {"no product", QStringLiteral(" [ ] "), true},
+        {"every key missing", cacheOf({"{}"}), true},
+        {"every key null", cacheOf({R"({"reference":null,"name":null,"description":null,"productid":null,"isservice":null,
+            "loyalitypoint":null,"sellingprice":null,"coastPrice":null,"quantity":null,"code":null,"townId":null,
+            "variants":null,"keyFeatures":null,"isSellable":null,"minimumPrice":null,"beneficiaryUnitId":null,
+            "IsConsigne":null,"isConsigne":null,"ConsigneAmount":null,"ContainerProductId":null,"HasVariants":null})"}), true},
+        {"lenient numbers and flags as text", cacheOf({R"({"IsConsigne":"1","ConsigneAmount":" 12.5 ","containerConsigneAmount":"7",
+            "HasVariants":"true","hasVariants":false,"beneficiaryUnitId":17,"ParentProductId":"","parentProductId":"P-1"})"}), true},
+        {"variants in every shape", cacheOf({R"({"variants":"{\"Variant\":[{\"type\":\"T\",\"values\":\"S,M\",\"text\":\"x\"}]}"})",
+            R"({"variants":[{"type":"T","values":"","text":""}]})", R"({"variants":{"Variant":[{"type":"U","values":"L","text":"y"}]}})",
+            R"({"variants":"not json"})", R"({"keyFeatures":[1,"a",null,{"b":[2]}]})", R"({"keyFeatures":"a,,b"})"}), true},
+        {"unicode escapes and text read as Latin-1", cacheOf({R"({"name":"\u00e9t\u00e9 \ud83c\udf4a","reference":"\u0000x"})",
+            R"({"name":")" + moji + R"(","description":")" + moji + R"(","discountLabel":"Prix cass\u00e9"})"}), true},
+        {"a key given twice keeps its last value", cacheOf({R"({"name":"first","sellingprice":1,"name":"last","sellingprice":2.5})"}), true},
+        {"keys the reader does not know, nested deep", cacheOf({R"({"extra":{"a":[[[{"b":null}]]],"c":"\"x\""},"name":"N","more":[1e5,-2]})"}), true},
+        {"large numbers", cacheOf({R"({"sellingprice":18446744073709551615,"quantity":-9223372036854775808,"coastPrice":1.7976931348623157e308,"townId":1e-300})"}), true},
+        {"pictures given as objects", cacheOf({R"({"file":{"url":"https://img.example.test/p.png"}})"}), true},
+        {"a price given as text", cacheOf({full, R"({"sellingprice":"1500"})"}), true},
+        {"a flag given as a number", cacheOf({R"({"isSellable":1})"}), true},
+        {"an unsigned integer beyond 64 bits", cacheOf({R"({"sellingprice":18446744073709551616})"}), false},
+        {"a number too large for a real", cacheOf({R"({"sellingprice":1e400})"}), false},
+        {"a product text that is not an object", cacheOf({"[1]"}), false},
+        {"a product text that is not JSON", cacheOf({R"({"name": )"}), false},
+        {"products as objects instead of texts", QStringLiteral(R"([{"productid": "P-1"}])"), false},
+        {"an object instead of a list", QStringLiteral(R"({"a": 1})"), false},
+        {"the text cut short", whole.left(whole.size() / 2), false},
+        {"the text cut just before its end", whole.chopped(1), false},
+        {"something after the list", whole + QStringLiteral(" []"), false},
+        {"empty", QString(), false},
+        {"white space between the texts", QStringLiteral(R"( [ "{}" ,"{\"name\":\"a\"}" , "{}" ] )"), true},
+        {"a text holding the mark between texts", QStringLiteral(R"(["{}\",","{}"])"), false},
+    };
+    for (const Case& c : cases) {
+        const std::string tree = outcomeOf([&] { return rec::decodeTextArray<ProductModel>(c.text); });
+        EXPECT_EQ(outcomeOf([&] { return ProductModel::fromCacheText(c.text); }), tree) << c.name;
+        EXPECT_EQ(outcomeOf([&] { return ProductModel::fromCacheText(c.text.toUtf8()); }), tree) << c.name;
+        const QByteArray utf8 = c.text.toUtf8();
+        for (const size_t parts : {1, 4}) {
+            const auto scanned = rec::scanTextArray<ProductModel>(std::string_view(utf8.constData(), size_t(utf8.size())),
+                                                                  parts, runInParts);
+            EXPECT_EQ(scanned.has_value(), c.scanned && tree.find("Error: ") == std::string::npos) << c.name << ", " << parts;
+            if (scanned) {
+                EXPECT_EQ(outcomeOf([&] { return *scanned; }), tree) << c.name << ", " << parts;
+            }
+        }
+    }
 }

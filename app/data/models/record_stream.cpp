@@ -1,0 +1,52 @@
+#include "app/data/models/record_stream.h"
+
+#include <algorithm>
+
+namespace rec {
+
+bool scanObjectInto(JsonScanner& scan, RecordFields& fields)
+{
+    if (!scan.enterObject())
+        return false;
+    fields.clear();
+    std::string key;
+    while (scan.nextKey(key)) {
+        Json* slot = fields.slotFor(key);
+        if (!(slot ? scan.readValue(*slot) : scan.skipValue()))
+            return false;
+    }
+    return !scan.failed();
+}
+
+std::optional<std::vector<std::string_view>> textArrayRuns(std::string_view utf8, size_t parts)
+{
+    constexpr std::string_view kWhiteSpace = " \t\n\r";
+    const size_t first = utf8.find_first_not_of(kWhiteSpace);
+    const size_t last = utf8.find_last_not_of(kWhiteSpace);
+    if (first == std::string_view::npos || first == last || utf8[first] != '[' || utf8[last] != ']')
+        return std::nullopt;
+    const std::string_view elements = utf8.substr(first + 1, last - first - 1);
+    std::vector<std::string_view> runs;
+    size_t start = 0;
+    for (size_t part = 1; part < parts; ++part) {
+        const size_t cut = elements.find("\",\"", std::max(start, part * elements.size() / parts));
+        if (cut == std::string_view::npos)
+            break;
+        runs.push_back(elements.substr(start, cut + 1 - start));
+        start = cut + 2;
+    }
+    runs.push_back(elements.substr(start));
+    return runs;
+}
+
+size_t textsInRun(std::string_view run)
+{
+    if (run.find_first_not_of(" \t\n\r") == std::string_view::npos)
+        return 0;
+    size_t count = 1;
+    for (size_t at = run.find("\",\""); at != std::string_view::npos; at = run.find("\",\"", at + 3))
+        ++count;
+    return count;
+}
+
+} // namespace rec
