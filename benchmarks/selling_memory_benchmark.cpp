@@ -7,7 +7,7 @@
 // goal is at most 3 times the empty window both times (the picture cache's bound counts).
 //
 //   bash benchmarks/selling_memory_benchmark.sh     (under a private Xvfb)
-#include "app/main/app_startup.h"
+#include "app/main/memory_settings.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/screens/selling/sell_catalogue_panel.h"
@@ -123,7 +123,7 @@ int measure(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true); // the carts are not written into the user's own store
     QApplication app(argc, argv);
     const long emptyKb = bench::emptyWindowKb();
-    ImageCache::instance().setLimits(kImageCacheMaximumCount, kImageCacheMaximumBytes); // as the application starts
+    applyMemorySettings(); // as the application starts
 
     QProcess server;
     server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve-pictures")});

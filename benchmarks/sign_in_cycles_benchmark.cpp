@@ -16,7 +16,7 @@
 #include "app/main/my_app.h"
 #include "app/main/root_holders.h"
 #include "app/main/root_registry.h"
-#include "app/main/app_startup.h"
+#include "app/main/memory_settings.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
@@ -59,10 +59,13 @@ void settle(const std::function<bool()>& done, int atMostMs = 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// Lets started work end: a few hundred milliseconds of events.
+// Lets started work end: what was let go is deleted (this loop is not the event loop that
+// would), then a few hundred milliseconds of events, long enough for the freed memory to be given
+// back after a sign-out.
 void letItRest()
 {
-    settle([] { return false; }, 400);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle([] { return false; }, 600);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -80,7 +83,7 @@ int main(int argc, char** argv)
     QTemporaryDir folder(QDir(bench::benchFolder()).filePath(QStringLiteral("sign-in-bench-XXXXXX")));
     PreferenceStore::openAt(folder.filePath(QStringLiteral("preferences")));
     LocalCacheStore::openAt(folder.filePath(QStringLiteral("caches")));
-    ImageCache::instance().setLimits(kImageCacheMaximumCount, kImageCacheMaximumBytes); // as the application starts
+    applyMemorySettings(); // as the application starts
     QCoro::waitFor(OfflineDataManager().saveProducts(bench::groceryCatalogue(kProducts)));
     bench::backendOnAClosedPort();
 
@@ -134,6 +137,7 @@ int main(int argc, char** argv)
         settle([&] { return !screen->state()._isLoading; });
         letItRest();
         const long inKb = bench::residentKb();
+        const std::string inBreakdown = bench::residentBreakdown();
         signedIn.push_back(inKb);
 
         // Signing out as the account tab does: the session and what it kept in memory go.
@@ -143,9 +147,11 @@ int main(int argc, char** argv)
         root.navigator().pushAndRemoveAll(new QWidget);
         letItRest();
         const long outKb = bench::residentKb();
+        const std::string outBreakdown = bench::residentBreakdown();
         std::printf("%5d  %12ld (%5.2f x)  %12ld (%5.2f x)   longest UI block %.1f ms (before any product: %.1f ms), products shown after %.0f ms\n",
                     cycle, inKb, double(inKb) / double(emptyKb), outKb, double(outKb) / double(emptyKb), longestBlockMs,
                     beforeArrivalBlockMs, untilShownMs);
+        std::printf("       signed in:  %s\n       signed out: %s\n", inBreakdown.c_str(), outBreakdown.c_str());
         std::fflush(stdout);
     }
     const double growth = double(signedIn.back()) / double(signedIn[1]);
