@@ -4,7 +4,9 @@
 // screen replaced, as the account tab's sign-out does); the resident set is read signed in and
 // signed out, beside the empty maximised window's in the same run. Goals: signed in at most 4
 // times the empty window, and no growth from one cycle to the next (the last cycle's resident
-// set within 5 % of the second's).
+// set within 5 % of the second's). Under each cycle, where the resident set goes: anonymous and
+// file-backed pages, and what the allocator holds in use and keeps free. The process starts with
+// the application's memory settings (applyMemorySettings).
 //
 // Each sign-in also gives the longest time the UI thread went without turning its event loop
 // while the 20 000 products arrived (goal: one frame, 16 ms) and the time until the grid holds
