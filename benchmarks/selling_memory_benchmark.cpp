@@ -3,7 +3,8 @@
 // that its memory does not count; it serves 64 ready-made pictures in turn). The screen is
 // maximised; the resident set is read once the first page's pictures are shown, and again after
 // the search results (every product) were scrolled through from top to bottom, each screenful
-// waited for until its pictures are shown (at most 10 s each). The scroll stops after 4 minutes on
+// waited for until its pictures are shown (at most 10 s each); each reading is taken once the
+// screen has rested 2 s, as it does while a person looks at it. The scroll stops after 4 minutes on
 // a machine too loaded to end it, and says how far it got. Beside it, in the same run, the
 // resident set of the empty maximised window at its first frame. The goal is at most 3 times the
 // empty window both times (the picture cache's bound counts).
@@ -35,6 +36,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -143,6 +145,16 @@ void settle()
     QCoreApplication::processEvents(); // the last pictures are painted
 }
 
+// The screen rests, as it does while a person looks at it: the event loop runs for 2 s, longer
+// than the loader waits before it gives the freed memory back, and the pool's work ends.
+void rest()
+{
+    QEventLoop loop;
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 int measure(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true); // the carts are not written into the user's own store
@@ -165,6 +177,7 @@ int measure(int argc, char** argv)
     screen.showMaximized();
     screen.state().setState([&] { screen.state()._cashSession = CashRegisterSessionModel{}; }); // selling is open
     settle();
+    rest();
     const long firstPageKb = bench::residentKb();
 
     auto* field = screen.findChild<QLineEdit*>(QStringLiteral("productSearchField"));
@@ -189,6 +202,7 @@ int measure(int argc, char** argv)
     }
     const qint64 scrolledMs = scrolling.elapsed();
     const double scrolledShare = bar->maximum() > 0 ? double(bar->value()) / double(bar->maximum()) : 1.0;
+    rest();
     const long scrolledKb = bench::residentKb();
     const std::string scrolledBreakdown = bench::residentBreakdown();
 

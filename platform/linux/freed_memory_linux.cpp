@@ -13,7 +13,7 @@ namespace {
 constexpr int kArenas = 2;
 // Blocks from this size on (a reply's text, a list's array) have their own mapping, given back
 // to the system as soon as they are freed. Fixed, so that freeing a large block does not raise it.
-constexpr int kOwnMappingFromBytes = 256 * 1024;
+constexpr int kOwnMappingFromBytes = 64 * 1024;
 // Free memory at the top of an arena is given back past this much; fixed for the same reason.
 constexpr int kTrimTopPastBytes = 4 * 1024 * 1024;
 
