@@ -1,13 +1,16 @@
 // Memory of the selling screen over a large catalogue with pictures: 10 000 products, each with
-// its own picture served by a loopback HTTP server (a child process of this program, so that
-// its memory does not count). The screen is maximised; the resident set is read once the first
-// page's pictures are shown, and again after the search results (every product) were scrolled
-// through from top to bottom, each screenful waited for until its pictures are shown. Beside
-// it, in the same run, the resident set of the empty maximised window at its first frame. The
-// goal is at most 3 times the empty window both times (the picture cache's bound counts).
+// its own picture address served by a loopback HTTP server (a child process of this program, so
+// that its memory does not count; it serves 64 ready-made pictures in turn). The screen is
+// maximised; the resident set is read once the first page's pictures are shown, and again after
+// the search results (every product) were scrolled through from top to bottom, each screenful
+// waited for until its pictures are shown (at most 10 s each); each reading is taken once the
+// screen has rested 2 s, as it does while a person looks at it. The scroll stops after 4 minutes on
+// a machine too loaded to end it, and says how far it got. Beside it, in the same run, the
+// resident set of the empty maximised window at its first frame. The goal is at most 3 times the
+// empty window both times (the picture cache's bound counts).
 //
-//   bash benchmarks/selling_memory_benchmark.sh     (under a private Xvfb)
-#include "app/main/app_startup.h"
+//   bash benchmarks/selling_memory_benchmark.sh     (under a private Xvfb; a few minutes)
+#include "app/main/memory_settings.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/screens/selling/sell_catalogue_panel.h"
@@ -22,6 +25,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -31,19 +36,26 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kProducts = 10000;
+constexpr int kDistinctPictures = 64;
+// The scroll ends within this time on a loaded machine; the report says how far it got if not.
+constexpr qint64 kScrollTimeLimitMs = 4 * 60 * 1000;
+// A screenful whose pictures are not all shown after this long is left as it is.
+constexpr qint64 kScreenfulTimeLimitMs = 10000;
 
 // ---- the picture server (child process) ------------------------------------------------------
 
-// A 400 x 300 picture of its own colour and number for each product.
+// A 400 x 300 picture of its own colour and number.
 QByteArray pictureOf(int number)
 {
     QImage image(400, 300, QImage::Format_RGB32);
@@ -60,9 +72,16 @@ QByteArray pictureOf(int number)
 }
 
 // Answers "GET /p/<number>.png" on kept-alive connections; prints its port on the first line.
+// The pictures are made once, before the port is printed, and product n gets picture n modulo
+// their number: each product still has its own address, so the screen fetches and decodes every
+// one of them, and the server answers at once.
 int servePictures(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen"); // the numbers are drawn with a font
+    QGuiApplication app(argc, argv);
+    std::vector<QByteArray> pictures;
+    for (int i = 0; i < kDistinctPictures; ++i)
+        pictures.push_back(pictureOf(i));
     QTcpServer server;
     if (!server.listen(QHostAddress::LocalHost, 0))
         return 1;
@@ -73,13 +92,14 @@ int servePictures(int argc, char** argv)
         while (QTcpSocket* socket = server.nextPendingConnection()) {
             auto pending = std::make_shared<QByteArray>();
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, pending, &path] {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, pending, &path, &pictures] {
                 pending->append(socket->readAll());
                 for (qsizetype end = pending->indexOf("\r\n\r\n"); end >= 0; end = pending->indexOf("\r\n\r\n")) {
                     const QString head = QString::fromLatin1(pending->left(end));
                     pending->remove(0, end + 4);
                     const QRegularExpressionMatch match = path.match(head);
-                    const QByteArray body = match.hasMatch() ? pictureOf(match.captured(1).toInt()) : QByteArray();
+                    const QByteArray body =
+                        match.hasMatch() ? pictures[size_t(match.captured(1).toInt() % kDistinctPictures)] : QByteArray();
                     socket->write((match.hasMatch() ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
                                   + QByteArray("Content-Type: image/png\r\nConnection: keep-alive\r\nContent-Length: ")
                                   + QByteArray::number(body.size()) + "\r\n\r\n" + body);
@@ -106,16 +126,33 @@ std::vector<ProductModel> catalogue(int port)
     return products;
 }
 
-// Lets the screen paint and waits until every picture it asked for is shown.
+// Lets the screen paint and waits until every picture it asked for is shown (at most
+// kScreenfulTimeLimitMs). The event loop is left waiting for the pictures' replies and decoding,
+// not spun.
 void settle()
 {
     QElapsedTimer waited;
     waited.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(2);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    } while (NetworkImageLoader::instance().pendingCount() > 0 && waited.elapsed() < 30000);
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (NetworkImageLoader::instance().pendingCount() == 0 || waited.elapsed() >= kScreenfulTimeLimitMs)
+            loop.quit();
+    });
+    QCoreApplication::processEvents(); // the screen paints and asks for its pictures
+    tick.start(5);
+    loop.exec();
+    QCoreApplication::processEvents(); // the last pictures are painted
+}
+
+// The screen rests, as it does while a person looks at it: the event loop runs for 2 s, longer
+// than the loader waits before it gives the freed memory back, and the pool's work ends.
+void rest()
+{
+    QEventLoop loop;
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 int measure(int argc, char** argv)
@@ -123,7 +160,7 @@ int measure(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true); // the carts are not written into the user's own store
     QApplication app(argc, argv);
     const long emptyKb = bench::emptyWindowKb();
-    ImageCache::instance().setLimits(kImageCacheMaximumCount, kImageCacheMaximumBytes); // as the application starts
+    applyMemorySettings(); // as the application starts
 
     QProcess server;
     server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve-pictures")});
@@ -140,6 +177,7 @@ int measure(int argc, char** argv)
     screen.showMaximized();
     screen.state().setState([&] { screen.state()._cashSession = CashRegisterSessionModel{}; }); // selling is open
     settle();
+    rest();
     const long firstPageKb = bench::residentKb();
 
     auto* field = screen.findChild<QLineEdit*>(QStringLiteral("productSearchField"));
@@ -149,21 +187,36 @@ int measure(int argc, char** argv)
                                                               : static_cast<QListView*>(screen.catalogue()->strip());
     const int shownRows = view->model()->rowCount();
     QScrollBar* bar = view->flow() == QListView::LeftToRight && !view->isWrapping() ? view->horizontalScrollBar() : view->verticalScrollBar();
-    for (int value = 0;; value += std::max(1, bar->pageStep())) {
+    QElapsedTimer scrolling;
+    scrolling.start();
+    int screenfuls = 0;
+    bool reachedTheEnd = false;
+    for (int value = 0; scrolling.elapsed() < kScrollTimeLimitMs; value += std::max(1, bar->pageStep())) {
         bar->setValue(std::min(value, bar->maximum()));
         settle();
-        if (value >= bar->maximum())
+        ++screenfuls;
+        if (value >= bar->maximum()) {
+            reachedTheEnd = true;
             break;
+        }
     }
+    const qint64 scrolledMs = scrolling.elapsed();
+    const double scrolledShare = bar->maximum() > 0 ? double(bar->value()) / double(bar->maximum()) : 1.0;
+    rest();
     const long scrolledKb = bench::residentKb();
+    const std::string scrolledBreakdown = bench::residentBreakdown();
 
     server.kill();
     server.waitForFinished();
     std::printf("products %d, search hits %d, picture cache %d pictures / %lld kB\n", kProducts, shownRows,
                 ImageCache::instance().count(), ImageCache::instance().bytes() / 1024);
+    std::printf("scrolled %d screenfuls in %.1f s: %s\n", screenfuls, double(scrolledMs) / 1000.0,
+                reachedTheEnd ? "every product" : qPrintable(QStringLiteral("stopped at %1 % of the list (time limit)").arg(100.0 * scrolledShare, 0, 'f', 0)));
     std::printf("empty maximised window          %8ld kB\n", emptyKb);
     std::printf("selling screen, first page      %8ld kB  (%.2f x, goal <= 3)\n", firstPageKb, double(firstPageKb) / double(emptyKb));
     std::printf("selling screen, all scrolled    %8ld kB  (%.2f x, goal <= 3)\n", scrolledKb, double(scrolledKb) / double(emptyKb));
+    std::printf("  where it goes: %s\n", scrolledBreakdown.c_str());
+    std::fflush(stdout);
     return 0;
 }
 

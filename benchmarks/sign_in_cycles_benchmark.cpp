@@ -4,7 +4,9 @@
 // screen replaced, as the account tab's sign-out does); the resident set is read signed in and
 // signed out, beside the empty maximised window's in the same run. Goals: signed in at most 4
 // times the empty window, and no growth from one cycle to the next (the last cycle's resident
-// set within 5 % of the second's).
+// set within 5 % of the second's). Under each cycle, where the resident set goes: anonymous and
+// file-backed pages, and what the allocator holds in use and keeps free. The process starts with
+// the application's memory settings (applyMemorySettings).
 //
 // Each sign-in also gives the longest time the UI thread went without turning its event loop
 // while the 20 000 products arrived (goal: one frame, 16 ms) and the time until the grid holds
@@ -20,6 +22,7 @@
 #include "app/main/root_holders.h"
 #include "app/main/root_registry.h"
 #include "app/main/app_startup.h"
+#include "app/main/memory_settings.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
@@ -63,10 +66,13 @@ void settle(const std::function<bool()>& done, int atMostMs = 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// Lets started work end: a few hundred milliseconds of events.
+// Lets started work end: what was let go is deleted (this loop is not the event loop that
+// would), then a few hundred milliseconds of events, long enough for the freed memory to be given
+// back after a sign-out.
 void letItRest()
 {
-    settle([] { return false; }, 400);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle([] { return false; }, 600);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -84,7 +90,7 @@ int main(int argc, char** argv)
     QTemporaryDir folder(QDir(bench::benchFolder()).filePath(QStringLiteral("sign-in-bench-XXXXXX")));
     PreferenceStore::openAt(folder.filePath(QStringLiteral("preferences")));
     LocalCacheStore::openAt(folder.filePath(QStringLiteral("caches")));
-    ImageCache::instance().setLimits(kImageCacheMaximumCount, kImageCacheMaximumBytes); // as the application starts
+    applyMemorySettings(); // as the application starts
     QCoro::waitFor(OfflineDataManager().saveProducts(bench::groceryCatalogue(kProducts)));
     bench::backendOnAClosedPort();
 
@@ -145,6 +151,7 @@ int main(int argc, char** argv)
         settle([&] { return !screen->state()._isLoading; });
         letItRest();
         const long inKb = bench::residentKb();
+        const std::string inBreakdown = bench::residentBreakdown();
         signedIn.push_back(inKb);
 
         // Signing out as the account tab does: the session and what it kept in memory go.
@@ -154,9 +161,11 @@ int main(int argc, char** argv)
         root.navigator().pushAndRemoveAll(new QWidget);
         letItRest();
         const long outKb = bench::residentKb();
+        const std::string outBreakdown = bench::residentBreakdown();
         std::printf("%5d  %12ld (%5.2f x)  %12ld (%5.2f x)   longest UI block %.1f ms (before any product: %.1f ms), products shown after %.0f ms\n",
                     cycle, inKb, double(inKb) / double(emptyKb), outKb, double(outKb) / double(emptyKb), longestBlockMs,
                     beforeArrivalBlockMs, untilShownMs);
+        std::printf("       signed in:  %s\n       signed out: %s\n", inBreakdown.c_str(), outBreakdown.c_str());
         std::fflush(stdout);
     }
     const double growth = double(signedIn.back()) / double(signedIn[1]);

@@ -14,12 +14,9 @@
 #include "app/services/printing/print_notice.h"
 #include "app/utils/app_log.h"
 #include "app/utils/globals.h"
-#include "app/utils/image_cache.h"
 #include "app/utils/time_limit.h"
 #include "app/utils/unawaited.h"
 #include "platform/console.h"
-
-#include <QPixmapCache>
 
 #include <array>
 
@@ -126,9 +123,8 @@ StartupEnvironment StartupEnvironment::standard(AppHost* host)
 
 QCoro::Task<MyApp*> runStartup(StartupEnvironment environment)
 {
-    // The image cache.
-    ImageCache::instance().setLimits(kImageCacheMaximumCount, kImageCacheMaximumBytes);
-    QPixmapCache::setCacheLimit(int(kImageCacheMaximumBytes / 1024));
+    // The allocator, the image cache and the pixmap cache.
+    applyMemorySettings();
 
     co_await initializeCloudMessagingStep(environment);
     co_await runService(environment.services.initializeNotificationService);

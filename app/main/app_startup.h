@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main/app_services.h"
+#include "app/main/memory_settings.h"
 #include "app/utils/clock.h"
 
 #include <QString>
@@ -33,10 +34,6 @@ struct StartupEnvironment {
 
 inline constexpr std::chrono::milliseconds kCloudMessagingTimeLimit{12000};
 inline constexpr std::chrono::milliseconds kStartupPreferencesTimeLimit{8000};
-// Pictures are kept at the size of their tile: 160 are five screenfuls of the selling grid at
-// 1920 x 1080, enough to scroll back without loading them again.
-inline constexpr int kImageCacheMaximumCount = 160;
-inline constexpr qint64 kImageCacheMaximumBytes = 25165824; // 24 MiB
 
 // The application's start-up: prepares the process, restores the session and the start-up
 // flags from the preference store (at most 8 s), registers the application-wide holders and

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/freed_memory.h"
+
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
@@ -46,9 +48,15 @@ auto inBackground(Job job) -> QFuture<std::invoke_result_t<Job&>>
 // result, so the result comes back in a shared holder to be moved out of:
 //   const QFuture<std::shared_ptr<T>> read = inBackgroundHeld(job);
 //   T result = std::move(*co_await read);
+// What the job used and freed on its way (a whole reply's text and tree) goes back to the
+// system once the result is made, so the result is all that stays.
 template <typename Job>
 auto inBackgroundHeld(Job job) -> QFuture<std::shared_ptr<std::invoke_result_t<Job&>>>
 {
     using Result = std::invoke_result_t<Job&>;
-    return inBackground([job]() mutable { return std::make_shared<Result>(job()); });
+    return inBackground([job]() mutable {
+        std::shared_ptr<Result> result = std::make_shared<Result>(job());
+        platform::returnFreedMemory();
+        return result;
+    });
 }

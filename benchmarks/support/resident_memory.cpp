@@ -5,17 +5,52 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <cstdio>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace bench {
+
+namespace {
+
+// The kB figure of the line starting with name in a /proc file; -1 when it is not there.
+long procFigureKb(const QString& path, const QByteArray& name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+} // namespace
 
 long residentKb()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    return -1;
+    return procFigureKb(QStringLiteral("/proc/self/status"), "VmRSS:");
+}
+
+std::string residentBreakdown()
+{
+    const QString rollup = QStringLiteral("/proc/self/smaps_rollup");
+    const long anonymousKb = procFigureKb(rollup, "Anonymous:");
+    if (anonymousKb < 0)
+        return {};
+    char text[200];
+    std::snprintf(text, sizeof text, "anonymous %ld kB, files %ld kB, threads %ld", anonymousKb,
+                  procFigureKb(rollup, "Rss:") - anonymousKb, procFigureKb(QStringLiteral("/proc/self/status"), "Threads:"));
+    std::string breakdown = text;
+#if defined(__GLIBC__)
+    const struct mallinfo2 heap = mallinfo2();
+    std::snprintf(text, sizeof text, "; allocator: %zu kB in use, %zu kB kept free, %zu kB in large blocks",
+                  heap.uordblks / 1024, heap.fordblks / 1024, heap.hblkhd / 1024);
+    breakdown += text;
+#endif
+    return breakdown;
 }
 
 long emptyWindowKb()

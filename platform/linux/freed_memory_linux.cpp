@@ -1,9 +1,30 @@
-// Linux (glibc): malloc_trim gives the free pages of every arena back to the system.
+// Linux (glibc): fewer arenas, large blocks in their own mappings, and malloc_trim to give the
+// free pages of every arena back to the system.
 #include "platform/freed_memory.h"
 
 #include <malloc.h>
 
 namespace platform {
+
+namespace {
+
+// One arena for the UI thread and one that the worker threads share: the pool's threads decode
+// and free large lists, and each arena of their own would keep its free pages resident.
+constexpr int kArenas = 2;
+// Blocks from this size on (a reply's text, a list's array) have their own mapping, given back
+// to the system as soon as they are freed. Fixed, so that freeing a large block does not raise it.
+constexpr int kOwnMappingFromBytes = 64 * 1024;
+// Free memory at the top of an arena is given back past this much; fixed for the same reason.
+constexpr int kTrimTopPastBytes = 4 * 1024 * 1024;
+
+} // namespace
+
+void keepLittleFreedMemory()
+{
+    mallopt(M_ARENA_MAX, kArenas);
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingFromBytes);
+    mallopt(M_TRIM_THRESHOLD, kTrimTopPastBytes);
+}
 
 void returnFreedMemory()
 {

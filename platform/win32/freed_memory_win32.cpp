@@ -5,6 +5,11 @@
 
 namespace platform {
 
+void keepLittleFreedMemory()
+{
+    // The process heap gives large free blocks back on its own.
+}
+
 void returnFreedMemory()
 {
     HeapCompact(GetProcessHeap(), 0);

@@ -86,9 +86,13 @@ public:
     friend Number operator*(const Number& a, const Number& b);
 
 private:
+    // One of the two is held, as m_isInteger says: a record keeps many numbers, so they share
+    // their place.
     bool m_isInteger = true;
-    qint64 m_integer = 0;
-    double m_real = 0;
+    union {
+        qint64 m_integer = 0;
+        double m_real;
+    };
 };
 
 // What a key look-up found. json is null when the key is missing; a JSON null counts as absent

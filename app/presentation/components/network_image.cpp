@@ -4,6 +4,7 @@
 #include "app/presentation/components/asset_image.h"
 #include "app/utils/image_cache.h"
 #include "app/utils/unawaited.h"
+#include "platform/freed_memory.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -23,6 +24,9 @@
 namespace {
 
 constexpr std::chrono::seconds kFetchLimit{30};
+// How long no picture is pending before the freed memory is given back: a scroll asks for new
+// pictures every moment, so this happens once the grid rests.
+constexpr std::chrono::milliseconds kReturnFreedMemoryWhenQuietFor{1000};
 
 // The image scaled to cover size and cropped to it around its centre.
 QImage coverAndCrop(const QImage& image, const QSize& size)
@@ -80,6 +84,16 @@ bool isWebAddress(const QString& address)
 
 } // namespace
 
+NetworkImageLoader::NetworkImageLoader()
+{
+    m_quietAfterLoading.setSingleShot(true);
+    m_quietAfterLoading.setInterval(kReturnFreedMemoryWhenQuietFor);
+    connect(&m_quietAfterLoading, &QTimer::timeout, this, [this] {
+        if (m_pending.isEmpty())
+            QThreadPool::globalInstance()->start([] { platform::returnFreedMemory(); });
+    });
+}
+
 NetworkImageLoader& NetworkImageLoader::instance()
 {
     static NetworkImageLoader loader;
@@ -122,6 +136,8 @@ QCoro::Task<> NetworkImageLoader::load(QString address, QSize size)
     }
     ImageCache::instance().insert(key, QPixmap::fromImage(image));
     m_pending.remove(key);
+    if (m_pending.isEmpty())
+        m_quietAfterLoading.start();
     emit ready(address, size);
 }
 

@@ -29,6 +29,7 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -59,11 +60,14 @@ signals:
     void ready(const QString& address, const QSize& size);
 
 private:
-    NetworkImageLoader() = default;
+    NetworkImageLoader();
     QCoro::Task<> load(QString address, QSize size);
 
     QHash<QString, bool> m_pending; // cache keys being loaded
     QSet<QString> m_fallbacks;      // cache keys that hold the application's picture
+    // Started when the last pending picture is in: once nothing more was asked for a while,
+    // what the decoding and the pictures the cache let go freed is given back to the system.
+    QTimer m_quietAfterLoading;
 };
 
 // The rows of a list view that painted without their picture: each is repainted once the picture
