@@ -9,6 +9,7 @@
 // Then the offline cache of the same catalogue read back as the selling screen reads it at
 // sign-in (its UTF-8 text, read in parts at once on the shared pool): wall time per product.
 #include "app/data/requests/product_list_reply.h"
+#include "platform/freed_memory.h"
 
 #include "benchmarks/support/median.h"
 
@@ -206,6 +207,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    platform::keepLittleFreedMemory(); // the allocator as the application sets it
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
