@@ -95,9 +95,6 @@ WelcomeScreen::WelcomeScreen(Clock& clock, QRandomGenerator random, QWidget* par
     , _random(random)
 {
     setObjectName(QStringLiteral("welcomeScreen"));
-    // Every pixel is painted here (the screen colour, then the picture), so the widgets behind
-    // need not fill their backgrounds first.
-    setAttribute(Qt::WA_OpaquePaintEvent);
     m_languageCubit = languageCubit();
     if (m_languageCubit)
         connect(m_languageCubit, &LanguageCubit::stateChanged, this, &WelcomeScreen::retranslate);
