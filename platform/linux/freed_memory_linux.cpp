@@ -8,9 +8,10 @@ namespace platform {
 
 namespace {
 
-// One arena for the UI thread and one that the worker threads share: the pool's threads decode
-// and free large lists, and each arena of their own would keep its free pages resident.
-constexpr int kArenas = 2;
+// At most eight arenas, not eight per core: each arena keeps its free pages resident, yet the
+// catalogue is decoded in parts on every core at sign-in, and with fewer arenas the UI thread
+// waits on the decoding threads' allocator locks while it builds the main screen.
+constexpr int kArenas = 8;
 // Blocks from this size on (a reply's text, a list's array) have their own mapping, given back
 // to the system as soon as they are freed. Fixed, so that freeing a large block does not raise it.
 constexpr int kOwnMappingFromBytes = 64 * 1024;
