@@ -1,5 +1,7 @@
 #include "host/wide_to_utf8.h"
 
+#include "platform/utf8_append.h"
+
 namespace {
 
 bool isHighSurrogate(char32_t unit)
@@ -10,25 +12,6 @@ bool isHighSurrogate(char32_t unit)
 bool isLowSurrogate(char32_t unit)
 {
     return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-void appendUtf8(std::string& out, char32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        out += char(codePoint);
-    } else if (codePoint < 0x800) {
-        out += char(0xC0 | (codePoint >> 6));
-        out += char(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += char(0xE0 | (codePoint >> 12));
-        out += char(0x80 | ((codePoint >> 6) & 0x3F));
-        out += char(0x80 | (codePoint & 0x3F));
-    } else {
-        out += char(0xF0 | (codePoint >> 18));
-        out += char(0x80 | ((codePoint >> 12) & 0x3F));
-        out += char(0x80 | ((codePoint >> 6) & 0x3F));
-        out += char(0x80 | (codePoint & 0x3F));
-    }
 }
 
 } // namespace
@@ -49,7 +32,7 @@ std::string WideToUtf8(const char16_t* text)
             codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
             ++unit;
         }
-        appendUtf8(out, codePoint);
+        platform::appendUtf8(out, codePoint);
     }
     return out;
 }

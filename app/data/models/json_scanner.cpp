@@ -1,5 +1,7 @@
 #include "app/data/models/json_scanner.h"
 
+#include "platform/utf8_append.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -22,25 +24,6 @@ int hexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-void appendUtf8(std::string& out, unsigned codePoint)
-{
-    if (codePoint < 0x80) {
-        out += char(codePoint);
-    } else if (codePoint < 0x800) {
-        out += char(0xC0 | (codePoint >> 6));
-        out += char(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += char(0xE0 | (codePoint >> 12));
-        out += char(0x80 | ((codePoint >> 6) & 0x3F));
-        out += char(0x80 | (codePoint & 0x3F));
-    } else {
-        out += char(0xF0 | (codePoint >> 18));
-        out += char(0x80 | ((codePoint >> 12) & 0x3F));
-        out += char(0x80 | ((codePoint >> 6) & 0x3F));
-        out += char(0x80 | (codePoint & 0x3F));
-    }
 }
 
 bool inRange(const char* at, unsigned char low, unsigned char high)
@@ -255,7 +238,7 @@ bool JsonScanner::readEscape(std::string* out)
             codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
         }
         if (out)
-            appendUtf8(*out, codePoint);
+            platform::appendUtf8(*out, char32_t(codePoint));
         return true;
     }
     default: return fail();
