@@ -410,19 +410,16 @@ TEST_F(SellPaymentTest, MobileMoneyNeedsOperatorsAndTheNetworkThenSellsThePagesP
     EXPECT_EQ(sale->method, "MobileMoney");
     ASSERT_TRUE(lastDirectPaymentReference);
     EXPECT_EQ(sale->paymentReference, *lastDirectPaymentReference);
-    const auto created = [&] {
+    // This sale's request, known by its method: an offline sale of an earlier step may be
+    // sent to the same address once the network is back.
+    const auto sentSale = [&]() -> std::optional<Json> {
         for (const RecordedRequest& request : backend->requests())
-            if (request.address == kCreate)
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(waitUntil(created)) << "the sale reaches the backend";
-    const Json sent = [&] {
-        for (const RecordedRequest& request : backend->requests())
-            if (request.address == kCreate)
+            if (request.address == kCreate && request.json().value("Method", std::string()) == "MobileMoney")
                 return request.json();
-        return Json();
-    }();
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return sentSale().has_value(); })) << "the sale reaches the backend";
+    const Json sent = *sentSale();
     EXPECT_EQ(sent.dump().find("90112233") != std::string::npos, true) << sent.dump();
     EXPECT_TRUE(state->_awaitingPayment);
 }
