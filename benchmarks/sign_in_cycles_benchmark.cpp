@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -76,6 +77,20 @@ void letItRest()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// With MERCHANT_BENCH_SMAPS_DIR set, a copy of the process's memory map with each mapping's
+// resident pages (/proc/self/smaps, Linux) is kept there under `name`, to see which mappings
+// differ from one cycle to the next.
+void keepMemoryMap(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("MERCHANT_BENCH_SMAPS_DIR");
+    if (folder.isEmpty())
+        return;
+    QFile map(QStringLiteral("/proc/self/smaps"));
+    QFile copy(QDir(folder).filePath(name));
+    if (map.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        copy.write(map.readAll());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -103,6 +118,7 @@ int main(int argc, char** argv)
     root.resize(1920, 1040);
     root.showMaximized();
     letItRest();
+    keepMemoryMap(QStringLiteral("before-sign-in.smaps"));
 
     std::printf("empty maximised window: %ld kB; catalogue cache: %d products\n", emptyKb, kProducts);
     std::printf("%5s  %22s  %22s\n", "cycle", "signed in kB (x empty)", "signed out kB (x empty)");
@@ -152,6 +168,7 @@ int main(int argc, char** argv)
         letItRest();
         const long inKb = bench::residentKb();
         const std::string inBreakdown = bench::residentBreakdown();
+        keepMemoryMap(QStringLiteral("cycle-%1-signed-in.smaps").arg(cycle));
         signedIn.push_back(inKb);
 
         // Signing out as the account tab does: the session and what it kept in memory go.
@@ -162,6 +179,7 @@ int main(int argc, char** argv)
         letItRest();
         const long outKb = bench::residentKb();
         const std::string outBreakdown = bench::residentBreakdown();
+        keepMemoryMap(QStringLiteral("cycle-%1-signed-out.smaps").arg(cycle));
         std::printf("%5d  %12ld (%5.2f x)  %12ld (%5.2f x)   longest UI block %.1f ms (before any product: %.1f ms), products shown after %.0f ms\n",
                     cycle, inKb, double(inKb) / double(emptyKb), outKb, double(outKb) / double(emptyKb), longestBlockMs,
                     beforeArrivalBlockMs, untilShownMs);

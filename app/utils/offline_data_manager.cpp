@@ -5,6 +5,7 @@
 #include "app/data/storage_keys.h"
 #include "app/utils/pool_job.h"
 #include "app/utils/product_name_order.h"
+#include "platform/freed_memory.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -93,7 +94,13 @@ QCoro::Task<> writeListCache(const char* key, const std::vector<Record>& records
 {
     try {
         const std::vector<Record>* list = &records; // kept by the caller until the text is made
-        const QFuture<QString> made = inBackground([list] { return Record::toCacheText(*list); });
+        // What making the text of many thousand records freed on the way goes back to the system
+        // at once, not at the next sign-out: the catalogue is saved at each sign-in.
+        const QFuture<QString> made = inBackground([list] {
+            QString text = Record::toCacheText(*list);
+            platform::returnFreedMemory();
+            return text;
+        });
         const QString text = co_await made;
         if (co_await LocalCacheStore::instance().write(QString::fromLatin1(key), text))
             co_await LocalCacheStore::instance().write(QString::fromLatin1(StorageKeys::lastSyncTimestamp),

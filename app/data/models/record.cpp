@@ -605,6 +605,11 @@ QByteArray dumpUtf8(const Json& json)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
+void appendJsonText(std::string& out, std::string utf8)
+{
+    out += Json(std::move(utf8)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 QString displayText(const Json& value)
 {
     switch (value.type()) {

@@ -238,6 +238,8 @@ RECORD_READER(rec::parseObject(text))
 QString dump(const Json& json);
 QByteArray dumpUtf8(const Json& json);
 RECORD_READER(rec::dumpUtf8(json))
+// Appends `utf8` to `out` as a JSON text value, quoted and escaped as dump() writes it.
+void appendJsonText(std::string& out, std::string utf8);
 // The text form of any JSON value as a record field shows it: text unquoted, numbers in their kind.
 QString displayText(const Json& value);
 RECORD_READER(rec::displayText(json))

@@ -8,18 +8,26 @@
 
 #include <QString>
 
+#include <string>
 #include <vector>
 
 namespace rec {
 
-// A JSON array of texts, each the JSON text of one record (records whose toJson() gives text).
+// A JSON array of texts, each the JSON text of one record (records whose toJson() gives text):
+// the text dump() gives of the array, written record by record, so that a list of many thousand
+// records never has a second form beside its text (a tree of all their texts, whose thousands of
+// small blocks the allocator would keep once freed).
 template <typename Record>
 QString encodeTextArray(const std::vector<Record>& records)
 {
-    Json array = Json::array();
-    for (const Record& record : records)
-        array.push_back(toStd(record.toJson()));
-    return dump(array);
+    std::string array = "[";
+    for (const Record& record : records) {
+        if (array.size() > 1)
+            array += ',';
+        appendJsonText(array, toStd(record.toJson()));
+    }
+    array += ']';
+    return fromStd(array);
 }
 
 template <typename Record>

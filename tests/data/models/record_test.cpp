@@ -1,4 +1,5 @@
 #include "app/data/models/record.h"
+#include "app/data/models/record_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,12 @@ QString mojibake(const QString& text)
 {
     return QString::fromLatin1(text.toUtf8());
 }
+
+// A record whose JSON text is given as it is, to write any text into a list cache.
+struct GivenText {
+    QString text;
+    QString toJson() const { return text; }
+};
 
 std::string describe(const std::optional<bool>& v)
 {
@@ -369,4 +376,30 @@ TEST(RecordNumber, RealsBeyondTheIntegerRangeSaturateAndNaNGivesZero)
     for (const auto& [real, integer] : cases)
         EXPECT_EQ(rec::Number(real).toInt(), integer) << real;
     EXPECT_EQ(rec::parseInt(rec::Value(rec::parse(QByteArray("1e300")))), kMax);
+}
+
+TEST(RecordText, AListCacheTextIsTheArrayOfItsRecordTextsAsTheTreeWritesIt)
+{
+    const std::vector<std::vector<QString>> lists = {
+        {},
+        {QString()},
+        {QStringLiteral(R"({"productid":"P-1","name":"Eau"})")},
+        {QStringLiteral(R"({"name":"quote \" and \\ slash"})"), QStringLiteral("line\nbreak\ttab\x01\x1f\x7f"),
+         QStringLiteral("Café, 咖啡, 😀 €"), QString(QChar(0xD800)) + QStringLiteral(" lone surrogate"),
+         QStringLiteral("\",\"")},
+    };
+    for (const std::vector<QString>& texts : lists) {
+        std::vector<GivenText> records;
+        Json tree = Json::array();
+        for (const QString& text : texts) {
+            records.push_back({text});
+            tree.push_back(rec::toStd(text));
+        }
+        const QString written = rec::encodeTextArray(records);
+        EXPECT_EQ(written, rec::dump(tree));
+        const Json read = rec::parse(written);
+        ASSERT_EQ(read.size(), texts.size()) << written.toStdString();
+        for (size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(rec::fromStd(read[i].get<std::string>()), rec::fromStd(rec::toStd(texts[i])));
+    }
 }
