@@ -16,6 +16,8 @@
 // shared pool and sorted by name in the same job, then handed to the grid).
 //
 //   QT_QPA_PLATFORM=offscreen build/benchmarks/sign_in_cycles_benchmark [cycles]
+// With MERCHANT_BENCH_SMAPS_DIR=<folder>, the process's memory map is kept there before the first
+// sign-in and at each cycle, signed in and out (keepMemoryMap).
 #include "app/data/local_cache_store.h"
 #include "app/data/preference_store.h"
 #include "app/main/my_app.h"
