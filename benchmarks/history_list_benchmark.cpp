@@ -68,8 +68,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Instant = Clock::time_point;
+using Steady = std::chrono::steady_clock;
+using Instant = Steady::time_point;
 
 constexpr int kProducts = 20000;
 constexpr double kGoalMs = 500;
@@ -180,6 +180,7 @@ struct Open {
     double replyToPaintedMs = 0;
     double tabToReplyMs = 0;
     double tabToPaintedMs = 0;
+    double longestBlockMs = 0; // of the UI thread, from the reply to the frame
     int rows = 0;
 };
 
@@ -212,7 +213,7 @@ Open openHistory(MyApp& root, int expectedRows)
         QObject::connect(&HttpTransport::manager(), &QNetworkAccessManager::finished, [&](QNetworkReply* networkReply) {
             if (reply || !networkReply->url().path().endsWith(QLatin1String("/GetSalesReport")))
                 return;
-            reply = Clock::now();
+            reply = Steady::now();
             auto* history = qobject_cast<SaleHistoryScreen*>(main->currentTab());
             AllSales* list = history ? history->allSales() : nullptr;
             if (!list) {
@@ -222,17 +223,30 @@ Open openHistory(MyApp& root, int expectedRows)
             rowsBeforeReply = list->model()->rowCount() > 0 || !list->isLoading();
             modelReset = QObject::connect(list->model(), &QAbstractItemModel::modelReset, [&] {
                 if (!model)
-                    model = Clock::now();
+                    model = Steady::now();
             });
             loaded = QObject::connect(list, &AllSales::loadFinished, [&] {
                 if (!loadFinished)
-                    loadFinished = Clock::now();
+                    loadFinished = Steady::now();
             });
-            probe = std::make_unique<RowsPaintedProbe>(list->listView(), [&] { painted = Clock::now(); });
+            probe = std::make_unique<RowsPaintedProbe>(list->listView(), [&] { painted = Steady::now(); });
         });
-    const Instant selected = Clock::now();
+    // A timer of no interval fires at every turn of the event loop: the longest gap between two
+    // firings from the reply to the frame is the longest block of the UI thread meanwhile.
+    QTimer turns;
+    double longestBlockMs = 0;
+    Instant lastTurn = Steady::now();
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        const Instant now = Steady::now();
+        if (reply && !painted)
+            longestBlockMs = std::max(longestBlockMs, msBetween(std::max(lastTurn, *reply), now));
+        lastTurn = now;
+    });
+    turns.start(0);
+    const Instant selected = Steady::now();
     main->selectTab(index);
     settle([&] { return painted.has_value() && loadFinished.has_value(); }, "the history list painted");
+    turns.stop();
     QObject::disconnect(finished);
     QObject::disconnect(modelReset);
     QObject::disconnect(loaded);
@@ -249,6 +263,7 @@ Open openHistory(MyApp& root, int expectedRows)
     open.replyToPaintedMs = msBetween(*reply, *painted);
     open.tabToReplyMs = msBetween(selected, *reply);
     open.tabToPaintedMs = msBetween(selected, *painted);
+    open.longestBlockMs = std::max(longestBlockMs, msBetween(std::max(lastTurn, *reply), *painted));
     // The day's copy is written before the next open, so that it does not take that open's time.
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     settle([&] {
@@ -267,8 +282,8 @@ double bareListMs(const QByteArray& body)
     rest(200);
     QStringListModel model;
     std::optional<Instant> painted;
-    RowsPaintedProbe probe(&view, [&] { painted = Clock::now(); });
-    const Instant start = Clock::now();
+    RowsPaintedProbe probe(&view, [&] { painted = Steady::now(); });
+    const Instant start = Steady::now();
     const rec::Json parsed = rec::parse(body);
     QStringList references;
     references.reserve(int(parsed["sales"].size()));
@@ -293,6 +308,7 @@ void printSummary(const char* kind, const std::vector<Open>& opens)
         {"reply read -> first frame with rows", [](const Open& o) { return o.replyToPaintedMs; }},
         {"tab selected -> reply read", [](const Open& o) { return o.tabToReplyMs; }},
         {"tab selected -> first frame with rows", [](const Open& o) { return o.tabToPaintedMs; }},
+        {"longest UI block, reply -> frame", [](const Open& o) { return o.longestBlockMs; }},
     };
     std::printf("%s, median (range) of %zu opens:\n", kind, opens.size());
     for (const Figures& figure : figures) {
@@ -346,8 +362,8 @@ int main(int argc, char** argv)
 
     std::printf("history tab, first open: %d sales of today in a reply of %.0f kB; catalogue cache: %d products; %dx%d\n",
                 salesCount, double(body.size()) / 1024, kProducts, kWindow.width(), kWindow.height());
-    std::printf("%-28s %3s  %12s %12s %12s   %12s %12s\n", "open", "run", "reply->model", "reply->done", "reply->frame",
-                "tab->reply", "tab->frame");
+    std::printf("%-28s %3s  %12s %12s %12s   %12s %12s   %12s\n", "open", "run", "reply->model", "reply->done",
+                "reply->frame", "tab->reply", "tab->frame", "UI block");
     std::vector<Open> firstOfDay;
     std::vector<Open> later;
     std::vector<double> bare;
@@ -359,9 +375,10 @@ int main(int argc, char** argv)
             }
             const Open open = openHistory(*root, salesCount);
             (withDayCopy ? later : firstOfDay).push_back(open);
-            std::printf("%-28s %3d  %9.1f ms %9.1f ms %9.1f ms   %9.1f ms %9.1f ms\n",
+            std::printf("%-28s %3d  %9.1f ms %9.1f ms %9.1f ms   %9.1f ms %9.1f ms   %9.1f ms\n",
                         withDayCopy ? "later (the day's copy kept)" : "first of the day", run, open.replyToModelMs,
-                        open.replyToLoadFinishedMs, open.replyToPaintedMs, open.tabToReplyMs, open.tabToPaintedMs);
+                        open.replyToLoadFinishedMs, open.replyToPaintedMs, open.tabToReplyMs, open.tabToPaintedMs,
+                        open.longestBlockMs);
             std::fflush(stdout);
         }
         bare.push_back(bareListMs(body));

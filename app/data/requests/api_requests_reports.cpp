@@ -144,7 +144,8 @@ QString queryComponent(const QString& value)
 QCoro::Task<std::optional<std::vector<SaleHistoryModel>>> ApiRequests::getSalesReport(QString startDate,
                                                                                        QString endDate)
 {
-    co_return co_await ReplyReading::onSuccess(kSalesReport, &salesOfReport, periodBody(startDate, endDate));
+    co_return co_await ReplyReading::onSuccessInBackground(kSalesReport, &salesOfReport, periodBody(startDate, endDate),
+                                                           ReplyReading::FreedMemory::keep);
 }
 
 QCoro::Task<std::optional<std::vector<SaleHistoryModel>>>
@@ -154,7 +155,8 @@ ApiRequests::getSalesReportBySeller(QString startDate, QString endDate, QString 
     body["datedebut"] = rec::json(startDate);
     body["dateFin"] = rec::json(endDate);
     body["SellerId"] = rec::json(sellerId);
-    co_return co_await ReplyReading::onSuccess(kSalesReportBySeller, &salesOfReport, RequestFrame::jsonBody(body));
+    co_return co_await ReplyReading::onSuccessInBackground(kSalesReportBySeller, &salesOfReport, RequestFrame::jsonBody(body),
+                                                           ReplyReading::FreedMemory::keep);
 }
 
 QCoro::Task<std::optional<std::vector<CaissierModel>>> ApiRequests::getAllCaissiers()

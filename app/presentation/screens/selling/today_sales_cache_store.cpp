@@ -4,10 +4,17 @@
 #include "app/data/storage_keys.h"
 #include "app/utils/app_log.h"
 #include "app/utils/now_source.h"
+#include "app/utils/pool_job.h"
+
+#include <qcoro/qcorofuture.h>
+
+#include <memory>
 
 namespace {
 
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
+// The number of the latest save begun (UI thread).
+quint64 g_latestSave = 0;
 
 bool isBlank(const QString& text)
 {
@@ -21,7 +28,7 @@ QString TodaySalesCacheStore::_todayKey()
     return currentLocalDateTime().toString(kDayFormat);
 }
 
-bool TodaySalesCacheStore::_isUsableTodaySale(const SaleHistoryModel& sale)
+bool TodaySalesCacheStore::_isUsableSaleOf(const SaleHistoryModel& sale, const QString& day)
 {
     if (isBlank(sale.saleId) && isBlank(sale.reference) && isBlank(sale.referenceTicket))
         return false;
@@ -30,7 +37,7 @@ bool TodaySalesCacheStore::_isUsableTodaySale(const SaleHistoryModel& sale)
         return false;
     if (date->timeSpec() != Qt::LocalTime)
         date = date->toUTC();
-    return date->toString(kDayFormat) == _todayKey();
+    return date->toString(kDayFormat) == day;
 }
 
 SaleHistoryModel TodaySalesCacheStore::_normalizeSale(const SaleHistoryModel& sale)
@@ -60,46 +67,68 @@ rec::Json TodaySalesCacheStore::storedForm(const SaleHistoryModel& sale)
     return map;
 }
 
-QCoro::Task<> TodaySalesCacheStore::saveToday(std::vector<SaleHistoryModel> sales)
+QString TodaySalesCacheStore::storedText(const std::vector<SaleHistoryModel>& sales, const QString& day)
 {
     rec::Json array = rec::Json::array();
     for (const SaleHistoryModel& sale : sales) {
         const SaleHistoryModel normalized = _normalizeSale(sale);
-        if (_isUsableTodaySale(normalized))
+        if (_isUsableSaleOf(normalized, day))
             array.push_back(storedForm(normalized));
     }
-    if (co_await LocalCacheStore::instance().write(QString::fromLatin1(StorageKeys::todaySalesCacheV2), rec::dump(array)))
-        co_await LocalCacheStore::instance().write(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2), _todayKey());
+    return rec::dump(array);
 }
 
-QCoro::Task<std::vector<SaleHistoryModel>> TodaySalesCacheStore::loadToday()
+std::vector<SaleHistoryModel> TodaySalesCacheStore::salesOfStoredText(const QByteArray& stored, const QString& day)
 {
     std::vector<SaleHistoryModel> sales;
-    const QVariant day = co_await LocalCacheStore::instance().read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2));
-    if (day.typeId() != QMetaType::QString || day.toString() != _todayKey())
-        co_return sales;
-    const QVariant stored = co_await LocalCacheStore::instance().read(QString::fromLatin1(StorageKeys::todaySalesCacheV2));
-    if (stored.typeId() != QMetaType::QString || stored.toString().isEmpty())
-        co_return sales;
     rec::Json array;
     try {
-        array = rec::parse(stored.toString());
+        array = rec::parse(stored);
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "The day's sales cache does not read:" << error.what();
-        co_return sales;
+        return sales;
     }
     if (!array.is_array())
-        co_return sales;
+        return sales;
     for (const rec::Json& element : array) {
         if (!element.is_object())
             continue;
         try {
-            const SaleHistoryModel sale = _normalizeSale(SaleHistoryModel::fromMap(element));
-            if (_isUsableTodaySale(sale))
-                sales.push_back(sale);
+            SaleHistoryModel sale = _normalizeSale(SaleHistoryModel::fromMap(element));
+            if (_isUsableSaleOf(sale, day))
+                sales.push_back(std::move(sale));
         } catch (const std::exception& error) {
             qCWarning(appLog).noquote() << "A cached sale does not read:" << error.what();
         }
     }
-    co_return sales;
+    return sales;
+}
+
+QCoro::Task<> TodaySalesCacheStore::saveToday(std::vector<SaleHistoryModel> sales)
+{
+    const quint64 save = ++g_latestSave;
+    const QString day = _todayKey();
+    const auto kept = std::make_shared<const std::vector<SaleHistoryModel>>(std::move(sales));
+    const QFuture<QString> encoded = inBackground([kept, day] { return storedText(*kept, day); });
+    const QString text = co_await encoded;
+    // A newer list began its own save meanwhile: only the newest is written.
+    if (save != g_latestSave)
+        co_return;
+    if (co_await LocalCacheStore::instance().write(QString::fromLatin1(StorageKeys::todaySalesCacheV2), text))
+        co_await LocalCacheStore::instance().write(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2), day);
+}
+
+QCoro::Task<std::vector<SaleHistoryModel>> TodaySalesCacheStore::loadToday()
+{
+    const QString day = _todayKey();
+    const QVariant storedDay = co_await LocalCacheStore::instance().read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2));
+    if (storedDay.typeId() != QMetaType::QString || storedDay.toString() != day)
+        co_return std::vector<SaleHistoryModel>();
+    const QVariant stored = co_await LocalCacheStore::instance().readBytes(QString::fromLatin1(StorageKeys::todaySalesCacheV2));
+    if (stored.typeId() != QMetaType::QByteArray || stored.toByteArray().isEmpty())
+        co_return std::vector<SaleHistoryModel>();
+    const QByteArray text = stored.toByteArray();
+    const QFuture<std::shared_ptr<std::vector<SaleHistoryModel>>> decoded =
+        inBackgroundShared([text, day] { return salesOfStoredText(text, day); });
+    co_return std::move(*co_await decoded);
 }
