@@ -4,6 +4,7 @@
 #include "app/data/storage_keys.h"
 #include "app/utils/app_log.h"
 #include "app/utils/now_source.h"
+#include "app/utils/parallel_parts.h"
 #include "app/utils/pool_job.h"
 
 #include <qcoro/qcorofuture.h>
@@ -13,6 +14,8 @@
 namespace {
 
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
+// The day's sales are read in parts at once, of this many sales at least.
+constexpr size_t kSalesPerPart = 250;
 // The number of the latest save begun (UI thread).
 quint64 g_latestSave = 0;
 
@@ -90,18 +93,21 @@ std::vector<SaleHistoryModel> TodaySalesCacheStore::salesOfStoredText(const QByt
     }
     if (!array.is_array())
         return sales;
-    for (const rec::Json& element : array) {
-        if (!element.is_object())
-            continue;
+    // A busy day holds thousands of sales: read in parts at once.
+    const rec::Json& elements = array;
+    const auto read = [&elements, &day](size_t i) -> std::optional<SaleHistoryModel> {
+        if (!elements[i].is_object())
+            return std::nullopt;
         try {
-            SaleHistoryModel sale = _normalizeSale(SaleHistoryModel::fromMap(element));
+            SaleHistoryModel sale = _normalizeSale(SaleHistoryModel::fromMap(elements[i]));
             if (_isUsableSaleOf(sale, day))
-                sales.push_back(std::move(sale));
+                return sale;
         } catch (const std::exception& error) {
             qCWarning(appLog).noquote() << "A cached sale does not read:" << error.what();
         }
-    }
-    return sales;
+        return std::nullopt;
+    };
+    return readInParts<SaleHistoryModel>(elements.size(), kSalesPerPart, read).value_or(sales);
 }
 
 QCoro::Task<> TodaySalesCacheStore::saveToday(std::vector<SaleHistoryModel> sales)

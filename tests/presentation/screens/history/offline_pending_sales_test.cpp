@@ -82,7 +82,7 @@ TEST_F(OfflinePendingSalesTest, TheDaysCacheKeepsTodaysSalesWithoutOneTimeCodes)
     }
 }
 
-TEST_F(OfflinePendingSalesTest, OfOverlappingSavesOfTheDaysCacheTheLastBegunIsKept)
+TEST_F(OfflinePendingSalesTest, OfOverlappingSavesOfTheDaysCacheTheLastBegunIsKeptAndReadsBackWhole)
 {
     // The older list is long, so that its text is ready after the newer one's.
     std::vector<SaleHistoryModel> older;
@@ -96,6 +96,13 @@ TEST_F(OfflinePendingSalesTest, OfOverlappingSavesOfTheDaysCacheTheLastBegunIsKe
     const std::vector<SaleHistoryModel> kept = QCoro::waitFor(cache.loadToday());
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].saleId, QStringLiteral("S-new"));
+
+    // A long list comes back whole and in its order.
+    QCoro::waitFor(cache.saveToday(older));
+    const std::vector<SaleHistoryModel> loaded = QCoro::waitFor(cache.loadToday());
+    ASSERT_EQ(loaded.size(), older.size());
+    for (size_t i = 0; i < older.size(); ++i)
+        ASSERT_EQ(loaded[i].saleId, older[i].saleId) << i;
 }
 
 TEST_F(OfflinePendingSalesTest, QueuedSalesBecomeNotSynchronisedRows)
