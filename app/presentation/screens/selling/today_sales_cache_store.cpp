@@ -114,14 +114,17 @@ QCoro::Task<> TodaySalesCacheStore::saveToday(std::vector<SaleHistoryModel> sale
 {
     const quint64 save = ++g_latestSave;
     const QString day = _todayKey();
+    // The copy goes to the store of the list it was made from, even where another one has
+    // replaced it by the time the text is ready (a store reopened elsewhere, tests).
+    const std::shared_ptr<LocalCacheStore> store = LocalCacheStore::instance().shared_from_this();
     const auto kept = std::make_shared<const std::vector<SaleHistoryModel>>(std::move(sales));
     const QFuture<QString> encoded = inBackground([kept, day] { return storedText(*kept, day); });
     const QString text = co_await encoded;
     // A newer list began its own save meanwhile: only the newest is written.
     if (save != g_latestSave)
         co_return;
-    if (co_await LocalCacheStore::instance().write(QString::fromLatin1(StorageKeys::todaySalesCacheV2), text))
-        co_await LocalCacheStore::instance().write(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2), day);
+    if (co_await store->write(QString::fromLatin1(StorageKeys::todaySalesCacheV2), text))
+        co_await store->write(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2), day);
 }
 
 QCoro::Task<std::vector<SaleHistoryModel>> TodaySalesCacheStore::loadToday()
