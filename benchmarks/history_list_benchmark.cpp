@@ -50,6 +50,7 @@
 #include <QListView>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QStringListModel>
 #include <QTemporaryDir>
@@ -206,7 +207,7 @@ Open openHistory(MyApp& root, int expectedRows)
 
     std::optional<Instant> reply, model, loadFinished, painted;
     bool rowsBeforeReply = false;
-    std::unique_ptr<RowsPaintedProbe> probe;
+    QPointer<RowsPaintedProbe> probe; // owned by the list view
     QMetaObject::Connection modelReset;
     QMetaObject::Connection loaded;
     const QMetaObject::Connection finished =
@@ -229,7 +230,7 @@ Open openHistory(MyApp& root, int expectedRows)
                 if (!loadFinished)
                     loadFinished = Steady::now();
             });
-            probe = std::make_unique<RowsPaintedProbe>(list->listView(), [&] { painted = Steady::now(); });
+            probe = new RowsPaintedProbe(list->listView(), [&] { painted = Steady::now(); });
         });
     // A timer of no interval fires at every turn of the event loop: the longest gap between two
     // firings from the reply to the frame is the longest block of the UI thread meanwhile.
@@ -257,7 +258,7 @@ Open openHistory(MyApp& root, int expectedRows)
     open.rows = history && history->allSales() ? history->allSales()->model()->rowCount() : 0;
     if (open.rows != expectedRows)
         std::fprintf(stderr, "warning: %d rows shown, %d sold\n", open.rows, expectedRows);
-    probe.reset();
+    delete probe;
     open.replyToModelMs = msBetween(*reply, *model);
     open.replyToLoadFinishedMs = msBetween(*reply, *loadFinished);
     open.replyToPaintedMs = msBetween(*reply, *painted);
