@@ -64,3 +64,9 @@ size_t partsForBytes(size_t bytes)
     const size_t cores = size_t(std::max(1, QThread::idealThreadCount()));
     return std::clamp<size_t>(bytes / kBytesPerPart, 1, cores);
 }
+
+size_t partsForCount(size_t count, size_t perPart)
+{
+    const size_t cores = size_t(std::max(1, QThread::idealThreadCount()));
+    return std::clamp<size_t>(count / std::max<size_t>(1, perPart), 1, cores);
+}

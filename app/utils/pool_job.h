@@ -60,3 +60,12 @@ auto inBackgroundHeld(Job job) -> QFuture<std::shared_ptr<std::invoke_result_t<J
         return result;
     });
 }
+
+// The same for a large result the user waits for (a screen's list): what the job freed is left to
+// the allocator, as walking the whole heap to give it back may take longer than the job itself.
+template <typename Job>
+auto inBackgroundShared(Job job) -> QFuture<std::shared_ptr<std::invoke_result_t<Job&>>>
+{
+    using Result = std::invoke_result_t<Job&>;
+    return inBackground([job]() mutable { return std::make_shared<Result>(job()); });
+}

@@ -7,9 +7,11 @@
 #include "app/data/requests/request_frame.h"
 #include "app/data/requests/request_steps.h"
 #include "app/utils/log_channels.h"
+#include "app/utils/parallel_parts.h"
 
 #include <QUrl>
 
+#include <stdexcept>
 #include <string_view>
 
 using rec::Json;
@@ -17,6 +19,8 @@ using rec::Json;
 namespace {
 
 const OkStatuses k200 = OkStatuses::only({200});
+// A report's sales are read in parts at once, of this many sales at least.
+constexpr size_t kSalesPerPart = 250;
 constexpr unsigned kJsonBearer = Header::Bearer | Header::JsonContent;
 
 const Endpoint kSalesReport{"getSalesReport", "POST", HostForm::Country, "TransactionsDays/GetSalesReport",
@@ -77,10 +81,22 @@ QByteArray periodBody(const QString& startDate, const QString& endDate)
     return RequestFrame::jsonBody(body);
 }
 
+// A busy day or a period holds thousands of sales: they are read in parts at once.
 std::vector<SaleHistoryModel> salesOfReport(const HttpReply& reply)
 {
     const Json report = ReplyDecoder::declaredJson(reply);
-    return rec::strictList(rec::at(RequestFrame::expectObject(report), "sales"), &SaleHistoryModel::fromMap);
+    const rec::Value sales = rec::at(RequestFrame::expectObject(report), "sales");
+    if (sales.absent() || !sales.json->is_array())
+        return rec::strictList(sales, &SaleHistoryModel::fromMap);
+    const Json& elements = *sales.json;
+    std::optional<std::vector<SaleHistoryModel>> read =
+        readInParts<SaleHistoryModel>(elements.size(), kSalesPerPart, [&elements](size_t i) -> std::optional<SaleHistoryModel> {
+            if (!elements[i].is_object())
+                throw std::invalid_argument("not an object");
+            return SaleHistoryModel::fromMap(elements[i]);
+        });
+    // A list that does not read is read again in one pass, for the error it gives.
+    return read ? std::move(*read) : rec::strictList(sales, &SaleHistoryModel::fromMap);
 }
 
 template <typename Record>
@@ -144,7 +160,8 @@ QString queryComponent(const QString& value)
 QCoro::Task<std::optional<std::vector<SaleHistoryModel>>> ApiRequests::getSalesReport(QString startDate,
                                                                                        QString endDate)
 {
-    co_return co_await ReplyReading::onSuccess(kSalesReport, &salesOfReport, periodBody(startDate, endDate));
+    co_return co_await ReplyReading::onSuccessInBackground(kSalesReport, &salesOfReport, periodBody(startDate, endDate),
+                                                           ReplyReading::FreedMemory::keep);
 }
 
 QCoro::Task<std::optional<std::vector<SaleHistoryModel>>>
@@ -154,7 +171,8 @@ ApiRequests::getSalesReportBySeller(QString startDate, QString endDate, QString 
     body["datedebut"] = rec::json(startDate);
     body["dateFin"] = rec::json(endDate);
     body["SellerId"] = rec::json(sellerId);
-    co_return co_await ReplyReading::onSuccess(kSalesReportBySeller, &salesOfReport, RequestFrame::jsonBody(body));
+    co_return co_await ReplyReading::onSuccessInBackground(kSalesReportBySeller, &salesOfReport, RequestFrame::jsonBody(body),
+                                                           ReplyReading::FreedMemory::keep);
 }
 
 QCoro::Task<std::optional<std::vector<CaissierModel>>> ApiRequests::getAllCaissiers()

@@ -67,17 +67,26 @@ QCoro::Task<std::optional<ResultOf<Read>>> onSuccess(const Endpoint& endpoint, R
     co_return std::nullopt;
 }
 
-// The same for a reply too large to read within a frame (a whole catalogue): `read` runs off the
-// UI thread, on the shared pool, and must touch nothing else.
+// What a read in the background does once its records are made: gives back to the system what it
+// freed (a catalogue's text and tree, read once a session), or leaves it to the allocator (a list
+// a screen waits for: walking the whole heap may take longer than the reading).
+enum class FreedMemory { giveBack, keep };
+
+// The same for a reply too large to read within a frame (a whole catalogue, a day of sales):
+// `read` runs off the UI thread, on the shared pool, and must touch nothing else.
 template <typename Read>
-QCoro::Task<std::optional<ResultOf<Read>>> onSuccessInBackground(const Endpoint& endpoint, Read read)
+QCoro::Task<std::optional<ResultOf<Read>>> onSuccessInBackground(const Endpoint& endpoint, Read read,
+                                                                 std::optional<QByteArray> body = std::nullopt,
+                                                                 FreedMemory freed = FreedMemory::giveBack)
 {
     try {
-        const FrameReply r = co_await RequestFrame::call(endpoint, QString(), std::nullopt);
+        const FrameReply r = co_await RequestFrame::call(endpoint, QString(), std::move(body));
         if (r.ok) {
             const HttpReply reply = r.reply;
-            // A catalogue's records are many: moved out of the job's holder, never copied here.
-            const QFuture<std::shared_ptr<ResultOf<Read>>> done = inBackgroundHeld([read, reply] { return read(reply); });
+            const auto job = [read, reply] { return read(reply); };
+            // The records are many: moved out of the job's holder, never copied here.
+            const QFuture<std::shared_ptr<ResultOf<Read>>> done =
+                freed == FreedMemory::giveBack ? inBackgroundHeld(job) : inBackgroundShared(job);
             co_return std::optional<ResultOf<Read>>(std::move(*co_await done));
         }
     } catch (const std::exception& error) {

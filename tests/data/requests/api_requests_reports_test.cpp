@@ -252,6 +252,36 @@ TEST_F(ReportRequestsTest, AnUnreadableReplyGivesTheFailureValueAndOneLine)
     }
 }
 
+TEST_F(ReportRequestsTest, ALongReportIsReadWholeAndInOrderOrFailsAsAShortOne)
+{
+    // Long enough to be read in parts at once.
+    Json sales = Json::array();
+    for (int i = 0; i < 2000; ++i)
+        sales.push_back({{"SaleId", "S-" + std::to_string(i)}, {"totalAmount", i}});
+    backend->on("POST", kApi + "TransactionsDays/GetSalesReport").reply(200, rec::dumpUtf8(Json{{"sales", sales}}));
+    const std::optional<std::vector<SaleHistoryModel>> read = QCoro::waitFor(ApiRequests::getSalesReport("2024-03-01", "2024-03-31"));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 2000u);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ((*read)[size_t(i)].saleId, QStringLiteral("S-%1").arg(i));
+
+    // One element that does not read, near the end: no list, and the error line a short report
+    // with that element gives.
+    const auto errorLineOf = [this](const Json& reported) {
+        logs->clear();
+        backend->on("POST", kApi + "TransactionsDays/GetSalesReport").reply(200, rec::dumpUtf8(Json{{"sales", reported}}));
+        EXPECT_FALSE(QCoro::waitFor(ApiRequests::getSalesReport("2024-03-01", "2024-03-31")));
+        const QStringList lines = logs->all().split(QLatin1Char('\n')).filter(QStringLiteral("Error in getSalesReport: "));
+        EXPECT_EQ(lines.size(), 1);
+        return lines.value(0);
+    };
+    for (const Json& bad : {Json(3), Json{{"SaleId", "S-x"}, {"Customer", 5}}}) {
+        Json broken = sales;
+        broken[1900] = bad;
+        EXPECT_EQ(errorLineOf(broken), errorLineOf(Json::array({sales[0], bad}))) << bad.dump();
+    }
+}
+
 TEST_F(ReportRequestsTest, AutomaticCashRegisterFlagIsSearchedInItsPlaces)
 {
     struct Case {

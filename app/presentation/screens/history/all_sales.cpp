@@ -19,9 +19,11 @@
 #include "app/presentation/screens/history/sale_list_model.h"
 #include "app/presentation/screens/history/sale_row_delegate.h"
 #include "app/presentation/screens/sale_details/sale_details_route.h"
+#include "app/presentation/screens/selling/today_sales_cache_store.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/now_source.h"
+#include "app/utils/pool_job.h"
 #include "app/utils/unawaited.h"
 
 #include <QEvent>
@@ -37,6 +39,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +70,26 @@ QWidget* summaryLine(QLabel*& label, QLabel*& amount, const QString& name, const
     row->addWidget(amount);
     return line;
 }
+
+// The rows of a load: the sales with the queued ones merged in, newest first, and the sales as the
+// day's copy keeps them. A day holds thousands of sales: made off the UI thread.
+struct ListedSales {
+    std::vector<SaleHistoryModel> rows;
+    std::optional<std::vector<SaleHistoryModel>> forToday;
+
+    static auto job(std::vector<SaleHistoryModel> sales, std::vector<SaleHistoryModel> queued, bool keepForToday)
+    {
+        auto given = std::make_shared<std::vector<SaleHistoryModel>>(std::move(sales));
+        return [given, queued, keepForToday] {
+            ListedSales listed;
+            if (keepForToday)
+                listed.forToday = *given;
+            listed.rows = std::move(*given);
+            mergeOfflinePendingSales(listed.rows, queued);
+            return listed;
+        };
+    }
+};
 
 } // namespace
 
@@ -338,6 +362,11 @@ QCoro::Task<> AllSales::_fetchSalesReport()
         co_return;
     _offlineSnapshot = std::move(snapshot);
     const bool today = _selectedFilter == SaleFilter::today;
+    // The day's copy is read while the request runs: the list does not wait for the disk after the
+    // reply. A load that ends early leaves the read to finish on its own.
+    std::optional<QCoro::Task<std::vector<SaleHistoryModel>>> todayCopy;
+    if (today)
+        todayCopy.emplace(TodaySalesCacheStore::loadToday());
     const std::optional<std::vector<SaleHistoryModel>> report =
         co_await ApiRequests::getSalesReport(_dateDebut.toString(kDayFormat), _dateFin.toString(kDayFormat));
     if (!current())
@@ -346,7 +375,7 @@ QCoro::Task<> AllSales::_fetchSalesReport()
     bool keepForToday = false;
     if (!report) {
         if (today) {
-            sales = co_await _todayCache.loadToday();
+            sales = co_await std::move(*todayCopy);
             if (!current())
                 co_return;
             if (!sales.empty())
@@ -356,7 +385,7 @@ QCoro::Task<> AllSales::_fetchSalesReport()
             showMessage(AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."),
                                                       QStringLiteral("An error occured. Please try again later.")));
     } else if (today) {
-        std::vector<SaleHistoryModel> cached = co_await _todayCache.loadToday();
+        std::vector<SaleHistoryModel> cached = co_await std::move(*todayCopy);
         if (!current())
             co_return;
         // An if rather than a conditional expression: g++ 12 destroys the unevaluated arm's
@@ -372,16 +401,17 @@ QCoro::Task<> AllSales::_fetchSalesReport()
     } else {
         sales = *report;
     }
-    // The day's copy is written once the list shows: the list never waits for the disk.
-    std::optional<std::vector<SaleHistoryModel>> forToday;
-    if (keepForToday)
-        forToday = sales;
-    mergeOfflinePendingSales(sales, buildOfflinePendingSales(_offlineSnapshot, std::nullopt));
+    const QFuture<std::shared_ptr<ListedSales>> listing =
+        inBackgroundShared(ListedSales::job(std::move(sales), buildOfflinePendingSales(_offlineSnapshot, std::nullopt), keepForToday));
+    ListedSales listed = std::move(*co_await listing);
+    if (!current())
+        co_return;
     _isLoading = false;
-    showSales(std::move(sales));
+    showSales(std::move(listed.rows));
     present();
-    if (forToday)
-        unawaited(TodaySalesCacheStore::saveToday(std::move(*forToday)));
+    // The day's copy is written once the list shows: the list never waits for the disk.
+    if (listed.forToday)
+        unawaited(TodaySalesCacheStore::saveToday(std::move(*listed.forToday)));
     emit loadFinished();
 }
 

@@ -4,7 +4,6 @@
 #include "app/data/models/record.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/screens/history/history_period.h"
-#include "app/presentation/screens/selling/today_sales_cache_store.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -95,7 +94,6 @@ private:
     QHash<QString, SaleHistoryModel> _detailCache;
     std::vector<QString> m_detailOrder;
     QSet<QString> _prefetchInFlight;
-    TodaySalesCacheStore _todayCache;
     std::vector<rec::Json> _offlineSnapshot;
     bool _isLoading = false;
     SaleFilter _selectedFilter = SaleFilter::today;

@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/sale_history_model.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -14,7 +15,8 @@
 //   "today_sales_cache_date_v2"  the local day it was written, "yyyy-MM-dd"
 // It is valid for that day only. One-time codes ("otp") of the payment lines are never written:
 // the key stays, its value is null. The selling side's own cache ("today_sales_cache_v1") is
-// another store. Today is read through currentLocalDateTime().
+// another store. Today is read through currentLocalDateTime(). Encoding and decoding the list run
+// on the shared pool; of saves that overlap, only the one begun last is written.
 class TodaySalesCacheStore {
 public:
     // Replaces the cache with today's usable sales (normalised), in their order. Holds nothing
@@ -25,11 +27,15 @@ public:
 
     // Today's local date, "yyyy-MM-dd".
     static QString _todayKey();
-    // At least one of saleId, reference, referenceTicket not blank, and a date-time of today (a
-    // date with a zone designator or an offset counts for its UTC day).
-    static bool _isUsableTodaySale(const SaleHistoryModel& sale);
+    // At least one of saleId, reference, referenceTicket not blank, and a date-time of the day
+    // ("yyyy-MM-dd"; a date with a zone designator or an offset counts for its UTC day).
+    static bool _isUsableSaleOf(const SaleHistoryModel& sale, const QString& day);
     // The sale with referenceTicket filled from reference when it is blank.
     static SaleHistoryModel _normalizeSale(const SaleHistoryModel& sale);
     // The stored form of one sale: its map with every payment's "otp" set to null.
     static rec::Json storedForm(const SaleHistoryModel& sale);
+    // The stored text of the usable sales of the day, normalised; reads only its arguments.
+    static QString storedText(const std::vector<SaleHistoryModel>& sales, const QString& day);
+    // The usable sales of the day in a stored text; none when it does not read as an array.
+    static std::vector<SaleHistoryModel> salesOfStoredText(const QByteArray& stored, const QString& day);
 };

@@ -82,6 +82,29 @@ TEST_F(OfflinePendingSalesTest, TheDaysCacheKeepsTodaysSalesWithoutOneTimeCodes)
     }
 }
 
+TEST_F(OfflinePendingSalesTest, OfOverlappingSavesOfTheDaysCacheTheLastBegunIsKeptAndReadsBackWhole)
+{
+    // The older list is long, so that its text is ready after the newer one's.
+    std::vector<SaleHistoryModel> older;
+    for (int i = 0; i < 3000; ++i)
+        older.push_back(saleOf(sale(QStringLiteral("S-old-%1").arg(i), QString::number(5000 + i), "2026-12-16T09:00:00", 500)));
+    QCoro::Task<> olderSave = cache.saveToday(older);
+    QCoro::Task<> newerSave = cache.saveToday({saleOf(sale("S-new", "9001", "2026-12-16T10:00:00", 700))});
+    QCoro::waitFor(std::move(newerSave));
+    QCoro::waitFor(std::move(olderSave));
+
+    const std::vector<SaleHistoryModel> kept = QCoro::waitFor(cache.loadToday());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].saleId, QStringLiteral("S-new"));
+
+    // A long list comes back whole and in its order.
+    QCoro::waitFor(cache.saveToday(older));
+    const std::vector<SaleHistoryModel> loaded = QCoro::waitFor(cache.loadToday());
+    ASSERT_EQ(loaded.size(), older.size());
+    for (size_t i = 0; i < older.size(); ++i)
+        ASSERT_EQ(loaded[i].saleId, older[i].saleId) << i;
+}
+
 TEST_F(OfflinePendingSalesTest, QueuedSalesBecomeNotSynchronisedRows)
 {
     rec::Json noMethod = queuedSale("2002", "", 500, "2026-12-16T11:00:00", "");

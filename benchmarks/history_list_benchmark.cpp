@@ -1,0 +1,405 @@
+// The history tab's first open, as the user opens it: signed in (the main screen made, its selling
+// tab holding a catalogue cache of 20 000 products), the history tab selected, its all-sales list
+// asking the backend for the day's sales. The backend is the tests' HTTPS backend on loopback, on
+// a thread of its own (as a separate server, its writing does not take the UI thread), answering
+// a day of [sales] sales (2 000 unless told). Offscreen (or the display given), 1280 × 720.
+//
+// Each run makes the main screen anew (a new sign-in), waits for its selling tab to hold the
+// catalogue, then selects the history tab; it takes the time
+//   - when the tab is selected,
+//   - when the day's reply has been read (the network access manager's "finished" for it, which
+//     comes before the list's own request code is resumed: the benchmark checks that no row is
+//     shown yet at that moment),
+//   - when the list's model holds the rows, when the list announces its load finished,
+//   - when the list's first frame with its rows is painted (the turn of the event loop after its
+//     viewport painted rows: the window is drawn and flushed within that turn).
+// Two kinds of runs: the first open of the day (no copy of the day's sales on this computer) and
+// a later open (the day's copy the previous open wrote is present and is reconciled with the
+// reply). Goal: the list painted at most 0.5 s after its reply was read.
+//
+// The baseline, in the same run: a bare QListView over a QStringListModel of the references of
+// the same reply (plain JSON parse), in a shown 1280 × 720 window: from the reply's bytes to its
+// first frame with rows.
+//
+//   QT_QPA_PLATFORM=offscreen build/benchmarks/history_list_benchmark [runs] [sales]
+#include "app/config/app_settings.h"
+#include "app/data/local_cache_store.h"
+#include "app/data/preference_store.h"
+#include "app/data/requests/http_transport.h"
+#include "app/data/storage_keys.h"
+#include "app/main/memory_settings.h"
+#include "app/presentation/screens/history/all_sales.h"
+#include "app/presentation/screens/history/sale_history_screen.h"
+#include "app/presentation/screens/history/sale_list_model.h"
+#include "app/presentation/screens/selling/sell_products_screen.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/presentation/screens/shell/main_screen.h"
+#include "app/utils/globals.h"
+#include "app/utils/offline_data_manager.h"
+#include "benchmarks/support/durable_queue_insert.h"
+#include "benchmarks/support/grocery_catalogue.h"
+#include "benchmarks/support/median.h"
+#include "benchmarks/support/offline_session.h"
+#include "support/app_root.h"
+#include "support/sale_history_samples.h"
+#include "support/test_backend.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+using Instant = Steady::time_point;
+
+constexpr int kProducts = 20000;
+constexpr double kGoalMs = 500;
+const QSize kWindow(1280, 720);
+
+double msBetween(Instant from, Instant to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+void settle(const std::function<bool()>& done, const char* what, int atMostMs = 60000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < atMostMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!done()) {
+        std::fprintf(stderr, "%s: not within %d s\n", what, atMostMs / 1000);
+        std::exit(1);
+    }
+}
+
+void rest(int ms)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The tests' backend on a thread of its own; every call to it runs there.
+class BackendThread {
+public:
+    BackendThread()
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+        run([this] { m_backend = std::make_unique<TestBackend>(); });
+    }
+    ~BackendThread()
+    {
+        run([this] {
+            m_backend.reset();
+            m_context.moveToThread(QCoreApplication::instance()->thread());
+        });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    BackendThread(const BackendThread&) = delete;
+    BackendThread& operator=(const BackendThread&) = delete;
+
+    void run(const std::function<void()>& job) { QMetaObject::invokeMethod(&m_context, job, Qt::BlockingQueuedConnection); }
+    // Only within run().
+    TestBackend& backend() { return *m_backend; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<TestBackend> m_backend;
+};
+
+// The day's sales of a busy shop: every minute or so from 07:00, every 17th cancelled, totals of
+// 300 to 9 299 paid in cash, two lines each.
+QByteArray dayOfSales(int count, const QDate& day)
+{
+    rec::Json sales = rec::Json::array();
+    for (int i = 0; i < count; ++i) {
+        const QDateTime at(day, QTime(7, 0).addSecs(i * 13 * 60 * 60 / std::max(1, count)));
+        const double total = 300 + (i * 37) % 9000;
+        sales.push_back(SaleSamples::sale(QStringLiteral("S-%1").arg(i), QString::number(10000000 + i),
+                                          at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), total,
+                                          i % 17 ? QStringLiteral("01") : QStringLiteral("02"), total));
+    }
+    return SaleSamples::report(sales);
+}
+
+// Calls `painted` at the turn of the event loop after the view's viewport painted rows (the
+// window is drawn and flushed while that paint is handled), once.
+class RowsPaintedProbe final : public QObject {
+public:
+    RowsPaintedProbe(QAbstractItemView* view, std::function<void()> painted)
+        : QObject(view), m_view(view), m_painted(std::move(painted))
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_seen && event->type() == QEvent::Paint && watched == m_view->viewport() && m_view->model()
+            && m_view->model()->rowCount() > 0) {
+            m_seen = true;
+            QTimer::singleShot(0, this, [this] { m_painted(); });
+        }
+        return false;
+    }
+
+private:
+    QAbstractItemView* m_view;
+    std::function<void()> m_painted;
+    bool m_seen = false;
+};
+
+struct Open {
+    double replyToModelMs = 0;
+    double replyToLoadFinishedMs = 0;
+    double replyToPaintedMs = 0;
+    double tabToReplyMs = 0;
+    double tabToPaintedMs = 0;
+    double longestBlockMs = 0; // of the UI thread, from the reply to the frame
+    int rows = 0;
+};
+
+// One open of the history tab on a fresh main screen.
+Open openHistory(MyApp& root, int expectedRows)
+{
+    bench::signInWithoutPrinting();
+    auto* main = new MainScreen(BeneficiaryType::pos);
+    root.navigator().pushAndRemoveAll(main);
+    auto* selling = main->findChild<SellProductsScreen*>();
+    settle([&] { return main->versionChecked() && selling && selling->state()._filteredProducts.size() == size_t(kProducts)
+                        && !selling->state()._isLoading; },
+           "the selling tab with its catalogue");
+    rest(300);
+    int index = -1;
+    for (int i = 0; i < int(main->tabs().size()); ++i)
+        if (main->tabs()[size_t(i)].screen == TabScreen::saleHistory)
+            index = i;
+    if (index < 0) {
+        std::fprintf(stderr, "no history tab\n");
+        std::exit(1);
+    }
+
+    std::optional<Instant> reply, model, loadFinished, painted;
+    bool rowsBeforeReply = false;
+    QPointer<RowsPaintedProbe> probe; // owned by the list view
+    QMetaObject::Connection modelReset;
+    QMetaObject::Connection loaded;
+    const QMetaObject::Connection finished =
+        QObject::connect(&HttpTransport::manager(), &QNetworkAccessManager::finished, [&](QNetworkReply* networkReply) {
+            if (reply || !networkReply->url().path().endsWith(QLatin1String("/GetSalesReport")))
+                return;
+            reply = Steady::now();
+            auto* history = qobject_cast<SaleHistoryScreen*>(main->currentTab());
+            AllSales* list = history ? history->allSales() : nullptr;
+            if (!list) {
+                std::fprintf(stderr, "the report's reply came without an all-sales list\n");
+                std::exit(1);
+            }
+            rowsBeforeReply = list->model()->rowCount() > 0 || !list->isLoading();
+            modelReset = QObject::connect(list->model(), &QAbstractItemModel::modelReset, [&] {
+                if (!model)
+                    model = Steady::now();
+            });
+            loaded = QObject::connect(list, &AllSales::loadFinished, [&] {
+                if (!loadFinished)
+                    loadFinished = Steady::now();
+            });
+            probe = new RowsPaintedProbe(list->listView(), [&] { painted = Steady::now(); });
+        });
+    // A timer of no interval fires at every turn of the event loop: the longest gap between two
+    // firings from the reply to the frame is the longest block of the UI thread meanwhile.
+    QTimer turns;
+    double longestBlockMs = 0;
+    Instant lastTurn = Steady::now();
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        const Instant now = Steady::now();
+        if (reply && !painted)
+            longestBlockMs = std::max(longestBlockMs, msBetween(std::max(lastTurn, *reply), now));
+        lastTurn = now;
+    });
+    turns.start(0);
+    const Instant selected = Steady::now();
+    main->selectTab(index);
+    settle([&] { return painted.has_value() && loadFinished.has_value(); }, "the history list painted");
+    turns.stop();
+    QObject::disconnect(finished);
+    QObject::disconnect(modelReset);
+    QObject::disconnect(loaded);
+    if (rowsBeforeReply)
+        std::fprintf(stderr, "warning: the list was no longer loading when its reply was seen: the figures are too low\n");
+    Open open;
+    auto* history = qobject_cast<SaleHistoryScreen*>(main->currentTab());
+    open.rows = history && history->allSales() ? history->allSales()->model()->rowCount() : 0;
+    if (open.rows != expectedRows)
+        std::fprintf(stderr, "warning: %d rows shown, %d sold\n", open.rows, expectedRows);
+    delete probe;
+    open.replyToModelMs = msBetween(*reply, *model);
+    open.replyToLoadFinishedMs = msBetween(*reply, *loadFinished);
+    open.replyToPaintedMs = msBetween(*reply, *painted);
+    open.tabToReplyMs = msBetween(selected, *reply);
+    open.tabToPaintedMs = msBetween(selected, *painted);
+    open.longestBlockMs = std::max(longestBlockMs, msBetween(std::max(lastTurn, *reply), *painted));
+    // The day's copy is written before the next open, so that it does not take that open's time.
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    settle([&] {
+        return QCoro::waitFor(LocalCacheStore::instance().read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2))).toString() == today;
+    }, "the day's copy written");
+    return open;
+}
+
+// The bare list over the same reply: parse, references, model, first frame with rows.
+double bareListMs(const QByteArray& body)
+{
+    QListView view;
+    view.setUniformItemSizes(true);
+    view.resize(kWindow);
+    view.show();
+    rest(200);
+    QStringListModel model;
+    std::optional<Instant> painted;
+    RowsPaintedProbe probe(&view, [&] { painted = Steady::now(); });
+    const Instant start = Steady::now();
+    const rec::Json parsed = rec::parse(body);
+    QStringList references;
+    references.reserve(int(parsed["sales"].size()));
+    for (const rec::Json& sale : parsed["sales"])
+        references << rec::fromStd(sale["reference"].get<std::string>());
+    model.setStringList(references);
+    view.setModel(&model);
+    settle([&] { return painted.has_value(); }, "the bare list painted");
+    return msBetween(start, *painted);
+}
+
+struct Figures {
+    const char* name;
+    std::function<double(const Open&)> of;
+};
+
+void printSummary(const char* kind, const std::vector<Open>& opens)
+{
+    const Figures figures[] = {
+        {"reply read -> rows in the model", [](const Open& o) { return o.replyToModelMs; }},
+        {"reply read -> load finished", [](const Open& o) { return o.replyToLoadFinishedMs; }},
+        {"reply read -> first frame with rows", [](const Open& o) { return o.replyToPaintedMs; }},
+        {"tab selected -> reply read", [](const Open& o) { return o.tabToReplyMs; }},
+        {"tab selected -> first frame with rows", [](const Open& o) { return o.tabToPaintedMs; }},
+        {"longest UI block, reply -> frame", [](const Open& o) { return o.longestBlockMs; }},
+    };
+    std::printf("%s, median (range) of %zu opens:\n", kind, opens.size());
+    for (const Figures& figure : figures) {
+        std::vector<double> values;
+        for (const Open& open : opens)
+            values.push_back(figure.of(open));
+        std::printf("  %-40s %8.1f ms (%.1f-%.1f)\n", figure.name, bench::median(values),
+                    *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true); // nothing is written into the user's own folders
+    QTemporaryDir folder(QDir(bench::benchFolder()).filePath(QStringLiteral("history-bench-XXXXXX")));
+    qputenv("LOCALAPPDATA", folder.path().toUtf8()); // the offline queue's file
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int salesCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
+
+    PreferenceStore::openAt(folder.filePath(QStringLiteral("preferences")));
+    LocalCacheStore::openAt(folder.filePath(QStringLiteral("caches")));
+    applyMemorySettings(); // as the application starts
+    QCoro::waitFor(OfflineDataManager().saveProducts(bench::groceryCatalogue(kProducts)));
+
+    AppSettings settings = AppSettings::current();
+    settings.backendDomain = QString::fromLatin1(TestHosts::backendDomain);
+    settings.paymentHubBaseAddress = QString::fromLatin1(TestHosts::paymentHub);
+    settings.countriesServiceAddress = QString::fromLatin1(TestHosts::countriesService);
+    settings.geolocationServiceAddresses = {QString::fromLatin1(TestHosts::geolocation1), QString::fromLatin1(TestHosts::geolocation2),
+                                            QString::fromLatin1(TestHosts::geolocation3)};
+    settings.extraCertificateAuthorities = {TestCertificates::instance().trustedAuthorityFile};
+    AppSettings::setCurrent(settings);
+    currentCountryCode = QStringLiteral("tg");
+
+    const QByteArray body = dayOfSales(salesCount, QDate::currentDate());
+    BackendThread server;
+    server.run([&] {
+        // The rest of what the main screen asks is answered 404: the selling tab keeps its cache.
+        server.backend().on("POST", QString::fromLatin1(SaleSamples::kReportAddress)).reply(200, body);
+    });
+
+    SimulatedNetwork network;
+    std::unique_ptr<MyApp> root = makeAppRoot(network);
+    root->resize(kWindow);
+    rest(300);
+
+    std::printf("history tab, first open: %d sales of today in a reply of %.0f kB; catalogue cache: %d products; %dx%d\n",
+                salesCount, double(body.size()) / 1024, kProducts, kWindow.width(), kWindow.height());
+    std::printf("%-28s %3s  %12s %12s %12s   %12s %12s   %12s\n", "open", "run", "reply->model", "reply->done",
+                "reply->frame", "tab->reply", "tab->frame", "UI block");
+    std::vector<Open> firstOfDay;
+    std::vector<Open> later;
+    std::vector<double> bare;
+    for (int run = 1; run <= runs; ++run) {
+        for (const bool withDayCopy : {false, true}) {
+            if (!withDayCopy) {
+                QCoro::waitFor(LocalCacheStore::instance().remove(QString::fromLatin1(StorageKeys::todaySalesCacheV2)));
+                QCoro::waitFor(LocalCacheStore::instance().remove(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2)));
+            }
+            const Open open = openHistory(*root, salesCount);
+            (withDayCopy ? later : firstOfDay).push_back(open);
+            std::printf("%-28s %3d  %9.1f ms %9.1f ms %9.1f ms   %9.1f ms %9.1f ms   %9.1f ms\n",
+                        withDayCopy ? "later (the day's copy kept)" : "first of the day", run, open.replyToModelMs,
+                        open.replyToLoadFinishedMs, open.replyToPaintedMs, open.tabToReplyMs, open.tabToPaintedMs,
+                        open.longestBlockMs);
+            std::fflush(stdout);
+        }
+        bare.push_back(bareListMs(body));
+        std::printf("%-28s %3d  %38.1f ms\n", "bare list (baseline)", run, bare.back());
+        std::fflush(stdout);
+    }
+    std::printf("\n");
+    printSummary("first open of the day", firstOfDay);
+    printSummary("later open, the day's copy present", later);
+    std::printf("bare QListView over the same references, reply bytes -> first frame: %.1f ms (%.1f-%.1f)\n",
+                bench::median(bare), *std::min_element(bare.begin(), bare.end()), *std::max_element(bare.begin(), bare.end()));
+    bool met = true;
+    for (const std::vector<Open>* opens : {&firstOfDay, &later}) {
+        std::vector<double> values;
+        for (const Open& open : *opens)
+            values.push_back(open.replyToPaintedMs);
+        met = met && bench::median(values) <= kGoalMs;
+    }
+    std::printf("list painted at most %.0f ms after its reply was read (medians of both kinds of open): %s\n", kGoalMs,
+                met ? "met" : "NOT met");
+    root.reset();
+    return 0;
+}
