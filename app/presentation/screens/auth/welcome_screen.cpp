@@ -134,23 +134,12 @@ void WelcomeScreen::build()
     m_chip = new LanguageChip(this);
     connect(m_chip, &QAbstractButton::clicked, this, &WelcomeScreen::showLanguagePicker);
 
-    // The white logo, or the coloured one when it is missing; decoded off the UI thread into a
-    // slot of its own size, so that nothing moves when it arrives.
+    // The logo's slot has its own size from the start, so that nothing moves when the picture
+    // arrives (see loadLogo).
     auto* logo = new QLabel;
     logo->setObjectName(QStringLiteral("brandLogo"));
     logo->setFixedSize(kLogoSide, kLogoSide);
-    auto* logoDecoding = new QFutureWatcher<QImage>(logo);
-    connect(logoDecoding, &QFutureWatcherBase::finished, logo, [logo, logoDecoding] {
-        const QImage image = logoDecoding->result();
-        if (image.isNull())
-            return;
-        QPixmap pixmap = QPixmap::fromImage(image);
-        pixmap.setDevicePixelRatio(logo->devicePixelRatioF());
-        logo->setPixmap(pixmap);
-    });
-    const int logoPixels = qRound(kLogoSide * devicePixelRatioF());
-    logoDecoding->setFuture(decodeAssetPicture({QStringLiteral("assets/images/tessaly_white.png"), QStringLiteral("assets/images/marchant.png")},
-                                               QSize(logoPixels, logoPixels)));
+    m_logo = logo;
 
     auto* title = styledLabel(QStringLiteral("brandTitle"), 22, QFont::Bold, QColor(Qt::white));
     title->setText(QStringLiteral("Brivo Dezidu").toUpper());
@@ -312,5 +301,27 @@ void WelcomeScreen::paintEvent(QPaintEvent*)
     if (!m_painted) {
         m_painted = true;
         m_resized.start();
+        QTimer::singleShot(0, this, &WelcomeScreen::loadLogo);
     }
+}
+
+void WelcomeScreen::loadLogo()
+{
+    // The white logo, or the coloured one when it is missing, decoded off the UI thread. It
+    // starts once the first frame is on screen: Qt's first reading of a picture loads every image
+    // format plug-in, which would otherwise hold that frame up.
+    QLabel* logo = m_logo;
+    auto* decoding = new QFutureWatcher<QImage>(logo);
+    connect(decoding, &QFutureWatcherBase::finished, logo, [logo, decoding] {
+        decoding->deleteLater();
+        const QImage image = decoding->result();
+        if (image.isNull())
+            return;
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(logo->devicePixelRatioF());
+        logo->setPixmap(pixmap);
+    });
+    const int pixels = qRound(kLogoSide * logo->devicePixelRatioF());
+    decoding->setFuture(decodeAssetPicture({QStringLiteral("assets/images/tessaly_white.png"), QStringLiteral("assets/images/marchant.png")},
+                                           QSize(pixels, pixels)));
 }

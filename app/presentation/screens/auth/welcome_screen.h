@@ -60,6 +60,7 @@ private:
     void onImageTick();
     int nextRandom();
     void loadPicture(bool crossFade);
+    void loadLogo();
     LanguageCubit* languageCubit() const;
 
     int _currentImageIndex = 0;
@@ -70,6 +71,7 @@ private:
     QPointer<LanguageCubit> m_languageCubit;
     LanguageChip* m_chip = nullptr;
     QLabel* m_tagline = nullptr;
+    QLabel* m_logo = nullptr;
     QAbstractButton* m_signIn = nullptr;
     QAbstractButton* m_signUp = nullptr;
     QPixmap m_picture;

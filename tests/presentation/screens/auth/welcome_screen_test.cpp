@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
 
@@ -53,6 +54,8 @@ protected:
     }
 
     static WelcomeScreen* welcomeOf(const MyApp& root) { return qobject_cast<WelcomeScreen*>(root.navigator().currentPage()); }
+
+    static bool hasLogo(const QWidget* welcome) { return !child<QLabel>(welcome, "brandLogo")->pixmap().isNull(); }
 
     template<typename T>
     static T* child(const QWidget* parent, const char* name)
@@ -147,6 +150,19 @@ TEST_F(WelcomeScreenTest, TheTimerStopsWithTheScreen)
     clock.advance(WelcomeScreen::kImagePeriod); // nothing left to call
 }
 
+TEST_F(WelcomeScreenTest, TheLogoIsDecodedOnceTheScreenHasBeenDrawn)
+{
+    WelcomeScreen welcome(clock, 7);
+    welcome.resize(1280, 720);
+    // Whatever the screen had started decoding would be delivered by now.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hasLogo(&welcome)) << "nothing is decoded before the first frame";
+
+    welcome.show();
+    EXPECT_TRUE(waitUntil([&] { return hasLogo(&welcome); }));
+}
+
 TEST_F(WelcomeScreenTest, ScreenshotsInBothLanguagesAndBothThemes)
 {
     const QDir folder(qEnvironmentVariable("MERCHANT_TEST_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots"));
@@ -156,7 +172,7 @@ TEST_F(WelcomeScreenTest, ScreenshotsInBothLanguagesAndBothThemes)
             QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QString::fromLatin1(language)));
             QCoro::waitFor(LocalStorage(StorageKeys::themeMode).setData(mode));
             auto root = makeRoot();
-            ASSERT_TRUE(waitUntil([&] { return welcomeOf(*root)->hasPicture(); }));
+            ASSERT_TRUE(waitUntil([&] { return welcomeOf(*root)->hasPicture() && hasLogo(welcomeOf(*root)); }));
             const QString name = QStringLiteral("welcome_%1_%2.png").arg(QLatin1String(language), QLatin1String(theme));
             EXPECT_TRUE(root->grab().save(folder.filePath(name))) << name.toStdString();
         }
