@@ -1,5 +1,6 @@
 #include "app/presentation/components/raised_button.h"
 
+#include "app/presentation/components/fill_on_this_thread.h"
 #include "app/presentation/components/focus_ring.h"
 
 #include <QGridLayout>
@@ -65,7 +66,7 @@ void RaisedButton::paintEvent(QPaintEvent*)
     for (int i = 1; i <= 3; ++i) {
         QPainterPath shadow;
         shadow.addRoundedRect(surfaceRect.translated(0, i * kElevation / 3), kCornerRadius, kCornerRadius);
-        painter.fillPath(shadow, QColor(0, 0, 0, isEnabled() && !isDown() ? 18 : 8));
+        fillPathOnThisThread(painter, shadow, QColor(0, 0, 0, isEnabled() && !isDown() ? 18 : 8));
     }
     QPainterPath surface;
     surface.addRoundedRect(surfaceRect, kCornerRadius, kCornerRadius);
@@ -74,7 +75,7 @@ void RaisedButton::paintEvent(QPaintEvent*)
         fill = fill.darker(112);
     else if (underMouse() && isEnabled())
         fill = fill.lighter(106);
-    painter.fillPath(surface, fill);
+    fillPathOnThisThread(painter, surface, fill);
     if (m_border) {
         painter.setPen(QPen(*m_border, 1));
         painter.drawPath(surface);

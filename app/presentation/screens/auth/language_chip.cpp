@@ -1,5 +1,6 @@
 #include "app/presentation/screens/auth/language_chip.h"
 
+#include "app/presentation/components/fill_on_this_thread.h"
 #include "app/presentation/components/flag_painter.h"
 #include "app/presentation/components/focus_ring.h"
 #include "app/presentation/components/painted_icons.h"
@@ -54,7 +55,7 @@ void LanguageChip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath chip;
     chip.addRoundedRect(QRectF(rect()), kHeight / 2.0, kHeight / 2.0);
-    painter.fillPath(chip, QColor(255, 255, 255, isDown() ? 200 : 230));
+    fillPathOnThisThread(painter, chip, QColor(255, 255, 255, isDown() ? 200 : 230));
 
     qreal x = kPadding;
     paintLanguageFlag(painter, m_language.code, QRectF(x, (kHeight - kFlagHeight) / 2.0, kFlagWidth, kFlagHeight));
