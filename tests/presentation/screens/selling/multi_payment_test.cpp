@@ -111,6 +111,19 @@ protected:
         state->_multiPaymentMethod(remaining, QStringLiteral("S-1"));
         return dialog();
     }
+    // The dialog shown once `before` is done with. A new dialog can take the address the old one
+    // freed, so the old one is followed by a guarded pointer, never compared by address alone.
+    MultiPaymentDialog* dialogAfter(const QPointer<MultiPaymentDialog>& before)
+    {
+        MultiPaymentDialog* next = nullptr;
+        waitUntil([&] {
+            for (MultiPaymentDialog* shown : root->findChildren<MultiPaymentDialog*>())
+                if (shown != before.data())
+                    return (next = shown) != nullptr;
+            return false;
+        });
+        return next;
+    }
     MultiPaymentDialog* dialog()
     {
         MultiPaymentDialog* shown = nullptr;
@@ -300,16 +313,16 @@ TEST_F(MultiPaymentTest, APartialPaymentPrintsItsReceiptAndTheDialogAsksForWhatT
     currentDeviceType = DeviceType::landi;
     backend->on("POST", kCreate).reply(200, paymentAnswer(3000));
     MultiPaymentDialog* shown = openDialog(5000);
+    const QPointer<MultiPaymentDialog> first = shown;
     typeAmount(shown, QStringLiteral("2000"));
     press(shown, "multiPaymentCash");
     ASSERT_TRUE(until([&] { return !terminalPrints().isEmpty(); }));
     const QString printed = rec::dump(terminalPrints().front().arguments);
     EXPECT_TRUE(printed.contains(QStringLiteral("Reste à Payer"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("2 000")) || printed.contains(QStringLiteral("2000"))) << printed.toStdString();
-    ASSERT_TRUE(until([&] {
-        MultiPaymentDialog* next = root->findChild<MultiPaymentDialog*>();
-        return next && next != shown && next->amountField()->line()->text() == QStringLiteral("3000");
-    }));
+    MultiPaymentDialog* next = dialogAfter(first);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->amountField()->line()->text(), QStringLiteral("3000"));
     EXPECT_EQ(creates().size(), 1u);
     EXPECT_EQ(terminalPrints().size(), 1); // no copy of a partial receipt
     EXPECT_EQ(state->_pendingSaleId, QStringLiteral("S-1"));
@@ -364,13 +377,12 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsLookedUpOnTheSaleAndNotAsked
     backend->on("POST", kCreate).hang();
     backend->on("GET", kSale).reply(200, rec::dumpUtf8(saleDetail(1000)));
     MultiPaymentDialog* shown = openDialog(3000);
+    const QPointer<MultiPaymentDialog> first = shown;
     typeAmount(shown, QStringLiteral("2000"));
     press(shown, "multiPaymentCash");
-    ASSERT_TRUE(until([&] {
-        MultiPaymentDialog* next = root->findChild<MultiPaymentDialog*>();
-        return next && next != shown;
-    }));
-    EXPECT_EQ(root->findChild<MultiPaymentDialog*>()->amountField()->line()->text(), QStringLiteral("1000"));
+    MultiPaymentDialog* next = dialogAfter(first);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->amountField()->line()->text(), QStringLiteral("1000"));
     EXPECT_EQ(creates().size(), 1u);
     EXPECT_TRUE(messages.contains(QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.")));
 
