@@ -208,6 +208,7 @@ QCoro::Task<> PosOfflineCashSaleCubit::addToList(rec::Json payload, bool waitFor
         persistWithoutWaiting(sale, temporaryId);
         co_return;
     }
+    QPointer<PosOfflineCashSaleCubit> self(this);
     std::exception_ptr failure;
     try {
         co_await _persistToSqlite(sale, temporaryId);
@@ -215,7 +216,8 @@ QCoro::Task<> PosOfflineCashSaleCubit::addToList(rec::Json payload, bool waitFor
         failure = std::current_exception();
     }
     if (failure) {
-        emitState(without(state(), rec::Json(temporaryId)));
+        if (self)
+            emitState(without(state(), rec::Json(temporaryId)));
         std::rethrow_exception(failure);
     }
 }
@@ -235,8 +237,14 @@ QCoro::Task<> PosOfflineCashSaleCubit::persistWithoutWaiting(rec::Json sale, qin
 
 QCoro::Task<> PosOfflineCashSaleCubit::_persistToSqlite(const rec::Json& sale, qint64 temporaryId)
 {
+    // Only the list shown needs this holder: it may go while the store works.
+    QPointer<PosOfflineCashSaleCubit> self(this);
     co_await _ensureInitialized();
+    if (!self)
+        throw std::runtime_error("the offline sale queue was closed before the sale was stored");
     const qint64 rowId = co_await m_repository.add(sale);
+    if (!self)
+        co_return;
     QueueEntries next = state();
     const rec::Json temporary(temporaryId);
     const auto last = std::find_if(next.rbegin(), next.rend(),
@@ -250,7 +258,10 @@ QCoro::Task<> PosOfflineCashSaleCubit::_persistToSqlite(const rec::Json& sale, q
 
 QCoro::Task<> PosOfflineCashSaleCubit::removeByQueueId(rec::Json queueId)
 {
+    QPointer<PosOfflineCashSaleCubit> self(this);
     co_await _ensureInitialized();
+    if (!self)
+        co_return;
     if (queueId.is_number_integer()) {
         try {
             co_await m_repository.removeById(queueId.get<qint64>());
@@ -258,5 +269,6 @@ QCoro::Task<> PosOfflineCashSaleCubit::removeByQueueId(rec::Json queueId)
             // The row stays and comes back at the next refresh; the upload retries it then.
         }
     }
-    emitState(without(state(), queueId));
+    if (self)
+        emitState(without(state(), queueId));
 }

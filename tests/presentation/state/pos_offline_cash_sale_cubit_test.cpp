@@ -131,6 +131,21 @@ TEST_F(PosOfflineCashSaleCubitTest, AHolderGoneBeforeItsStartEndsLosesNothing)
     EXPECT_EQ(labels(next.state()), QStringList({"stored", "earlier"}));
 }
 
+// The sale flow does not wait for the queue: the holder may go while its store still works.
+TEST_F(PosOfflineCashSaleCubitTest, AHolderGoneWhileItStoresOrRemovesASaleLosesNothing)
+{
+    QCoro::waitFor(m_cubit->init());
+    QCoro::waitFor(m_cubit->addToList(saleWithId("sent"), true));
+    m_cubit->addToList(saleWithId("queued"), false); // stored on the side, as a sale is kept
+    m_cubit->removeByQueueId(rec::Json(1));          // not awaited, as after an upload
+    m_cubit.reset();
+    QCoro::waitFor(m_store->getAll()); // the store's work ends after the holder
+
+    PosOfflineCashSaleCubit next(*m_store);
+    QCoro::waitFor(next.init());
+    EXPECT_EQ(labels(next.state()), QStringList({"queued"}));
+}
+
 TEST_F(PosOfflineCashSaleCubitTest, RefreshTakesInEarlierSchemeSalesWithoutDuplicates)
 {
     struct Case {
