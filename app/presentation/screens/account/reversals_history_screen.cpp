@@ -51,6 +51,7 @@ ReversalsHistoryScreen::ReversalsHistoryScreen(QWidget* parent)
         m_selected = m_numbers.first();
     m_payout = new OwnRequest(this);
     m_lookUp = new OwnRequest(this);
+    m_pendingAfterPayout = new OwnRequest(this);
     if (m_bloc)
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &ReversalsHistoryScreen::onState);
 
@@ -128,7 +129,8 @@ void ReversalsHistoryScreen::_showAddDialog()
 
 void ReversalsHistoryScreen::onState(const MerchantStatePtr& state)
 {
-    if (const auto* pending = stateAs<PendingReversalsSuccessState>(state))
+    // Once a payout is accepted, only a list asked for after it may serve (see m_pending).
+    if (const auto* pending = stateAs<PendingReversalsSuccessState>(state); pending && m_acceptedPayouts == 0)
         m_pending = pending->data;
 }
 
@@ -140,8 +142,9 @@ void ReversalsHistoryScreen::sendPayout(qint64 amount, std::optional<QString> nu
     m_payout->start(m_bloc, RequestReversalEvent(amount, std::move(number)),
                     [this, attempt](const MerchantStatePtr& last) {
                         if (const auto* accepted = stateAs<RequestReversalSuccessState>(last)) {
-                            if (m_bloc)
-                                m_bloc->add(PendingReversalEvent());
+                            ++m_acceptedPayouts;
+                            m_pending.reset();
+                            reloadPendingAfterPayout();
                             snackBar(this, accepted->data,
                                      {.bgColor = kPayoutFiledGreen, .textColor = Qt::white, .duration = kPayoutFiledDuration});
                             return;
@@ -150,6 +153,21 @@ void ReversalsHistoryScreen::sendPayout(qint64 amount, std::optional<QString> nu
                         const auto* failed = stateAs<RequestReversalErrorState>(last);
                         lookUpPayout(attempt, failed ? std::optional<QString>(failed->data) : std::nullopt);
                     });
+}
+
+void ReversalsHistoryScreen::reloadPendingAfterPayout()
+{
+    // Through the machine: the "En cours" tab shows it too. A reload already running was asked
+    // for before this payout: its end asks again.
+    const int accepted = m_acceptedPayouts;
+    m_pendingAfterPayout->start(m_bloc, PendingReversalEvent(), [this, accepted](const MerchantStatePtr& last) {
+        if (accepted != m_acceptedPayouts) {
+            reloadPendingAfterPayout();
+            return;
+        }
+        if (const auto* pending = stateAs<PendingReversalsSuccessState>(last))
+            m_pending = pending->data;
+    });
 }
 
 void ReversalsHistoryScreen::lookUpPayout(PayoutAttempt attempt, std::optional<QString> refusal)
@@ -165,6 +183,8 @@ void ReversalsHistoryScreen::onLookedUp(const MerchantStatePtr& last, const Payo
 {
     const auto* pending = stateAs<PendingReversalsSuccessState>(last);
     const std::optional<PayoutAttempt::Found> found = pending ? std::optional(attempt.lookUp(pending->data)) : std::nullopt;
+    if (pending)
+        m_pending = pending->data; // asked for after the payout ended: it holds it if it was filed
     if (found == PayoutAttempt::Found::filed) {
         m_unknown.reset();
         snackBar(this, payoutText("Votre demande de reversement a bien été enregistrée.", "Your payout request was filed."),

@@ -52,6 +52,7 @@ private:
     void sendPayout(qint64 amount, std::optional<QString> number);
     void onPayoutEnded(const MerchantStatePtr& last);
     void lookUpPayout(PayoutAttempt attempt, std::optional<QString> refusal);
+    void reloadPendingAfterPayout();
     void onLookedUp(const MerchantStatePtr& last, const PayoutAttempt& attempt, const std::optional<QString>& refusal);
 
     QPointer<MerchantBloc> m_bloc;
@@ -59,8 +60,13 @@ private:
     std::optional<QString> m_selected;
     OwnRequest* m_payout;
     OwnRequest* m_lookUp;
-    // The pending payouts of the last list that came, none before the first.
+    OwnRequest* m_pendingAfterPayout;
+    // The pending payouts of the last list that can tell a later payout from the ones before it:
+    // none before the first, and none again from a payout's acceptance until a list asked for
+    // after it has come (an older list lacks that payout, which would pass for the next one).
     std::optional<std::vector<ReversalModel>> m_pending;
+    // Payouts this screen saw accepted; a list asked for before the last of them is no baseline.
+    int m_acceptedPayouts = 0;
     // A payout whose outcome the last look-up could not tell.
     std::optional<PayoutAttempt> m_unknown;
     QTabBar* _tabCtrl;

@@ -292,6 +292,35 @@ TEST_F(ReversalsScreenTest, APayoutWhoseReplyIsLostIsLookedUpBeforeAnythingIsSai
     }
 }
 
+// A payout accepted a moment ago is pending too: until a list asked for after it has come, it is
+// never taken for a later one of the same amount whose reply is lost.
+TEST_F(ReversalsScreenTest, APayoutAcceptedBeforeIsNeverTakenForALaterOneWhoseReplyIsLost)
+{
+    ReversalsHistoryScreen* screen = open(R"(["90000001"])");
+    backend->on("POST", kRequest).reply(200, R"({"success":true,"message":"Demande enregistrée"})");
+    backend->on("GET", kPending).reply(500, "{}"); // the list after it does not come
+    const int listsBefore = requestsTo(kPending);
+    validate(openDialog(screen), "500");
+    ASSERT_TRUE(waitUntil([&] { return message() == "Demande enregistrée"; }));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kPending) > listsBefore; }));
+    root->navigator().messages().removeCurrentSnackBar();
+
+    // The second is lost and not filed; the pending list holds only the first.
+    backend->on("POST", kRequest).closeWithoutAnswer();
+    backend->on("GET", kPending).reply(200, R"([{"beneficiaryReversalId":"R-1","beneficiaryNumber":"22890000001","reversalAmount":50000},)"
+                                            R"({"beneficiaryReversalId":"R-7","beneficiaryNumber":"90000001","reversalAmount":500}])");
+    validate(openDialog(screen), "500");
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kRequest) == 2 && !screen->isPayoutRunning() && !message().isEmpty(); }));
+    EXPECT_TRUE(message().startsWith("Un reversement de ce montant est en cours.")) << message().toStdString();
+
+    // The list of that look-up, asked for after it, is a baseline again: a third lost payout that
+    // is not filed is told so, with the failure as it came.
+    root->navigator().messages().removeCurrentSnackBar();
+    validate(openDialog(screen), "500");
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kRequest) == 3 && !screen->isPayoutRunning() && !message().isEmpty(); }));
+    EXPECT_EQ(message(), "Problème de connexion internet");
+}
+
 TEST_F(ReversalsScreenTest, ASilentPayoutNeverHoldsTheApplicationAndAnUnknownOneIsLookedUpAgain)
 {
     backend->on("POST", kRequest).hang();
