@@ -309,6 +309,9 @@ TEST_F(AccountDeviceSettingsTest, TheSerialPrinterIsChosenTestedAndRemovedForGoo
     EXPECT_TRUE(messageIs("Marge bas ticket: 0 lignes"));
     EXPECT_EQ(stored(StorageKeys::bluetoothTicketBottomFeedLines), QVariant(qlonglong(0)));
     choose("bluetoothBottomFeed", 3);
+    // Its message comes once the choice is stored: waited for, so that it cannot replace the
+    // test print's own message below.
+    EXPECT_TRUE(messageIs("Marge bas ticket: 3 lignes"));
     click("bluetoothAutoCutSwitch");
     EXPECT_TRUE(waitUntil([] { return stored(StorageKeys::winBtAutoCut) == QVariant(true); }));
     {
