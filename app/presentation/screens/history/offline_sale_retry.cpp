@@ -94,7 +94,7 @@ QLabel* resultIcon(bool success)
 
 } // namespace
 
-void showRetryResult(QWidget* view, bool success, const QString& message)
+void showRetryResult(QWidget* view, bool success, const QString& message, bool beingChecked)
 {
     Navigator* navigator = view ? Navigator::of(view) : nullptr;
     if (!navigator)
@@ -107,7 +107,9 @@ void showRetryResult(QWidget* view, bool success, const QString& message)
     heading->setSpacing(10);
     heading->addWidget(resultIcon(success));
     heading->addWidget(styledLabel(QStringLiteral("offlineRetryResultTitle"), 20, QFont::Bold, std::nullopt,
-                                   success ? AppLocalizations::of().choose(QStringLiteral("Synchronisée"), QStringLiteral("Synchronised")) : AppLocalizations::of().choose(QStringLiteral("Échec de synchronisation"), QStringLiteral("Synchronisation failed"))));
+                                   success        ? AppLocalizations::of().choose(QStringLiteral("Synchronisée"), QStringLiteral("Synchronised"))
+                                   : beingChecked ? AppLocalizations::of().choose(QStringLiteral("En vérification"), QStringLiteral("Being checked"))
+                                                  : AppLocalizations::of().choose(QStringLiteral("Échec de synchronisation"), QStringLiteral("Synchronisation failed"))));
     heading->addStretch(1);
     column->addLayout(heading);
     QLabel* text = styledLabel(QStringLiteral("offlineRetryResultMessage"), 14, QFont::Normal, std::nullopt, message);
@@ -166,6 +168,7 @@ QCoro::Task<> retryOfflineSale(QWidget* view, QString reference, std::function<v
     // before it is posted again, so a retry never doubles a sale.
     OfflineSalesUploader& uploader = OfflineSalesUploader::shared(*queue, registry->get<ConnectitivityCubit>());
     bool success = false;
+    bool beingChecked = false;
     QString message;
     try {
         const OfflineSalesUploader::SingleUpload outcome = co_await uploader.uploadOne(row);
@@ -175,7 +178,7 @@ QCoro::Task<> retryOfflineSale(QWidget* view, QString reference, std::function<v
         success = outcome.confirmed;
         if (success)
             message = AppLocalizations::of().choose(QStringLiteral("Vente synchronisée avec succès."), QStringLiteral("Sale synchronised successfully."));
-        else if (outcome.held)
+        else if ((beingChecked = outcome.held))
             message = retryBeingCheckedText();
         else
             message = outcome.refusal.isEmpty() ? retryNoConfirmationText() : outcome.refusal;
@@ -185,7 +188,7 @@ QCoro::Task<> retryOfflineSale(QWidget* view, QString reference, std::function<v
     }
     if (!self)
         co_return;
-    showRetryResult(self, success, message);
+    showRetryResult(self, success, message, beingChecked);
     if (success && onSuccess)
         onSuccess();
 }

@@ -18,6 +18,7 @@ class QWidget;
 QCoro::Task<> retryOfflineSale(QWidget* view, QString reference, std::function<void()> onSuccess);
 
 // The result dialog of a retry: a green check and "Synchronisée", or a red mark and "Échec de
-// synchronisation", above the message, with "OK" (objectNames "offlineRetryResult",
+// synchronisation" ("En vérification" for a sale the backend may hold already, looked up before
+// it is ever posted again), above the message, with "OK" (objectNames "offlineRetryResult",
 // "offlineRetryResultTitle", "offlineRetryResultMessage", "offlineRetryResultOk").
-void showRetryResult(QWidget* view, bool success, const QString& message);
+void showRetryResult(QWidget* view, bool success, const QString& message, bool beingChecked = false);

@@ -395,7 +395,17 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
         // An earlier attempt may have reached the backend without its answer reaching us.
         qCInfo(appLog).noquote() << "[SYNC] Looking up ref=" + localReference + " sid=" + localSaleId;
         WriteLookUp<SaleHistoryModel> byId = WriteLookUp<SaleHistoryModel>::absent();
-        if (isValidServerSaleId(localSaleId))
+        const QString serverId = m_serverIds.value(saleKey);
+        if (!serverId.isEmpty()) {
+            byId = co_await ApiRequests::lookUpSaleById(serverId);
+            if (!self)
+                co_return RowResult::kept;
+            if (byId.outcome == WriteOutcome::done) {
+                co_await confirmRow(row, saleKey, byId.record, serverId, std::nullopt);
+                co_return RowResult::confirmed;
+            }
+        }
+        if (byId.outcome != WriteOutcome::unknown && isValidServerSaleId(localSaleId))
             byId = co_await ApiRequests::lookUpSaleById(localSaleId.trimmed());
         if (!self)
             co_return RowResult::kept;
@@ -444,10 +454,16 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
     }
     bool confirmed = response && (response->isSuccess || norm(response->status) == QLatin1String("01"));
     std::optional<SaleHistoryModel> resolved;
-    if (hasValidId)
-        resolved = co_await resolveSaleByIdExact(response->salesId);
-    if (!self)
-        co_return RowResult::kept;
+    // An answer that names the backend's id for the sale, which cannot be looked up: the sale may
+    // be held under that id alone, so it is never taken for refused.
+    bool serverIdUnanswered = false;
+    if (hasValidId) {
+        const WriteLookUp<SaleHistoryModel> byServerId = co_await ApiRequests::lookUpSaleById(response->salesId.trimmed());
+        if (!self)
+            co_return RowResult::kept;
+        resolved = byServerId.record;
+        serverIdUnanswered = byServerId.outcome == WriteOutcome::unknown;
+    }
     if (!confirmed && resolved)
         confirmed = true;
     if (!confirmed) {
@@ -473,10 +489,15 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
                     hasValidId ? QStringLiteral("true") : QStringLiteral("false"),
                     confirmed ? QStringLiteral("true") : QStringLiteral("false"));
     if (!confirmed) {
-        if (!response)
-            holdUnanswered(saleKey); // the backend may still be recording it
-        else if (notes)
+        if (!response || serverIdUnanswered) {
+            holdUnanswered(saleKey); // the backend may still be recording it, or hold it already
+            if (serverIdUnanswered)
+                m_serverIds.insert(saleKey, response->salesId.trimmed());
+            if (notes)
+                notes->held = true;
+        } else if (notes) {
             notes->refusal = response->message.trimmed();
+        }
         m_retry = true;
         co_return RowResult::kept;
     }
@@ -502,6 +523,7 @@ QCoro::Task<> OfflineSalesUploader::confirmRow(const Row& row, const QString& sa
     QPointer<OfflineSalesUploader> self(this);
     if (!saleKey.isEmpty()) {
         m_confirmedKeys.insert(saleKey);
+        m_serverIds.remove(saleKey);
         try {
             co_await m_parts.sendLog->noteConfirmed(saleKey);
         } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include "app/data/models/record.h"
 
 #include <QObject>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -157,6 +158,9 @@ private:
     QSet<QString> m_confirmedKeys;
     // Sales whose create answer was lost, held until settleWait has passed.
     QSet<QString> m_settling;
+    // The backend's own id for a sale, when an answer named one that could not be looked up: the
+    // next look-up asks for it first (the backend may hold the sale under it alone).
+    QHash<QString, QString> m_serverIds;
     // Legacy rows confirmed in the current pass, by index in m_legacyRows.
     std::vector<rec::Json> m_legacyRows;
     std::vector<size_t> m_confirmedLegacy;

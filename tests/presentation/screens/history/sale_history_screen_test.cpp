@@ -477,16 +477,19 @@ TEST_F(SaleHistoryScreenTest, AQueuedSaleIsListedOnceAndItsRetryPostsItOnce)
     EXPECT_EQ(row.beneficiaryTransactions.at(0).transactionstatus, QStringLiteral("PENDING_SYNC"));
     EXPECT_EQ(resolveSaleDisplayStatus(row), SaleDisplayStatus::notSynced);
 
-    // The backend does not answer in time: the sale stays queued. The limit leaves a loaded
+    // The backend does not answer in time: the sale stays queued, and the seller is told it is
+    // being checked, not that it failed (the backend may hold it). The limit leaves a loaded
     // machine the time to deliver the post before giving up on its answer.
+    const QString beingChecked = QStringLiteral(
+        "Le serveur a peut-être déjà reçu cette vente : elle est en cours de vérification et ne sera pas envoyée "
+        "une seconde fois. Réessayez dans quelques minutes.");
     saleReplyTimeLimit = 1500ms;
     backend->on("POST", kCreateAddress).hang();
     click(list, 0, true);
     auto resultTitle = [&] { return root->navigator().findChild<QLabel*>(QStringLiteral("offlineRetryResultTitle")); };
     ASSERT_TRUE(waitUntil([&] { return resultTitle() != nullptr; }));
-    EXPECT_EQ(resultTitle()->text(), QStringLiteral("Échec de synchronisation"));
-    EXPECT_EQ(root->navigator().findChild<QLabel*>(QStringLiteral("offlineRetryResultMessage"))->text(),
-              QStringLiteral("Le serveur n'a pas confirmé la vente (aucune réponse / erreur réseau). Réessayez plus tard."));
+    EXPECT_EQ(resultTitle()->text(), QStringLiteral("En vérification"));
+    EXPECT_EQ(root->navigator().findChild<QLabel*>(QStringLiteral("offlineRetryResultMessage"))->text(), beingChecked);
     EXPECT_EQ(queue().state().size(), 1u);
     QTest::mouseClick(root->navigator().findChild<QPushButton*>(QStringLiteral("offlineRetryResultOk")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return resultTitle() == nullptr; }));
@@ -494,13 +497,10 @@ TEST_F(SaleHistoryScreenTest, AQueuedSaleIsListedOnceAndItsRetryPostsItOnce)
 
     // The backend may still be recording that post: two quick retries, and one while another
     // upload holds the sale, look it up and post nothing.
-    const QString beingChecked = QStringLiteral(
-        "Le serveur a peut-être déjà reçu cette vente : elle est en cours de vérification et ne sera pas envoyée "
-        "une seconde fois. Réessayez dans quelques minutes.");
     unawaited(retryOfflineSale(list, QStringLiteral("20000001"), {}));
     unawaited(retryOfflineSale(list, QStringLiteral("20000001"), {}));
     ASSERT_TRUE(waitUntil([&] { return resultTitle() != nullptr; }));
-    EXPECT_EQ(resultTitle()->text(), QStringLiteral("Échec de synchronisation"));
+    EXPECT_EQ(resultTitle()->text(), QStringLiteral("En vérification"));
     EXPECT_EQ(root->navigator().findChild<QLabel*>(QStringLiteral("offlineRetryResultMessage"))->text(), beingChecked);
     EXPECT_EQ(requestsTo(QString::fromLatin1(kCreateAddress)).size(), 1u);
     QTest::mouseClick(root->navigator().findChild<QPushButton*>(QStringLiteral("offlineRetryResultOk")), Qt::LeftButton);

@@ -418,6 +418,29 @@ TEST_F(OfflineUploadTest, RefusedAndNotFoundIsKeptAndRetriedTwelveSecondsLater)
     EXPECT_FALSE(uploader->retryPlanned());
 }
 
+// A refusal that names the backend's own id for the sale, an id that cannot be looked up: the
+// backend may hold the sale under that id alone, so the sale is held, never posted again blind,
+// and the next look-up asks for that id first.
+TEST_F(OfflineUploadTest, ARefusalNamingAnIdThatCannotBeLookedUpIsHeldAndThatIdIsAskedFirst)
+{
+    HttpTransport::defaultTimeLimit = 300ms;
+    saleReplyTimeLimit = 300ms;
+    enqueue(kSale);
+    backend->on("POST", kCreate).reply(200, createAnswer(false, "02", "SRV-77"));
+    backend->on("GET", saleByIdAddress("SRV-77")).hang();
+
+    upload();
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_EQ(storedRows().size(), 1u);
+    EXPECT_TRUE(uploader->isSettling(kSale.salesId));
+
+    backend->on("GET", saleByIdAddress("SRV-77")).reply(200, rec::dumpUtf8(saleRecord("SRV-77", "SRV-REF-77", kSale.amount)));
+    clock.advance(OfflineSalesUploader::retryDelay);
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_TRUE(storedRows().empty());
+}
+
 struct LookAlikeCase {
     const char* name;
     QString listedId;
