@@ -184,6 +184,8 @@ public:
                                                                                    QString endDate);
     static QCoro::Task<std::optional<std::vector<BeneficiaryFinanceModel>>> getFinances();
     // Records an income or an expense; empty texts and an absent or empty session id are left out.
+    // A refusal (another status, or isSuccess false) is a result; nothing means that no answer
+    // could be read (no connection, a time-out, an unreadable reply): it may have been recorded.
     static QCoro::Task<std::optional<ResultModel>> addFinance(rec::Number amount, QString category,
                                                               QString description, QString reference,
                                                               std::optional<QString> sessionId,

@@ -233,7 +233,15 @@ QCoro::Task<std::optional<ResultModel>> ApiRequests::addFinance(rec::Number amou
     putWhenNotEmpty(body, "description", description);
     putWhenNotEmpty(body, "reference", reference);
     putWhenNotEmpty(body, "sessionId", sessionId);
-    co_return co_await ReplyReading::onSuccess(kAddFinance, &financeResultOf, RequestFrame::jsonBody(body));
+    try {
+        const FrameReply r = co_await RequestFrame::call(kAddFinance, QString(), RequestFrame::jsonBody(body));
+        if (!r.ok)
+            co_return ResultModel(); // an answered refusal: not recorded, without a word of its own
+        co_return financeResultOf(r.reply);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kAddFinance.name, error);
+    }
+    co_return std::nullopt; // no answer could be read: the backend may have recorded it
 }
 
 // ---- cash-register session ---------------------------------------------------------------------

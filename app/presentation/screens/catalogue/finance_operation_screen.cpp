@@ -3,6 +3,7 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/write_outcome.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
@@ -12,6 +13,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/utils/app_log.h"
+#include "app/utils/clock.h"
 #include "app/utils/globals.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
@@ -174,9 +176,64 @@ void FinanceOperationScreen::showMessage(const QString& text, bool success)
     snackBar(this, text, options);
 }
 
+namespace {
+
+// What identifies an operation in the list of operations: its reference, type and amount, and
+// not being one listed before it was sent.
+struct FinanceAttempt {
+    QString reference;
+    QString type;
+    double amount = 0;
+
+    bool sameAs(const BeneficiaryFinanceModel& operation) const
+    {
+        return operation.reference && operation.reference->trimmed() == reference
+            && operation.type.compare(type, Qt::CaseInsensitive) == 0
+            && std::abs(operation.amount.toDouble() - amount) < 0.005;
+    }
+};
+
+// The ids of the listed operations the attempt could be taken for; none without a list.
+QCoro::Task<std::optional<QStringList>> lookAlikesOf(FinanceAttempt attempt)
+{
+    const std::optional<std::vector<BeneficiaryFinanceModel>> listed = co_await ApiRequests::getFinances();
+    if (!listed)
+        co_return std::nullopt;
+    QStringList ids;
+    for (const BeneficiaryFinanceModel& operation : *listed)
+        if (attempt.sameAs(operation))
+            ids << operation.beneficiaryFinanceId;
+    co_return ids;
+}
+
+QCoro::Task<WriteLookUp<QString>> financeLookUp(FinanceAttempt attempt, QStringList listedBefore)
+{
+    const std::optional<QStringList> now = co_await lookAlikesOf(attempt);
+    if (!now)
+        co_return WriteLookUp<QString>::noAnswer();
+    QStringList added;
+    for (const QString& id : *now)
+        if (!listedBefore.contains(id))
+            added << id;
+    if (added.isEmpty())
+        co_return WriteLookUp<QString>::absent();
+    if (added.size() > 1)
+        co_return WriteLookUp<QString>::noAnswer(); // more than one new look-alike: no telling which
+    co_return WriteLookUp<QString>::found(added.front());
+}
+
+QString unconfirmedText()
+{
+    return AppLocalizations::of().choose(
+        QStringLiteral("Opération non confirmée : le serveur n'a pas répondu. Vérifiez la liste des opérations avant de recommencer."),
+        QStringLiteral("Operation not confirmed: the server did not answer. Check the list of operations before doing it again."));
+}
+
+} // namespace
+
 QCoro::Task<> FinanceOperationScreen::_submit()
 {
-    if (_isSubmitting || !_amountController->validate())
+    if (_isSubmitting || m_unconfirmed || !_amountController->validate())
         co_return;
     QPointer<FinanceOperationScreen> self(this);
     _isSubmitting = true;
@@ -194,11 +251,37 @@ QCoro::Task<> FinanceOperationScreen::_submit()
         const rec::Number sent = amount;
         const QString description = _descriptionController->toPlainText();
         const QString reference = _referenceController->text();
+        // With a reference, an operation whose answer is lost can be looked up: the ones that look
+        // alike before it is sent are noted, so that none of them is taken for it.
+        const FinanceAttempt attempt{reference.trimmed(), _selectedType, amount};
+        std::optional<QStringList> listedBefore;
+        if (!attempt.reference.isEmpty()) {
+            listedBefore = co_await lookAlikesOf(attempt);
+            if (!self)
+                co_return;
+        }
         const std::optional<ResultModel> reply = co_await ApiRequests::addFinance(sent, _selectedCategory, description, reference,
                                                                                   sessionId, storageLocationId, _selectedType);
         if (!self)
             co_return;
-        if (!reply || !reply->isSuccess) {
+        WriteOutcome unanswered = WriteOutcome::unknown;
+        if (!reply && listedBefore) {
+            auto lookUp = [attempt, before = *listedBefore] { return financeLookUp(attempt, before); };
+            auto alive = [self] { return !self.isNull(); };
+            const WriteLookUp<QString> found = co_await lookUpWrite<QString>(lookUp, WriteLookUpPauses::standard(), Clock::system(), alive);
+            unanswered = found.outcome;
+            if (!self)
+                co_return;
+        }
+        if (!reply && unanswered == WriteOutcome::unknown) {
+            // It may have been recorded: nothing is sent again from this page.
+            m_unconfirmed = true;
+            showMessage(unconfirmedText(), false);
+        } else if (!reply && unanswered == WriteOutcome::notDone) {
+            showMessage(AppLocalizations::of().choose(QStringLiteral("L'opération n'a pas été enregistrée. Vous pouvez la refaire."),
+                                                      QStringLiteral("The operation was not recorded. You may do it again.")),
+                        false);
+        } else if (reply && !reply->isSuccess) {
             // A refusal without a word of its own still says something.
             const QString refusal = reply ? reply->message.trimmed() : QString();
             showMessage(refusal.isEmpty() ? AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue"), QStringLiteral("An error occurred")) : refusal, false);
@@ -218,4 +301,5 @@ QCoro::Task<> FinanceOperationScreen::_submit()
         co_return;
     _isSubmitting = false;
     m_submit->setBusy(false);
+    m_submit->setEnabled(!m_unconfirmed);
 }

@@ -41,6 +41,9 @@ public:
 
     QCoro::Task<> _loadCurrentSession();
     QCoro::Task<> _submit();
+    // An operation sent without an answer that could not be looked up: nothing is sent again from
+    // this page.
+    bool isUnconfirmed() const { return m_unconfirmed; }
 
     // The check of the amount as typed: "Champs requis" when empty, "Montant invalide" when it
     // is not a number (a comma is not a decimal sign); any number passes.
@@ -52,6 +55,7 @@ private:
     QString _selectedType = _types.front();
     QString _selectedCategory = _categories.front();
     bool _isSubmitting = false;
+    bool m_unconfirmed = false;
     std::optional<CashRegisterSessionModel> _currentSession;
     bool m_sessionLoaded = false;
 

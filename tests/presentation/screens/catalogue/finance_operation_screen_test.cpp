@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/finance_operation_screen.h"
 
 #include "app/data/local_storage.h"
+#include "app/data/requests/http_transport.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
@@ -167,6 +168,79 @@ TEST_F(FinanceOperationScreenTest, TheOpenSessionIsAttachedAndASecondPressSendsN
     EXPECT_EQ(sent(), 1);
     EXPECT_EQ(backend->requests().back().json(),
               rec::Json::parse(R"({"storagelocationid":"SL-1","amount":40.0,"type":"Recette","category":"Divers","sessionId":"CS-1"})"));
+}
+
+// An operation whose answer is lost may have been recorded. With a reference it is looked up
+// among the operations (one that looked alike before it was sent is never taken for it); without
+// a reference, or without a list, nothing is sent again from the page.
+TEST_F(FinanceOperationScreenTest, AnOperationWhoseAnswerIsLostIsLookedUpAndNeverSentTwice)
+{
+    const QString kFinances = kApi + QStringLiteral("BeneficiaryFinance/GetFinances");
+    const QByteArray before = R"([{"beneficiaryFinanceId":"F-1","amount":100,"type":"Recette","reference":"FAC-12"}])";
+    const QByteArray withIt = R"([{"beneficiaryFinanceId":"F-1","amount":100,"type":"Recette","reference":"FAC-12"},)"
+                              R"({"beneficiaryFinanceId":"F-2","amount":100,"type":"recette","reference":"FAC-12"}])";
+    HttpTransport::defaultTimeLimit = 300ms;
+    enum class Loss { closed, hangs, unreadable };
+    enum class Told { recorded, notRecorded, unconfirmed };
+    struct Case {
+        const char* what;
+        Loss loss;
+        QString reference;
+        QByteArray listAfter; // empty: the list does not come
+        Told told;
+    } cases[] = {
+        {"recorded, connection closed", Loss::closed, "FAC-12", withIt, Told::recorded},
+        {"recorded, time-out", Loss::hangs, "FAC-12", withIt, Told::recorded},
+        {"recorded, unreadable answer", Loss::unreadable, "FAC-12", withIt, Told::recorded},
+        {"not recorded: only the earlier look-alike", Loss::closed, "FAC-12", before, Told::notRecorded},
+        {"no list after it", Loss::closed, "FAC-12", {}, Told::unconfirmed},
+        {"no reference", Loss::closed, "", withIt, Told::unconfirmed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int sentBefore = sent();
+        backend->on("GET", kFinances).answerWith([&](const RecordedRequest&) {
+            Route listed;
+            if (sent() == sentBefore)
+                listed.reply(200, before);
+            else if (c.listAfter.isEmpty())
+                listed.reply(500, "{}");
+            else
+                listed.reply(200, c.listAfter);
+            return listed;
+        });
+        Route& post = backend->on("POST", kAddFinance);
+        if (c.loss == Loss::closed)
+            post.closeWithoutAnswer();
+        else if (c.loss == Loss::hangs)
+            post.hang();
+        else
+            post.reply(200, "<html>proxy</html>", "text/html");
+        FinanceOperationScreen* page = openPage();
+        QPointer<FinanceOperationScreen> alive(page);
+        page->findChild<QLineEdit*>(QStringLiteral("financeOperationReference"))->setText(c.reference);
+        submit(page, QStringLiteral("100"));
+        ASSERT_TRUE(waitUntil([&] { return alive.isNull() || (!page->isSubmitting() && !shownMessage().isEmpty()); }));
+        EXPECT_EQ(sent(), sentBefore + 1);
+        switch (c.told) {
+        case Told::recorded:
+            EXPECT_TRUE(alive.isNull()) << "the page closes as after a success";
+            EXPECT_EQ(shownMessage(), QStringLiteral("Opération réussie"));
+            break;
+        case Told::notRecorded:
+            EXPECT_EQ(shownMessage(), QStringLiteral("L'opération n'a pas été enregistrée. Vous pouvez la refaire."));
+            EXPECT_FALSE(page->isUnconfirmed());
+            break;
+        case Told::unconfirmed:
+            EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("Opération non confirmée"))) << shownMessage().toStdString();
+            ASSERT_TRUE(page->isUnconfirmed());
+            EXPECT_FALSE(page->findChild<QAbstractButton*>(QStringLiteral("financeOperationSubmit"))->isEnabled());
+            QCoro::waitFor(page->_submit());
+            EXPECT_EQ(sent(), sentBefore + 1) << "nothing is sent again from the page";
+            break;
+        }
+        root->navigator().messages().removeCurrentSnackBar();
+    }
 }
 
 TEST_F(FinanceOperationScreenTest, WithoutAStorageLocationNothingIsSent)
