@@ -127,39 +127,51 @@ QCoro::Task<> MerchantBloc::deliveredOrderEvent(const SetDeliveredOrderEvent& ev
     emitter(whenTrue<SetDeliveredOrderKind>(result));
 }
 
+// An order list asked for before another of its kind and answered after it (a poll overtaken by
+// the reload after an accepted order) is dropped: it would bring back orders that have moved on.
 QCoro::Task<> MerchantBloc::newOrdersEvent(const NewOrdersEvent&, Emitter emitter)
 {
+    const std::function<bool()> isLatest = m_latestOfKind.take<NewOrdersKind>();
     emitter(loading<NewOrdersKind>());
     const auto result = co_await ApiRequests::newOrdersRequest();
-    emitter(whenPresent<NewOrdersKind>(result));
+    if (isLatest())
+        emitter(whenPresent<NewOrdersKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::getReservedOrdersEvent(const ReservedOrdersEvent&, Emitter emitter)
 {
+    const std::function<bool()> isLatest = m_latestOfKind.take<ReservedOrdersKind>();
     emitter(loading<ReservedOrdersKind>());
     const auto result = co_await ApiRequests::getReservedOrders();
-    emitter(whenPresent<ReservedOrdersKind>(result));
+    if (isLatest())
+        emitter(whenPresent<ReservedOrdersKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::inProgessOrdersEvent(const InProgressOrdersEvent&, Emitter emitter)
 {
+    const std::function<bool()> isLatest = m_latestOfKind.take<InProgressOrdersKind>();
     emitter(loading<InProgressOrdersKind>());
     const auto result = co_await ApiRequests::inProgessOrdersRequest();
-    emitter(whenPresent<InProgressOrdersKind>(result));
+    if (isLatest())
+        emitter(whenPresent<InProgressOrdersKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::readyOrdersEvent(const ReadyOrdersEvent&, Emitter emitter)
 {
+    const std::function<bool()> isLatest = m_latestOfKind.take<ReadyOrdersKind>();
     emitter(loading<ReadyOrdersKind>());
     const auto result = co_await ApiRequests::readyOrdersRequest();
-    emitter(whenPresent<ReadyOrdersKind>(result));
+    if (isLatest())
+        emitter(whenPresent<ReadyOrdersKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::treatedOrdersEvent(const TreatedOrdersEvent&, Emitter emitter)
 {
+    const std::function<bool()> isLatest = m_latestOfKind.take<TreatedOrdersKind>();
     emitter(loading<TreatedOrdersKind>());
     const auto result = co_await ApiRequests::treatedOrdersRequest();
-    emitter(whenPresent<TreatedOrdersKind>(result));
+    if (isLatest())
+        emitter(whenPresent<TreatedOrdersKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::allProductsEvent(const AllProductsEvent&, Emitter emitter)

@@ -367,6 +367,55 @@ TEST_F(MerchantBlocTest, TicketStatisticsShowOnlyTheLatestEventAskedFor)
         << "the late reply about the event asked for before changes nothing";
 }
 
+// An order list asked for before another of its kind and answered after it (a poll overtaken by
+// the reload after an accepted order) changes nothing: it would bring the accepted order back.
+TEST_F(MerchantBlocTest, AnOrderListOvertakenByANewerOneChangesNothing)
+{
+    signIn();
+    const QString sales = kApi + "BeneficiarySales/";
+    struct Kind {
+        const char* name;
+        QString address;
+        std::function<void(MerchantBloc&, QObject*, MerchantBloc::RequestEnded)> ask;
+    };
+    const Kind kinds[] = {
+        {"NewOrders", sales + "GetAllSalesStatusOrderByDescDate",
+         [](MerchantBloc& b, QObject* c, MerchantBloc::RequestEnded e) { b.add(NewOrdersEvent(), c, std::move(e)); }},
+        {"ReservedOrders", sales + "GetAllLaterSalesStatusByDescDate",
+         [](MerchantBloc& b, QObject* c, MerchantBloc::RequestEnded e) { b.add(ReservedOrdersEvent(), c, std::move(e)); }},
+        {"InProgressOrders", sales + "GetAllSalesStatusOrderBeingProcessesByDescDate",
+         [](MerchantBloc& b, QObject* c, MerchantBloc::RequestEnded e) { b.add(InProgressOrdersEvent(), c, std::move(e)); }},
+        {"ReadyOrders", sales + "GetAllSalesStatusOrderReadyByDescDate",
+         [](MerchantBloc& b, QObject* c, MerchantBloc::RequestEnded e) { b.add(ReadyOrdersEvent(), c, std::move(e)); }},
+        {"TreatedOrders", sales + "GetAllOtherSalesStatusByDescDate",
+         [](MerchantBloc& b, QObject* c, MerchantBloc::RequestEnded e) { b.add(TreatedOrdersEvent(), c, std::move(e)); }},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        int calls = 0;
+        backend->on("GET", k.address).answerWith([&calls](const RecordedRequest&) {
+            Route listed;
+            listed.reply(200, ++calls == 1 ? R"([{"saleId":"S-ACCEPTED"}])" : "[]");
+            if (calls == 1)
+                listed.holdUntilReleased();
+            return listed;
+        });
+        MerchantBloc bloc;
+        StateRecorder recorder(bloc);
+        QObject context;
+        int ended = 0;
+        k.ask(bloc, &context, [&](const MerchantStatePtr&) { ++ended; });
+        ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+        k.ask(bloc, &context, [&](const MerchantStatePtr&) { ++ended; });
+        ASSERT_TRUE(waitUntil([&] { return ended == 1; })); // the newer one
+        backend->releaseHeld();
+        ASSERT_TRUE(waitUntil([&] { return ended == 2; }));
+        const QString success = QString::fromLatin1(k.name) + "SuccessState";
+        EXPECT_EQ(recorder.names().count(success), 1) << recorder.names().join(", ").toStdString();
+        EXPECT_EQ(recorder.names().last(), success);
+    }
+}
+
 TEST_F(MerchantBlocTest, EveryListenerSeesEveryStateInOrderWhenAListenerAddsAnEvent)
 {
     signIn();
