@@ -8,12 +8,12 @@
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
+#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,6 +30,9 @@ QComboBox* dropDown()
     return box;
 }
 
+// A supplied quantity: whole, and negative to take stock out.
+constexpr TypedAmount::Rules kQuantityRules{.negativeAllowed = true, .zeroAllowed = true, .decimalsAllowed = false};
+
 // The supply request; its operation always answers with a map.
 QCoro::Task<std::optional<rec::Json>> supply(qint64 quantity, QString productId)
 {
@@ -41,13 +44,13 @@ QCoro::Task<std::optional<rec::Json>> supply(qint64 quantity, QString productId)
 
 std::optional<QString> MakeSupplySheet::checkQuantity(const QString& text)
 {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
     if (text.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    text.toLongLong(&ok);
-    if (!ok || !whole.match(text).hasMatch())
+    const TypedAmount::Reading reading = TypedAmount::read(text, kQuantityRules);
+    if (reading.fault == TypedAmount::Fault::unreadable)
         return AuthMessages::invalidData();
+    if (!reading.ok())
+        return reading.message();
     return std::nullopt;
 }
 
@@ -130,7 +133,10 @@ void MakeSupplySheet::create()
     if (!categoryValid || !productValid || !quantityValid)
         return;
     const QString text = form().supplyQuantity;
-    const qint64 quantity = text.isEmpty() ? 0 : text.toLongLong();
+    const std::optional<double> typed = TypedAmount::value(text, kQuantityRules);
+    if (!text.isEmpty() && !typed)
+        return;
+    const qint64 quantity = typed ? static_cast<qint64>(*typed) : 0;
     const QString productId = form().supplyProduct->productId;
     unawaited(runCreation([quantity, productId] { return supply(quantity, productId); }, "isSuccess", true));
 }
