@@ -7,6 +7,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
@@ -32,13 +33,6 @@ QComboBox* dropDown()
 
 // A supplied quantity: whole, and negative to take stock out.
 constexpr TypedAmount::Rules kQuantityRules{.negativeAllowed = true, .zeroAllowed = true, .decimalsAllowed = false};
-
-// The supply request; its operation always answers with a map.
-QCoro::Task<std::optional<rec::Json>> supply(qint64 quantity, QString productId)
-{
-    rec::Json reply = co_await ApiRequests::makeSupply(quantity, productId);
-    co_return std::optional<rec::Json>(std::move(reply));
-}
 
 } // namespace
 
@@ -120,7 +114,7 @@ void MakeSupplySheet::showState()
     m_noProduct->setVisible(products.empty());
     const bool productChosen = state.form.supplyProduct.has_value();
     m_quantity->setVisible(productChosen);
-    createButton()->button()->setEnabled(productChosen);
+    createButton()->button()->setEnabled(productChosen && !m_unconfirmed.contains(state.form.supplyProduct->productId));
 }
 
 void MakeSupplySheet::create()
@@ -138,5 +132,28 @@ void MakeSupplySheet::create()
         return;
     const qint64 quantity = typed ? static_cast<qint64>(*typed) : 0;
     const QString productId = form().supplyProduct->productId;
-    unawaited(runCreation([quantity, productId] { return supply(quantity, productId); }, "isSuccess", true));
+    if (m_unconfirmed.contains(productId))
+        return;
+    unawaited(runCreation([self = QPointer<MakeSupplySheet>(this), quantity, productId,
+                           name = form().supplyProduct->name]() { return supply(self, quantity, productId, name); },
+                          "isSuccess", true));
+}
+
+// The supply request; its operation always answers with a map. A supply whose reply was lost
+// may have added the stock: the product is not offered again in this sheet, and the note says
+// to check its stock first.
+QCoro::Task<std::optional<rec::Json>> MakeSupplySheet::supply(QPointer<MakeSupplySheet> self, qint64 quantity, QString productId,
+                                                              QString productName)
+{
+    rec::Json reply = co_await ApiRequests::makeSupply(quantity, productId);
+    if (CatalogueMessages::replyIsTrue(reply, "unconfirmed")) {
+        reply["message"] = rec::toStd(AppLocalizations::of().choose(
+            QStringLiteral("Approvisionnement non confirmé : vérifiez le stock de %1 avant de recommencer"),
+            QStringLiteral("Supply not confirmed: check the stock of %1 before trying again")).arg(productName));
+        if (self) {
+            self->m_unconfirmed.insert(productId);
+            self->showState();
+        }
+    }
+    co_return std::optional<rec::Json>(std::move(reply));
 }

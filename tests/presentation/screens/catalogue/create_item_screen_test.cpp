@@ -674,3 +674,44 @@ TEST_F(CreateItemScreenTest, ASupplyQuantityIsReadAsAWholeBoundedNumber)
     }
     EXPECT_EQ(count("POST", kSupply), sent) << "no refused quantity was sent";
 }
+
+// A supply whose reply is lost (or does not read) may have added the stock: it is said to be
+// unconfirmed, never a failure to try again, and "Créer" is not offered again for that product.
+TEST_F(CreateItemScreenTest, ASupplyWithoutAReadableAnswerIsUnconfirmedAndNotSentAgain)
+{
+    const struct {
+        const char* name;
+        std::function<void(Route&)> answer;
+        std::optional<std::chrono::milliseconds> timeLimit;
+    } cases[] = {
+        {"the connection closes", [](Route& route) { route.closeWithoutAnswer(); }, std::nullopt},
+        {"no answer in time", [](Route& route) { route.hang(); }, 300ms},
+        {"an answer that does not read", [](Route& route) { route.reply(200, "<html>"); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateItemScreen* tab = openCreate();
+        MakeSupplySheet* sheet = openSupply(tab);
+        ASSERT_NE(sheet, nullptr);
+        c.answer(backend->on("POST", kSupply));
+        auto* create = child<QAbstractButton>(sheet, "supplySheetCreate");
+        auto* quantity = child<QLineEdit>(sheet, "supplyQuantity");
+        quantity->setText(QStringLiteral("5"));
+        const int sent = count("POST", kSupply);
+        if (c.timeLimit)
+            HttpTransport::defaultTimeLimit = *c.timeLimit;
+        create->click();
+        ASSERT_TRUE(waitUntil([&] { return count("POST", kSupply) == sent + 1 && !tab->state()._isLoading; }));
+        HttpTransport::defaultTimeLimit = HttpTransport::kDefaultTimeLimit;
+        EXPECT_EQ(shownMessage(), QStringLiteral("Approvisionnement non confirmé : vérifiez le stock de Gingembre avant de recommencer"));
+        EXPECT_TRUE(sheetOpen(sheet));
+        EXPECT_FALSE(create->isEnabled());
+        create->click();
+        QTest::keyClick(quantity, Qt::Key_Return);
+        EXPECT_FALSE(tab->state()._isLoading) << "nothing sent again";
+        EXPECT_EQ(count("POST", kSupply), sent + 1);
+        auto* product = child<QComboBox>(sheet, "supplyProduct");
+        product->setCurrentIndex(product->findText(QStringLiteral("Bissap")));
+        EXPECT_TRUE(create->isEnabled()) << "another product may be supplied";
+    }
+}
