@@ -133,12 +133,12 @@ protected:
         return owner ? owner->errorText() : QStringLiteral("<no field>");
     }
     static void save(EditProductScreen* editor) { editor->saveButton()->button()->click(); }
-    // Saves and gives the body sent, or null when nothing was sent.
+    // Saves and gives the body sent once its save has ended, or null when nothing was sent.
     rec::Json saveAndSend(EditProductScreen* editor, const QString& address)
     {
         const int before = count("PUT", address);
         save(editor);
-        if (!waitUntil([&] { return count("PUT", address) > before; }))
+        if (!waitUntil([&] { return count("PUT", address) > before && !editor->saveButton()->isBusy(); }))
             return nullptr;
         return lastSent("PUT").json();
     }
