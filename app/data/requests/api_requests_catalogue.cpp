@@ -1,6 +1,7 @@
 // Category, product, unit and container endpoints.
 #include "app/data/requests/api_requests.h"
 
+#include "app/data/requests/http_transport.h"
 #include "app/data/requests/product_list_reply.h"
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/requests/reply_reading.h"
@@ -126,6 +127,15 @@ Json supplyFailure(const QString& message)
     return result;
 }
 
+// A supply sent whose reply was lost or did not read: the backend may have added the stock.
+Json unconfirmedSupply(const std::exception& error)
+{
+    RequestFrame::logException(kSupply.name, error);
+    Json result = supplyFailure(QStringLiteral("Erreur de connexion: ") + QString::fromUtf8(error.what()));
+    result["unconfirmed"] = true;
+    return result;
+}
+
 Json unitDeletion(bool success)
 {
     Json result = Json::object();
@@ -192,18 +202,27 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::updateProduct(QString product
 
 QCoro::Task<rec::Json> ApiRequests::makeSupply(qint64 quantity, QString productId)
 {
+    // A reply lost on the way, or a success reply that does not read, leaves the supply
+    // unconfirmed ("unconfirmed": true): the stock may have been added.
+    FrameReply r;
     try {
         Json body = Json::object();
         body["Quantity"] = quantity;
         body["Productid"] = rec::json(productId);
-        const FrameReply r = co_await RequestFrame::call(kSupply, {}, RequestFrame::jsonBody(body));
-        if (!r.ok)
-            co_return supplyFailure(QStringLiteral("Erreur HTTP: ") + statusText(r.reply));
-        const Json reply = ReplyDecoder::declaredJson(r.reply);
-        co_return RequestFrame::expectObject(reply);
+        r = co_await RequestFrame::call(kSupply, {}, RequestFrame::jsonBody(body));
+    } catch (const TransportError& error) {
+        co_return unconfirmedSupply(error);
     } catch (const std::exception& error) {
         RequestFrame::logException(kSupply.name, error);
         co_return supplyFailure(QStringLiteral("Erreur de connexion: ") + QString::fromUtf8(error.what()));
+    }
+    if (!r.ok)
+        co_return supplyFailure(QStringLiteral("Erreur HTTP: ") + statusText(r.reply));
+    try {
+        const Json reply = ReplyDecoder::declaredJson(r.reply);
+        co_return RequestFrame::expectObject(reply);
+    } catch (const std::exception& error) {
+        co_return unconfirmedSupply(error);
     }
 }
 

@@ -132,9 +132,11 @@ std::optional<double> SelectedProductPackageDelegate::readPrice(const QString& t
 
 double SelectedProductPackageDelegate::readQuantity(const QString& text)
 {
-    bool ok = false;
-    const double value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 1.0;
+    const TypedAmount::Reading reading = TypedAmount::read(text);
+    if (reading.fault == TypedAmount::Fault::empty)
+        return 1.0;
+    // What does not read (or is too long) counts as no quantity, which creation refuses.
+    return reading.ok() ? reading.value : 0.0;
 }
 
 QString SelectedProductPackageDelegate::realText(double value)

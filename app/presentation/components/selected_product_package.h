@@ -56,7 +56,8 @@ public:
 
     // A price field's value: none when empty or not a number.
     static std::optional<double> readPrice(const QString& text);
-    // A quantity field's value with "," as ".": 1 when empty or not a number.
+    // A quantity field's value as the shared amount reader reads it ("," as "."): 1 when empty,
+    // 0 (refused at creation) when it does not read or is too long.
     static double readQuantity(const QString& text);
     // A recorded real as the row writes it: 1800 -> "1800.0".
     static QString realText(double value);

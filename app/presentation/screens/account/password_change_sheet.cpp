@@ -10,6 +10,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/own_request.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
@@ -31,6 +32,7 @@ constexpr int kEyeSize = 20;
 PasswordChangeSheet::PasswordChangeSheet(MerchantBloc& bloc, QWidget* parent)
     : SheetFrame(parent)
     , m_bloc(&bloc)
+    , m_request(new OwnRequest(this))
 {
     setObjectName(QStringLiteral("passwordChangeSheet"));
     m_label = styledLabel(QStringLiteral("newPasswordLabel"), 13, QFont::Normal);
@@ -66,8 +68,8 @@ PasswordChangeSheet::PasswordChangeSheet(MerchantBloc& bloc, QWidget* parent)
     content()->addSpacing(7);
     content()->addWidget(m_validate);
 
-    connect(&bloc, &MerchantBloc::stateEmitted, this, &PasswordChangeSheet::onState);
-    m_validate->setBusy(bool(stateAs<ChangePasswordLoadingState>(bloc.state())));
+    // "Valider" is busy while this sheet's own change runs, whatever other requests emit.
+    connect(m_request, &OwnRequest::runningChanged, m_validate, &BusyButton::setBusy);
     retranslate();
 }
 
@@ -108,7 +110,7 @@ void PasswordChangeSheet::retranslate()
 
 QCoro::Task<> PasswordChangeSheet::submit()
 {
-    if (m_validate->isBusy() || m_resolvingAccount)
+    if (m_request->isRunning() || m_resolvingAccount)
         co_return;
     const bool empty = m_password->text().isEmpty();
     m_error->setText(empty ? AuthMessages::requiredField() : QString());
@@ -129,16 +131,16 @@ QCoro::Task<> PasswordChangeSheet::submit()
         snackBar(this, AuthMessages::genericError());
         co_return;
     }
-    m_bloc->add(ChangePasswordEvent(*accountId, m_password->text()));
+    m_request->start(m_bloc.data(), ChangePasswordEvent(*accountId, m_password->text()),
+                     [this](const MerchantStatePtr& last) { onEnded(last); });
 }
 
-void PasswordChangeSheet::onState(const MerchantStatePtr& state)
+void PasswordChangeSheet::onEnded(const MerchantStatePtr& last)
 {
     if (m_closed)
         return;
-    m_validate->setBusy(bool(stateAs<ChangePasswordLoadingState>(state)));
     const AppLocalizations& texts = AppLocalizations::of();
-    if (const auto* answered = stateAs<ChangePasswordSuccessState>(state)) {
+    if (const auto* answered = stateAs<ChangePasswordSuccessState>(last)) {
         if (answered->data)
             snackBar(this, texts.choose(QStringLiteral("Succès !"), QStringLiteral("Success !")),
                      {.bgColor = kSuccessGreen, .textColor = Qt::white});
@@ -147,7 +149,8 @@ void PasswordChangeSheet::onState(const MerchantStatePtr& state)
                                                        "téléphone pour le moment."),
                                         QStringLiteral("You can't update password anymore on this phone.")));
         close();
-    } else if (stateAs<ChangePasswordErrorState>(state)) {
+    } else {
+        // Refused by the backend, or ended before any answer.
         snackBar(this, AuthMessages::genericError());
     }
 }

@@ -12,6 +12,7 @@
 
 class BusyButton;
 class MerchantBloc;
+class OwnRequest;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -38,10 +39,12 @@ protected:
 private:
     void retranslate();
     QCoro::Task<> submit();
-    void onState(const MerchantStatePtr& state);
+    // The end of this sheet's own change: last is the last state it emitted.
+    void onEnded(const MerchantStatePtr& last);
     void close();
 
     QPointer<MerchantBloc> m_bloc;
+    OwnRequest* m_request;
     bool _obscurePassword = true;
     bool m_resolvingAccount = false;
     bool m_closed = false;

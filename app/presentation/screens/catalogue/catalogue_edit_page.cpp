@@ -69,13 +69,13 @@ QComboBox* formDropDown(const QString& objectName)
 CatalogueEditPage::CatalogueEditPage(const QString& objectName, const std::optional<QString>& image, int imageSide, QWidget* parent)
     : QWidget(parent)
     , m_form(new QVBoxLayout)
+    , m_request(new OwnRequest(this))
 {
     setObjectName(objectName);
     const AppLocalizations& texts = AppLocalizations::of();
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc)) {
+    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
         m_bloc = &registry->get<MerchantBloc>();
-        connect(m_bloc, &MerchantBloc::stateEmitted, this, &CatalogueEditPage::onState);
-    }
+    connect(m_request, &OwnRequest::runningChanged, this, &CatalogueEditPage::setBusy);
     CustomAppBarOptions bar;
     bar.title = styledLabel(objectName + QStringLiteral("Title"), 18, QFont::Bold, std::nullopt,
                             texts.choose(QStringLiteral("Editer"), QStringLiteral("Edit")));
@@ -139,30 +139,15 @@ void CatalogueEditPage::setBusy(bool busy)
     }
 }
 
-void CatalogueEditPage::onState(const MerchantStatePtr& state)
+void CatalogueEditPage::onEnded(bool succeeded)
 {
-    if (!m_following)
-        return;
-    const std::optional<RequestPhase> phase = m_following(state);
-    if (!phase)
-        return;
-    switch (*phase) {
-    case RequestPhase::loading:
-        setBusy(true);
-        break;
-    case RequestPhase::success:
-        m_following = nullptr;
-        setBusy(false);
-        CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Mise à jour effectuée avec succès"), QStringLiteral("Update completed successfully")));
-        if (Navigator* navigator = Navigator::of(this))
-            navigator->popRoute(this, true);
-        break;
-    case RequestPhase::error:
-        m_following = nullptr;
-        setBusy(false);
+    if (!succeeded) {
         snackBar(this, HistoryTexts::loadError());
-        break;
+        return;
     }
+    CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Mise à jour effectuée avec succès"), QStringLiteral("Update completed successfully")));
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popRoute(this, true);
 }
 
 bool CatalogueEditPage::isCoveredByLoader() const

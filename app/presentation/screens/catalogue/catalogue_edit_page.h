@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/own_request.h"
 
 #include <QPointer>
 #include <QString>
@@ -26,10 +27,10 @@ QComboBox* formDropDown(const QString& objectName);
 // The frame of the catalogue edit screens: the title bar "Editer" / "Edit", the item's picture
 // at the top when it has one (side × side, rounded; nothing when it cannot be had), the form in
 // a scrolling column and the Save button ("Enregistrer" / "Save") at its end. The update goes
-// through MerchantBloc; the page follows only the three states of its own request kind, and
-// only after it sent a request: loading disables Save and covers the form with the full-screen
-// loader; success shows "Mise à jour effectuée avec succès" in green and closes the page with
-// true; an error shows the failed-load message and keeps the form.
+// through MerchantBloc; the page follows its own request only, never another request of the
+// same kind: while it runs Save is disabled and the form is covered by the full-screen loader;
+// when it ends with its kind's success state the page shows "Mise à jour effectuée avec succès"
+// in green and closes with true; otherwise it shows the failed-load message and keeps the form.
 class CatalogueEditPage : public QWidget {
     Q_OBJECT
 public:
@@ -42,32 +43,24 @@ protected:
     // The column the form's fields go in; call finish() once they are in.
     QVBoxLayout* form() const { return m_form; }
     void finish();
-    // Adds event to MerchantBloc and follows the states of Kind.
+    // Adds event to MerchantBloc unless the page's request still runs; its outcome is the last
+    // state that very request emitted.
     template <typename Kind, typename Event>
     void send(Event event)
     {
-        if (!m_bloc)
-            return;
-        m_following = [](const MerchantStatePtr& state) -> std::optional<RequestPhase> {
-            if (stateAs<RequestState<Kind, RequestPhase::loading>>(state))
-                return RequestPhase::loading;
-            if (stateAs<RequestState<Kind, RequestPhase::success>>(state))
-                return RequestPhase::success;
-            if (stateAs<RequestState<Kind, RequestPhase::error>>(state))
-                return RequestPhase::error;
-            return std::nullopt;
-        };
-        m_bloc->add(std::move(event));
+        m_request->start(m_bloc, std::move(event), [this](const MerchantStatePtr& last) {
+            onEnded(stateAs<RequestState<Kind, RequestPhase::success>>(last) != nullptr);
+        });
     }
     virtual void _submit() = 0;
 
 private:
-    void onState(const MerchantStatePtr& state);
+    void onEnded(bool succeeded);
     void setBusy(bool busy);
 
     QVBoxLayout* m_form;
     BusyButton* m_save;
     QPointer<FullScreenLoader> m_cover;
     QPointer<MerchantBloc> m_bloc;
-    std::function<std::optional<RequestPhase>(const MerchantStatePtr&)> m_following;
+    OwnRequest* m_request;
 };

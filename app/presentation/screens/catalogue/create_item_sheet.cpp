@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/snack_bar.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
@@ -106,6 +107,11 @@ QCoro::Task<> CreateItemSheet::runCreation(Request request, const char* successK
         tab->setBusy(false);
     if (!self)
         co_return;
+    if (CatalogueMessages::replyIsTrue(reply, "unconfirmed")) {
+        // Neither done nor refused: said as such, never as a failure to try again.
+        snackBar(this, CatalogueMessages::replyText(reply));
+        co_return;
+    }
     if (!CatalogueMessages::replyIsTrue(reply, successKey)) {
         CatalogueMessages::showFailure(this, CatalogueMessages::replyMessage(reply));
         co_return;

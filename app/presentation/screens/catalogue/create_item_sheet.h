@@ -47,8 +47,9 @@ protected:
                                  Validator validator = {});
     // Sends the sheet's request with the tab's busy flag set. When the reply's successKey is
     // true: the green message (the reply's own "message" when replyMessageOnSuccess and it has
-    // one, else "Succès !") and the sheet closes. Otherwise the red message (the reply's, else
-    // the generic failure) and the sheet stays as it is.
+    // one, else "Succès !") and the sheet closes. When its "unconfirmed" is true (the reply was
+    // lost: the item may have been made), its "message" in a plain note and the sheet stays.
+    // Otherwise the red message (the reply's, else the generic failure) and the sheet stays.
     using Request = std::function<QCoro::Task<std::optional<rec::Json>>()>;
     QCoro::Task<> runCreation(Request request, const char* successKey, bool replyMessageOnSuccess = false);
     // Adds the create button after the fields.

@@ -7,13 +7,14 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
+#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,24 +31,20 @@ QComboBox* dropDown()
     return box;
 }
 
-// The supply request; its operation always answers with a map.
-QCoro::Task<std::optional<rec::Json>> supply(qint64 quantity, QString productId)
-{
-    rec::Json reply = co_await ApiRequests::makeSupply(quantity, productId);
-    co_return std::optional<rec::Json>(std::move(reply));
-}
+// A supplied quantity: whole, and negative to take stock out.
+constexpr TypedAmount::Rules kQuantityRules{.negativeAllowed = true, .zeroAllowed = true, .decimalsAllowed = false};
 
 } // namespace
 
 std::optional<QString> MakeSupplySheet::checkQuantity(const QString& text)
 {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
     if (text.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    text.toLongLong(&ok);
-    if (!ok || !whole.match(text).hasMatch())
+    const TypedAmount::Reading reading = TypedAmount::read(text, kQuantityRules);
+    if (reading.fault == TypedAmount::Fault::unreadable)
         return AuthMessages::invalidData();
+    if (!reading.ok())
+        return reading.message();
     return std::nullopt;
 }
 
@@ -117,7 +114,7 @@ void MakeSupplySheet::showState()
     m_noProduct->setVisible(products.empty());
     const bool productChosen = state.form.supplyProduct.has_value();
     m_quantity->setVisible(productChosen);
-    createButton()->button()->setEnabled(productChosen);
+    createButton()->button()->setEnabled(productChosen && !m_unconfirmed.contains(state.form.supplyProduct->productId));
 }
 
 void MakeSupplySheet::create()
@@ -130,7 +127,33 @@ void MakeSupplySheet::create()
     if (!categoryValid || !productValid || !quantityValid)
         return;
     const QString text = form().supplyQuantity;
-    const qint64 quantity = text.isEmpty() ? 0 : text.toLongLong();
+    const std::optional<double> typed = TypedAmount::value(text, kQuantityRules);
+    if (!text.isEmpty() && !typed)
+        return;
+    const qint64 quantity = typed ? static_cast<qint64>(*typed) : 0;
     const QString productId = form().supplyProduct->productId;
-    unawaited(runCreation([quantity, productId] { return supply(quantity, productId); }, "isSuccess", true));
+    if (m_unconfirmed.contains(productId))
+        return;
+    unawaited(runCreation([self = QPointer<MakeSupplySheet>(this), quantity, productId,
+                           name = form().supplyProduct->name]() { return supply(self, quantity, productId, name); },
+                          "isSuccess", true));
+}
+
+// The supply request; its operation always answers with a map. A supply whose reply was lost
+// may have added the stock: the product is not offered again in this sheet, and the note says
+// to check its stock first.
+QCoro::Task<std::optional<rec::Json>> MakeSupplySheet::supply(QPointer<MakeSupplySheet> self, qint64 quantity, QString productId,
+                                                              QString productName)
+{
+    rec::Json reply = co_await ApiRequests::makeSupply(quantity, productId);
+    if (CatalogueMessages::replyIsTrue(reply, "unconfirmed")) {
+        reply["message"] = rec::toStd(AppLocalizations::of().choose(
+            QStringLiteral("Approvisionnement non confirmé : vérifiez le stock de %1 avant de recommencer"),
+            QStringLiteral("Supply not confirmed: check the stock of %1 before trying again")).arg(productName));
+        if (self) {
+            self->m_unconfirmed.insert(productId);
+            self->showState();
+        }
+    }
+    co_return std::optional<rec::Json>(std::move(reply));
 }

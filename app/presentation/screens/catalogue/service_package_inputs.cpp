@@ -3,6 +3,7 @@
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pos_service_package_tile.h"
 #include "app/presentation/screens/auth/auth_messages.h"
+#include "app/utils/typed_amount.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -17,22 +18,16 @@ namespace ServicePackageInputs {
 
 std::optional<qint64> readConsumptions(const QString& text)
 {
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    if (!ok || value <= 0)
+    constexpr TypedAmount::Rules wholeAboveZero{.negativeAllowed = false, .zeroAllowed = false, .decimalsAllowed = false};
+    const std::optional<double> value = TypedAmount::value(text, wholeAboveZero);
+    if (!value)
         return std::nullopt;
-    return value;
+    return static_cast<qint64>(*value);
 }
 
 std::optional<double> readPrice(const QString& text)
 {
-    QString written = text.trimmed();
-    written.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = written.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < 0)
-        return std::nullopt;
-    return value;
+    return TypedAmount::value(text);
 }
 
 QString exactPrice(double value)

@@ -17,9 +17,11 @@ class QWidget;
 // they share.
 namespace ServicePackageInputs {
 
-// A number of consumptions: a whole number above 0, blanks around it ignored.
+// A number of consumptions as the shared amount reader reads it: a whole number above 0, never
+// too long, blanks around it ignored.
 std::optional<qint64> readConsumptions(const QString& text);
-// A price: blanks around it ignored, a comma read as the decimal point, finite and 0 or more.
+// A price as the shared amount reader reads it: blanks around it ignored, a comma read as the
+// decimal point, 0 or more, never too long, no exponent.
 std::optional<double> readPrice(const QString& text);
 // The shortest text that reads back as value: 2500.5 gives "2500.5", 5000 gives "5000".
 QString exactPrice(double value);

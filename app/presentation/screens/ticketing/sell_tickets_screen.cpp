@@ -1,6 +1,7 @@
 #include "app/presentation/screens/ticketing/sell_tickets_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
 #include "app/data/requests/others_requests.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
@@ -395,7 +396,7 @@ void SellTicketsScreen::redraw(const MerchantStatePtr& state)
     else
         m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + QString::number(std::llround(currentTicketTotal))
                         + QStringLiteral(" XOF)"));
-    m_sell->setBusy(m_sellRequest->isRunning() || m_checkingSale);
+    m_sell->setBusy(m_listingSales || m_sellRequest->isRunning() || m_checkingSale);
 }
 
 void SellTicketsScreen::refreshResult()
@@ -467,7 +468,7 @@ bool SellTicketsScreen::isAboutOpenedEvent(const std::vector<TicketModel>& types
 
 QCoro::Task<> SellTicketsScreen::_sellTicket()
 {
-    if (m_sellRequest->isRunning() || m_checkingSale)
+    if (m_listingSales || m_sellRequest->isRunning() || m_checkingSale)
         co_return;
     if (m_unknownSale) {
         co_await lookUpSale(*m_unknownSale);
@@ -497,7 +498,7 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
         // earlier mobile-money customer.
         DirectPaymentModel payment;
         payment.paidMode = PaidMode::cash;
-        _sendRequest(payment);
+        co_await _sendRequest(payment);
         break;
     }
     case TicketPaymentMethod::mobileMoney: {
@@ -508,7 +509,7 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
         m_cardSale = false;
         auto payment = co_await TicketPaymentPages::current().mobileMoney(this, *m_operators, currentTicketTotal);
         if (self && payment)
-            self->_sendRequest(*payment);
+            co_await self->_sendRequest(*payment);
         break;
     }
     case TicketPaymentMethod::card:
@@ -518,11 +519,31 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
     }
 }
 
-void SellTicketsScreen::_sendRequest(DirectPaymentModel payment)
+QCoro::Task<> SellTicketsScreen::_sendRequest(DirectPaymentModel payment)
 {
-    const TicketSaleAttempt attempt{m_openedEventId, m_cart, currentTicketTotal, currentLocalDateTime()};
+    QPointer<SellTicketsScreen> self(this);
+    TicketSaleAttempt attempt{m_openedEventId, m_cart, currentTicketTotal, {}};
+    // The sales recorded so far: should this one's reply be lost, none of them is taken for it.
+    m_listingSales = true;
+    redraw(m_viewState);
+    const std::optional<std::vector<TicketOrderHistoryModel>> listed = co_await ApiRequests::getTicketSales();
+    if (!self)
+        co_return;
+    m_listingSales = false;
+    // The panel was closed or the cart changed meanwhile: that sale is no longer the one asked for.
+    if (!currentTicketOrder || m_openedEventId != attempt.eventId || m_cart != attempt.lines) {
+        redraw(m_viewState);
+        co_return;
+    }
+    if (listed) {
+        attempt.knownBefore.emplace();
+        for (const TicketOrderHistoryModel& sale : *listed)
+            attempt.knownBefore->push_back(sale.eventTicketSaleId);
+    }
+    attempt.sentAt = currentLocalDateTime();
     m_sellRequest->start(m_bloc, SellTicketEvent(rec::Number(currentTicketTotal), std::move(payment)),
                          [this, attempt](const MerchantStatePtr& last) { onSellEnded(last, attempt); });
+    redraw(m_viewState);
 }
 
 void SellTicketsScreen::onSellEnded(const MerchantStatePtr& last, const TicketSaleAttempt& attempt)
@@ -565,8 +586,10 @@ QCoro::Task<> SellTicketsScreen::lookUpSale(TicketSaleAttempt attempt)
     case TicketSaleLookUp::Outcome::several:
         // Shown that the history holds more than one such sale, the seller decides.
         m_unknownSale.reset();
-        snackBar(this, tr2("Plusieurs ventes identiques sont enregistrées. Vérifiez l'historique avant de vendre à nouveau.",
-                           "Several identical sales are recorded. Check the history before selling again."));
+        snackBar(this, tr2("Une ou plusieurs ventes identiques sont enregistrées, sans que l'on puisse dire laquelle est celle-ci. "
+                           "Vérifiez l'historique avant de vendre à nouveau.",
+                           "One or more identical sales are recorded and none can be told to be this one. "
+                           "Check the history before selling again."));
         break;
     case TicketSaleLookUp::Outcome::unknown:
         m_unknownSale = attempt;

@@ -89,7 +89,8 @@ private:
     void resetAll();
     QCoro::Task<> _getActiveProviders();
     QCoro::Task<> _sellTicket();
-    void _sendRequest(DirectPaymentModel payment);
+    // Lists the sales recorded so far, then sends this one.
+    QCoro::Task<> _sendRequest(DirectPaymentModel payment);
     void onSellEnded(const MerchantStatePtr& last, const TicketSaleAttempt& attempt);
     QCoro::Task<> lookUpSale(TicketSaleAttempt attempt);
     void showSale(const SellResponseModel& answer);
@@ -109,6 +110,8 @@ private:
     OwnRequest* m_sellRequest = nullptr;
     // The event whose ticket types the panel shows: types of another event are dropped.
     QString m_openedEventId;
+    // The sales recorded before this one is sent are being listed: "Vendre" is busy.
+    bool m_listingSales = false;
     bool m_checkingSale = false;
     // The sale whose outcome the last look-up could not tell.
     std::optional<TicketSaleAttempt> m_unknownSale;

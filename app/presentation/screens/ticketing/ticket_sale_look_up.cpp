@@ -4,12 +4,15 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/now_source.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
 bool TicketSaleAttempt::mayBe(const TicketOrderHistoryModel& sale, const QDateTime& now) const
 {
     if (sale.eventId != eventId)
+        return false;
+    if (knownBefore && std::find(knownBefore->begin(), knownBefore->end(), sale.eventTicketSaleId) != knownBefore->end())
         return false;
     QDateTime recorded;
     try {
@@ -55,14 +58,20 @@ QCoro::Task<Result> find(TicketSaleAttempt attempt)
             matches.emplace_back(sale.eventTicketSaleId, std::move(*detail));
     }
     Result result;
-    if (matches.size() == 1) {
+    if (matches.size() > 1) {
+        result.outcome = Outcome::several;
+    } else if (untold) {
+        // A candidate whose tickets did not come may be this one as well.
+        result.outcome = Outcome::unknown;
+    } else if (matches.empty()) {
+        result.outcome = Outcome::notRecorded;
+    } else if (!attempt.knownBefore) {
+        // Without the list from before, the one match may be an earlier identical sale.
+        result.outcome = Outcome::several;
+    } else {
         result.outcome = Outcome::recorded;
         result.saleId = matches.front().first;
         result.sale = std::move(matches.front().second);
-    } else if (matches.size() > 1) {
-        result.outcome = Outcome::several;
-    } else {
-        result.outcome = untold ? Outcome::unknown : Outcome::notRecorded;
     }
     co_return result;
 }

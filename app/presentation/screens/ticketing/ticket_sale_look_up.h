@@ -17,7 +17,8 @@
 // time-out or a closed connection, or did not read): the backend may have recorded it, and the
 // customer may have paid. It is looked up in the ticket sales before "Vendre" is offered again,
 // by what it is: its event, its tickets (so many of each type), its total, and a time around its
-// sending. A sale of another seller with the same total but other tickets is never taken for it.
+// sending. A sale of another seller with the same total but other tickets is never taken for it,
+// nor a sale listed before this one was sent (an earlier identical sale).
 struct TicketSaleAttempt {
     // How far a recorded sale's time may lie from this one's: the backend's clock may differ.
     static constexpr std::chrono::minutes kClockAllowance{15};
@@ -26,9 +27,12 @@ struct TicketSaleAttempt {
     std::vector<std::pair<QString, qint64>> lines; // ticket type id -> quantity, as sent
     double total = 0;
     QDateTime sentAt; // local time
+    // The ids of the ticket sales listed just before this one was sent; none when that list could
+    // not be had, and then no sale found can be told from an earlier identical one.
+    std::optional<std::vector<QString>> knownBefore;
 
-    // A sale of the list that may be this one: the same event, at a time that may be this one's
-    // (a time that does not read may be). now: when the look-up runs.
+    // A sale of the list that may be this one: not listed before it was sent, the same event, at
+    // a time that may be this one's (a time that does not read may be). now: when the look-up runs.
     bool mayBe(const TicketOrderHistoryModel& sale, const QDateTime& now) const;
     // Its tickets and total are this sale's: one ticket per unit of each type, nothing more.
     bool holdsTheSameTickets(const TicketOrderDetailModel& sale) const;
@@ -37,10 +41,13 @@ struct TicketSaleAttempt {
 namespace TicketSaleLookUp {
 
 enum class Outcome {
-    recorded,    // exactly one recorded sale is this one
+    recorded,    // exactly one recorded sale is this one: every candidate was read and none of
+                 // them was listed before this one was sent
     notRecorded, // the backend answered and holds no such sale
-    several,     // more than one recorded sale could be this one: the seller checks the history
-    unknown,     // no answer that tells: nothing may be sold again yet
+    several,     // more than one recorded sale could be this one, or one could be but the sales
+                 // listed before it was sent are not known: the seller checks the history
+    unknown,     // no answer that tells (the list, or a candidate's tickets, did not come):
+                 // nothing may be sold again yet
 };
 
 struct Result {

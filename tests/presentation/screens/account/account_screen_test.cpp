@@ -4,6 +4,7 @@
 #include "app/data/storage_keys.h"
 #include "app/data/stored_credentials.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/settings_tile.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/toggle_switch.h"
@@ -570,6 +571,31 @@ TEST_F(PasswordSheetTest, TheChangeIsAimedAtTheSignedInAccountNeverAnEarlierOne)
     EXPECT_EQ(requestsTo(kPassword), 3);
     EXPECT_TRUE(root->navigator().isModalOnTop());
     currentAccountId.clear();
+}
+
+// "Valider" follows the sheet's own change: the answer of another request (the balance) does not
+// end it, and a second press meanwhile sends nothing.
+TEST_F(PasswordSheetTest, ValiderStaysBusyUntilItsOwnChangeHasEnded)
+{
+    currentAuth = session(R"("beneficiairyAccountId":"ACC-1")");
+    open(BeneficiaryType::pos);
+    backend->on("POST", kPassword).hang();
+    StateRecorder states(bloc());
+    PasswordChangeSheet* sheet = openSheet();
+    send(sheet, QStringLiteral("pw-SECRET-1"));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kPassword) == 1; }));
+    auto* validate = sheet->findChild<BusyButton*>();
+    ASSERT_NE(validate, nullptr);
+    EXPECT_TRUE(validate->isBusy());
+
+    bloc().add(AccountBalanceEvent());
+    states.waitFor<AccountBalanceSuccessState>();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(validate->isBusy()) << "another request's answer";
+    sheet->findChild<QAbstractButton*>("validateButton")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(states.names().count(QStringLiteral("ChangePasswordLoadingState")), 1) << "one change sent";
+    EXPECT_TRUE(root->navigator().isModalOnTop());
 }
 
 // ---- screenshots ------------------------------------------------------------------------------

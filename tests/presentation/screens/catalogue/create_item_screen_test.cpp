@@ -55,6 +55,9 @@ const QString kCurrentSession = kApi + QStringLiteral("CashRegisterSession/GetCu
 const char* kCategoryList = R"([{"productcategorycode":"BOI","name":"Boissons"},{"productcategorycode":"VID","name":"Vide"}])";
 const char* kProductList = R"([{"productid":"P-1","name":"Bissap","productcategorycode":"BOI"},)"
                            R"({"productid":"P-2","name":"Gingembre","productcategorycode":"BOI"}])";
+const char* kProductListReloaded = R"([{"productid":"P-1","name":"Bissap","productcategorycode":"BOI"},)"
+                                   R"({"productid":"P-2","name":"Gingembre","productcategorycode":"BOI"},)"
+                                   R"({"productid":"P-3","name":"Tamarin","productcategorycode":"BOI"}])";
 const char* kUnitList = R"([{"id":"U-1","code":"KG","value":"Kilogramme","isDecimal":true},)"
                         R"({"id":"U-2","code":"PCS","value":"Piece","isDecimal":false}])";
 
@@ -182,6 +185,22 @@ protected:
         return bar ? bar->text() : QString();
     }
     bool sheetOpen(QWidget* sheet) const { return root->navigator().topRoute() == sheet; }
+    // The supply sheet with "Gingembre" chosen; none when its products did not come.
+    MakeSupplySheet* openSupply(CreateItemScreen* tab)
+    {
+        auto* sheet = openSheet<MakeSupplySheet>(tab, "createSupplyCard");
+        // The category's reload (which drops the product chosen) brings a third product: once it
+        // shows, the reload is in.
+        backend->on("GET", kProducts).reply(200, kProductListReloaded);
+        child<QComboBox>(sheet, "supplyCategory")->setCurrentIndex(0);
+        auto* product = child<QComboBox>(sheet, "supplyProduct");
+        const bool reloaded = waitUntil([&] { return product->count() == 3; });
+        backend->on("GET", kProducts).reply(200, kProductList);
+        if (!reloaded)
+            return nullptr;
+        product->setCurrentIndex(product->findText(QStringLiteral("Gingembre")));
+        return sheet;
+    }
 
     SimulatedNetwork network;
     std::unique_ptr<MyApp> root;
@@ -616,4 +635,83 @@ TEST_F(CreateItemScreenTest, ASupplyNeedsAProductAndAWholeQuantity)
     EXPECT_EQ(lastRequestTo(*backend, "POST", kSupply).json(), rec::Json::parse(R"({"Quantity":0,"Productid":"P-2"})"));
     EXPECT_EQ(shownMessage(), QStringLiteral("Stock ajouté"));
     EXPECT_TRUE(waitUntil([&] { return !tab->state().form.supplyProduct; })) << "the form is reset";
+}
+
+// The quantity goes through the amount reader: a scanned barcode emptied into the field with its
+// Return is refused as too long, never sent as trillions of units.
+TEST_F(CreateItemScreenTest, ASupplyQuantityIsReadAsAWholeBoundedNumber)
+{
+    const struct {
+        const char* typed;
+        const char* refusal; // none when sent
+        qint64 sent;
+    } cases[] = {
+        {"2.5", "Donnée invalide", 0},
+        {"1e3", "Donnée invalide", 0},
+        {"4006381333931", "Montant trop long (12 chiffres au plus)", 0},
+        {"-3", nullptr, -3},
+        {"", nullptr, 0},
+    };
+    int sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CreateItemScreen* tab = openCreate();
+        MakeSupplySheet* sheet = openSupply(tab);
+        ASSERT_NE(sheet, nullptr);
+        auto* quantity = child<QLineEdit>(sheet, "supplyQuantity");
+        quantity->setText(QString::fromLatin1(c.typed));
+        QPointer<MakeSupplySheet> alive(sheet);
+        QTest::keyClick(quantity, Qt::Key_Return);
+        if (c.refusal) {
+            EXPECT_EQ(errorOf(sheet, "supplyQuantity"), QString::fromUtf8(c.refusal));
+            EXPECT_FALSE(tab->state()._isLoading) << "nothing is sent";
+            EXPECT_TRUE(sheetOpen(sheet));
+            continue;
+        }
+        ++sent;
+        ASSERT_TRUE(waitUntil([&] { return alive.isNull() && count("POST", kSupply) == sent; }));
+        EXPECT_EQ(lastRequestTo(*backend, "POST", kSupply).json()["Quantity"], c.sent);
+    }
+    EXPECT_EQ(count("POST", kSupply), sent) << "no refused quantity was sent";
+}
+
+// A supply whose reply is lost (or does not read) may have added the stock: it is said to be
+// unconfirmed, never a failure to try again, and "Créer" is not offered again for that product.
+TEST_F(CreateItemScreenTest, ASupplyWithoutAReadableAnswerIsUnconfirmedAndNotSentAgain)
+{
+    const struct {
+        const char* name;
+        std::function<void(Route&)> answer;
+        std::optional<std::chrono::milliseconds> timeLimit;
+    } cases[] = {
+        {"the connection closes", [](Route& route) { route.closeWithoutAnswer(); }, std::nullopt},
+        {"no answer in time", [](Route& route) { route.hang(); }, 300ms},
+        {"an answer that does not read", [](Route& route) { route.reply(200, "<html>"); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateItemScreen* tab = openCreate();
+        MakeSupplySheet* sheet = openSupply(tab);
+        ASSERT_NE(sheet, nullptr);
+        c.answer(backend->on("POST", kSupply));
+        auto* create = child<QAbstractButton>(sheet, "supplySheetCreate");
+        auto* quantity = child<QLineEdit>(sheet, "supplyQuantity");
+        quantity->setText(QStringLiteral("5"));
+        const int sent = count("POST", kSupply);
+        if (c.timeLimit)
+            HttpTransport::defaultTimeLimit = *c.timeLimit;
+        create->click();
+        ASSERT_TRUE(waitUntil([&] { return count("POST", kSupply) == sent + 1 && !tab->state()._isLoading; }));
+        HttpTransport::defaultTimeLimit = HttpTransport::kDefaultTimeLimit;
+        EXPECT_EQ(shownMessage(), QStringLiteral("Approvisionnement non confirmé : vérifiez le stock de Gingembre avant de recommencer"));
+        EXPECT_TRUE(sheetOpen(sheet));
+        EXPECT_FALSE(create->isEnabled());
+        create->click();
+        QTest::keyClick(quantity, Qt::Key_Return);
+        EXPECT_FALSE(tab->state()._isLoading) << "nothing sent again";
+        EXPECT_EQ(count("POST", kSupply), sent + 1);
+        auto* product = child<QComboBox>(sheet, "supplyProduct");
+        product->setCurrentIndex(product->findText(QStringLiteral("Bissap")));
+        EXPECT_TRUE(create->isEnabled()) << "another product may be supplied";
+    }
 }

@@ -407,6 +407,20 @@ TEST_F(PackagesScreensTest, WhatCountsAsAChange)
 
 // ---- creating a package -----------------------------------------------------------------------------
 
+// A composition row's quantity goes through the amount reader: a slip such as "1,5,2" or a scanned
+// barcode is no quantity (refused at creation), never quietly 1 nor trillions.
+TEST(SelectedProductPackageQuantity, IsReadAsATypedAmount)
+{
+    const struct {
+        const char* typed;
+        double read;
+    } cases[] = {
+        {"", 1.0}, {"2", 2.0}, {" 1,5 ", 1.5}, {"1,5,2", 0.0}, {"4006381333931", 0.0}, {"2e3", 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SelectedProductPackageDelegate::readQuantity(QString::fromLatin1(c.typed)), c.read) << c.typed;
+}
+
 TEST_F(PackagesScreensTest, TheCompositionRowsReportTheirFields)
 {
     CreatePackageScreen* creation = openCreation();

@@ -11,10 +11,13 @@
 #include "app/presentation/screens/catalogue/unit_picker_sheet.h"
 #include "app/presentation/screens/catalogue/catalogue_list_page.h"
 #include "app/presentation/screens/catalogue/edit_product_screen.h"
+#include "app/presentation/state/merchant_bloc.h"
+#include "app/main/root_registry.h"
 #include "app/utils/image_cache.h"
 #include "support/management_fixture.h"
 #include "support/named_child.h"
 #include "support/screenshots.h"
+#include "support/state_recorder.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -129,12 +133,12 @@ protected:
         return owner ? owner->errorText() : QStringLiteral("<no field>");
     }
     static void save(EditProductScreen* editor) { editor->saveButton()->button()->click(); }
-    // Saves and gives the body sent, or null when nothing was sent.
+    // Saves and gives the body sent once its save has ended, or null when nothing was sent.
     rec::Json saveAndSend(EditProductScreen* editor, const QString& address)
     {
         const int before = count("PUT", address);
         save(editor);
-        if (!waitUntil([&] { return count("PUT", address) > before; }))
+        if (!waitUntil([&] { return count("PUT", address) > before && !editor->saveButton()->isBusy(); }))
             return nullptr;
         return lastSent("PUT").json();
     }
@@ -282,6 +286,34 @@ TEST_F(ProductsManagementTest, TheEditorSendsTheFormByReferenceAndTheGridReloads
         "Supplements":[],"BeneficiaryUnitId":"U-2","IsDecimal":false,"IsConsigne":false,"ContainerProductId":"C-9",
         "ParentProductId":"P-404"})").dump());
     ASSERT_TRUE(waitUntil([&] { return count("GET", kProducts) > reloads && !page->isLoading(); })) << "a save reloads";
+}
+
+// A page follows its own save only: the late answer of a save sent from a page the person left
+// is not taken for the save of the page open now.
+TEST_F(ProductsManagementTest, AnEditorNeverTakesAnotherSavesAnswerForItsOwn)
+{
+    const QString address = kUpdate + QStringLiteral("REF-1");
+    ProductsManagementScreen* page = openProducts();
+    StateRecorder states(root->registry().get<MerchantBloc>());
+    backend->on("PUT", address).reply(200, "{}").holdUntilReleased();
+    EditProductScreen* left = openEditor(page);
+    save(left);
+    ASSERT_TRUE(waitUntil([&] { return count("PUT", address) == 1; }));
+    root->navigator().maybePop();
+    ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage() == page; }));
+
+    backend->on("PUT", address).hang();
+    QPointer<EditProductScreen> editor = openEditor(page);
+    save(editor);
+    ASSERT_TRUE(waitUntil([&] { return count("PUT", address) == 2; }));
+    backend->releaseHeld();
+    states.waitFor<UpdateProductSuccessState>();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(editor.isNull()) << "the page open now stays";
+    EXPECT_EQ(root->navigator().topRoute(), editor.data());
+    EXPECT_TRUE(editor->saveButton()->isBusy());
+    EXPECT_TRUE(editor->isCoveredByLoader());
+    EXPECT_NE(shownMessage(), QStringLiteral("Mise à jour effectuée avec succès"));
 }
 
 TEST_F(ProductsManagementTest, TheEditorChecksItsFieldsBeforeSending)

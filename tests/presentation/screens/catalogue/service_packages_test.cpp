@@ -344,6 +344,43 @@ TEST_F(ServicePackagesTest, CreationSendsTheChoiceInItsOrderWithTheHeldValues)
     EXPECT_TRUE(sent.body.contains("5000.0")) << sent.body.toStdString();
 }
 
+// The numbers of a row go through the amount reader: an exponent or a scanned barcode never reads
+// as a price or a number of uses; what does not read is shown refused and the held value stays.
+TEST_F(ServicePackagesTest, ARowReadsItsNumbersAsTypedAmounts)
+{
+    ServicePackagesManagementScreen* list = openList();
+    CreateServicePackageScreen* page = openCreate(list);
+    toggle(page, QStringLiteral("B"));
+    ServiceRowInputs* b = page->rowInputs(QStringLiteral("B"));
+    ASSERT_NE(b, nullptr);
+    const struct {
+        const char* typed;
+        std::optional<qint64> consumptions; // none when refused
+        std::optional<double> price;        // none when refused
+    } cases[] = {
+        {"2e5", std::nullopt, std::nullopt},
+        {"4006381333931", std::nullopt, std::nullopt},
+        {"1 500", std::nullopt, std::nullopt},
+        {"2,5", std::nullopt, 2.5},
+        {"0", std::nullopt, 0.0},
+        {"-2", std::nullopt, std::nullopt},
+        {" 12 ", 12, 12.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        b->consumptionsInput()->setText(QStringLiteral("7"));
+        b->priceInput()->setText(QStringLiteral("5000"));
+        b->consumptionsInput()->setText(QString::fromLatin1(c.typed));
+        b->priceInput()->setText(QString::fromLatin1(c.typed));
+        const CreateServicePackageRequest held = page->request();
+        EXPECT_EQ(b->consumptionsError().isEmpty(), c.consumptions.has_value());
+        EXPECT_EQ(held.totalConsumptions, std::vector<qint64>({c.consumptions.value_or(7)}));
+        EXPECT_EQ(b->priceError().isEmpty(), c.price.has_value());
+        ASSERT_EQ(held.sellingPrices.size(), 1u);
+        EXPECT_EQ(held.sellingPrices[0], c.price.value_or(5000.0));
+    }
+}
+
 // ---- detail and editing --------------------------------------------------------------------------
 
 TEST_F(ServicePackagesTest, SavesSendOnlyWhatDiffersFromTheStoredPackage)

@@ -77,6 +77,7 @@ protected:
         backend->on("GET", kSales + "BeneficiaryBalances").reply(200, "1000");
         backend->on("GET", kSales + "GetBeneficiaryEvents").reply(200, kEvents);
         backend->on("GET", kSales + "GetEventTickets/EV-1").reply(200, kTypes);
+        backend->on("GET", kSales + "GetAllSalesByDescDate").reply(200, "[]");
         backend->on("GET", QStringLiteral("https://hub.merchant-services.test/api/CreditLoaders/GetActiveProviderV2")).reply(200, "[]");
         platform::ShareSheet::setCurrent(&sheet);
         m_pages = TicketPaymentPages::current();
@@ -131,6 +132,13 @@ protected:
     {
         return int(std::count_if(backend->requests().begin(), backend->requests().end(),
                                  [](const RecordedRequest& r) { return r.address.endsWith(QStringLiteral("PostSalesTicket")); }));
+    }
+    // The ticket sales listed: `before` until a sale is sent from now on, `after` once it is.
+    void listSalesAround(Route before, Route after)
+    {
+        backend->on("GET", kSales + "GetAllSalesByDescDate").answerWith([this, sentBefore = sales(), before, after](const RecordedRequest&) {
+            return sales() > sentBefore ? after : before;
+        });
     }
     // Fills the cart with 2 × Standard and 1 × VIP (presale 3000) and sells.
     void sellTheUsualCart(const QString& answer)
@@ -287,9 +295,9 @@ TEST_F(SellTicketsScreenTest, ASaleWhoseReplyIsLostIsFoundByItsTicketsAndNeverSe
     const QDateTime now = QDateTime::currentDateTime();
     // Three sales of the last minutes with the same total: one of another event, one with other
     // tickets, and this one.
-    backend->on("GET", kSales + "GetAllSalesByDescDate")
-        .reply(200, ("[" + historySale("S-9", "EV-2", now) + "," + historySale("S-8", "EV-1", now) + ","
-                     + historySale("S-7", "EV-1", now.addSecs(-20)) + "]").toUtf8());
+    listSalesAround(Route().reply(200, "[]"),
+                    Route().reply(200, ("[" + historySale("S-9", "EV-2", now) + "," + historySale("S-8", "EV-1", now) + ","
+                                        + historySale("S-7", "EV-1", now.addSecs(-20)) + "]").toUtf8()));
     backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-9").reply(200, saleDetail({"TA", "TA"}, 10000));
     backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-8").reply(200, saleDetail({"TB", "TA"}, 10000));
     backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-7").reply(200, saleDetail({"TA", "TA"}, 10000));
@@ -305,6 +313,64 @@ TEST_F(SellTicketsScreenTest, ASaleWhoseReplyIsLostIsFoundByItsTicketsAndNeverSe
     EXPECT_EQ(SoldTicketListModel::recordAt(sold->model()->index(0, 0))->reference, QStringLiteral("QR-1"));
     EXPECT_FALSE(screen->isSaleUnknown());
     EXPECT_EQ(sales(), 1);
+}
+
+// The sales listed before this one was sent are never taken for it: the same cart sold to an
+// earlier customer is not this customer's sale. A sale is taken as recorded only when it alone
+// may be this one and every candidate could be read.
+TEST_F(SellTicketsScreenTest, AnEarlierIdenticalSaleIsNeverTakenForOneWhoseReplyIsLost)
+{
+    const QString notRecorded = QStringLiteral("La vente n'a pas été enregistrée. Vous pouvez vendre à nouveau.");
+    const QString unknown = QStringLiteral("Impossible de vérifier la vente. Appuyez sur « Vérifier la vente » pour réessayer.");
+    const QString several = QStringLiteral("Une ou plusieurs ventes identiques sont enregistrées, sans que l'on puisse dire "
+                                           "laquelle est celle-ci. Vérifiez l'historique avant de vendre à nouveau.");
+    const QString recorded = QStringLiteral("La vente a bien été enregistrée.");
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto list = [&](const QStringList& ids) {
+        QStringList sales;
+        for (const QString& id : ids)
+            sales << historySale(id, QStringLiteral("EV-1"), now);
+        return Route().reply(200, ("[" + sales.join(QLatin1Char(',')) + "]").toUtf8());
+    };
+    // S-1 and S-2 hold the same two Standard tickets; S-3's tickets do not come.
+    backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-1").reply(200, saleDetail({"TA", "TA"}, 10000));
+    backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-2").reply(200, saleDetail({"TA", "TA"}, 10000));
+    backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-3").reply(500, "{}");
+    backend->on("POST", kSales + "PostSalesTicket").closeWithoutAnswer();
+    const struct {
+        const char* name;
+        Route before;
+        Route after;
+        QString message;
+    } cases[] = {
+        {"an earlier identical sale, this one not recorded", list({"S-1"}), list({"S-1"}), notRecorded},
+        {"this one and a candidate whose tickets do not come", list({}), list({"S-2", "S-3"}), unknown},
+        {"one identical sale, but no list from before", Route().reply(500, "{}"), list({"S-1"}), several},
+        {"this one after an earlier identical sale", list({"S-1"}), list({"S-2", "S-1"}), recorded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A new root each time: no message of the case before.
+        root.reset();
+        root = makeAppRoot(network);
+        screen = new SellTicketsScreen;
+        root->navigator().pushAndRemoveAll(screen);
+        root->resize(1200, 700);
+        root->show();
+        ASSERT_TRUE(waitUntil([&] { return child<QListView>(screen, "eventList")->model()->rowCount() == 2; }));
+        listSalesAround(c.before, c.after);
+        const int sent = sales();
+        openEvent();
+        plus(0, 2);
+        QTest::mouseClick(sellButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return QStringList({notRecorded, unknown, several, recorded}).contains(shownMessage()); }));
+        EXPECT_EQ(shownMessage(), c.message);
+        EXPECT_EQ(sales(), sent + 1);
+        if (c.message == recorded)
+            EXPECT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+        else
+            EXPECT_FALSE(screen->isResultPanelShown()) << "no tickets shown nor printed as this customer's";
+    }
 }
 
 TEST_F(SellTicketsScreenTest, ALostSaleThatCannotBeCheckedIsCheckedAgainBeforeAnythingIsSold)
