@@ -194,7 +194,11 @@ TEST_F(ReportRequestsTest, FailureStatusesGiveTheFailureValueAndApplyDropClear)
         for (const int status : {401, 500, 201}) {
             QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"token":"t"})")));
             unauthorized().setValue(status != 401);
-            EXPECT_EQ(answer(op.name, status, R"({"isSuccess":true,"sales":[]})"), failureOf(op.name))
+            // A finance operation refused by its status is an answer (not recorded); nothing is
+            // kept for an operation without one, which may have been recorded.
+            const QString failure = QLatin1String(op.name) == QLatin1String("addFinance") ? QStringLiteral("record refused ")
+                                                                                        : failureOf(op.name);
+            EXPECT_EQ(answer(op.name, status, R"({"isSuccess":true,"sales":[]})"), failure)
                 << op.name << " " << status;
             EXPECT_EQ(unauthorized().value(), status == 401) << op.name << " " << status;
             const bool stored = QCoro::waitFor(LocalStorage(StorageKeys::authData).getData()).isValid();
