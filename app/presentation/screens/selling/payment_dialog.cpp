@@ -510,7 +510,8 @@ QCoro::Task<> PaymentDialog::scan()
 
 QCoro::Task<> PaymentDialog::giveChange()
 {
-    if (!m_hooks.giveChange)
+    // The change is given on an amount the field takes, never on one it refuses.
+    if (!m_hooks.giveChange || !validateForm())
         co_return;
     QPointer<PaymentDialog> self(this);
     const bool settled = co_await m_hooks.giveChange();

@@ -211,6 +211,7 @@ TEST_F(SellPaymentTest, AnAmountThatIsNotOneIsRefusedAtTheFieldAndNothingIsSent)
 {
     // A scanner emptying a long code into the field, a sign, an exponent: never a sale.
     const std::pair<const char*, const char*> refused[] = {
+        {"1234567890123", "Montant trop long (12 chiffres au plus)"},
         {"99999999999999999999", "Montant trop long (12 chiffres au plus)"},
         {"9223372036854775808", "Montant trop long (12 chiffres au plus)"},
     };
@@ -218,6 +219,14 @@ TEST_F(SellPaymentTest, AnAmountThatIsNotOneIsRefusedAtTheFieldAndNothingIsSent)
         ASSERT_NE(sell(1500), nullptr);
         typeAmount(QString::fromLatin1(text)); // as a keyboard-wedge scanner types it
         EXPECT_NE(state->_saleType, PosSaleType::multiPayment) << text;
+        // Nor any change given on it (should its button be reached while the field refuses it).
+        // This dialog's button: the dialogs of the earlier rows may still be there, hidden.
+        auto* giveChange = dialog()->findChild<QAbstractButton*>(QStringLiteral("paymentGiveChange"));
+        ASSERT_NE(giveChange, nullptr);
+        giveChange->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(root->navigator().findChild<ChangeCreditDialog*>(), nullptr) << text;
+        EXPECT_EQ(dialog()->amountField()->errorText(), QString::fromUtf8(message)) << text;
         for (const char* method : {"paymentCash", "paymentMobileMoney", "paymentCheque", "paymentOther"}) {
             click(method);
             ASSERT_NE(dialog(), nullptr) << text << " " << method;
