@@ -241,6 +241,43 @@ TEST_F(SaleDetailsPaymentTest, CashIsPaidShownPrintedAndTheSaleReadAgain)
     EXPECT_EQ(paymentBodies().back()["Amount"].get<double>(), 0.0);
 }
 
+// The copy the product hydration asked for before a payment arrives after it: the sale shown
+// stays the one the payment left and the reload brought.
+TEST_F(SaleDetailsPaymentTest, AHydrationCopyOlderThanAPaymentIsNotShown)
+{
+    // Opened from a list whose payment lines have no amounts: the details hydrate the sale.
+    rec::Json listed = owing(QStringLiteral("S-7"), 3000, 1000);
+    listed["beneficiaryTransactions"][0]["amount"] = 0;
+    const rec::Json before = owing(QStringLiteral("S-7"), 3000, 1000);
+    rec::Json after = owing(QStringLiteral("S-7"), 3000, 3000);
+    after["isFullyPaid"] = true;
+    after["remainingAmount"] = 0;
+    int reads = 0;
+    saleById(QStringLiteral("S-7")).answerWith([&](const RecordedRequest&) {
+        // The hydration's read is answered only when the test says, with the sale before the payment.
+        return ++reads == 1 ? Route{}.reply(200, rec::dumpUtf8(before)).holdUntilReleased()
+                            : Route{}.reply(200, rec::dumpUtf8(after));
+    });
+    backend->on("POST", QString::fromLatin1(kCreateAddress)).reply(200, answer(true, QStringLiteral("Paiement enregistré")));
+
+    SaleDetailsScreen* screen = open(listed);
+    ASSERT_TRUE(waitUntil([&] { return reads == 1; }));
+    ASSERT_TRUE(screen->startup().isHydratingProducts());
+    RemainingPaymentDialog* dialog = openDialog(screen);
+    ASSERT_NE(dialog, nullptr);
+    choose(dialog, "remainingPaymentCash");
+    ASSERT_TRUE(waitUntil([&] { return reads == 2 && !screen->isPaying(); }));
+    ASSERT_TRUE(screen->transaction().isFullyPaid);
+
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return !screen->startup().isHydratingProducts(); }));
+    EXPECT_TRUE(screen->transaction().isFullyPaid);
+    EXPECT_EQ(screen->transaction().remainingAmount.toDouble(), 0.0);
+    EXPECT_EQ(named<QLabel>(screen, "saleDetailsRemainingAmount")->text(), QStringLiteral("0"));
+    EXPECT_FALSE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible()) << "nothing left to pay";
+    EXPECT_EQ(paymentBodies().size(), 1u);
+}
+
 TEST_F(SaleDetailsPaymentTest, MobileMoneyGoesThroughThePageOrAReference)
 {
     QStringList notices;
