@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariant>
+
 #include "app/presentation/screens/sale_details/sale_reprint_stream.h"
 
 #include "app/data/models/numeric_payment/direct_payment_model.h"
@@ -117,7 +119,8 @@ private:
     QWidget* buildPayButton();
     QWidget* buildContent();
     QWidget* buildBottomBar();
-    void closeWith(bool changed);
+    // Closes the page with its result (see SaleDetailsRoute): true for a cancelled sale.
+    void closeWith(const QVariant& result);
     QCoro::Task<bool> confirmPendingCancellation();
 
     SaleDetailsStartup* m_startup;

@@ -1,6 +1,7 @@
 // Paying what is left of a recorded sale from its details, against the local test backend, with
 // the receipt on a serial pseudo-terminal; and the receipt shared as a picture.
 #include "app/presentation/screens/sale_details/receipt_image_share.h"
+#include "app/presentation/screens/sale_details/sale_details_route.h"
 #include "app/presentation/screens/sale_details/sale_details_screen.h"
 #include "app/presentation/screens/sale_details/sale_details_startup.h"
 #include "app/presentation/screens/sale_details/sale_remaining_payment.h"
@@ -229,7 +230,8 @@ TEST_F(SaleDetailsPaymentTest, CashIsPaidShownPrintedAndTheSaleReadAgain)
     EXPECT_FALSE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible()) << "nothing left to pay";
     EXPECT_FALSE(result.has_value());
 
-    // A typed 0 is sent as 0; a sale that no longer comes back closes the screen with true.
+    // A typed 0 is sent as 0; a sale that no longer comes back closes the screen as changed (the
+    // list reads it again), never as cancelled.
     saleById(QStringLiteral("S-6")).reply(404, "{}");
     SaleDetailsScreen* gone = open(owing(QStringLiteral("S-6"), 2000, 500));
     RemainingPaymentDialog* zero = openDialog(gone);
@@ -237,7 +239,7 @@ TEST_F(SaleDetailsPaymentTest, CashIsPaidShownPrintedAndTheSaleReadAgain)
     zero->amountField()->line()->setText(QStringLiteral("0"));
     choose(zero, "remainingPaymentCash");
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 8000));
-    EXPECT_EQ(*result, QVariant(true));
+    EXPECT_EQ(*result, SaleDetailsRoute::changed());
     EXPECT_EQ(paymentBodies().back()["Amount"].get<double>(), 0.0);
 }
 
