@@ -777,8 +777,11 @@ TEST_F(SaleCompletionTest, ChangeForALoyaltyCardIsCreditedOnceAfterTheSaleIsReco
     };
     backend->on("POST", kChange).reply(200, R"({"isSuccess":true})");
 
-    // A sale the backend refuses: the change stays with the seller, nothing is credited.
-    backend->on("POST", kCreate).reply(200, R"({"isSuccess":false,"message":"Refus"})");
+    // A sale the backend refuses: the change stays with the seller, nothing is credited. (A
+    // refusal the reader can take: a reply it cannot read is no answer, and its cart is then
+    // not sold again before the sale is found.)
+    backend->on("POST", kCreate)
+        .reply(200, R"({"isSuccess":false,"message":"Refus","transactionDate":"2026-12-16T10:00:00","resteTransaction":0,"salesId":""})");
     fillCart();
     state->_saleType = PosSaleType::multiPayment;
     state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{"LC-9", 550.0};
