@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QVariant>
-
 #include "app/presentation/screens/sale_details/sale_reprint_stream.h"
 
 #include "app/data/models/numeric_payment/direct_payment_model.h"
@@ -13,6 +11,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
