@@ -151,10 +151,18 @@ public:
     // The sale as it stands after the edit (read again by id when the reply does not carry it).
     static QCoro::Task<std::optional<SaleHistoryModel>> updatePendingSaleProducts(QString saleId,
                                                                                   std::vector<SaleProduct> products);
-    // Cancels a recorded sale, found again by its reference when it has one. Always a record:
-    // the backend's, or one built from the reply or the error; callers read isSuccess and message.
-    // Each call is also written to the cancellation file log (SaleCancellationLog).
-    static QCoro::Task<TransactionResponseModel> cancelTransaction(QString saleId, QString reference, QString reason);
+    // A cancellation's outcome: always a record (the backend's, or one built from the reply or the
+    // error; callers read isSuccess and message), and whether an answer was read at all. Not
+    // answered (no reply came, or a 200 that is not the backend's answer): the sale may have
+    // been cancelled or not, whatever the record says.
+    struct CancellationReply {
+        TransactionResponseModel record;
+        bool answered = true;
+    };
+    // Cancels a recorded sale, found again by its reference when it has one (the search's sale is
+    // taken only when it carries that reference). Each call is also written to the cancellation
+    // file log (SaleCancellationLog).
+    static QCoro::Task<CancellationReply> cancelTransaction(QString saleId, QString reference, QString reason);
     // Puts change on a loyalty card; the decoded reply ("isSuccess", "message").
     static QCoro::Task<std::optional<rec::Json>> getChange(QString loyaltyCardReference, double amount);
     // The sales waiting at the cashier desk; empty on any failure.

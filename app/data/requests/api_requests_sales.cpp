@@ -325,14 +325,18 @@ QCoro::Task<std::optional<SaleHistoryModel>> ApiRequests::updatePendingSaleProdu
 
 // ---- cancellation of a recorded sale -----------------------------------------------------------
 
-QCoro::Task<TransactionResponseModel> ApiRequests::cancelTransaction(QString saleId, QString reference, QString reason)
+QCoro::Task<ApiRequests::CancellationReply> ApiRequests::cancelTransaction(QString saleId, QString reference,
+                                                                           QString reason)
 {
     CancellationTarget target{saleId.trimmed(), reference.trimmed()};
     try {
         if (!target.reference.isEmpty()) {
             try {
+                // Only the sale that carries this reference: another sale, a refusal or a record
+                // without an id never takes the place of the sale shown.
                 const std::optional<TransactionResponseModel> found = co_await searchSaleByReference(target.reference);
-                if (found && !found->salesId.trimmed().isEmpty())
+                if (found && found->isSuccess && !found->salesId.trimmed().isEmpty()
+                    && found->reference.value_or(QString()).trimmed() == target.reference)
                     target.saleId = found->salesId.trimmed();
             } catch (const std::exception& error) {
                 logCancellation(QStringLiteral("[cancelTransaction] searchSaleByReference fallback failed: ")
@@ -347,12 +351,16 @@ QCoro::Task<TransactionResponseModel> ApiRequests::cancelTransaction(QString sal
         SaleCancellationLog::append(QStringLiteral("[cancelTransaction] request=") + requestLine(r.reply));
         SaleCancellationLog::append(QStringLiteral("[cancelTransaction] payload=") + entriesText(entries));
         SaleCancellationLog::append(QStringLiteral("[cancelTransaction] body=") + repaired);
-        co_return cancellationOutcome(target, r, repaired);
+        // A 200 whose body is neither empty nor a JSON object is some other server's page.
+        const bool answered = !r.ok || repaired.trimmed().isEmpty() || parsedCancellationReply(repaired);
+        co_return CancellationReply{cancellationOutcome(target, r, repaired), answered};
     } catch (const std::exception& error) {
         logCancellation(QStringLiteral("Error in cancelTransaction: ") + QString::fromUtf8(error.what()));
         TransactionResponseModel failed = localOutcome(target, false);
         failed.message = QString::fromUtf8(error.what()); // as it stands: not trimmed, no default
-        co_return failed;
+        // No reply came (time-out, closed or refused connection): the request may have landed.
+        const bool answered = dynamic_cast<const TransportError*>(&error) == nullptr;
+        co_return CancellationReply{std::move(failed), answered};
     }
 }
 

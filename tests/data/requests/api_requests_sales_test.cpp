@@ -98,7 +98,7 @@ std::vector<EndpointCase> endpoints()
         {"updatePendingSaleProducts", "PUT", kApi + "BeneficiaireTransaction/UpdatePendingSaleProducts",
          [] { return awaitedText(ApiRequests::updatePendingSaleProducts("S-1", {juiceLine()})); }},
         {"cancelTransaction", "POST", kCancelAddress,
-         [] { return awaitedText(ApiRequests::cancelTransaction("S-1", "", "Erreur de caisse")); }},
+         [] { return resultText(QCoro::waitFor(ApiRequests::cancelTransaction("S-1", "", "Erreur de caisse")).record); }},
         {"getChange", "POST", kApi + "BeneficiaireTransaction/RenduMonnaie",
          [] { return awaitedText(ApiRequests::getChange("LC-1", 250)); }},
         {"getSalesForCashier", "GET", kApi + "BeneficiaireTransaction/GetSalesForCashier?onlyPending=true&take=100",
@@ -369,23 +369,26 @@ TEST_F(SalesRequestsTest, ACancellationCountsAsDoneOnlyWhenTheReplySaysSo)
         bool isSuccess;
         const char* message;
         std::optional<QString> replyStatus;
+        bool answered = true;
     } cases[] = {
         {200, fixture("pos/transaction_response_reply.json"), true, "Vente enregistrée avec succès", "01"},
         // The backend's own flag, in a reply the record reader refuses.
         {200, R"({"isSuccess":true,"message":"Vente annulÃ©e","status":"02"})", true, "Vente annulée", "02"},
         {200, R"({"isSuccess":"true","message":" "})", false, "Operation failed", std::nullopt},
         // An empty 200 is the backend's plain "done"; other text that is not its answer
-        // confirms nothing.
+        // confirms nothing, and is no answer at all.
         {200, "", true, "Operation successful", std::nullopt},
-        {200, "<html>Proxy</html>", false, "<html>Proxy</html>", std::nullopt},
-        {200, R"(["annulée"])", false, R"(["annulée"])", std::nullopt},
+        {200, "<html>Proxy</html>", false, "<html>Proxy</html>", std::nullopt, false},
+        {200, R"(["annulée"])", false, R"(["annulée"])", std::nullopt, false},
         {400, R"({"message":"Déjà annulée","status":"02"})", false, "Déjà annulée", "02"},
         {500, "  ", false, "Operation failed", std::nullopt},
     };
     for (const Case& c : cases) {
         backend->on("POST", kCancelAddress).reply(c.status, c.body);
-        const TransactionResponseModel r = QCoro::waitFor(ApiRequests::cancelTransaction(" S-1 ", "", "Doublon"));
+        const ApiRequests::CancellationReply reply = QCoro::waitFor(ApiRequests::cancelTransaction(" S-1 ", "", "Doublon"));
+        const TransactionResponseModel& r = reply.record;
         const std::string row = std::to_string(c.status) + " " + c.body.left(40).toStdString();
+        EXPECT_EQ(reply.answered, c.answered) << row;
         EXPECT_EQ(r.isSuccess, c.isSuccess) << row;
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << row;
         EXPECT_EQ(r.status, c.replyStatus) << row;
@@ -402,17 +405,30 @@ TEST_F(SalesRequestsTest, ACancellationCountsAsDoneOnlyWhenTheReplySaysSo)
 TEST_F(SalesRequestsTest, ACancellationFindsTheSaleByItsReference)
 {
     backend->on("POST", kCancelAddress).reply(200, fixture("pos/transaction_response_reply.json"));
+    // The search's record (S-2024-001, reference 48151623) with these fields changed.
+    const auto found = [](Json changes) {
+        Json record = rec::parse(fixture("pos/transaction_response_reply.json"));
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            record[it.key()] = it.value();
+        return rec::dumpUtf8(record);
+    };
     struct Case {
         const char* reference;
         int searchStatus; // 0: no search
+        QByteArray searchReply;
         const char* sentId;
     } cases[] = {
-        {" 48151623 ", 200, "S-2024-001"},
-        {"48151623", 404, "S-1"},
-        {"  ", 0, "S-1"},
+        {" 48151623 ", 200, found(Json::object()), "S-2024-001"},
+        {"48151623", 404, found(Json::object()), "S-1"},
+        {"  ", 0, {}, "S-1"},
+        // Only the sale that carries this reference takes the place of the sale shown.
+        {"48151623", 200, found(Json{{"reference", "77777777"}}), "S-1"},
+        {"48151623", 200, found(Json{{"reference", nullptr}}), "S-1"},
+        {"48151623", 200, found(Json{{"isSuccess", false}}), "S-1"},
+        {"48151623", 200, found(Json{{"salesId", "  "}}), "S-1"},
     };
     for (const Case& c : cases) {
-        backend->on("GET", kSearchAddress).reply(c.searchStatus, fixture("pos/transaction_response_reply.json"));
+        backend->on("GET", kSearchAddress).reply(c.searchStatus, c.searchReply);
         const size_t before = backend->requests().size();
         QCoro::waitFor(ApiRequests::cancelTransaction("S-1", c.reference, "Doublon"));
         EXPECT_EQ(backend->requests().size() - before, c.searchStatus ? 2u : 1u) << c.reference;
@@ -426,7 +442,9 @@ TEST_F(SalesRequestsTest, ACancellationFindsTheSaleByItsReference)
 TEST_F(SalesRequestsTest, ACancellationWithoutAConnectionGivesTheError)
 {
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
-    const TransactionResponseModel r = QCoro::waitFor(ApiRequests::cancelTransaction("S-1", "48151623", "Doublon"));
+    const ApiRequests::CancellationReply reply = QCoro::waitFor(ApiRequests::cancelTransaction("S-1", "48151623", "Doublon"));
+    const TransactionResponseModel& r = reply.record;
+    EXPECT_FALSE(reply.answered) << "no reply came";
     EXPECT_FALSE(r.isSuccess);
     EXPECT_FALSE(r.message.isEmpty());
     EXPECT_NE(r.message, "Operation failed");
@@ -497,7 +515,7 @@ TEST_F(SalesRequestsTest, TheFileLogLivesInTheLocalDataFolderAndNeverDecidesTheO
     QFile(blocker).open(QIODevice::WriteOnly);
     SaleCancellationLog::useFolder(blocker + QStringLiteral("/logs"));
     backend->on("POST", kCancelAddress).reply(200, fixture("pos/transaction_response_reply.json"));
-    const TransactionResponseModel r = QCoro::waitFor(ApiRequests::cancelTransaction("S-1", "", "Doublon"));
+    const TransactionResponseModel r = QCoro::waitFor(ApiRequests::cancelTransaction("S-1", "", "Doublon")).record;
     EXPECT_TRUE(r.isSuccess);
     EXPECT_FALSE(QFileInfo::exists(SaleCancellationLog::filePath()));
 }

@@ -523,9 +523,15 @@ QCoro::Task<> AllSales::openSale(int row)
     const SaleHistoryModel sale = m_model->sale(row);
     const auto cached = _detailCache.constFind(sale.saleId.trimmed());
     const QVariant result = co_await navigator->push(SaleDetailsRoute::create(cached != _detailCache.cend() ? *cached : sale));
-    if (!self || !result.isValid() || !result.toBool())
+    if (!self)
         co_return;
-    // The details changed the sale: show it cancelled at once, then read the list again.
+    if (result == SaleDetailsRoute::changed()) {
+        reloadData();
+        co_return;
+    }
+    if (result.typeId() != QMetaType::Bool || !result.toBool())
+        co_return;
+    // The details cancelled the sale: show it cancelled at once, then read the list again.
     std::vector<SaleHistoryModel> sales = _sales;
     const QString key = saleUniqueKey(sale);
     for (SaleHistoryModel& shown : sales) {

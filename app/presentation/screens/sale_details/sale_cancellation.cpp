@@ -120,13 +120,38 @@ QCoro::Task<bool> run(QWidget* screen, SaleHistoryModel sale, std::function<void
     busy(true);
     TransactionResponseModel answer;
     QString failure;
+    bool answered = true;
     try {
-        answer = co_await ApiRequests::cancelTransaction(saleId, reference, *reason);
+        ApiRequests::CancellationReply reply = co_await ApiRequests::cancelTransaction(saleId, reference, *reason);
+        answer = std::move(reply.record);
+        answered = reply.answered;
     } catch (const std::exception& error) {
         failure = AppLocalizations::of().choose(QStringLiteral("Erreur: "), QStringLiteral("Error: ")) + QString::fromUtf8(error.what());
     }
     if (!self)
         co_return false;
+    if (failure.isEmpty() && !answered) {
+        // No answer is not a refusal: the sale itself tells whether it was cancelled.
+        WriteLookUp<SaleHistoryModel> held = WriteLookUp<SaleHistoryModel>::noAnswer();
+        if (!saleId.isEmpty())
+            held = co_await ApiRequests::lookUpSaleById(saleId);
+        if (!self)
+            co_return false;
+        if (held.outcome == WriteOutcome::done && held.record->statusCode == QLatin1String("02")) {
+            snackBar(screen, choose("Vente annulée", "Sale cancelled"), messageOptions(MessageKind::success));
+            co_return true;
+        }
+        if (held.outcome != WriteOutcome::done) {
+            // Cancel stays disabled: a second request could not be told from the first.
+            snackBar(screen,
+                     choose("L'annulation n'a pas pu être vérifiée, vérifiez dans l'historique avant d'annuler à nouveau.",
+                            "The cancellation could not be checked: check the history before cancelling again."),
+                     messageOptions(MessageKind::failure));
+            co_return false;
+        }
+        answer.isSuccess = false;
+        answer.message = choose("L'annulation n'a pas abouti. Réessayez.", "The cancellation did not go through. Try again.");
+    }
     if (failure.isEmpty() && !answer.isSuccess) {
         failure = answer.message;
         if (failure.isEmpty())

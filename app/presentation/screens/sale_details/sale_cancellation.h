@@ -27,8 +27,10 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context);
 // The whole flow over screen: a sale already cancelled ("02") is refused with a message; else
 // the reason is asked, the identifiers worked out (the reference, else the ticket, else the sale
 // id) and the request sent once. busy(true) is called when the request leaves and busy(false)
-// when it failed. Answers true when the backend cancelled the sale (its message is shown);
-// false otherwise, also when screen went away.
+// when it failed. A request left without an answer is looked up on the sale: cancelled ("02"),
+// it is a success; still there uncancelled, a failure; no answer, the seller is told to check
+// the history and busy stays on, so that Cancel is not offered again. Answers true when the
+// backend cancelled the sale (a message is shown); false otherwise, also when screen went away.
 QCoro::Task<bool> run(QWidget* screen, SaleHistoryModel sale, std::function<void(bool)> busy);
 
 } // namespace SaleCancellation

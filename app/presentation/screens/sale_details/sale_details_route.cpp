@@ -13,6 +13,11 @@ QWidget* saleDetailsPage(const SaleHistoryModel& sale)
 
 namespace SaleDetailsRoute {
 
+QVariant changed()
+{
+    return QStringLiteral("changed");
+}
+
 Factory& factory()
 {
     static Factory current = saleDetailsPage;

@@ -2,14 +2,20 @@
 
 #include "app/data/models/pos/sale_history_model.h"
 
+#include <QVariant>
+
 #include <functional>
 
 class QWidget;
 
 // How the sales lists open one sale: the sale details screen, given the sale (the prefetched
-// complete copy when there is one). Its page closes with true when the sale changed (cancelled,
-// paid); any other result means nothing changed.
+// complete copy when there is one). Its page closes with true when the sale was cancelled, with
+// changed() when it changed otherwise (a payment whose sale could not be read again); any other
+// result means nothing changed.
 namespace SaleDetailsRoute {
+
+// The result of a page whose sale changed without being cancelled.
+QVariant changed();
 
 using Factory = std::function<QWidget*(const SaleHistoryModel& sale)>;
 

@@ -830,9 +830,9 @@ QCoro::Task<> SaleDetailsScreen::_printPendingSaleReceipt()
     }
 }
 
-void SaleDetailsScreen::closeWith(bool changed)
+void SaleDetailsScreen::closeWith(const QVariant& result)
 {
     m_closing = true;
     if (Navigator* navigator = Navigator::of(this))
-        navigator->popRoute(this, changed);
+        navigator->popRoute(this, result);
 }

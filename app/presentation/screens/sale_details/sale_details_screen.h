@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -117,7 +118,8 @@ private:
     QWidget* buildPayButton();
     QWidget* buildContent();
     QWidget* buildBottomBar();
-    void closeWith(bool changed);
+    // Closes the page with its result (see SaleDetailsRoute): true for a cancelled sale.
+    void closeWith(const QVariant& result);
     QCoro::Task<bool> confirmPendingCancellation();
 
     SaleDetailsStartup* m_startup;

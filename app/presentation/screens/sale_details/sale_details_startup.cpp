@@ -35,6 +35,21 @@ bool isComplete(const SaleHistoryModel& sale)
     return !sale.salesProducts.empty() && !allTxZero(sale);
 }
 
+// Whether a sale found by a reference search is the one shown: it carries the probe as its
+// reference or ticket, or the shown sale's id. A search may answer with another sale.
+bool isShownSale(const SaleHistoryModel& found, const QString& probe, const QString& shownId)
+{
+    return found.reference.trimmed() == probe || found.referenceTicket.trimmed() == probe
+           || (!shownId.isEmpty() && found.saleId.trimmed() == shownId);
+}
+
+bool isShownSale(const TransactionResponseModel& found, const QString& probe, const QString& shownId)
+{
+    return found.reference.value_or(QString()).trimmed() == probe
+           || (!shownId.isEmpty() && found.salesId.trimmed() == shownId)
+           || (found.saleHistoryDetail && isShownSale(*found.saleHistoryDetail, probe, shownId));
+}
+
 } // namespace
 
 SaleDetailsStartup::SaleDetailsStartup(SaleHistoryModel sale, Clock& clock,
@@ -69,6 +84,7 @@ void SaleDetailsStartup::start()
 
 void SaleDetailsStartup::replaceTransaction(SaleHistoryModel sale)
 {
+    ++m_revision;
     _transaction = std::move(sale);
     fillReceiptProducts();
     emit changed();
@@ -143,11 +159,12 @@ std::vector<SaleProduct> SaleDetailsStartup::_effectiveSaleProductsForReceipt() 
 QCoro::Task<> SaleDetailsStartup::_hydrateTaxesIfMissing()
 {
     QPointer<SaleDetailsStartup> self(this);
+    const QString shownId = _transaction.saleId.trimmed();
     for (const QString& probe : referenceProbes(_transaction)) {
         const auto reply = co_await ApiRequests::searchSaleByReference(probe);
         if (!self)
             co_return;
-        if (!reply)
+        if (!reply || !isShownSale(*reply, probe, shownId))
             continue;
         const double amount = extractTaxAmount(reply->taxes, _productsSubTotal());
         if (amount > 0) {
@@ -158,9 +175,19 @@ QCoro::Task<> SaleDetailsStartup::_hydrateTaxesIfMissing()
     }
 }
 
-void SaleDetailsStartup::applyHydrated(const std::optional<SaleHistoryModel>& best)
+void SaleDetailsStartup::applyHydrated(const std::optional<SaleHistoryModel>& best, int startRevision)
 {
     _isHydratingProducts = false;
+    if (m_revision != startRevision) {
+        // The sale was replaced meanwhile (a payment): the copy found is older than the one shown
+        // and only lends its lines when the shown one has none.
+        if (best && !best->salesProducts.empty() && _transaction.salesProducts.empty()) {
+            _transaction.salesProducts = best->salesProducts;
+            fillReceiptProducts();
+        }
+        emit changed();
+        return;
+    }
     if (best && !best->salesProducts.empty()) {
         _transaction = *best;
         _receiptProducts.clear();
@@ -183,6 +210,7 @@ QCoro::Task<> SaleDetailsStartup::_hydrateSaleProductsIfMissing()
         _isHydratingProducts = true;
         emit changed();
     }
+    const int startRevision = m_revision;
     const QStringList probes = referenceProbes(_transaction);
     const QString saleId = _transaction.saleId.trimmed();
     std::optional<SaleHistoryModel> best;
@@ -208,7 +236,10 @@ QCoro::Task<> SaleDetailsStartup::_hydrateSaleProductsIfMissing()
             const auto reply = co_await ApiRequests::searchSaleByReference(probe);
             if (!self)
                 co_return;
-            if (consider(reply ? reply->saleHistoryDetail : std::nullopt)) {
+            std::optional<SaleHistoryModel> detail;
+            if (reply && reply->saleHistoryDetail && isShownSale(*reply->saleHistoryDetail, probe, saleId))
+                detail = reply->saleHistoryDetail;
+            if (consider(detail)) {
                 done = true;
                 break;
             }
@@ -216,7 +247,7 @@ QCoro::Task<> SaleDetailsStartup::_hydrateSaleProductsIfMissing()
         if (done)
             break;
     }
-    applyHydrated(best);
+    applyHydrated(best, startRevision);
 }
 
 QCoro::Task<> SaleDetailsStartup::_initBluetooth()

@@ -76,14 +76,16 @@ signals:
 private:
     // The receipt lines from the sale's own lines.
     void fillReceiptProducts();
-    // Ends the product hydration: takes best when it has lines.
-    void applyHydrated(const std::optional<SaleHistoryModel>& best);
+    // Ends the product hydration: takes best when it has lines, unless the sale was replaced
+    // since the hydration started (then best only fills lines the sale lacks).
+    void applyHydrated(const std::optional<SaleHistoryModel>& best, int startRevision);
 
     Clock& m_clock;
     std::shared_ptr<platform::BluetoothPrinterConnector> m_connector;
     QMetaObject::Connection _subscription;
 
     SaleHistoryModel _transaction;
+    int m_revision = 0; // bumped by each replaceTransaction
     std::vector<SaleProduct> _receiptProducts;
     std::optional<double> _hydratedTaxAmount;
     bool _isHydratingProducts = false;

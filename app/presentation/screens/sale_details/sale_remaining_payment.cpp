@@ -16,6 +16,7 @@
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/presentation/screens/payment/default_mobile_money_payment.h"
+#include "app/presentation/screens/sale_details/sale_details_route.h"
 #include "app/presentation/screens/sale_details/sale_details_screen.h"
 #include "app/presentation/screens/sale_details/sale_details_startup.h"
 #include "app/utils/amount_rounding.h"
@@ -432,8 +433,9 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
         if (!self)
             co_return;
         if (!reloaded) {
+            // Paid, not cancelled: the list reads the sale again.
             finish();
-            closeWith(true);
+            closeWith(SaleDetailsRoute::changed());
             co_return;
         }
         m_startup->replaceTransaction(*reloaded);

@@ -510,12 +510,17 @@ QCoro::Task<> PaymentDialog::scan()
 
 QCoro::Task<> PaymentDialog::giveChange()
 {
-    if (!m_hooks.giveChange)
+    // The change is given on an amount the field takes, never on one it refuses.
+    if (!m_hooks.giveChange || !validateForm())
         co_return;
     QPointer<PaymentDialog> self(this);
     const bool settled = co_await m_hooks.giveChange();
-    if (self && settled)
-        closeWith(PosPaymentMethod::cash);
+    if (!self || !settled)
+        co_return;
+    // Paid in full in cash, as with "J'ai la monnaie": more than the total typed with no customer
+    // left the type at multi-payment.
+    m_state._saleType = PosSaleType::normal;
+    closeWith(PosPaymentMethod::cash);
 }
 
 bool PaymentDialog::eventFilter(QObject* watched, QEvent* event)

@@ -10,6 +10,7 @@
 #include "app/presentation/screens/payment/default_mobile_money_payment.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
+#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QDebug>
@@ -36,7 +37,7 @@ QCoro::Task<bool> giveChange(QPointer<SellProductsScreen> self, double total)
     if (!self)
         co_return false;
     SellProductsScreenState& state = self->state();
-    const double given = state._amountGivenController.trimmed().toDouble();
+    const double given = TypedAmount::value(state._amountGivenController).value_or(0.0);
     auto chosen = [self](const CustomerModel& customer) {
         if (self)
             self->onCustomerChosen(customer);

@@ -6,7 +6,9 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/cash_sale_queue.h"
 #include "app/presentation/screens/selling/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/payment_dialog.h"
@@ -23,6 +25,7 @@
 #include "app/utils/time_limit.h"
 #include "app/utils/unawaited.h"
 
+#include <QPushButton>
 #include <QScopedValueRollback>
 
 #include <cmath>
@@ -123,6 +126,35 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         const QPointer<PosCartNotifier> soldCart(&cart);
         const std::vector<SaleProduct> cartLines = cart.products();
         const double cartTotal = cart.bigTotal();
+        // This cart's earlier sale got no answer and was not found: look it up again before
+        // anything is sent, so that one tap never records the same sale twice.
+        std::optional<TransactionResponseModel> recovered;
+        if (_unansweredSale) {
+            const UnansweredSale earlier = *_unansweredSale;
+            recovered = co_await findUnansweredSale(earlier.typeCode, earlier.paymentRef, earlier.attempt);
+            if (!self || !mounted())
+                co_return;
+            if (recovered) {
+                typeCode = earlier.typeCode;
+                method = earlier.method;
+                paymentRef = earlier.paymentRef;
+            } else {
+                tell(AppLocalizations::of().isFrench()
+                         ? QStringLiteral("La vente précédente de ce panier est toujours sans réponse : elle a peut-être "
+                                          "été enregistrée. Vérifiez les ventes du jour avant de la vendre à nouveau.")
+                         : QStringLiteral("This cart's earlier sale is still unanswered: it may have been recorded. "
+                                          "Check today's sales before selling it again."),
+                     MessageKind::failure);
+                const bool again = co_await confirmSellingAgain();
+                if (!self)
+                    co_return;
+                if (!again) {
+                    setState([this] { _isSubmitting = false; });
+                    co_return;
+                }
+            }
+            forgetUnansweredSale();
+        }
         std::vector<SaleProduct> requestLines = co_await _buildSalesProductsForApi(cartLines);
         if (!self || !mounted())
             co_return;
@@ -154,7 +186,13 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
 
         std::optional<TransactionResponseModel> answer;
         const bool cashierSeller = _isCashierModeSeller();
-        if (typeCode == QLatin1String("03") && _saleType != PosSaleType::multiPayment && !cashierSeller) {
+        if (recovered) {
+            answer = recovered;
+            setState([this, answer] {
+                _lastTransaction = answer;
+                _lastReceipt.reset();
+            });
+        } else if (typeCode == QLatin1String("03") && _saleType != PosSaleType::multiPayment && !cashierSeller) {
             queued = true;
             PosOfflineCashSaleCubit* queue = saleQueue();
             if (!queue)
@@ -187,11 +225,16 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             if (!answer) {
                 // No answer is not a refusal: the backend may hold the sale.
                 UnansweredSaleAttempt attempt{requestLines, cartTotal, attemptStart, signedInSellerNames()};
-                std::optional<TransactionResponseModel> found =
-                    co_await findUnansweredSale(typeCode, paymentRef, std::move(attempt));
+                std::optional<TransactionResponseModel> found = co_await findUnansweredSale(typeCode, paymentRef, attempt);
                 if (!self)
                     co_return;
                 if (!found) {
+                    rememberUnansweredSale({.attempt = std::move(attempt),
+                                            .cartLines = cartLines,
+                                            .cartTotal = cartTotal,
+                                            .typeCode = typeCode,
+                                            .method = method,
+                                            .paymentRef = paymentRef});
                     tell(AppLocalizations::of().isFrench()
                              ? QStringLiteral("Aucune réponse du serveur : la vente a peut-être été enregistrée. "
                                               "Vérifiez les ventes du jour avant de payer à nouveau.")
@@ -369,6 +412,54 @@ SellProductsScreenState::findUnansweredSale(QString typeCode, QString paymentRef
     co_return answer;
 }
 
+void SellProductsScreenState::rememberUnansweredSale(UnansweredSale sale)
+{
+    forgetUnansweredSale();
+    // Lines scanned for the next customer while the sale was on its way make another cart.
+    if (!_cartManager || !sameSoldLines(_cartManager->activeCart().products(), sale.cartLines))
+        return;
+    _unansweredSale = std::move(sale);
+    m_unansweredSaleWatch = connect(_cartManager, &PosCartManager::changed, this, [this] {
+        if (_unansweredSale && _cartManager
+            && (!sameSoldLines(_cartManager->activeCart().products(), _unansweredSale->cartLines)
+                || std::abs(_cartManager->activeCart().bigTotal() - _unansweredSale->cartTotal) > 0.005))
+            forgetUnansweredSale();
+    });
+}
+
+void SellProductsScreenState::forgetUnansweredSale()
+{
+    _unansweredSale.reset();
+    QObject::disconnect(m_unansweredSaleWatch);
+}
+
+QCoro::Task<bool> SellProductsScreenState::confirmSellingAgain()
+{
+    Navigator* navigator = m_owner ? Navigator::of(m_owner) : nullptr;
+    if (!navigator)
+        co_return false;
+    const AppLocalizations& words = AppLocalizations::of();
+    auto* box = new AlertDialogBox(words.choose(QStringLiteral("Vendre à nouveau ?"), QStringLiteral("Sell again?")),
+                                   words.choose(QStringLiteral("La vente précédente de ce panier a peut-être été enregistrée : "
+                                                               "la vendre à nouveau peut la compter deux fois. Vendre quand même ?"),
+                                                QStringLiteral("This cart's earlier sale may have been recorded: selling it "
+                                                               "again may count it twice. Sell anyway?")));
+    box->setObjectName(QStringLiteral("sellAgainDialog"));
+    QPushButton* no = box->addAction(words.choose(QStringLiteral("Non"), QStringLiteral("No")), QStringLiteral("sellAgainNo"));
+    QPushButton* yes = box->addAction(words.choose(QStringLiteral("Vendre à nouveau"), QStringLiteral("Sell again")),
+                                      QStringLiteral("sellAgainYes"));
+    QPointer<AlertDialogBox> dialog(box);
+    for (const auto& [button, result] : {std::pair{no, false}, std::pair{yes, true}}) {
+        const bool answer = result;
+        connect(button, &QPushButton::clicked, box, [dialog, navigator, answer] {
+            if (dialog)
+                navigator->popRoute(dialog, answer);
+        });
+    }
+    const QVariant answer = co_await navigator->showModal(box, RouteKind::dialog);
+    co_return answer.toBool();
+}
+
 // ---- which sale of today is the unanswered one --------------------------------------------------
 namespace {
 
@@ -428,6 +519,11 @@ std::vector<SaleHistoryModel> salesMatchingAttempt(const std::vector<SaleHistory
             out.push_back(sale);
     }
     return out;
+}
+
+bool sameSoldLines(const std::vector<SaleProduct>& a, const std::vector<SaleProduct>& b)
+{
+    return sameSoldQuantities(soldQuantitiesOf(a), soldQuantitiesOf(b));
 }
 
 QStringList signedInSellerNames()

@@ -231,6 +231,19 @@ public:
     QCoro::Task<> _makeSale(QString typeCode, QString method = QStringLiteral("Cash"),
                             std::optional<DirectPaymentModel> payment = std::nullopt,
                             QString paymentRef = QString());
+    // A sale sent without an answer that the look-up did not find: the cart's lines it was made
+    // of and what it sent. While the active cart holds those lines, the next sale of that cart
+    // looks it up again first: found, that sale is finished and nothing is sent; still unknown,
+    // nothing is sent unless the seller confirms. Forgotten once the cart's lines change.
+    struct UnansweredSale {
+        UnansweredSaleAttempt attempt;
+        std::vector<SaleProduct> cartLines;
+        double cartTotal = 0;
+        QString typeCode;
+        QString method;
+        QString paymentRef;
+    };
+    std::optional<UnansweredSale> _unansweredSale;
     // First name, a blank and name, trimmed; none when blank or no customer.
     static std::optional<QString> _buildCustomerDisplayName(const std::optional<CustomerModel>& customer);
     // Shows on the customer display the line that grew, or the welcome frame for an empty cart.
@@ -302,6 +315,11 @@ private:
     // none when no sale, or more than one, matches.
     QCoro::Task<std::optional<TransactionResponseModel>> findUnansweredSale(QString typeCode, QString paymentRef,
                                                                           UnansweredSaleAttempt attempt);
+    // Keeps the unanswered sale while the active cart holds its lines; forgets it.
+    void rememberUnansweredSale(UnansweredSale sale);
+    void forgetUnansweredSale();
+    // Whether the seller, told that the cart's earlier sale may have been recorded, sells it again.
+    QCoro::Task<bool> confirmSellingAgain();
     // Prints this sale's receipt (and its copy) unless the user may not print.
     QCoro::Task<> printSaleReceipt(ReceiptTicketData data, bool doublePrint);
     // The receipt of a balance payment: partial (no copy, failures only logged) or final (the
@@ -310,6 +328,7 @@ private:
                                       bool final, QString salesId);
 
     SaleParts m_saleParts;
+    QMetaObject::Connection m_unansweredSaleWatch; // on _cartManager's changed() while a sale is unanswered
     QPointer<QWidget> m_owner;
     Clock& m_clock;
     bool m_redrawPending = false;

@@ -295,9 +295,11 @@ QCoro::Task<> _pollPendingPayment(SellProductsScreen& screen)
         // A reply for a sale that is no longer the pending one (closed, or another sale started
         // meanwhile) is dropped.
         if (self && state._pendingSaleId == std::optional<QString>(id)) {
-            std::optional<SaleHistoryModel> sale;
-            if (reply)
-                sale = *reply;
+            // A lost reply (no answer in time, or none read) says nothing of the sale: the status
+            // known so far stays shown.
+            std::optional<SaleHistoryModel> sale = state._pendingSale;
+            if (reply && *reply)
+                sale = **reply;
             state._pendingSale = sale;
             if (SellProductsScreenState::_saleStatusSignature(sale) != before)
                 state.setState();

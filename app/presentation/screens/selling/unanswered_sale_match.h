@@ -25,5 +25,8 @@ struct UnansweredSaleAttempt {
 std::vector<SaleHistoryModel> salesMatchingAttempt(const std::vector<SaleHistoryModel>& report,
                                                    const UnansweredSaleAttempt& attempt);
 
+// Whether two lists of cart lines sell the same quantities of the same products.
+bool sameSoldLines(const std::vector<SaleProduct>& a, const std::vector<SaleProduct>& b);
+
 // The names a report may give the signed-in seller: first name, login, first and last name.
 QStringList signedInSellerNames();

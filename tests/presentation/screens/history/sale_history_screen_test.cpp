@@ -627,10 +627,29 @@ TEST_F(SaleHistoryScreenTest, ARowOpensItsDetailsAndAChangedSaleReloadsTheList)
     QTest::qWait(100);
     EXPECT_EQ(reportCount(), 1) << "closed without a result: nothing changes";
 
-    click(list, 2);
-    ASSERT_TRUE(waitUntil([&] { return opened.size() == 2 && page; }));
-    root->navigator().popRoute(page, true);
-    ASSERT_TRUE(waitUntil([&] { return reportCount() == 2 && !list->isLoading(); }));
+    // Cancelled: shown cancelled at once, while the list is read again; changed otherwise (paid):
+    // only read again.
+    const auto statusOfS1 = [&] {
+        for (const SaleHistoryModel& shown : list->sales())
+            if (shown.saleId == QStringLiteral("S-1"))
+                return shown.statusCode;
+        return QStringLiteral("<none>");
+    };
+    const std::pair<QVariant, const char*> results[] = {{QVariant(true), "02"}, {SaleDetailsRoute::changed(), "01"}};
+    for (const auto& [closedWith, status] : results) {
+        SCOPED_TRACE(closedWith.toString().toStdString());
+        const int reports = reportCount();
+        const size_t pages = opened.size();
+        click(list, 2);
+        ASSERT_TRUE(waitUntil([&] { return opened.size() == pages + 1 && page; }));
+        backend->on("POST", kReportAddress).reply(200, report(todaysSales())).holdUntilReleased();
+        root->navigator().popRoute(page, closedWith);
+        ASSERT_TRUE(waitUntil([&] { return reportCount() == reports + 1; }));
+        EXPECT_EQ(statusOfS1(), QString::fromLatin1(status));
+        backend->releaseHeld();
+        ASSERT_TRUE(waitUntil([&] { return !list->isLoading(); }));
+        EXPECT_EQ(statusOfS1(), QStringLiteral("01")) << "as the list read again says";
+    }
 }
 
 TEST_F(SaleHistoryScreenTest, Screenshots)

@@ -1,6 +1,7 @@
 // Paying what is left of a recorded sale from its details, against the local test backend, with
 // the receipt on a serial pseudo-terminal; and the receipt shared as a picture.
 #include "app/presentation/screens/sale_details/receipt_image_share.h"
+#include "app/presentation/screens/sale_details/sale_details_route.h"
 #include "app/presentation/screens/sale_details/sale_details_screen.h"
 #include "app/presentation/screens/sale_details/sale_details_startup.h"
 #include "app/presentation/screens/sale_details/sale_remaining_payment.h"
@@ -229,7 +230,8 @@ TEST_F(SaleDetailsPaymentTest, CashIsPaidShownPrintedAndTheSaleReadAgain)
     EXPECT_FALSE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible()) << "nothing left to pay";
     EXPECT_FALSE(result.has_value());
 
-    // A typed 0 is sent as 0; a sale that no longer comes back closes the screen with true.
+    // A typed 0 is sent as 0; a sale that no longer comes back closes the screen as changed (the
+    // list reads it again), never as cancelled.
     saleById(QStringLiteral("S-6")).reply(404, "{}");
     SaleDetailsScreen* gone = open(owing(QStringLiteral("S-6"), 2000, 500));
     RemainingPaymentDialog* zero = openDialog(gone);
@@ -237,8 +239,45 @@ TEST_F(SaleDetailsPaymentTest, CashIsPaidShownPrintedAndTheSaleReadAgain)
     zero->amountField()->line()->setText(QStringLiteral("0"));
     choose(zero, "remainingPaymentCash");
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 8000));
-    EXPECT_EQ(*result, QVariant(true));
+    EXPECT_EQ(*result, SaleDetailsRoute::changed());
     EXPECT_EQ(paymentBodies().back()["Amount"].get<double>(), 0.0);
+}
+
+// The copy the product hydration asked for before a payment arrives after it: the sale shown
+// stays the one the payment left and the reload brought.
+TEST_F(SaleDetailsPaymentTest, AHydrationCopyOlderThanAPaymentIsNotShown)
+{
+    // Opened from a list whose payment lines have no amounts: the details hydrate the sale.
+    rec::Json listed = owing(QStringLiteral("S-7"), 3000, 1000);
+    listed["beneficiaryTransactions"][0]["amount"] = 0;
+    const rec::Json before = owing(QStringLiteral("S-7"), 3000, 1000);
+    rec::Json after = owing(QStringLiteral("S-7"), 3000, 3000);
+    after["isFullyPaid"] = true;
+    after["remainingAmount"] = 0;
+    int reads = 0;
+    saleById(QStringLiteral("S-7")).answerWith([&](const RecordedRequest&) {
+        // The hydration's read is answered only when the test says, with the sale before the payment.
+        return ++reads == 1 ? Route{}.reply(200, rec::dumpUtf8(before)).holdUntilReleased()
+                            : Route{}.reply(200, rec::dumpUtf8(after));
+    });
+    backend->on("POST", QString::fromLatin1(kCreateAddress)).reply(200, answer(true, QStringLiteral("Paiement enregistré")));
+
+    SaleDetailsScreen* screen = open(listed);
+    ASSERT_TRUE(waitUntil([&] { return reads == 1; }));
+    ASSERT_TRUE(screen->startup().isHydratingProducts());
+    RemainingPaymentDialog* dialog = openDialog(screen);
+    ASSERT_NE(dialog, nullptr);
+    choose(dialog, "remainingPaymentCash");
+    ASSERT_TRUE(waitUntil([&] { return reads == 2 && !screen->isPaying(); }));
+    ASSERT_TRUE(screen->transaction().isFullyPaid);
+
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return !screen->startup().isHydratingProducts(); }));
+    EXPECT_TRUE(screen->transaction().isFullyPaid);
+    EXPECT_EQ(screen->transaction().remainingAmount.toDouble(), 0.0);
+    EXPECT_EQ(named<QLabel>(screen, "saleDetailsRemainingAmount")->text(), QStringLiteral("0"));
+    EXPECT_FALSE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible()) << "nothing left to pay";
+    EXPECT_EQ(paymentBodies().size(), 1u);
 }
 
 TEST_F(SaleDetailsPaymentTest, MobileMoneyGoesThroughThePageOrAReference)

@@ -2,6 +2,7 @@
 
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
+#include "app/data/requests/http_transport.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
@@ -320,6 +321,67 @@ TEST_F(SaleDetailsScreenTest, CancellationFallsBackOnTheTicketThenTheIdAndReport
     ASSERT_TRUE(waitUntil([&] {
         return snackText() == QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.");
     }, 5000));
+}
+
+// A cancellation whose answer never came is no refusal: the sale tells whether it was cancelled,
+// and while nothing tells, Cancel is not offered again.
+TEST_F(SaleDetailsScreenTest, ACancellationLeftWithoutAnAnswerIsLookedUpBeforeCancelIsOfferedAgain)
+{
+    HttpTransport::defaultTimeLimit = 300ms; // a request that never gets its answer gives up after this
+    backend->on("GET", QString::fromLatin1(kSearchAddress) + QStringLiteral("/10000004")).reply(404, "{}");
+    const struct {
+        const char* name;
+        std::function<void(Route&)> lose;
+    } losses[] = {
+        {"no reply", [](Route& route) { route.hang(); }},
+        {"connection closed", [](Route& route) { route.closeWithoutAnswer(); }},
+        {"a proxy's page", [](Route& route) { route.reply(200, "<html>Proxy</html>", "text/html"); }},
+    };
+    const struct {
+        const char* name;
+        std::optional<const char*> status; // none: the look-up gets no answer either
+        bool cancelled;
+        bool offeredAgain;
+        const char* message;
+    } lookUps[] = {
+        {"cancelled", "02", true, false, "Vente annulée"},
+        {"still valid", "01", false, true, "L'annulation n'a pas abouti. Réessayez."},
+        {"no answer", std::nullopt, false, false,
+         "L'annulation n'a pas pu être vérifiée, vérifiez dans l'historique avant d'annuler à nouveau."},
+    };
+    for (const auto& loss : losses) {
+        for (const auto& lookUp : lookUps) {
+            SCOPED_TRACE(std::string(loss.name) + ", " + lookUp.name);
+            loss.lose(backend->on("POST", kCancelAddress));
+            Route& held = backend->on("GET", QString::fromLatin1(kSaleByIdAddress) + QStringLiteral("/S-4"));
+            if (lookUp.status) {
+                rec::Json looked = creditSale();
+                looked["statusCode"] = *lookUp.status;
+                held.reply(200, rec::dumpUtf8(looked));
+            } else {
+                held.hang();
+            }
+            SaleDetailsScreen* screen = open(creditSale());
+            const int before = callsTo(kCancelAddress);
+            cancelWith(screen, QStringLiteral("Doublon"));
+            ASSERT_TRUE(waitUntil([&] { return snackText() == QString::fromUtf8(lookUp.message); }, 10000)) << snackText().toStdString();
+            if (lookUp.cancelled) {
+                ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+                EXPECT_EQ(*result, QVariant(true));
+            } else {
+                EXPECT_FALSE(result.has_value()) << "the screen stays open";
+                auto* cancel = child<QPushButton>(screen, "saleDetailsCancelButton");
+                ASSERT_NE(cancel, nullptr);
+                EXPECT_EQ(cancel->isEnabled(), lookUp.offeredAgain);
+                if (!lookUp.offeredAgain) {
+                    unawaited(screen->_cancelSale());
+                    QCoreApplication::processEvents();
+                }
+            }
+            EXPECT_EQ(callsTo(kCancelAddress), before + 1);
+            root->navigator().messages().removeCurrentSnackBar();
+        }
+    }
 }
 
 TEST_F(SaleDetailsScreenTest, APendingSaleIsCancelledAfterConfirmationOrEdited)

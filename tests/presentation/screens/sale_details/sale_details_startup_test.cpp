@@ -110,6 +110,31 @@ TEST_F(SaleDetailsStartupTest, TaxesComeFromTheReferenceSearch)
     EXPECT_FALSE(startup->isHydratingProducts()) << "a complete sale is not hydrated";
 }
 
+// A reference search may answer with another sale: neither its lines nor its taxes are taken.
+TEST_F(SaleDetailsStartupTest, AReferenceSearchThatFindsAnotherSaleLendsNothing)
+{
+    const QString search = QString::fromLatin1(kSearchAddress);
+    backend->on("GET", QString::fromLatin1(kSaleByIdAddress) + "/S-7").reply(404, "{}");
+    rec::Json other = rec::parse(QString::fromUtf8(
+        searchReply(true, "S-99", sale("S-99", "99999999", "2026-12-16T09:00:00", 4000, "01", 4000))));
+    other["taxes"] = rec::Json::parse(R"([{"taxeValue": 18}])");
+    backend->on("GET", search + "/10000007").reply(200, rec::dumpUtf8(other));
+    rec::Json shown = sale("S-7", "10000007", "2026-12-16T09:00:00", 1500);
+    shown["salesProducts"] = rec::Json::array();
+    auto startup = started(shown);
+    // Four hydration attempts and the tax search, each asking by the reference once.
+    for (const auto wait : {800ms, 1800ms, 3000ms}) {
+        ASSERT_TRUE(waitUntil([&] { return clock.pendingCount() == 1; }));
+        clock.advance(wait);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !startup->isHydratingProducts() && callsTo(search) == 5; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(startup->transaction().saleId, "S-7");
+    EXPECT_TRUE(startup->transaction().salesProducts.empty());
+    EXPECT_TRUE(startup->receiptProducts().empty());
+    EXPECT_FALSE(startup->hydratedTaxAmount().has_value());
+}
+
 TEST_F(SaleDetailsStartupTest, TheSavedPrinterIsConnectedOnlyByItsBluetoothAddress)
 {
     struct Case {

@@ -569,6 +569,57 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleNotFoundKeepsTheCartAndWarns)
                 || messages.back().first.contains("peut-être été enregistrée"));
 }
 
+// Sold again, a cart whose sale got no answer is looked up first: while it stays unknown nothing
+// is sent; once the backend shows it, that sale is finished and no second one is made.
+TEST_F(SaleCompletionTest, ACartSoldAgainAfterAnUnansweredSaleIsLookedUpAndNeverSentTwice)
+{
+    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
+    backend->on("POST", kCreate).hang();
+    backend->on("POST", kReport).reply(500, "{}");
+    fillCart();
+    sell("04", QString());
+    ASSERT_EQ(creates(), 1);
+    ASSERT_EQ(carts->activeCart().products().size(), 1u);
+
+    // Still unknown: the seller is told again, nothing is sent, the cart stays.
+    messages.clear();
+    sell("04", QString());
+    EXPECT_EQ(creates(), 1) << "a second sale sent while the first may be recorded";
+    EXPECT_EQ(carts->activeCart().products().size(), 1u);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().second, MessageKind::failure);
+    EXPECT_FALSE(state->_isSubmitting);
+
+    // The report now shows it: that sale is finished, nothing sent.
+    backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({reportedSale("SRV-8", {{"P-1", 2}}, 1200)})}}));
+    sell("03");
+    EXPECT_EQ(creates(), 1);
+    EXPECT_TRUE(rows().empty()) << "nothing queued either";
+    EXPECT_TRUE(carts->activeCart().products().empty());
+    ASSERT_TRUE(state->_lastTransaction);
+    EXPECT_EQ(state->_lastTransaction->salesId, "SRV-8");
+    EXPECT_FALSE(state->_unansweredSale);
+}
+
+// Once the cart's lines change, it is another sale: sent as any other.
+TEST_F(SaleCompletionTest, AnotherCartAfterAnUnansweredSaleIsSentAsUsual)
+{
+    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
+    backend->on("POST", kCreate).hang();
+    backend->on("POST", kReport).reply(500, "{}");
+    fillCart();
+    sell("04", QString());
+    ASSERT_TRUE(state->_unansweredSale);
+
+    carts->activeCart().addProduct(line("P-2", "Huile 1L", 1, 1500));
+    EXPECT_FALSE(state->_unansweredSale);
+    backend->on("POST", kCreate).reply(200, createAnswer("SRV-9"));
+    sell("04", QString());
+    EXPECT_EQ(creates(), 2);
+    ASSERT_TRUE(state->_lastTransaction);
+    EXPECT_EQ(state->_lastTransaction->salesId, "SRV-9");
+}
+
 TEST_F(SaleCompletionTest, ALoadedSavedCartIsDeletedAfterItsSale)
 {
     fillCart();
@@ -726,8 +777,11 @@ TEST_F(SaleCompletionTest, ChangeForALoyaltyCardIsCreditedOnceAfterTheSaleIsReco
     };
     backend->on("POST", kChange).reply(200, R"({"isSuccess":true})");
 
-    // A sale the backend refuses: the change stays with the seller, nothing is credited.
-    backend->on("POST", kCreate).reply(200, R"({"isSuccess":false,"message":"Refus"})");
+    // A sale the backend refuses: the change stays with the seller, nothing is credited. (A
+    // refusal the reader can take: a reply it cannot read is no answer, and its cart is then
+    // not sold again before the sale is found.)
+    backend->on("POST", kCreate)
+        .reply(200, R"({"isSuccess":false,"message":"Refus","transactionDate":"2026-12-16T10:00:00","resteTransaction":0,"salesId":""})");
     fillCart();
     state->_saleType = PosSaleType::multiPayment;
     state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{"LC-9", 550.0};

@@ -15,6 +15,9 @@
 #include "app/presentation/screens/payment/default_mobile_money_payment.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/screens/selling/customer_picker.h"
 #include "app/utils/globals.h"
 
 #include "support/app_root.h"
@@ -211,6 +214,7 @@ TEST_F(SellPaymentTest, AnAmountThatIsNotOneIsRefusedAtTheFieldAndNothingIsSent)
 {
     // A scanner emptying a long code into the field, a sign, an exponent: never a sale.
     const std::pair<const char*, const char*> refused[] = {
+        {"1234567890123", "Montant trop long (12 chiffres au plus)"},
         {"99999999999999999999", "Montant trop long (12 chiffres au plus)"},
         {"9223372036854775808", "Montant trop long (12 chiffres au plus)"},
     };
@@ -218,6 +222,14 @@ TEST_F(SellPaymentTest, AnAmountThatIsNotOneIsRefusedAtTheFieldAndNothingIsSent)
         ASSERT_NE(sell(1500), nullptr);
         typeAmount(QString::fromLatin1(text)); // as a keyboard-wedge scanner types it
         EXPECT_NE(state->_saleType, PosSaleType::multiPayment) << text;
+        // Nor any change given on it (should its button be reached while the field refuses it).
+        // This dialog's button: the dialogs of the earlier rows may still be there, hidden.
+        auto* giveChange = dialog()->findChild<QAbstractButton*>(QStringLiteral("paymentGiveChange"));
+        ASSERT_NE(giveChange, nullptr);
+        giveChange->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(root->navigator().findChild<ChangeCreditDialog*>(), nullptr) << text;
+        EXPECT_EQ(dialog()->amountField()->errorText(), QString::fromUtf8(message)) << text;
         for (const char* method : {"paymentCash", "paymentMobileMoney", "paymentCheque", "paymentOther"}) {
             click(method);
             ASSERT_NE(dialog(), nullptr) << text << " " << method;
@@ -449,6 +461,34 @@ TEST_F(SellPaymentTest, ChangeCreditedToTheCardLeavesOnlyAfterTheSale)
             EXPECT_EQ(request.json(), Json::parse(R"({"customerCardReference":"LC-9","Amount":550.0})"));
         }
     EXPECT_EQ(credits, 1);
+}
+
+// More than the total typed with no customer reads as a multi-payment; the customer picked in the
+// change dialog takes the change on a card and the rest is a cash sale paid in full: queued, as
+// any cash sale, never sent as a multi-payment.
+TEST_F(SellPaymentTest, ChangeCreditedToACardPickedInTheChangeDialogIsACashSaleQueued)
+{
+    auto& queue = RootRegistry::of(screen)->get<PosOfflineCashSaleCubit>();
+    QCoro::waitFor(queue.init()); // the rows an earlier test left in the process's store
+    const std::size_t queuedBefore = queue.state().size();
+    backend->on("POST", kChange).reply(200, R"({"isSuccess":true})");
+    sell(1450);
+    typeAmount(QStringLiteral("2000"));
+    ASSERT_EQ(state->_saleType, PosSaleType::multiPayment);
+    click("paymentGiveChange");
+    ChangeCreditDialog* change = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (change = root->navigator().findChild<ChangeCreditDialog*>()) != nullptr; }));
+    ASSERT_NE(change->customerPicker(), nullptr);
+    emit change->customerPicker()->customerChosen(customerWithCard());
+    change->validate();
+    std::optional<CreateTransactionModel> sale = madeSale();
+    ASSERT_TRUE(sale);
+    EXPECT_EQ(sale->transactionTypeCode, "03");
+    EXPECT_EQ(sale->customerId, QStringLiteral("C-1"));
+    EXPECT_EQ(sale->amount, 1450.0);
+    EXPECT_EQ(queue.state().size(), queuedBefore + 1) << "one queued row";
+    for (const RecordedRequest& request : backend->requests())
+        EXPECT_NE(request.address, kCreate);
 }
 
 TEST_F(SellPaymentTest, AContainerIsRefilledOrHandedOverUnderADepositForAKnownCustomer)

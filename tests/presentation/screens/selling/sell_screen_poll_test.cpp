@@ -301,6 +301,31 @@ TEST_F(SellScreenPollTest, ABackendThatNeverAnswersDoesNotStopTheLaterTicks)
     EXPECT_TRUE(waitUntil([&] { return !state()._pendingSaleId; }));
 }
 
+TEST_F(SellScreenPollTest, ALostReplyKeepsTheStatusAlreadyKnown)
+{
+    saleReplyTimeLimit = 10s;
+    open();
+    backend->on("GET", saleAddress("S-1")).reply(200, saleReply("S-1", "04", true));
+    awaitSale();
+    tick();
+    const QString failed = QString::fromUtf8("Etat de la vente: Echec de la transaction");
+    ASSERT_TRUE(waitUntil([&] { return find<QLabel>("saleStatusText")->text() == failed; }));
+
+    // The next tick's reply never comes: the failure stays shown once the fetch gives up.
+    backend->on("GET", saleAddress("S-1")).hang();
+    tick();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(saleAddress("S-1")) == 2; }));
+    clock.advance(saleReplyTimeLimit);
+    settle();
+    // The tick after asks again only once that fetch has given up.
+    clock.advance(SellScreenStartup::pollPeriod - saleReplyTimeLimit);
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(saleAddress("S-1")) == 3; }));
+    EXPECT_EQ(find<QLabel>("saleStatusText")->text(), failed);
+    ASSERT_TRUE(state()._pendingSale);
+    EXPECT_EQ(state()._pendingSale->beneficiaryTransactions.back().transactionstatus, QStringLiteral("04"));
+}
+
 TEST_F(SellScreenPollTest, AReplyForASaleNoLongerPendingIsDropped)
 {
     open();
