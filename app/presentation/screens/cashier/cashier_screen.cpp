@@ -321,14 +321,19 @@ QString cashInAlreadyDoneText()
 
 // Whether the backend holds the cash-in of a sale that owed `dueBefore`: done once the sale is
 // marked cashed in or owes less; not done while it still awaits cash-in with the same amount due.
-QCoro::Task<WriteLookUp<SaleHistoryModel>> cashInLookUp(QString saleId, double dueBefore)
+// Without what was due before (the sale's details were not read at the press), only a sale
+// marked cashed in tells: its amounts alone tell nothing.
+QCoro::Task<WriteLookUp<SaleHistoryModel>> cashInLookUp(QString saleId, std::optional<double> dueBefore)
 {
     WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(saleId);
     if (!held.record)
         co_return WriteLookUp<SaleHistoryModel>::noAnswer(); // unanswered, or the sale is gone
     const SaleHistoryModel& sale = *held.record;
-    const double remaining = saleAsDouble(sale.remainingAmount);
-    if (sale.isCashedIn == true || remaining < dueBefore - 0.005)
+    if (sale.isCashedIn == true)
+        co_return held;
+    if (!dueBefore)
+        co_return WriteLookUp<SaleHistoryModel>::noAnswer();
+    if (saleAsDouble(sale.remainingAmount) < *dueBefore - 0.005)
         co_return held;
     if (sale.isCashedIn == false)
         co_return WriteLookUp<SaleHistoryModel>::absent();
@@ -337,7 +342,7 @@ QCoro::Task<WriteLookUp<SaleHistoryModel>> cashInLookUp(QString saleId, double d
 
 } // namespace
 
-QCoro::Task<> CashierScreen::checkUnansweredCashIn(QString saleId, double dueBefore)
+QCoro::Task<> CashierScreen::checkUnansweredCashIn(QString saleId, std::optional<double> dueBefore)
 {
     QPointer<CashierScreen> self(this);
     tell(cashInCheckingText());
@@ -373,10 +378,10 @@ QCoro::Task<> CashierScreen::checkUnansweredCashIn(QString saleId, double dueBef
     _load();
 }
 
-QCoro::Task<bool> CashierScreen::mayCashInAgain(QString saleId, double due)
+QCoro::Task<bool> CashierScreen::mayCashInAgain(QString saleId)
 {
     QPointer<CashierScreen> self(this);
-    const double dueBefore = m_unconfirmedCashIns.value(saleId, due);
+    const std::optional<double> dueBefore = m_unconfirmedCashIns.value(saleId);
     tell(cashInCheckingText());
     const WriteLookUp<SaleHistoryModel> found = co_await cashInLookUp(saleId, dueBefore);
     if (!self)
@@ -411,7 +416,7 @@ QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHis
         const double total = details ? saleAsDouble(details->totalAmount) : sale.totalAmount.toDouble();
         const double due = details ? saleAsDouble(details->remainingAmount) : total;
         if (m_unconfirmedCashIns.contains(sale.saleId)) {
-            const bool mayGoOn = co_await mayCashInAgain(sale.saleId, due);
+            const bool mayGoOn = co_await mayCashInAgain(sale.saleId);
             if (!self)
                 co_return;
             if (!mayGoOn) {
@@ -420,7 +425,7 @@ QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHis
                 co_return;
             }
         }
-        m_processingDue = due;
+        m_processingDue = details ? std::optional<double>(due) : std::nullopt;
         if (due <= 0) {
             _processingSaleId = sale.saleId;
             _busy = false;

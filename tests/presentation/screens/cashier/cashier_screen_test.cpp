@@ -484,6 +484,8 @@ TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsLookedUpBeforeItIsOfferedAgai
     const rec::Json owed = details("S-1", 7500, 7500, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
     rec::Json cashed = details("S-1", 7500, 0, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
     cashed["isCashedIn"] = true;
+    // Part-paid before this cash-in, which the backend did not record: still owes 4500 of 7500.
+    const rec::Json partPaid = details("S-1", 7500, 4500, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
     const QString unknown = QStringLiteral("L'encaissement n'a pas pu être vérifié : il a peut-être été enregistré. "
                                            "Vérifiez la vente avant d'encaisser à nouveau.");
     struct Case {
@@ -492,22 +494,35 @@ TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsLookedUpBeforeItIsOfferedAgai
         std::optional<rec::Json> saleAfter; // the backend's copy once it has the cash-in; none: unreadable
         const char* message;
         bool offeredAgain; // a second press sends a second cash-in
+        bool readAtPress = true; // the sale's details answer when "Encaisser" is pressed
     };
     const Case cases[] = {
         {"recorded, connection closed", false, cashed, "Vente encaissée.", false},
         {"recorded, time limit reached", true, cashed, "Vente encaissée.", false},
         {"not recorded", false, owed, "Encaissement échoué.", true},
         {"the sale cannot be read", false, std::nullopt, nullptr, false},
+        // Without the details at the press, what the sale owed before is not known: a part-paid
+        // sale owing less than its card's total tells nothing; only one marked cashed in does.
+        {"part-paid, not recorded, details unread at the press", false, partPaid, nullptr, false, false},
+        {"recorded, details unread at the press", false, cashed, "Vente encaissée.", false, false},
     };
     saleReplyTimeLimit = 1500ms; // past the connection's drop, so that each case ends its own way
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        backend->on("GET", saleAddress).reply(200, dump(owed));
+        if (c.readAtPress)
+            backend->on("GET", saleAddress).reply(200, dump(owed));
+        else
+            backend->on("GET", saleAddress).reply(500, "{}");
         Route& cashIn = backend->on("POST", kCashInAddress);
         if (c.timeLimit)
             cashIn.hang();
         else
             cashIn.closeWithoutAnswer().after(1000ms); // recorded, then the connection drops
+        if (!c.readAtPress) {
+            // A desk of its own: the one before still holds the sale as unconfirmed.
+            root.reset();
+            desk = nullptr;
+        }
         if (!desk) {
             ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
         }
@@ -530,6 +545,9 @@ TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsLookedUpBeforeItIsOfferedAgai
         }, 30000));
         if (expected != QStringLiteral("Encaissement échoué.")) {
             EXPECT_FALSE(said(QStringLiteral("Encaissement échoué."))) << "a cash-in the backend may hold is never reported failed";
+        }
+        if (expected == unknown) {
+            EXPECT_FALSE(said(QStringLiteral("Vente encaissée."))) << "a cash-in the backend may not hold is never reported done";
         }
         EXPECT_EQ(callsTo(kCashInAddress), before + 1);
 
