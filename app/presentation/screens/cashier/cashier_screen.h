@@ -20,6 +20,7 @@ class CashierSaleDelegate;
 class CashierSaleListModel;
 class Clock;
 class MerchantBloc;
+class OwnRequest;
 class PeriodicTimer;
 class QLabel;
 class QListView;
@@ -75,6 +76,11 @@ signals:
 
 private:
     void onState(const MerchantStatePtr& state);
+    // The list request has ended; startedAt: m_listChanges when it was sent.
+    void onListEnded(const MerchantStatePtr& last, quint64 startedAt);
+    // This desk has changed what the backend lists (a cash-in, a cancel, an edit): a list asked
+    // for before is dropped when it lands, and the list is asked for again.
+    void listChanged();
     void _onSalesUpdated(std::vector<CashierSaleItem> incoming);
     QCoro::Task<> onCashedIn(CashInSaleResult result);
     QCoro::Task<> creditChange(CashierChangeCredit credit);
@@ -105,6 +111,11 @@ private:
     // The change to credit once the cash-in of that sale succeeded.
     std::optional<std::pair<QString, CashierChangeCredit>> m_pendingCredit;
     std::unique_ptr<PeriodicTimer> _refreshTimer;
+    // The list request: one at a time; a tick while it runs is skipped, an asked-for reload
+    // (after a write, a pull, "Réessayer") waits for it to end.
+    OwnRequest* m_listRequest = nullptr;
+    bool m_reloadWhenListEnds = false;
+    quint64 m_listChanges = 0; // how many times this desk changed the backend's list
 
     QStackedLayout* m_stack = nullptr;
     QWidget* m_loadingPage = nullptr;
