@@ -165,8 +165,9 @@ public:
     static QCoro::Task<CancellationReply> cancelTransaction(QString saleId, QString reference, QString reason);
     // Puts change on a loyalty card; the decoded reply ("isSuccess", "message").
     static QCoro::Task<std::optional<rec::Json>> getChange(QString loyaltyCardReference, double amount);
-    // The sales waiting at the cashier desk; empty on any failure.
-    static QCoro::Task<std::vector<CashierSaleItem>> getSalesForCashier();
+    // The sales waiting at the cashier desk; nothing when the backend did not answer readably
+    // (a failure is never an empty list: the desk keeps what it shows).
+    static QCoro::Task<std::optional<std::vector<CashierSaleItem>>> getSalesForCashier();
     static QCoro::Task<std::optional<std::vector<TaxModel>>> getTaxes();
 
     // ---- reports, finance and cash register; packages and service packages -----------------

@@ -380,7 +380,7 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::getChange(QString loyaltyCard
         RequestFrame::jsonBody(body));
 }
 
-QCoro::Task<std::vector<CashierSaleItem>> ApiRequests::getSalesForCashier()
+QCoro::Task<std::optional<std::vector<CashierSaleItem>>> ApiRequests::getSalesForCashier()
 {
     try {
         const Endpoint endpoint = timed(kCashierSales);
@@ -390,7 +390,7 @@ QCoro::Task<std::vector<CashierSaleItem>> ApiRequests::getSalesForCashier()
     } catch (const std::exception& error) {
         RequestFrame::logException(kCashierSales.name, error);
     }
-    co_return std::vector<CashierSaleItem>{};
+    co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<std::vector<TaxModel>>> ApiRequests::getTaxes()

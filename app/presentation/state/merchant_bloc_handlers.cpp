@@ -364,8 +364,7 @@ QCoro::Task<> MerchantBloc::getSalesForCashierEvent(const GetSalesForCashierEven
 {
     emitter(loading<GetSalesForCashierKind>());
     try {
-        std::vector<CashierSaleItem> sales = co_await ApiRequests::getSalesForCashier(); // empty when it failed
-        emitter(success<GetSalesForCashierKind>(std::move(sales)));
+        emitter(whenPresent<GetSalesForCashierKind>(co_await ApiRequests::getSalesForCashier()));
     } catch (const std::exception& error) {
         developerLog(QStringLiteral("getSalesForCashierEvent error: ") + QString::fromUtf8(error.what()));
         emitter(failure<GetSalesForCashierKind>());

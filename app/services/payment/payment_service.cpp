@@ -10,11 +10,11 @@
 
 namespace {
 
-PaymentResponseModel failed()
+PaymentService::Checkout failed()
 {
-    PaymentResponseModel reply;
-    reply.success = false;
-    return reply;
+    PaymentService::Checkout checkout;
+    checkout.reply.success = false;
+    return checkout;
 }
 
 // "data"."payment_url" when it is a text that is not empty.
@@ -29,21 +29,18 @@ QString checkoutPage(const rec::Json& body)
 
 } // namespace
 
-QCoro::Task<PaymentResponseModel> PaymentService::addPaymentCard(RechargeModel recharge)
+QCoro::Task<PaymentService::Checkout> PaymentService::addPaymentCard(RechargeModel recharge)
 {
-    PaymentResponseModel reply = co_await cinetpayCardPaymentApi(std::move(recharge));
-    if (!reply.success)
-        reply.success = true;
-    if (*reply.success) {
-        m_paymentUrl = m_replyUrl;
-        cardPaymentUrl = m_replyUrl;
-    }
-    co_return reply;
+    Checkout checkout = co_await cinetpayCardPaymentApi(std::move(recharge));
+    if (!checkout.reply.success)
+        checkout.reply.success = true;
+    if (!*checkout.reply.success)
+        checkout.paymentUrl.clear();
+    co_return checkout;
 }
 
-QCoro::Task<PaymentResponseModel> PaymentService::cinetpayCardPaymentApi(RechargeModel recharge)
+QCoro::Task<PaymentService::Checkout> PaymentService::cinetpayCardPaymentApi(RechargeModel recharge)
 {
-    m_replyUrl.clear();
     const AppSettings::CardCheckout& service = AppSettings::current().cardCheckout;
     if (!service.isConfigured()) {
         developerLog(QStringLiteral("Card payment: the card-checkout service is not configured; nothing sent"));
@@ -67,9 +64,7 @@ QCoro::Task<PaymentResponseModel> PaymentService::cinetpayCardPaymentApi(Recharg
         const QString page = checkoutPage(body);
         if (page.isEmpty())
             co_return failed();
-        PaymentResponseModel reply = PaymentResponseModel::fromMap(body);
-        m_replyUrl = page;
-        co_return reply;
+        co_return Checkout{PaymentResponseModel::fromMap(body), page};
     } catch (const std::exception& error) {
         developerLog(QStringLiteral("Card payment failed: %1").arg(QString::fromUtf8(error.what())));
         co_return failed();

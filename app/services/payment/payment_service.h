@@ -17,17 +17,17 @@ public:
     // How long an attempt waits for the service before it counts as failed.
     static constexpr std::chrono::seconds kTimeLimit{60};
 
-    // The checkout attempt; a reply that says nothing of its success counts as a success. On
-    // success paymentUrl() and the process-wide cardPaymentUrl give the hosted checkout page.
-    QCoro::Task<PaymentResponseModel> addPaymentCard(RechargeModel recharge);
+    // What an attempt gives: the service's reply, and the hosted checkout page when it succeeded.
+    struct Checkout {
+        PaymentResponseModel reply;
+        QString paymentUrl; // empty unless reply.success
+    };
+
+    // The checkout attempt; a reply that says nothing of its success counts as a success. It
+    // keeps nothing: the page that asked may be gone by the time the service answers, and writes
+    // what it needs from the result once it has checked that it is still there.
+    static QCoro::Task<Checkout> addPaymentCard(RechargeModel recharge);
     // The request itself: a reply with success false when the service refused, did not answer,
     // answered something unreadable or gave no checkout page.
-    QCoro::Task<PaymentResponseModel> cinetpayCardPaymentApi(RechargeModel recharge);
-
-    // The checkout page of the last successful attempt; empty before one.
-    QString paymentUrl() const { return m_paymentUrl; }
-
-private:
-    QString m_paymentUrl;
-    QString m_replyUrl; // of the last reply read, successful or not
+    static QCoro::Task<Checkout> cinetpayCardPaymentApi(RechargeModel recharge);
 };

@@ -238,7 +238,7 @@ TEST_F(SalesRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows401Rul
         {"updatePendingSaleProducts", Rule401::DropOnly, "nothing"},
         {"cancelTransaction", Rule401::DropClear, "refused: expired"},
         {"getChange", Rule401::DropClear, "nothing"},
-        {"getSalesForCashier", Rule401::DropOnly, "[]"},
+        {"getSalesForCashier", Rule401::DropOnly, "nothing"},
         {"getTaxes", Rule401::DropClear, "nothing"},
     };
     for (const Case& c : cases) {
@@ -262,7 +262,7 @@ TEST_F(SalesRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
         {"cancelPendingSale", "<html>", "false"},
         {"updatePendingSaleProducts", "<html>", "nothing"},
         {"getChange", "[1]", "nothing"},
-        {"getSalesForCashier", "<html>", "[]"},
+        {"getSalesForCashier", "<html>", "nothing"},
         {"getTaxes", R"({"data":[]})", "nothing"},
         {"getTaxes", R"([{"code":"TVA","taxeValue":"18"}])", "nothing"},
     };
@@ -334,7 +334,7 @@ TEST_F(SalesRequestsTest, TheTimedOperationsGiveUpAtTheirLimit)
     } cases[] = {
         {"createTransaction", "nothing"},      {"cashInSale", "nothing"},
         {"cancelPendingSale", "false"},        {"updatePendingSaleProducts", "nothing"},
-        {"getSalesForCashier", "[]"},
+        {"getSalesForCashier", "nothing"},
     };
     for (const Case& c : cases) {
         const EndpointCase& op = operation(c.name);

@@ -183,10 +183,10 @@ std::vector<KindCase> kindCases()
          {{"PUT", kApi + "Category/UpdateCategory/CAT-1", 201, ""}},
          {{"PUT", kApi + "Category/UpdateCategory/CAT-1", 500, "{}"}},
          states("UpdateCategory", "SuccessState"), states("UpdateCategory", "ErrorState")},
-        // A failed load is an empty list, still a success.
+        // A failed load is an error, never an empty list.
         {"GetSalesForCashier", [](MerchantBloc& b) { b.add(GetSalesForCashierEvent(true, 100)); },
          {{"GET", cashier, 200, "[]"}}, {{"GET", cashier, 500, "{}"}},
-         states("GetSalesForCashier", "SuccessState"), states("GetSalesForCashier", "SuccessState")},
+         states("GetSalesForCashier", "SuccessState"), states("GetSalesForCashier", "ErrorState")},
         {"CashInSale", [](MerchantBloc& b) { b.add(CashInSaleEvent("S-9")); },
          {{"POST", kApi + "BeneficiaireTransaction/CashInSale", 200, R"({"isSuccess":true,"message":"Encaissé"})"}},
          {{"POST", kApi + "BeneficiaireTransaction/CashInSale", 200, R"({"isSuccess":false,"message":"Déjà encaissée"})"}},

@@ -6,6 +6,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/own_request.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,8 +44,8 @@ FirstPasswordSheet::FirstPasswordSheet(MerchantBloc& bloc, QString accountId,
     content()->addSpacing(7);
     content()->addWidget(m_validate);
 
-    connect(&bloc, &MerchantBloc::stateEmitted, this, &FirstPasswordSheet::onState);
-    m_validate->setBusy(bool(stateAs<ChangePasswordLoadingState>(bloc.state())));
+    m_request = new OwnRequest(this);
+    connect(m_request, &OwnRequest::runningChanged, m_validate, &BusyButton::setBusy);
     retranslate();
 }
 
@@ -64,6 +65,8 @@ void FirstPasswordSheet::retranslate()
 
 void FirstPasswordSheet::submit()
 {
+    if (m_request->isRunning())
+        return;
     const bool empty = m_password->text().isEmpty();
     m_error->setText(empty ? AuthMessages::requiredField() : QString());
     m_error->setVisible(empty);
@@ -71,14 +74,14 @@ void FirstPasswordSheet::submit()
         return;
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
-    m_bloc->add(ChangePasswordEvent(m_accountId, m_password->text()));
+    m_request->start(m_bloc.data(), ChangePasswordEvent(m_accountId, m_password->text()),
+                     [this](const MerchantStatePtr& last) { onEnded(last); });
 }
 
-void FirstPasswordSheet::onState(const MerchantStatePtr& state)
+void FirstPasswordSheet::onEnded(const MerchantStatePtr& state)
 {
     if (m_closed)
         return;
-    m_validate->setBusy(bool(stateAs<ChangePasswordLoadingState>(state)));
     const AppLocalizations& texts = AppLocalizations::of();
     if (const auto* answered = stateAs<ChangePasswordSuccessState>(state)) {
         if (answered->data) {
@@ -95,7 +98,7 @@ void FirstPasswordSheet::onState(const MerchantStatePtr& state)
                                         QStringLiteral("You can't update password anymore on this phone.")));
             closeWith(false);
         }
-    } else if (stateAs<ChangePasswordErrorState>(state)) {
+    } else {
         snackBar(this, AuthMessages::genericError());
     }
 }

@@ -11,6 +11,7 @@
 
 class BusyButton;
 class MerchantBloc;
+class OwnRequest;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -30,7 +31,8 @@ protected:
 private:
     void retranslate();
     void submit();
-    void onState(const MerchantStatePtr& state);
+    // The change this sheet sent has ended; last: the last state it emitted.
+    void onEnded(const MerchantStatePtr& last);
     void closeWith(const QVariant& result);
 
     QPointer<MerchantBloc> m_bloc;
@@ -38,6 +40,8 @@ private:
     std::function<void(const QString&)> m_onPasswordChanged;
     bool _obscureNewPassword = true;
     bool m_closed = false;
+    // The change this sheet sent: the button is busy while it runs, whatever else the machine does.
+    OwnRequest* m_request = nullptr;
 
     QLineEdit* m_password;
     QLabel* m_error;

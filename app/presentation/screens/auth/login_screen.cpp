@@ -29,6 +29,7 @@
 #include "app/presentation/screens/auth/terminal_enrolment_sheet.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/own_request.h"
 #include "app/utils/device_helpers.h"
 #include "app/utils/globals.h"
 #include "app/utils/log_channels.h"
@@ -153,7 +154,11 @@ LoginScreen::LoginScreen(Inputs inputs, platform::DeviceIdentifier& identifier, 
         if (registry->isRegistered(RootHolder::connectitivityCubit))
             m_connectivity = &registry->get<ConnectitivityCubit>();
     }
+    m_signInRequest = new OwnRequest(this);
+    m_balanceRequest = new OwnRequest(this);
     build();
+    connect(m_signInRequest, &OwnRequest::runningChanged, this, &LoginScreen::updateBusy);
+    connect(m_balanceRequest, &OwnRequest::runningChanged, this, &LoginScreen::updateBusy);
     if (m_bloc) {
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &LoginScreen::onMerchantState);
         updateFromState(m_bloc->state());
@@ -531,6 +536,8 @@ void LoginScreen::_tryAutoLogin()
 
 QCoro::Task<> LoginScreen::_login(bool isInit)
 {
+    if (m_signInRequest->isRunning() || m_balanceRequest->isRunning())
+        co_return; // a second press or Enter while the sign-in runs sends nothing
     const QPointer<LoginScreen> self(this);
     const bool automatic = isInit && (!currentAuth || unauthorized().value());
     // The configured demo credential; one that the settings list switched on stays when the
@@ -573,7 +580,8 @@ QCoro::Task<> LoginScreen::_login(bool isInit)
         co_return;
     const QString login = _usernameController->text();
     const QString password = _passwordController->text();
-    m_bloc->add(LoginEvent(login, password, signInSerial(login, password, _buildNo)));
+    m_signInRequest->start(m_bloc.data(), LoginEvent(login, password, signInSerial(login, password, _buildNo)),
+                           [this](const MerchantStatePtr& last) { onSignInEnded(last); });
 }
 
 QCoro::Task<bool> LoginScreen::_tryOfflineLogin()
@@ -593,10 +601,14 @@ QCoro::Task<bool> LoginScreen::_tryOfflineLogin()
     co_return true;
 }
 
-void LoginScreen::updateFromState(const MerchantStatePtr& state)
+void LoginScreen::updateFromState(const MerchantStatePtr&)
 {
-    m_signIn->setBusy(stateAs<LoginLoadingState>(state) || stateAs<AccountBalanceLoadingState>(state));
     retranslate(); // the sign-up area follows isCountryDeployed
+}
+
+void LoginScreen::updateBusy()
+{
+    m_signIn->setBusy(m_signInRequest->isRunning() || m_balanceRequest->isRunning());
 }
 
 void LoginScreen::onMerchantState(const MerchantStatePtr& state)
@@ -604,10 +616,18 @@ void LoginScreen::onMerchantState(const MerchantStatePtr& state)
     if (m_leaving)
         return;
     updateFromState(state);
-    if (const auto* success = stateAs<LoginSuccessState>(state))
+}
+
+void LoginScreen::onSignInEnded(const MerchantStatePtr& last)
+{
+    if (m_leaving)
+        return;
+    if (const auto* success = stateAs<LoginSuccessState>(last))
         unawaited(_onLoginSuccess(success->data));
-    else if (const auto* failure = stateAs<LoginErrorState>(state))
+    else if (const auto* failure = stateAs<LoginErrorState>(last))
         unawaited(_onLoginError(failure->data));
+    else
+        unawaited(_onLoginError(std::nullopt)); // its handler failed before any answer
 }
 
 QCoro::Task<> LoginScreen::_onLoginSuccess(ResultModel record)
@@ -628,7 +648,7 @@ QCoro::Task<> LoginScreen::_onLoginSuccess(ResultModel record)
     if (!self)
         co_return;
     if (m_bloc)
-        m_bloc->add(AccountBalanceEvent());
+        m_balanceRequest->start(m_bloc.data(), AccountBalanceEvent());
     replaceWithHomeDecider();
 }
 
@@ -654,7 +674,7 @@ QCoro::Task<> LoginScreen::_goToNextPage()
     co_await StoredCredentials::write(typed);
     unauthorized().setValue(false);
     if (self && m_bloc)
-        m_bloc->add(AccountBalanceEvent());
+        m_balanceRequest->start(m_bloc.data(), AccountBalanceEvent());
 }
 
 void LoginScreen::replaceWithHomeDecider()

@@ -17,6 +17,7 @@
 class BusyButton;
 class ConnectitivityCubit;
 class MerchantBloc;
+class OwnRequest;
 class QAction;
 class QLabel;
 class RegisterFormField;
@@ -63,6 +64,9 @@ private:
     void initState();
     void updateFromState(const MerchantStatePtr& state);
     void onMerchantState(const MerchantStatePtr& state);
+    // The sign-in this screen sent has ended; last: the last state it emitted.
+    void onSignInEnded(const MerchantStatePtr& last);
+    void updateBusy();
     void onConnectivity();
     bool isOffline() const;
     bool validateForm();
@@ -96,6 +100,10 @@ private:
     bool m_leaving = false;           // replaced by the start router: later states are not ours
     bool m_offlineWindowClosed = false; // the last offline attempt found the window expired
     QTimer m_longPress;
+    // The sign-in and the balance load after it that this screen sent: the button is busy while one
+    // runs, whatever else the machine does, and a press or Enter meanwhile sends nothing.
+    OwnRequest* m_signInRequest = nullptr;
+    OwnRequest* m_balanceRequest = nullptr;
 
     // Screen state.
     std::optional<QVariantMap> _deviceInfo;

@@ -8,6 +8,7 @@
 #include "app/presentation/screens/auth/login_screen.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/own_request.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
@@ -16,15 +17,6 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QVBoxLayout>
-
-namespace {
-
-bool isBusy(const MerchantStatePtr& state)
-{
-    return stateAs<PosByEmailLoadingState>(state) || stateAs<AddPhoneLoadingState>(state);
-}
-
-} // namespace
 
 TerminalEnrolmentSheet::TerminalEnrolmentSheet(MerchantBloc& bloc, ConnectitivityCubit* connectivity,
                                                std::function<EnrolmentDevice()> device, QWidget* parent)
@@ -63,9 +55,9 @@ TerminalEnrolmentSheet::TerminalEnrolmentSheet(MerchantBloc& bloc, Connectitivit
     content()->addSpacing(20);
     content()->addWidget(m_validate);
 
-    connect(&bloc, &MerchantBloc::stateEmitted, this, &TerminalEnrolmentSheet::onState);
-    updateErrorLine(bloc.state());
-    m_validate->setBusy(isBusy(bloc.state()));
+    m_request = new OwnRequest(this);
+    connect(m_request, &OwnRequest::runningChanged, m_validate, &BusyButton::setBusy);
+    updateErrorLine({});
     showPositions();
     retranslate();
 }
@@ -113,7 +105,7 @@ void TerminalEnrolmentSheet::submit()
         snackBar(this, AuthMessages::serverUnreachable());
         return;
     }
-    if (!m_bloc)
+    if (!m_bloc || m_request->isRunning())
         return;
     if (!_positionsShown) {
         const std::optional<QString> error = emailError(m_email->text());
@@ -123,7 +115,8 @@ void TerminalEnrolmentSheet::submit()
             return;
         if (QWidget* focused = focusWidget())
             focused->clearFocus();
-        m_bloc->add(PosByEmailEvent(m_email->text()));
+        m_request->start(m_bloc.data(), PosByEmailEvent(m_email->text()),
+                         [this](const MerchantStatePtr& last) { onEnded(last); });
     } else if (_selectedPosition) {
         enrol();
     }
@@ -132,7 +125,8 @@ void TerminalEnrolmentSheet::submit()
 void TerminalEnrolmentSheet::enrol()
 {
     const EnrolmentDevice device = m_device ? m_device() : EnrolmentDevice{};
-    m_bloc->add(AddPhoneEvent(*_selectedPosition, device.serial, device.modelCode, m_email->text()));
+    m_request->start(m_bloc.data(), AddPhoneEvent(*_selectedPosition, device.serial, device.modelCode, m_email->text()),
+                     [this](const MerchantStatePtr& last) { onEnded(last); });
 }
 
 void TerminalEnrolmentSheet::updateErrorLine(const MerchantStatePtr& state)
@@ -147,12 +141,11 @@ void TerminalEnrolmentSheet::updateErrorLine(const MerchantStatePtr& state)
     m_errorLine->setVisible(message.has_value());
 }
 
-void TerminalEnrolmentSheet::onState(const MerchantStatePtr& state)
+void TerminalEnrolmentSheet::onEnded(const MerchantStatePtr& state)
 {
     if (m_closed)
         return;
     updateErrorLine(state);
-    m_validate->setBusy(isBusy(state));
     if (const auto* found = stateAs<PosByEmailSuccessState>(state)) {
         m_positions = found->data;
         const auto& list = m_positions->storageLocationBeneficiary;

@@ -12,6 +12,7 @@
 class BusyButton;
 class ConnectitivityCubit;
 class MerchantBloc;
+class OwnRequest;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -40,7 +41,8 @@ private:
     void retranslate();
     void submit();
     void enrol();
-    void onState(const MerchantStatePtr& state);
+    // The look-up or enrolment this sheet sent has ended; last: the last state it emitted.
+    void onEnded(const MerchantStatePtr& last);
     void showPositions();
     void updateErrorLine(const MerchantStatePtr& state);
 
@@ -51,6 +53,9 @@ private:
     bool _positionsShown = false;
     std::optional<StorageLocationBeneficiaryModel> _selectedPosition;
     bool m_closed = false;
+    // The look-up, then the enrolment, this sheet sent: the button is busy while one runs, whatever
+    // else the machine does, and a press meanwhile sends nothing.
+    OwnRequest* m_request = nullptr;
 
     QLabel* m_errorLine;
     QLineEdit* m_email;

@@ -21,6 +21,7 @@
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/merchant_event.h"
+#include "app/presentation/state/own_request.h"
 #include "app/services/audio/custom_audio_handler.h"
 #include "app/services/printing/receipt_print_service.h"
 #include "app/config/app_colors.h"
@@ -120,6 +121,7 @@ CashierScreen::CashierScreen(Clock& clock, QWidget* parent) : QWidget(parent), m
         m_list->viewport()->update();
     });
 
+    m_listRequest = new OwnRequest(this);
     QPointer<CashierScreen> self(this);
     connect(m_delegate, &CashierSaleDelegate::cashInPressed, this, [self](const CashierSaleItem& sale) {
         if (self)
@@ -134,8 +136,10 @@ CashierScreen::CashierScreen(Clock& clock, QWidget* parent) : QWidget(parent), m
     updateBody();
 
     _load();
+    // A tick waits for the last list request: against a backend that does not answer, the ticks
+    // do not pile requests up.
     _refreshTimer = m_clock.every(kRefreshPeriod, [self] {
-        if (self && !self->_busy && !self->_processingSaleId)
+        if (self && !self->_busy && !self->_processingSaleId && !self->m_listRequest->isRunning())
             self->_load();
     });
 }
@@ -144,8 +148,43 @@ CashierScreen::~CashierScreen() = default;
 
 void CashierScreen::_load()
 {
-    if (m_bloc)
-        m_bloc->add(GetSalesForCashierEvent(true, 100));
+    if (!m_bloc)
+        return;
+    if (m_listRequest->isRunning()) {
+        m_reloadWhenListEnds = true;
+        return;
+    }
+    m_reloadWhenListEnds = false;
+    QPointer<CashierScreen> self(this);
+    const quint64 startedAt = m_listChanges;
+    m_listRequest->start(m_bloc, GetSalesForCashierEvent(true, 100), [self, startedAt](const MerchantStatePtr& last) {
+        if (self)
+            self->onListEnded(last, startedAt);
+    });
+}
+
+void CashierScreen::onListEnded(const MerchantStatePtr& last, quint64 startedAt)
+{
+    // A list asked for before this desk's last write may still hold what the write changed (a
+    // sale cashed in meanwhile, pending again): it is dropped and asked for again.
+    const bool outdated = startedAt != m_listChanges;
+    if (!outdated) {
+        if (const auto* loaded = stateAs<GetSalesForCashierSuccessState>(last)) {
+            _onSalesUpdated(loaded->data);
+        } else if (!_sales) {
+            // A failed refresh keeps the list shown; without one, the retry page.
+            _loadFailed = true;
+            updateBody();
+        }
+    }
+    if (outdated || m_reloadWhenListEnds)
+        _load();
+}
+
+void CashierScreen::listChanged()
+{
+    ++m_listChanges;
+    _load();
 }
 
 void CashierScreen::tell(const QString& text, std::optional<QColor> background)
@@ -182,14 +221,7 @@ void CashierScreen::updateCashInState()
 
 void CashierScreen::onState(const MerchantStatePtr& state)
 {
-    if (const auto* loaded = stateAs<GetSalesForCashierSuccessState>(state)) {
-        _onSalesUpdated(loaded->data);
-    } else if (stateAs<GetSalesForCashierErrorState>(state)) {
-        if (!_sales) {
-            _loadFailed = true;
-            updateBody();
-        }
-    } else if (const auto* cashed = stateAs<CashInSaleSuccessState>(state)) {
+    if (const auto* cashed = stateAs<CashInSaleSuccessState>(state)) {
         unawaited(onCashedIn(cashed->data));
     } else if (const auto* refused = stateAs<CashInSaleErrorState>(state)) {
         if (!refused->data && _processingSaleId) {
@@ -226,6 +258,7 @@ void CashierScreen::_onSalesUpdated(std::vector<CashierSaleItem> incoming)
 QCoro::Task<> CashierScreen::onCashedIn(CashInSaleResult result)
 {
     QPointer<CashierScreen> self(this);
+    ++m_listChanges; // the backend has the cash-in: a list asked for before it is outdated
     const std::optional<QString> saleId = result.saleId ? result.saleId : _processingSaleId;
     std::optional<CashierChangeCredit> credit;
     if (m_pendingCredit && saleId && m_pendingCredit->first == *saleId)
@@ -321,14 +354,19 @@ QString cashInAlreadyDoneText()
 
 // Whether the backend holds the cash-in of a sale that owed `dueBefore`: done once the sale is
 // marked cashed in or owes less; not done while it still awaits cash-in with the same amount due.
-QCoro::Task<WriteLookUp<SaleHistoryModel>> cashInLookUp(QString saleId, double dueBefore)
+// Without what was due before (the sale's details were not read at the press), only a sale
+// marked cashed in tells: its amounts alone tell nothing.
+QCoro::Task<WriteLookUp<SaleHistoryModel>> cashInLookUp(QString saleId, std::optional<double> dueBefore)
 {
     WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(saleId);
     if (!held.record)
         co_return WriteLookUp<SaleHistoryModel>::noAnswer(); // unanswered, or the sale is gone
     const SaleHistoryModel& sale = *held.record;
-    const double remaining = saleAsDouble(sale.remainingAmount);
-    if (sale.isCashedIn == true || remaining < dueBefore - 0.005)
+    if (sale.isCashedIn == true)
+        co_return held;
+    if (!dueBefore)
+        co_return WriteLookUp<SaleHistoryModel>::noAnswer();
+    if (saleAsDouble(sale.remainingAmount) < *dueBefore - 0.005)
         co_return held;
     if (sale.isCashedIn == false)
         co_return WriteLookUp<SaleHistoryModel>::absent();
@@ -337,7 +375,7 @@ QCoro::Task<WriteLookUp<SaleHistoryModel>> cashInLookUp(QString saleId, double d
 
 } // namespace
 
-QCoro::Task<> CashierScreen::checkUnansweredCashIn(QString saleId, double dueBefore)
+QCoro::Task<> CashierScreen::checkUnansweredCashIn(QString saleId, std::optional<double> dueBefore)
 {
     QPointer<CashierScreen> self(this);
     tell(cashInCheckingText());
@@ -370,13 +408,13 @@ QCoro::Task<> CashierScreen::checkUnansweredCashIn(QString saleId, double dueBef
     }
     m_unconfirmedCashIns.insert(saleId, dueBefore);
     tell(cashInUnknownText());
-    _load();
+    listChanged();
 }
 
-QCoro::Task<bool> CashierScreen::mayCashInAgain(QString saleId, double due)
+QCoro::Task<bool> CashierScreen::mayCashInAgain(QString saleId)
 {
     QPointer<CashierScreen> self(this);
-    const double dueBefore = m_unconfirmedCashIns.value(saleId, due);
+    const std::optional<double> dueBefore = m_unconfirmedCashIns.value(saleId);
     tell(cashInCheckingText());
     const WriteLookUp<SaleHistoryModel> found = co_await cashInLookUp(saleId, dueBefore);
     if (!self)
@@ -388,7 +426,7 @@ QCoro::Task<bool> CashierScreen::mayCashInAgain(QString saleId, double due)
     if (found.outcome == WriteOutcome::done) {
         m_unconfirmedCashIns.remove(saleId);
         tell(cashInAlreadyDoneText());
-        _load();
+        listChanged();
     } else {
         tell(cashInUnknownText());
     }
@@ -411,7 +449,7 @@ QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHis
         const double total = details ? saleAsDouble(details->totalAmount) : sale.totalAmount.toDouble();
         const double due = details ? saleAsDouble(details->remainingAmount) : total;
         if (m_unconfirmedCashIns.contains(sale.saleId)) {
-            const bool mayGoOn = co_await mayCashInAgain(sale.saleId, due);
+            const bool mayGoOn = co_await mayCashInAgain(sale.saleId);
             if (!self)
                 co_return;
             if (!mayGoOn) {
@@ -420,7 +458,7 @@ QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHis
                 co_return;
             }
         }
-        m_processingDue = due;
+        m_processingDue = details ? std::optional<double>(due) : std::nullopt;
         if (due <= 0) {
             _processingSaleId = sale.saleId;
             _busy = false;
@@ -505,7 +543,7 @@ QCoro::Task<> CashierScreen::_cancelPending(CashierSaleItem sale)
         co_return;
     tell(cancelled ? AppLocalizations::of().choose(QStringLiteral("Vente annulée."), QStringLiteral("Sale canceled.")) : AppLocalizations::of().choose(QStringLiteral("Échec de l'annulation."), QStringLiteral("Cancellation failed.")));
     if (cancelled)
-        _load();
+        listChanged();
 }
 
 QCoro::Task<> CashierScreen::_editPending(CashierSaleItem sale, std::optional<SaleHistoryModel> details)
@@ -517,7 +555,7 @@ QCoro::Task<> CashierScreen::_editPending(CashierSaleItem sale, std::optional<Sa
         co_return;
     const std::optional<SaleHistoryModel> updated = co_await EditPendingSaleScreen::open(this, *details);
     if (self && updated)
-        _load();
+        listChanged();
 }
 
 void CashierScreen::_share(const CashierSaleItem& sale)

@@ -20,6 +20,7 @@ class CashierSaleDelegate;
 class CashierSaleListModel;
 class Clock;
 class MerchantBloc;
+class OwnRequest;
 class PeriodicTimer;
 class QLabel;
 class QListView;
@@ -75,15 +76,21 @@ signals:
 
 private:
     void onState(const MerchantStatePtr& state);
+    // The list request has ended; startedAt: m_listChanges when it was sent.
+    void onListEnded(const MerchantStatePtr& last, quint64 startedAt);
+    // This desk has changed what the backend lists (a cash-in, a cancel, an edit): a list asked
+    // for before is dropped when it lands, and the list is asked for again.
+    void listChanged();
     void _onSalesUpdated(std::vector<CashierSaleItem> incoming);
     QCoro::Task<> onCashedIn(CashInSaleResult result);
     QCoro::Task<> creditChange(CashierChangeCredit credit);
     // The cash-in under way got no answer that tells: the sale is looked up before anything
     // else is said or offered.
-    QCoro::Task<> checkUnansweredCashIn(QString saleId, double dueBefore);
+    // dueBefore: what the sale owed before it, when its details could be read at the press.
+    QCoro::Task<> checkUnansweredCashIn(QString saleId, std::optional<double> dueBefore);
     // A sale whose cash-in outcome is not known yet: looked up before it is cashed in again.
     // True when the cash-in may go on.
-    QCoro::Task<bool> mayCashInAgain(QString saleId, double due);
+    QCoro::Task<bool> mayCashInAgain(QString saleId);
     QCoro::Task<bool> confirmCancel(const CashierSaleItem& sale);
     void tell(const QString& text, std::optional<QColor> background = std::nullopt);
     void updateBody();
@@ -96,12 +103,19 @@ private:
     bool _isFirstLoad = true;
     bool _busy = false;
     std::optional<QString> _processingSaleId;
-    double m_processingDue = 0; // what the sale under way still owed before its cash-in
+    // What the sale under way still owed before its cash-in; none when its details could not be
+    // read at the press (its card's total is no baseline: the sale may have been part-paid).
+    std::optional<double> m_processingDue;
     // Sales whose cash-in got no answer and whose look-up could not tell: sale id -> what was due.
-    QHash<QString, double> m_unconfirmedCashIns;
+    QHash<QString, std::optional<double>> m_unconfirmedCashIns;
     // The change to credit once the cash-in of that sale succeeded.
     std::optional<std::pair<QString, CashierChangeCredit>> m_pendingCredit;
     std::unique_ptr<PeriodicTimer> _refreshTimer;
+    // The list request: one at a time; a tick while it runs is skipped, an asked-for reload
+    // (after a write, a pull, "Réessayer") waits for it to end.
+    OwnRequest* m_listRequest = nullptr;
+    bool m_reloadWhenListEnds = false;
+    quint64 m_listChanges = 0; // how many times this desk changed the backend's list
 
     QStackedLayout* m_stack = nullptr;
     QWidget* m_loadingPage = nullptr;

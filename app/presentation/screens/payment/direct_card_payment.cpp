@@ -236,9 +236,15 @@ QCoro::Task<> DirectCardPayment::_request()
     recharge.customerAddress = m_address->value().trimmed();
     recharge.customerZipCode = m_zipCode->value();
     const QString phone = m_phone->value();
-    const PaymentResponseModel reply = co_await m_service.addPaymentCard(std::move(recharge));
+    const PaymentService::Checkout checkout = co_await PaymentService::addPaymentCard(std::move(recharge));
+    // The page may have gone meanwhile (a return to the sign-in clears the navigator): nothing
+    // of this attempt is kept then.
+    if (!self)
+        co_return;
+    const PaymentResponseModel& reply = checkout.reply;
     const bool success = reply.success.value_or(false);
     if (success) {
+        cardPaymentUrl = checkout.paymentUrl;
         DirectPaymentModel payment;
         payment.reference = reference;
         payment.serviceProviderId = 1;
@@ -248,8 +254,6 @@ QCoro::Task<> DirectCardPayment::_request()
         payment.statusCode = reply.statusCode ? rec::json(*reply.statusCode) : rec::Json();
         lastCardPayment = payment;
     }
-    if (!self)
-        co_return;
     setLoading(false);
     co_await showResult(success);
     if (!self || !success)

@@ -63,7 +63,6 @@ private:
     double m_amount;
     CardPaymentContext m_context;
     QPointer<MerchantBloc> m_bloc;
-    PaymentService m_service;
     bool m_loading = false;
     // The ticket sale this page sent after the checkout: the page is busy while it runs, but it
     // can be left (the selling screen shows the sale's outcome).

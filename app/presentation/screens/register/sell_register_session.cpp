@@ -73,6 +73,23 @@ QPixmap lockWithClock(int side, qreal ratio)
     return picture;
 }
 
+// Counts the changes of the session this screen made (an opening, a closing): a load asked for
+// before one lands with an answer older than what the screen shows, and writes nothing.
+class SessionChanges : public QObject {
+public:
+    explicit SessionChanges(SellProductsScreen& screen) : QObject(&screen)
+    {
+        setObjectName(QStringLiteral("sellSessionChanges"));
+    }
+    quint64 count = 0;
+};
+
+SessionChanges& sessionChangesOf(SellProductsScreen& screen)
+{
+    auto* changes = screen.findChild<SessionChanges*>(QStringLiteral("sellSessionChanges"), Qt::FindDirectChildrenOnly);
+    return changes ? *changes : *new SessionChanges(screen);
+}
+
 // A whole amount is sent as a whole number.
 rec::Number amountNumber(double amount)
 {
@@ -103,6 +120,7 @@ QCoro::Task<bool> openCounted(QPointer<SellProductsScreen> screen, CashCountShee
         co_return false;
     }
     SellProductsScreenState& state = screen->state();
+    ++sessionChangesOf(*screen).count;
     state.setState([&] { state._cashSession = opened; });
     snackBar(screen, tr2("Session ouverte", "Session opened"), messageOptions(MessageKind::success));
     reloadSessionHolder(screen);
@@ -126,6 +144,7 @@ QCoro::Task<bool> closeCounted(QPointer<SellProductsScreen> screen, std::shared_
         co_return false;
     }
     SellProductsScreenState& state = screen->state();
+    ++sessionChangesOf(*screen).count;
     state.setState([&] { state._cashSession.reset(); });
     closed->summary = summary;
     reloadSessionHolder(screen);
@@ -188,14 +207,21 @@ NoSessionBody* _buildNoSessionBody(std::function<void()> openSession)
 
 QCoro::Task<> _loadSession(SellProductsScreen& screen)
 {
+    // One load at a time: the load under way answers for this one too.
+    if (screen.state()._isSessionLoading)
+        co_return;
     QPointer<SellProductsScreen> self(&screen);
+    const quint64 changesBefore = sessionChangesOf(screen).count;
     screen.state().setState([&] { screen.state()._isSessionLoading = true; });
     const std::optional<CashRegisterSessionModel> session = co_await ApiRequests::getCurrentCashRegisterSession();
     if (!self)
         co_return;
     SellProductsScreenState& state = self->state();
+    // A session opened or closed here meanwhile is newer than this answer.
+    const bool current = sessionChangesOf(*self).count == changesBefore;
     state.setState([&] {
-        state._cashSession = session;
+        if (current)
+            state._cashSession = session;
         state._isSessionLoading = false;
     });
 }

@@ -28,7 +28,8 @@ private:
 NoSessionBody* _buildNoSessionBody(std::function<void()> openSession);
 
 // The screen's own copy of the terminal's current session, from the backend (none when it has
-// none or did not answer).
+// none or did not answer). One load at a time: a call while one runs sends nothing. A load whose
+// answer comes after a session was opened or closed here writes nothing.
 QCoro::Task<> _loadSession(SellProductsScreen& screen);
 // The denomination sheet; a counted fund opens a session on the backend. The sheet stays open,
 // busy, until the answer: a success closes it ("Session ouverte", the selling body), a failure

@@ -11,6 +11,7 @@
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/screen_routes.h"
+#include "app/presentation/components/busy_button.h"
 #include "app/presentation/screens/auth/terminal_enrolment_sheet.h"
 #include "app/presentation/state/app_color_cubit.h"
 #include "app/presentation/state/connectitivity_cubit.h"
@@ -22,6 +23,7 @@
 #include "platform/device_identifier.h"
 #include "support/backend_fixture.h"
 #include "support/screenshots.h"
+#include "support/state_recorder.h"
 #include "support/tab_order.h"
 #include "support/wait_until.h"
 
@@ -440,6 +442,89 @@ TEST_F(LoginScreenTest, AMerchantWithOnePositionIsEnrolledAtOnce)
     EXPECT_EQ(sent["email"], "jo@shop.tg");
     EXPECT_EQ(sent["serialNumber"], "SN-TEST-1");
     EXPECT_EQ(sent["storagelocationid"], "SL-1");
+}
+
+// Each button stays busy while its own request runs, whatever other request answers meanwhile;
+// a press (or Enter) then sends no second sign-in, e-mail look-up (which enrols) or change.
+TEST_F(LoginScreenTest, AButtonStaysBusyUntilItsOwnRequestAnswers)
+{
+    const QString lookUp = kApi + "Authentication/FindBeneficiaryByMail/jo@shop.tg";
+    const QString change = kApi + "Authentication/ChangePassword";
+    const auto sheetButton = [this](const char* sheet) -> QAbstractButton* {
+        QWidget* shown = find<QWidget>(sheet);
+        return shown ? shown->findChild<QAbstractButton*>(QStringLiteral("validateButton")) : nullptr;
+    };
+    struct Case {
+        const char* name;
+        QByteArray method;
+        QString held; // the surface's own request, never answered during the case
+        const char* loading;
+        std::function<void()> press;
+        std::function<QAbstractButton*()> button;
+        std::function<void()> pressAgain;
+    };
+    const Case cases[] = {
+        {"sign-in", "POST", kLogin, "LoginLoadingState", [&] { signInWith("awa", "pw-SECRET-1"); },
+         [&] { return find<QAbstractButton>("loginButton"); },
+         [&] {
+             find<QAbstractButton>("loginButton")->click();
+             QTest::keyClick(find<QLineEdit>("passwordField"), Qt::Key_Return);
+         }},
+        {"terminal enrolment", "GET", lookUp, "PosByEmailLoadingState",
+         [&] {
+             QTest::mouseClick(find<QAbstractButton>("configurePosButton"), Qt::LeftButton);
+             ASSERT_TRUE(waitUntil([&] { return sheetButton("terminalEnrolmentSheet") != nullptr; }));
+             QTest::keyClicks(find<QLineEdit>("merchantEmailField"), "jo@shop.tg");
+             QTest::mouseClick(sheetButton("terminalEnrolmentSheet"), Qt::LeftButton);
+         },
+         [&] { return sheetButton("terminalEnrolmentSheet"); },
+         [&] { sheetButton("terminalEnrolmentSheet")->click(); }},
+        {"first password", "POST", change, "ChangePasswordLoadingState",
+         [&] {
+             backend->on("POST", kLogin)
+                 .reply(200, R"({"isSuccess":false,"code":"03","message":"Changez votre mot de passe","beneficiairyAccountId":"ACC-1"})");
+             signInWith("awa", "pw-SECRET-1");
+             ASSERT_TRUE(waitUntil([&] { return sheetButton("firstPasswordSheet") != nullptr; }));
+             QTest::keyClicks(find<QLineEdit>("newPasswordField"), "pw-SECRET-new");
+             QTest::mouseClick(sheetButton("firstPasswordSheet"), Qt::LeftButton);
+         },
+         [&] { return sheetButton("firstPasswordSheet"); },
+         [&] {
+             sheetButton("firstPasswordSheet")->click();
+             QTest::keyClick(find<QLineEdit>("newPasswordField"), Qt::Key_Return);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root.reset();
+        backend->on(c.method, c.held).reply(200, "{}").holdUntilReleased();
+        makeRoot();
+        openLogin();
+        MerchantBloc& bloc = root->registry().get<MerchantBloc>();
+        StateRecorder states(bloc);
+        const int before = requestsTo(c.held);
+        c.press();
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(c.held) == before + 1; }));
+        const auto busy = [&] {
+            QWidget* at = c.button();
+            while (at && !qobject_cast<BusyButton*>(at))
+                at = at->parentWidget();
+            return at && qobject_cast<BusyButton*>(at)->isBusy();
+        };
+        EXPECT_TRUE(busy());
+
+        // Another request's answer (here its failure): not this button's.
+        bloc.add(GetDeployedCountriesEvent());
+        ASSERT_TRUE(waitUntil([&] {
+            return !states.names().filter(QRegularExpression(QStringLiteral("^GetDeployedCountries(Success|Error)State$"))).isEmpty();
+        }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(busy()) << "another request's answer ended the busy state";
+        c.pressAgain();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(states.names().count(QString::fromLatin1(c.loading)), 1) << "a second request was sent";
+    }
+    root.reset();
 }
 
 TEST(TerminalEnrolmentSheet, TheMerchantEmailIsChecked)

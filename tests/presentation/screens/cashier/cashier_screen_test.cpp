@@ -6,6 +6,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/main/my_app.h"
+#include "app/main/root_registry.h"
 #include "app/presentation/components/payment_reference_dialog.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/components/snack_bar.h"
@@ -34,6 +35,7 @@
 #include "support/private_cups_server.h"
 #include "support/screenshots.h"
 #include "support/share_fakes.h"
+#include "support/state_recorder.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -241,15 +243,86 @@ TEST_F(CashierScreenTest, TheDeskListsThePendingSalesAndAlertsOnceOnNewOnes)
     EXPECT_TRUE(waitUntil([&] { return !desk->isBusy(); }));
     EXPECT_EQ(callsTo(kCashInAddress), 0);
 
-    // A failed list (an empty one) followed by a good one counts every sale as new.
-    backend->on("GET", kListAddress).reply(500, "{}");
+    // A failed refresh keeps the list shown (it is no empty list), so the next good one finds
+    // nothing new and stays quiet.
+    StateRecorder states(root->registry().get<MerchantBloc>());
+    const auto failures = [&] { return states.names().count(QStringLiteral("GetSalesForCashierErrorState")); };
+    const std::function<void(Route&)> failing[] = {
+        [](Route& list) { list.reply(500, "{}"); },
+        [](Route& list) { list.closeWithoutAnswer(); },
+        [](Route& list) { list.reply(200, "<html>"); },
+    };
+    for (const auto& fail : failing) {
+        const qsizetype before = failures();
+        fail(backend->on("GET", kListAddress));
+        clock.advance(CashierScreen::kRefreshPeriod);
+        ASSERT_TRUE(waitUntil([&] { return failures() == before + 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(desk->sales()->size(), 3u);
+        EXPECT_FALSE(desk->findChild<QLabel*>(QStringLiteral("cashierEmpty"))->isVisible());
+        EXPECT_EQ(desk->listView()->model()->rowCount(), 3);
+    }
+    backend->on("GET", kListAddress).reply(200, listOf({pending("S-1", nullptr, 12500), pending("S-3", "R-3", 100), pending("S-4", "R-4", 200)}));
+    const qsizetype loaded = states.names().count(QStringLiteral("GetSalesForCashierSuccessState"));
     clock.advance(CashierScreen::kRefreshPeriod);
-    ASSERT_TRUE(waitUntil([&] { return desk->sales()->empty(); }));
-    EXPECT_TRUE(desk->findChild<QLabel*>(QStringLiteral("cashierEmpty"))->isVisible());
-    backend->on("GET", kListAddress).reply(200, listOf({pending("S-1", nullptr, 12500)}));
+    ASSERT_TRUE(waitUntil([&] { return states.names().count(QStringLiteral("GetSalesForCashierSuccessState")) == loaded + 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(desk->sales()->size(), 3u);
+    EXPECT_EQ(audio->played.size(), 1);
+}
+
+// Against a backend that does not answer the list, the ticks do not pile list requests up, nor
+// does a pull or a reload asked for meanwhile.
+TEST_F(CashierScreenTest, EachTickWaitsForTheLastListAgainstASilentBackend)
+{
+    backend->on("GET", kListAddress).hang();
+    root = makeAppRoot(network);
+    StateRecorder states(root->registry().get<MerchantBloc>());
+    main = new MainScreen(BeneficiaryType::pos);
+    root->navigator().pushAndRemoveAll(main);
+    desk = main->findChild<CashierScreen*>();
+    ASSERT_NE(desk, nullptr);
+    for (int tick = 0; tick < 5; ++tick)
+        clock.advance(CashierScreen::kRefreshPeriod);
+    desk->_load();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(states.names().count(QStringLiteral("GetSalesForCashierLoadingState")), 1);
+}
+
+// A tick's list that the backend read before a cash-in lands after it: it would show the sale
+// cashed in as pending again (as a new one with its sound when the list asked for after the
+// cash-in landed first). It is dropped and asked for again. The old list also holds a sale gone
+// since (S-5): showing it at all is heard, whichever list lands first.
+TEST_F(CashierScreenTest, AListReadBeforeACashInThatLandsAfterItIsDropped)
+{
+    backend->on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").reply(200, dump(details("S-1", 7500, 7500, rec::Json::array())));
+    backend->on("POST", kCashInAddress)
+        .reply(200, R"({"isSuccess":true,"data":{"saleId":"S-1","totalAmount":7500,"paidAmount":7500,"remainingAmount":0}})");
+    ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500), pending("S-2", "R-2", 4500)})));
+    StateRecorder states(root->registry().get<MerchantBloc>());
+    const auto lists = [&] { return states.names().count(QStringLiteral("GetSalesForCashierSuccessState")); };
+
+    backend->on("GET", kListAddress)
+        .reply(200, listOf({pending("S-1", "R-7", 7500), pending("S-2", "R-2", 4500), pending("S-5", "R-5", 900)}))
+        .holdUntilReleased();
     clock.advance(CashierScreen::kRefreshPeriod);
-    ASSERT_TRUE(waitUntil([&] { return desk->sales()->size() == 1; }));
-    EXPECT_EQ(audio->played.size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return callsTo(kListAddress) == 2; }));
+    backend->on("GET", kListAddress).reply(200, listOf({pending("S-2", "R-2", 4500)}));
+
+    pressCashIn(0);
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    typeAmount(QStringLiteral("7500"));
+    click("paymentCash");
+    ASSERT_TRUE(waitUntil([&] { return said(QStringLiteral("Vente encaissée.")); }));
+    backend->releaseHeld();
+    // The held list, then the one asked for after the cash-in.
+    ASSERT_TRUE(waitUntil([&] { return lists() == 2; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(desk->sales()->size(), 1u);
+    EXPECT_EQ(desk->sales()->front().saleId, QStringLiteral("S-2"));
+    EXPECT_TRUE(audio->played.isEmpty());
+    EXPECT_FALSE(said(QStringLiteral("Nouvelle vente à encaisser.")));
+    EXPECT_EQ(callsTo(kListAddress), 3);
 }
 
 TEST_F(CashierScreenTest, CashInSendsWhatIsCollectedThenPrintsTheSaleFromTheBackend)
@@ -484,6 +557,8 @@ TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsLookedUpBeforeItIsOfferedAgai
     const rec::Json owed = details("S-1", 7500, 7500, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
     rec::Json cashed = details("S-1", 7500, 0, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
     cashed["isCashedIn"] = true;
+    // Part-paid before this cash-in, which the backend did not record: still owes 4500 of 7500.
+    const rec::Json partPaid = details("S-1", 7500, 4500, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
     const QString unknown = QStringLiteral("L'encaissement n'a pas pu être vérifié : il a peut-être été enregistré. "
                                            "Vérifiez la vente avant d'encaisser à nouveau.");
     struct Case {
@@ -492,22 +567,35 @@ TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsLookedUpBeforeItIsOfferedAgai
         std::optional<rec::Json> saleAfter; // the backend's copy once it has the cash-in; none: unreadable
         const char* message;
         bool offeredAgain; // a second press sends a second cash-in
+        bool readAtPress = true; // the sale's details answer when "Encaisser" is pressed
     };
     const Case cases[] = {
         {"recorded, connection closed", false, cashed, "Vente encaissée.", false},
         {"recorded, time limit reached", true, cashed, "Vente encaissée.", false},
         {"not recorded", false, owed, "Encaissement échoué.", true},
         {"the sale cannot be read", false, std::nullopt, nullptr, false},
+        // Without the details at the press, what the sale owed before is not known: a part-paid
+        // sale owing less than its card's total tells nothing; only one marked cashed in does.
+        {"part-paid, not recorded, details unread at the press", false, partPaid, nullptr, false, false},
+        {"recorded, details unread at the press", false, cashed, "Vente encaissée.", false, false},
     };
     saleReplyTimeLimit = 1500ms; // past the connection's drop, so that each case ends its own way
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        backend->on("GET", saleAddress).reply(200, dump(owed));
+        if (c.readAtPress)
+            backend->on("GET", saleAddress).reply(200, dump(owed));
+        else
+            backend->on("GET", saleAddress).reply(500, "{}");
         Route& cashIn = backend->on("POST", kCashInAddress);
         if (c.timeLimit)
             cashIn.hang();
         else
             cashIn.closeWithoutAnswer().after(1000ms); // recorded, then the connection drops
+        if (!c.readAtPress) {
+            // A desk of its own: the one before still holds the sale as unconfirmed.
+            root.reset();
+            desk = nullptr;
+        }
         if (!desk) {
             ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
         }
@@ -530,6 +618,9 @@ TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsLookedUpBeforeItIsOfferedAgai
         }, 30000));
         if (expected != QStringLiteral("Encaissement échoué.")) {
             EXPECT_FALSE(said(QStringLiteral("Encaissement échoué."))) << "a cash-in the backend may hold is never reported failed";
+        }
+        if (expected == unknown) {
+            EXPECT_FALSE(said(QStringLiteral("Vente encaissée."))) << "a cash-in the backend may not hold is never reported done";
         }
         EXPECT_EQ(callsTo(kCashInAddress), before + 1);
 

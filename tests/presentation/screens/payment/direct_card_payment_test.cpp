@@ -14,6 +14,7 @@
 #include "app/utils/unawaited.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/replies_received.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
 
@@ -297,6 +298,38 @@ TEST_F(DirectCardPaymentTest, OnlyAReadableAcceptedCheckoutCountsAndAnotherConte
     EXPECT_EQ(references.size(), 2);
     EXPECT_NE(references[0], references[1]);
     EXPECT_EQ(QSet<QString>(transactions.begin(), transactions.end()).size(), qsizetype(std::size(cases)));
+}
+
+// The page is destroyed while its checkout waits (a return to the sign-in clears the navigator):
+// the answer that comes afterwards writes nothing and shows nothing. Before, the checkout wrote
+// into the destroyed page (a use after free that may only crash under a sanitizer) and kept the
+// checkout's record and page as if the page had taken them.
+TEST_F(DirectCardPaymentTest, ACheckoutAnsweredAfterThePageWentKeepsNothing)
+{
+    backend->on("POST", kCheckout).reply(200, R"({"code":"201","message":"CREATED","data":{"payment_url":")" + kPage + R"("}})").holdUntilReleased();
+    lastCardPayment.reset();
+    cardPaymentUrl.clear();
+    root->navigator().pushAndRemoveAll(new QWidget);
+    QPointer<DirectCardPayment> page = open(CardPaymentContext::sale);
+    ASSERT_NE(page, nullptr);
+    fill(page);
+    sell(page);
+    ASSERT_TRUE(waitUntil([&] { return checkoutRequests() == 1; }));
+    EXPECT_TRUE(page->isLoading());
+
+    QWidget* signIn = new QWidget;
+    root->navigator().pushAndRemoveAll(signIn);
+    ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
+    RepliesReceived answered(QStringLiteral("/v2/payment"));
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return answered.count() == 1; }));
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(root->navigator().isModalOnTop()) << "no dialog for a page that has gone";
+    EXPECT_EQ(root->navigator().currentPage(), signIn);
+    EXPECT_FALSE(lastCardPayment.has_value());
+    EXPECT_TRUE(cardPaymentUrl.isEmpty());
+    EXPECT_EQ(checkoutRequests(), 1);
 }
 
 TEST_F(DirectCardPaymentTest, TheFormRefusesWhatItMustAndWithoutTheServiceSettingsNothingIsSent)

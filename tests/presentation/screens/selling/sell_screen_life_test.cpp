@@ -281,6 +281,32 @@ TEST_F(SellScreenLifeTest, StartUpAsksTheRegisterModeAndLoadsTheSessionOnlyWhenN
     currentAuth = signedIn;
 }
 
+// The register mode is learnt (not automatic) while the start-up's session load has not
+// answered: that load answers for both. Before, a second load went out and whichever answered
+// last was shown: here a second load would find no session.
+TEST_F(SellScreenLifeTest, TheRegisterModeLearntWhileTheSessionLoadsSendsNoSecondLoad)
+{
+    currentAuth->isAutomaticCashRegister.reset();
+    backend->on("GET", kAutomatic + "/BEN-1").reply(200, "false");
+    int loads = 0;
+    backend->on("GET", kCurrentSession).answerWith([&loads](const RecordedRequest&) {
+        if (++loads > 1)
+            return Route{}.reply(404, "");
+        return Route{}.reply(200, R"({"id":"CS-1","deviceId":"DEV-7","openingAmount":21500,"status":"Open"})").holdUntilReleased();
+    });
+    screen = openSellScreen([](SellProductsScreen& shown) { return shown.state()._isSessionLoading; });
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kCurrentSession) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return currentAuth->isAutomaticCashRegister == std::optional<bool>(false); }));
+    settle();
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return !state()._isSessionLoading && state()._cashSession; }));
+    settle();
+    EXPECT_EQ(requestsTo(kCurrentSession), 1) << "a second load of the screen";
+    EXPECT_EQ(state()._cashSession->id, QStringLiteral("CS-1"));
+    EXPECT_FALSE(shown("closedRegisterLabel"));
+}
+
 TEST_F(SellScreenLifeTest, TheCustomerDisplayWelcomesAtStartAndSixSecondsLater)
 {
     DisplayWire display;
