@@ -2,6 +2,7 @@
 
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/navigation/modal_overlay.h"
+#include "app/presentation/navigation/navigator.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -109,4 +111,22 @@ void AlertDialogBox::paintEvent(QPaintEvent*)
     QPainterPath surface;
     surface.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     painter.fillPath(surface, activeTheme().colorScheme.surfaceContainerHigh);
+}
+
+QCoro::Task<bool> askYesOrNo(Navigator* navigator, AlertDialogBox* box, QPushButton* no, QPushButton* yes)
+{
+    if (!navigator) {
+        delete box;
+        co_return false;
+    }
+    QPointer<AlertDialogBox> dialog(box);
+    for (const auto& [button, result] : {std::pair{no, false}, std::pair{yes, true}}) {
+        const bool answer = result;
+        QObject::connect(button, &QPushButton::clicked, box, [dialog, navigator, answer] {
+            if (dialog)
+                navigator->popRoute(dialog, answer);
+        });
+    }
+    const QVariant answer = co_await navigator->showModal(box, RouteKind::dialog);
+    co_return answer.toBool();
 }

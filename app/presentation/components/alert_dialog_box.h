@@ -4,8 +4,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <optional>
 
+class Navigator;
 class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
@@ -41,3 +44,7 @@ private:
     bool m_defaultChosen = false;
     int m_actionCount = 0;
 };
+
+// Shows box as a dialog on navigator and gives true when `yes` is pressed; false for `no`, for any
+// other way out, and without a navigator (the box is then deleted unshown).
+QCoro::Task<bool> askYesOrNo(Navigator* navigator, AlertDialogBox* box, QPushButton* no, QPushButton* yes);

@@ -590,19 +590,7 @@ QCoro::Task<bool> SaleDetailsScreen::confirmPendingCancellation()
     box->setObjectName(QStringLiteral("cancelPendingDialog"));
     QPushButton* no = box->addAction(AppLocalizations::of().choose(QStringLiteral("Non"), QStringLiteral("No")), QStringLiteral("cancelPendingNo"));
     QPushButton* yes = box->addAction(AppLocalizations::of().choose(QStringLiteral("Oui"), QStringLiteral("Yes")), QStringLiteral("cancelPendingYes"));
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator)
-        co_return false;
-    QPointer<AlertDialogBox> dialog(box);
-    for (const auto& [button, result] : {std::pair{no, false}, std::pair{yes, true}}) {
-        const bool answer = result;
-        connect(button, &QPushButton::clicked, box, [dialog, navigator, answer] {
-            if (dialog)
-                navigator->popRoute(dialog, answer);
-        });
-    }
-    const QVariant answer = co_await navigator->showModal(box, RouteKind::dialog);
-    co_return answer.toBool();
+    co_return co_await askYesOrNo(Navigator::of(this), box, no, yes);
 }
 
 QCoro::Task<> SaleDetailsScreen::_cancelPendingSale()

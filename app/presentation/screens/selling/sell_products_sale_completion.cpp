@@ -448,16 +448,7 @@ QCoro::Task<bool> SellProductsScreenState::confirmSellingAgain()
     QPushButton* no = box->addAction(words.choose(QStringLiteral("Non"), QStringLiteral("No")), QStringLiteral("sellAgainNo"));
     QPushButton* yes = box->addAction(words.choose(QStringLiteral("Vendre à nouveau"), QStringLiteral("Sell again")),
                                       QStringLiteral("sellAgainYes"));
-    QPointer<AlertDialogBox> dialog(box);
-    for (const auto& [button, result] : {std::pair{no, false}, std::pair{yes, true}}) {
-        const bool answer = result;
-        connect(button, &QPushButton::clicked, box, [dialog, navigator, answer] {
-            if (dialog)
-                navigator->popRoute(dialog, answer);
-        });
-    }
-    const QVariant answer = co_await navigator->showModal(box, RouteKind::dialog);
-    co_return answer.toBool();
+    co_return co_await askYesOrNo(navigator, box, no, yes);
 }
 
 // ---- which sale of today is the unanswered one --------------------------------------------------

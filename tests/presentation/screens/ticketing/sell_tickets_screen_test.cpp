@@ -83,6 +83,12 @@ protected:
         m_pages = TicketPaymentPages::current();
         ASSERT_TRUE(line.isReady());
         QCoro::waitFor(LocalStorage(StorageKeys::winBtComPort).setData(line.sendEnd()));
+        openScreen();
+    }
+    // A new root on the selling screen, its events listed.
+    void openScreen()
+    {
+        root.reset();
         root = makeAppRoot(network);
         screen = new SellTicketsScreen;
         root->navigator().pushAndRemoveAll(screen);
@@ -350,14 +356,9 @@ TEST_F(SellTicketsScreenTest, AnEarlierIdenticalSaleIsNeverTakenForOneWhoseReply
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // A new root each time: no message of the case before.
-        root.reset();
-        root = makeAppRoot(network);
-        screen = new SellTicketsScreen;
-        root->navigator().pushAndRemoveAll(screen);
-        root->resize(1200, 700);
-        root->show();
-        ASSERT_TRUE(waitUntil([&] { return child<QListView>(screen, "eventList")->model()->rowCount() == 2; }));
+        openScreen(); // a new root each time: no message of the case before
+        if (HasFatalFailure())
+            return;
         listSalesAround(c.before, c.after);
         const int sent = sales();
         openEvent();
