@@ -73,23 +73,6 @@ QPixmap lockWithClock(int side, qreal ratio)
     return picture;
 }
 
-// Counts the changes of the session this screen made (an opening, a closing): a load asked for
-// before one lands with an answer older than what the screen shows, and writes nothing.
-class SessionChanges : public QObject {
-public:
-    explicit SessionChanges(SellProductsScreen& screen) : QObject(&screen)
-    {
-        setObjectName(QStringLiteral("sellSessionChanges"));
-    }
-    quint64 count = 0;
-};
-
-SessionChanges& sessionChangesOf(SellProductsScreen& screen)
-{
-    auto* changes = screen.findChild<SessionChanges*>(QStringLiteral("sellSessionChanges"), Qt::FindDirectChildrenOnly);
-    return changes ? *changes : *new SessionChanges(screen);
-}
-
 // A whole amount is sent as a whole number.
 rec::Number amountNumber(double amount)
 {
@@ -120,7 +103,7 @@ QCoro::Task<bool> openCounted(QPointer<SellProductsScreen> screen, CashCountShee
         co_return false;
     }
     SellProductsScreenState& state = screen->state();
-    ++sessionChangesOf(*screen).count;
+    ++state._sessionChanges;
     state.setState([&] { state._cashSession = opened; });
     snackBar(screen, tr2("Session ouverte", "Session opened"), messageOptions(MessageKind::success));
     reloadSessionHolder(screen);
@@ -144,7 +127,7 @@ QCoro::Task<bool> closeCounted(QPointer<SellProductsScreen> screen, std::shared_
         co_return false;
     }
     SellProductsScreenState& state = screen->state();
-    ++sessionChangesOf(*screen).count;
+    ++state._sessionChanges;
     state.setState([&] { state._cashSession.reset(); });
     closed->summary = summary;
     reloadSessionHolder(screen);
@@ -211,14 +194,14 @@ QCoro::Task<> _loadSession(SellProductsScreen& screen)
     if (screen.state()._isSessionLoading)
         co_return;
     QPointer<SellProductsScreen> self(&screen);
-    const quint64 changesBefore = sessionChangesOf(screen).count;
+    const quint64 changesBefore = screen.state()._sessionChanges;
     screen.state().setState([&] { screen.state()._isSessionLoading = true; });
     const std::optional<CashRegisterSessionModel> session = co_await ApiRequests::getCurrentCashRegisterSession();
     if (!self)
         co_return;
     SellProductsScreenState& state = self->state();
     // A session opened or closed here meanwhile is newer than this answer.
-    const bool current = sessionChangesOf(*self).count == changesBefore;
+    const bool current = state._sessionChanges == changesBefore;
     state.setState([&] {
         if (current)
             state._cashSession = session;

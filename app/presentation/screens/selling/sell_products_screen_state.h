@@ -158,6 +158,9 @@ public:
     std::optional<SaleHistoryModel> _pendingSale;
     std::optional<CashRegisterSessionModel> _cashSession;
     bool _isSessionLoading = false;
+    // Openings and closings of the session made here: a session load asked for before one of them
+    // answers older than what the screen shows, and writes nothing.
+    quint64 _sessionChanges = 0;
     OfflineDataManager _offlineData;
     CustomerDisplayService& _customerDisplay;
     std::map<QString, rec::Number> _displayedQuantities; // by product id

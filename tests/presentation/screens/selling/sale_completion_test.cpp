@@ -134,6 +134,16 @@ protected:
     // Two bags of rice at 500: 1 000, 1 200 with the tax.
     void fillCart() { carts->activeCart().addProduct(line("P-1", "Riz 1kg", 2, 500)); }
 
+    // A loyalty-card sale of the filled cart whose answer never comes and which no report shows.
+    void sellWithoutAnswer()
+    {
+        saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
+        backend->on("POST", kCreate).hang();
+        backend->on("POST", kReport).reply(500, "{}");
+        fillCart();
+        sell("04", QString());
+    }
+
     // Runs the sale to its end. The manual clock stands still: no time limit of the sale may
     // pass, and the welcome frame waits for the test to move the clock.
     void sell(const QString& code, const QString& method = QStringLiteral("Cash"),
@@ -573,11 +583,7 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleNotFoundKeepsTheCartAndWarns)
 // is sent; once the backend shows it, that sale is finished and no second one is made.
 TEST_F(SaleCompletionTest, ACartSoldAgainAfterAnUnansweredSaleIsLookedUpAndNeverSentTwice)
 {
-    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
-    backend->on("POST", kCreate).hang();
-    backend->on("POST", kReport).reply(500, "{}");
-    fillCart();
-    sell("04", QString());
+    sellWithoutAnswer();
     ASSERT_EQ(creates(), 1);
     ASSERT_EQ(carts->activeCart().products().size(), 1u);
 
@@ -604,11 +610,7 @@ TEST_F(SaleCompletionTest, ACartSoldAgainAfterAnUnansweredSaleIsLookedUpAndNever
 // Once the cart's lines change, it is another sale: sent as any other.
 TEST_F(SaleCompletionTest, AnotherCartAfterAnUnansweredSaleIsSentAsUsual)
 {
-    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
-    backend->on("POST", kCreate).hang();
-    backend->on("POST", kReport).reply(500, "{}");
-    fillCart();
-    sell("04", QString());
+    sellWithoutAnswer();
     ASSERT_TRUE(state->_unansweredSale);
 
     carts->activeCart().addProduct(line("P-2", "Huile 1L", 1, 1500));
