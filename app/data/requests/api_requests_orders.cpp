@@ -2,6 +2,7 @@
 // and the payouts of the merchant's balance.
 #include "app/data/requests/api_requests.h"
 
+#include "app/data/requests/http_transport.h"
 #include "app/data/requests/order_action_time_limit.h"
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/requests/request_frame.h"
@@ -75,28 +76,40 @@ const OrderAction kReady{post("readyOrderRequest", "BeneficiarySales/Beneficiary
 const OrderAction kDelivered{post("deliveredOrderRequest", "BeneficiarySales/BeneficiaryConfirmUserReceivedOrder"),
                              nullptr, false};
 
-// The order's id as the last path segment, no body; the reply must be true or false.
-QCoro::Task<bool> runOrderAction(const OrderAction& action, QString orderId)
+// The order's id as the last path segment, no body; the reply must be true or false. Nothing
+// when no reply came or a success reply does not read: the backend may have carried the action
+// out, so it is not a refusal.
+QCoro::Task<std::optional<bool>> runOrderAction(const OrderAction& action, QString orderId)
 {
+    FrameReply r;
     try {
         Endpoint endpoint = action.endpoint;
         endpoint.timeout = orderActionTimeLimit;
-        const FrameReply r = co_await RequestFrame::call(endpoint, RequestFrame::segment(orderId));
-        if (!r.ok) {
-            if (action.failureTrace)
-                developerLog(RequestFrame::trace(QString::fromLatin1(action.failureTrace), r.reply));
-            co_return false;
-        }
-        if (action.traceSuccess) {
-            const QString name = QString::fromLatin1(action.endpoint.name);
-            developerLog(name + QStringLiteral(": ") + QString::number(r.reply.status));
-            developerLog(name + QStringLiteral(" body: ") + ReplyDecoder::declaredText(r.reply));
-        }
+        r = co_await RequestFrame::call(endpoint, RequestFrame::segment(orderId));
+    } catch (const TransportError& error) {
+        RequestFrame::logException(action.endpoint.name, error);
+        co_return std::nullopt;
+    } catch (const std::exception& error) {
+        // Never sent: an id that cannot be a path segment, no country.
+        RequestFrame::logException(action.endpoint.name, error);
+        co_return false;
+    }
+    if (!r.ok) {
+        if (action.failureTrace)
+            developerLog(RequestFrame::trace(QString::fromLatin1(action.failureTrace), r.reply));
+        co_return false;
+    }
+    if (action.traceSuccess) {
+        const QString name = QString::fromLatin1(action.endpoint.name);
+        developerLog(name + QStringLiteral(": ") + QString::number(r.reply.status));
+        developerLog(name + QStringLiteral(" body: ") + ReplyDecoder::declaredText(r.reply));
+    }
+    try {
         co_return RequestSteps::bareBool(ReplyDecoder::declaredJson(r.reply));
     } catch (const std::exception& error) {
         RequestFrame::logException(action.endpoint.name, error);
     }
-    co_return false;
+    co_return std::nullopt;
 }
 
 // A switch or a read of one: true, false, or nothing for a null reply and on any failure.
@@ -169,22 +182,22 @@ QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::treatedOrdersRe
 
 // ---- actions on an order -----------------------------------------------------------------------
 
-QCoro::Task<bool> ApiRequests::acceptOrderRequest(QString orderId)
+QCoro::Task<std::optional<bool>> ApiRequests::acceptOrderRequest(QString orderId)
 {
     co_return co_await runOrderAction(kAccept, orderId);
 }
 
-QCoro::Task<bool> ApiRequests::rejectOrderRequest(QString orderId)
+QCoro::Task<std::optional<bool>> ApiRequests::rejectOrderRequest(QString orderId)
 {
     co_return co_await runOrderAction(kReject, orderId);
 }
 
-QCoro::Task<bool> ApiRequests::readyOrderRequest(QString orderId)
+QCoro::Task<std::optional<bool>> ApiRequests::readyOrderRequest(QString orderId)
 {
     co_return co_await runOrderAction(kReady, orderId);
 }
 
-QCoro::Task<bool> ApiRequests::deliveredOrderRequest(QString orderId)
+QCoro::Task<std::optional<bool>> ApiRequests::deliveredOrderRequest(QString orderId)
 {
     co_return co_await runOrderAction(kDelivered, orderId);
 }

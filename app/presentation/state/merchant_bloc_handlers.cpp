@@ -4,6 +4,7 @@
 #include "app/presentation/state/merchant_bloc.h"
 
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/order_action_look_up.h"
 #include "app/presentation/state/request_outcome.h"
 #include "app/utils/log_channels.h"
 
@@ -26,6 +27,26 @@ MerchantStatePtr enrolmentOutcome(const ResultModel& reply)
     return failure<AddPhoneKind>(std::optional<ResultModel>(reply));
 }
 
+// An action on an order whose answer was lost may have been carried out: it is looked up in the
+// order lists before it is told as refused, and told as unconfirmed when they cannot tell.
+template <typename Kind>
+QCoro::Task<MerchantStatePtr> orderActionOutcome(std::optional<bool> answer, OrderAction action, QString orderId)
+{
+    if (answer)
+        co_return *answer ? success<Kind>() : failure<Kind>(OrderActionError::refused);
+    auto lookUp = [action, orderId] { return lookUpOrderAction(action, orderId); };
+    const WriteLookUp<OrderModel> held =
+        co_await lookUpWrite<OrderModel>(lookUp, WriteLookUpPauses::standard(), Clock::system());
+    switch (held.outcome) {
+    case WriteOutcome::done:
+        co_return success<Kind>();
+    case WriteOutcome::notDone:
+        co_return failure<Kind>(OrderActionError::refused);
+    case WriteOutcome::unknown:
+        break;
+    }
+    co_return failure<Kind>(OrderActionError::unconfirmed);
+}
 
 } // namespace
 
@@ -95,36 +116,33 @@ QCoro::Task<> MerchantBloc::getDeployedCountriesEvent(const GetDeployedCountries
 QCoro::Task<> MerchantBloc::acceptOrderEvent(const AcceptOrderEvent& event, Emitter emitter)
 {
     emitter(loading<AcceptOrderKind>());
-    try {
-        const bool accepted = co_await ApiRequests::acceptOrderRequest(event.orderId);
-        developerLog(QStringLiteral("acceptOrderRequest response for %1: %2").arg(event.orderId, boolText(accepted)));
-        emitter(whenTrue<AcceptOrderKind>(accepted));
-    } catch (const std::exception& error) {
-        developerLog(QStringLiteral("acceptOrderRequest error for %1: %2").arg(event.orderId, QString::fromUtf8(error.what())));
-        emitter(failure<AcceptOrderKind>());
-    }
+    const std::optional<bool> accepted = co_await ApiRequests::acceptOrderRequest(event.orderId);
+    developerLog(QStringLiteral("acceptOrderRequest response for %1: %2")
+                     .arg(event.orderId, accepted ? boolText(*accepted) : QStringLiteral("no answer")));
+    emitter(co_await orderActionOutcome<AcceptOrderKind>(accepted, OrderAction::accept, event.orderId));
 }
 
 QCoro::Task<> MerchantBloc::rejectOrderEvent(const RejectOrderEvent& event, Emitter emitter)
 {
     emitter(loading<RejectOrderKind>());
-    const auto result = co_await ApiRequests::rejectOrderRequest(event.orderId);
-    emitter(whenTrue<RejectOrderKind>(result));
+    const std::optional<bool> rejected = co_await ApiRequests::rejectOrderRequest(event.orderId);
+    emitter(co_await orderActionOutcome<RejectOrderKind>(rejected, OrderAction::reject, event.orderId));
 }
 
 QCoro::Task<> MerchantBloc::readyOrderEvent(const SetReadyOrderEvent& event, Emitter emitter)
 {
     emitter(loading<SetReadyOrderKind>());
-    const bool ready = co_await ApiRequests::readyOrderRequest(event.orderId);
-    developerLog(QStringLiteral("Ready order event: %1, success: %2").arg(event.orderId, boolText(ready)));
-    emitter(whenTrue<SetReadyOrderKind>(ready));
+    const std::optional<bool> ready = co_await ApiRequests::readyOrderRequest(event.orderId);
+    developerLog(QStringLiteral("Ready order event: %1, success: %2")
+                     .arg(event.orderId, ready ? boolText(*ready) : QStringLiteral("no answer")));
+    emitter(co_await orderActionOutcome<SetReadyOrderKind>(ready, OrderAction::ready, event.orderId));
 }
 
 QCoro::Task<> MerchantBloc::deliveredOrderEvent(const SetDeliveredOrderEvent& event, Emitter emitter)
 {
     emitter(loading<SetDeliveredOrderKind>());
-    const auto result = co_await ApiRequests::deliveredOrderRequest(event.orderId);
-    emitter(whenTrue<SetDeliveredOrderKind>(result));
+    const std::optional<bool> delivered = co_await ApiRequests::deliveredOrderRequest(event.orderId);
+    emitter(co_await orderActionOutcome<SetDeliveredOrderKind>(delivered, OrderAction::delivered, event.orderId));
 }
 
 // An order list asked for before another of its kind and answered after it (a poll overtaken by

@@ -185,10 +185,13 @@ MERCHANT_REQUEST_RESULT_STATES(GetDeployedCountries)
 
 // ---- orders and the online catalogue ---------------------------------------------------------
 
-MERCHANT_REQUEST_KIND(AcceptOrder)
-MERCHANT_REQUEST_KIND(RejectOrder)
-MERCHANT_REQUEST_KIND(SetReadyOrder)
-MERCHANT_REQUEST_KIND(SetDeliveredOrder)
+// Why an action on an order failed: the backend refused it, or no answer came and the order
+// lists could not tell whether it was carried out.
+enum class OrderActionError { refused, unconfirmed };
+MERCHANT_REQUEST_KIND(AcceptOrder, void, OrderActionError)
+MERCHANT_REQUEST_KIND(RejectOrder, void, OrderActionError)
+MERCHANT_REQUEST_KIND(SetReadyOrder, void, OrderActionError)
+MERCHANT_REQUEST_KIND(SetDeliveredOrder, void, OrderActionError)
 MERCHANT_REQUEST_KIND(NewOrders, std::vector<OrderModel>)
 MERCHANT_REQUEST_KIND(ReservedOrders, std::vector<OrderModel>)
 MERCHANT_REQUEST_KIND(InProgressOrders, std::vector<OrderModel>)

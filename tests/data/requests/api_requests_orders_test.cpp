@@ -1,6 +1,8 @@
 #include "app/data/requests/api_requests.h"
 
 #include "app/data/local_storage.h"
+#include "app/data/requests/order_action_look_up.h"
+#include "app/data/requests/order_action_time_limit.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/globals.h"
@@ -183,10 +185,10 @@ TEST_F(OrderRequestsTest, MalformedRepliesGiveTheFailureValueAndTheOperationsErr
         {"inProgessOrdersRequest", 200, R"([{"saleid":"S-9"}])", "nothing", "Error in inProgessOrdersRequest: "},
         {"readyOrdersRequest", 200, "<html>", "nothing", "Error in readyOrdersRequest: "},
         {"treatedOrdersRequest", 200, "null", "nothing", "Error in treatedOrdersRequest: "},
-        {"acceptOrderRequest", 200, R"({"success":true})", "false", "Error in acceptOrderRequest: "},
-        {"rejectOrderRequest", 200, "null", "false", "Error in rejectOrderRequest: "},
-        {"readyOrderRequest", 200, "1", "false", "Error in readyOrderRequest: "},
-        {"deliveredOrderRequest", 200, "\"true\"", "false", "Error in deliveredOrderRequest: "},
+        {"acceptOrderRequest", 200, R"({"success":true})", "nothing", "Error in acceptOrderRequest: "},
+        {"rejectOrderRequest", 200, "null", "nothing", "Error in rejectOrderRequest: "},
+        {"readyOrderRequest", 200, "1", "nothing", "Error in readyOrderRequest: "},
+        {"deliveredOrderRequest", 200, "\"true\"", "nothing", "Error in deliveredOrderRequest: "},
         {"allProductsRequest", 200, "[1]", "nothing", "Error in allProductsRequest: "},
         {"allSupplementRequest", 200, "{}", "nothing", "Error in allExtraRequest: "},
         {"setOnOffProductRequest", 200, "\"true\"", "nothing", "Error in setOnOffProductRequest: "},
@@ -198,6 +200,57 @@ TEST_F(OrderRequestsTest, MalformedRepliesGiveTheFailureValueAndTheOperationsErr
         {"finishedReversalsRequest", 200, "[1]", "nothing", "Error in finishedReversalsRequest: "},
     };
     expectResults(*backend, *logs, operations(), cases);
+}
+
+TEST_F(OrderRequestsTest, AnActionWithoutAnAnswerIsLookedUpInTheListsItMovesTheOrderBetween)
+{
+    using namespace std::chrono_literals;
+    orderActionTimeLimit = 200ms;
+    backend->on("POST", kApi + "BeneficiaryAcceptOrder/S-1001").hang();
+    EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::acceptOrderRequest("S-1001"))), "nothing") << "not a refusal";
+    orderActionTimeLimit = 30s;
+
+    const QString kNew = kApi + "GetAllSalesStatusOrderByDescDate";
+    const QString kReserved = kApi + "GetAllLaterSalesStatusByDescDate";
+    const QString kInProgress = kApi + "GetAllSalesStatusOrderBeingProcessesByDescDate";
+    const QString kReady = kApi + "GetAllSalesStatusOrderReadyByDescDate";
+    const QString kTreated = kApi + "GetAllOtherSalesStatusByDescDate";
+    // The list `holding` holds S-1001 and S-1002, the others none (or none comes: status 500).
+    const struct {
+        const char* what;
+        OrderAction action;
+        QString orderId;
+        QString holding;
+        int othersStatus;
+        WriteOutcome outcome;
+    } cases[] = {
+        {"accepted, in progress", OrderAction::accept, "S-1001", kInProgress, 200, WriteOutcome::done},
+        {"accepted, reserved for later", OrderAction::accept, "S-1001", kReserved, 200, WriteOutcome::done},
+        {"not accepted, still new", OrderAction::accept, "S-1001", kNew, 200, WriteOutcome::notDone},
+        {"rejected", OrderAction::reject, "S-1001", kTreated, 200, WriteOutcome::done},
+        {"not rejected, still in progress", OrderAction::reject, "S-1001", kInProgress, 200, WriteOutcome::notDone},
+        {"ready", OrderAction::ready, "S-1001", kReady, 200, WriteOutcome::done},
+        {"not ready", OrderAction::ready, "S-1001", kReserved, 200, WriteOutcome::notDone},
+        {"collected", OrderAction::delivered, "S-1001", kTreated, 200, WriteOutcome::done},
+        {"not collected", OrderAction::delivered, "S-1001", kReady, 200, WriteOutcome::notDone},
+        {"still new while the other lists do not come", OrderAction::accept, "S-1001", kNew, 500, WriteOutcome::notDone},
+        {"in progress while the other lists do not come", OrderAction::accept, "S-1001", kInProgress, 500, WriteOutcome::done},
+        {"other orders only", OrderAction::accept, "S-9", kInProgress, 200, WriteOutcome::unknown},
+        {"in a list the action neither leaves nor reaches", OrderAction::delivered, "S-1001", kNew, 200, WriteOutcome::unknown},
+        {"no list comes", OrderAction::accept, "S-1001", QString(), 500, WriteOutcome::unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& list : {kNew, kReserved, kInProgress, kReady, kTreated})
+            backend->on("GET", list).reply(c.othersStatus, c.othersStatus == 200 ? "[]" : "");
+        if (!c.holding.isEmpty())
+            backend->on("GET", c.holding).reply(200, kOrders);
+        const WriteLookUp<OrderModel> held = QCoro::waitFor(lookUpOrderAction(c.action, c.orderId));
+        EXPECT_EQ(int(held.outcome), int(c.outcome));
+        if (held.outcome == WriteOutcome::done) {
+            EXPECT_EQ(held.record->saleid, c.orderId);
+        }
+    }
 }
 
 TEST_F(OrderRequestsTest, TracedOperationsLogStatusRequestAndReply)

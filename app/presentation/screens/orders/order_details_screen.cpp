@@ -35,6 +35,20 @@ QString choose(const char* french, const char* english)
     return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
 }
 
+template <typename... ErrorStates>
+bool isUnconfirmed(const MerchantStatePtr& state)
+{
+    return ((stateAs<ErrorStates>(state) && stateAs<ErrorStates>(state)->data == OrderActionError::unconfirmed) || ...);
+}
+
+QString unconfirmedText()
+{
+    return choose("Pas de réponse du serveur : l'action n'a pas pu être vérifiée. Elle a peut-être été enregistrée : "
+                  "vérifiez la commande dans vos commandes avant de réessayer.",
+                  "No answer from the server: the action could not be checked. It may have been recorded: "
+                  "check the order in your orders before trying again.");
+}
+
 bool isActionSuccess(const MerchantStatePtr& state)
 {
     return stateAs<AcceptOrderSuccessState>(state) || stateAs<RejectOrderSuccessState>(state)
@@ -174,6 +188,14 @@ void OrderDetailsScreen::rebuildActions()
         row->addStretch(1);
         return;
     }
+    if (m_unconfirmed) {
+        QLabel* unconfirmed = styledLabel(QStringLiteral("orderActionUnconfirmed"), 14, QFont::Bold, {}, unconfirmedText());
+        unconfirmed->setWordWrap(true);
+        unconfirmed->setAlignment(Qt::AlignCenter);
+        row->addWidget(unconfirmed, 4);
+        row->addStretch(1);
+        return;
+    }
     const QString id = m_order.saleid;
     for (const QString& action : actionsFor(m_status, m_readyMarked, m_order.orderCollectsBy)) {
         if (action == QLatin1String("reject")) {
@@ -238,9 +260,13 @@ void OrderDetailsScreen::onActionEnded(const MerchantStatePtr& last)
         close(std::nullopt);
         return;
     }
-    // An error state, or a request that ended without its answer.
-    if (!isActionSuccess(last))
+    if (isUnconfirmed<AcceptOrderErrorState, RejectOrderErrorState, SetReadyOrderErrorState, SetDeliveredOrderErrorState>(last)) {
+        m_unconfirmed = true;
+        snackBar(this, unconfirmedText());
+    } else if (!isActionSuccess(last)) {
+        // A refusal, or a request that ended without its answer.
         snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."));
+    }
     scheduleRebuild();
 }
 

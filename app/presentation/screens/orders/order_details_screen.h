@@ -40,6 +40,9 @@ public:
     bool isClosing() const { return m_closing; }
     bool isReadyMarked() const { return m_readyMarked; }
     bool isActionRunning() const;
+    // An action got no answer and the order lists could not tell whether it was carried out: no
+    // action is offered again from this screen.
+    bool isActionUnconfirmed() const { return m_unconfirmed; }
 
 private:
     void build();
@@ -56,6 +59,7 @@ private:
     OwnRequest* m_action = nullptr; // the one action of this screen that may run
     bool m_closing = false;
     bool m_readyMarked = false;
+    bool m_unconfirmed = false;
     OrderLineListModel* m_lines = nullptr;
     QWidget* m_actions = nullptr;
 };

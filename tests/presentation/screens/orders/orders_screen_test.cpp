@@ -279,8 +279,12 @@ TEST_F(OrdersScreenTest, AcceptingSucceedsOnlyOnTrueAndShowsTheOrdersInProgress)
     EXPECT_EQ(child<QLabel>(details, "orderDetailsTitle")->text(), QStringLiteral("#CMD-S-1"));
     EXPECT_EQ(child<QLabel>(details, "orderTotal")->text(), QString::fromUtf8("TOTAL COMMANDE: 4\u202F501\u00A0F CFA"));
 
+    // Refusals, and a time-out after which the order is still among the new ones (the look-up
+    // below tells the accept was not carried out).
     orderActionTimeLimit = 300ms;
     for (const FailureReply& failure : actionFailures()) {
+        if (failure.status == 0)
+            continue; // no network: the look-up cannot read the lists either (see below)
         SCOPED_TRACE(failure.what);
         arm(*backend, "POST", kAccept, failure);
         QTest::mouseClick(child<QAbstractButton>(details, "acceptOrderButton"), Qt::LeftButton);
@@ -301,6 +305,74 @@ TEST_F(OrdersScreenTest, AcceptingSucceedsOnlyOnTrueAndShowsTheOrdersInProgress)
     EXPECT_EQ(root->navigator().currentPage(), main);
     EXPECT_EQ(main->selectedIndex(), 0);
     EXPECT_EQ(orders->currentIndex(), 2) << "\"En cours\"";
+}
+
+TEST_F(OrdersScreenTest, AnActionLeftWithoutAnAnswerIsLookedUpInTheOrderListsBeforeItIsOfferedAgain)
+{
+    const QString kInProgress = kSales + QStringLiteral("GetAllSalesStatusOrderBeingProcessesByDescDate");
+    const QString kTreated = kSales + QStringLiteral("GetAllOtherSalesStatusByDescDate");
+    const QString kCollected = kSales + QStringLiteral("BeneficiaryConfirmUserReceivedOrder/S-1");
+    enum class Shown { closed, refused, unconfirmed };
+    const struct {
+        const char* what;
+        OrderStatus status;
+        const char* button;
+        QString action;
+        QString holding; // the list that holds S-1 when the look-up reads it
+        bool noNetwork;
+        Shown shown;
+    } cases[] = {
+        {"accepted: in progress", OrderStatus::pending, "acceptOrderButton", kAccept, kInProgress, false, Shown::closed},
+        {"not accepted: still new", OrderStatus::pending, "acceptOrderButton", kAccept, kNewOrders, false, Shown::refused},
+        {"no list tells", OrderStatus::pending, "acceptOrderButton", kAccept, QString(), false, Shown::unconfirmed},
+        {"collected: in the history", OrderStatus::ready, "collectedOrderButton", kCollected, kTreated, false, Shown::closed},
+        // Last: the host stays refused.
+        {"no network", OrderStatus::pending, "acceptOrderButton", kAccept, kNewOrders, true, Shown::unconfirmed},
+    };
+    MainScreen* main = open(BeneficiaryType::restaurant);
+    ASSERT_NE(main, nullptr);
+    orderActionTimeLimit = 300ms;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend->on("POST", c.action).hang();
+        for (const QString& list : {kNewOrders, kSales + "GetAllLaterSalesStatusByDescDate", kInProgress,
+                                    kSales + "GetAllSalesStatusOrderReadyByDescDate", kTreated})
+            backend->on("GET", list).reply(200, "[]");
+        if (!c.holding.isEmpty())
+            backend->on("GET", c.holding).reply(200, listOf({orderJson("S-1")}));
+        if (c.noNetwork)
+            backend->refuse(QUrl(kApi).host());
+        auto* details = new OrderDetailsScreen(OrderModel::fromMap(rec::Json::parse(orderJson("S-1").toStdString())), c.status);
+        root->navigator().push(details);
+        QPointer<OrderDetailsScreen> screen(details);
+        const int sentBefore = requestsTo(c.action);
+        QTest::mouseClick(child<QAbstractButton>(details, c.button), Qt::LeftButton);
+        switch (c.shown) {
+        case Shown::closed:
+            ASSERT_TRUE(waitUntil([&] { return screen.isNull(); })) << "a carried-out action closes as on its answer";
+            break;
+        case Shown::refused:
+            ASSERT_TRUE(waitUntil([&] { return shownMessage() == kError && child<QAbstractButton>(details, c.button); }));
+            EXPECT_FALSE(details->isActionUnconfirmed());
+            break;
+        case Shown::unconfirmed:
+            ASSERT_TRUE(waitUntil([&] { return details->isActionUnconfirmed() && !details->isActionRunning(); }));
+            EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("Pas de réponse du serveur"))) << shownMessage().toStdString();
+            EXPECT_NE(child<QLabel>(details, "orderActionUnconfirmed"), nullptr);
+            for (const char* button : {"acceptOrderButton", "rejectOrderButton", "collectedOrderButton"})
+                EXPECT_EQ(child<QAbstractButton>(details, button), nullptr) << button << " is offered again";
+            root->resize(1200, 700);
+            EXPECT_TRUE(root->grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("order_details_unconfirmed.png"))));
+            break;
+        }
+        if (!c.noNetwork) {
+            EXPECT_EQ(requestsTo(c.action), sentBefore + 1) << "sent once, never again by the look-up";
+        }
+        root->navigator().messages().removeCurrentSnackBar();
+        if (screen)
+            root->navigator().popRoute(screen);
+        ASSERT_TRUE(waitUntil([&] { return screen.isNull() || !screen->isVisible(); }));
+    }
 }
 
 TEST_F(OrdersScreenTest, TheButtonsFollowTheStatusAndReadyShowsItsPanelAtOnce)
