@@ -28,7 +28,7 @@
 #include "app/presentation/screens/auth/login_screen.h"
 #include "app/presentation/screens/account/account_profile.h"
 #include "app/presentation/screens/account/pos_pause_dialog.h"
-#include "app/presentation/state/own_request.h"
+#include "app/presentation/screens/account/pos_switch.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/screens/shell/menu_choice.h"
 #include "app/presentation/state/language_cubit.h"
@@ -167,12 +167,18 @@ AccountScreen::AccountScreen(std::optional<BeneficiaryType> module, Devices devi
     setObjectName(QStringLiteral("accountScreen"));
     RootRegistry* registry = RootRegistry::of(this);
     m_bloc = holder<MerchantBloc>(registry, RootHolder::merchantBloc);
-    m_posSwitch = new OwnRequest(this);
-    connect(m_posSwitch, &OwnRequest::runningChanged, this, [this] { refresh(); });
-    // A switch of this screen answered: the backend says again which state it is in.
-    connect(m_posSwitch, &OwnRequest::ended, this, [this](const MerchantStatePtr& last) {
-        if (stateAs<OnOffPosSuccessState>(last) && m_bloc)
+    m_posSwitch = new PosSwitch(m_bloc, this);
+    connect(m_posSwitch, &PosSwitch::busyChanged, this, [this] { refresh(); });
+    // A switch of this screen settled: the backend says again which state it is in.
+    connect(m_posSwitch, &PosSwitch::switched, this, [this] {
+        if (m_bloc)
             m_bloc->add(IsActivePosEvent());
+    });
+    connect(m_posSwitch, &PosSwitch::unverifiedNow, this, [this] {
+        snackBar(this, choose("L'état du point de vente n'a pas pu être vérifié : le changement a peut-être été pris en "
+                              "compte. Touchez le bouton pour vérifier à nouveau.",
+                              "The point of sale's state could not be checked: the change may have been made. Tap the "
+                              "button to check again."));
     });
     m_doublePrint = holder<DoublePrintProvider>(registry, RootHolder::doublePrintProvider);
     m_automaticCashRegister = holder<AutomaticCashRegisterProvider>(registry, RootHolder::automaticCashRegisterProvider);
@@ -680,7 +686,7 @@ void AccountScreen::refresh()
 
     m_posStateTile->setSubtitle(_isPosActive ? choose("Actif", "Active") : choose("Inactif", "Inactive"));
     m_posButton->setIcon(accountIcon(_isPosActive ? AccountIcon::pause : AccountIcon::play, Qt::white, 18));
-    m_posButton->setEnabled(!m_posSwitch->isRunning());
+    m_posButton->setEnabled(!m_posSwitch->isBusy());
 
     const bool doublePrint = m_doublePrint && m_doublePrint->doubleImpression();
     const bool doublePrintLoading = m_doublePrint && m_doublePrint->isLoading();
@@ -715,16 +721,17 @@ void AccountScreen::onMerchantState(const MerchantStatePtr& state)
 
 void AccountScreen::onPosButton()
 {
-    // The switch is a toggle with no body: a second one sent before the first has answered would
-    // undo it, so nothing is sent while this screen's switch runs.
-    if (!m_bloc || m_posSwitch->isRunning())
+    // The switch is a toggle with no body: a second one sent before the first is settled would
+    // undo it, so nothing is sent while this screen's switch (or the read after it) runs, and a
+    // switch left unsettled is read again first.
+    if (!m_bloc || m_posSwitch->isBusy())
         return;
-    if (!_isPosActive) {
-        m_posSwitch->start(m_bloc, OnOffPosEvent());
+    if (!_isPosActive || m_posSwitch->isUnverified()) {
+        m_posSwitch->press(_isPosActive);
         return;
     }
     if (Navigator* navigator = Navigator::of(this))
-        unawaited(navigator->showModal(new PosPauseDialog(*m_bloc, *m_posSwitch), RouteKind::dialog));
+        unawaited(navigator->showModal(new PosPauseDialog(*m_posSwitch), RouteKind::dialog));
 }
 
 QCoro::Task<> AccountScreen::changeDoubleImpression(bool value, bool tellOutcome)

@@ -25,7 +25,7 @@ class DoublePrintProvider;
 class ExpansionEntry;
 class LanguageCubit;
 class MerchantBloc;
-class OwnRequest;
+class PosSwitch;
 class QAbstractButton;
 class QFrame;
 class QIcon;
@@ -153,7 +153,7 @@ private:
     QSet<QString> m_openSections;
     QPointer<MerchantBloc> m_bloc;
     // Pausing or resuming the point of sale, one at a time (shared with the pause dialog).
-    OwnRequest* m_posSwitch = nullptr;
+    PosSwitch* m_posSwitch = nullptr;
     QPointer<DoublePrintProvider> m_doublePrint;
     QPointer<AutomaticCashRegisterProvider> m_automaticCashRegister;
     QPointer<ThemeModeCubit> m_theme;

@@ -4,8 +4,7 @@
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/navigation/navigator.h"
-#include "app/presentation/state/merchant_bloc.h"
-#include "app/presentation/state/own_request.h"
+#include "app/presentation/screens/account/pos_switch.h"
 
 #include <QPushButton>
 
@@ -22,9 +21,8 @@ QString question()
 
 } // namespace
 
-PosPauseDialog::PosPauseDialog(MerchantBloc& bloc, OwnRequest& posSwitch, QWidget* parent)
+PosPauseDialog::PosPauseDialog(PosSwitch& posSwitch, QWidget* parent)
     : AlertDialogBox(std::nullopt, question(), parent)
-    , m_bloc(&bloc)
     , m_switch(&posSwitch)
 {
     setObjectName(QStringLiteral("posPauseDialog"));
@@ -42,26 +40,24 @@ PosPauseDialog::PosPauseDialog(MerchantBloc& bloc, OwnRequest& posSwitch, QWidge
     });
     connect(m_yes, &QPushButton::clicked, this, [this] {
         if (m_switch)
-            m_switch->start(m_bloc.data(), OnOffPosEvent());
+            m_switch->press(true); // the dialog asks only while the point of sale is active
     });
-    connect(&posSwitch, &OwnRequest::runningChanged, this, [this](bool running) {
+    connect(&posSwitch, &PosSwitch::busyChanged, this, [this](bool busy) {
         if (!m_closed)
-            setBusy(running);
+            setBusy(busy);
     });
-    connect(&posSwitch, &OwnRequest::ended, this, &PosPauseDialog::onSwitchEnded);
-    setBusy(posSwitch.isRunning());
+    connect(&posSwitch, &PosSwitch::switched, this, &PosPauseDialog::onSwitched);
+    setBusy(posSwitch.isBusy());
 }
 
-void PosPauseDialog::onSwitchEnded(const MerchantStatePtr& last)
+void PosPauseDialog::onSwitched()
 {
-    // Only a switch answered while the dialog is open closes it.
+    // Only a switch settled while the dialog is open closes it.
     if (m_closed)
         return;
-    if (stateAs<OnOffPosSuccessState>(last)) {
-        m_closed = true;
-        if (Navigator* navigator = Navigator::of(this))
-            navigator->popRoute(this);
-    }
+    m_closed = true;
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->popRoute(this);
 }
 
 void PosPauseDialog::setBusy(bool busy)

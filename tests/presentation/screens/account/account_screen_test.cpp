@@ -273,17 +273,43 @@ TEST_F(AccountScreenTest, PauseAsksFirstResumeTakesOneTapAndTheStateIsAskedAgain
     EXPECT_TRUE(waitUntil([&] { return requestsTo(kActive) == stateRequests + 2; })) << "asked again after the resume";
 }
 
-TEST_F(AccountScreenTest, AFailedPauseKeepsTheDialogWithYesUsableAgain)
+TEST_F(AccountScreenTest, AFailedPauseKeepsTheDialogWithYesUsableAgainOnceTheStateIsReadUnchanged)
 {
     backend->on("POST", kSwitch).reply(200, "false");
     open(BeneficiaryType::pos);
     click(root->navigator().currentPage(), "posStateButton");
     auto* dialog = root->navigator().findChild<PosPauseDialog*>();
     ASSERT_NE(dialog, nullptr);
+    const int stateRequests = requestsTo(kActive);
     dialog->yesButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return bool(stateAs<OnOffPosErrorState>(bloc().state())); }));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kActive) == stateRequests + 1 && dialog->yesButton()->isEnabled(); }));
     EXPECT_TRUE(root->navigator().isModalOnTop());
-    EXPECT_TRUE(dialog->yesButton()->isEnabled());
+    EXPECT_EQ(requestsTo(kSwitch), 1);
+}
+
+TEST_F(AccountScreenTest, APauseWhoseReplyIsLostIsSettledByReadingTheStateAndNeverSentAgain)
+{
+    backend->on("POST", kSwitch).closeWithoutAnswer();
+    AccountScreen* screen = open(BeneficiaryType::pos);
+    ASSERT_TRUE(screen->isPosActive());
+    click(screen, "posStateButton");
+    auto* dialog = root->navigator().findChild<PosPauseDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    // The state cannot be read either: whether it switched is not known.
+    backend->on("GET", kActive).reply(500, "");
+    dialog->yesButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return message().startsWith("L'état du point de vente n'a pas pu être vérifié"); }))
+        << message().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return dialog->yesButton()->isEnabled(); }));
+    EXPECT_TRUE(root->navigator().isModalOnTop());
+
+    // "Oui" again reads the state instead of switching (a second toggle would undo the first):
+    // the backend did pause, so the dialog closes.
+    backend->on("GET", kActive).reply(200, "false");
+    dialog->yesButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop() && !screen->isPosActive(); }));
+    EXPECT_EQ(requestsTo(kSwitch), 1);
+    EXPECT_EQ(child<SettingsTile>(screen, "posStateTile")->subtitle(), "Inactif");
 }
 
 TEST_F(AccountScreenTest, ASwitchStillAwaitedTakesNoSecondPressWhateverOtherRequestsDo)
