@@ -6,6 +6,7 @@
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/account/payout_ledger.h"
 #include "app/presentation/screens/account/reversal_request_dialog.h"
 #include "app/presentation/screens/account/reversals_tab.h"
 #include "app/presentation/components/snack_bar.h"
@@ -49,7 +50,12 @@ ReversalsHistoryScreen::ReversalsHistoryScreen(QWidget* parent)
         m_bloc = &registry->get<MerchantBloc>();
     if (m_numbers.size() == 1)
         m_selected = m_numbers.first();
-    m_payout = new OwnRequest(this);
+    m_ledger = m_bloc ? &PayoutLedger::of(*m_bloc) : nullptr;
+    m_payout = m_ledger ? &m_ledger->request() : new OwnRequest(this);
+    connect(m_payout, &OwnRequest::ended, this, &ReversalsHistoryScreen::onPayoutEnded);
+    // A payout an earlier screen left unsettled: looked up before a new request is offered.
+    if (m_ledger && !m_payout->isRunning())
+        m_unknown = m_ledger->unsettled();
     m_lookUp = new OwnRequest(this);
     m_pendingAfterPayout = new OwnRequest(this);
     if (m_bloc)
@@ -136,23 +142,26 @@ void ReversalsHistoryScreen::onState(const MerchantStatePtr& state)
 
 void ReversalsHistoryScreen::sendPayout(qint64 amount, std::optional<QString> number)
 {
-    if (isPayoutRunning() || m_unknown)
+    if (isPayoutRunning() || m_unknown || !m_ledger)
         return;
-    const PayoutAttempt attempt{amount, number, m_pending};
-    m_payout->start(m_bloc, RequestReversalEvent(amount, std::move(number)),
-                    [this, attempt](const MerchantStatePtr& last) {
-                        if (const auto* accepted = stateAs<RequestReversalSuccessState>(last)) {
-                            ++m_acceptedPayouts;
-                            m_pending.reset();
-                            reloadPendingAfterPayout();
-                            snackBar(this, accepted->data,
-                                     {.bgColor = kPayoutFiledGreen, .textColor = Qt::white, .duration = kPayoutFiledDuration});
-                            return;
-                        }
-                        // Refused, failed or unanswered: the backend may hold it all the same.
-                        const auto* failed = stateAs<RequestReversalErrorState>(last);
-                        lookUpPayout(attempt, failed ? std::optional<QString>(failed->data) : std::nullopt);
-                    });
+    // Unsettled from now until it is accepted or looked up, whichever screen is open by then.
+    m_ledger->setUnsettled(PayoutAttempt{amount, number, m_pending});
+    m_payout->start(m_bloc, RequestReversalEvent(amount, std::move(number)));
+}
+
+void ReversalsHistoryScreen::onPayoutEnded(const MerchantStatePtr& last)
+{
+    if (const auto* accepted = stateAs<RequestReversalSuccessState>(last)) {
+        ++m_acceptedPayouts;
+        m_pending.reset();
+        reloadPendingAfterPayout();
+        snackBar(this, accepted->data, {.bgColor = kPayoutFiledGreen, .textColor = Qt::white, .duration = kPayoutFiledDuration});
+        return;
+    }
+    // Refused, failed or unanswered: the backend may hold it all the same.
+    const auto* failed = stateAs<RequestReversalErrorState>(last);
+    if (m_ledger && m_ledger->unsettled())
+        lookUpPayout(*m_ledger->unsettled(), failed ? std::optional<QString>(failed->data) : std::nullopt);
 }
 
 void ReversalsHistoryScreen::reloadPendingAfterPayout()
@@ -185,6 +194,8 @@ void ReversalsHistoryScreen::onLookedUp(const MerchantStatePtr& last, const Payo
     const std::optional<PayoutAttempt::Found> found = pending ? std::optional(attempt.lookUp(pending->data)) : std::nullopt;
     if (pending)
         m_pending = pending->data; // asked for after the payout ended: it holds it if it was filed
+    if (found && m_ledger)
+        m_ledger->setUnsettled(std::nullopt);
     if (found == PayoutAttempt::Found::filed) {
         m_unknown.reset();
         snackBar(this, payoutText("Votre demande de reversement a bien été enregistrée.", "Your payout request was filed."),

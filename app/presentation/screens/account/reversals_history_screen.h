@@ -11,6 +11,7 @@
 
 class MerchantBloc;
 class OwnRequest;
+class PayoutLedger;
 class QLabel;
 class QPushButton;
 class QTabBar;
@@ -25,7 +26,9 @@ class ReversalsTab;
 // refusal, or a reply lost to a time-out or a closed connection) is looked up in the pending
 // payouts before anything else is said or offered. Found, the merchant is told it was filed;
 // absent, the refusal (or the error) shows and a new request may be made; when the look-up cannot
-// tell, "Nouvelle demande" looks it up again instead of opening a new request.
+// tell, "Nouvelle demande" looks it up again instead of opening a new request. The request and a
+// payout not settled yet belong to the session (PayoutLedger), not to the screen: a screen opened
+// again shows the request still running, or looks the payout up before it offers a new one.
 class ReversalsHistoryScreen : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +61,8 @@ private:
     QPointer<MerchantBloc> m_bloc;
     QStringList m_numbers;
     std::optional<QString> m_selected;
+    PayoutLedger* m_ledger = nullptr;
+    // The session's payout request (the ledger's), which outlives this screen.
     OwnRequest* m_payout;
     OwnRequest* m_lookUp;
     OwnRequest* m_pendingAfterPayout;

@@ -365,6 +365,52 @@ TEST_F(ReversalsScreenTest, WhenNoLookUpCanTellNewRequestLooksUpAgainFirst)
     unauthorized().setValue(false);
 }
 
+TEST_F(ReversalsScreenTest, APayoutLeftUnsettledByAClosedScreenIsLookedUpByTheNextOneBeforeANewRequest)
+{
+    const QByteArray pendingWithNew = R"([{"beneficiaryReversalId":"R-1","beneficiaryNumber":"22890000001","reversalAmount":50000},)"
+                                      R"({"beneficiaryReversalId":"R-2","reversalAmount":1250.5},)"
+                                      R"({"beneficiaryReversalId":"R-3","beneficiaryNumber":"90000001","reversalAmount":500}])";
+    const auto reopen = [this] {
+        root->navigator().pushAndRemoveAll(new QWidget);
+        auto* screen = new ReversalsHistoryScreen;
+        root->navigator().pushAndRemoveAll(screen);
+        EXPECT_TRUE(waitUntil([&] { return screen->currentTab()->view() == ReversalsTab::View::list; }));
+        return screen;
+    };
+    ReversalsHistoryScreen* screen = open(R"(["90000001"])");
+    // The backend reads the request; its connection closes without a word once released.
+    backend->on("POST", kRequest).holdUntilReleased().closeWithoutAnswer();
+    validate(openDialog(screen), "500");
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kRequest) == 1; }));
+
+    // Closed while the payout runs: the next screen shows it running and offers no new one.
+    QPointer<ReversalsHistoryScreen> first(screen);
+    screen = reopen();
+    ASSERT_TRUE(first.isNull());
+    EXPECT_TRUE(screen->isPayoutRunning());
+    ReversalRequestDialog* dialog = openDialog(screen);
+    EXPECT_TRUE(dialog->findChild<BusyButton*>()->isBusy());
+    QTest::keyClick(dialog->findChild<QLineEdit*>("reversalAmountField"), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
+
+    // Its reply is lost and closed again before any look-up could tell: still unsettled.
+    backend->on("GET", kPending).reply(500, "");
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return screen->isPayoutUnknown() && !screen->isPayoutRunning(); }));
+    backend->on("GET", kPending).reply(200, readFixture("pos/reversals.json"));
+    screen = reopen();
+    EXPECT_TRUE(screen->isPayoutUnknown()) << "the screen opened again remembers it";
+
+    // "Nouvelle demande" looks it up: the backend filed it, and nothing was sent twice.
+    backend->on("GET", kPending).reply(200, pendingWithNew);
+    screen->findChild<QAbstractButton*>("newReversalButton")->click();
+    EXPECT_FALSE(root->navigator().isModalOnTop()) << "a look-up, not a new request";
+    ASSERT_TRUE(waitUntil([&] { return message() == "Votre demande de reversement a bien été enregistrée."; }))
+        << message().toStdString();
+    EXPECT_FALSE(screen->isPayoutUnknown());
+    EXPECT_EQ(requestsTo(kRequest), 1);
+}
+
 TEST_F(ReversalsScreenTest, FailuresCloseTheDialogWithTheirMessage)
 {
     ReversalsHistoryScreen* screen = open();
