@@ -1,8 +1,6 @@
 #include "app/presentation/screens/payment/direct_card_payment.h"
 
 #include "app/config/app_localizations.h"
-#include "app/main/root_registry.h"
-#include "app/presentation/state/own_request.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_app_bar.h"
@@ -15,7 +13,6 @@
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/auth/register_form_rules.h"
 #include "app/presentation/screens/payment/cinetpay_web_view.h"
-#include "app/presentation/state/merchant_bloc.h"
 #include "app/utils/globals.h"
 #include "app/utils/time_uuid.h"
 #include "app/utils/unawaited.h"
@@ -50,10 +47,11 @@ constexpr qint64 kDefaultPhoneLength = 8;
 
 } // namespace
 
-DirectCardPayment::DirectCardPayment(double amount, CardPaymentContext context, QWidget* parent)
+DirectCardPayment::DirectCardPayment(double amount, CardPaymentContext context, TicketSaleSender sendSale, QWidget* parent)
     : QWidget(parent)
     , m_amount(amount)
     , m_context(context)
+    , m_sendSale(std::move(sendSale))
     , m_title(styledLabel(QStringLiteral("cardPaymentTitle"), 18, QFont::Bold))
     , m_name(new RegisterFormField(QStringLiteral("cardHolderName"), required))
     , m_firstName(new RegisterFormField(QStringLiteral("cardHolderFirstName"), required))
@@ -72,10 +70,6 @@ DirectCardPayment::DirectCardPayment(double amount, CardPaymentContext context, 
     , m_amountValue(styledLabel(QStringLiteral("cardPaymentAmount"), 15, QFont::Bold))
 {
     setObjectName(QStringLiteral("directCardPayment"));
-    m_sale = new OwnRequest(this);
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc)) {
-        m_bloc = &registry->get<MerchantBloc>();
-    }
 
     m_email->line()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     // In a field of its own, so that it lines up with the phone field beside it.
@@ -150,12 +144,13 @@ DirectCardPayment::DirectCardPayment(double amount, CardPaymentContext context, 
 
 DirectCardPayment::~DirectCardPayment() = default;
 
-QCoro::Task<std::optional<DirectPaymentModel>> DirectCardPayment::open(QWidget* context, double amount, CardPaymentContext pageContext)
+QCoro::Task<std::optional<DirectPaymentModel>> DirectCardPayment::open(QWidget* context, double amount, CardPaymentContext pageContext,
+                                                                       TicketSaleSender sendSale)
 {
     Navigator* navigator = Navigator::of(context);
     if (!navigator)
         co_return std::nullopt;
-    const QVariant result = co_await navigator->push(new DirectCardPayment(amount, pageContext));
+    const QVariant result = co_await navigator->push(new DirectCardPayment(amount, pageContext, std::move(sendSale)));
     co_return routeValue<DirectPaymentModel>(result);
 }
 
@@ -215,7 +210,7 @@ void DirectCardPayment::setLoading(bool loading)
 void DirectCardPayment::onBackRequested()
 {
     // The checkout holds the page until it answers; a ticket sale waiting for its answer does not.
-    if (m_loading && !m_sale->isRunning())
+    if (m_loading && !m_saleRunning)
         return;
     if (Navigator* navigator = Navigator::of(this))
         navigator->popRoute(this);
@@ -284,11 +279,15 @@ void DirectCardPayment::_sendRequest()
     if (!lastCardPayment)
         return;
     if (m_context == CardPaymentContext::ticket) {
-        if (!m_bloc)
+        if (!m_sendSale || m_saleRunning)
             return;
-        if (m_sale->start(m_bloc.data(), SellTicketEvent(rec::Number(m_amount), *lastCardPayment),
-                          [this](const MerchantStatePtr& last) { onSaleEnded(last); }))
-            setLoading(true);
+        m_saleRunning = true;
+        setLoading(true);
+        QPointer<DirectCardPayment> self(this);
+        m_sendSale(*lastCardPayment, [self](const MerchantStatePtr& last) {
+            if (self)
+                self->onSaleEnded(last);
+        });
         return;
     }
     if (Navigator* navigator = Navigator::of(this))
@@ -297,9 +296,17 @@ void DirectCardPayment::_sendRequest()
 
 void DirectCardPayment::onSaleEnded(const MerchantStatePtr& last)
 {
+    m_saleRunning = false;
     setLoading(false);
+    Navigator* navigator = Navigator::of(this);
+    const auto* refused = stateAs<SellTicketErrorState>(last);
     if (stateAs<SellTicketSuccessState>(last)) {
-        if (Navigator* navigator = Navigator::of(this))
+        if (navigator)
             unawaited(navigator->pushReplacement(new CinetpayWebView(cardPaymentUrl)));
+    } else if (last && !(refused && refused->data)) {
+        // Sent without an answer that tells: the backend may hold the sale. It is not offered
+        // again from here; the selling screen below looks it up and says what became of it.
+        if (navigator)
+            navigator->popRoute(this);
     }
 }

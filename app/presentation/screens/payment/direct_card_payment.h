@@ -11,12 +11,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class BusyButton;
 class FullScreenLoader;
-class MerchantBloc;
-class OwnRequest;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -25,17 +24,25 @@ class RegisterFormField;
 // The page on which a seller takes a bank-card payment. The card holder's details go to the
 // card-checkout service, which opens a hosted checkout page for the customer; the payment record
 // that comes back is not a payment yet: the customer still has to pay on that page. In the
-// ticket context the page then sends the ticket sale (MerchantBloc) and, once it is recorded,
-// makes way for the checkout page; in any other context it closes with the record as its result
-// and records nothing.
+// ticket context the page then sends the ticket sale (through the sender it was given) and, once
+// it is recorded, makes way for the checkout page; a sale without an answer that tells is not
+// offered again here: the page makes way for the selling screen, which looks it up. In any other
+// context it closes with the record as its result and records nothing.
 class DirectCardPayment : public QWidget, public BackGuard {
     Q_OBJECT
 public:
-    DirectCardPayment(double amount, CardPaymentContext context, QWidget* parent = nullptr);
+    // Sends the ticket sale paid by `payment` as the ticket selling screen's own sale: that screen
+    // holds it, shows its outcome and looks it up should its reply be lost. `ended` runs once:
+    // when the sale has ended, with its last state, or when nothing was sent, with none.
+    using TicketSaleSender =
+        std::function<void(DirectPaymentModel payment, std::function<void(const MerchantStatePtr& last)> ended)>;
+
+    DirectCardPayment(double amount, CardPaymentContext context, TicketSaleSender sendSale = {}, QWidget* parent = nullptr);
     ~DirectCardPayment() override;
 
     // Pushes the page over context's navigator; the record it closed with, if any.
-    static QCoro::Task<std::optional<DirectPaymentModel>> open(QWidget* context, double amount, CardPaymentContext pageContext);
+    static QCoro::Task<std::optional<DirectPaymentModel>> open(QWidget* context, double amount, CardPaymentContext pageContext,
+                                                               TicketSaleSender sendSale = {});
 
     bool isLoading() const { return m_loading; }
     // The chosen country's index in the process-wide country list; -1 when the list is empty.
@@ -62,11 +69,11 @@ private:
 
     double m_amount;
     CardPaymentContext m_context;
-    QPointer<MerchantBloc> m_bloc;
+    TicketSaleSender m_sendSale;
     bool m_loading = false;
-    // The ticket sale this page sent after the checkout: the page is busy while it runs, but it
+    // The ticket sale this page sent after the checkout runs: the page is busy meanwhile, but it
     // can be left (the selling screen shows the sale's outcome).
-    OwnRequest* m_sale = nullptr;
+    bool m_saleRunning = false;
 
     QLabel* m_title;
     RegisterFormField* m_name;

@@ -114,6 +114,15 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
     // Only the mobile-money page hands a payment record; any other sale sends an empty one, never
     // the values an earlier customer's payment left behind.
     const DirectPaymentModel paymentRecord = payment.value_or(DirectPaymentModel{});
+    // What the sale is made of, read once, now: while it is recorded the seller may pick the next
+    // customer or press Sell again, and none of that may reach this sale's request or receipt.
+    const PosSaleType saleType = _saleType;
+    const QString amountGiven = _amountGivenController;
+    const QString loyaltyCard = _loyaltyCardController;
+    const std::optional<CustomerModel> customer = _selectedCustomer;
+    const QString customerNameTyped = _customerNameController;
+    const std::optional<std::vector<TaxModel>> taxes = appliedTaxes;
+    const QString receiptFooter = _receiptFooter;
     setState([this] { _isSubmitting = true; });
     const QDateTime attemptStart = QDateTime::currentDateTime();
     bool queued = false;
@@ -167,18 +176,18 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             request.storageLocationId = currentAuth->storageLocationId.value_or(QString());
         }
         request.transactionTypeCode = typeCode;
-        request.amount = _saleType == PosSaleType::gift ? 0.0 : PaymentAmounts::carried(_amountGivenController, cartTotal);
+        request.amount = saleType == PosSaleType::gift ? 0.0 : PaymentAmounts::carried(amountGiven, cartTotal);
         request.method = method;
         if (!paymentRef.isEmpty())
             request.paymentReference = paymentRef;
-        if (!_loyaltyCardController.trimmed().isEmpty())
-            request.loyaltyCardReference = _loyaltyCardController;
-        if (_selectedCustomer)
-            request.customerId = _selectedCustomer->customerid;
+        if (!loyaltyCard.trimmed().isEmpty())
+            request.loyaltyCardReference = loyaltyCard;
+        if (customer)
+            request.customerId = customer->customerid;
         request.salesProducts = cartLines;
-        if (appliedTaxes)
-            request.taxeCodes = TaxModel::codesOf(*appliedTaxes);
-        request.isGift = _saleType == PosSaleType::gift;
+        if (taxes)
+            request.taxeCodes = TaxModel::codesOf(*taxes);
+        request.isGift = saleType == PosSaleType::gift;
         setState([this, request] { _pendingTransaction = request; });
 
         CreateTransactionModel sent = _normalizeTransactionForApi(request.copyWith({.salesProducts = requestLines}));
@@ -192,7 +201,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
                 _lastTransaction = answer;
                 _lastReceipt.reset();
             });
-        } else if (typeCode == QLatin1String("03") && _saleType != PosSaleType::multiPayment && !cashierSeller) {
+        } else if (typeCode == QLatin1String("03") && saleType != PosSaleType::multiPayment && !cashierSeller) {
             queued = true;
             PosOfflineCashSaleCubit* queue = saleQueue();
             if (!queue)
@@ -272,38 +281,38 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             });
         }
         const double remaining = answer->saleHistoryDetail ? answer->saleHistoryDetail->remainingAmount.toDouble() : 0.0;
-        if (_saleType == PosSaleType::multiPayment && remaining > 0 && _multiPaymentMethod)
+        if (saleType == PosSaleType::multiPayment && remaining > 0 && _multiPaymentMethod)
             _multiPaymentMethod(remaining, answer->salesId);
 
         co_await _creditPendingChange();
         if (!self)
             co_return;
 
-        // This sale's receipt, from what the screen holds now, before the reset.
-        std::optional<QString> customerName = _buildCustomerDisplayName(_selectedCustomer);
-        if (!customerName && !_customerNameController.trimmed().isEmpty())
-            customerName = _customerNameController.trimmed();
+        // This sale's receipt, from what the sale was made of.
+        std::optional<QString> customerName = _buildCustomerDisplayName(customer);
+        if (!customerName && !customerNameTyped.trimmed().isEmpty())
+            customerName = customerNameTyped.trimmed();
         ReceiptSaleValues saleValues;
         saleValues.pendingSaleRequest = request;
-        saleValues.amountText = _amountGivenController;
-        saleValues.isGiftSale = _saleType == PosSaleType::gift;
+        saleValues.amountText = amountGiven;
+        saleValues.isGiftSale = saleType == PosSaleType::gift;
         saleValues.saleTotal = cartTotal;
         saleValues.saleTotalRounded = std::round(cartTotal);
         saleValues.loyaltyPointsEarned = _loyaltyPointsAdded;
         saleValues.loyaltyPointsCredited = _changeCreditedToCard;
-        saleValues.selectedCustomer = _selectedCustomer;
+        saleValues.selectedCustomer = customer;
         for (const SaleProduct& line : cartLines) {
             if (auto package = _cartPackageDetails.find(line.productId); package != _cartPackageDetails.end())
                 saleValues.cartPackageDetails.insert(line.productId, package->second);
             if (auto service = _cartServicePackageDetails.find(line.productId); service != _cartServicePackageDetails.end())
                 saleValues.cartServicePackageDetails.insert(line.productId, service->second);
         }
-        saleValues.receiptFooter = _receiptFooter;
+        saleValues.receiptFooter = receiptFooter;
         ReceiptPrintArgs printArgs;
         printArgs.answer = *answer;
         printArgs.amountDue = remaining;
-        printArgs.receiptCustomerName = _resolveReceiptCustomerName(_selectedCustomer, *answer, customerName);
-        ReceiptTicketData receipt = buildReceiptTicketData(saleValues, printArgs, _receiptFooter);
+        printArgs.receiptCustomerName = _resolveReceiptCustomerName(customer, *answer, customerName);
+        ReceiptTicketData receipt = buildReceiptTicketData(saleValues, printArgs, receiptFooter);
 
         {
             // Only what this sale recorded leaves the cart: lines scanned or added while it was
@@ -365,7 +374,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         if (typeCode != QLatin1String("01"))
             unawaited(printSaleReceipt(std::move(receipt), doublePrint));
     } catch (const SaleGuardTimeout&) {
-        if (self && (typeCode != QLatin1String("03") || _saleType == PosSaleType::multiPayment))
+        if (self && (typeCode != QLatin1String("03") || saleType == PosSaleType::multiPayment))
             tell(AppLocalizations::of().choose(QString::fromUtf8(tooSlowMessage), QStringLiteral("The operation is too slow. Try again.")), MessageKind::failure);
     } catch (const OfflinePersistFailed&) {
         // The seller has been told that the sale was not kept; nothing to add over it.

@@ -514,25 +514,45 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
     }
     case TicketPaymentMethod::card:
         m_cardSale = true;
-        TicketPaymentPages::current().card(this, currentTicketTotal);
+        // The page sends the sale when its checkout is done, as this screen's own: looked up
+        // like any other should its reply be lost.
+        TicketPaymentPages::current().card(this, currentTicketTotal,
+                                           [self](DirectPaymentModel payment, std::function<void(const MerchantStatePtr&)> ended) {
+                                               if (self)
+                                                   unawaited(self->_sendRequest(std::move(payment), std::move(ended)));
+                                               else if (ended)
+                                                   ended(nullptr);
+                                           });
         break;
     }
 }
 
-QCoro::Task<> SellTicketsScreen::_sendRequest(DirectPaymentModel payment)
+QCoro::Task<> SellTicketsScreen::_sendRequest(DirectPaymentModel payment, std::function<void(const MerchantStatePtr&)> whenEnded)
 {
+    const auto nothingSent = [&whenEnded] {
+        if (whenEnded)
+            whenEnded(nullptr);
+    };
+    // A sale running, or one whose outcome is not known yet: nothing more is sent.
+    if (m_listingSales || m_sellRequest->isRunning() || m_checkingSale || m_unknownSale) {
+        nothingSent();
+        co_return;
+    }
     QPointer<SellTicketsScreen> self(this);
     TicketSaleAttempt attempt{m_openedEventId, m_cart, currentTicketTotal, {}};
     // The sales recorded so far: should this one's reply be lost, none of them is taken for it.
     m_listingSales = true;
     redraw(m_viewState);
     const std::optional<std::vector<TicketOrderHistoryModel>> listed = co_await ApiRequests::getTicketSales();
-    if (!self)
+    if (!self) {
+        nothingSent();
         co_return;
+    }
     m_listingSales = false;
     // The panel was closed or the cart changed meanwhile: that sale is no longer the one asked for.
     if (!currentTicketOrder || m_openedEventId != attempt.eventId || m_cart != attempt.lines) {
         redraw(m_viewState);
+        nothingSent();
         co_return;
     }
     if (listed) {
@@ -541,9 +561,15 @@ QCoro::Task<> SellTicketsScreen::_sendRequest(DirectPaymentModel payment)
             attempt.knownBefore->push_back(sale.eventTicketSaleId);
     }
     attempt.sentAt = currentLocalDateTime();
-    m_sellRequest->start(m_bloc, SellTicketEvent(rec::Number(currentTicketTotal), std::move(payment)),
-                         [this, attempt](const MerchantStatePtr& last) { onSellEnded(last, attempt); });
+    const bool sent = m_sellRequest->start(m_bloc, SellTicketEvent(rec::Number(currentTicketTotal), std::move(payment)),
+                                           [this, attempt, whenEnded](const MerchantStatePtr& last) {
+                                               onSellEnded(last, attempt);
+                                               if (whenEnded)
+                                                   whenEnded(last);
+                                           });
     redraw(m_viewState);
+    if (!sent)
+        nothingSent();
 }
 
 void SellTicketsScreen::onSellEnded(const MerchantStatePtr& last, const TicketSaleAttempt& attempt)

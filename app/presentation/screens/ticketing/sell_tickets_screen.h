@@ -18,6 +18,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -89,8 +90,10 @@ private:
     void resetAll();
     QCoro::Task<> _getActiveProviders();
     QCoro::Task<> _sellTicket();
-    // Lists the sales recorded so far, then sends this one.
-    QCoro::Task<> _sendRequest(DirectPaymentModel payment);
+    // Lists the sales recorded so far, then sends this one (the card page's too, through it);
+    // whenEnded runs once: when the sale has ended, with its last state, or when nothing was
+    // sent, with none.
+    QCoro::Task<> _sendRequest(DirectPaymentModel payment, std::function<void(const MerchantStatePtr& last)> whenEnded = {});
     void onSellEnded(const MerchantStatePtr& last, const TicketSaleAttempt& attempt);
     QCoro::Task<> lookUpSale(TicketSaleAttempt attempt);
     void showSale(const SellResponseModel& answer);

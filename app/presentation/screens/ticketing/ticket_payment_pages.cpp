@@ -1,6 +1,5 @@
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 
-#include "app/presentation/screens/payment/direct_card_payment.h"
 #include "app/utils/unawaited.h"
 
 #include <QDebug>
@@ -17,8 +16,8 @@ QCoro::Task<std::optional<DirectPaymentModel>> noMobileMoneyPage(QWidget*, std::
 
 TicketPaymentPages& TicketPaymentPages::current()
 {
-    static TicketPaymentPages pages{noMobileMoneyPage, [](QWidget* context, double amount) {
-                                        unawaited(DirectCardPayment::open(context, amount, CardPaymentContext::ticket));
+    static TicketPaymentPages pages{noMobileMoneyPage, [](QWidget* context, double amount, DirectCardPayment::TicketSaleSender send) {
+                                        unawaited(DirectCardPayment::open(context, amount, CardPaymentContext::ticket, std::move(send)));
                                     }};
     return pages;
 }

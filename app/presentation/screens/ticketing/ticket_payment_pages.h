@@ -2,6 +2,7 @@
 
 #include "app/data/models/numeric_payment/direct_payment_model.h"
 #include "app/data/models/numeric_payment/operator_model.h"
+#include "app/presentation/screens/payment/direct_card_payment.h"
 
 #include <QWidget>
 
@@ -19,8 +20,9 @@ struct TicketPaymentPages {
     std::function<QCoro::Task<std::optional<DirectPaymentModel>>(QWidget* context, std::vector<OperatorModel> operators,
                                                                  double amount)>
         mobileMoney;
-    // The card page for a ticket sale of the amount; it sends the sale itself.
-    std::function<void(QWidget* context, double amount)> card;
+    // The card page for a ticket sale of the amount; it sends the sale itself, through `send`
+    // (the selling screen's own sale).
+    std::function<void(QWidget* context, double amount, DirectCardPayment::TicketSaleSender send)> card;
 
     // The pages in use (process-wide).
     static TicketPaymentPages& current();

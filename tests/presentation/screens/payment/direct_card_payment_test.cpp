@@ -10,6 +10,8 @@
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/screens/payment/cinetpay_web_view.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
+#include "app/presentation/state/merchant_bloc.h"
+#include "app/main/root_registry.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 #include "support/app_root.h"
@@ -141,6 +143,14 @@ protected:
         QWidget* focused = QApplication::focusWidget();
         QTest::keyClick(focused && focused->window() == widget->window() ? focused : widget, Qt::Key_Escape);
     }
+    // Sends the page's ticket sale through the request machine, as the ticket selling screen does.
+    DirectCardPayment::TicketSaleSender sendThroughMachine()
+    {
+        return [this](DirectPaymentModel payment, std::function<void(const MerchantStatePtr&)> ended) {
+            root->registry().get<MerchantBloc>().add(SellTicketEvent(rec::Number(5000), std::move(payment)), root.get(),
+                                                     std::move(ended));
+        };
+    }
     int checkoutRequests() const
     {
         return int(std::count_if(backend->requests().begin(), backend->requests().end(),
@@ -162,7 +172,7 @@ TEST_F(DirectCardPaymentTest, ATicketSaleWithoutAnAnswerDoesNotHoldThePage)
     currentTicketOrder = TicketOrderModel::fromCart(rec::Number(5000), {{QStringLiteral("TA"), 1}});
     root->navigator().pushAndRemoveAll(new QWidget);
     QWidget* below = root->navigator().currentPage();
-    TicketPaymentPages::current().card(below, 5000);
+    TicketPaymentPages::current().card(below, 5000, sendThroughMachine());
     QPointer<DirectCardPayment> page = qobject_cast<DirectCardPayment*>(root->navigator().currentPage());
     ASSERT_NE(page, nullptr);
     fill(page);
@@ -185,7 +195,7 @@ TEST_F(DirectCardPaymentTest, ATicketCheckoutSendsTheRequestRecordsTheSaleAndSho
     currentTicketOrder = TicketOrderModel::fromCart(rec::Number(5000), {{QStringLiteral("TA"), 1}});
     root->navigator().pushAndRemoveAll(new QWidget);
     // The ticket sale's card button opens this page.
-    TicketPaymentPages::current().card(root->navigator().currentPage(), 5000);
+    TicketPaymentPages::current().card(root->navigator().currentPage(), 5000, sendThroughMachine());
     auto* page = qobject_cast<DirectCardPayment*>(root->navigator().currentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(named<QLabel>(page, QStringLiteral("cardPaymentAmount"))->text(), QString::fromUtf8("5\u202F000\u00A0F CFA"));

@@ -477,6 +477,64 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
     EXPECT_EQ(paymentBodies().size(), sent + 1);
 }
 
+// A mobile-money payment whose reply is lost is told by its own reference among the sale's
+// payments, never by what the sale owes: its push to the customer's phone may be held, pending,
+// while the sale owes what it did, and the sale may owe less through another payment. Until its
+// reference is found, Pay is not offered again: a second push could charge the customer twice.
+TEST_F(SaleDetailsPaymentTest, AMobileMoneyPaymentWhoseReplyIsLostIsFoundByItsReferenceAlone)
+{
+    SaleDetailsScreen::mobileMoneyPage() = [](QWidget*, std::vector<OperatorModel>, double) -> QCoro::Task<std::optional<DirectPaymentModel>> {
+        DirectPaymentModel record;
+        record.reference = QStringLiteral("MM-77");
+        record.serviceProviderId = 7;
+        record.operatorName = QStringLiteral("Flooz");
+        record.transactionPhoneNumber = QStringLiteral("90000001");
+        co_return record;
+    };
+    currentAuth = merchant(true);
+    backend->on("GET", kProvidersAddress).reply(200, R"([{"name":"Flooz","serviceProviderId":7,"countryCode":"TG","otpLength":0,"otpRequired":false}])");
+    backend->on("POST", QString::fromLatin1(kCreateAddress)).closeWithoutAnswer();
+    const auto payment = [](const char* id, double amount, const char* reference) {
+        return rec::Json{{"beneficiaryTransactionId", id}, {"amount", amount}, {"reference", reference}, {"transactionstatus", "01"}};
+    };
+    const auto owingWith = [](double paid, std::vector<rec::Json> payments) {
+        rec::Json s = owing(QStringLiteral("S-5"), 3000, paid);
+        s["beneficiaryTransactions"] = payments;
+        return s;
+    };
+    const rec::Json owed = owingWith(1500, {payment("P-1", 1500, "CASH-1")});
+    const QString recorded = QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.");
+    const QString unknown = QStringLiteral("Le paiement n'a pas pu être vérifié : il a peut-être été enregistré. Vérifiez "
+                                           "la vente dans l'historique avant de payer à nouveau.");
+    const struct {
+        const char* name;
+        rec::Json after; // the sale read once the reply is lost
+        QString message;
+    } cases[] = {
+        {"its payment is held, the sale owing what it did", owingWith(1500, {payment("P-1", 1500, "CASH-1"), payment("P-2", 1500, "MM-77")}),
+         recorded},
+        {"no payment of its reference, the sale owing what it did", owed, unknown},
+        {"the sale owing less through another payment", owingWith(2500, {payment("P-1", 1500, "CASH-1"), payment("P-3", 1000, "CHQ-9")}),
+         unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(c.after));
+        SaleDetailsScreen* screen = open(owed);
+        ASSERT_TRUE(waitUntil([&] { return screen->startup().activeProviders().has_value(); }));
+        const size_t sent = paymentBodies().size();
+        choose(openDialog(screen), "remainingPaymentMobileMoney");
+        ASSERT_TRUE(waitUntil([&] { return snackText() == recorded || snackText() == unknown || snackText() == QString::fromUtf8(kGeneric); }));
+        EXPECT_EQ(snackText(), c.message);
+        ASSERT_TRUE(waitUntil([&] { return !screen->isPaying(); }));
+        EXPECT_EQ(paymentBodies().size(), sent + 1);
+        if (c.message == unknown) {
+            EXPECT_FALSE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible()) << "the payment offered again";
+        }
+        root->navigator().messages().removeCurrentSnackBar();
+    }
+}
+
 TEST_F(SaleDetailsPaymentTest, TheReceiptPictureShowsTheSaleAndIsSharedUnderANewName)
 {
     RecordingShareSheet sheet;

@@ -696,6 +696,47 @@ TEST_F(SaleCompletionTest, NoPrinterOffersThePrinterSheetOnceTheSaleIsKept)
     EXPECT_TRUE(state->_showPrinterSheet);
 }
 
+// The seller picks the next customer (and presses Sell for them) while a sale is recorded: the
+// sale's request and receipt keep the customer and card it was made for.
+TEST_F(SaleCompletionTest, ACustomerPickedWhileTheSaleIsRecordedStaysOutOfItsRequestAndReceipt)
+{
+    currentDeviceType = DeviceType::generic;
+    setSession(QStringLiteral("Vendeur"), false, {QStringLiteral("MOB.Sale.Print")});
+    ReceiptPrintService service(ReceiptPrintService::Parts::system()); // no printer: the receipt stays for the sheet
+    state->setSaleParts({.queue = queue.get(), .receipts = &service});
+    QSignalSpy finished(state, &SellProductsScreenState::saleReceiptFinished);
+    const auto customer = [](const char* id, const char* firstname, const char* name) {
+        CustomerModel c;
+        c.customerid = QString::fromUtf8(id);
+        c.firstname = QString::fromUtf8(firstname);
+        c.name = QString::fromUtf8(name);
+        return c;
+    };
+    backend->on("POST", kCreate).reply(200, createAnswer("SRV-7")).holdUntilReleased();
+    fillCart();
+    state->_selectedCustomer = customer("C-1", "Awa", "Mensah");
+    state->_customerNameController = QStringLiteral("Awa Mensah");
+    state->_loyaltyCardController = QStringLiteral("LC-AWA-0001");
+    bool done = false;
+    [](QCoro::Task<> running, bool& ended) -> QCoro::Task<> {
+        co_await std::move(running);
+        ended = true;
+    }(state->_makeSale(QStringLiteral("04"), QString(), std::nullopt, QString()), done);
+    ASSERT_TRUE(waitUntil([&] { return creates() == 1; }));
+
+    state->_selectedCustomer = customer("C-2", "Kofi", "Agbeko");
+    state->_customerNameController = QStringLiteral("Kofi Agbeko");
+    state->_loyaltyCardController = QStringLiteral("LC-KOFI-002");
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 30000));
+
+    EXPECT_EQ(createBody()["Customerid"], "C-1");
+    EXPECT_EQ(createBody()["LoyaltyCardReference"], "LC-AWA-0001");
+    ASSERT_TRUE(state->_lastReceipt.has_value());
+    EXPECT_EQ(state->_lastReceipt->customerName, QStringLiteral("Awa Mensah"));
+}
+
 // ---- customer display ---------------------------------------------------------------------------
 
 TEST_F(SaleCompletionTest, TheCustomerDisplayFollowsTheCartAndThanksTheCustomer)

@@ -4,6 +4,7 @@
 #include "app/presentation/screens/ticketing/sell_tickets_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_settings.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
 #include "app/main/my_app.h"
@@ -13,6 +14,7 @@
 #include "app/presentation/components/sold_ticket_block.h"
 #include "app/presentation/components/ticket_cart_tile.h"
 #include "app/presentation/navigation/message_host.h"
+#include "app/presentation/screens/payment/direct_card_payment.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/presentation/screens/ticketing/ticket_share.h"
 #include "app/presentation/state/merchant_bloc.h"
@@ -36,7 +38,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
@@ -399,6 +403,75 @@ TEST_F(SellTicketsScreenTest, ALostSaleThatCannotBeCheckedIsCheckedAgainBeforeAn
     EXPECT_EQ(sales(), 2);
 }
 
+// The card page sends the sale once its checkout is done; when that sale's reply is lost, it is
+// looked up like the screen's own, and neither the page nor the screen offers it again meanwhile.
+TEST_F(SellTicketsScreenTest, ACardPageSaleWhoseReplyIsLostIsLookedUpAndNeverOfferedAgain)
+{
+    const QString checkout = QStringLiteral("https://card-checkout.merchant-services.test/v2/payment");
+    AppSettings settings = AppSettings::current();
+    settings.cardCheckout = {QStringLiteral("https://card-checkout.merchant-services.test"),
+                             QStringLiteral("123456789012abcdef012345.SECRET77"), 654321};
+    AppSettings::setCurrent(settings);
+    CountryModel togo;
+    togo.name = QStringLiteral("Togo");
+    togo.dial_code = QStringLiteral("+228");
+    togo.code = QStringLiteral("TG");
+    togo.dial_min_length = 8;
+    togo.dial_max_length = 8;
+    countries = {togo};
+    selectedCountryIndex = 0;
+    currentAuth->canSellByMobile = true;
+    backend->on("POST", checkout).reply(200, R"({"code":"201","message":"CREATED","data":{"payment_url":"https://card-checkout.merchant-services.test/pay/abc"}})");
+    backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-7").reply(200, saleDetail({"TA", "TA"}, 10000));
+    backend->on("POST", kSales + "PostSalesTicket").closeWithoutAnswer();
+    const QString recorded = QStringLiteral("La vente a bien été enregistrée.");
+    const QString unknown = QStringLiteral("Impossible de vérifier la vente. Appuyez sur « Vérifier la vente » pour réessayer.");
+    const struct {
+        const char* name;
+        Route after; // the sales listed once the sale was sent
+        QString message;
+    } cases[] = {
+        {"recorded", Route().reply(200, ("[" + historySale("S-7", "EV-1", QDateTime::currentDateTime()) + "]").toUtf8()), recorded},
+        {"the sales cannot be listed", Route().reply(500, "{}"), unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openScreen();
+        if (HasFatalFailure())
+            return;
+        listSalesAround(Route().reply(200, "[]"), c.after);
+        const int sent = sales();
+        openEvent();
+        plus(0, 2);
+        QTest::mouseClick(sellButton(), Qt::LeftButton);
+        QAbstractButton* card = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (card = root->findChild<QAbstractButton*>(QStringLiteral("payByCardButton"))); }));
+        QTest::mouseClick(card, Qt::LeftButton);
+        QPointer<DirectCardPayment> page;
+        ASSERT_TRUE(waitUntil([&] { return (page = qobject_cast<DirectCardPayment*>(root->navigator().currentPage())); }));
+        for (const auto& [field, text] : {std::pair{"cardHolderName", "Mensah"}, {"cardHolderFirstName", "Awa"},
+                                          {"cardHolderAddress", "12 rue du Port"}, {"cardHolderCity", "Lomé"},
+                                          {"cardHolderEmail", "awa.mensah@mail.tg"}, {"cardHolderPhone", "90112233"}})
+            child<QLineEdit>(page, field)->setText(QString::fromUtf8(text));
+        QTest::mouseClick(child<QAbstractButton>(page, "cardPaymentSellButton"), Qt::LeftButton);
+        QAbstractButton* ok = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (ok = root->findChild<QAbstractButton*>(QStringLiteral("cardPaymentResultOk"))); }));
+        QTest::mouseClick(ok, Qt::LeftButton);
+
+        ASSERT_TRUE(waitUntil([&] { return QStringList({recorded, unknown}).contains(shownMessage()); })) << shownMessage().toStdString();
+        EXPECT_EQ(shownMessage(), c.message);
+        EXPECT_TRUE(waitUntil([&] { return page.isNull(); })) << "the page offers the sale again";
+        EXPECT_EQ(sales(), sent + 1);
+        if (c.message == recorded) {
+            ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+            EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: En attente de validation"));
+        } else {
+            EXPECT_TRUE(screen->isSaleUnknown());
+            EXPECT_EQ(sellButton()->text(), QStringLiteral("Vérifier la vente"));
+        }
+    }
+}
+
 TEST_F(SellTicketsScreenTest, ARefusedSaleKeepsThePanelWithItsMessage)
 {
     sellTheUsualCart(soldJson("01", {}, false).replace(QStringLiteral("Vente enregistrée"), QStringLiteral("Solde insuffisant")));
@@ -424,10 +497,10 @@ TEST_F(SellTicketsScreenTest, WithoutAPaymentRightNothingIsSentAndACardPageSaleI
     // The card page (a stand-in here) is opened with the total and sends nothing itself.
     currentAuth->canSellByMobile = true;
     double cardAmount = 0;
-    // Like the card page, the stand-in sends the sale itself.
-    TicketPaymentPages::current().card = [&](QWidget*, double amount) {
+    // Like the card page, the stand-in sends the sale itself, through the screen.
+    TicketPaymentPages::current().card = [&](QWidget*, double amount, DirectCardPayment::TicketSaleSender send) {
         cardAmount = amount;
-        root->registry().get<MerchantBloc>().add(SellTicketEvent(rec::Number(amount), DirectPaymentModel{}));
+        send(DirectPaymentModel{}, {});
     };
     QTest::mouseClick(sellButton(), Qt::LeftButton);
     QAbstractButton* card = nullptr;
