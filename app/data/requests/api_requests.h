@@ -146,6 +146,9 @@ public:
     // reply that cannot be read).
     static QCoro::Task<WriteLookUp<SaleHistoryModel>> lookUpSaleById(QString saleId);
     static QCoro::Task<std::optional<TransactionResponseModel>> searchSaleByReference(QString reference);
+    // The same as a look-up: found with the answer read from a 200 reply (whatever its isSuccess),
+    // absent on 404, unknown on anything else (no reply, another status, a reply that cannot be read).
+    static QCoro::Task<WriteLookUp<TransactionResponseModel>> lookUpSaleByReference(QString reference);
     // True only when the backend confirms the cancellation.
     static QCoro::Task<bool> cancelPendingSale(QString saleId);
     // The sale as it stands after the edit (read again by id when the reply does not carry it).
