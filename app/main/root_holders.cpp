@@ -20,13 +20,14 @@ CashRegisterSessionProvider::Backend cashRegisterBackend()
 {
     CashRegisterSessionProvider::Backend backend;
     backend.getCurrentSession = [] { return ApiRequests::getCurrentCashRegisterSession(); };
+    backend.lookUpCurrentSession = [] { return ApiRequests::lookUpCurrentCashRegisterSession(); };
     backend.openSession = [](CashRegisterSessionProvider::OpenRequest request) {
         std::vector<rec::Json> denominations(request.denominations.begin(), request.denominations.end());
-        return ApiRequests::openCashRegisterSession(request.createdBy, std::move(denominations), request.deviceId,
-                                                    request.notes, request.openingAmount);
+        return ApiRequests::sendOpenCashRegisterSession(request.createdBy, std::move(denominations), request.deviceId,
+                                                        request.notes, request.openingAmount);
     };
     backend.closeSession = [](double closingAmount, std::optional<QString> notes) {
-        return ApiRequests::closeCashRegisterSession(rec::Number(closingAmount), std::move(notes));
+        return ApiRequests::sendCloseCashRegisterSession(rec::Number(closingAmount), std::move(notes));
     };
     return backend;
 }

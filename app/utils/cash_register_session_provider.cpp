@@ -74,7 +74,7 @@ QCoro::Task<> CashRegisterSessionProvider::loadSession()
     }
 }
 
-QCoro::Task<std::optional<CashRegisterSessionModel>>
+QCoro::Task<WriteLookUp<CashRegisterSessionModel>>
 CashRegisterSessionProvider::openSession(rec::Json denominations, QString deviceId, std::optional<QString> notes,
                                          qint64 openingAmount)
 {
@@ -82,40 +82,73 @@ CashRegisterSessionProvider::openSession(rec::Json denominations, QString device
     // As in loadSession: the holder may be gone when the answer comes; the caller still gets it.
     QPointer<CashRegisterSessionProvider> self(this);
     const auto open = m_backend.openSession;
-    std::optional<CashRegisterSessionModel> opened;
+    WriteLookUp<CashRegisterSessionModel> opened = WriteLookUp<CashRegisterSessionModel>::absent();
+    std::optional<OpenRequest> request;
     try {
-        OpenRequest request{std::move(denominations), std::move(deviceId), std::move(notes), openingAmount,
-                            openingAuthor()};
-        opened = co_await open(request);
-        if (opened && self)
-            m_currentSession = opened;
+        request = OpenRequest{std::move(denominations), std::move(deviceId), std::move(notes), openingAmount, openingAuthor()};
     } catch (const std::exception& error) {
-        logError("Error opening session: ", error);
-        opened.reset();
+        logError("Error opening session: ", error); // nothing sent
+    }
+    if (request) {
+        try {
+            opened = co_await open(*request);
+            if (opened.record && self)
+                m_currentSession = opened.record;
+        } catch (const std::exception& error) {
+            logError("Error opening session: ", error);
+            opened = WriteLookUp<CashRegisterSessionModel>::noAnswer();
+        }
     }
     if (self)
         emit changed();
     co_return opened;
 }
 
-QCoro::Task<std::optional<CashRegisterSessionSummaryModel>>
+QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>>
 CashRegisterSessionProvider::closeSession(double closingAmount, std::optional<QString> notes)
 {
     if (!m_currentSession)
-        co_return std::nullopt;
+        co_return WriteLookUp<CashRegisterSessionSummaryModel>::absent();
     emit changed();
     QPointer<CashRegisterSessionProvider> self(this);
     const auto close = m_backend.closeSession;
-    std::optional<CashRegisterSessionSummaryModel> summary;
+    WriteLookUp<CashRegisterSessionSummaryModel> summary = WriteLookUp<CashRegisterSessionSummaryModel>::noAnswer();
     try {
         summary = co_await close(closingAmount, notes);
-        if (summary && self)
+        if (summary.record && self)
             m_currentSession.reset();
     } catch (const std::exception& error) {
         logError("Error closing session: ", error);
-        summary.reset();
+        summary = WriteLookUp<CashRegisterSessionSummaryModel>::noAnswer();
     }
     if (self)
         emit changed();
     co_return summary;
+}
+
+QCoro::Task<WriteLookUp<CashRegisterSessionModel>> CashRegisterSessionProvider::recheckSession(Clock& clock)
+{
+    emit changed();
+    QPointer<CashRegisterSessionProvider> self(this);
+    const auto lookUpCurrent = m_backend.lookUpCurrentSession;
+    WriteLookUp<CashRegisterSessionModel> current = WriteLookUp<CashRegisterSessionModel>::noAnswer();
+    if (lookUpCurrent) {
+        // Named values only inside the co_await expression (g++ 12 destroys a temporary argument twice).
+        auto lookUp = [lookUpCurrent] { return lookUpCurrent(); };
+        auto alive = [self] { return !self.isNull(); };
+        try {
+            current = co_await lookUpWrite<CashRegisterSessionModel>(lookUp, WriteLookUpPauses::standard(), clock, alive);
+        } catch (const std::exception& error) {
+            logError("Error loading session: ", error);
+            current = WriteLookUp<CashRegisterSessionModel>::noAnswer();
+        }
+    }
+    if (self) {
+        if (current.outcome == WriteOutcome::done)
+            m_currentSession = current.record;
+        else if (current.outcome == WriteOutcome::notDone)
+            m_currentSession.reset();
+        emit changed();
+    }
+    co_return current;
 }

@@ -2,6 +2,8 @@
 
 #include "app/data/models/pos/cash_register_session_model.h"
 #include "app/data/models/record.h"
+#include "app/data/requests/write_outcome.h"
+#include "app/utils/clock.h"
 
 #include <QObject>
 #include <QString>
@@ -31,12 +33,15 @@ public:
     };
 
     // The backend operations the provider relies on; none of them is expected to throw, but a
-    // throw is handled like a failed answer.
+    // throw is handled like a failed answer (of an opening or a closing: like no answer). The
+    // opening and the closing tell their record (found), a refusal (absent) or no answer (unknown).
     struct Backend {
         std::function<QCoro::Task<std::optional<CashRegisterSessionModel>>()> getCurrentSession;
-        std::function<QCoro::Task<std::optional<CashRegisterSessionModel>>(OpenRequest)> openSession;
-        std::function<QCoro::Task<std::optional<CashRegisterSessionSummaryModel>>(double, std::optional<QString>)>
+        std::function<QCoro::Task<WriteLookUp<CashRegisterSessionModel>>(OpenRequest)> openSession;
+        std::function<QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>>(double, std::optional<QString>)>
             closeSession;
+        // The current session as a look-up (found, none: absent, no answer: unknown); optional.
+        std::function<QCoro::Task<WriteLookUp<CashRegisterSessionModel>>()> lookUpCurrentSession;
     };
 
     explicit CashRegisterSessionProvider(Backend backend, QObject* parent = nullptr);
@@ -59,14 +64,21 @@ public:
     // is logged.
     QCoro::Task<> loadSession();
     // Opens a session authored by the signed-in user ("last-name first-name", else the session
-    // record's device id). The new session becomes current; none when it failed (the previous
-    // session then stays).
-    QCoro::Task<std::optional<CashRegisterSessionModel>> openSession(rec::Json denominations, QString deviceId,
-                                                                     std::optional<QString> notes, qint64 openingAmount);
-    // Closes the current session with the counted amount; none at once, without any
+    // record's device id). The new session becomes current (found); when refused (absent, also
+    // when no one is signed in and nothing is sent) or unanswered (unknown) the previous session
+    // stays.
+    QCoro::Task<WriteLookUp<CashRegisterSessionModel>> openSession(rec::Json denominations, QString deviceId,
+                                                                   std::optional<QString> notes, qint64 openingAmount);
+    // Closes the current session with the counted amount; absent at once, without any
     // announcement, when no session is loaded.
-    QCoro::Task<std::optional<CashRegisterSessionSummaryModel>> closeSession(double closingAmount,
-                                                                             std::optional<QString> notes);
+    QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>> closeSession(double closingAmount,
+                                                                           std::optional<QString> notes);
+
+    // After an opening or a closing that gave nothing back, whose reply may have been lost: asks
+    // the backend for the current session (again after each pause while it gets no answer) and
+    // takes what it answers, none when it answers that there is none. Without an answer the
+    // session stays as it was (unknown). Announces like loadSession.
+    QCoro::Task<WriteLookUp<CashRegisterSessionModel>> recheckSession(Clock& clock);
 
 signals:
     void changed();

@@ -49,20 +49,21 @@ struct FakeBackend {
                     throw std::runtime_error("network down");
                 co_return Session(current); // a copy: QCoro 0.8 moves from a named lvalue
             },
-            [this](CashRegisterSessionProvider::OpenRequest request) -> QCoro::Task<Session> {
+            [this](CashRegisterSessionProvider::OpenRequest request) -> QCoro::Task<WriteLookUp<CashRegisterSessionModel>> {
                 lastOpen = request;
                 if (answerAfter.count() > 0)
                     co_await QCoro::sleepFor(answerAfter);
                 if (fail)
                     throw std::runtime_error("network down");
-                co_return Session(opened);
+                co_return opened ? WriteLookUp<CashRegisterSessionModel>::found(*opened) : WriteLookUp<CashRegisterSessionModel>::absent();
             },
-            [this](double, std::optional<QString>) -> QCoro::Task<Summary> {
+            [this](double, std::optional<QString>) -> QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>> {
                 if (answerAfter.count() > 0)
                     co_await QCoro::sleepFor(answerAfter);
                 if (fail)
                     throw std::runtime_error("network down");
-                co_return Summary(closed);
+                co_return closed ? WriteLookUp<CashRegisterSessionSummaryModel>::found(*closed)
+                                 : WriteLookUp<CashRegisterSessionSummaryModel>::absent();
             },
         };
     }
@@ -135,7 +136,7 @@ TEST_F(CashRegisterSessionProviderTest, OpeningNamesItsAuthorAndKeepsTheOldSessi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         currentAuth = signedIn(c.firstName, c.lastName);
-        const Session answer = QCoro::waitFor(provider.openSession(counted, QStringLiteral("DEV-9"), std::nullopt, 21500));
+        const Session answer = QCoro::waitFor(provider.openSession(counted, QStringLiteral("DEV-9"), std::nullopt, 21500)).record;
         ASSERT_TRUE(fake.lastOpen);
         EXPECT_EQ(fake.lastOpen->createdBy, c.author);
         EXPECT_EQ(fake.lastOpen->denominations, counted);
@@ -146,14 +147,14 @@ TEST_F(CashRegisterSessionProviderTest, OpeningNamesItsAuthorAndKeepsTheOldSessi
     }
 
     fake.opened.reset();
-    EXPECT_FALSE(QCoro::waitFor(provider.openSession(counted, QStringLiteral("DEV-9"), std::nullopt, 1000)));
+    EXPECT_FALSE(QCoro::waitFor(provider.openSession(counted, QStringLiteral("DEV-9"), std::nullopt, 1000)).record);
     EXPECT_EQ(provider.currentSession()->id, QStringLiteral("S-2")) << "a refused opening keeps the current session";
 
     currentAuth.reset();
     fake.lastOpen.reset();
     announcements = 0;
     LogCapture log;
-    EXPECT_FALSE(QCoro::waitFor(provider.openSession(counted, QStringLiteral("DEV-9"), std::nullopt, 1000)));
+    EXPECT_FALSE(QCoro::waitFor(provider.openSession(counted, QStringLiteral("DEV-9"), std::nullopt, 1000)).record);
     EXPECT_FALSE(fake.lastOpen) << "nothing is sent without a signed-in user";
     EXPECT_TRUE(log.contains(QStringLiteral("Error opening session: ")));
     EXPECT_EQ(announcements, 2);
@@ -161,24 +162,24 @@ TEST_F(CashRegisterSessionProviderTest, OpeningNamesItsAuthorAndKeepsTheOldSessi
 
 TEST_F(CashRegisterSessionProviderTest, ClosingEndsTheSessionOnlyWhenTheBackendConfirms)
 {
-    EXPECT_FALSE(QCoro::waitFor(provider.closeSession(1000, std::nullopt)));
+    EXPECT_FALSE(QCoro::waitFor(provider.closeSession(1000, std::nullopt)).record);
     EXPECT_EQ(announcements, 0) << "nothing loaded: no announcement at all";
 
     fake.current = session("S-1", "Open");
     QCoro::waitFor(provider.loadSession());
-    EXPECT_FALSE(QCoro::waitFor(provider.closeSession(1000, QStringLiteral("short"))));
+    EXPECT_FALSE(QCoro::waitFor(provider.closeSession(1000, QStringLiteral("short"))).record);
     EXPECT_TRUE(provider.hasOpenSession());
 
     fake.fail = true;
     LogCapture log;
-    EXPECT_FALSE(QCoro::waitFor(provider.closeSession(1000, std::nullopt)));
+    EXPECT_FALSE(QCoro::waitFor(provider.closeSession(1000, std::nullopt)).record);
     EXPECT_TRUE(provider.hasOpenSession());
     EXPECT_TRUE(log.contains(QStringLiteral("Error closing session: network down")));
 
     fake.fail = false;
     fake.closed = CashRegisterSessionSummaryModel::fromMap(rec::parse(readFixture(QStringLiteral("pos/cash_register_summary.json"))));
     announcements = 0;
-    const Summary summary = QCoro::waitFor(provider.closeSession(187500.5, std::nullopt));
+    const Summary summary = QCoro::waitFor(provider.closeSession(187500.5, std::nullopt)).record;
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->sessionId, QStringLiteral("CRS-42"));
     EXPECT_FALSE(provider.currentSession());
@@ -195,17 +196,17 @@ TEST_F(CashRegisterSessionProviderTest, AnAnswerThatComesAfterTheHolderIsGoneTou
     fake.answerAfter = std::chrono::milliseconds(20);
 
     auto holder = std::make_unique<CashRegisterSessionProvider>(fake.backend());
-    QCoro::Task<Session> opening = holder->openSession(rec::Json::array(), QStringLiteral("DEV-7"), std::nullopt, 25000);
+    QCoro::Task<WriteLookUp<CashRegisterSessionModel>> opening = holder->openSession(rec::Json::array(), QStringLiteral("DEV-7"), std::nullopt, 25000);
     holder.reset();
-    const Session opened = QCoro::waitFor(std::move(opening));
+    const Session opened = QCoro::waitFor(std::move(opening)).record;
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->id, QStringLiteral("S-2"));
 
     holder = std::make_unique<CashRegisterSessionProvider>(fake.backend());
     QCoro::waitFor(holder->loadSession());
-    QCoro::Task<Summary> closing = holder->closeSession(1000, std::nullopt);
+    QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>> closing = holder->closeSession(1000, std::nullopt);
     holder.reset();
-    const Summary summary = QCoro::waitFor(std::move(closing));
+    const Summary summary = QCoro::waitFor(std::move(closing)).record;
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->sessionId, QStringLiteral("CRS-42"));
 }

@@ -146,6 +146,9 @@ public:
     // reply that cannot be read).
     static QCoro::Task<WriteLookUp<SaleHistoryModel>> lookUpSaleById(QString saleId);
     static QCoro::Task<std::optional<TransactionResponseModel>> searchSaleByReference(QString reference);
+    // The same as a look-up: found with the answer read from a 200 reply (whatever its isSuccess),
+    // absent on 404, unknown on anything else (no reply, another status, a reply that cannot be read).
+    static QCoro::Task<WriteLookUp<TransactionResponseModel>> lookUpSaleByReference(QString reference);
     // True only when the backend confirms the cancellation.
     static QCoro::Task<bool> cancelPendingSale(QString saleId);
     // The sale as it stands after the edit (read again by id when the reply does not carry it).
@@ -203,6 +206,10 @@ public:
 
     // The open cash-register session; nothing when none is open (404) or on failure.
     static QCoro::Task<std::optional<CashRegisterSessionModel>> getCurrentCashRegisterSession();
+    // The same for an opening or a closing whose reply was lost: found with the session the
+    // backend holds as current (open or not), absent when it answered that there is none (404),
+    // unknown on anything else (no reply, another status, a reply that cannot be read).
+    static QCoro::Task<WriteLookUp<CashRegisterSessionModel>> lookUpCurrentCashRegisterSession();
     // Opens a session. denominationDetails holds one {"denomination", "count"} map per banknote or
     // coin counted; absent or empty texts and an empty list are left out.
     static QCoro::Task<std::optional<CashRegisterSessionModel>>
@@ -210,9 +217,22 @@ public:
                             QString deviceId, std::optional<QString> notes, qint64 openingAmount);
     static QCoro::Task<std::optional<CashRegisterSessionSummaryModel>>
     closeCashRegisterSession(rec::Number closingAmount, std::optional<QString> notes);
+    // The opening and the closing, telling a refusal from no answer: found with the backend's
+    // record; absent when it answered another status (not carried out); unknown when no answer
+    // could be read (no reply, a time-out, an unreadable reply): it may have been carried out.
+    static QCoro::Task<WriteLookUp<CashRegisterSessionModel>>
+    sendOpenCashRegisterSession(std::optional<QString> createdBy, std::vector<rec::Json> denominationDetails,
+                                QString deviceId, std::optional<QString> notes, qint64 openingAmount);
+    static QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>>
+    sendCloseCashRegisterSession(rec::Number closingAmount, std::optional<QString> notes);
     // Cash put into ("Deposit") or taken out of ("Withdrawal") the drawer of the open session.
     static QCoro::Task<std::optional<BeneficiaryFinanceModel>>
     addCashRegisterTransaction(rec::Number amount, std::optional<QString> description, QString type);
+    // The same, telling a refusal from no answer: found with the record; absent when the backend
+    // answered another status (not recorded); unknown when no answer could be read (no reply, a
+    // time-out, an unreadable reply): the movement may have been recorded.
+    static QCoro::Task<WriteLookUp<BeneficiaryFinanceModel>>
+    sendCashRegisterTransaction(rec::Number amount, std::optional<QString> description, QString type);
 
     // The merchant's automatic cash-register flag, found in the reply itself or under
     // "isAutomaticCashRegister", "data" or "result"; nothing when no flag is found.
@@ -241,8 +261,10 @@ public:
     // The service packages a customer holds, with the uses left.
     static QCoro::Task<std::optional<std::vector<CustomerServicePackageModel>>>
     getCustomerServicePackages(QString customerId);
-    // Takes one use of a service line of a customer's package.
-    static QCoro::Task<bool> consumeServicePackageService(QString customerServicePackageContentId);
+    // Takes one use of a service line of a customer's package: true when taken, false when the
+    // backend refused it; nothing when no answer came (no reply, a time-out): the use may have
+    // been taken.
+    static QCoro::Task<std::optional<bool>> consumeServicePackageService(QString customerServicePackageContentId);
 
     // ---- orders, ticketing and payouts; customers, loyalty cards and terminals --------------
     // (api_requests_orders.cpp, api_requests_ticketing.cpp, api_requests_customers.cpp)

@@ -204,7 +204,7 @@ ApiRequests::getCustomerServicePackages(QString customerId)
                                                ReplyReading::PathSuffix::identifier(customerId));
 }
 
-QCoro::Task<bool> ApiRequests::consumeServicePackageService(QString customerServicePackageContentId)
+QCoro::Task<std::optional<bool>> ApiRequests::consumeServicePackageService(QString customerServicePackageContentId)
 {
     try {
         Json body = Json::object();
@@ -213,8 +213,9 @@ QCoro::Task<bool> ApiRequests::consumeServicePackageService(QString customerServ
         if (r.ok)
             co_return true;
         logFailureReply(kConsume, r.reply);
+        co_return false;
     } catch (const std::exception& error) {
         RequestFrame::logException(kConsume.name, error);
     }
-    co_return false;
+    co_return std::nullopt;
 }

@@ -260,9 +260,33 @@ QCoro::Task<std::optional<CashRegisterSessionModel>> ApiRequests::getCurrentCash
     co_return std::nullopt;
 }
 
+QCoro::Task<WriteLookUp<CashRegisterSessionModel>> ApiRequests::lookUpCurrentCashRegisterSession()
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(kCurrentSession);
+        if (r.reply.status == 404)
+            co_return WriteLookUp<CashRegisterSessionModel>::absent();
+        RequestFrame::apply401(Rule401::DropClear, r.reply.status, r.ok);
+        if (r.ok)
+            co_return WriteLookUp<CashRegisterSessionModel>::found(declaredObject(r.reply, &CashRegisterSessionModel::fromMap));
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kCurrentSession.name, error);
+    }
+    co_return WriteLookUp<CashRegisterSessionModel>::noAnswer();
+}
+
 QCoro::Task<std::optional<CashRegisterSessionModel>>
 ApiRequests::openCashRegisterSession(std::optional<QString> createdBy, std::vector<rec::Json> denominationDetails,
                                      QString deviceId, std::optional<QString> notes, qint64 openingAmount)
+{
+    const WriteLookUp<CashRegisterSessionModel> sent =
+        co_await sendOpenCashRegisterSession(createdBy, std::move(denominationDetails), deviceId, notes, openingAmount);
+    co_return sent.record;
+}
+
+QCoro::Task<WriteLookUp<CashRegisterSessionModel>>
+ApiRequests::sendOpenCashRegisterSession(std::optional<QString> createdBy, std::vector<rec::Json> denominationDetails,
+                                         QString deviceId, std::optional<QString> notes, qint64 openingAmount)
 {
     try {
         Json body = Json::object();
@@ -275,33 +299,63 @@ ApiRequests::openCashRegisterSession(std::optional<QString> createdBy, std::vect
         const FrameReply r = co_await RequestFrame::call(kOpenSession, {}, RequestFrame::jsonBody(body));
         developerLog(QStringLiteral("body : ") + rec::dump(body));
         developerLog(RequestFrame::trace(QStringLiteral("openCashRegisterSession: "), r.reply));
-        if (r.ok)
-            co_return declaredObject(r.reply, &CashRegisterSessionModel::fromMap);
+        if (!r.ok)
+            co_return WriteLookUp<CashRegisterSessionModel>::absent(); // an answered refusal: not opened
+        co_return WriteLookUp<CashRegisterSessionModel>::found(declaredObject(r.reply, &CashRegisterSessionModel::fromMap));
     } catch (const std::exception& error) {
         RequestFrame::logException(kOpenSession.name, error);
     }
-    co_return std::nullopt;
+    co_return WriteLookUp<CashRegisterSessionModel>::noAnswer(); // no answer could be read: it may have opened
 }
 
 QCoro::Task<std::optional<CashRegisterSessionSummaryModel>>
 ApiRequests::closeCashRegisterSession(rec::Number closingAmount, std::optional<QString> notes)
 {
+    const WriteLookUp<CashRegisterSessionSummaryModel> sent = co_await sendCloseCashRegisterSession(closingAmount, notes);
+    co_return sent.record;
+}
+
+QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>>
+ApiRequests::sendCloseCashRegisterSession(rec::Number closingAmount, std::optional<QString> notes)
+{
     Json body = Json::object();
     body["closingAmount"] = rec::json(closingAmount);
     putWhenNotEmpty(body, "notes", notes);
-    co_return co_await ReplyReading::onSuccess(kCloseSession, declaredObjectOf(&CashRegisterSessionSummaryModel::fromMap),
-                                               RequestFrame::jsonBody(body));
+    try {
+        const FrameReply r = co_await RequestFrame::call(kCloseSession, QString(), RequestFrame::jsonBody(body));
+        if (!r.ok)
+            co_return WriteLookUp<CashRegisterSessionSummaryModel>::absent(); // an answered refusal: not closed
+        co_return WriteLookUp<CashRegisterSessionSummaryModel>::found(
+            declaredObject(r.reply, &CashRegisterSessionSummaryModel::fromMap));
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kCloseSession.name, error);
+    }
+    co_return WriteLookUp<CashRegisterSessionSummaryModel>::noAnswer(); // no answer could be read: it may have closed
 }
 
 QCoro::Task<std::optional<BeneficiaryFinanceModel>>
 ApiRequests::addCashRegisterTransaction(rec::Number amount, std::optional<QString> description, QString type)
 {
+    const WriteLookUp<BeneficiaryFinanceModel> sent = co_await sendCashRegisterTransaction(amount, description, type);
+    co_return sent.record;
+}
+
+QCoro::Task<WriteLookUp<BeneficiaryFinanceModel>>
+ApiRequests::sendCashRegisterTransaction(rec::Number amount, std::optional<QString> description, QString type)
+{
     Json body = Json::object();
     body["type"] = rec::json(type);
     body["amount"] = rec::json(amount);
     putWhenNotEmpty(body, "description", description);
-    co_return co_await ReplyReading::onSuccess(kCashMovement, declaredObjectOf(&BeneficiaryFinanceModel::fromMap),
-                                               RequestFrame::jsonBody(body));
+    try {
+        const FrameReply r = co_await RequestFrame::call(kCashMovement, QString(), RequestFrame::jsonBody(body));
+        if (!r.ok)
+            co_return WriteLookUp<BeneficiaryFinanceModel>::absent(); // an answered refusal: not recorded
+        co_return WriteLookUp<BeneficiaryFinanceModel>::found(declaredObject(r.reply, &BeneficiaryFinanceModel::fromMap));
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kCashMovement.name, error);
+    }
+    co_return WriteLookUp<BeneficiaryFinanceModel>::noAnswer(); // no answer could be read: it may have been recorded
 }
 
 // ---- merchant flags ----------------------------------------------------------------------------

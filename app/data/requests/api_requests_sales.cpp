@@ -277,6 +277,21 @@ QCoro::Task<std::optional<TransactionResponseModel>> ApiRequests::searchSaleByRe
     co_return std::nullopt;
 }
 
+QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::lookUpSaleByReference(QString reference)
+{
+    try {
+        const FrameReply r = co_await RequestFrame::call(kSearchByReference, RequestFrame::segment(reference));
+        developerLog(RequestFrame::trace({}, r.reply));
+        if (r.reply.status == 404)
+            co_return WriteLookUp<TransactionResponseModel>::absent();
+        if (r.ok)
+            co_return WriteLookUp<TransactionResponseModel>::found(transactionResponseOf(r.reply));
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kSearchByReference.name, error);
+    }
+    co_return WriteLookUp<TransactionResponseModel>::noAnswer();
+}
+
 // ---- pending sales -----------------------------------------------------------------------------
 
 QCoro::Task<bool> ApiRequests::cancelPendingSale(QString saleId)

@@ -291,7 +291,7 @@ std::vector<QString> offlinePendingKeys(const std::vector<rec::Json>& snapshot)
     return keys;
 }
 
-QCoro::Task<std::optional<SaleHistoryModel>> verifyCachedSale(SaleHistoryModel sale)
+QCoro::Task<WriteLookUp<SaleHistoryModel>> verifyCachedSale(SaleHistoryModel sale)
 {
     const QString id = sale.saleId.trimmed();
     QString probe = sale.referenceTicket.trimmed();
@@ -300,23 +300,27 @@ QCoro::Task<std::optional<SaleHistoryModel>> verifyCachedSale(SaleHistoryModel s
     if (probe.isEmpty())
         probe = id;
     if (probe.isEmpty())
-        co_return std::nullopt;
-    std::optional<TransactionResponseModel> reply;
+        co_return WriteLookUp<SaleHistoryModel>::absent();
+    WriteLookUp<TransactionResponseModel> answer;
     try {
-        reply = co_await ApiRequests::searchSaleByReference(probe);
+        answer = co_await ApiRequests::lookUpSaleByReference(probe);
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "A cached sale could not be checked:" << error.what();
-        co_return std::nullopt;
+        co_return WriteLookUp<SaleHistoryModel>::noAnswer();
     }
-    if (!reply || !reply->isSuccess)
-        co_return std::nullopt;
-    const std::optional<SaleHistoryModel>& detail = reply->saleHistoryDetail;
-    const QString serverReference = (detail && !detail->reference.isEmpty() ? detail->reference : reply->reference.value_or(QString())).trimmed();
+    if (answer.outcome != WriteOutcome::done)
+        co_return answer.outcome == WriteOutcome::notDone ? WriteLookUp<SaleHistoryModel>::absent()
+                                                          : WriteLookUp<SaleHistoryModel>::noAnswer();
+    const TransactionResponseModel& reply = *answer.record;
+    if (!reply.isSuccess)
+        co_return WriteLookUp<SaleHistoryModel>::absent();
+    const std::optional<SaleHistoryModel>& detail = reply.saleHistoryDetail;
+    const QString serverReference = (detail && !detail->reference.isEmpty() ? detail->reference : reply.reference.value_or(QString())).trimmed();
     const QString serverTicket = detail ? detail->referenceTicket.trimmed() : QString();
-    const QString serverId = (detail && !detail->saleId.isEmpty() ? detail->saleId : reply->salesId).trimmed();
+    const QString serverId = (detail && !detail->saleId.isEmpty() ? detail->saleId : reply.salesId).trimmed();
     const bool matches = serverReference == probe || serverTicket == probe || (!id.isEmpty() && serverId == id);
     if (!matches || (!detail && !isValidServerSaleId(serverId)))
-        co_return std::nullopt;
+        co_return WriteLookUp<SaleHistoryModel>::absent();
     const SaleHistoryModel& base = detail ? *detail : sale;
     SaleHistoryModel::Changes changes;
     if (!base.referenceTicket.trimmed().isEmpty())
@@ -325,7 +329,7 @@ QCoro::Task<std::optional<SaleHistoryModel>> verifyCachedSale(SaleHistoryModel s
         changes.referenceTicket = base.reference;
     else if (detail)
         changes.referenceTicket = sale.referenceTicket;
-    co_return base.copyWith(changes);
+    co_return WriteLookUp<SaleHistoryModel>::found(base.copyWith(changes));
 }
 
 QCoro::Task<std::vector<SaleHistoryModel>> reconcileWithTodayCache(std::vector<SaleHistoryModel> server,
@@ -344,18 +348,20 @@ QCoro::Task<std::vector<SaleHistoryModel>> reconcileWithTodayCache(std::vector<S
     for (const SaleHistoryModel& sale : cached) {
         if (anyKnown(identitiesFromSale(sale), known, pending))
             continue;
-        // A sale that the backend does not confirm is neither listed nor kept for the next load:
-        // it is in no queue and on no server, so it is no sale of the day.
-        std::optional<SaleHistoryModel> row = co_await verifyCachedSale(sale);
-        if (!row) {
+        // A sale that the backend answers it does not know is neither listed nor kept for the next
+        // load: it is in no queue and on no server, so it is no sale of the day. A check without
+        // an answer tells nothing: the sale stays as the cache had it, to be checked next time.
+        const WriteLookUp<SaleHistoryModel> checked = co_await verifyCachedSale(sale);
+        if (checked.outcome == WriteOutcome::notDone) {
             qCInfo(appLog).noquote() << QStringLiteral("A cached sale the backend does not know is dropped: ")
                     + (sale.referenceTicket.trimmed().isEmpty() ? sale.reference : sale.referenceTicket);
             continue;
         }
-        const std::vector<QString> keys = identitiesFromSale(*row);
+        const SaleHistoryModel row = checked.record ? *checked.record : sale;
+        const std::vector<QString> keys = identitiesFromSale(row);
         if (anyKnown(keys, known, pending))
             continue;
-        merged.push_back(*row);
+        merged.push_back(row);
         for (const QString& key : keys)
             known.insert(key);
     }

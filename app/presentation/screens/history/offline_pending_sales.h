@@ -5,6 +5,7 @@
 
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/record.h"
+#include "app/data/requests/write_outcome.h"
 
 #include <QString>
 
@@ -53,12 +54,14 @@ QString prettyPaymentMethod(const QString& text);
 std::vector<QString> identitiesFromSale(const SaleHistoryModel& sale);
 // The "id:", "ref:", "ticket:" keys of the queued sales.
 std::vector<QString> offlinePendingKeys(const std::vector<rec::Json>& snapshot);
-// The cached sale as the backend confirms it by its ticket (else reference, else id); none when
-// it is not confirmed or the search fails.
-QCoro::Task<std::optional<SaleHistoryModel>> verifyCachedSale(SaleHistoryModel sale);
+// The cached sale as the backend confirms it by its ticket (else reference, else id): found with
+// the backend's copy; absent when the backend answered without confirming it (nothing to find it
+// by, 404, a refusal, another sale); unknown when the search got no answer.
+QCoro::Task<WriteLookUp<SaleHistoryModel>> verifyCachedSale(SaleHistoryModel sale);
 // The backend's list with the cached sales it lacks: each cached sale that neither the list nor
 // the queue accounts for is checked with the backend, one after the other; confirmed it is
-// added, unconfirmed it is dropped (the list is what the cache keeps: one check, never again).
+// added, answered as unknown it is dropped (the list is what the cache keeps), and a sale whose
+// check got no answer is kept as the cache had it.
 QCoro::Task<std::vector<SaleHistoryModel>> reconcileWithTodayCache(std::vector<SaleHistoryModel> server,
                                                                    std::vector<SaleHistoryModel> cached,
                                                                    std::vector<rec::Json> snapshot);

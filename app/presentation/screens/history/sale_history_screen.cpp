@@ -19,6 +19,7 @@
 #include "app/presentation/screens/register/session_amount_sheet.h"
 #include "app/presentation/screens/register/session_summary_dialog.h"
 #include "app/utils/automatic_cash_register_provider.h"
+#include "app/utils/clock.h"
 #include "app/utils/cash_register_session_provider.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
@@ -174,9 +175,9 @@ QCoro::Task<> SaleHistoryScreen::_openSession()
     if (!navigator)
         co_return;
     QPointer<SaleHistoryScreen> self(this);
-    auto* sheet = new CashCountSheet([self](CashCountSheet::Count count) -> QCoro::Task<bool> {
+    auto* sheet = new CashCountSheet([self](CashCountSheet::Count count) -> QCoro::Task<WriteOutcome> {
         if (!self)
-            co_return false;
+            co_return WriteOutcome::notDone;
         co_return co_await self->openCounted(std::move(count));
     });
     ModalOptions options;
@@ -184,35 +185,52 @@ QCoro::Task<> SaleHistoryScreen::_openSession()
     co_await navigator->showModal(sheet, RouteKind::bottomSheet, options);
 }
 
-QCoro::Task<bool> SaleHistoryScreen::openCounted(CashCountSheet::Count count)
+QCoro::Task<WriteOutcome> SaleHistoryScreen::openCounted(CashCountSheet::Count count)
 {
     const AppLocalizations& l = AppLocalizations::of();
     const QString deviceId = currentAuth ? currentAuth->deviceId.value_or(QString()) : QString();
     if (deviceId.isEmpty()) {
         snackBar(this, l.choose(QStringLiteral("Identifiant du terminal introuvable. Veuillez vous reconnecter."),
                                 QStringLiteral("Terminal ID not found. Please log in again.")));
-        co_return false;
+        co_return WriteOutcome::notDone;
     }
     CashRegisterSessionProvider* holder = sessions();
     if (!holder)
-        co_return false;
+        co_return WriteOutcome::notDone;
     QPointer<SaleHistoryScreen> self(this);
     setRequestRunning(true);
     // Named values only inside a co_await expression (g++ 12 destroys a temporary argument twice).
     const LocalStorage storage(StorageKeys::sessionDenominationDetails);
     const QVariant stored = rec::dump(count.denominations);
     co_await storage.setData(stored);
-    const std::optional<CashRegisterSessionModel> opened =
+    const WriteLookUp<CashRegisterSessionModel> opened =
         co_await holder->openSession(count.denominations, deviceId, count.notes, count.total);
     if (!self)
-        co_return false;
-    setRequestRunning(false);
-    if (!opened) {
-        showFailure();
-        co_return false;
+        co_return WriteOutcome::unknown;
+    WriteOutcome outcome = opened.outcome;
+    if (outcome == WriteOutcome::unknown) {
+        // Its reply was lost: the current session, asked again, tells whether it opened.
+        const WriteLookUp<CashRegisterSessionModel> current = co_await holder->recheckSession(Clock::system());
+        if (!self)
+            co_return WriteOutcome::unknown;
+        if (current.outcome == WriteOutcome::done)
+            outcome = current.record->isOpen() ? WriteOutcome::done : WriteOutcome::notDone;
+        else
+            outcome = current.outcome;
     }
-    snackBar(this, l.choose(QStringLiteral("Session ouverte"), QStringLiteral("Session opened")), messageOptions(MessageKind::success));
-    co_return true;
+    setRequestRunning(false);
+    switch (outcome) {
+    case WriteOutcome::done:
+        snackBar(this, l.choose(QStringLiteral("Session ouverte"), QStringLiteral("Session opened")), messageOptions(MessageKind::success));
+        break;
+    case WriteOutcome::notDone:
+        showFailure();
+        break;
+    case WriteOutcome::unknown:
+        snackBar(this, SessionOutcomeTexts::openingUnconfirmed(), messageOptions(MessageKind::failure));
+        break;
+    }
+    co_return outcome;
 }
 
 QCoro::Task<> SaleHistoryScreen::_closeSession()
@@ -228,9 +246,9 @@ QCoro::Task<> SaleHistoryScreen::_closeSession()
         {QStringLiteral("closeSessionSheet"), l.choose(QStringLiteral("Fermer la session de caisse"), QStringLiteral("Close cash register session")),
          l.choose(QStringLiteral("Montant compté en caisse"), QStringLiteral("Counted cash amount")), QStringLiteral("Notes")},
         &SessionAmountSheet::checkCountedAmount,
-        [self, closed](double amount, std::optional<QString> notes) -> QCoro::Task<bool> {
+        [self, closed](double amount, std::optional<QString> notes) -> QCoro::Task<WriteOutcome> {
             if (!self)
-                co_return false;
+                co_return WriteOutcome::notDone;
             co_return co_await self->closeCounted(amount, std::move(notes), closed);
         });
     co_await navigator->showModal(sheet, RouteKind::bottomSheet);
@@ -241,24 +259,42 @@ QCoro::Task<> SaleHistoryScreen::_closeSession()
     }
 }
 
-QCoro::Task<bool> SaleHistoryScreen::closeCounted(double amount, std::optional<QString> notes,
-                                                  std::shared_ptr<std::optional<CashRegisterSessionSummaryModel>> closed)
+QCoro::Task<WriteOutcome> SaleHistoryScreen::closeCounted(double amount, std::optional<QString> notes,
+                                                          std::shared_ptr<std::optional<CashRegisterSessionSummaryModel>> closed)
 {
     CashRegisterSessionProvider* holder = sessions();
     if (!holder)
-        co_return false;
+        co_return WriteOutcome::notDone;
     QPointer<SaleHistoryScreen> self(this);
+    const std::optional<CashRegisterSessionModel> closing = holder->currentSession();
     setRequestRunning(true);
-    const std::optional<CashRegisterSessionSummaryModel> summary = co_await holder->closeSession(amount, std::move(notes));
+    const WriteLookUp<CashRegisterSessionSummaryModel> summary = co_await holder->closeSession(amount, std::move(notes));
     if (!self)
-        co_return false;
-    setRequestRunning(false);
-    if (!summary) {
-        showFailure();
-        co_return false;
+        co_return WriteOutcome::unknown;
+    WriteOutcome outcome = summary.outcome;
+    if (outcome == WriteOutcome::unknown) {
+        // Its reply was lost: the current session, asked again, tells whether it closed.
+        const WriteLookUp<CashRegisterSessionModel> current = co_await holder->recheckSession(Clock::system());
+        if (!self)
+            co_return WriteOutcome::unknown;
+        outcome = closedByNow(closing, current);
     }
-    *closed = summary; // shown once the sheet is gone
-    co_return true;
+    setRequestRunning(false);
+    switch (outcome) {
+    case WriteOutcome::done:
+        if (summary.record)
+            *closed = summary.record; // shown once the sheet is gone
+        else
+            snackBar(this, SessionOutcomeTexts::closedWithoutSummary(), messageOptions(MessageKind::success));
+        break;
+    case WriteOutcome::notDone:
+        showFailure();
+        break;
+    case WriteOutcome::unknown:
+        snackBar(this, SessionOutcomeTexts::closingUnconfirmed(), messageOptions(MessageKind::failure));
+        break;
+    }
+    co_return outcome;
 }
 
 QCoro::Task<> SaleHistoryScreen::_showSessionSummary(CashRegisterSessionSummaryModel summary)
@@ -286,31 +322,44 @@ QCoro::Task<> SaleHistoryScreen::_addCashTransaction(FinanceType type)
          deposit ? l.choose(QStringLiteral("Dépôt en caisse"), QStringLiteral("Cash deposit"))
                  : l.choose(QStringLiteral("Retrait de caisse"), QStringLiteral("Cash withdrawal")),
          l.choose(QStringLiteral("Montant"), QStringLiteral("Amount")), QStringLiteral("Description")},
-        &SessionAmountSheet::checkMovementAmount, [self, type](double amount, std::optional<QString> description) -> QCoro::Task<bool> {
+        &SessionAmountSheet::checkMovementAmount, [self, type](double amount, std::optional<QString> description) -> QCoro::Task<WriteOutcome> {
             if (!self)
-                co_return false;
+                co_return WriteOutcome::notDone;
             co_return co_await self->sendMovement(type, amount, std::move(description));
         });
     co_await navigator->showModal(sheet, RouteKind::bottomSheet);
 }
 
-QCoro::Task<bool> SaleHistoryScreen::sendMovement(FinanceType type, double amount, std::optional<QString> description)
+QCoro::Task<WriteOutcome> SaleHistoryScreen::sendMovement(FinanceType type, double amount, std::optional<QString> description)
 {
     QPointer<SaleHistoryScreen> self(this);
     setRequestRunning(true);
     const rec::Number sent = amount;
-    const QString kind = type == FinanceType::recettes ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal");
-    const std::optional<BeneficiaryFinanceModel> recorded = co_await ApiRequests::addCashRegisterTransaction(sent, description, kind);
+    const bool deposit = type == FinanceType::recettes;
+    const QString kind = deposit ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal");
+    const WriteLookUp<BeneficiaryFinanceModel> recorded = co_await ApiRequests::sendCashRegisterTransaction(sent, description, kind);
     if (!self)
-        co_return false;
+        co_return WriteOutcome::unknown;
     setRequestRunning(false);
-    if (!recorded) {
+    const AppLocalizations& l = AppLocalizations::of();
+    switch (recorded.outcome) {
+    case WriteOutcome::done:
+        snackBar(this, l.choose(QStringLiteral("Opération enregistrée"), QStringLiteral("Operation saved")), messageOptions(MessageKind::success));
+        break;
+    case WriteOutcome::notDone:
         showFailure();
-        co_return false;
+        break;
+    case WriteOutcome::unknown:
+        // It may have been recorded, and nothing can look it up: nothing is sent again from its sheet.
+        snackBar(this,
+                 deposit ? l.choose(QStringLiteral("Dépôt non confirmé : vérifiez les opérations de caisse avant de recommencer"),
+                                    QStringLiteral("Deposit not confirmed: check the register's operations before trying again"))
+                         : l.choose(QStringLiteral("Retrait non confirmé : vérifiez les opérations de caisse avant de recommencer"),
+                                    QStringLiteral("Withdrawal not confirmed: check the register's operations before trying again")),
+                 messageOptions(MessageKind::failure));
+        break;
     }
-    snackBar(this, AppLocalizations::of().choose(QStringLiteral("Opération enregistrée"), QStringLiteral("Operation saved")),
-             messageOptions(MessageKind::success));
-    co_return true;
+    co_return recorded.outcome;
 }
 
 QWidget* SaleHistoryScreen::makeSalesTabs()

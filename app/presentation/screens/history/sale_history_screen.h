@@ -69,12 +69,15 @@ private:
     void retranslate();
     void _buildSessionBanner();
     CashRegisterSessionProvider* sessions() const;
-    // Runs one of the band's requests: the band ignores presses until it ends.
-    QCoro::Task<bool> openCounted(CashCountSheet::Count count);
+    // Runs one of the band's requests: the band ignores presses until it ends. An opening or a
+    // closing that gives nothing back is checked against the current session, asked again.
+    QCoro::Task<WriteOutcome> openCounted(CashCountSheet::Count count);
     // Closes the session; its summary goes into closed.
-    QCoro::Task<bool> closeCounted(double amount, std::optional<QString> notes,
-                                   std::shared_ptr<std::optional<CashRegisterSessionSummaryModel>> closed);
-    QCoro::Task<bool> sendMovement(FinanceType type, double amount, std::optional<QString> description);
+    QCoro::Task<WriteOutcome> closeCounted(double amount, std::optional<QString> notes,
+                                           std::shared_ptr<std::optional<CashRegisterSessionSummaryModel>> closed);
+    // A movement without an answer cannot be looked up (the session's record holds no movements):
+    // it is told as not confirmed and not sent again from its sheet.
+    QCoro::Task<WriteOutcome> sendMovement(FinanceType type, double amount, std::optional<QString> description);
     void setRequestRunning(bool running);
     void showFailure();
 

@@ -4,6 +4,7 @@
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/asset_image.h"
 #include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
@@ -259,7 +260,7 @@ void CashCountSheet::redraw()
 
 void CashCountSheet::validate()
 {
-    if (m_submitting)
+    if (m_submitting || m_unconfirmed)
         return;
     if (total() == 0) {
         snackBar(this, AppLocalizations::of().choose(QStringLiteral("Veuillez saisir au moins une coupure."),
@@ -283,12 +284,16 @@ QCoro::Task<> CashCountSheet::submitCount(Count count)
     QPointer<CashCountSheet> self(this);
     m_submitting = true;
     m_validate->setBusy(true);
-    const bool opened = co_await m_submit(std::move(count));
+    const WriteOutcome outcome = co_await m_submit(std::move(count));
     if (!self)
         co_return;
     m_submitting = false;
     m_validate->setBusy(false);
-    if (opened) {
+    if (outcome == WriteOutcome::unknown) {
+        // The session may have opened: not sent again from this sheet.
+        m_unconfirmed = true;
+        m_validate->button()->setEnabled(false);
+    } else if (outcome == WriteOutcome::done) {
         if (Navigator* navigator = Navigator::of(this))
             navigator->popRoute(this);
     }

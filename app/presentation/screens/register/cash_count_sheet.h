@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/record.h"
+#include "app/data/requests/write_outcome.h"
 #include "app/presentation/screens/auth/sheet_frame.h"
 
 #include <QString>
@@ -22,7 +23,8 @@ class QPushButton;
 // (its picture, its value, the row's sum, minus, the count, plus), the total, the notes and
 // "Valider". A total of 0 is refused with a message. Otherwise the count goes to the sheet's
 // submit operation; the sheet stays open, its button busy and deaf, while that runs, closes when
-// it succeeds and keeps every count when it fails.
+// it succeeds and keeps every count when it fails. When its outcome is unknown (the session may
+// have opened), the sheet stays with its button disabled: nothing is sent again from it.
 class CashCountSheet : public SheetFrame {
     Q_OBJECT
 public:
@@ -33,14 +35,16 @@ public:
         std::optional<QString> notes;
         qint64 total = 0;
     };
-    // True when the session opened (the sheet then closes).
-    using Submit = std::function<QCoro::Task<bool>(Count)>;
+    // What became of the opening: done (the sheet then closes), notDone (another try may be
+    // made), unknown (the sheet sends nothing again).
+    using Submit = std::function<QCoro::Task<WriteOutcome>(Count)>;
 
     explicit CashCountSheet(Submit submit, QWidget* parent = nullptr);
 
     qint64 total() const;
     int count(size_t row) const { return m_counts[row]; }
     bool isSubmitting() const { return m_submitting; }
+    bool isUnconfirmed() const { return m_unconfirmed; }
 
     // The picture of a banknote or coin of that value.
     static QString denomImage(qint64 value);
@@ -67,4 +71,5 @@ private:
     QPlainTextEdit* m_notes = nullptr;
     BusyButton* m_validate = nullptr;
     bool m_submitting = false;
+    bool m_unconfirmed = false;
 };

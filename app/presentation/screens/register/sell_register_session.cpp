@@ -3,6 +3,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/write_outcome.h"
 #include "app/data/storage_keys.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
@@ -81,33 +82,68 @@ rec::Number amountNumber(double amount)
     return rec::Number(amount);
 }
 
-QCoro::Task<bool> openCounted(QPointer<SellProductsScreen> screen, CashCountSheet::Count count)
+// The terminal's current session, asked again after an opening or a closing that gave nothing
+// back: its reply may have been lost.
+QCoro::Task<WriteLookUp<CashRegisterSessionModel>> recheckSession(QPointer<SellProductsScreen> screen)
+{
+    auto lookUp = [] { return ApiRequests::lookUpCurrentCashRegisterSession(); };
+    auto alive = [screen] { return !screen.isNull(); };
+    co_return co_await lookUpWrite<CashRegisterSessionModel>(lookUp, WriteLookUpPauses::standard(), screen->state().clock(), alive);
+}
+
+// The screen's copy of the session becomes the one the backend holds; the holder learns of it.
+void takeSession(SellProductsScreen& screen, std::optional<CashRegisterSessionModel> session)
+{
+    SellProductsScreenState& state = screen.state();
+    ++state._sessionChanges;
+    state.setState([&] { state._cashSession = std::move(session); });
+    reloadSessionHolder(&screen);
+}
+
+QCoro::Task<WriteOutcome> openCounted(QPointer<SellProductsScreen> screen, CashCountSheet::Count count)
 {
     const QString deviceId = currentAuth ? currentAuth->deviceId.value_or(QString()) : QString();
     if (deviceId.isEmpty()) {
         snackBar(screen, tr2("Identifiant du terminal introuvable. Veuillez vous reconnecter.",
                              "Terminal ID not found. Please log in again."));
-        co_return false;
+        co_return WriteOutcome::notDone;
     }
     const LocalStorage storage(StorageKeys::sessionDenominationDetails);
     const QVariant stored = rec::dump(count.denominations);
     co_await storage.setData(stored);
     std::vector<rec::Json> details(count.denominations.begin(), count.denominations.end());
     const std::optional<QString> creator = CashRegisterSessionProvider::openingAuthor();
-    const std::optional<CashRegisterSessionModel> opened =
-        co_await ApiRequests::openCashRegisterSession(creator, std::move(details), deviceId, count.notes, count.total);
+    const WriteLookUp<CashRegisterSessionModel> opened =
+        co_await ApiRequests::sendOpenCashRegisterSession(creator, std::move(details), deviceId, count.notes, count.total);
     if (!screen)
-        co_return false;
-    if (!opened) {
-        showFailure(screen);
-        co_return false;
+        co_return WriteOutcome::unknown;
+    WriteOutcome outcome = opened.outcome;
+    std::optional<CashRegisterSessionModel> session = opened.record;
+    if (outcome == WriteOutcome::unknown) {
+        // Its reply was lost: the current session, asked again, tells whether it opened.
+        const WriteLookUp<CashRegisterSessionModel> current = co_await recheckSession(screen);
+        if (!screen)
+            co_return WriteOutcome::unknown;
+        if (current.outcome == WriteOutcome::done) {
+            outcome = current.record->isOpen() ? WriteOutcome::done : WriteOutcome::notDone;
+            session = current.record;
+        } else {
+            outcome = current.outcome;
+        }
     }
-    SellProductsScreenState& state = screen->state();
-    ++state._sessionChanges;
-    state.setState([&] { state._cashSession = opened; });
-    snackBar(screen, tr2("Session ouverte", "Session opened"), messageOptions(MessageKind::success));
-    reloadSessionHolder(screen);
-    co_return true;
+    switch (outcome) {
+    case WriteOutcome::done:
+        takeSession(*screen, session);
+        snackBar(screen, tr2("Session ouverte", "Session opened"), messageOptions(MessageKind::success));
+        break;
+    case WriteOutcome::notDone:
+        showFailure(screen);
+        break;
+    case WriteOutcome::unknown:
+        snackBar(screen, SessionOutcomeTexts::openingUnconfirmed(), messageOptions(MessageKind::failure));
+        break;
+    }
+    co_return outcome;
 }
 
 // The summary of a session closed from the sheet, shown once the sheet has gone.
@@ -115,23 +151,41 @@ struct ClosedSummary {
     std::optional<CashRegisterSessionSummaryModel> summary;
 };
 
-QCoro::Task<bool> closeCounted(QPointer<SellProductsScreen> screen, std::shared_ptr<ClosedSummary> closed, double amount,
-                               std::optional<QString> notes)
+QCoro::Task<WriteOutcome> closeCounted(QPointer<SellProductsScreen> screen, std::shared_ptr<ClosedSummary> closed, double amount,
+                                       std::optional<QString> notes)
 {
     const rec::Number closing = amountNumber(amount);
-    const std::optional<CashRegisterSessionSummaryModel> summary = co_await ApiRequests::closeCashRegisterSession(closing, notes);
+    const std::optional<CashRegisterSessionModel> session = screen->state()._cashSession;
+    const WriteLookUp<CashRegisterSessionSummaryModel> summary = co_await ApiRequests::sendCloseCashRegisterSession(closing, notes);
     if (!screen)
-        co_return false;
-    if (!summary) {
-        showFailure(screen);
-        co_return false;
+        co_return WriteOutcome::unknown;
+    WriteOutcome outcome = summary.outcome;
+    std::optional<CashRegisterSessionModel> current;
+    if (outcome == WriteOutcome::unknown) {
+        // Its reply was lost: the current session, asked again, tells whether it closed.
+        const WriteLookUp<CashRegisterSessionModel> now = co_await recheckSession(screen);
+        if (!screen)
+            co_return WriteOutcome::unknown;
+        outcome = closedByNow(session, now);
+        if (now.record && now.record->isOpen())
+            current = now.record; // another session opened meanwhile
     }
-    SellProductsScreenState& state = screen->state();
-    ++state._sessionChanges;
-    state.setState([&] { state._cashSession.reset(); });
-    closed->summary = summary;
-    reloadSessionHolder(screen);
-    co_return true;
+    switch (outcome) {
+    case WriteOutcome::done:
+        takeSession(*screen, current);
+        if (summary.record)
+            closed->summary = summary.record;
+        else
+            snackBar(screen, SessionOutcomeTexts::closedWithoutSummary(), messageOptions(MessageKind::success));
+        break;
+    case WriteOutcome::notDone:
+        showFailure(screen);
+        break;
+    case WriteOutcome::unknown:
+        snackBar(screen, SessionOutcomeTexts::closingUnconfirmed(), messageOptions(MessageKind::failure));
+        break;
+    }
+    co_return outcome;
 }
 
 } // namespace
@@ -215,9 +269,9 @@ QCoro::Task<> _openSession(SellProductsScreen& screen)
     if (!navigator)
         co_return;
     QPointer<SellProductsScreen> self(&screen);
-    auto* sheet = new CashCountSheet([self](CashCountSheet::Count count) -> QCoro::Task<bool> {
+    auto* sheet = new CashCountSheet([self](CashCountSheet::Count count) -> QCoro::Task<WriteOutcome> {
         if (!self)
-            co_return false;
+            co_return WriteOutcome::notDone;
         co_return co_await openCounted(self, std::move(count));
     });
     ModalOptions options;
@@ -235,9 +289,9 @@ QCoro::Task<> _closeSession(SellProductsScreen& screen)
     auto* sheet = new SessionAmountSheet(
         {QStringLiteral("closeSessionSheet"), tr2("Fermer la session de caisse", "Close the register session"),
          tr2("Montant compte en caisse", "Amount counted in the register"), tr2("Notes", "Notes")},
-        &SessionAmountSheet::checkCountedAmount, [self, closed](double amount, std::optional<QString> notes) -> QCoro::Task<bool> {
+        &SessionAmountSheet::checkCountedAmount, [self, closed](double amount, std::optional<QString> notes) -> QCoro::Task<WriteOutcome> {
             if (!self)
-                co_return false;
+                co_return WriteOutcome::notDone;
             co_return co_await closeCounted(self, closed, amount, std::move(notes));
         });
     co_await navigator->showModal(sheet, RouteKind::bottomSheet);

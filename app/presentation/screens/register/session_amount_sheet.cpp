@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
@@ -80,7 +81,7 @@ std::optional<QString> SessionAmountSheet::checkMovementAmount(const QString& te
 
 void SessionAmountSheet::validate()
 {
-    if (m_submitting || !m_amount->validate())
+    if (m_submitting || m_unconfirmed || !m_amount->validate())
         return;
     const QString notes = m_notes->toPlainText().trimmed();
     unawaited(submitAmount(readAmount(m_amount->value()).value_or(0),
@@ -92,13 +93,48 @@ QCoro::Task<> SessionAmountSheet::submitAmount(double amount, std::optional<QStr
     QPointer<SessionAmountSheet> self(this);
     m_submitting = true;
     m_validate->setBusy(true);
-    const bool done = co_await m_submit(amount, std::move(notes));
+    const WriteOutcome outcome = co_await m_submit(amount, std::move(notes));
     if (!self)
         co_return;
     m_submitting = false;
     m_validate->setBusy(false);
-    if (done) {
+    if (outcome == WriteOutcome::unknown) {
+        // It may have been carried out: not sent again from this sheet.
+        m_unconfirmed = true;
+        m_validate->button()->setEnabled(false);
+    } else if (outcome == WriteOutcome::done) {
         if (Navigator* navigator = Navigator::of(this))
             navigator->popRoute(this);
     }
+}
+
+namespace SessionOutcomeTexts {
+
+QString openingUnconfirmed()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Ouverture non confirmée : vérifiez la session de caisse avant de recommencer"),
+                                         QStringLiteral("Opening not confirmed: check the register session before trying again"));
+}
+
+QString closingUnconfirmed()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Fermeture non confirmée : vérifiez la session de caisse avant de recommencer"),
+                                         QStringLiteral("Closing not confirmed: check the register session before trying again"));
+}
+
+QString closedWithoutSummary()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Session fermée"), QStringLiteral("Session closed"));
+}
+
+} // namespace SessionOutcomeTexts
+
+WriteOutcome closedByNow(const std::optional<CashRegisterSessionModel>& closing,
+                         const WriteLookUp<CashRegisterSessionModel>& current)
+{
+    if (current.outcome != WriteOutcome::done)
+        return current.outcome == WriteOutcome::notDone ? WriteOutcome::done : WriteOutcome::unknown;
+    const bool sameSession = closing && current.record->id == closing->id;
+    const bool stillAsItWas = sameSession && (current.record->isOpen() || !closing->isOpen());
+    return stillAsItWas ? WriteOutcome::notDone : WriteOutcome::done;
 }

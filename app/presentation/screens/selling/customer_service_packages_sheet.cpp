@@ -2,12 +2,14 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/write_outcome.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/sheet_header.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
+#include "app/utils/clock.h"
 #include "app/utils/unawaited.h"
 
 #include <QLabel>
@@ -93,7 +95,7 @@ public:
             p->drawText(QRect(area.left(), area.top(), button.left() - area.left() - 8, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
                         service.serviceName + QString::fromUtf8(" — ") + QString::number(service.remainingConsumptions)
                             + QStringLiteral("/") + QString::number(service.totalConsumptions));
-            const bool enabled = service.remainingConsumptions > 0 && !m_sheet.isConsuming();
+            const bool enabled = m_sheet.canConsume(service);
             p->setPen(Qt::NoPen);
             p->setBrush(enabled ? kBrand : QColor(160, 160, 160, 90));
             p->drawRoundedRect(button, 8, 8);
@@ -226,14 +228,19 @@ bool CustomerServicePackagesSheet::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool CustomerServicePackagesSheet::canConsume(const CustomerServicePackageContentModel& service) const
+{
+    return service.remainingConsumptions > 0 && !m_consuming && !m_unconfirmed.contains(service.id);
+}
+
 void CustomerServicePackagesSheet::consume(int row)
 {
     const CustomerServicePackageContentModel* service = m_model->serviceAt(row);
-    if (!service || service->remainingConsumptions <= 0 || m_consuming || m_loading)
+    if (!service || !canConsume(*service) || m_loading)
         return;
     m_consuming = true;
     m_list->viewport()->update();
-    unawaited(consumeService(this, service->id));
+    unawaited(consumeService(this, service->id, service->remainingConsumptions));
 }
 
 QCoro::Task<> CustomerServicePackagesSheet::load(QPointer<CustomerServicePackagesSheet> self)
@@ -254,17 +261,64 @@ QCoro::Task<> CustomerServicePackagesSheet::load(QPointer<CustomerServicePackage
     self->refreshBody();
 }
 
-QCoro::Task<> CustomerServicePackagesSheet::consumeService(QPointer<CustomerServicePackagesSheet> self, QString contentId)
+namespace {
+
+// Whether a use whose reply was lost was taken: the line's uses left, re-read, against those known
+// before it was sent. One less: taken; as many: not taken; anything else (the line gone, another
+// count, no answer): no telling.
+QCoro::Task<WriteLookUp<qint64>> useLookUp(QString customerId, QString contentId, qint64 remainingBefore)
 {
-    const bool done = co_await ApiRequests::consumeServicePackageService(contentId);
+    const std::optional<std::vector<CustomerServicePackageModel>> packages = co_await ApiRequests::getCustomerServicePackages(customerId);
+    if (!packages)
+        co_return WriteLookUp<qint64>::noAnswer();
+    for (const CustomerServicePackageModel& package : *packages) {
+        for (const CustomerServicePackageContentModel& service : package.services) {
+            if (service.id != contentId)
+                continue;
+            if (service.remainingConsumptions == remainingBefore - 1)
+                co_return WriteLookUp<qint64>::found(service.remainingConsumptions);
+            if (service.remainingConsumptions == remainingBefore)
+                co_return WriteLookUp<qint64>::absent();
+            co_return WriteLookUp<qint64>::noAnswer();
+        }
+    }
+    co_return WriteLookUp<qint64>::noAnswer();
+}
+
+} // namespace
+
+QCoro::Task<> CustomerServicePackagesSheet::consumeService(QPointer<CustomerServicePackagesSheet> self, QString contentId,
+                                                           qint64 remainingBefore)
+{
+    const std::optional<bool> answered = co_await ApiRequests::consumeServicePackageService(contentId);
     if (!self)
         co_return;
-    if (done) {
+    WriteOutcome outcome = answered ? (*answered ? WriteOutcome::done : WriteOutcome::notDone) : WriteOutcome::unknown;
+    if (!answered) {
+        // No answer is not a refusal: the use may have been taken. The line's uses left tell.
+        auto lookUp = [customerId = self->m_customerId, contentId, remainingBefore] {
+            return useLookUp(customerId, contentId, remainingBefore);
+        };
+        auto alive = [self] { return !self.isNull(); };
+        const WriteLookUp<qint64> taken = co_await lookUpWrite<qint64>(lookUp, WriteLookUpPauses::standard(), Clock::system(), alive);
+        if (!self)
+            co_return;
+        outcome = taken.outcome;
+    }
+    if (outcome == WriteOutcome::done) {
         co_await load(self);
         if (!self)
             co_return;
         if (self->m_messageContext)
             snackBar(self->m_messageContext, AppLocalizations::of().choose(QString::fromUtf8("Consommation enregistrée"), QStringLiteral("Use recorded")));
+    } else if (outcome == WriteOutcome::unknown) {
+        // It may have been taken: not offered again from this sheet.
+        self->m_unconfirmed.insert(contentId);
+        if (self->m_messageContext)
+            snackBar(self->m_messageContext,
+                     AppLocalizations::of().choose(QString::fromUtf8("Consommation non confirmée : vérifiez les utilisations restantes avant de recommencer"),
+                                                   QStringLiteral("Use not confirmed: check the uses left before trying again")),
+                     messageOptions(MessageKind::failure));
     } else if (self->m_messageContext) {
         snackBar(self->m_messageContext, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la consommation"), QStringLiteral("Error while recording the use")));
     }

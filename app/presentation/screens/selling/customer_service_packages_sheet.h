@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -45,7 +46,9 @@ private:
 // The selected customer's prepaid service packages, as a bottom sheet over the selling screen:
 // loaded when the sheet opens ("Erreur lors du chargement" when they cannot be), each service
 // line with a "Consommer" button that takes one use and loads the list again. While a use is
-// being taken every button is disabled, so that a second tap sends nothing.
+// being taken every button is disabled, so that a second tap sends nothing. A use whose reply was
+// lost is looked up by the line's uses left; when that tells nothing the use is "not confirmed"
+// and the line's button stays disabled in this sheet.
 class CustomerServicePackagesSheet : public QWidget {
     Q_OBJECT
 public:
@@ -64,19 +67,23 @@ public:
     QRect consumeButtonRect(int row) const;
     // The button of a service row: takes one use unless it is disabled.
     void consume(int row);
+    // Whether the button of that line is enabled: uses left, no use under way, and no use of that
+    // line left unconfirmed.
+    bool canConsume(const CustomerServicePackageContentModel& service) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static QCoro::Task<> load(QPointer<CustomerServicePackagesSheet> self);
-    static QCoro::Task<> consumeService(QPointer<CustomerServicePackagesSheet> self, QString contentId);
+    static QCoro::Task<> consumeService(QPointer<CustomerServicePackagesSheet> self, QString contentId, qint64 remainingBefore);
     void refreshBody();
 
     QString m_customerId;
     QPointer<QWidget> m_messageContext;
     bool m_loading = true;
     bool m_consuming = false;
+    QSet<QString> m_unconfirmed; // lines whose use may have been taken
     std::optional<QString> m_error;
     QStackedWidget* m_body;
     QLabel* m_message;

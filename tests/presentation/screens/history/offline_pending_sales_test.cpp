@@ -206,3 +206,28 @@ TEST_F(OfflinePendingSalesTest, CachedSalesAreCheckedAgainstTheBackend)
         searched << request.address.section(QLatin1Char('/'), -1);
     EXPECT_EQ(searched, QStringList({"1002", "1003", "S-4"})) << "one check each, in the cache's order";
 }
+
+// A check that gets no answer tells nothing about the sale: it stays in the day's list as the
+// cache had it, and is checked again at the next load.
+TEST_F(OfflinePendingSalesTest, ACachedSaleWhoseCheckGetsNoAnswerStaysAsItWas)
+{
+    signIn();
+    const QString search = QString::fromLatin1(kSearchAddress) + QLatin1Char('/');
+    const struct {
+        const char* name;
+        std::function<void(Route&)> answer;
+    } cases[] = {
+        {"connection closed without an answer", [](Route& route) { route.closeWithoutAnswer(); }},
+        {"unreadable reply", [](Route& route) { route.reply(200, "<html>", "text/html"); }},
+        {"server error", [](Route& route) { route.reply(500, "{}"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SaleHistoryModel cached = saleOf(sale("S-7", "1007", "2026-12-16T10:00:00", 2500));
+        c.answer(backend->on("GET", search + "1007"));
+        const std::vector<SaleHistoryModel> server = {saleOf(sale("S-1", "1001", "2026-12-16T09:00:00", 1500))};
+        const std::vector<SaleHistoryModel> merged = QCoro::waitFor(reconcileWithTodayCache(server, {cached}, {}));
+        ASSERT_EQ(merged.size(), 2u);
+        EXPECT_EQ(merged[1].toJson(), cached.toJson()) << "kept as the cache had it";
+    }
+}

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/register/cash_register_banner.h"
 
 #include "app/data/local_storage.h"
+#include "app/data/requests/http_transport.h"
 #include "app/data/storage_keys.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
@@ -403,6 +404,137 @@ TEST_F(CashRegisterBandTest, DepositsAndWithdrawalsGoToTheOpenSession)
     press(sheet, QStringLiteral("cashMovementSheetValidate"));
     ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
     EXPECT_EQ(lastRequestTo(*backend, "POST", kAddTransaction).json(), rec::Json::parse(R"({"type":"Withdrawal","amount":100.0,"description":"Banque"})"));
+}
+
+// A deposit or a withdrawal whose reply is lost may have been recorded, and the session's record
+// holds nothing to look it up by: it is told as not confirmed, and its sheet sends nothing again.
+// Sending it once more takes a new sheet.
+TEST_F(CashRegisterBandTest, AMovementWithoutAnAnswerIsNotConfirmedAndNotSentAgainFromItsSheet)
+{
+    HttpTransport::defaultTimeLimit = 300ms; // a request that never gets its answer gives up after this
+    const struct {
+        const char* name;
+        std::function<void(Route&)> lose;
+    } losses[] = {
+        {"no reply", [](Route& route) { route.hang(); }},
+        {"connection closed", [](Route& route) { route.closeWithoutAnswer(); }},
+        {"a proxy's page", [](Route& route) { route.reply(200, "<html>Proxy</html>", "text/html"); }},
+    };
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    SaleHistoryScreen* history = loadedHistory();
+    for (const auto& loss : losses) {
+        for (const bool deposit : {true, false}) {
+            SCOPED_TRACE(std::string(loss.name) + (deposit ? " deposit" : " withdrawal"));
+            loss.lose(backend->on("POST", kAddTransaction));
+            const int sentBefore = countTo(kAddTransaction);
+            press(history, deposit ? QStringLiteral("cashRegisterDeposit") : QStringLiteral("cashRegisterWithdrawal"));
+            auto* sheet = openedSheet<SessionAmountSheet>();
+            ASSERT_NE(sheet, nullptr);
+            type(sheet->amountField()->line(), QStringLiteral("5000"));
+            press(sheet, QStringLiteral("cashMovementSheetValidate"));
+            ASSERT_TRUE(waitUntil([&] { return countTo(kAddTransaction) == sentBefore + 1 && !sheet->isSubmitting(); }));
+            EXPECT_EQ(shownMessage(), deposit ? QStringLiteral("Dépôt non confirmé : vérifiez les opérations de caisse avant de recommencer")
+                                              : QStringLiteral("Retrait non confirmé : vérifiez les opérations de caisse avant de recommencer"));
+            EXPECT_TRUE(sheet->isUnconfirmed());
+            EXPECT_EQ(root->findChild<SessionAmountSheet*>(), sheet) << "the sheet stays, with what was typed";
+            press(sheet, QStringLiteral("cashMovementSheetValidate"));
+            QTest::keyClick(sheet->amountField()->line(), Qt::Key_Return);
+            EXPECT_FALSE(sheet->isSubmitting());
+            QTest::keyClick(sheet->amountField()->line(), Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
+            EXPECT_EQ(countTo(kAddTransaction), sentBefore + 1) << "nothing sent again from that sheet";
+        }
+    }
+    // A new sheet is a new, deliberate action.
+    backend->on("POST", kAddTransaction).reply(200, R"({"beneficiaryFinanceId":"F-1","amount":5000,"type":"Deposit"})");
+    press(history, QStringLiteral("cashRegisterDeposit"));
+    auto* sheet = openedSheet<SessionAmountSheet>();
+    type(sheet->amountField()->line(), QStringLiteral("5000"));
+    press(sheet, QStringLiteral("cashMovementSheetValidate"));
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Opération enregistrée"));
+}
+
+// An opening or a closing whose reply is lost is checked against the current session, asked
+// again: the band shows the session as the backend holds it; the action is offered again only
+// when the backend answers that it did not happen; without that answer it is not confirmed and
+// its sheet sends nothing again.
+TEST_F(CashRegisterBandTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstTheCurrentSession)
+{
+    const QString openingUnconfirmed = QStringLiteral("Ouverture non confirmée : vérifiez la session de caisse avant de recommencer");
+    const QString closingUnconfirmed = QStringLiteral("Fermeture non confirmée : vérifiez la session de caisse avant de recommencer");
+    backend->on("GET", kCurrentSession).reply(404);
+    SaleHistoryScreen* history = loadedHistory();
+    CashRegisterBanner* band = history->sessionBanner();
+    backend->on("POST", kOpenSession).closeWithoutAnswer();
+
+    // Not open: the backend answers that there is no session; the sheet may send again.
+    press(history, QStringLiteral("cashRegisterOpen"));
+    auto* count = openedSheet<CashCountSheet>();
+    ASSERT_NE(count, nullptr);
+    press(count, QStringLiteral("cashCount_10000Plus"));
+    press(count, QStringLiteral("cashCountValidate"));
+    ASSERT_TRUE(waitUntil([&] { return countTo(kOpenSession) == 1 && !count->isSubmitting(); }));
+    EXPECT_EQ(shownMessage(), kFailure);
+    EXPECT_FALSE(count->isUnconfirmed());
+    EXPECT_EQ(band->state(), CashRegisterBanner::State::closed);
+
+    // No answer either: not confirmed, nothing sent again from this sheet.
+    backend->on("GET", kCurrentSession).closeWithoutAnswer();
+    press(count, QStringLiteral("cashCountValidate"));
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == openingUnconfirmed && !count->isSubmitting(); }));
+    EXPECT_TRUE(count->isUnconfirmed());
+    press(count, QStringLiteral("cashCountValidate"));
+    EXPECT_FALSE(count->isSubmitting());
+    EXPECT_EQ(countTo(kOpenSession), 2);
+    root->navigator().maybePop();
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<CashCountSheet*>() == nullptr; }));
+
+    // Opened after all: the band shows the open session.
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    press(history, QStringLiteral("cashRegisterOpen"));
+    count = openedSheet<CashCountSheet>();
+    press(count, QStringLiteral("cashCount_10000Plus"));
+    press(count, QStringLiteral("cashCountValidate"));
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<CashCountSheet*>() == nullptr; }));
+    EXPECT_EQ(countTo(kOpenSession), 3);
+    EXPECT_EQ(shownMessage(), QStringLiteral("Session ouverte"));
+    EXPECT_EQ(band->state(), CashRegisterBanner::State::open);
+
+    // The same session still open: the close may be sent again.
+    backend->on("POST", kCloseSession).closeWithoutAnswer();
+    press(history, QStringLiteral("cashRegisterClose"));
+    auto* close = openedSheet<SessionAmountSheet>();
+    ASSERT_NE(close, nullptr);
+    type(close->amountField()->line(), QStringLiteral("1000"));
+    press(close, QStringLiteral("closeSessionSheetValidate"));
+    ASSERT_TRUE(waitUntil([&] { return countTo(kCloseSession) == 1 && !close->isSubmitting(); }));
+    EXPECT_EQ(shownMessage(), kFailure);
+    EXPECT_FALSE(close->isUnconfirmed());
+    EXPECT_EQ(band->state(), CashRegisterBanner::State::open);
+
+    // No answer either: not confirmed, nothing sent again from this sheet.
+    backend->on("GET", kCurrentSession).closeWithoutAnswer();
+    press(close, QStringLiteral("closeSessionSheetValidate"));
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == closingUnconfirmed && !close->isSubmitting(); }));
+    EXPECT_TRUE(close->isUnconfirmed());
+    press(close, QStringLiteral("closeSessionSheetValidate"));
+    EXPECT_FALSE(close->isSubmitting());
+    EXPECT_EQ(countTo(kCloseSession), 2);
+    QTest::keyClick(close->amountField()->line(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
+
+    // Closed after all (no session now): the band shows it closed; the summary went with the reply.
+    backend->on("GET", kCurrentSession).reply(404);
+    press(history, QStringLiteral("cashRegisterClose"));
+    close = openedSheet<SessionAmountSheet>();
+    type(close->amountField()->line(), QStringLiteral("1000"));
+    press(close, QStringLiteral("closeSessionSheetValidate"));
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
+    EXPECT_EQ(countTo(kCloseSession), 3);
+    EXPECT_EQ(shownMessage(), QStringLiteral("Session fermée"));
+    EXPECT_EQ(band->state(), CashRegisterBanner::State::closed);
+    EXPECT_EQ(root->findChild<AlertDialogBox*>(), nullptr);
 }
 
 TEST_F(CashRegisterBandTest, Screenshots)

@@ -490,6 +490,64 @@ TEST_F(SellScanningTest, ServicePackagesConsumeOnceAndTellLoadFailures)
     EXPECT_EQ(sheet->findChild<QLabel*>("servicePackagesMessage")->text(), "Erreur lors du chargement");
 }
 
+// A use whose reply was lost is looked up by the line's uses left: one less, it was taken; as
+// many, it was not and may be taken again; anything else tells nothing, and the line is not
+// offered again from this sheet.
+TEST_F(SellScanningTest, AServicePackageUseWithoutAnswerIsLookedUpByItsUsesLeft)
+{
+    const auto packages = [](int remaining) {
+        return QStringLiteral(R"([{"saleReference":"V-77","saleDate":"2026-03-01T10:15:30","packageLabel":"Forfait spa",)"
+                              R"("services":[{"customerServicePackageContentId":"CSC-2","serviceName":"Hammam","totalConsumptions":4,)"
+                              R"("remainingConsumptions":%1}]}])")
+            .arg(remaining)
+            .toUtf8();
+    };
+    const QString list = kApi + "ServicePackages/CustomerServicePackages/C-1";
+    const struct {
+        const char* name;
+        std::function<void(Route&)> lookUp;
+        const char* message;
+        bool offeredAgain;
+    } cases[] = {
+        {"taken", [&](Route& r) { r.reply(200, packages(1)); }, "Consommation enregistrée", true},
+        {"not taken", [&](Route& r) { r.reply(200, packages(2)); }, "Erreur lors de la consommation", true},
+        {"another count", [&](Route& r) { r.reply(200, packages(0)); },
+         "Consommation non confirmée : vérifiez les utilisations restantes avant de recommencer", false},
+        {"no answer", [](Route& r) { r.closeWithoutAnswer(); },
+         "Consommation non confirmée : vérifiez les utilisations restantes avant de recommencer", false},
+    };
+    open();
+    CustomerModel customer;
+    customer.customerid = "C-1";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->on("GET", list).reply(200, packages(2));
+        backend->on("POST", kApi + "ServicePackages/Consume").closeWithoutAnswer();
+        screen->hooks()._openCustomerServicePackagesSheet(customer);
+        CustomerServicePackagesSheet* sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (sheet = root->navigator().findChild<CustomerServicePackagesSheet*>()) && !sheet->isLoading(); }));
+        c.lookUp(backend->on("GET", list));
+        const auto consumes = [&] {
+            return std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [](const RecordedRequest& r) { return r.address.endsWith("ServicePackages/Consume"); });
+        };
+        const auto before = consumes();
+        sheet->consume(1);
+        ASSERT_TRUE(waitUntil([&] { return !sheet->isConsuming(); }));
+        EXPECT_EQ(consumes(), before + 1);
+        EXPECT_EQ(shownMessage(), QString::fromUtf8(c.message));
+        EXPECT_EQ(sheet->canConsume(*sheet->model().serviceAt(1)), c.offeredAgain);
+        if (!c.offeredAgain) {
+            sheet->consume(1);
+            EXPECT_FALSE(sheet->isConsuming());
+            EXPECT_EQ(consumes(), before + 1) << "nothing sent again from the sheet";
+        }
+        QPointer<CustomerServicePackagesSheet> gone = sheet;
+        root->navigator().popRoute(sheet);
+        ASSERT_TRUE(waitUntil([&] { return !gone; }));
+    }
+}
+
 // ---- the camera scanner page ------------------------------------------------------------------
 
 class CodeScannerTest : public SellScanningTest {

@@ -12,6 +12,7 @@
 #include "app/presentation/screens/selling/sell_cart_panel.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/register/sell_register_session.h"
+#include "app/presentation/screens/register/session_amount_sheet.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/screens/shell/tab_screens.h"
 #include "app/presentation/state/pos_cart_manager.h"
@@ -442,6 +443,64 @@ TEST_F(SellScreenDialogsTest, TheDenominationSheetOpensASessionAndKeepsItsCounts
         CashRegisterSessionProvider& holder = RootRegistry::of(main)->get<CashRegisterSessionProvider>();
         return requestsTo(kCurrentSession) > loadsBefore && holder.currentSession() && holder.currentSession()->id == "CS-2";
     }));
+}
+
+// An opening or a closing whose reply is lost is checked against the current session, asked
+// again: the screen shows the session as the backend holds it; without an answer the action is
+// not confirmed and its sheet sends nothing again.
+TEST_F(SellScreenDialogsTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstTheCurrentSession)
+{
+    currentAuth->isAutomaticCashRegister = false;
+    open();
+    ASSERT_TRUE(waitUntil([&] { return shown("noSessionBody"); }));
+
+    // Opened after all: the selling body, and the session the backend holds.
+    backend->on("POST", kOpenSession).closeWithoutAnswer();
+    backend->on("GET", kCurrentSession).reply(200, R"({"id":"CS-2","deviceId":"DEV-7","openingAmount":10000,"status":"Open"})");
+    click("openSessionButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("cashCountSheet"); }));
+    click("cashCount_10000Plus");
+    click("cashCountValidate");
+    ASSERT_TRUE(waitUntil([&] { return !shown("cashCountSheet"); }));
+    EXPECT_EQ(requestsTo(kOpenSession), 1);
+    EXPECT_TRUE(snackShows("Session ouverte"));
+    ASSERT_TRUE(screen->state()._cashSession);
+    EXPECT_EQ(screen->state()._cashSession->id, "CS-2");
+    EXPECT_TRUE(waitUntil([&] { return shown("sellingArea") && shown("closeSessionButton"); }));
+
+    // No answer to the check either: not confirmed, nothing sent again from the sheet.
+    backend->on("POST", kCloseSession).closeWithoutAnswer();
+    backend->on("GET", kCurrentSession).closeWithoutAnswer();
+    click("closeSessionButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("closeSessionSheet"); }));
+    auto* sheet = find<SessionAmountSheet>("closeSessionSheet");
+    ASSERT_NE(sheet, nullptr);
+    submit("closeSessionSheetAmount", "10000", "closeSessionSheetValidate");
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(std::chrono::milliseconds(400)); // the pauses between the checks
+        return sheet->isUnconfirmed() && !sheet->isSubmitting();
+    }));
+    EXPECT_TRUE(snackShows(QStringLiteral("Fermeture non confirmée : vérifiez la session de caisse avant de recommencer")));
+    EXPECT_FALSE(find("closeSessionSheetValidate")->isEnabled());
+    find("closeSessionSheetValidate")->click();
+    QTest::keyClick(find<QLineEdit>("closeSessionSheetAmount"), Qt::Key_Return);
+    EXPECT_FALSE(sheet->isSubmitting());
+    EXPECT_EQ(requestsTo(kCloseSession), 1);
+    EXPECT_EQ(screen->state()._cashSession->id, "CS-2");
+    QTest::keyClick(find<QLineEdit>("closeSessionSheetAmount"), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("closeSessionSheet"); }));
+
+    // Closed after all: no session now, the closed-register page; the summary went with the reply.
+    backend->on("GET", kCurrentSession).reply(404);
+    click("closeSessionButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("closeSessionSheet"); }));
+    submit("closeSessionSheetAmount", "10000", "closeSessionSheetValidate");
+    ASSERT_TRUE(waitUntil([&] { return !shown("closeSessionSheet"); }));
+    EXPECT_EQ(requestsTo(kCloseSession), 2);
+    EXPECT_TRUE(snackShows("Session fermée"));
+    EXPECT_FALSE(screen->state()._cashSession);
+    EXPECT_TRUE(waitUntil([&] { return shown("noSessionBody"); }));
+    EXPECT_FALSE(shown("sessionSummaryDialog"));
 }
 
 TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
