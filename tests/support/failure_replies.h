@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <vector>
 
 // The ways a backend action that must answer the JSON value true can fail, which a screen must
@@ -38,4 +39,22 @@ inline void arm(TestBackend& backend, const QByteArray& method, const QString& a
         backend.on(method, address).hang();
     else
         backend.on(method, address).reply(failure.status, failure.body);
+}
+
+// The ways the reply to a write can be lost, after which the backend may hold the write: none
+// comes (set the time limit low), the connection closes without a word, or a proxy's page stands
+// in for it.
+struct LostReply {
+    const char* name;
+    std::function<void(Route&)> lose;
+};
+
+inline const std::vector<LostReply>& lostReplies()
+{
+    static const std::vector<LostReply> losses = {
+        {"no reply", [](Route& route) { route.hang(); }},
+        {"connection closed", [](Route& route) { route.closeWithoutAnswer(); }},
+        {"a proxy's page", [](Route& route) { route.reply(200, "<html>Proxy</html>", "text/html"); }},
+    };
+    return losses;
 }

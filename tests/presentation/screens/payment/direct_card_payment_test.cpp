@@ -16,6 +16,7 @@
 #include "app/utils/unawaited.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/countries.h"
 #include "support/replies_received.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
@@ -56,14 +57,7 @@ protected:
         BackendTest::SetUp();
         signIn();
         currentAuth->telephone = QStringLiteral("+22899887766");
-        CountryModel togo;
-        togo.name = QStringLiteral("Togo");
-        togo.dial_code = QStringLiteral("+228");
-        togo.code = QStringLiteral("TG");
-        togo.dial_min_length = 8;
-        togo.dial_max_length = 8;
-        countries = {togo};
-        selectedCountryIndex = 0;
+        useTogoAsTheOnlyCountry();
         configure(true);
         root = makeAppRoot(network);
         root->resize(1200, 700);

@@ -18,6 +18,7 @@
 #include "app/utils/now_source.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/failure_replies.h"
 #include "support/recorded_requests.h"
 #include "support/sale_history_samples.h"
 #include "support/wait_until.h"
@@ -412,17 +413,9 @@ TEST_F(CashRegisterBandTest, DepositsAndWithdrawalsGoToTheOpenSession)
 TEST_F(CashRegisterBandTest, AMovementWithoutAnAnswerIsNotConfirmedAndNotSentAgainFromItsSheet)
 {
     HttpTransport::defaultTimeLimit = 300ms; // a request that never gets its answer gives up after this
-    const struct {
-        const char* name;
-        std::function<void(Route&)> lose;
-    } losses[] = {
-        {"no reply", [](Route& route) { route.hang(); }},
-        {"connection closed", [](Route& route) { route.closeWithoutAnswer(); }},
-        {"a proxy's page", [](Route& route) { route.reply(200, "<html>Proxy</html>", "text/html"); }},
-    };
     backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
     SaleHistoryScreen* history = loadedHistory();
-    for (const auto& loss : losses) {
+    for (const LostReply& loss : lostReplies()) {
         for (const bool deposit : {true, false}) {
             SCOPED_TRACE(std::string(loss.name) + (deposit ? " deposit" : " withdrawal"));
             loss.lose(backend->on("POST", kAddTransaction));

@@ -16,6 +16,7 @@
 #include "app/utils/unawaited.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/failure_replies.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
 #include "support/printing_fakes.h"
@@ -331,14 +332,6 @@ TEST_F(SaleDetailsScreenTest, ACancellationLeftWithoutAnAnswerIsLookedUpBeforeCa
     backend->on("GET", QString::fromLatin1(kSearchAddress) + QStringLiteral("/10000004")).reply(404, "{}");
     const struct {
         const char* name;
-        std::function<void(Route&)> lose;
-    } losses[] = {
-        {"no reply", [](Route& route) { route.hang(); }},
-        {"connection closed", [](Route& route) { route.closeWithoutAnswer(); }},
-        {"a proxy's page", [](Route& route) { route.reply(200, "<html>Proxy</html>", "text/html"); }},
-    };
-    const struct {
-        const char* name;
         std::optional<const char*> status; // none: the look-up gets no answer either
         bool cancelled;
         bool offeredAgain;
@@ -349,7 +342,7 @@ TEST_F(SaleDetailsScreenTest, ACancellationLeftWithoutAnAnswerIsLookedUpBeforeCa
         {"no answer", std::nullopt, false, false,
          "L'annulation n'a pas pu être vérifiée, vérifiez dans l'historique avant d'annuler à nouveau."},
     };
-    for (const auto& loss : losses) {
+    for (const LostReply& loss : lostReplies()) {
         for (const auto& lookUp : lookUps) {
             SCOPED_TRACE(std::string(loss.name) + ", " + lookUp.name);
             loss.lose(backend->on("POST", kCancelAddress));

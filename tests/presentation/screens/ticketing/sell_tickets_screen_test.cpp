@@ -24,6 +24,7 @@
 #include "platform/share_sheet.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/countries.h"
 #include "support/named_child.h"
 #include "support/printing_fakes.h"
 #include "support/qr_decode.h"
@@ -412,14 +413,7 @@ TEST_F(SellTicketsScreenTest, ACardPageSaleWhoseReplyIsLostIsLookedUpAndNeverOff
     settings.cardCheckout = {QStringLiteral("https://card-checkout.merchant-services.test"),
                              QStringLiteral("123456789012abcdef012345.SECRET77"), 654321};
     AppSettings::setCurrent(settings);
-    CountryModel togo;
-    togo.name = QStringLiteral("Togo");
-    togo.dial_code = QStringLiteral("+228");
-    togo.code = QStringLiteral("TG");
-    togo.dial_min_length = 8;
-    togo.dial_max_length = 8;
-    countries = {togo};
-    selectedCountryIndex = 0;
+    useTogoAsTheOnlyCountry();
     currentAuth->canSellByMobile = true;
     backend->on("POST", checkout).reply(200, R"({"code":"201","message":"CREATED","data":{"payment_url":"https://card-checkout.merchant-services.test/pay/abc"}})");
     backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-7").reply(200, saleDetail({"TA", "TA"}, 10000));
