@@ -12,8 +12,36 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <execinfo.h>
+#include <unistd.h>
+
+namespace {
+
+// A test program that crashes prints the test under way and its stack before it ends, so that a
+// crash seen once on a busy machine leaves something to go on.
+void reportCrash(int signalNumber)
+{
+    const char* test = "(between tests)";
+    if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info())
+        test = info->name();
+    const char heading[] = "\n*** crashed in test: ";
+    (void)!write(STDERR_FILENO, heading, sizeof heading - 1);
+    (void)!write(STDERR_FILENO, test, strlen(test));
+    (void)!write(STDERR_FILENO, "\n", 1);
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    for (const int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(crash, reportCrash);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
