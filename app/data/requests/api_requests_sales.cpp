@@ -266,15 +266,8 @@ QCoro::Task<WriteLookUp<SaleHistoryModel>> ApiRequests::lookUpSaleById(QString s
 
 QCoro::Task<std::optional<TransactionResponseModel>> ApiRequests::searchSaleByReference(QString reference)
 {
-    try {
-        const FrameReply r = co_await RequestFrame::call(kSearchByReference, RequestFrame::segment(reference));
-        developerLog(RequestFrame::trace({}, r.reply));
-        if (r.ok)
-            co_return transactionResponseOf(r.reply);
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kSearchByReference.name, error);
-    }
-    co_return std::nullopt;
+    const WriteLookUp<TransactionResponseModel> held = co_await lookUpSaleByReference(std::move(reference));
+    co_return held.record;
 }
 
 QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::lookUpSaleByReference(QString reference)
