@@ -8,6 +8,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <utility>
+
 namespace {
 
 const QByteArray kEndMarker("\n<<end-of-transmission-7f3a>>\n");
@@ -60,10 +63,15 @@ SocatPtyPair::~SocatPtyPair()
 PtyReader::PtyReader(const SocatPtyPair& pair) : m_pair(pair)
 {
     m_fd = ::open(pair.receiveEnd().toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (m_fd >= 0)
+        m_reading = std::thread([this] { readAlong(); });
 }
 
 PtyReader::~PtyReader()
 {
+    m_stop = true;
+    if (m_reading.joinable())
+        m_reading.join();
     if (m_fd >= 0)
         ::close(m_fd);
 }
@@ -71,6 +79,24 @@ PtyReader::~PtyReader()
 bool PtyReader::isOpen() const
 {
     return m_fd >= 0;
+}
+
+void PtyReader::readAlong()
+{
+    while (!m_stop) {
+        pollfd wait{m_fd, POLLIN, 0};
+        if (::poll(&wait, 1, 50) <= 0)
+            continue;
+        char chunk[4096];
+        const ssize_t count = ::read(m_fd, chunk, sizeof chunk);
+        if (count <= 0)
+            continue;
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_received.append(chunk, count);
+        }
+        m_arrived.notify_all();
+    }
 }
 
 QByteArray PtyReader::takeEverythingSent()
@@ -83,17 +109,13 @@ QByteArray PtyReader::takeEverythingSent()
     if (!marked)
         return QByteArray("<end marker could not be written>");
 
-    QByteArray received;
-    while (!received.contains(kEndMarker)) {
-        pollfd wait{m_fd, POLLIN, 0};
-        if (::poll(&wait, 1, kReadWaitMs) <= 0)
-            return received + "<no end marker>";
-        char chunk[4096];
-        const ssize_t count = ::read(m_fd, chunk, sizeof chunk);
-        if (count > 0)
-            received.append(chunk, count);
-    }
-    return received.left(received.indexOf(kEndMarker));
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (!m_arrived.wait_for(hold, std::chrono::milliseconds(kReadWaitMs), [this] { return m_received.contains(kEndMarker); }))
+        return std::exchange(m_received, QByteArray()) + "<no end marker>";
+    const qsizetype end = m_received.indexOf(kEndMarker);
+    const QByteArray sent = m_received.left(end);
+    m_received.remove(0, end + kEndMarker.size());
+    return sent;
 }
 
 QByteArray DisplayWire::until(const char* text)

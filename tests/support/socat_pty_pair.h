@@ -4,6 +4,11 @@
 #include <QProcess>
 #include <QString>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 // Two pseudo-terminals joined by socat: what is written to one can be read from the other,
 // like the two ends of a serial cable.
 class SocatPtyPair {
@@ -27,11 +32,15 @@ private:
     QString m_error;
 };
 
-// The receiving end, opened before anything is sent so that no byte is missed.
+// The receiving end, opened before anything is sent so that no byte is missed, and read all along
+// on a thread of its own, as a device on the line would: a writer is never held up by bytes the
+// test has not asked for yet (the terminals and socat hold only so much, less on a busy machine).
 class PtyReader {
 public:
     explicit PtyReader(const SocatPtyPair& pair);
     ~PtyReader();
+    PtyReader(const PtyReader&) = delete;
+    PtyReader& operator=(const PtyReader&) = delete;
 
     bool isOpen() const;
     // Writes an end marker into the send end and returns every byte received before it, so
@@ -39,8 +48,15 @@ public:
     QByteArray takeEverythingSent();
 
 private:
+    void readAlong();
+
     const SocatPtyPair& m_pair;
     int m_fd = -1;
+    std::mutex m_lock;
+    std::condition_variable m_arrived;
+    QByteArray m_received; // read and not yet taken
+    std::atomic<bool> m_stop{false};
+    std::thread m_reading;
 };
 
 // A customer display on a pseudo-terminal pair, read from its far end.
