@@ -40,7 +40,7 @@ ConnectitivityCubit::ConnectitivityCubit(platform::NetworkConnections& connectio
     m_subscription = connect(&m_connections, &platform::NetworkConnections::changed, this,
                              &ConnectitivityCubit::onConnectionsChanged);
     m_timer.setInterval(probeInterval);
-    connect(&m_timer, &QTimer::timeout, this, [this] { probeAndEmit(); });
+    connect(&m_timer, &QTimer::timeout, this, &ConnectitivityCubit::onTimer);
     m_timer.start();
 }
 
@@ -73,10 +73,21 @@ void ConnectitivityCubit::onConnectionsChanged(const QList<ConnectionKind>& kind
     probeAndEmit();
 }
 
+void ConnectitivityCubit::onTimer()
+{
+    if (!m_lastProbeRunning)
+        probeAndEmit();
+}
+
 QCoro::Task<> ConnectitivityCubit::probeAndEmit()
 {
     QPointer<ConnectitivityCubit> self(this);
+    const quint64 probe = ++m_probesStarted;
+    m_lastProbeRunning = true;
     const bool online = co_await hasInternetAccess(m_connections.current(), m_lookup, m_probeHosts);
-    if (self && !self->m_closed)
+    if (!self || self->m_probesStarted != probe)
+        co_return; // a later probe, started on newer news of the connections, decides
+    self->m_lastProbeRunning = false;
+    if (!self->m_closed)
         self->emitState(online);
 }

@@ -18,8 +18,10 @@ class AppSettings;
 // Whether the application is online. It probes at every change of the network connections and
 // every 10 s: offline when no connection is reported; otherwise the probe hosts are looked up in
 // turn (2 s each at most) and the answer is online whether or not they resolve — the look-ups
-// only decide how soon the answer comes. Probes never block the thread; when probes overlap the
-// last one to finish decides.
+// only decide how soon the answer comes. Probes never block the thread. A change of the
+// connections probes at once, even while an earlier probe still waits on its look-ups; the probe
+// started last decides, and an earlier one that finishes after it changes nothing. The timer does
+// not start a probe while the last one started is still running.
 class ConnectitivityCubit : public Cubit<bool> {
     Q_OBJECT
 public:
@@ -49,6 +51,7 @@ public:
 
 private:
     void onConnectionsChanged(const QList<platform::ConnectionKind>& kinds);
+    void onTimer();
     QCoro::Task<> probeAndEmit();
 
     platform::NetworkConnections& m_connections;
@@ -58,4 +61,6 @@ private:
     QMetaObject::Connection m_subscription;
     QTimer m_timer;
     bool m_closed = false;
+    quint64 m_probesStarted = 0;
+    bool m_lastProbeRunning = false;
 };

@@ -163,14 +163,30 @@ TEST_F(GatedProbeTest, TheTimerProbesEveryTenSecondsWithoutBlockingUntilClosed)
     EXPECT_TRUE(cubit.state());
 }
 
-TEST_F(GatedProbeTest, WhenProbesOverlapTheLastToFinishDecides)
+// A probe that waits on its look-ups while the cable is pulled must not bring the state back
+// online when it ends: the probe started on the newer news decides.
+TEST_F(GatedProbeTest, WhenProbesOverlapTheOneStartedLastDecides)
 {
-
-    tick(cubit);                                 // first probe: waits on its look-up
+    tick(cubit);                                  // first probe: waits on its look-up
     connections.announce({ConnectionKind::none}); // second probe: offline at once
     EXPECT_FALSE(cubit.state());
     lookup.release(0, true); // the first probe finishes last
+    EXPECT_FALSE(cubit.state());
+}
+
+TEST_F(GatedProbeTest, TheTimerStartsNoProbeWhileTheLastOneRuns)
+{
+    tick(cubit);
+    ASSERT_EQ(lookup.gates.size(), 1u);
+    tick(cubit);
+    tick(cubit);
+    EXPECT_EQ(lookup.gates.size(), 1u);
+
+    connections.kinds = {ConnectionKind::none};
+    lookup.release(0, true);
     EXPECT_TRUE(cubit.state());
+    tick(cubit); // the last probe has ended: the next tick probes
+    EXPECT_FALSE(cubit.state());
 }
 
 TEST(HostLookup, TheSystemResolverAnswersForLoopbackNames)
