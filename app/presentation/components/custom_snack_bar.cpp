@@ -56,8 +56,10 @@ CustomSnackBar::CustomSnackBar(CustomSnackBarSettings settings, const QWidget* t
         m_actionButton->setFont(labelLargeFont(m_actionButton->font()));
         const QColor actionColor = action.textColor.value_or(isNightTheme(themeSource) ? activeTheme().colorScheme.primary
                                                                                       : activeTheme().colorScheme.secondary);
-        m_actionButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 8px; }")
-                                          .arg(actionColor.name(QColor::HexArgb)));
+        m_actionButton->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 4px; padding: 8px; }")
+                .arg(actionColor.name(QColor::HexArgb),
+                     action.backgroundColor ? action.backgroundColor->name(QColor::HexArgb) : QStringLiteral("transparent")));
         connect(m_actionButton, &QPushButton::clicked, this, [this] {
             if (m_settings.action->onPressed)
                 m_settings.action->onPressed();
@@ -108,6 +110,7 @@ void CustomSnackBar::arrange(int screenWidth)
         grid->addWidget(m_actionButton, 1, 0, 1, 2, Qt::AlignRight);
     } else {
         grid->setColumnMinimumWidth(1, kActionGap);
+        grid->setColumnStretch(0, 1); // the content takes the room; the action keeps its size
         grid->addWidget(m_actionButton, 0, 2);
         grid->setColumnMinimumWidth(3, kActionGap);
     }

@@ -23,6 +23,7 @@ struct SnackBarAction {
     QString label;
     std::function<void()> onPressed;
     std::optional<QColor> textColor;
+    std::optional<QColor> backgroundColor; // none: the bar's own
 };
 
 // Everything an ordinary message bar carries.

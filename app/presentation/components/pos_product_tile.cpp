@@ -227,26 +227,8 @@ void PosProductTile::paint(QPainter& p, const QRect& card, const ProductModel& p
     TilePainting::wrappedText(&p, QRect(textLeft, footer.top() + 4, textWidth, 0), product.name, font(base, 12, QFont::DemiBold),
                               colors.text, 2);
 
-    const QFont labelFont = font(base, 11);
-    const QString label = priceLabel();
-    const QRect priceRow(textLeft, footer.bottom() - 19, textWidth, 17);
-    p.setFont(labelFont);
-    p.setPen(colors.mutedText);
-    p.drawText(priceRow, Qt::AlignLeft | Qt::AlignVCenter, label);
-    int x = priceRow.left() + QFontMetrics(labelFont).horizontalAdvance(label);
-    for (const PricePart& part : priceParts(product)) {
-        QFont f = font(base, 12, part.struck ? QFont::Normal : QFont::Bold);
-        f.setStrikeOut(part.struck);
-        const int room = priceRow.right() + 1 - x;
-        if (room <= 0)
-            break;
-        const QFontMetrics metrics(f);
-        const QString shown = metrics.elidedText(part.text, Qt::ElideRight, room);
-        p.setFont(f);
-        p.setPen(part.struck ? kStruck : colors.text);
-        p.drawText(QRect(x, priceRow.top(), room, priceRow.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-        x += metrics.horizontalAdvance(shown) + 6;
-    }
+    priceRow(p, QRect(textLeft, footer.bottom() - 19, textWidth, 17), priceLabel(), font(base, 11), colors.mutedText,
+             priceParts(product), {base, 12, colors.text, kStruck});
     p.setFont(quantityFont);
     p.setPen(colors.text);
     p.drawText(quantityBox, Qt::AlignCenter, quantity);

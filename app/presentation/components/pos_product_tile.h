@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/store_product_model.h"
 #include "app/presentation/components/record_list_model.h"
+#include "app/presentation/components/tile_painting.h"
 
 #include <QColor>
 #include <QFont>
@@ -34,11 +35,7 @@ public:
     static constexpr int kFooterHeight = 52;
 
     // One price as painted, in painting order.
-    struct PricePart {
-        QString text;
-        bool struck = false;
-        bool operator==(const PricePart&) const = default;
-    };
+    using PricePart = TilePainting::PricePart;
 
     // The nearest whole number, halves away from zero: "1500" for 1500.4, "13" for 12.6.
     static QString wholeNumber(double value);

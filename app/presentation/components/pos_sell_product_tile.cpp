@@ -223,26 +223,6 @@ void paintStepButton(QPainter& p, const QRect& rect, bool filled, bool plus, con
     paintSign(p, rect, filled ? Qt::white : PosSellProductTileDelegate::kAccent, plus);
 }
 
-// The prices in a row from x; gives the width used.
-void paintPrices(QPainter& p, const std::vector<TilePricePart>& parts, int x, int y, int width, int height, const QFont& base,
-                 const QColor& current, int pixelSize)
-{
-    int left = x;
-    for (const TilePricePart& part : parts) {
-        QFont f = font(base, pixelSize, part.struck ? QFont::Normal : QFont::Bold);
-        f.setStrikeOut(part.struck);
-        const QFontMetrics metrics(f);
-        const int room = x + width - left;
-        if (room <= 0)
-            break;
-        const QString shown = metrics.elidedText(part.text, Qt::ElideRight, room);
-        p.setFont(f);
-        p.setPen(part.struck ? kStruck : current);
-        p.drawText(QRect(left, y, room, height), Qt::AlignLeft | Qt::AlignVCenter, shown);
-        left += metrics.horizontalAdvance(shown) + 6;
-    }
-}
-
 } // namespace
 
 PosSellProductTileDelegate::PosSellProductTileDelegate(Kind kind, QPointer<PosCartManager> cartManager,
@@ -500,15 +480,9 @@ void PosSellProductTileDelegate::paintLarge(QPainter& p, const QRect& rect, cons
     const int textWidth = button.left() - footer.left() - 16;
     wrappedText(&p, QRect(footer.left() + 8, footer.top() + 5, textWidth, 0), product.name, font(option.font, 12, QFont::DemiBold),
                 colors.text, 2);
-    const QFont labelFont = font(option.font, 11);
     const QString label = AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")) + QStringLiteral(" : ");
-    const int labelWidth = QFontMetrics(labelFont).horizontalAdvance(label);
-    const QRect priceRow(footer.left() + 8, footer.bottom() - 22, textWidth, 18);
-    p.setFont(labelFont);
-    p.setPen(colors.mutedText);
-    p.drawText(priceRow, Qt::AlignLeft | Qt::AlignVCenter, label);
-    paintPrices(p, priceParts(product, Kind::large), priceRow.left() + labelWidth, priceRow.top(), textWidth - labelWidth,
-                priceRow.height(), option.font, colors.text, 12);
+    priceRow(p, QRect(footer.left() + 8, footer.bottom() - 22, textWidth, 18), label, font(option.font, 11), colors.mutedText,
+             priceParts(product, Kind::large), {option.font, 12, colors.text, kStruck});
 }
 
 void PosSellProductTileDelegate::paintCompact(QPainter& p, const QRect& rect, const ProductModel& product, double quantity,
@@ -538,7 +512,8 @@ void PosSellProductTileDelegate::paintCompact(QPainter& p, const QRect& rect, co
                                        colors.text, 2);
     const int top = tile.center().y() - (nameHeight + 20) / 2;
     wrappedText(&p, QRect(textLeft, top, textWidth, 0), product.name, font(option.font, 12, QFont::DemiBold), colors.text, 2);
-    paintPrices(p, priceParts(product, Kind::compact), textLeft, top + nameHeight + 2, textWidth, 18, option.font, kAccent, 12);
+    priceRow(p, QRect(textLeft, top + nameHeight + 2, textWidth, 18), {}, {}, {}, priceParts(product, Kind::compact),
+             {option.font, 12, kAccent, kStruck});
 
     if (inCart) {
         paintStepButton(p, areas.minus, false, false, surface);

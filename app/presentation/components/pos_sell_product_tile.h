@@ -4,6 +4,7 @@
 #include "app/data/models/pos/store_product_model.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/product_rows.h"
+#include "app/presentation/components/tile_painting.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -80,11 +81,7 @@ private:
 };
 
 // One price of a tile, as painted, in painting order.
-struct TilePricePart {
-    QString text;
-    bool struck = false;
-    bool operator==(const TilePricePart&) const = default;
-};
+using TilePricePart = TilePainting::PricePart;
 
 // Paints the rows of a PosProductListModel as product tiles and runs their taps:
 // - large (PosSellProductTile): a picture card as wide as the grid's cell (at least 250) and 150

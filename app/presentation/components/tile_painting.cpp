@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace TilePainting {
 
@@ -46,6 +47,71 @@ QSize pill(QPainter* painter, const QPoint& at, const QString& text, const QFont
         painter->restore();
     }
     return size;
+}
+
+QStringList priceRow(QPainter& painter, const QRect& rect, const QString& label, const QFont& labelFont,
+              const QColor& labelColor, const std::vector<PricePart>& parts, const PriceRowStyle& style)
+{
+    constexpr int gap = 6;
+    // Whole pixels, rounded up: a text is cut when given its advance rounded to the nearest.
+    const auto widthOf = [](const QFont& f, const QString& text) {
+        return int(std::ceil(QFontMetricsF(f).horizontalAdvance(text)));
+    };
+    std::vector<QFont> fonts;
+    std::vector<int> widths;
+    int charged = 0;
+    int all = 0;
+    for (const PricePart& part : parts) {
+        QFont f = font(style.base, style.pixelSize, part.struck ? QFont::Normal : QFont::Bold);
+        f.setStrikeOut(part.struck);
+        fonts.push_back(f);
+        widths.push_back(widthOf(f, part.text));
+        all += widths.back() + (all > 0 ? gap : 0);
+        if (!part.struck)
+            charged += widths.back() + (charged > 0 ? gap : 0);
+    }
+    const int labelWidth = label.isEmpty() ? 0 : widthOf(labelFont, label);
+    const bool withLabel = labelWidth > 0 && labelWidth + all <= rect.width();
+    const int room = rect.width() - (withLabel ? labelWidth : 0);
+
+    // What each price gets: all it needs when everything fits; else the struck ones share what
+    // the charged ones leave, each left out when too little is left to show more than an ellipsis.
+    std::vector<int> given = widths;
+    if (all > room) {
+        int spare = room - charged;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (!parts[i].struck)
+                continue;
+            const int width = std::min(widths[i], spare - gap);
+            const int least = widthOf(fonts[i], QStringLiteral("0…"));
+            given[i] = width >= least ? width : 0;
+            spare -= given[i] > 0 ? given[i] + gap : 0;
+        }
+    }
+
+    QStringList painted;
+    painter.save();
+    int x = rect.left();
+    if (withLabel) {
+        painted << label;
+        painter.setFont(labelFont);
+        painter.setPen(labelColor);
+        painter.drawText(QRect(x, rect.top(), labelWidth, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+        x += labelWidth;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const int width = std::min(given[i], rect.right() + 1 - x);
+        if (width <= 0)
+            continue;
+        const QString shown = QFontMetrics(fonts[i]).elidedText(parts[i].text, Qt::ElideRight, width);
+        painter.setFont(fonts[i]);
+        painter.setPen(parts[i].struck ? style.struck : style.current);
+        painter.drawText(QRect(x, rect.top(), width, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        painted << shown;
+        x += widthOf(fonts[i], shown) + gap;
+    }
+    painter.restore();
+    return painted;
 }
 
 int wrappedText(QPainter* painter, const QRect& area, const QString& text, const QFont& font, const QColor& color,

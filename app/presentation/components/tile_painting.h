@@ -7,8 +7,10 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <vector>
 
 struct AppTheme;
 
@@ -31,6 +33,28 @@ QSize pill(QPainter* painter, const QPoint& at, const QString& text, const QFont
 // ellipsis when more would be needed; gives the height used.
 int wrappedText(QPainter* painter, const QRect& area, const QString& text, const QFont& font, const QColor& color,
                 int maxLines = 0);
+
+// One price of a row, as painted, in painting order: a struck price is a former one.
+struct PricePart {
+    QString text;
+    bool struck = false;
+    bool operator==(const PricePart&) const = default;
+};
+
+// How a row of prices is painted: the prices at pixelSize of base, the one charged in bold and
+// current, a struck one in normal weight, struck through, in struck.
+struct PriceRowStyle {
+    QFont base;
+    int pixelSize = 12;
+    QColor current;
+    QColor struck;
+};
+
+// A row of prices in rect, after label (may be empty) in labelFont and labelColor. The price
+// charged is never cut while the row can hold it: in a row too narrow for everything, the label
+// is left out first, then the struck prices are cut short, then left out. Gives the texts painted.
+QStringList priceRow(QPainter& painter, const QRect& rect, const QString& label, const QFont& labelFont,
+              const QColor& labelColor, const std::vector<PricePart>& parts, const PriceRowStyle& style);
 
 // A rounded box with a fill, behind content painted afterwards.
 void box(QPainter* painter, const QRect& rect, const QColor& fill, int radius = 8);

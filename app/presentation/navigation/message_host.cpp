@@ -61,7 +61,7 @@ void MessageHost::showNext()
     m_current = m_queue.front();
     m_queue.pop_front();
     m_current->show();
-    m_current->startEntrance(m_area->rect());
+    m_current->startEntrance(area());
     // Above the current page and any dialog or sheet open over it.
     if (auto* navigator = qobject_cast<Navigator*>(m_area))
         navigator->restack();
@@ -75,6 +75,13 @@ void MessageHost::showNext()
         m_current->onVisible();
 }
 
+QRect MessageHost::area() const
+{
+    if (const auto* navigator = qobject_cast<const Navigator*>(m_area))
+        return navigator->messageArea();
+    return m_area->rect();
+}
+
 void MessageHost::raiseLayer()
 {
     if (m_current)
@@ -84,5 +91,5 @@ void MessageHost::raiseLayer()
 void MessageHost::relayout()
 {
     if (m_current)
-        m_current->setGeometry(m_current->placement(m_area->rect()));
+        m_current->setGeometry(m_current->placement(area()));
 }

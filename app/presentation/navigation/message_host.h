@@ -35,6 +35,7 @@ public:
     void relayout();
 
 private:
+    QRect area() const;
     void showNext();
     void close(SnackBarBase* bar, SnackBarClosedReason reason);
 

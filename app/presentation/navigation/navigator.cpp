@@ -32,6 +32,7 @@ Navigator::Navigator(QWidget* parent)
     , m_messages(std::make_unique<MessageHost>(this))
 {
     setObjectName(QStringLiteral("navigator"));
+    connect(this, &Navigator::routesChanged, m_messages.get(), &MessageHost::relayout);
 }
 
 Navigator::~Navigator()
@@ -288,6 +289,21 @@ void Navigator::focusRoute(QWidget* route)
         }
     }
     route->setFocus(Qt::OtherFocusReason);
+}
+
+QRect Navigator::messageArea() const
+{
+    // Above a sheet that leaves less room than this, the message goes over the sheet's heading.
+    constexpr int leastRoomAboveASheet = 120;
+    const int top = topActiveIndex();
+    if (top >= 0) {
+        const Route& route = m_routes[size_t(top)];
+        if (route.kind == RouteKind::bottomSheet && route.overlay) {
+            const int sheetTop = route.overlay->restingContentGeometry().top();
+            return QRect(0, 0, width(), std::min(height(), std::max(sheetTop, leastRoomAboveASheet)));
+        }
+    }
+    return rect();
 }
 
 void Navigator::restack()

@@ -105,6 +105,10 @@ public:
     QList<QWidget*> pages() const;
 
     MessageHost& messages() { return *m_messages; }
+    // Where messages are shown: the whole navigator, or above an open bottom sheet (over its
+    // heading when the room above it is too small), so that a message never hides the sheet's
+    // buttons.
+    QRect messageArea() const;
     // Keeps the z-order: routes in stack order, the message layer just above the top page.
     void restack();
 

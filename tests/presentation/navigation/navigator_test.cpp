@@ -316,6 +316,49 @@ TEST_F(NavigatorTest, AMessageAndAClosingDialogLeaveTheStackInOrderAndThePageUnp
     EXPECT_EQ(stackOrder().mid(stackOrder().indexOf(shown)), QList<QWidget*>({shown, message}));
 }
 
+// A message shown while a bottom sheet is open (a validation error of the sheet, say) rises
+// above the sheet, or over its heading when the sheet is as tall as the window, so that the
+// button to press again stays in sight; a dialog has the message at the bottom as before.
+TEST_F(NavigatorTest, AMessageShownOverABottomSheetLeavesTheSheetInSight)
+{
+    const struct {
+        const char* name;
+        RouteKind kind;
+        std::optional<qreal> sheetHeight; // of the window's
+        bool aboveTheSheet;
+    } cases[] = {
+        {"a low sheet", RouteKind::bottomSheet, 0.4, true},
+        {"a sheet as tall as the window", RouteKind::bottomSheet, 0.95, false},
+        {"a dialog", RouteKind::dialog, std::nullopt, false},
+    };
+    const int sheetTopRoom = 120; // the heading of a tall sheet, where its message may go
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* body = dialogBody(QStringLiteral("sheet"));
+        auto opened = navigator.showModal(body, c.kind, ModalOptions{.sheetHeight = c.sheetHeight});
+        auto* overlay = qobject_cast<ModalOverlay*>(body->parentWidget());
+        ASSERT_NE(overlay, nullptr);
+        const QRect sheet = overlay->restingContentGeometry();
+
+        navigator.messages().showSnackBar(new SnackBarMessage(QStringLiteral("Veuillez saisir au moins une coupure."),
+                                                              SnackBarOptions{}, &navigator));
+        SnackBarBase* message = navigator.messages().current();
+        ASSERT_NE(message, nullptr);
+        const QRect placed = message->placement(navigator.messageArea());
+        EXPECT_EQ(placed.bottom() < sheet.top(), c.aboveTheSheet);
+        if (c.kind == RouteKind::bottomSheet) {
+            EXPECT_LT(placed.bottom(), std::max(sheet.top(), sheetTopRoom)) << "the sheet's buttons stay in sight";
+        } else {
+            EXPECT_EQ(navigator.messageArea(), navigator.rect());
+        }
+
+        navigator.messages().removeCurrentSnackBar();
+        navigator.pop();
+        QCoro::waitFor(std::move(opened));
+        EXPECT_EQ(navigator.messageArea(), navigator.rect()) << "the sheet gone, the whole navigator again";
+    }
+}
+
 TEST_F(NavigatorTest, ADialogBuiltInItsBarrierResumesItsOpenerBeforeThePageIsRepainted)
 {
     auto* shown = new RecordingPage;

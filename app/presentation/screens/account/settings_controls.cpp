@@ -8,6 +8,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/toggle_switch.h"
 #include "app/presentation/navigation/navigator.h"
+#include "app/presentation/components/tile_painting.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        return QSize(option.rect.width(), kEntryHeight);
+        return QSize(TilePainting::rowWidth(option), kEntryHeight);
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -190,6 +191,8 @@ QCoro::Task<std::optional<QString>> pickFromList(QWidget* context, const QString
     list->setModel(model);
     list->setItemDelegate(new PickEntryDelegate(list));
     list->setUniformItemSizes(true);
+    list->setResizeMode(QListView::Adjust);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setFrameShape(QFrame::NoFrame);
     list->setMinimumWidth(320);
     list->setFixedHeight(std::min(int(entries.size()), 6) * kEntryHeight + 4);

@@ -3,6 +3,7 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/presentation/custom_painters/shell_icons.h"
+#include "app/presentation/components/tile_painting.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -56,7 +57,7 @@ QRect UnitRowDelegate::editRect(const QRect& row)
 
 QSize UnitRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), kHeight);
+    return QSize(TilePainting::rowWidth(option), kHeight);
 }
 
 void UnitRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const

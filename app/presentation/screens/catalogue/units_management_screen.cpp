@@ -85,6 +85,8 @@ UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setMouseTracking(true);
     connect(m_delegate, &UnitRowDelegate::editPressed, this, [this](const BeneficiaryUnitModel& unit) { unawaited(_edit(unit)); });

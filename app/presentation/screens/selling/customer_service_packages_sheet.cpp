@@ -11,6 +11,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/utils/clock.h"
 #include "app/utils/unawaited.h"
+#include "app/presentation/components/tile_painting.h"
 
 #include <QLabel>
 #include <QListView>
@@ -50,8 +51,8 @@ public:
     {
         const auto& row = m_sheet.model().rowAt(index.row());
         if (row.service >= 0)
-            return QSize(option.rect.width(), kServiceHeight);
-        return QSize(option.rect.width(), kTitleHeight + (row.package > 0 ? kDividerHeight : 0));
+            return QSize(TilePainting::rowWidth(option), kServiceHeight);
+        return QSize(TilePainting::rowWidth(option), kTitleHeight + (row.package > 0 ? kDividerHeight : 0));
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -200,6 +201,8 @@ CustomerServicePackagesSheet::CustomerServicePackagesSheet(const CustomerModel& 
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->viewport()->installEventFilter(this);
     m_body->addWidget(loading);

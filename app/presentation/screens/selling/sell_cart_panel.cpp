@@ -262,20 +262,15 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         box(&p, QRect(card.left() + 6, card.top() + 10, 4, card.height() - 20), kAccent, 2);
         const int textWidth = areas.front().rect.left() - textLeft - 8;
         wrappedText(&p, QRect(textLeft, card.top() + 10, textWidth, 0), view.title, font(option.font, 13, QFont::Bold), text, 1);
-        const QFont priceFont = font(option.font, 12);
-        QFont struck = priceFont;
-        struck.setStrikeOut(true);
         const QString amount = LocaleFormat::money(line->productAmount);
-        const QRect priceRow(textLeft, card.bottom() - 26, textWidth, 18);
-        p.setFont(line->promoPrice ? struck : priceFont);
-        p.setPen(line->promoPrice ? withOpacity(text, 0.45) : withOpacity(text, 0.75));
-        p.drawText(priceRow, Qt::AlignLeft | Qt::AlignVCenter, amount);
+        const QRect prices(textLeft, card.bottom() - 26, textWidth, 18);
         if (line->promoPrice) {
-            const int x = textLeft + QFontMetrics(struck).horizontalAdvance(amount + QStringLiteral("  "));
-            p.setFont(font(option.font, 12, QFont::Bold));
-            p.setPen(kAccent);
-            p.drawText(QRect(x, priceRow.top(), priceRow.right() - x, priceRow.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                       LocaleFormat::money(*line->promoPrice));
+            priceRow(p, prices, {}, {}, {}, {{amount, true}, {LocaleFormat::money(*line->promoPrice), false}},
+                     {option.font, 12, kAccent, withOpacity(text, 0.45)});
+        } else {
+            p.setFont(font(option.font, 12));
+            p.setPen(withOpacity(text, 0.75));
+            p.drawText(prices, Qt::AlignLeft | Qt::AlignVCenter, amount);
         }
     } else {
         const QRect icon(card.left() + 10, card.top() + 10, 40, 40);

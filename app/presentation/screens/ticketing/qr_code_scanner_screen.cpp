@@ -353,7 +353,7 @@ void QrCodeScannerScreen::showValidation(const ScanTicketResponseModel& answer)
                                          if (owner)
                                              owner->removeCurrentSnackBar();
                                      },
-                                     kBrand};
+                                     kBrand, QColor(Qt::white)};
     host->removeCurrentSnackBar();
     auto* bar = new CustomSnackBar(std::move(settings), this);
     bar->setObjectName(QStringLiteral("ticketValidatedBar"));

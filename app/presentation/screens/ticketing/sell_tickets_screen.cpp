@@ -18,6 +18,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/ticket_cart_tile.h"
 #include "app/presentation/components/tile_list_view.h"
+#include "app/presentation/screens/selling/printer_setup_wizard.h"
 #include "app/presentation/screens/ticketing/panel_overlay.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/presentation/screens/ticketing/ticket_share.h"
@@ -248,7 +249,9 @@ QWidget* SellTicketsScreen::buildResultPanel()
     auto* buttons = new QHBoxLayout;
     m_share = roundButton(QStringLiteral("shareTicketsButton"), kBlue, QStringLiteral("\u21EA"), Qt::white);
     connect(m_share, &QToolButton::clicked, this, [this] { unawaited(shareTickets()); });
-    m_print = roundButton(QStringLiteral("printTicketsButton"), kBrand, QStringLiteral("\u2399"), Qt::white);
+    m_print = roundButton(QStringLiteral("printTicketsButton"), kBrand, QString(), Qt::white);
+    m_print->setIcon(printerIcon(Qt::white, 22));
+    m_print->setIconSize(QSize(22, 22));
     connect(m_print, &QToolButton::clicked, this, [this] {
         if (m_lastAnswer && m_lastAnswer->data)
             unawaited(_bluetoothPrint(*m_lastAnswer->data, false));
