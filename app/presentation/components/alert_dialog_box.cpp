@@ -37,6 +37,10 @@ AlertDialogBox::AlertDialogBox(const std::optional<QString>& title, QWidget* bod
     : QWidget(parent)
     , m_layout(new QVBoxLayout(this))
     , m_actions(new QHBoxLayout)
+    , m_restyle(this, [this] {
+        for (const auto& [action, color] : m_actionColors)
+            styleAction(action, color);
+    })
 {
     setObjectName(QStringLiteral("alertDialog"));
     m_layout->setContentsMargins(24, 24, 24, 20);
@@ -60,12 +64,8 @@ QPushButton* AlertDialogBox::addAction(const QString& text, const QString& objec
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    const QColor foreground = color.value_or(activeTheme().colorScheme.primary);
-    // The border and the focus ring come from the theme.
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; padding: 8px 12px;"
-                                         " font-weight: 500; border-radius: 20px; }"
-                                         "QPushButton:hover { background: %2; }")
-                              .arg(foreground.name(QColor::HexArgb), QColor(foreground.red(), foreground.green(), foreground.blue(), 20).name(QColor::HexArgb)));
+    styleAction(button, color);
+    m_actionColors.emplace_back(button, color);
     m_actions->addWidget(button);
     if (!m_defaultChosen)
         markDefault(button);
@@ -75,6 +75,22 @@ QPushButton* AlertDialogBox::addAction(const QString& text, const QString& objec
     for (QPushButton* action : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
         ModalOverlay::markEscapeAction(action, m_actionCount == 1);
     return button;
+}
+
+void AlertDialogBox::styleAction(QPushButton* action, const std::optional<QColor>& color)
+{
+    const QColor foreground = color.value_or(activeTheme().colorScheme.primary);
+    // The border and the focus ring come from the theme.
+    action->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; padding: 8px 12px;"
+                                         " font-weight: 500; border-radius: 20px; }"
+                                         "QPushButton:hover { background: %2; }")
+                              .arg(foreground.name(QColor::HexArgb), QColor(foreground.red(), foreground.green(), foreground.blue(), 20).name(QColor::HexArgb)));
+}
+
+void AlertDialogBox::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    m_restyle.changed(event);
 }
 
 void AlertDialogBox::setDefaultAction(QPushButton* action)

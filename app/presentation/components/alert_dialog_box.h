@@ -6,7 +6,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/presentation/components/restyle_once.h"
+
 #include <optional>
+#include <utility>
+#include <vector>
 
 class Navigator;
 class QHBoxLayout;
@@ -34,15 +38,20 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A dialog open while the theme changes takes the new theme's colours for its actions.
+    void changeEvent(QEvent* event) override;
 
 private:
     void markDefault(QPushButton* action);
+    static void styleAction(QPushButton* action, const std::optional<QColor>& color);
 
     QVBoxLayout* m_layout;
     QHBoxLayout* m_actions;
     QPushButton* m_defaultAction = nullptr;
     bool m_defaultChosen = false;
     int m_actionCount = 0;
+    std::vector<std::pair<QPushButton*, std::optional<QColor>>> m_actionColors; // the actions are children
+    RestyleOnce m_restyle;
 };
 
 // Shows box as a dialog on navigator and gives true when `yes` is pressed; false for `no`, for any
