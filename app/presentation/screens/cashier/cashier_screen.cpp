@@ -553,7 +553,7 @@ QCoro::Task<> CashierScreen::_editPending(CashierSaleItem sale, std::optional<Sa
         details = co_await ApiRequests::getSaleById(sale.saleId);
     if (!self || !details)
         co_return;
-    const std::optional<SaleHistoryModel> updated = co_await EditPendingSaleScreen::open(this, *details);
+    const std::optional<SaleHistoryModel> updated = co_await EditPendingSaleScreen::open(this, *details, m_clock);
     if (self && updated)
         listChanged();
 }

@@ -29,6 +29,7 @@
 #include "support/app_root.h"
 #include "support/audio_fakes.h"
 #include "support/backend_fixture.h"
+#include "support/failure_replies.h"
 #include "support/fixtures.h"
 #include "support/manual_clock.h"
 #include "support/named_child.h"
@@ -42,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -793,6 +795,76 @@ TEST_F(CashierScreenTest, TheEditorChangesLinesAndSavesThem)
     ASSERT_EQ(sent["Products"].size(), 3u);
     EXPECT_EQ(sent["Products"][2]["Productid"], "P-9");
     EXPECT_EQ(sent["Products"][2]["Quantity"], 2);
+}
+
+// An edit whose reply is lost may have been saved: the sale is read again by its id. With the
+// lines sent it was saved (the editor closes with it), with its old lines it failed; anything
+// else (other lines, another sale's copy, no answer) is neither: the editor keeps its lines and
+// asks to check.
+TEST_F(CashierScreenTest, AnEditWhoseReplyIsLostIsLookedUpBeforeAnythingIsSaid)
+{
+    const QString saleAddress = kApi + "TransactionsDays/GetSaleTransaction/S-1";
+    const rec::Json before = details("S-1", 3000, 3000, rec::Json::array({line("P-1", "Riz", 2, 1500)}));
+    const rec::Json after = details("S-1", 4500, 4500, rec::Json::array({line("P-1", "Riz", 3, 1500)}));
+    const rec::Json other = details("S-1", 1500, 1500, rec::Json::array({line("P-1", "Riz", 1, 1500)}));
+    rec::Json another = after;
+    another["saleId"] = "S-9";
+    const QString failed = QStringLiteral("Échec de la modification. Réessayez.");
+    const QString unknown = QStringLiteral("Modification non confirmée : vérifiez la vente avant de recommencer.");
+    struct Case {
+        const char* name;
+        size_t loss; // in lostReplies()
+        int status;  // of the sale's look-up
+        std::optional<rec::Json> saleAfter;
+        std::optional<QString> message; // none: saved
+    };
+    const Case cases[] = {
+        {"saved, connection closed", 1, 200, after, std::nullopt},
+        {"saved, no reply", 0, 200, after, std::nullopt},
+        {"not saved, a proxy's page", 2, 200, before, failed},
+        {"other lines", 1, 200, other, unknown},
+        {"another sale's copy", 1, 200, another, unknown},
+        {"the sale cannot be read", 2, 500, std::nullopt, unknown},
+    };
+    saleReplyTimeLimit = 500ms;
+    ASSERT_TRUE(openDesk(listOf({})));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->navigator().messages().removeCurrentSnackBar();
+        QPointer<EditPendingSaleScreen> editor = new EditPendingSaleScreen(SaleHistoryModel::fromMap(before), clock);
+        std::optional<SaleHistoryModel> saved;
+        QObject::connect(editor, &EditPendingSaleScreen::saved, editor, [&](const SaleHistoryModel& sale) { saved = sale; });
+        bool closed = false;
+        const auto wait = [&]() -> QCoro::Task<> {
+            co_await root->navigator().push(editor);
+            closed = true;
+        };
+        unawaited(wait());
+        editor->_changeQuantity(0, 1); // 2 -> 3
+        lostReplies()[c.loss].lose(backend->on("PUT", kUpdateAddress));
+        backend->on("GET", saleAddress).reply(c.status, c.saleAfter ? dump(*c.saleAfter) : QByteArray("{}"));
+        const int updates = callsTo(kUpdateAddress);
+        unawaited(editor->_save());
+        ASSERT_TRUE(waitUntil([&] {
+            clock.advance(100ms); // the pauses between look-ups
+            return closed || !editor->isSaving();
+        }, 30000));
+        EXPECT_EQ(callsTo(kUpdateAddress), updates + 1);
+        if (!c.message) {
+            ASSERT_TRUE(waitUntil([&] { return closed; }));
+            ASSERT_TRUE(saved.has_value());
+            EXPECT_EQ(saved->salesProducts.front().quantity.toDouble(), 3);
+            continue;
+        }
+        EXPECT_FALSE(saved.has_value());
+        EXPECT_FALSE(closed);
+        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->text(), *c.message);
+        EXPECT_EQ(editor->items().front().quantity.toDouble(), 3); // the lines stay as edited
+        root->navigator().popRoute(editor);
+        ASSERT_TRUE(waitUntil([&] { return closed; }));
+    }
 }
 
 TEST_F(CashierScreenTest, TheEditorRefusesToSaveNoLine)
