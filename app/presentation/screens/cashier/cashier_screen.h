@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -92,6 +93,9 @@ private:
     // True when the cash-in may go on.
     QCoro::Task<bool> mayCashInAgain(QString saleId);
     QCoro::Task<bool> confirmCancel(const CashierSaleItem& sale);
+    // True when that sale's cancellation is under way or unconfirmed (saying so for the latter):
+    // the sale is neither cancelled again nor cashed in meanwhile.
+    bool cancelHolds(const QString& saleId);
     void tell(const QString& text, std::optional<QColor> background = std::nullopt);
     void updateBody();
     void updateCashInState();
@@ -108,6 +112,12 @@ private:
     std::optional<double> m_processingDue;
     // Sales whose cash-in got no answer and whose look-up could not tell: sale id -> what was due.
     QHash<QString, std::optional<double>> m_unconfirmedCashIns;
+    // The sale whose cancellation is under way (its request, then its look-up when the reply was
+    // lost); one at a time.
+    std::optional<QString> m_cancellingSaleId;
+    // Sales whose cancellation got no answer and whose look-up could not tell, until the list
+    // has been read anew.
+    QSet<QString> m_unconfirmedCancels;
     // The change to credit once the cash-in of that sale succeeded.
     std::optional<std::pair<QString, CashierChangeCredit>> m_pendingCredit;
     std::unique_ptr<PeriodicTimer> _refreshTimer;

@@ -682,6 +682,90 @@ TEST_F(CashierScreenTest, CancelAsksFirstAndShareCopiesTheSaleText)
     EXPECT_EQ(messages.back(), QStringLiteral("Texte copié."));
 }
 
+// A cancellation whose reply is lost may have been carried out: the sale is looked up by its id
+// before anything is said. Cancelled or gone, it was cancelled; still pending, it failed; no
+// answer that tells (another sale's copy included) leaves it unconfirmed: neither cancelled again
+// nor cashed in until the list has been read anew.
+TEST_F(CashierScreenTest, ACancellationWhoseReplyIsLostIsLookedUpBeforeAnythingIsSaid)
+{
+    const QString saleAddress = kApi + "TransactionsDays/GetSaleTransaction/S-1";
+    rec::Json cancelled = details("S-1", 7500, 7500, rec::Json::array());
+    cancelled["statusCode"] = "02";
+    const rec::Json stillPending = details("S-1", 7500, 7500, rec::Json::array());
+    rec::Json another = cancelled;
+    another["saleId"] = "S-9";
+    const QString done = QStringLiteral("Vente annulée.");
+    const QString failed = QStringLiteral("Échec de l'annulation.");
+    const QString unknown = QStringLiteral("Annulation non confirmée : vérifiez la vente avant de recommencer.");
+    struct Case {
+        const char* name;
+        size_t loss; // in lostReplies()
+        int status;  // of the sale's look-up
+        std::optional<rec::Json> saleAfter;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"cancelled, no reply", 0, 200, cancelled, done},
+        {"gone, connection closed", 1, 404, std::nullopt, done},
+        {"still pending, a proxy's page", 2, 200, stillPending, failed},
+        {"another sale's copy", 1, 200, another, unknown},
+        {"the sale cannot be read", 0, 500, std::nullopt, unknown},
+    };
+    saleReplyTimeLimit = 500ms;
+    ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
+    StateRecorder states(root->registry().get<MerchantBloc>());
+    const auto lists = [&] { return states.names().count(QStringLiteral("GetSalesForCashierSuccessState")); };
+    const CashierSaleItem sale = desk->sales()->front();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        lostReplies()[c.loss].lose(backend->on("POST", kCancelAddress));
+        backend->on("GET", saleAddress).reply(c.status, c.saleAfter ? dump(*c.saleAfter) : QByteArray("{}"));
+        if (c.expected == unknown)
+            backend->on("GET", kListAddress).reply(500, "{}"); // the list is not read anew yet
+        const int cancels = callsTo(kCancelAddress);
+        const int listCalls = callsTo(kListAddress);
+        unawaited(desk->_cancelPending(sale));
+        ASSERT_TRUE(waitUntil([&] { return part("cashierCancelDialog") != nullptr; }));
+        click("cashierCancelYes");
+        ASSERT_TRUE(waitUntil([&] {
+            clock.advance(100ms); // the pauses between look-ups
+            return !messages.isEmpty();
+        }, 30000));
+        EXPECT_EQ(messages, QStringList{c.expected});
+        EXPECT_EQ(callsTo(kCancelAddress), cancels + 1);
+        if (c.expected == done) {
+            EXPECT_TRUE(waitUntil([&] { return callsTo(kListAddress) > listCalls; }));
+        }
+        if (c.expected != unknown)
+            continue;
+
+        // Neither offered again nor cashed in meanwhile.
+        messages.clear();
+        unawaited(desk->_cancelPending(sale));
+        pressCashIn(0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(part("cashierCancelDialog"), nullptr);
+        EXPECT_EQ(dialog(), nullptr);
+        EXPECT_FALSE(desk->isBusy());
+        EXPECT_EQ(messages, (QStringList{unknown, unknown}));
+        EXPECT_EQ(callsTo(kCancelAddress), cancels + 1);
+
+        // The list read anew still holds the sale: it may be cancelled again.
+        backend->on("GET", kListAddress).reply(200, listOf({pending("S-1", "R-7", 7500)}));
+        const qsizetype loaded = lists();
+        ASSERT_TRUE(waitUntil([&] {
+            clock.advance(CashierScreen::kRefreshPeriod);
+            return lists() > loaded;
+        }));
+        QCoreApplication::processEvents();
+        unawaited(desk->_cancelPending(sale));
+        ASSERT_TRUE(waitUntil([&] { return part("cashierCancelDialog") != nullptr; }));
+        click("cashierCancelNo");
+        ASSERT_TRUE(waitUntil([&] { return part("cashierCancelDialog") == nullptr; }));
+    }
+}
+
 TEST_F(CashierScreenTest, TheSheetShowsTheBackendsCopyOfTheSale)
 {
     rec::Json cashed = pending("S-2", "R-2", 4500);
