@@ -68,6 +68,9 @@ public:
     const std::optional<std::vector<CashierSaleItem>>& sales() const { return _sales; }
     bool isBusy() const { return _busy; }
     const std::optional<QString>& processingSaleId() const { return _processingSaleId; }
+    // Whether that sale's cancellation got no answer that tells and the list has not been read
+    // anew since.
+    bool isCancelUnconfirmed(const QString& saleId) const { return m_unconfirmedCancels.contains(saleId); }
     QListView* listView() const { return m_list; }
     CashierSaleDelegate* delegate() const { return m_delegate; }
 

@@ -713,8 +713,6 @@ TEST_F(CashierScreenTest, ACancellationWhoseReplyIsLostIsLookedUpBeforeAnythingI
     };
     saleReplyTimeLimit = 500ms;
     ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
-    StateRecorder states(root->registry().get<MerchantBloc>());
-    const auto lists = [&] { return states.names().count(QStringLiteral("GetSalesForCashierSuccessState")); };
     const CashierSaleItem sale = desk->sales()->front();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -750,15 +748,14 @@ TEST_F(CashierScreenTest, ACancellationWhoseReplyIsLostIsLookedUpBeforeAnythingI
         EXPECT_FALSE(desk->isBusy());
         EXPECT_EQ(messages, (QStringList{unknown, unknown}));
         EXPECT_EQ(callsTo(kCancelAddress), cancels + 1);
+        EXPECT_TRUE(desk->isCancelUnconfirmed(QStringLiteral("S-1")));
 
         // The list read anew still holds the sale: it may be cancelled again.
         backend->on("GET", kListAddress).reply(200, listOf({pending("S-1", "R-7", 7500)}));
-        const qsizetype loaded = lists();
         ASSERT_TRUE(waitUntil([&] {
             clock.advance(CashierScreen::kRefreshPeriod);
-            return lists() > loaded;
+            return !desk->isCancelUnconfirmed(QStringLiteral("S-1"));
         }));
-        QCoreApplication::processEvents();
         unawaited(desk->_cancelPending(sale));
         ASSERT_TRUE(waitUntil([&] { return part("cashierCancelDialog") != nullptr; }));
         click("cashierCancelNo");
