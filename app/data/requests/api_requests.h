@@ -151,9 +151,20 @@ public:
     static QCoro::Task<WriteLookUp<TransactionResponseModel>> lookUpSaleByReference(QString reference);
     // True only when the backend confirms the cancellation.
     static QCoro::Task<bool> cancelPendingSale(QString saleId);
+    // The same, telling a refusal from no answer: true when the backend confirms it, false when
+    // it answered otherwise (another status, a reply whose isSuccess is not true); nothing when
+    // no answer could be read (no reply, a time-out, a closed connection, a reply that is not a
+    // JSON object): the sale may have been cancelled.
+    static QCoro::Task<std::optional<bool>> sendCancelPendingSale(QString saleId);
     // The sale as it stands after the edit (read again by id when the reply does not carry it).
     static QCoro::Task<std::optional<SaleHistoryModel>> updatePendingSaleProducts(QString saleId,
                                                                                   std::vector<SaleProduct> products);
+    // The same, telling a refusal from no answer: found with the sale; absent when the backend
+    // answered otherwise (another status, a reply whose isSuccess is not true); unknown when no
+    // answer could be read (no reply, a time-out, a closed connection, a reply that is not a JSON
+    // object) or the confirmed sale could not be read again: the edit may have been saved.
+    static QCoro::Task<WriteLookUp<SaleHistoryModel>> sendUpdatePendingSaleProducts(QString saleId,
+                                                                                    std::vector<SaleProduct> products);
     // A cancellation's outcome: always a record (the backend's, or one built from the reply or the
     // error; callers read isSuccess and message), and whether an answer was read at all. Not
     // answered (no reply came, or a 200 that is not the backend's answer): the sale may have

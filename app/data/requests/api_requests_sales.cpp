@@ -289,46 +289,84 @@ QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::lookUpSaleByRefe
 
 QCoro::Task<bool> ApiRequests::cancelPendingSale(QString saleId)
 {
+    const std::optional<bool> cancelled = co_await sendCancelPendingSale(std::move(saleId));
+    co_return cancelled.value_or(false);
+}
+
+QCoro::Task<std::optional<bool>> ApiRequests::sendCancelPendingSale(QString saleId)
+{
+    FrameReply r;
     try {
         Json body = Json::object();
         body["SaleId"] = rec::json(saleId);
         const Endpoint endpoint = timed(kCancelPending);
-        const FrameReply r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
-        if (r.ok)
-            co_return confirmed(ReplyDecoder::declaredJson(r.reply));
+        r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
+    } catch (const TransportError& error) {
+        RequestFrame::logException(kCancelPending.name, error);
+        co_return std::nullopt; // no reply came: the request may have landed
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kCancelPending.name, error); // never sent
+        co_return false;
+    }
+    if (!r.ok)
+        co_return false; // an answered refusal
+    try {
+        const Json reply = ReplyDecoder::declaredJson(r.reply);
+        if (reply.is_object())
+            co_return confirmed(reply);
     } catch (const std::exception& error) {
         RequestFrame::logException(kCancelPending.name, error);
     }
-    co_return false;
+    co_return std::nullopt; // a 200 that is not the backend's answer
 }
 
 QCoro::Task<std::optional<SaleHistoryModel>> ApiRequests::updatePendingSaleProducts(QString saleId,
                                                                                     std::vector<SaleProduct> products)
 {
+    const WriteLookUp<SaleHistoryModel> sent = co_await sendUpdatePendingSaleProducts(std::move(saleId), std::move(products));
+    co_return sent.record;
+}
+
+QCoro::Task<WriteLookUp<SaleHistoryModel>> ApiRequests::sendUpdatePendingSaleProducts(QString saleId,
+                                                                                      std::vector<SaleProduct> products)
+{
+    FrameReply r;
     try {
         Json body = Json::object();
         body["SaleId"] = rec::json(saleId);
         body["Products"] = rec::json(products);
         const Endpoint endpoint = timed(kUpdatePending);
-        const FrameReply r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
-        if (!r.ok)
-            co_return std::nullopt;
+        r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
+    } catch (const TransportError& error) {
+        RequestFrame::logException(kUpdatePending.name, error);
+        co_return WriteLookUp<SaleHistoryModel>::noAnswer(); // no reply came: the edit may have landed
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kUpdatePending.name, error); // never sent
+        co_return WriteLookUp<SaleHistoryModel>::absent();
+    }
+    if (!r.ok)
+        co_return WriteLookUp<SaleHistoryModel>::absent(); // an answered refusal
+    try {
         const Json reply = ReplyDecoder::declaredJson(r.reply);
+        if (!reply.is_object())
+            co_return WriteLookUp<SaleHistoryModel>::noAnswer(); // a 200 that is not the backend's answer
         if (!confirmed(reply))
-            co_return std::nullopt;
+            co_return WriteLookUp<SaleHistoryModel>::absent();
         const rec::Value detail = rec::fallback(reply, {"saleHistoryDetail", "SaleHistoryDetail"});
         if (!detail.absent() && detail.json->is_object()) {
             SaleHistoryModel updated = SaleHistoryModel::fromMap(*detail.json);
             if (!updated.saleId.trimmed().isEmpty())
-                co_return updated;
+                co_return WriteLookUp<SaleHistoryModel>::found(std::move(updated));
         }
-        // The reply confirms the edit without the sale: read it again.
-        const std::optional<SaleHistoryModel> reread = co_await getSaleById(saleId);
-        co_return reread;
     } catch (const std::exception& error) {
         RequestFrame::logException(kUpdatePending.name, error);
+        co_return WriteLookUp<SaleHistoryModel>::noAnswer();
     }
-    co_return std::nullopt;
+    // The reply confirms the edit without the sale: read it again.
+    std::optional<SaleHistoryModel> reread = co_await getSaleById(saleId);
+    if (reread)
+        co_return WriteLookUp<SaleHistoryModel>::found(std::move(*reread));
+    co_return WriteLookUp<SaleHistoryModel>::noAnswer();
 }
 
 // ---- cancellation of a recorded sale -----------------------------------------------------------

@@ -170,6 +170,8 @@ void CashierScreen::onListEnded(const MerchantStatePtr& last, quint64 startedAt)
     const bool outdated = startedAt != m_listChanges;
     if (!outdated) {
         if (const auto* loaded = stateAs<GetSalesForCashierSuccessState>(last)) {
+            // Read after every cancellation left unconfirmed: the list tells which are pending.
+            m_unconfirmedCancels.clear();
             _onSalesUpdated(loaded->data);
         } else if (!_sales) {
             // A failed refresh keeps the list shown; without one, the retry page.
@@ -435,7 +437,7 @@ QCoro::Task<bool> CashierScreen::mayCashInAgain(QString saleId)
 
 QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHistoryModel> preloaded)
 {
-    if (_busy || _processingSaleId)
+    if (_busy || _processingSaleId || cancelHolds(sale.saleId))
         co_return;
     QPointer<CashierScreen> self(this);
     _busy = true;
@@ -530,20 +532,85 @@ QCoro::Task<bool> CashierScreen::confirmCancel(const CashierSaleItem& sale)
     co_return chosen.toBool();
 }
 
+namespace {
+
+QString cancelFailedText()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Échec de l'annulation."), QStringLiteral("Cancellation failed."));
+}
+
+QString cancelUnknownText()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Annulation non confirmée : vérifiez la vente avant de recommencer."),
+                                         QStringLiteral("Cancellation not confirmed: check the sale before trying again."));
+}
+
+// Whether the backend holds the cancellation of that sale: done once its copy is cancelled or
+// gone; not done while it is there and not cancelled. A copy of another sale tells nothing.
+QCoro::Task<WriteLookUp<SaleHistoryModel>> cancelLookUp(QString saleId)
+{
+    WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(saleId);
+    if (held.outcome == WriteOutcome::notDone)
+        co_return WriteLookUp<SaleHistoryModel>{WriteOutcome::done, std::nullopt}; // gone: cancelled
+    if (!held.record || held.record->saleId.trimmed() != saleId.trimmed())
+        co_return WriteLookUp<SaleHistoryModel>::noAnswer();
+    if (held.record->statusCode == QLatin1String("02"))
+        co_return held;
+    co_return WriteLookUp<SaleHistoryModel>::absent();
+}
+
+} // namespace
+
+bool CashierScreen::cancelHolds(const QString& saleId)
+{
+    if (m_cancellingSaleId == saleId)
+        return true;
+    if (!m_unconfirmedCancels.contains(saleId))
+        return false;
+    tell(cancelUnknownText(), kFailureRed);
+    return true;
+}
+
 QCoro::Task<> CashierScreen::_cancelPending(CashierSaleItem sale)
 {
-    if (sale.isCashedIn)
+    if (sale.isCashedIn || m_cancellingSaleId || cancelHolds(sale.saleId))
         co_return;
     QPointer<CashierScreen> self(this);
     const bool confirmed = co_await confirmCancel(sale);
-    if (!self || !confirmed)
+    if (!self || !confirmed || m_cancellingSaleId || cancelHolds(sale.saleId))
         co_return;
-    const bool cancelled = co_await ApiRequests::cancelPendingSale(sale.saleId);
+    const QString saleId = sale.saleId;
+    m_cancellingSaleId = saleId;
+    const std::optional<bool> answer = co_await ApiRequests::sendCancelPendingSale(saleId);
     if (!self)
         co_return;
-    tell(cancelled ? AppLocalizations::of().choose(QStringLiteral("Vente annulée."), QStringLiteral("Sale canceled.")) : AppLocalizations::of().choose(QStringLiteral("Échec de l'annulation."), QStringLiteral("Cancellation failed.")));
-    if (cancelled)
+    WriteOutcome outcome = !answer ? WriteOutcome::unknown : *answer ? WriteOutcome::done : WriteOutcome::notDone;
+    if (outcome == WriteOutcome::unknown) {
+        // No answer is not a refusal: the sale itself tells whether it was cancelled.
+        auto lookUp = [saleId] { return cancelLookUp(saleId); };
+        auto alive = [self] { return !self.isNull(); };
+        const WriteLookUp<SaleHistoryModel> held =
+            co_await lookUpWrite<SaleHistoryModel>(lookUp, WriteLookUpPauses::standard(), m_clock, alive);
+        if (!self)
+            co_return;
+        outcome = held.outcome;
+    }
+    m_cancellingSaleId.reset();
+    switch (outcome) {
+    case WriteOutcome::done:
+        tell(AppLocalizations::of().choose(QStringLiteral("Vente annulée."), QStringLiteral("Sale canceled.")));
         listChanged();
+        break;
+    case WriteOutcome::notDone:
+        tell(cancelFailedText());
+        break;
+    case WriteOutcome::unknown:
+        // Neither cancelled again nor cashed in until the list has been read anew.
+        m_unconfirmedCancels.insert(saleId);
+        tell(cancelUnknownText(), kFailureRed);
+        listChanged();
+        break;
+    }
 }
 
 QCoro::Task<> CashierScreen::_editPending(CashierSaleItem sale, std::optional<SaleHistoryModel> details)
@@ -553,7 +620,7 @@ QCoro::Task<> CashierScreen::_editPending(CashierSaleItem sale, std::optional<Sa
         details = co_await ApiRequests::getSaleById(sale.saleId);
     if (!self || !details)
         co_return;
-    const std::optional<SaleHistoryModel> updated = co_await EditPendingSaleScreen::open(this, *details);
+    const std::optional<SaleHistoryModel> updated = co_await EditPendingSaleScreen::open(this, *details, m_clock);
     if (self && updated)
         listChanged();
 }

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -67,6 +68,9 @@ public:
     const std::optional<std::vector<CashierSaleItem>>& sales() const { return _sales; }
     bool isBusy() const { return _busy; }
     const std::optional<QString>& processingSaleId() const { return _processingSaleId; }
+    // Whether that sale's cancellation got no answer that tells and the list has not been read
+    // anew since.
+    bool isCancelUnconfirmed(const QString& saleId) const { return m_unconfirmedCancels.contains(saleId); }
     QListView* listView() const { return m_list; }
     CashierSaleDelegate* delegate() const { return m_delegate; }
 
@@ -92,6 +96,9 @@ private:
     // True when the cash-in may go on.
     QCoro::Task<bool> mayCashInAgain(QString saleId);
     QCoro::Task<bool> confirmCancel(const CashierSaleItem& sale);
+    // True when that sale's cancellation is under way or unconfirmed (saying so for the latter):
+    // the sale is neither cancelled again nor cashed in meanwhile.
+    bool cancelHolds(const QString& saleId);
     void tell(const QString& text, std::optional<QColor> background = std::nullopt);
     void updateBody();
     void updateCashInState();
@@ -108,6 +115,12 @@ private:
     std::optional<double> m_processingDue;
     // Sales whose cash-in got no answer and whose look-up could not tell: sale id -> what was due.
     QHash<QString, std::optional<double>> m_unconfirmedCashIns;
+    // The sale whose cancellation is under way (its request, then its look-up when the reply was
+    // lost); one at a time.
+    std::optional<QString> m_cancellingSaleId;
+    // Sales whose cancellation got no answer and whose look-up could not tell, until the list
+    // has been read anew.
+    QSet<QString> m_unconfirmedCancels;
     // The change to credit once the cash-in of that sale succeeded.
     std::optional<std::pair<QString, CashierChangeCredit>> m_pendingCredit;
     std::unique_ptr<PeriodicTimer> _refreshTimer;

@@ -15,6 +15,7 @@
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/presentation/screens/sale_details/sale_details_screen.h"
+#include "app/utils/clock.h"
 #include "app/utils/globals.h"
 #include "app/utils/num_format.h"
 #include "app/utils/offline_data_manager.h"
@@ -299,7 +300,13 @@ bool PendingSaleLineDelegate::editorEvent(QEvent* event, QAbstractItemModel*, co
 
 // ---- the editor --------------------------------------------------------------------------------
 
-EditPendingSaleScreen::EditPendingSaleScreen(SaleHistoryModel sale, QWidget* parent) : QWidget(parent), m_sale(std::move(sale))
+EditPendingSaleScreen::EditPendingSaleScreen(SaleHistoryModel sale, QWidget* parent)
+    : EditPendingSaleScreen(std::move(sale), Clock::system(), parent)
+{
+}
+
+EditPendingSaleScreen::EditPendingSaleScreen(SaleHistoryModel sale, Clock& clock, QWidget* parent)
+    : QWidget(parent), m_clock(clock), m_sale(std::move(sale))
 {
     setObjectName(QStringLiteral("editPendingSaleScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -395,10 +402,15 @@ EditPendingSaleScreen::EditPendingSaleScreen(SaleHistoryModel sale, QWidget* par
 
 QCoro::Task<std::optional<SaleHistoryModel>> EditPendingSaleScreen::open(QWidget* context, SaleHistoryModel sale)
 {
+    return open(context, std::move(sale), Clock::system());
+}
+
+QCoro::Task<std::optional<SaleHistoryModel>> EditPendingSaleScreen::open(QWidget* context, SaleHistoryModel sale, Clock& clock)
+{
     Navigator* navigator = Navigator::of(context);
     if (!navigator)
         co_return std::nullopt;
-    auto* editor = new EditPendingSaleScreen(std::move(sale));
+    auto* editor = new EditPendingSaleScreen(std::move(sale), clock);
     // The page hands its result to a copy that outlives it.
     auto saved = std::make_shared<std::optional<SaleHistoryModel>>();
     connect(editor, &EditPendingSaleScreen::saved, editor, [saved](const SaleHistoryModel& updated) { *saved = updated; });
@@ -470,6 +482,47 @@ QCoro::Task<> EditPendingSaleScreen::_openProductPicker()
     co_await navigator->showModal(new ProductPickerSheet(QPointer<EditPendingSaleScreen>(this)), RouteKind::bottomSheet, options);
 }
 
+namespace {
+
+// A sale's lines as what an edit sets: each product with its quantity, in no particular order.
+using LineKeys = std::vector<std::pair<QString, qint64>>;
+
+LineKeys keysOf(const std::vector<SaleProduct>& lines)
+{
+    LineKeys keys;
+    for (const SaleProduct& line : lines)
+        keys.emplace_back(line.productId.trimmed(), qRound64(line.quantity.toDouble() * 1000));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+LineKeys keysOf(const std::vector<SoldProductModel>& lines)
+{
+    LineKeys keys;
+    for (const SoldProductModel& line : lines)
+        keys.emplace_back(line.productId.trimmed(), qRound64(saleAsDouble(line.quantity) * 1000));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// Whether the backend holds the edit of a sale whose reply was lost: done when the sale's lines
+// are those sent, not done while they are those it had; anything else (another sale's copy, other
+// lines, no answer) tells nothing.
+QCoro::Task<WriteLookUp<SaleHistoryModel>> saveLookUp(QString saleId, LineKeys before, LineKeys sent)
+{
+    WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(saleId);
+    if (!held.record || held.record->saleId.trimmed() != saleId.trimmed())
+        co_return WriteLookUp<SaleHistoryModel>::noAnswer();
+    const LineKeys now = keysOf(held.record->salesProducts);
+    if (now == sent)
+        co_return held;
+    if (now == before)
+        co_return WriteLookUp<SaleHistoryModel>::absent();
+    co_return WriteLookUp<SaleHistoryModel>::noAnswer();
+}
+
+} // namespace
+
 QCoro::Task<> EditPendingSaleScreen::_save()
 {
     if (m_saving)
@@ -481,17 +534,38 @@ QCoro::Task<> EditPendingSaleScreen::_save()
     QPointer<EditPendingSaleScreen> self(this);
     m_saving = true;
     rebuild();
-    std::optional<SaleHistoryModel> updated = co_await ApiRequests::updatePendingSaleProducts(m_sale.saleId, _items);
+    const std::vector<SaleProduct> sent = _items;
+    WriteLookUp<SaleHistoryModel> updated = co_await ApiRequests::sendUpdatePendingSaleProducts(m_sale.saleId, sent);
     if (!self)
         co_return;
+    if (updated.outcome == WriteOutcome::unknown) {
+        // No answer is not a refusal: the sale's lines tell whether the edit was saved.
+        auto lookUp = [saleId = m_sale.saleId, before = keysOf(m_sale.salesProducts), sentKeys = keysOf(sent)] {
+            return saveLookUp(saleId, before, sentKeys);
+        };
+        auto alive = [self] { return !self.isNull(); };
+        updated = co_await lookUpWrite<SaleHistoryModel>(lookUp, WriteLookUpPauses::standard(), m_clock, alive);
+        if (!self)
+            co_return;
+    }
     m_saving = false;
     rebuild();
-    if (!updated) {
+    switch (updated.outcome) {
+    case WriteOutcome::done:
+        m_saved = std::move(updated.record);
+        leave();
+        break;
+    case WriteOutcome::notDone:
         failure(this, AppLocalizations::of().choose(QStringLiteral("Échec de la modification. Réessayez."), QStringLiteral("Saving the change failed. Try again.")));
-        co_return;
+        break;
+    case WriteOutcome::unknown:
+        // Neither saved nor failed: the lines stay as edited for the cashier to check.
+        snackBar(this,
+                 AppLocalizations::of().choose(QStringLiteral("Modification non confirmée : vérifiez la vente avant de recommencer."),
+                                               QStringLiteral("Change not confirmed: check the sale before trying again.")),
+                 messageOptions(MessageKind::standard));
+        break;
     }
-    m_saved = updated;
-    leave();
 }
 
 void EditPendingSaleScreen::leave()

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class Clock;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -53,9 +54,12 @@ class EditPendingSaleScreen : public QWidget, public BackGuard {
     Q_OBJECT
 public:
     explicit EditPendingSaleScreen(SaleHistoryModel sale, QWidget* parent = nullptr);
+    // clock: the pauses of the look-up of a save whose reply was lost.
+    EditPendingSaleScreen(SaleHistoryModel sale, Clock& clock, QWidget* parent = nullptr);
 
     // Pushes the editor over context and waits: the updated sale, or none when left unsaved.
     static QCoro::Task<std::optional<SaleHistoryModel>> open(QWidget* context, SaleHistoryModel sale);
+    static QCoro::Task<std::optional<SaleHistoryModel>> open(QWidget* context, SaleHistoryModel sale, Clock& clock);
 
     const std::vector<SaleProduct>& items() const { return _items; }
     double _total() const;
@@ -80,6 +84,7 @@ private:
     void rebuild();
     void leave();
 
+    Clock& m_clock;
     SaleHistoryModel m_sale;
     std::vector<SaleProduct> _items;
     RecordListModel<SaleProduct>* m_model = nullptr;

@@ -29,6 +29,7 @@
 #include "support/app_root.h"
 #include "support/audio_fakes.h"
 #include "support/backend_fixture.h"
+#include "support/failure_replies.h"
 #include "support/fixtures.h"
 #include "support/manual_clock.h"
 #include "support/named_child.h"
@@ -42,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -680,6 +682,87 @@ TEST_F(CashierScreenTest, CancelAsksFirstAndShareCopiesTheSaleText)
     EXPECT_EQ(messages.back(), QStringLiteral("Texte copié."));
 }
 
+// A cancellation whose reply is lost may have been carried out: the sale is looked up by its id
+// before anything is said. Cancelled or gone, it was cancelled; still pending, it failed; no
+// answer that tells (another sale's copy included) leaves it unconfirmed: neither cancelled again
+// nor cashed in until the list has been read anew.
+TEST_F(CashierScreenTest, ACancellationWhoseReplyIsLostIsLookedUpBeforeAnythingIsSaid)
+{
+    const QString saleAddress = kApi + "TransactionsDays/GetSaleTransaction/S-1";
+    rec::Json cancelled = details("S-1", 7500, 7500, rec::Json::array());
+    cancelled["statusCode"] = "02";
+    const rec::Json stillPending = details("S-1", 7500, 7500, rec::Json::array());
+    rec::Json another = cancelled;
+    another["saleId"] = "S-9";
+    const QString done = QStringLiteral("Vente annulée.");
+    const QString failed = QStringLiteral("Échec de l'annulation.");
+    const QString unknown = QStringLiteral("Annulation non confirmée : vérifiez la vente avant de recommencer.");
+    struct Case {
+        const char* name;
+        size_t loss; // in lostReplies()
+        int status;  // of the sale's look-up
+        std::optional<rec::Json> saleAfter;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"cancelled, no reply", 0, 200, cancelled, done},
+        {"gone, connection closed", 1, 404, std::nullopt, done},
+        {"still pending, a proxy's page", 2, 200, stillPending, failed},
+        {"another sale's copy", 1, 200, another, unknown},
+        {"the sale cannot be read", 0, 500, std::nullopt, unknown},
+    };
+    saleReplyTimeLimit = 500ms;
+    ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
+    const CashierSaleItem sale = desk->sales()->front();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        lostReplies()[c.loss].lose(backend->on("POST", kCancelAddress));
+        backend->on("GET", saleAddress).reply(c.status, c.saleAfter ? dump(*c.saleAfter) : QByteArray("{}"));
+        if (c.expected == unknown)
+            backend->on("GET", kListAddress).reply(500, "{}"); // the list is not read anew yet
+        const int cancels = callsTo(kCancelAddress);
+        const int listCalls = callsTo(kListAddress);
+        unawaited(desk->_cancelPending(sale));
+        ASSERT_TRUE(waitUntil([&] { return part("cashierCancelDialog") != nullptr; }));
+        click("cashierCancelYes");
+        ASSERT_TRUE(waitUntil([&] {
+            clock.advance(100ms); // the pauses between look-ups
+            return !messages.isEmpty();
+        }, 30000));
+        EXPECT_EQ(messages, QStringList{c.expected});
+        EXPECT_EQ(callsTo(kCancelAddress), cancels + 1);
+        if (c.expected == done) {
+            EXPECT_TRUE(waitUntil([&] { return callsTo(kListAddress) > listCalls; }));
+        }
+        if (c.expected != unknown)
+            continue;
+
+        // Neither offered again nor cashed in meanwhile.
+        messages.clear();
+        unawaited(desk->_cancelPending(sale));
+        pressCashIn(0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(part("cashierCancelDialog"), nullptr);
+        EXPECT_EQ(dialog(), nullptr);
+        EXPECT_FALSE(desk->isBusy());
+        EXPECT_EQ(messages, (QStringList{unknown, unknown}));
+        EXPECT_EQ(callsTo(kCancelAddress), cancels + 1);
+        EXPECT_TRUE(desk->isCancelUnconfirmed(QStringLiteral("S-1")));
+
+        // The list read anew still holds the sale: it may be cancelled again.
+        backend->on("GET", kListAddress).reply(200, listOf({pending("S-1", "R-7", 7500)}));
+        ASSERT_TRUE(waitUntil([&] {
+            clock.advance(CashierScreen::kRefreshPeriod);
+            return !desk->isCancelUnconfirmed(QStringLiteral("S-1"));
+        }));
+        unawaited(desk->_cancelPending(sale));
+        ASSERT_TRUE(waitUntil([&] { return part("cashierCancelDialog") != nullptr; }));
+        click("cashierCancelNo");
+        ASSERT_TRUE(waitUntil([&] { return part("cashierCancelDialog") == nullptr; }));
+    }
+}
+
 TEST_F(CashierScreenTest, TheSheetShowsTheBackendsCopyOfTheSale)
 {
     rec::Json cashed = pending("S-2", "R-2", 4500);
@@ -793,6 +876,76 @@ TEST_F(CashierScreenTest, TheEditorChangesLinesAndSavesThem)
     ASSERT_EQ(sent["Products"].size(), 3u);
     EXPECT_EQ(sent["Products"][2]["Productid"], "P-9");
     EXPECT_EQ(sent["Products"][2]["Quantity"], 2);
+}
+
+// An edit whose reply is lost may have been saved: the sale is read again by its id. With the
+// lines sent it was saved (the editor closes with it), with its old lines it failed; anything
+// else (other lines, another sale's copy, no answer) is neither: the editor keeps its lines and
+// asks to check.
+TEST_F(CashierScreenTest, AnEditWhoseReplyIsLostIsLookedUpBeforeAnythingIsSaid)
+{
+    const QString saleAddress = kApi + "TransactionsDays/GetSaleTransaction/S-1";
+    const rec::Json before = details("S-1", 3000, 3000, rec::Json::array({line("P-1", "Riz", 2, 1500)}));
+    const rec::Json after = details("S-1", 4500, 4500, rec::Json::array({line("P-1", "Riz", 3, 1500)}));
+    const rec::Json other = details("S-1", 1500, 1500, rec::Json::array({line("P-1", "Riz", 1, 1500)}));
+    rec::Json another = after;
+    another["saleId"] = "S-9";
+    const QString failed = QStringLiteral("Échec de la modification. Réessayez.");
+    const QString unknown = QStringLiteral("Modification non confirmée : vérifiez la vente avant de recommencer.");
+    struct Case {
+        const char* name;
+        size_t loss; // in lostReplies()
+        int status;  // of the sale's look-up
+        std::optional<rec::Json> saleAfter;
+        std::optional<QString> message; // none: saved
+    };
+    const Case cases[] = {
+        {"saved, connection closed", 1, 200, after, std::nullopt},
+        {"saved, no reply", 0, 200, after, std::nullopt},
+        {"not saved, a proxy's page", 2, 200, before, failed},
+        {"other lines", 1, 200, other, unknown},
+        {"another sale's copy", 1, 200, another, unknown},
+        {"the sale cannot be read", 2, 500, std::nullopt, unknown},
+    };
+    saleReplyTimeLimit = 500ms;
+    ASSERT_TRUE(openDesk(listOf({})));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->navigator().messages().removeCurrentSnackBar();
+        QPointer<EditPendingSaleScreen> editor = new EditPendingSaleScreen(SaleHistoryModel::fromMap(before), clock);
+        std::optional<SaleHistoryModel> saved;
+        QObject::connect(editor, &EditPendingSaleScreen::saved, editor, [&](const SaleHistoryModel& sale) { saved = sale; });
+        bool closed = false;
+        const auto wait = [&]() -> QCoro::Task<> {
+            co_await root->navigator().push(editor);
+            closed = true;
+        };
+        unawaited(wait());
+        editor->_changeQuantity(0, 1); // 2 -> 3
+        lostReplies()[c.loss].lose(backend->on("PUT", kUpdateAddress));
+        backend->on("GET", saleAddress).reply(c.status, c.saleAfter ? dump(*c.saleAfter) : QByteArray("{}"));
+        const int updates = callsTo(kUpdateAddress);
+        unawaited(editor->_save());
+        ASSERT_TRUE(waitUntil([&] {
+            clock.advance(100ms); // the pauses between look-ups
+            return closed || !editor->isSaving();
+        }, 30000));
+        EXPECT_EQ(callsTo(kUpdateAddress), updates + 1);
+        if (!c.message) {
+            ASSERT_TRUE(waitUntil([&] { return closed; }));
+            ASSERT_TRUE(saved.has_value());
+            EXPECT_EQ(saved->salesProducts.front().quantity.toDouble(), 3);
+            continue;
+        }
+        EXPECT_FALSE(saved.has_value());
+        EXPECT_FALSE(closed);
+        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->text(), *c.message);
+        EXPECT_EQ(editor->items().front().quantity.toDouble(), 3); // the lines stay as edited
+        root->navigator().popRoute(editor);
+        ASSERT_TRUE(waitUntil([&] { return closed; }));
+    }
 }
 
 TEST_F(CashierScreenTest, TheEditorRefusesToSaveNoLine)
