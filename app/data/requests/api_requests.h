@@ -156,6 +156,10 @@ public:
     // no answer could be read (no reply, a time-out, a closed connection, a reply that is not a
     // JSON object): the sale may have been cancelled.
     static QCoro::Task<std::optional<bool>> sendCancelPendingSale(QString saleId);
+    // Whether the backend holds the cancellation of a pending sale whose reply was lost: done
+    // once the sale is cancelled or gone; not done while it is there and not cancelled; unknown
+    // without an answer (a copy of another sale tells nothing).
+    static QCoro::Task<WriteLookUp<SaleHistoryModel>> lookUpPendingSaleCancellation(QString saleId);
     // The sale as it stands after the edit (read again by id when the reply does not carry it).
     static QCoro::Task<std::optional<SaleHistoryModel>> updatePendingSaleProducts(QString saleId,
                                                                                   std::vector<SaleProduct> products);

@@ -327,6 +327,18 @@ QCoro::Task<std::optional<SaleHistoryModel>> ApiRequests::updatePendingSaleProdu
     co_return sent.record;
 }
 
+QCoro::Task<WriteLookUp<SaleHistoryModel>> ApiRequests::lookUpPendingSaleCancellation(QString saleId)
+{
+    WriteLookUp<SaleHistoryModel> held = co_await lookUpSaleById(saleId);
+    if (held.outcome == WriteOutcome::notDone)
+        co_return WriteLookUp<SaleHistoryModel>{WriteOutcome::done, std::nullopt}; // gone: cancelled
+    if (!held.record || held.record->saleId.trimmed() != saleId.trimmed())
+        co_return WriteLookUp<SaleHistoryModel>::noAnswer();
+    if (held.record->statusCode == QLatin1String("02"))
+        co_return held;
+    co_return WriteLookUp<SaleHistoryModel>::absent();
+}
+
 QCoro::Task<WriteLookUp<SaleHistoryModel>> ApiRequests::sendUpdatePendingSaleProducts(QString saleId,
                                                                                       std::vector<SaleProduct> products)
 {

@@ -6,8 +6,10 @@
 // "failed": a screen says the outcome is being checked, looks the write up by what identifies it,
 // and offers the action again only once the look-up answers that the backend does not hold it.
 //
-//   const WriteLookUp<SaleHistoryModel> held = co_await lookUpWrite<SaleHistoryModel>(
-//       [id] { return ApiRequests::lookUpSaleById(id); }, WriteLookUpPauses::standard(), clock);
+//   auto lookUp = [id] { return ApiRequests::lookUpSaleById(id); };
+//   const WriteLookUp<SaleHistoryModel> held =
+//       co_await lookUpWrite<SaleHistoryModel>(lookUp, WriteLookUpPauses::standard(), clock);
+//   (A named callable: GCC 12 mishandles a lambda made inside a co_await expression.)
 //   switch (held.outcome) {
 //   case WriteOutcome::done:    ... the write happened: show it as done ...
 //   case WriteOutcome::notDone: ... offer the action again ...

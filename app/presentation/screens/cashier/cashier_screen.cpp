@@ -545,20 +545,6 @@ QString cancelUnknownText()
                                          QStringLiteral("Cancellation not confirmed: check the sale before trying again."));
 }
 
-// Whether the backend holds the cancellation of that sale: done once its copy is cancelled or
-// gone; not done while it is there and not cancelled. A copy of another sale tells nothing.
-QCoro::Task<WriteLookUp<SaleHistoryModel>> cancelLookUp(QString saleId)
-{
-    WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(saleId);
-    if (held.outcome == WriteOutcome::notDone)
-        co_return WriteLookUp<SaleHistoryModel>{WriteOutcome::done, std::nullopt}; // gone: cancelled
-    if (!held.record || held.record->saleId.trimmed() != saleId.trimmed())
-        co_return WriteLookUp<SaleHistoryModel>::noAnswer();
-    if (held.record->statusCode == QLatin1String("02"))
-        co_return held;
-    co_return WriteLookUp<SaleHistoryModel>::absent();
-}
-
 } // namespace
 
 bool CashierScreen::cancelHolds(const QString& saleId)
@@ -587,7 +573,7 @@ QCoro::Task<> CashierScreen::_cancelPending(CashierSaleItem sale)
     WriteOutcome outcome = !answer ? WriteOutcome::unknown : *answer ? WriteOutcome::done : WriteOutcome::notDone;
     if (outcome == WriteOutcome::unknown) {
         // No answer is not a refusal: the sale itself tells whether it was cancelled.
-        auto lookUp = [saleId] { return cancelLookUp(saleId); };
+        auto lookUp = [saleId] { return ApiRequests::lookUpPendingSaleCancellation(saleId); };
         auto alive = [self] { return !self.isNull(); };
         const WriteLookUp<SaleHistoryModel> held =
             co_await lookUpWrite<SaleHistoryModel>(lookUp, WriteLookUpPauses::standard(), m_clock, alive);

@@ -30,6 +30,7 @@
 #include "app/utils/double_print_provider.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/utils/app_log.h"
+#include "app/data/requests/write_outcome.h"
 #include "app/utils/clock.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/globals.h"
@@ -272,6 +273,7 @@ SaleDetailsScreen::SaleDetailsScreen(SaleHistoryModel sale, QWidget* parent)
 SaleDetailsScreen::SaleDetailsScreen(SaleHistoryModel sale, Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_startup(new SaleDetailsStartup(std::move(sale), clock, {}, this))
+    , m_clock(clock)
 {
     setObjectName(QStringLiteral("saleDetailsScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -558,7 +560,7 @@ QWidget* SaleDetailsScreen::buildBottomBar()
             });
         }
         if (button) {
-            button->setEnabled(!m_cancelling);
+            button->setEnabled(!m_cancelling && !(m_pendingCancelUnconfirmed && action == QLatin1String("cancelPending")));
             row->addWidget(button);
         }
     }
@@ -595,7 +597,7 @@ QCoro::Task<bool> SaleDetailsScreen::confirmPendingCancellation()
 
 QCoro::Task<> SaleDetailsScreen::_cancelPendingSale()
 {
-    if (m_cancelling)
+    if (m_cancelling || m_pendingCancelUnconfirmed)
         co_return;
     QPointer<SaleDetailsScreen> self(this);
     const bool confirmed = co_await confirmPendingCancellation();
@@ -604,12 +606,30 @@ QCoro::Task<> SaleDetailsScreen::_cancelPendingSale()
     m_cancelling = true;
     rebuild();
     const QString saleId = transaction().saleId;
-    const bool cancelled = co_await ApiRequests::cancelPendingSale(saleId);
+    const std::optional<bool> answer = co_await ApiRequests::sendCancelPendingSale(saleId);
     if (!self)
         co_return;
+    WriteOutcome outcome = !answer ? WriteOutcome::unknown : *answer ? WriteOutcome::done : WriteOutcome::notDone;
+    if (outcome == WriteOutcome::unknown) {
+        // No answer is not a refusal: the sale itself tells whether it was cancelled. (The
+        // callables are named: temporaries inside a co_await expression are not safe with GCC 12.)
+        auto lookUp = [saleId] { return ApiRequests::lookUpPendingSaleCancellation(saleId); };
+        auto alive = [self] { return !self.isNull(); };
+        const WriteLookUp<SaleHistoryModel> held =
+            co_await lookUpWrite<SaleHistoryModel>(lookUp, WriteLookUpPauses::standard(), m_clock, alive);
+        if (!self)
+            co_return;
+        outcome = held.outcome;
+    }
     m_cancelling = false;
-    if (!cancelled) {
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Échec de l'annulation. Réessayez."), QStringLiteral("Cancellation failed. Try again.")), messageOptions(MessageKind::failure));
+    if (outcome != WriteOutcome::done) {
+        m_pendingCancelUnconfirmed = outcome == WriteOutcome::unknown;
+        snackBar(this,
+                 m_pendingCancelUnconfirmed
+                     ? AppLocalizations::of().choose(QStringLiteral("Annulation non confirmée : vérifiez la vente avant de recommencer."),
+                                                     QStringLiteral("Cancellation not confirmed: check the sale before trying again."))
+                     : AppLocalizations::of().choose(QStringLiteral("Échec de l'annulation. Réessayez."), QStringLiteral("Cancellation failed. Try again.")),
+                 messageOptions(MessageKind::failure));
         rebuild();
         co_return;
     }

@@ -129,6 +129,9 @@ private:
     QWidget* m_content = nullptr;
     QWidget* m_bottomBar = nullptr;
     bool m_cancelling = false;
+    // A pending-sale cancellation got no answer and its look-up could not tell: not offered again.
+    bool m_pendingCancelUnconfirmed = false;
+    Clock& m_clock;
     bool m_closing = false;
     // The payment of what is left.
     QPushButton* m_payButton = nullptr;

@@ -377,6 +377,70 @@ TEST_F(SaleDetailsScreenTest, ACancellationLeftWithoutAnAnswerIsLookedUpBeforeCa
     }
 }
 
+// A pending sale's cancellation whose answer never came is no refusal: the sale tells whether
+// it was cancelled, and while nothing tells, Cancel is not offered again.
+TEST_F(SaleDetailsScreenTest, APendingCancellationLeftWithoutAnAnswerIsLookedUpBeforeCancelIsOfferedAgain)
+{
+    // A request that never gets its answer gives up after this.
+    HttpTransport::defaultTimeLimit = 300ms;
+    const auto saleLimit = saleReplyTimeLimit;
+    saleReplyTimeLimit = 300ms;
+    const struct {
+        const char* name;
+        std::optional<const char*> status; // none: the look-up gets no answer either
+        bool cancelled;
+        bool offeredAgain;
+        const char* message;
+    } lookUps[] = {
+        {"cancelled", "02", true, false, "Vente annulée."},
+        {"still pending", "03", false, true, "Échec de l'annulation. Réessayez."},
+        {"no answer", std::nullopt, false, false, "Annulation non confirmée : vérifiez la vente avant de recommencer."},
+    };
+    for (const LostReply& loss : lostReplies()) {
+        for (const auto& lookUp : lookUps) {
+            SCOPED_TRACE(std::string(loss.name) + ", " + lookUp.name);
+            loss.lose(backend->on("POST", kCancelPendingAddress));
+            SaleDetailsScreen* screen = open(pendingSale());
+            Route& held = backend->on("GET", QString::fromLatin1(kSaleByIdAddress) + QStringLiteral("/S-4"));
+            if (lookUp.status) {
+                rec::Json looked = pendingSale();
+                looked["statusCode"] = *lookUp.status;
+                held.reply(200, rec::dumpUtf8(looked));
+            } else {
+                held.hang();
+            }
+            const int before = callsTo(kCancelPendingAddress);
+            child<QPushButton>(screen, "saleDetailsCancelPendingButton")->click();
+            ASSERT_TRUE(waitUntil([&] { return root->findChild<QPushButton*>(QStringLiteral("cancelPendingYes")) != nullptr; }));
+            root->findChild<QPushButton*>(QStringLiteral("cancelPendingYes"))->click();
+            // The look-up's pauses pass as the test moves the clock on.
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    clock.advance(1s);
+                    return snackText() == QString::fromUtf8(lookUp.message);
+                },
+                10000))
+                << snackText().toStdString();
+            if (lookUp.cancelled) {
+                ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+                EXPECT_EQ(*result, QVariant(true));
+            } else {
+                EXPECT_FALSE(result.has_value()) << "the screen stays open";
+                auto* cancel = child<QPushButton>(screen, "saleDetailsCancelPendingButton");
+                ASSERT_NE(cancel, nullptr);
+                EXPECT_EQ(cancel->isEnabled(), lookUp.offeredAgain);
+                if (!lookUp.offeredAgain) {
+                    unawaited(screen->_cancelPendingSale());
+                    QCoreApplication::processEvents();
+                }
+            }
+            EXPECT_EQ(callsTo(kCancelPendingAddress), before + 1);
+            root->navigator().messages().removeCurrentSnackBar();
+        }
+    }
+    saleReplyTimeLimit = saleLimit;
+}
+
 TEST_F(SaleDetailsScreenTest, APendingSaleIsCancelledAfterConfirmationOrEdited)
 {
     backend->on("POST", kCancelPendingAddress).reply(200, R"({"isSuccess":false})");
