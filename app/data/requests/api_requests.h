@@ -112,6 +112,11 @@ public:
     static QCoro::Task<std::optional<ShapedList<ProductModel>>> getAllProductsShaped();
     static QCoro::Task<std::optional<std::vector<ProductModel>>> getVariants(QString productId);
     static QCoro::Task<std::optional<rec::Json>> createProduct(CreateProductModel model);
+    // The same, telling a refusal from no answer: found with the create result when the backend
+    // answered (its "success" says whether it made the product); absent when it answered another
+    // status; unknown when no answer could be read (no reply, a time-out, an unreadable reply):
+    // the product may have been made.
+    static QCoro::Task<WriteLookUp<rec::Json>> sendCreateProduct(CreateProductModel model);
     static QCoro::Task<std::optional<rec::Json>> updateProduct(QString productId, CreateProductModel model);
     // The reply's object, or {"isSuccess": false, "message": why}; never nothing.
     static QCoro::Task<rec::Json> makeSupply(qint64 quantity, QString productId);
@@ -263,6 +268,10 @@ public:
     static QCoro::Task<std::optional<PackageDetails>> getPackageDetails(QString code);
     // The backend's answer object; nothing on failure.
     static QCoro::Task<std::optional<rec::Json>> createPackage(CreatePackageRequest request);
+    // The same, telling a refusal from no answer: found with the answer object (created); absent
+    // when the backend answered another status; unknown when no answer could be read (no reply,
+    // a time-out, an unreadable reply): the package may have been made.
+    static QCoro::Task<WriteLookUp<rec::Json>> sendCreatePackage(CreatePackageRequest request);
     // The backend's answer object, an empty object when it answered no object; nothing on failure.
     static QCoro::Task<std::optional<rec::Json>> updatePackage(QString code, UpdatePackageRequest request);
 
@@ -270,6 +279,8 @@ public:
     static QCoro::Task<std::optional<std::vector<ServicePackageSummary>>> getAllServicePackages();
     static QCoro::Task<std::optional<ServicePackageDetails>> getServicePackageDetails(QString id);
     static QCoro::Task<std::optional<rec::Json>> createServicePackage(CreateServicePackageRequest request);
+    // The same, telling a refusal from no answer, as sendCreatePackage.
+    static QCoro::Task<WriteLookUp<rec::Json>> sendCreateServicePackage(CreateServicePackageRequest request);
     static QCoro::Task<std::optional<rec::Json>> updateServicePackage(QString id,
                                                                       UpdateServicePackageRequest request);
     static QCoro::Task<bool> deleteServicePackage(QString id);

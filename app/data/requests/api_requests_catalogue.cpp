@@ -57,24 +57,26 @@ QString statusText(const HttpReply& reply)
     return QString::number(reply.status);
 }
 
-// Category and product creation: the trace of every reply, then {"success", "message"}.
-QCoro::Task<std::optional<Json>> createItem(const Endpoint& endpoint, QString body)
+// Category and product creation: the trace of every reply, then {"success", "message"}: found
+// when the backend answered 200 with an object; absent when it answered another status; unknown
+// when no answer could be read (no reply, a time-out, a reply that does not read).
+QCoro::Task<WriteLookUp<Json>> createItem(const Endpoint& endpoint, QString body)
 {
     try {
         const FrameReply r = co_await RequestFrame::call(endpoint, {}, body.toUtf8());
         developerLog(RequestFrame::trace(body + QLatin1Char('\n'), r.reply));
         if (!r.ok)
-            co_return std::nullopt;
+            co_return WriteLookUp<Json>::absent();
         const Json reply = ReplyDecoder::declaredJson(r.reply);
         RequestFrame::expectObject(reply);
         Json result = Json::object();
         result["success"] = rec::boolean(rec::at(reply, "isSuccess"));
         result["message"] = rec::untyped(rec::at(reply, "message"));
-        co_return result;
+        co_return WriteLookUp<Json>::found(std::move(result));
     } catch (const std::exception& error) {
         RequestFrame::logException(endpoint.name, error);
     }
-    co_return std::nullopt;
+    co_return WriteLookUp<Json>::noAnswer();
 }
 
 // Category and product changes: "<name> <status>: <reply>" after every reply; on success the
@@ -159,7 +161,7 @@ QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> ApiRequests::GetAl
 
 QCoro::Task<std::optional<rec::Json>> ApiRequests::createCategory(CreateCategoryModel model)
 {
-    return createItem(kCreateCategory, model.toJson());
+    co_return (co_await createItem(kCreateCategory, model.toJson())).record;
 }
 
 QCoro::Task<std::optional<rec::Json>> ApiRequests::updateCategory(QString categoryId, CreateCategoryModel model)
@@ -189,6 +191,11 @@ QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::getVariants(Q
 }
 
 QCoro::Task<std::optional<rec::Json>> ApiRequests::createProduct(CreateProductModel model)
+{
+    co_return (co_await sendCreateProduct(std::move(model))).record;
+}
+
+QCoro::Task<WriteLookUp<rec::Json>> ApiRequests::sendCreateProduct(CreateProductModel model)
 {
     return createItem(kCreateProduct, model.toJson());
 }

@@ -67,23 +67,24 @@ QCoro::Task<std::optional<Record>> detailsOf(const Endpoint& endpoint, QString i
     co_return std::nullopt;
 }
 
-// A creation's answer: the reply's object; a failure reply gives nothing, after its line when
-// the operation logs one.
-QCoro::Task<std::optional<Json>> created(const Endpoint& endpoint, QByteArray body, bool logsFailure)
+// A creation's answer: found with the reply's object; absent on a refusal (another status),
+// after its line when the operation logs one; unknown when no answer could be read (no reply, a
+// time-out, a reply that is not an object): the item may have been made.
+QCoro::Task<WriteLookUp<Json>> created(const Endpoint& endpoint, QByteArray body, bool logsFailure)
 {
     try {
         const FrameReply r = co_await RequestFrame::call(endpoint, {}, std::move(body));
         if (!r.ok) {
             if (logsFailure)
                 logFailureReply(endpoint, r.reply);
-            co_return std::nullopt;
+            co_return WriteLookUp<Json>::absent();
         }
         const Json answer = ReplyDecoder::declaredJson(r.reply);
-        co_return RequestFrame::expectObject(answer);
+        co_return WriteLookUp<Json>::found(RequestFrame::expectObject(answer));
     } catch (const std::exception& error) {
         RequestFrame::logException(endpoint.name, error);
     }
-    co_return std::nullopt;
+    co_return WriteLookUp<Json>::noAnswer();
 }
 
 // An update's answer: the reply's object, or an empty object for an empty reply or JSON of
@@ -160,6 +161,11 @@ QCoro::Task<std::optional<PackageDetails>> ApiRequests::getPackageDetails(QStrin
 
 QCoro::Task<std::optional<rec::Json>> ApiRequests::createPackage(CreatePackageRequest request)
 {
+    co_return (co_await sendCreatePackage(std::move(request))).record;
+}
+
+QCoro::Task<WriteLookUp<rec::Json>> ApiRequests::sendCreatePackage(CreatePackageRequest request)
+{
     co_return co_await created(kCreatePackage, RequestFrame::jsonBody(request.toJson()), false);
 }
 
@@ -181,6 +187,11 @@ QCoro::Task<std::optional<ServicePackageDetails>> ApiRequests::getServicePackage
 }
 
 QCoro::Task<std::optional<rec::Json>> ApiRequests::createServicePackage(CreateServicePackageRequest request)
+{
+    co_return (co_await sendCreateServicePackage(std::move(request))).record;
+}
+
+QCoro::Task<WriteLookUp<rec::Json>> ApiRequests::sendCreateServicePackage(CreateServicePackageRequest request)
 {
     co_return co_await created(kCreateServicePackage, RequestFrame::jsonBody(request.toJson()), true);
 }

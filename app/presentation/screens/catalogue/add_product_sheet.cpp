@@ -14,6 +14,7 @@
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/presentation/screens/catalogue/management_tile.h"
 #include "app/presentation/screens/catalogue/unit_picker_sheet.h"
+#include "app/presentation/screens/catalogue/catalogue_creation_look_up.h"
 #include "app/presentation/screens/catalogue/catalogue_edit_page.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/utils/globals.h"
@@ -339,6 +340,12 @@ CreateProductModel AddProductSheet::request() const
 
 void AddProductSheet::create()
 {
+    if (m_unconfirmed) {
+        // The product sent last may have been made: it is looked up again, nothing is sent.
+        unawaited(runCreation([self = QPointer<AddProductSheet>(this), sent = *m_unconfirmed] { return lookUp(self, sent); },
+                              "success"));
+        return;
+    }
     if (!form().unitId) {
         CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Veuillez sélectionner une unité de mesure"), QStringLiteral("Please select a unit of measure")));
         return;
@@ -350,5 +357,59 @@ void AddProductSheet::create()
         valid = m_consigneAmount->validate() && valid;
     if (!valid)
         return;
-    unawaited(runCreation([model = request()] { return ApiRequests::createProduct(model); }, "success"));
+    unawaited(runCreation([self = QPointer<AddProductSheet>(this), model = request(),
+                           sent = SentProduct{form().name, form().reference, std::nullopt}] { return send(self, model, sent); },
+                          "success"));
+}
+
+QCoro::Task<std::optional<rec::Json>> AddProductSheet::send(QPointer<AddProductSheet> self, CreateProductModel model,
+                                                            SentProduct sent)
+{
+    // The products listed before this one is sent: should its reply be lost, none of them is
+    // taken for it.
+    const std::optional<std::vector<ProductModel>> listed = co_await ApiRequests::getAllProducts();
+    sent.knownBefore = CreationLookUp::idsOf(listed, [](const ProductModel& product) { return product.productId; });
+    if (!self)
+        co_return std::nullopt;
+    const WriteLookUp<rec::Json> answer = co_await ApiRequests::sendCreateProduct(std::move(model));
+    if (answer.known())
+        co_return answer.record; // the create result, or nothing for a refusal
+    co_return co_await lookUp(self, std::move(sent));
+}
+
+QCoro::Task<std::optional<rec::Json>> AddProductSheet::lookUp(QPointer<AddProductSheet> self, SentProduct sent)
+{
+    if (!self)
+        co_return std::nullopt;
+    const std::optional<std::vector<ProductModel>> listed = co_await ApiRequests::getAllProducts();
+    const WriteLookUp<ProductModel> held = CreationLookUp::find(
+        listed, sent.knownBefore, [](const ProductModel& product) { return product.productId; },
+        [&sent](const ProductModel& product) {
+            return CreationLookUp::sameText(product.name, sent.name) && CreationLookUp::sameText(product.reference, sent.reference);
+        });
+    if (self)
+        self->setUnconfirmed(held.known() ? std::nullopt : std::optional<SentProduct>(sent));
+    switch (held.outcome) {
+    case WriteOutcome::done: {
+        rec::Json made = rec::Json::object();
+        made["success"] = true;
+        co_return std::optional<rec::Json>(std::move(made));
+    }
+    case WriteOutcome::notDone:
+        co_return std::nullopt; // not made: the ordinary failure, and "Créer" sends again
+    case WriteOutcome::unknown:
+        break;
+    }
+    rec::Json unconfirmed = rec::Json::object();
+    unconfirmed["success"] = false;
+    unconfirmed["unconfirmed"] = true;
+    unconfirmed["message"] = rec::toStd(CatalogueMessages::creationNotConfirmed());
+    co_return std::optional<rec::Json>(std::move(unconfirmed));
+}
+
+void AddProductSheet::setUnconfirmed(std::optional<SentProduct> sent)
+{
+    m_unconfirmed = std::move(sent);
+    createButton()->setText(m_unconfirmed ? CatalogueMessages::checkCreation()
+                                          : AppLocalizations::of().choose(QStringLiteral("Créer"), QStringLiteral("Create")));
 }

@@ -3,7 +3,12 @@
 #include "app/data/models/pos/create_product_model.h"
 #include "app/presentation/screens/catalogue/create_item_sheet.h"
 
+#include <QPointer>
+#include <QSet>
+
 #include <qcoro/qcorotask.h>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -14,7 +19,9 @@ class ToggleSwitch;
 // The product sheet of the create tab: name, category, reference, prices, opening quantity,
 // description and unit of measure, the deposit-container choices while that module is on, and
 // an optional parent product. "Créer" checks the unit, then the fields, then sends the product;
-// a refusal keeps every value in the sheet.
+// a refusal keeps every value in the sheet. A product sent without an answer that tells is looked
+// up in the catalogue (see CreationLookUp); while that cannot tell, "Créer" looks it up again and
+// sends nothing.
 class AddProductSheet : public CreateItemSheet {
     Q_OBJECT
 public:
@@ -29,11 +36,27 @@ public:
     static QString minimumAboveSellingText();
 
     QPushButton* unitBox() const { return m_unitBox; }
+    // A product was sent and neither its answer nor a look-up could tell whether it was made.
+    bool isUnconfirmed() const { return m_unconfirmed.has_value(); }
 
 protected:
     void create() override;
 
 private:
+    // A product sent without an answer that tells: what identifies it in the catalogue, and the
+    // ids of the products listed just before it was sent (none when that list did not come).
+    struct SentProduct {
+        QString name;
+        QString reference;
+        std::optional<QSet<QString>> knownBefore;
+    };
+    // Lists the catalogue, sends the product and, when its answer is lost, looks it up; gives the
+    // create result runCreation reads.
+    static QCoro::Task<std::optional<rec::Json>> send(QPointer<AddProductSheet> self, CreateProductModel model,
+                                                      SentProduct sent);
+    static QCoro::Task<std::optional<rec::Json>> lookUp(QPointer<AddProductSheet> self, SentProduct sent);
+    void setUnconfirmed(std::optional<SentProduct> sent);
+
     void showState();
     QCoro::Task<> pickUnit();
 
@@ -59,4 +82,5 @@ private:
     QLabel* m_categoriesFailed;
     QLabel* m_unitsFailed;
     QLabel* m_containersFailed;
+    std::optional<SentProduct> m_unconfirmed;
 };

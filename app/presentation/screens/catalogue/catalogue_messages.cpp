@@ -31,6 +31,17 @@ QString negativeSellingPrice()
     return AppLocalizations::of().choose(QStringLiteral("Le prix de vente ne peut pas etre negatif"), QStringLiteral("The selling price cannot be negative"));
 }
 
+QString creationNotConfirmed()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Création non confirmée : vérifiez le catalogue avant de recommencer"),
+                                         QStringLiteral("Creation not confirmed: check the catalogue before trying again"));
+}
+
+QString checkCreation()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Vérifier la création"), QStringLiteral("Check the creation"));
+}
+
 QString replyMessageOr(const QString& message)
 {
     return message.trimmed().isEmpty() ? AuthMessages::genericError() : message;

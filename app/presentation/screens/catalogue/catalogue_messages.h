@@ -19,6 +19,11 @@ void showFailure(QWidget* context, const QString& text);
 // The refusals of a package line, at creation as at editing.
 QString quantityNotPositive();
 QString negativeSellingPrice();
+// A creation sent without an answer, which the catalogue's list could not settle: the item may
+// have been made.
+QString creationNotConfirmed();
+// The create button while a creation is not confirmed: a press looks it up, it sends nothing.
+QString checkCreation();
 // The text when it is not blank, else the generic failure.
 QString replyMessageOr(const QString& message);
 // Whether the reply is an object whose key holds true.

@@ -11,6 +11,7 @@
 #include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/components/titled_sheet.h"
 #include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/catalogue/catalogue_creation_look_up.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/utils/amount_rounding.h"
@@ -333,11 +334,13 @@ void CreatePackageScreen::redraw()
     const int count = int(m_selectedOrder.size());
     m_badge->setVisible(count > 0);
     m_badge->setText(QString::number(count));
-    m_create->setText(AppLocalizations::of().choose(QStringLiteral("Créer Package ("), QStringLiteral("Create package (")) + QString::number(count) + QStringLiteral(")"));
-    m_create->setEnabled(count > 0);
+    m_create->setText(m_unconfirmed ? CatalogueMessages::checkCreation()
+                                    : AppLocalizations::of().choose(QStringLiteral("Créer Package ("), QStringLiteral("Create package (")) + QString::number(count) + QStringLiteral(")"));
+    const bool acts = count > 0 || m_unconfirmed;
+    m_create->setEnabled(acts);
     m_create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
                                            " padding: 0 20px; font-weight: 600; font-size: 14px; }")
-                                .arg(count > 0 ? kAccent.name() : QStringLiteral("#9E9E9E")));
+                                .arg(acts ? kAccent.name() : QStringLiteral("#9E9E9E")));
     placeButton();
     m_overlay->setVisible(m_creating);
     if (m_creating) {
@@ -428,6 +431,17 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
 {
     if (m_creating)
         co_return;
+    QPointer<CreatePackageScreen> self(this);
+    if (m_unconfirmed) {
+        // The package sent last may have been made: it is looked up again, nothing is sent.
+        const SentPackage sent = *m_unconfirmed;
+        m_creating = true;
+        redraw();
+        const WriteOutcome outcome = co_await lookUp(sent);
+        if (self)
+            settle(outcome, sent);
+        co_return;
+    }
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
         showMessage(AppLocalizations::of().choose(QStringLiteral("Veuillez saisir un nom pour le package"), QStringLiteral("Please enter a name for the package")), kRed);
@@ -449,7 +463,6 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
             co_return;
         }
     }
-    QPointer<CreatePackageScreen> self(this);
     m_creating = true;
     redraw();
     try {
@@ -469,29 +482,62 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
             request.sellingPrices.push_back(m_customPrices.contains(id) ? m_customPrices.value(id)
                                                                         : m_selected.value(id).sellingPrice.toDouble());
         }
-        std::optional<rec::Json> answer = co_await ApiRequests::createPackage(std::move(request));
+        // The packages listed before this one is sent: should its reply be lost, none of them is
+        // taken for it.
+        const std::optional<std::vector<PackageSummary>> listed = co_await ApiRequests::getAllPackages();
         if (!self)
             co_return;
-        if (answer) {
-            m_selectedOrder.clear();
-            m_selected.clear();
-            m_customPrices.clear();
-            m_productQuantities.clear();
-            m_name->clear();
-            m_search->clear();
-            CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Package créé avec succès"), QStringLiteral("Package created successfully")));
-            m_creating = false;
-            redraw();
-            if (Navigator* navigator = Navigator::of(this))
-                navigator->popRoute(this, true);
+        SentPackage sent{name, CreationLookUp::idsOf(listed, [](const PackageSummary& package) { return package.code; })};
+        const WriteLookUp<rec::Json> answer = co_await ApiRequests::sendCreatePackage(std::move(request));
+        if (!self)
             co_return;
-        }
-        CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création du package"), QStringLiteral("Error while creating the package")));
+        WriteOutcome outcome = answer.outcome;
+        if (!answer.known())
+            outcome = co_await lookUp(sent);
+        if (self)
+            settle(outcome, sent);
+        co_return;
     } catch (const std::exception& error) {
         if (!self)
             co_return;
         showMessage(AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création: "), QStringLiteral("Error while creating: ")) + QString::fromUtf8(error.what()), kRed);
     }
     m_creating = false;
+    redraw();
+}
+
+QCoro::Task<WriteOutcome> CreatePackageScreen::lookUp(SentPackage sent)
+{
+    const std::optional<std::vector<PackageSummary>> listed = co_await ApiRequests::getAllPackages();
+    co_return CreationLookUp::find(
+        listed, sent.knownBefore, [](const PackageSummary& package) { return package.code; },
+        [&sent](const PackageSummary& package) { return CreationLookUp::sameText(package.label, sent.label); })
+        .outcome;
+}
+
+void CreatePackageScreen::settle(WriteOutcome outcome, const SentPackage& sent)
+{
+    m_creating = false;
+    m_unconfirmed = outcome == WriteOutcome::unknown ? std::optional<SentPackage>(sent) : std::nullopt;
+    switch (outcome) {
+    case WriteOutcome::done:
+        m_selectedOrder.clear();
+        m_selected.clear();
+        m_customPrices.clear();
+        m_productQuantities.clear();
+        m_name->clear();
+        m_search->clear();
+        CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Package créé avec succès"), QStringLiteral("Package created successfully")));
+        redraw();
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->popRoute(this, true);
+        return;
+    case WriteOutcome::notDone:
+        CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création du package"), QStringLiteral("Error while creating the package")));
+        break;
+    case WriteOutcome::unknown:
+        snackBar(this, CatalogueMessages::creationNotConfirmed());
+        break;
+    }
     redraw();
 }

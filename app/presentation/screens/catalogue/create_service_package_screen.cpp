@@ -12,6 +12,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/catalogue/catalogue_creation_look_up.h"
 #include "app/presentation/screens/catalogue/management_tile.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/presentation/screens/catalogue/service_choice_delegate.h"
@@ -255,8 +256,9 @@ void CreateServicePackageScreen::updateCount()
     const int count = int(m_selected.size());
     m_badge->setText(QString::number(count));
     m_badge->setVisible(count > 0);
-    m_create->setText(AppLocalizations::of().choose(QStringLiteral("Créer ("), QStringLiteral("Create (")) + QString::number(count) + QStringLiteral(")"));
-    m_create->setEnabled(count > 0);
+    m_create->setText(m_unconfirmed ? CatalogueMessages::checkCreation()
+                                    : AppLocalizations::of().choose(QStringLiteral("Créer ("), QStringLiteral("Create (")) + QString::number(count) + QStringLiteral(")"));
+    m_create->setEnabled(count > 0 || m_unconfirmed);
     m_create->adjustSize();
     m_create->move(width() - m_create->width() - 20, height() - m_create->height() - 20);
 }
@@ -366,6 +368,22 @@ QCoro::Task<> CreateServicePackageScreen::_createServicePackage()
 {
     if (m_creating)
         co_return;
+    QPointer<CreateServicePackageScreen> self(this);
+    const auto busy = [this] {
+        m_creating = true;
+        m_overlay = new FullScreenLoader(m_bodyBox);
+        m_overlay->show();
+        m_create->raise();
+    };
+    if (m_unconfirmed) {
+        // The package sent last may have been made: it is looked up again, nothing is sent.
+        const SentPackage sent = *m_unconfirmed;
+        busy();
+        const WriteOutcome outcome = co_await lookUp(sent);
+        if (self)
+            settle(outcome, sent);
+        co_return;
+    }
     if (m_reference->text().trimmed().isEmpty()) {
         snackBar(this, AppLocalizations::of().choose(QStringLiteral("La référence est requise"), QStringLiteral("The reference is required")));
         co_return;
@@ -378,23 +396,54 @@ QCoro::Task<> CreateServicePackageScreen::_createServicePackage()
         snackBar(this, AppLocalizations::of().choose(QStringLiteral("Sélectionnez au moins un service"), QStringLiteral("Select at least one service")));
         co_return;
     }
-    QPointer<CreateServicePackageScreen> self(this);
-    m_creating = true;
-    m_overlay = new FullScreenLoader(m_bodyBox);
-    m_overlay->show();
-    m_create->raise();
+    busy();
     CreateServicePackageRequest body = request();
-    const std::optional<rec::Json> reply = co_await ApiRequests::createServicePackage(std::move(body));
+    // The service packages listed before this one is sent: should its reply be lost, none of them
+    // is taken for it.
+    const std::optional<std::vector<ServicePackageSummary>> listed = co_await ApiRequests::getAllServicePackages();
     if (!self)
         co_return;
+    SentPackage sent{body.reference, body.label,
+                     CreationLookUp::idsOf(listed, [](const ServicePackageSummary& package) { return package.id; })};
+    const WriteLookUp<rec::Json> reply = co_await ApiRequests::sendCreateServicePackage(std::move(body));
+    if (!self)
+        co_return;
+    WriteOutcome outcome = reply.outcome;
+    if (!reply.known())
+        outcome = co_await lookUp(sent);
+    if (self)
+        settle(outcome, sent);
+}
+
+QCoro::Task<WriteOutcome> CreateServicePackageScreen::lookUp(SentPackage sent)
+{
+    const std::optional<std::vector<ServicePackageSummary>> listed = co_await ApiRequests::getAllServicePackages();
+    co_return CreationLookUp::find(
+        listed, sent.knownBefore, [](const ServicePackageSummary& package) { return package.id; },
+        [&sent](const ServicePackageSummary& package) {
+            return CreationLookUp::sameText(package.reference, sent.reference) && CreationLookUp::sameText(package.label, sent.label);
+        })
+        .outcome;
+}
+
+void CreateServicePackageScreen::settle(WriteOutcome outcome, const SentPackage& sent)
+{
     m_creating = false;
     delete m_overlay;
     m_overlay = nullptr;
-    if (!reply) {
+    m_unconfirmed = outcome == WriteOutcome::unknown ? std::optional<SentPackage>(sent) : std::nullopt;
+    updateCount();
+    switch (outcome) {
+    case WriteOutcome::done:
+        CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Package de service créé avec succès"), QStringLiteral("Service package created successfully")));
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->popRoute(this, true);
+        return;
+    case WriteOutcome::notDone:
         snackBar(this, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création du package"), QStringLiteral("Error while creating the package")));
-        co_return;
+        return;
+    case WriteOutcome::unknown:
+        snackBar(this, CatalogueMessages::creationNotConfirmed());
+        return;
     }
-    CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Package de service créé avec succès"), QStringLiteral("Service package created successfully")));
-    if (Navigator* navigator = Navigator::of(this))
-        navigator->popRoute(this, true);
 }

@@ -2,9 +2,11 @@
 
 #include "app/data/models/pos/service_package_models.h"
 #include "app/data/models/pos/store_product_model.h"
+#include "app/data/requests/write_outcome.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
 
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -27,7 +29,9 @@ class RecordListModel;
 // of consumptions and its price within the package. The choice keeps the order in which the
 // services were chosen, whatever the search shows. A creation closes the page with true; a
 // failure keeps everything as entered. Presses of the create button while a creation runs are
-// ignored.
+// ignored. A package sent without an answer that tells is looked up in the service package list
+// (see CreationLookUp); while that cannot tell, the create button looks it up again and sends
+// nothing.
 class CreateServicePackageScreen : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +40,8 @@ public:
 
     bool isLoading() const { return m_loading; }
     bool isCreating() const { return m_creating; }
+    // A package was sent and neither its answer nor a look-up could tell whether it was made.
+    bool isUnconfirmed() const { return m_unconfirmed.has_value(); }
     // The catalogue's services, in catalogue order.
     const std::vector<ProductModel>& services() const;
     // The services the search lets through, in catalogue order.
@@ -64,6 +70,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A package sent: its reference and label, and the ids of the service packages listed just
+    // before it was sent (none when that list did not come).
+    struct SentPackage {
+        QString reference;
+        QString label;
+        std::optional<QSet<QString>> knownBefore;
+    };
+    static QCoro::Task<WriteOutcome> lookUp(SentPackage sent);
+    // Tells what became of the package sent: made (the page closes with true), not made (the
+    // failure message; the form stays) or not known (the form stays and the create button looks
+    // it up again).
+    void settle(WriteOutcome outcome, const SentPackage& sent);
     int rowOf(const QString& productId) const;
     void applySearch();
     void showState();
@@ -71,6 +89,7 @@ private:
 
     bool m_loading = false;
     bool m_creating = false;
+    std::optional<SentPackage> m_unconfirmed;
     std::vector<ProductModel> m_selected;
     QHash<QString, double> m_servicePrices;
     QHash<QString, qint64> m_serviceConsumptions;

@@ -23,6 +23,7 @@
 #include "app/utils/globals.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/failure_replies.h"
 #include "support/log_capture.h"
 #include "support/recorded_requests.h"
 #include "support/screenshots.h"
@@ -713,5 +714,89 @@ TEST_F(CreateItemScreenTest, ASupplyWithoutAReadableAnswerIsUnconfirmedAndNotSen
         auto* product = child<QComboBox>(sheet, "supplyProduct");
         product->setCurrentIndex(product->findText(QStringLiteral("Bissap")));
         EXPECT_TRUE(create->isEnabled()) << "another product may be supplied";
+    }
+}
+
+// A product whose reply is lost may have been made: before "Créer" sends it again, the catalogue
+// is asked for a product of that name and reference that was not listed before it was sent (an
+// earlier product of the same name and reference is never taken for it).
+TEST_F(CreateItemScreenTest, AProductWhoseReplyIsLostIsLookedUpBeforeItIsSentAgain)
+{
+    const QByteArray twin = R"([{"productid":"P-0","name":"Jus de bissap","reference":"BIS-01","productcategorycode":"BOI"},)"
+                            R"({"productid":"P-1","name":"Bissap","productcategorycode":"BOI"},)"
+                            R"({"productid":"P-2","name":"Gingembre","productcategorycode":"BOI"}])";
+    const QByteArray withNew = R"([{"productid":"P-0","name":"Jus de bissap","reference":"BIS-01","productcategorycode":"BOI"},)"
+                            R"({"productid":"P-1","name":"Bissap","productcategorycode":"BOI"},)"
+                            R"({"productid":"P-2","name":"Gingembre","productcategorycode":"BOI"},)"
+                            R"({"productid":"P-9","name":"jus de bissap ","reference":"bis-01","productcategorycode":"BOI"}])";
+    const QString unconfirmedText = QStringLiteral("Création non confirmée : vérifiez le catalogue avant de recommencer");
+    enum class Told { made, notMade, notConfirmed };
+    const struct {
+        const char* name;
+        std::optional<QByteArray> before; // the catalogue listed before the send; none: it does not come
+        std::optional<QByteArray> after;  // and after it
+        Told told;
+    } cases[] = {
+        {"a new product of that name and reference", twin, withNew, Told::made},
+        {"only the earlier one", twin, twin, Told::notMade},
+        {"no catalogue after the send", twin, std::nullopt, Told::notConfirmed},
+        {"no catalogue before the send", std::nullopt, twin, Told::notConfirmed},
+    };
+    HttpTransport::defaultTimeLimit = 1000ms; // a request that never gets its answer gives up after this
+    for (const LostReply& loss : lostReplies()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(loss.name) + ", " + c.name);
+            CreateItemScreen* tab = openCreate();
+            AddProductSheet* sheet = openProduct(tab);
+            fillProduct(sheet, QStringLiteral("4"));
+            const int sentBefore = count("POST", kCreateProduct);
+            auto after = std::make_shared<std::optional<QByteArray>>(c.after);
+            backend->on("GET", kProducts).answerWith([this, sentBefore, before = c.before, after](const RecordedRequest&) {
+                const std::optional<QByteArray>& listed = count("POST", kCreateProduct) > sentBefore ? *after : before;
+                return listed ? Route().reply(200, *listed) : Route().reply(500, "{}");
+            });
+            loss.lose(backend->on("POST", kCreateProduct));
+            QPointer<AddProductSheet> alive(sheet);
+            press(sheet, "addProductSheetCreate");
+            ASSERT_TRUE(waitUntil([&] { return count("POST", kCreateProduct) == sentBefore + 1 && !tab->state()._isLoading; }));
+            switch (c.told) {
+            case Told::made:
+                ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "made: the sheet closes";
+                EXPECT_EQ(shownMessage(), QStringLiteral("Succès !"));
+                break;
+            case Told::notMade:
+                ASSERT_TRUE(sheetOpen(sheet));
+                EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
+                EXPECT_FALSE(sheet->isUnconfirmed());
+                backend->on("POST", kCreateProduct).reply(200, R"({"isSuccess":true})");
+                press(sheet, "addProductSheetCreate");
+                ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "sent again";
+                EXPECT_EQ(count("POST", kCreateProduct), sentBefore + 2);
+                break;
+            case Told::notConfirmed: {
+                ASSERT_TRUE(sheetOpen(sheet));
+                EXPECT_EQ(shownMessage(), unconfirmedText);
+                EXPECT_TRUE(sheet->isUnconfirmed());
+                EXPECT_EQ(child<QAbstractButton>(sheet, "addProductSheetCreate")->text(), QStringLiteral("Vérifier la création"));
+                // A press looks the product up again and sends nothing; found, it is made, unless
+                // the earlier one cannot be told from it.
+                *after = withNew;
+                const int lists = count("GET", kProducts);
+                press(sheet, "addProductSheetCreate");
+                ASSERT_TRUE(waitUntil([&] { return count("GET", kProducts) == lists + 1 && !tab->state()._isLoading; }));
+                if (c.before) {
+                    ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "found by the second look-up";
+                    EXPECT_EQ(shownMessage(), QStringLiteral("Succès !"));
+                } else {
+                    ASSERT_TRUE(sheetOpen(sheet));
+                    EXPECT_EQ(shownMessage(), unconfirmedText);
+                    sheet->close();
+                }
+                EXPECT_EQ(count("POST", kCreateProduct), sentBefore + 1) << "never sent twice";
+                break;
+            }
+            }
+            backend->on("GET", kProducts).reply(200, kProductList);
+        }
     }
 }

@@ -1,4 +1,5 @@
 #include "app/config/app_localizations.h"
+#include "app/data/requests/http_transport.h"
 #include "app/presentation/components/pos_package_tile.h"
 #include "app/presentation/components/record_list_model.h"
 #include "app/presentation/components/selected_product_package.h"
@@ -18,6 +19,7 @@
 #include "app/utils/unawaited.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/failure_replies.h"
 #include "support/recorded_requests.h"
 #include "support/named_child.h"
 #include "support/page_result.h"
@@ -28,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -558,4 +561,77 @@ TEST_F(PackagesScreensTest, APackageIsCreatedWithItsProductsInTheOrderTheyWerePi
     again->createButton()->click();
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, QVariant(true));
+}
+
+// A package whose reply is lost may have been made: before it is sent again, the package list is
+// asked for a package of that name that was not listed before it was sent (an earlier package of
+// the same name is never taken for it).
+TEST_F(PackagesScreensTest, APackageWhoseReplyIsLostIsLookedUpBeforeItIsSentAgain)
+{
+    const QByteArray before = R"([{"code":"PK-7","label":"pack petit-déjeuner","productCount":4},)"
+                              R"({"code":"PK-3","label":"Pack midi","productCount":2}])";
+    const QByteArray withNew = R"([{"code":"PK-7","label":"pack petit-déjeuner","productCount":4},)"
+                            R"({"code":"PK-3","label":"Pack midi","productCount":2},{"code":"PK-9","label":"pack midi","productCount":1}])";
+    enum class Told { made, notMade, notConfirmed };
+    const struct {
+        const char* name;
+        std::optional<QByteArray> after; // the list once the package is sent; none: it does not come
+        Told told;
+    } cases[] = {
+        {"a new package of that name", withNew, Told::made},
+        {"only the earlier one", before, Told::notMade},
+        {"no list after the send", std::nullopt, Told::notConfirmed},
+    };
+    HttpTransport::defaultTimeLimit = 1000ms; // a request that never gets its answer gives up after this
+    for (const LostReply& loss : lostReplies()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(loss.name) + ", " + c.name);
+            CreatePackageScreen* creation = openCreation();
+            QPointer<CreatePackageScreen> alive(creation);
+            tapRow(creation->productList(), 0);
+            creation->nameField()->setText(QStringLiteral("Pack midi"));
+            const int sentBefore = count("POST", kCreate);
+            auto after = std::make_shared<std::optional<QByteArray>>(c.after);
+            backend->on("GET", kPackages).answerWith([this, sentBefore, before, after](const RecordedRequest&) {
+                const std::optional<QByteArray> listed = count("POST", kCreate) > sentBefore ? *after : before;
+                return listed ? Route().reply(200, *listed) : Route().reply(500, "{}");
+            });
+            loss.lose(backend->on("POST", kCreate));
+            creation->createButton()->click();
+            ASSERT_TRUE(waitUntil([&] { return count("POST", kCreate) == sentBefore + 1 && (alive.isNull() || !creation->isCreating()); }));
+            switch (c.told) {
+            case Told::made:
+                ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "made: the page closes";
+                EXPECT_EQ(shownMessage(), QStringLiteral("Package créé avec succès"));
+                break;
+            case Told::notMade:
+                ASSERT_FALSE(alive.isNull()) << "the page stays";
+                EXPECT_EQ(shownMessage(), QStringLiteral("Erreur lors de la création du package"));
+                EXPECT_FALSE(creation->isUnconfirmed());
+                EXPECT_EQ(creation->createButton()->text(), QStringLiteral("Créer Package (1)"));
+                backend->on("POST", kCreate).reply(200, R"({"code":"PK-9"})");
+                creation->createButton()->click();
+                ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "sent again";
+                EXPECT_EQ(count("POST", kCreate), sentBefore + 2);
+                break;
+            case Told::notConfirmed: {
+                ASSERT_FALSE(alive.isNull()) << "the page stays";
+                EXPECT_EQ(shownMessage(), QStringLiteral("Création non confirmée : vérifiez le catalogue avant de recommencer"));
+                EXPECT_TRUE(creation->isUnconfirmed());
+                EXPECT_EQ(creation->createButton()->text(), QStringLiteral("Vérifier la création"));
+                EXPECT_EQ(creation->nameField()->text(), QStringLiteral("Pack midi")) << "the form stays";
+                // A press looks the package up again and sends nothing; found, it is made.
+                *after = withNew;
+                const int lists = count("GET", kPackages);
+                creation->createButton()->click();
+                ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "found by the second look-up";
+                EXPECT_EQ(shownMessage(), QStringLiteral("Package créé avec succès"));
+                EXPECT_EQ(count("GET", kPackages), lists + 1);
+                EXPECT_EQ(count("POST", kCreate), sentBefore + 1) << "never sent twice";
+                break;
+            }
+            }
+            backend->on("GET", kPackages).reply(200, kPackageList);
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include "app/presentation/screens/catalogue/service_packages_management_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/requests/http_transport.h"
 #include "app/presentation/components/pos_service_package_tile.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
@@ -15,6 +16,7 @@
 #include "app/utils/globals.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/failure_replies.h"
 #include "support/recorded_requests.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -335,7 +338,8 @@ TEST_F(ServicePackagesTest, CreationSendsTheChoiceInItsOrderWithTheHeldValues)
     const int loads = count("GET", kList);
     page->createButton()->click();
     page->createButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return root->navigator().topRoute() == list && count("GET", kList) == loads + 1; }));
+    // The list is asked before the package is sent (should its reply be lost), then reloaded.
+    ASSERT_TRUE(waitUntil([&] { return root->navigator().topRoute() == list && count("GET", kList) == loads + 2; }));
     EXPECT_EQ(count("POST", kCreate), 2);
     EXPECT_EQ(shownMessage(), QStringLiteral("Package de service créé avec succès"));
     const RecordedRequest sent = lastSent("POST");
@@ -559,4 +563,83 @@ TEST_F(ServicePackagesTest, DeletionAsksFirstAndReloadsTheListOnlyWhenDone)
     press(page, QStringLiteral("servicePackageDelete"));
     press(dialog("deleteServicePackageDialog"), QStringLiteral("deleteServicePackageConfirm"));
     ASSERT_TRUE(waitUntil([&] { return root->navigator().topRoute() == list && count("GET", kList) == loads + 1; }));
+}
+
+// A service package whose reply is lost may have been made: before it is sent again, the list is
+// asked for a package of that reference and label that was not listed before it was sent (an
+// earlier one of the same reference and label is never taken for it).
+TEST_F(ServicePackagesTest, AServicePackageWhoseReplyIsLostIsLookedUpBeforeItIsSentAgain)
+{
+    const QByteArray before = R"([{"id":"S-2","reference":"sp-xyz","label":"Massage","serviceCount":1},)"
+                              R"({"id":"S-3","reference":"SP-9","label":"Forfait","serviceCount":1}])";
+    const QByteArray withNew = R"([{"id":"S-2","reference":"sp-xyz","label":"Massage","serviceCount":1},)"
+                            R"({"id":"S-3","reference":"SP-9","label":"Forfait","serviceCount":1},)"
+                            R"({"id":"S-4","reference":"sp-9","label":"forfait","serviceCount":1}])";
+    const QByteArray otherLabel = R"([{"id":"S-2","reference":"sp-xyz","label":"Massage","serviceCount":1},)"
+                                  R"({"id":"S-3","reference":"SP-9","label":"Forfait","serviceCount":1},)"
+                                  R"({"id":"S-4","reference":"SP-9","label":"Forfait soir","serviceCount":1}])";
+    enum class Told { made, notMade, notConfirmed };
+    const struct {
+        const char* name;
+        std::optional<QByteArray> after; // the list once the package is sent; none: it does not come
+        Told told;
+    } cases[] = {
+        {"a new package of that reference and label", withNew, Told::made},
+        {"only the earlier one", before, Told::notMade},
+        {"a new one of that reference only", otherLabel, Told::notMade},
+        {"no list after the send", std::nullopt, Told::notConfirmed},
+    };
+    HttpTransport::defaultTimeLimit = std::chrono::milliseconds(1000); // a request that never gets its answer gives up after this
+    for (const LostReply& loss : lostReplies()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(loss.name) + ", " + c.name);
+            backend->on("GET", kList).reply(200, kPackages);
+            ServicePackagesManagementScreen* list = openList();
+            CreateServicePackageScreen* page = openCreate(list);
+            QPointer<CreateServicePackageScreen> alive(page);
+            toggle(page, QStringLiteral("B"));
+            page->referenceInput()->setText(QStringLiteral("SP-9"));
+            page->labelInput()->setText(QStringLiteral("Forfait"));
+            const int sentBefore = count("POST", kCreate);
+            auto after = std::make_shared<std::optional<QByteArray>>(c.after);
+            backend->on("GET", kList).answerWith([this, sentBefore, before, after](const RecordedRequest&) {
+                const std::optional<QByteArray> listed = count("POST", kCreate) > sentBefore ? *after : before;
+                return listed ? Route().reply(200, *listed) : Route().reply(500, "{}");
+            });
+            loss.lose(backend->on("POST", kCreate));
+            page->createButton()->click();
+            ASSERT_TRUE(waitUntil([&] { return count("POST", kCreate) == sentBefore + 1 && (alive.isNull() || !page->isCreating()); }));
+            switch (c.told) {
+            case Told::made:
+                ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "made: the page closes";
+                EXPECT_EQ(shownMessage(), QStringLiteral("Package de service créé avec succès"));
+                break;
+            case Told::notMade:
+                ASSERT_FALSE(alive.isNull()) << "the page stays";
+                EXPECT_EQ(shownMessage(), QStringLiteral("Erreur lors de la création du package"));
+                EXPECT_FALSE(page->isUnconfirmed());
+                EXPECT_EQ(page->createButton()->text(), QStringLiteral("Créer (1)"));
+                backend->on("POST", kCreate).reply(201, R"({"id":"S-4"})");
+                page->createButton()->click();
+                ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "sent again";
+                EXPECT_EQ(count("POST", kCreate), sentBefore + 2);
+                break;
+            case Told::notConfirmed: {
+                ASSERT_FALSE(alive.isNull()) << "the page stays";
+                EXPECT_EQ(shownMessage(), QStringLiteral("Création non confirmée : vérifiez le catalogue avant de recommencer"));
+                EXPECT_TRUE(page->isUnconfirmed());
+                EXPECT_EQ(page->createButton()->text(), QStringLiteral("Vérifier la création"));
+                // A press looks the package up again and sends nothing; found, it is made.
+                *after = withNew;
+                const int lists = count("GET", kList);
+                page->createButton()->click();
+                ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "found by the second look-up";
+                EXPECT_EQ(shownMessage(), QStringLiteral("Package de service créé avec succès"));
+                EXPECT_GE(count("GET", kList), lists + 1);
+                EXPECT_EQ(count("POST", kCreate), sentBefore + 1) << "never sent twice";
+                break;
+            }
+            }
+        }
+    }
 }
