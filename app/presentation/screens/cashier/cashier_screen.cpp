@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/pending_sale_cancellation.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_app_bar.h"
@@ -567,20 +568,10 @@ QCoro::Task<> CashierScreen::_cancelPending(CashierSaleItem sale)
         co_return;
     const QString saleId = sale.saleId;
     m_cancellingSaleId = saleId;
-    const std::optional<bool> answer = co_await ApiRequests::sendCancelPendingSale(saleId);
+    auto alive = [self] { return !self.isNull(); };
+    const WriteOutcome outcome = co_await cancelPendingSaleOrLookItUp(saleId, m_clock, alive);
     if (!self)
         co_return;
-    WriteOutcome outcome = !answer ? WriteOutcome::unknown : *answer ? WriteOutcome::done : WriteOutcome::notDone;
-    if (outcome == WriteOutcome::unknown) {
-        // No answer is not a refusal: the sale itself tells whether it was cancelled.
-        auto lookUp = [saleId] { return ApiRequests::lookUpPendingSaleCancellation(saleId); };
-        auto alive = [self] { return !self.isNull(); };
-        const WriteLookUp<SaleHistoryModel> held =
-            co_await lookUpWrite<SaleHistoryModel>(lookUp, WriteLookUpPauses::standard(), m_clock, alive);
-        if (!self)
-            co_return;
-        outcome = held.outcome;
-    }
     m_cancellingSaleId.reset();
     switch (outcome) {
     case WriteOutcome::done:

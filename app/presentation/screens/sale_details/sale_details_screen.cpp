@@ -3,6 +3,7 @@
 #include "app/config/app_localizations.h"
 #include "app/config/app_themes.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/pending_sale_cancellation.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_app_bar.h"
@@ -30,7 +31,6 @@
 #include "app/utils/double_print_provider.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/utils/app_log.h"
-#include "app/data/requests/write_outcome.h"
 #include "app/utils/clock.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/globals.h"
@@ -606,21 +606,10 @@ QCoro::Task<> SaleDetailsScreen::_cancelPendingSale()
     m_cancelling = true;
     rebuild();
     const QString saleId = transaction().saleId;
-    const std::optional<bool> answer = co_await ApiRequests::sendCancelPendingSale(saleId);
+    auto alive = [self] { return !self.isNull(); };
+    const WriteOutcome outcome = co_await cancelPendingSaleOrLookItUp(saleId, m_clock, alive);
     if (!self)
         co_return;
-    WriteOutcome outcome = !answer ? WriteOutcome::unknown : *answer ? WriteOutcome::done : WriteOutcome::notDone;
-    if (outcome == WriteOutcome::unknown) {
-        // No answer is not a refusal: the sale itself tells whether it was cancelled. (The
-        // callables are named: temporaries inside a co_await expression are not safe with GCC 12.)
-        auto lookUp = [saleId] { return ApiRequests::lookUpPendingSaleCancellation(saleId); };
-        auto alive = [self] { return !self.isNull(); };
-        const WriteLookUp<SaleHistoryModel> held =
-            co_await lookUpWrite<SaleHistoryModel>(lookUp, WriteLookUpPauses::standard(), m_clock, alive);
-        if (!self)
-            co_return;
-        outcome = held.outcome;
-    }
     m_cancelling = false;
     if (outcome != WriteOutcome::done) {
         m_pendingCancelUnconfirmed = outcome == WriteOutcome::unknown;
