@@ -29,7 +29,9 @@ struct SleepAwaiter {
 QCoro::Task<> ManualClock::sleep(std::chrono::milliseconds delay)
 {
     const auto due = m_now + delay;
-    co_await SleepAwaiter{due, m_now, [this, due](std::coroutine_handle<> handle) { m_sleepers.push_back({due, handle}); }};
+    // Named: g++ 12 destroys a capturing lambda made inside a co_await expression twice.
+    const auto park = [this, due](std::coroutine_handle<> handle) { m_sleepers.push_back({due, handle}); };
+    co_await SleepAwaiter{due, m_now, park};
 }
 
 std::unique_ptr<PeriodicTimer> ManualClock::every(std::chrono::milliseconds period, std::function<void()> tick)

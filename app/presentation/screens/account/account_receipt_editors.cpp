@@ -56,9 +56,11 @@ QCoro::Task<> AccountScreen::_editReceiptFooterMessage()
     // One to three lines of text.
     field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 2 * int(field->document()->documentMargin()) + 6);
     QTimer::singleShot(0, field, [field] { field->setFocus(); });
+    // Named: g++ 12 destroys a capturing lambda made inside a co_await expression twice.
+    const auto typedText = [field] { return QVariant(field->toPlainText()); };
     const QVariant typed = co_await editorDialog(navigator, QStringLiteral("receiptFooterDialog"),
                                                  AppLocalizations::of().choose(QStringLiteral("Message bas de ticket"), QStringLiteral("Receipt footer message")), field,
-                                                 [field] { return QVariant(field->toPlainText()); });
+                                                 typedText);
     if (!typed.isValid())
         co_return;
     const QString text = typed.toString();
@@ -87,9 +89,10 @@ QCoro::Task<> AccountScreen::editBottomMargin()
                                                    configured.value_or(kDefaultBottomFeed), [](const QVariant&) {});
     column->addWidget(text);
     column->addWidget(list);
+    const auto chosenLines = [list] { return list->currentData(); };
     const QVariant chosen = co_await editorDialog(navigator, QStringLiteral("bottomMarginDialog"),
                                                   AppLocalizations::of().choose(QStringLiteral("Espaces bas du ticket"), QStringLiteral("Receipt bottom spacing")), body,
-                                                  [list] { return list->currentData(); });
+                                                  chosenLines);
     if (!chosen.isValid())
         co_return;
     const int value = chosen.toInt();

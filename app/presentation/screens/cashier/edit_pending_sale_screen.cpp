@@ -451,9 +451,11 @@ QCoro::Task<> EditPendingSaleScreen::_removeAt(int index)
 {
     QPointer<EditPendingSaleScreen> self(this);
     bool confirmed = false;
+    // Named: g++ 12 destroys a capturing lambda made inside a co_await expression twice.
+    const auto confirm = [&confirmed] { confirmed = true; };
     co_await yesDialog(this, AppLocalizations::of().choose(QStringLiteral("Vous confirmez la suppression ?"),
                                                            QStringLiteral("Confirm removal ?")),
-                       std::nullopt, [&confirmed] { confirmed = true; });
+                       std::nullopt, confirm);
     if (!self || !confirmed || index < 0 || index >= int(_items.size()))
         co_return;
     _items.erase(_items.begin() + index);

@@ -36,10 +36,12 @@ QCoro::Task<bool> SaleReceiptPrinter::_landiPrintVectorReceipt(ReceiptSaleValues
                                                                bool doublePrint, QString blockedMessage)
 {
     ReceiptPrintService& service = m_service;
-    co_return co_await printIfAllowed(std::move(sale), std::move(args), std::move(blockedMessage),
-                                      [&service, doublePrint](QPointer<QWidget> context, ReceiptTicketData data) {
-                                          return service.printLandiVector(context, std::move(data), doublePrint);
-                                      });
+    // The print step is named: g++ 12 destroys a capturing lambda made inside a co_await
+    // expression twice.
+    const Print print = [&service, doublePrint](QPointer<QWidget> context, ReceiptTicketData data) {
+        return service.printLandiVector(context, std::move(data), doublePrint);
+    };
+    co_return co_await printIfAllowed(std::move(sale), std::move(args), std::move(blockedMessage), print);
 }
 
 QCoro::Task<bool> SaleReceiptPrinter::_printOnWindows(ReceiptSaleValues sale, ReceiptPrintArgs args,
@@ -47,11 +49,10 @@ QCoro::Task<bool> SaleReceiptPrinter::_printOnWindows(ReceiptSaleValues sale, Re
 {
     qInfo().noquote() << "=== WINDOWS PRINT START ===";
     ReceiptPrintService& service = m_service;
-    const bool printed = co_await printIfAllowed(
-        std::move(sale), std::move(args), std::move(blockedMessage),
-        [&service](QPointer<QWidget> context, ReceiptTicketData data) {
-            return service.printOnWindows(context, std::move(data));
-        });
+    const Print print = [&service](QPointer<QWidget> context, ReceiptTicketData data) {
+        return service.printOnWindows(context, std::move(data));
+    };
+    const bool printed = co_await printIfAllowed(std::move(sale), std::move(args), std::move(blockedMessage), print);
     qInfo().noquote() << "=== WINDOWS PRINT END ===";
     co_return printed;
 }
@@ -60,10 +61,10 @@ QCoro::Task<bool> SaleReceiptPrinter::_printA4Receipt(ReceiptSaleValues sale, Re
                                                       QString blockedMessage)
 {
     ReceiptPrintService& service = m_service;
-    co_return co_await printIfAllowed(std::move(sale), std::move(args), std::move(blockedMessage),
-                                      [&service](QPointer<QWidget> context, ReceiptTicketData data) {
-                                          return service.printA4(context, std::move(data));
-                                      });
+    const Print print = [&service](QPointer<QWidget> context, ReceiptTicketData data) {
+        return service.printA4(context, std::move(data));
+    };
+    co_return co_await printIfAllowed(std::move(sale), std::move(args), std::move(blockedMessage), print);
 }
 
 QCoro::Task<bool> SaleReceiptPrinter::_bluetoothPrintReceipt(ReceiptSaleValues sale, ReceiptPrintArgs args,
@@ -71,11 +72,10 @@ QCoro::Task<bool> SaleReceiptPrinter::_bluetoothPrintReceipt(ReceiptSaleValues s
                                                              QString blockedMessage)
 {
     ReceiptPrintService& service = m_service;
-    co_return co_await printIfAllowed(
-        std::move(sale), std::move(args), std::move(blockedMessage),
-        [&service, onDeviceConnected](QPointer<QWidget> context, ReceiptTicketData data) {
-            return service.printBluetooth(context, std::move(data), onDeviceConnected);
-        });
+    const Print print = [&service, onDeviceConnected](QPointer<QWidget> context, ReceiptTicketData data) {
+        return service.printBluetooth(context, std::move(data), onDeviceConnected);
+    };
+    co_return co_await printIfAllowed(std::move(sale), std::move(args), std::move(blockedMessage), print);
 }
 
 QCoro::Task<bool> SaleReceiptPrinter::_printReceiptOnMomoPayment(QString saleId, ReceiptSaleValues sale,

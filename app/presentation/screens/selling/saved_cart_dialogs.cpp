@@ -141,9 +141,11 @@ QCoro::Task<> loadCart(QPointer<SellProductsScreen> screen, QPointer<QWidget> di
     bool confirmed = true;
     if (manager->activeCart().id() == kDefaultCartId && !manager->activeCart().products().empty()) {
         confirmed = false;
+        // Named: g++ 12 destroys a capturing lambda made inside a co_await expression twice.
+        const auto confirm = [&confirmed] { confirmed = true; };
         co_await yesDialog(screen, tr2("Le panier en cours sera remplacé. Continuer ?",
                                        "The current cart will be replaced. Continue?"),
-                           std::nullopt, [&confirmed] { confirmed = true; });
+                           std::nullopt, confirm);
     }
     if (!screen || !confirmed)
         co_return;
@@ -156,8 +158,8 @@ QCoro::Task<> loadCart(QPointer<SellProductsScreen> screen, QPointer<QWidget> di
 QCoro::Task<> deleteCart(QPointer<SellProductsScreen> screen, QPointer<QWidget> dialog, QString id)
 {
     bool confirmed = false;
-    co_await yesDialog(screen, tr2("Vous confirmez la suppression ?", "Confirm removal ?"), std::nullopt,
-                       [&confirmed] { confirmed = true; });
+    const auto confirm = [&confirmed] { confirmed = true; };
+    co_await yesDialog(screen, tr2("Vous confirmez la suppression ?", "Confirm removal ?"), std::nullopt, confirm);
     if (!screen || !confirmed)
         co_return;
     if (PosCartManager* manager = screen->state()._cartManager) {
