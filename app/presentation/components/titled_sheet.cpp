@@ -23,7 +23,6 @@ constexpr int kSideMargin = 20;
 constexpr int kTopMargin = 14;
 constexpr int kBottomMargin = 20;
 constexpr int kTitleRowHeight = 40;
-constexpr qreal kTallestShare = 0.94;
 
 } // namespace
 
@@ -70,6 +69,11 @@ void TitledSheet::setTitle(const QString& title)
     m_title->setText(title);
 }
 
+QSize TitledSheet::sizeHint() const
+{
+    return {QWidget::sizeHint().width(), preferredHeight()};
+}
+
 int TitledSheet::preferredHeight() const
 {
     return kTopMargin + kTitleRowHeight + 6 + std::max(m_body->sizeHint().height(), m_body->minimumHeight()) + kBottomMargin;
@@ -82,11 +86,8 @@ QCoro::Task<QVariant> TitledSheet::open(QWidget* context, TitledSheet* sheet)
         delete sheet;
         co_return QVariant();
     }
-    ModalOptions options;
-    const int room = std::max(1, navigator->height());
-    options.sheetHeight = std::min(kTallestShare, qreal(sheet->preferredHeight()) / room);
     sheet->m_content->parentWidget()->adjustSize();
-    co_return co_await navigator->showModal(sheet, RouteKind::bottomSheet, options);
+    co_return co_await navigator->showModal(sheet, RouteKind::bottomSheet);
 }
 
 void TitledSheet::close(const QVariant& result)

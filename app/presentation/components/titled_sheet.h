@@ -23,6 +23,9 @@ public:
     QLabel* titleLabel() const { return m_title; }
     QToolButton* closeButton() const { return m_close; }
     void setTitle(const QString& title);
+    // As tall as its title and its whole content: the navigator gives it that height while the
+    // window can hold it, again at every change of the window's size.
+    QSize sizeHint() const override;
 
     // Opens sheet as a modal bottom sheet over context's navigator, as tall as its content
     // wants (up to nearly the window's height); completes with its result when it leaves.

@@ -52,8 +52,11 @@ QRect ModalOverlay::restingContentGeometry() const
     const QRect area = rect();
     if (m_kind == RouteKind::bottomSheet) {
         const int width = std::min(area.width(), kSheetMaximumWidth);
-        const int height = m_options.sheetHeight ? qRound(area.height() * *m_options.sheetHeight)
-                                                 : std::min(preferredHeight(m_content, width), area.height() * 9 / 16);
+        // As tall as its content asks, so that a small window shows all of it (its buttons at the
+        // end above all) rather than half of it, leaving kSheetTopGap above.
+        const int height = m_options.sheetHeight
+                               ? qRound(area.height() * *m_options.sheetHeight)
+                               : std::min(preferredHeight(m_content, width), std::max(0, area.height() - kSheetTopGap));
         return QRect(area.left() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height);
     }
     const int room = std::max(0, area.width() - 2 * kDialogHorizontalInset);

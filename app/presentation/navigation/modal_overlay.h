@@ -16,6 +16,8 @@ class ModalOverlay : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSheetMaximumWidth = 640;
+    // The least room a bottom sheet leaves above it, however much its content asks for.
+    static constexpr int kSheetTopGap = 48;
     static constexpr int kDialogMinimumWidth = 280;
     static constexpr int kDialogMaximumWidth = 560;
 

@@ -359,6 +359,28 @@ TEST_F(NavigatorTest, AMessageShownOverABottomSheetLeavesTheSheetInSight)
     }
 }
 
+// A bottom sheet shows all its content when the window can hold it (its buttons come last),
+// leaving a strip above it; a window made smaller gives it less, never more than the window.
+TEST_F(NavigatorTest, ABottomSheetIsAsTallAsItsContentWhileTheWindowHoldsIt)
+{
+    QWidget* body = dialogBody(QStringLiteral("sheet"));
+    body->layout()->addItem(new QSpacerItem(0, 460, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    auto opened = navigator.showModal(body, RouteKind::bottomSheet);
+    auto* overlay = qobject_cast<ModalOverlay*>(body->parentWidget());
+    ASSERT_NE(overlay, nullptr);
+    const int wanted = body->sizeHint().height(); // as styled in its sheet
+    ASSERT_GT(wanted, 600 * 9 / 16);
+    ASSERT_LT(wanted, 600 - ModalOverlay::kSheetTopGap);
+    EXPECT_EQ(overlay->restingContentGeometry().height(), wanted) << "more than 9/16 of the window when the content needs it";
+
+    navigator.resize(800, 400);
+    EXPECT_EQ(overlay->restingContentGeometry().height(), 400 - ModalOverlay::kSheetTopGap);
+    EXPECT_GE(overlay->restingContentGeometry().top(), ModalOverlay::kSheetTopGap);
+    navigator.pop();
+    QCoro::waitFor(std::move(opened));
+    navigator.resize(800, 600);
+}
+
 TEST_F(NavigatorTest, ADialogBuiltInItsBarrierResumesItsOpenerBeforeThePageIsRepainted)
 {
     auto* shown = new RecordingPage;
