@@ -115,6 +115,25 @@ protected:
         return int(std::count_if(backend->requests().begin(), backend->requests().end(),
                                  [&](const RecordedRequest& r) { return r.address.startsWith(address); }));
     }
+    // After a cancellation and its look-up: cancelled, the screen closed with true; else it stays,
+    // its cancel button usable only when offered again; a call of cancelAgain then sends nothing.
+    void expectSettledCancellation(SaleDetailsScreen* screen, bool cancelled, bool offeredAgain, const char* button,
+                                   const std::function<void()>& cancelAgain)
+    {
+        if (cancelled) {
+            ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+            EXPECT_EQ(*result, QVariant(true));
+            return;
+        }
+        EXPECT_FALSE(result.has_value()) << "the screen stays open";
+        auto* cancel = child<QPushButton>(screen, button);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->isEnabled(), offeredAgain);
+        if (!offeredAgain) {
+            cancelAgain();
+            QCoreApplication::processEvents();
+        }
+    }
     // Presses "Annuler le ticket", types reason and presses "Oui".
     void cancelWith(SaleDetailsScreen* screen, const QString& reason)
     {
@@ -358,19 +377,8 @@ TEST_F(SaleDetailsScreenTest, ACancellationLeftWithoutAnAnswerIsLookedUpBeforeCa
             const int before = callsTo(kCancelAddress);
             cancelWith(screen, QStringLiteral("Doublon"));
             ASSERT_TRUE(waitUntil([&] { return snackText() == QString::fromUtf8(lookUp.message); }, 10000)) << snackText().toStdString();
-            if (lookUp.cancelled) {
-                ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
-                EXPECT_EQ(*result, QVariant(true));
-            } else {
-                EXPECT_FALSE(result.has_value()) << "the screen stays open";
-                auto* cancel = child<QPushButton>(screen, "saleDetailsCancelButton");
-                ASSERT_NE(cancel, nullptr);
-                EXPECT_EQ(cancel->isEnabled(), lookUp.offeredAgain);
-                if (!lookUp.offeredAgain) {
-                    unawaited(screen->_cancelSale());
-                    QCoreApplication::processEvents();
-                }
-            }
+            expectSettledCancellation(screen, lookUp.cancelled, lookUp.offeredAgain, "saleDetailsCancelButton",
+                                      [screen] { unawaited(screen->_cancelSale()); });
             EXPECT_EQ(callsTo(kCancelAddress), before + 1);
             root->navigator().messages().removeCurrentSnackBar();
         }
@@ -421,19 +429,8 @@ TEST_F(SaleDetailsScreenTest, APendingCancellationLeftWithoutAnAnswerIsLookedUpB
                 },
                 10000))
                 << snackText().toStdString();
-            if (lookUp.cancelled) {
-                ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
-                EXPECT_EQ(*result, QVariant(true));
-            } else {
-                EXPECT_FALSE(result.has_value()) << "the screen stays open";
-                auto* cancel = child<QPushButton>(screen, "saleDetailsCancelPendingButton");
-                ASSERT_NE(cancel, nullptr);
-                EXPECT_EQ(cancel->isEnabled(), lookUp.offeredAgain);
-                if (!lookUp.offeredAgain) {
-                    unawaited(screen->_cancelPendingSale());
-                    QCoreApplication::processEvents();
-                }
-            }
+            expectSettledCancellation(screen, lookUp.cancelled, lookUp.offeredAgain, "saleDetailsCancelPendingButton",
+                                      [screen] { unawaited(screen->_cancelPendingSale()); });
             EXPECT_EQ(callsTo(kCancelPendingAddress), before + 1);
             root->navigator().messages().removeCurrentSnackBar();
         }
