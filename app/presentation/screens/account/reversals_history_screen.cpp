@@ -194,6 +194,28 @@ void ReversalsHistoryScreen::onLookedUp(const MerchantStatePtr& last, const Payo
     const std::optional<PayoutAttempt::Found> found = pending ? std::optional(attempt.lookUp(pending->data)) : std::nullopt;
     if (pending)
         m_pending = pending->data; // asked for after the payout ended: it holds it if it was filed
+    if (found != PayoutAttempt::Found::notFiled) {
+        tellLookUp(found, attempt, refusal);
+        return;
+    }
+    // Not pending: the backend may have paid it out already.
+    const auto whenFinishedListed = [this, attempt, refusal](const MerchantStatePtr& finished) {
+        onFinishedLookedUp(finished, attempt, refusal);
+    };
+    if (!m_lookUp->start(m_bloc, FinishedReversalsEvent(), whenFinishedListed))
+        tellLookUp(std::nullopt, attempt, refusal);
+}
+
+void ReversalsHistoryScreen::onFinishedLookedUp(const MerchantStatePtr& last, const PayoutAttempt& attempt,
+                                                const std::optional<QString>& refusal)
+{
+    const auto* finished = stateAs<FinishedReversalsSuccessState>(last);
+    tellLookUp(finished ? std::optional(attempt.lookUpFinished(finished->data)) : std::nullopt, attempt, refusal);
+}
+
+void ReversalsHistoryScreen::tellLookUp(std::optional<PayoutAttempt::Found> found, const PayoutAttempt& attempt,
+                                        const std::optional<QString>& refusal)
+{
     if (found && m_ledger)
         m_ledger->setUnsettled(std::nullopt);
     if (found == PayoutAttempt::Found::filed) {
@@ -208,6 +230,13 @@ void ReversalsHistoryScreen::onLookedUp(const MerchantStatePtr& last, const Payo
                            ? *refusal
                            : payoutText("La demande de reversement n'a pas été enregistrée. Vous pouvez la refaire.",
                                         "The payout request was not filed. You may make it again."));
+        return;
+    }
+    if (found == PayoutAttempt::Found::amongFinished) {
+        // Paid out already, or an earlier one of the same amount: the merchant decides.
+        m_unknown.reset();
+        snackBar(this, payoutText("Un reversement de ce montant figure parmi les reversements terminés. Vérifiez la liste « Terminé(s) » avant d'en demander un autre.",
+                                  "A payout of this amount is among the finished ones. Check the \"Finished\" list before asking for another."));
         return;
     }
     if (found == PayoutAttempt::Found::ambiguous) {

@@ -24,8 +24,9 @@ class ReversalsTab;
 //
 // A payout moves money: one runs at a time, and one whose reply did not say it was accepted (a
 // refusal, or a reply lost to a time-out or a closed connection) is looked up in the pending
-// payouts before anything else is said or offered. Found, the merchant is told it was filed;
-// absent, the refusal (or the error) shows and a new request may be made; when the look-up cannot
+// payouts, then in the finished ones, before anything else is said or offered. Found pending, the
+// merchant is told it was filed; one like it finished, to check that list; absent from both, the
+// refusal (or the error) shows and a new request may be made; when the look-up cannot
 // tell, "Nouvelle demande" looks it up again instead of opening a new request. The request and a
 // payout not settled yet belong to the session (PayoutLedger), not to the screen: a screen opened
 // again shows the request still running, or looks the payout up before it offers a new one.
@@ -57,6 +58,8 @@ private:
     void lookUpPayout(PayoutAttempt attempt, std::optional<QString> refusal);
     void reloadPendingAfterPayout();
     void onLookedUp(const MerchantStatePtr& last, const PayoutAttempt& attempt, const std::optional<QString>& refusal);
+    void onFinishedLookedUp(const MerchantStatePtr& last, const PayoutAttempt& attempt, const std::optional<QString>& refusal);
+    void tellLookUp(std::optional<PayoutAttempt::Found> found, const PayoutAttempt& attempt, const std::optional<QString>& refusal);
 
     QPointer<MerchantBloc> m_bloc;
     QStringList m_numbers;

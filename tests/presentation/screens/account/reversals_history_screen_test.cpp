@@ -257,6 +257,11 @@ TEST(PayoutAttempt, IsFoundOnlyAsAPendingPayoutOfItsAmountAndNumberNotListedBefo
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.attempt.lookUp(c.pending), c.found) << c.what;
+
+    // Among the finished payouts nothing tells it from an earlier one: never "filed".
+    EXPECT_EQ((PayoutAttempt{500, "90000001", before}.lookUpFinished({earlier, otherAmount})), Found::amongFinished);
+    EXPECT_EQ((PayoutAttempt{500, "90000001", before}.lookUpFinished({otherNumber, otherAmount})), Found::notFiled);
+    EXPECT_EQ((PayoutAttempt{500, std::nullopt, before}.lookUpFinished({otherNumber})), Found::amongFinished);
 }
 
 TEST_F(ReversalsScreenTest, APayoutWhoseReplyIsLostIsLookedUpBeforeAnythingIsSaidOrOfferedAgain)
@@ -264,14 +269,24 @@ TEST_F(ReversalsScreenTest, APayoutWhoseReplyIsLostIsLookedUpBeforeAnythingIsSai
     const QString pendingWithNew = QStringLiteral(R"([{"beneficiaryReversalId":"R-1","beneficiaryNumber":"22890000001","reversalAmount":50000},)"
                                                   R"({"beneficiaryReversalId":"R-2","reversalAmount":1250.5},)"
                                                   R"({"beneficiaryReversalId":"R-3","beneficiaryNumber":"90000001","reversalAmount":500}])");
+    const QByteArray finishedWithOneAlike = R"([{"beneficiaryReversalId":"R-4","beneficiaryNumber":"90000001","reversalAmount":500}])";
     struct Case {
         const char* what;
         QByteArray pendingAfter;
+        int finishedStatus;
+        QByteArray finishedAfter;
         QString message;
+        bool unknown;
     } cases[] = {
-        {"the backend filed it", pendingWithNew.toUtf8(), "Votre demande de reversement a bien été enregistrée."},
+        {"the backend filed it", pendingWithNew.toUtf8(), 200, "[]", "Votre demande de reversement a bien été enregistrée.", false},
         // Not filed: the failure as it came, and a new request may be made.
-        {"the backend did not", readFixture("pos/reversals.json"), "Problème de connexion internet"},
+        {"the backend did not", readFixture("pos/reversals.json"), 200, "[]", "Problème de connexion internet", false},
+        // Not pending any more: it may have been paid out at once; one like it finished is not
+        // taken for it, nor is it told as not filed.
+        {"one like it finished", readFixture("pos/reversals.json"), 200, finishedWithOneAlike,
+         "Un reversement de ce montant figure parmi les reversements terminés. Vérifiez la liste « Terminé(s) » avant d'en demander un autre.", false},
+        {"the finished list does not come", readFixture("pos/reversals.json"), 500, "{}",
+         "Impossible de savoir si la demande de reversement a été enregistrée. Appuyez sur « Nouvelle demande » pour vérifier à nouveau.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,6 +295,7 @@ TEST_F(ReversalsScreenTest, APayoutWhoseReplyIsLostIsLookedUpBeforeAnythingIsSai
         // The backend reads the request, then the connection closes without a word.
         backend->on("POST", kRequest).closeWithoutAnswer();
         backend->on("GET", kPending).reply(200, c.pendingAfter);
+        backend->on("GET", kFinished).reply(c.finishedStatus, c.finishedAfter);
         const int sentBefore = requestsTo(kRequest);
         ReversalRequestDialog* dialog = openDialog(screen);
         validate(dialog, "500");
@@ -287,8 +303,9 @@ TEST_F(ReversalsScreenTest, APayoutWhoseReplyIsLostIsLookedUpBeforeAnythingIsSai
         ASSERT_TRUE(waitUntil([&] { return message() == c.message; })) << message().toStdString();
         EXPECT_EQ(requestsTo(kRequest), sentBefore + 1);
         EXPECT_FALSE(root->navigator().isModalOnTop());
-        EXPECT_FALSE(screen->isPayoutUnknown());
+        EXPECT_EQ(screen->isPayoutUnknown(), c.unknown);
         root->navigator().messages().removeCurrentSnackBar();
+        backend->on("GET", kFinished).reply(200, "[]");
     }
 }
 
