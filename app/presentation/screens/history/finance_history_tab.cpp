@@ -8,6 +8,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/screens/history/finance_list_model.h"
 #include "app/presentation/screens/history/finance_row_delegate.h"
+#include "app/presentation/screens/history/history_texts.h"
 #include "app/presentation/screens/history/sale_date_picker.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/cash_register_session_provider.h"
@@ -183,7 +184,6 @@ void FinanceHistoryTab::retranslate()
         m_periodChips[i]->setText(periodLabel(kHistoryPeriods[i]));
     for (size_t i = 0; i < m_typeChips.size(); ++i)
         m_typeChips[i]->setText(typeLabel(kTypes[i]));
-    m_empty->setText(AppLocalizations::of().choose(QStringLiteral("Aucune opération trouvée"), QStringLiteral("No operations found")));
     present();
 }
 
@@ -219,6 +219,8 @@ void FinanceHistoryTab::present()
     if (_summary)
         m_balance->setText(QStringLiteral("Balance: ") + _summary->balance.toString());
     m_total->setText(QStringLiteral("Total: ") + QString::number(wholeFrancsUp(sum)));
+    m_empty->setText(m_loadFailed ? HistoryTexts::loadError()
+                                  : l.choose(QStringLiteral("Aucune opération trouvée"), QStringLiteral("No operations found")));
     m_summaryCard->setVisible(!_isLoading && !_finances.empty());
     m_body->setCurrentIndex(_isLoading ? 0 : (_finances.empty() ? 2 : 1));
     m_refreshMark->setVisible(m_refreshing);
@@ -269,6 +271,7 @@ QCoro::Task<> FinanceHistoryTab::_loadData()
     const std::optional<BeneficiaryFinanceSummary> summary = co_await ApiRequests::getFinanceSummary(startDay, endDay);
     if (!current())
         co_return;
+    m_loadFailed = !received;
     _finances = narrowed(received.value_or(std::vector<BeneficiaryFinanceModel>{}), start, end, type);
     _summary = summary;
     _isLoading = false;

@@ -71,6 +71,8 @@ private:
     std::vector<BeneficiaryFinanceModel> _finances;
     std::optional<BeneficiaryFinanceSummary> _summary;
     bool _isLoading = false;
+    // The last load got no list: "none found" would pass a failure for an empty period.
+    bool m_loadFailed = false;
     FinancePeriod _period = FinancePeriod::today;
     FinanceType _typeFilter = FinanceType::all;
     QDateTime _startDate;

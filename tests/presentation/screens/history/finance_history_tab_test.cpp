@@ -226,11 +226,17 @@ TEST_F(FinanceHistoryTabTest, FailuresAndCounts)
     EXPECT_FALSE(child<QLabel>(tab, "financeBalance")->isVisible()) << "the summary failed";
     EXPECT_TRUE(child<QWidget>(tab, "financeSummary")->isVisible());
 
+    // A list that does not come is not told as a period without operations.
     backend->on("GET", kFinances).reply(500);
     choose(tab, "financeChip_today");
     EXPECT_TRUE(tab->finances().empty());
     EXPECT_FALSE(child<QWidget>(tab, "financeSummary")->isVisible());
     auto* empty = child<QLabel>(tab, "financeEmpty");
+    EXPECT_EQ(child<QStackedWidget>(tab, "financeBody")->currentWidget(), empty);
+    EXPECT_EQ(empty->text(), QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."));
+
+    backend->on("GET", kFinances).reply(200, "[]");
+    choose(tab, "financeChip_today");
     EXPECT_EQ(child<QStackedWidget>(tab, "financeBody")->currentWidget(), empty);
     EXPECT_EQ(empty->text(), QStringLiteral("Aucune opération trouvée"));
 }
