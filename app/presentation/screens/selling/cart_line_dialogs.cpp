@@ -79,17 +79,27 @@ int dialogWidth(const QWidget* context)
     return screenWidth > 420 ? 360 : int(screenWidth * 0.78);
 }
 
-// The active cart's line at index, once the dialog is gone and the frame drawn, while the screen
-// and that cart are still there.
-void applyLater(SellProductsScreen& screen, int index, std::function<void(PosCartNotifier&, int)> change)
+// The line tapped at row, found again in the active cart once the dialog is gone and the frame
+// drawn, while the screen is still there: the same row while it still holds that line, else the
+// line equal to it; nothing when it has gone. A sale recorded while the dialog was open may have
+// taken lines out of the cart (or moved what it left to the default cart): the change never lands
+// on another line.
+void applyLater(SellProductsScreen& screen, int row, SaleProduct line, std::function<void(PosCartNotifier&, int)> change)
 {
-    PosCartManager* manager = screen.state()._cartManager;
+    QPointer<PosCartManager> manager = screen.state()._cartManager;
     if (!manager)
         return;
-    QPointer<PosCartNotifier> cart = &manager->activeCart();
-    QTimer::singleShot(0, &screen, [cart, index, change = std::move(change)] {
-        if (cart && index >= 0 && index < int(cart->products().size()))
-            change(*cart, index);
+    QTimer::singleShot(0, &screen, [manager, row, line = std::move(line), change = std::move(change)] {
+        if (!manager)
+            return;
+        PosCartNotifier& cart = manager->activeCart();
+        const std::vector<SaleProduct>& lines = cart.products();
+        int index = row >= 0 && row < int(lines.size()) && lines[size_t(row)] == line ? row : -1;
+        for (size_t i = 0; index < 0 && i < lines.size(); ++i)
+            if (lines[i] == line)
+                index = int(i);
+        if (index >= 0)
+            change(cart, index);
     });
 }
 
@@ -98,12 +108,13 @@ QCoro::Task<> editQuantity(QPointer<SellProductsScreen> screen, int index, bool 
     PosCartManager* manager = screen->state()._cartManager;
     if (!manager || index < 0 || index >= int(manager->activeCart().products().size()))
         co_return;
-    const double quantity = manager->activeCart().products()[size_t(index)].quantity.toDouble();
+    const SaleProduct line = manager->activeCart().products()[size_t(index)];
+    const double quantity = line.quantity.toDouble();
     const std::optional<rec::Number> chosen = co_await CartLineDialogs::askQuantity(screen, quantity, decimal);
     if (!screen || !chosen)
         co_return;
     const rec::Number value = *chosen;
-    applyLater(*screen, index, [value](PosCartNotifier& cart, int row) { cart.updateProduct(row, value); });
+    applyLater(*screen, index, line, [value](PosCartNotifier& cart, int row) { cart.updateProduct(row, value); });
 }
 
 QCoro::Task<> editPrice(QPointer<SellProductsScreen> screen, int index, double minimumPrice)
@@ -111,13 +122,13 @@ QCoro::Task<> editPrice(QPointer<SellProductsScreen> screen, int index, double m
     PosCartManager* manager = screen->state()._cartManager;
     if (!manager || index < 0 || index >= int(manager->activeCart().products().size()))
         co_return;
-    const SaleProduct& line = manager->activeCart().products()[size_t(index)];
+    const SaleProduct line = manager->activeCart().products()[size_t(index)];
     const double current = line.promoPrice.value_or(line.productAmount);
     const std::optional<double> chosen = co_await CartLineDialogs::askPrice(screen, current, minimumPrice);
     if (!screen || !chosen)
         co_return;
     const double price = *chosen;
-    applyLater(*screen, index, [price](PosCartNotifier& cart, int row) { cart.updateProductPrice(row, price); });
+    applyLater(*screen, index, line, [price](PosCartNotifier& cart, int row) { cart.updateProductPrice(row, price); });
 }
 
 } // namespace

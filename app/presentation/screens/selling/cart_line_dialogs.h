@@ -15,7 +15,9 @@ class SellProductsScreen;
 // The two dialogs of a cart line in the selling screen: its quantity (with the shortcuts 1/2, 1
 // and 2 for products sold by weight or volume) and its unit price (never below the product's
 // minimum price). Invalid input never closes a dialog: the field shows why. The cart changes
-// one event-loop turn after the dialog has closed, while the screen is still there.
+// one event-loop turn after the dialog has closed, while the screen is still there, and only on
+// the line the dialog was opened for (found again when the cart changed meanwhile; nothing
+// changes once that line has gone).
 namespace CartLineDialogs {
 
 // The message for a quantity text that does not pass, none when it passes: "," reads as ".";

@@ -87,7 +87,7 @@ ChangeCreditDialog::ChangeCreditDialog(SellProductsScreenState& state, double ch
 void ChangeCreditDialog::validate()
 {
     const double amount = TypedAmount::value(m_amount->text()).value_or(0.0);
-    if (!m_state._customerLoyaltyCard || amount <= 0)
+    if (!m_state._selectedCustomer || !m_state._customerLoyaltyCard || amount <= 0)
         return;
     m_state._pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{*m_state._customerLoyaltyCard, amount};
     if (Navigator* navigator = Navigator::of(this))

@@ -17,8 +17,8 @@ class SellProductsScreenState;
 // The "Rendu Monnaie" dialog: the change handed over beyond the total, to be credited to the
 // customer's loyalty card. Without a customer on the sale it first offers the customer search;
 // "Valider" records the credit as pending on the state (it is sent once the sale is recorded)
-// and closes with true, but only while there is a card and an amount above 0; "Annuler" closes
-// with nothing.
+// and closes with true, but only while a customer with a card is picked and the amount is above
+// 0; "Annuler" closes with nothing.
 class ChangeCreditDialog : public AlertDialogBox {
     Q_OBJECT
 public:

@@ -552,7 +552,8 @@ void SellCartPanel::_sell()
     const double total = cart.totalPrice() + cart.taxes();
     m_state.setState([this, total] {
         m_state._totalAmount = total;
-        if (m_state._customerLoyaltyCard)
+        // Only the card of the customer picked: none is left over from a customer no longer there.
+        if (m_state._selectedCustomer && m_state._customerLoyaltyCard)
             m_state._loyaltyCardController = *m_state._customerLoyaltyCard;
     });
     if (!m_state._taxes)

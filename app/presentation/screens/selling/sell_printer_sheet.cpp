@@ -248,6 +248,7 @@ public:
         m_connect->setText(state._isBluetoothConnected ? tr2("Déconnecter", "Disconnect")
                                                        : tr2("Connecter l'appareil", "Connect device"));
         m_print->setVisible(state._lastTransaction.has_value() && state._lastReceipt.has_value() && m_printerConfigured);
+        m_print->setEnabled(!state._printingLastSale);
         const bool scanning = state._bluetoothAccess && state._bluetoothAccess->isScanning();
         m_scan->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 22px; }")
                                   .arg(scanning ? QStringLiteral("#E53935") : kBrand.name()));
@@ -601,13 +602,21 @@ QCoro::Task<> _printLastTransaction(SellProductsScreen& screen)
 {
     QPointer<SellProductsScreen> self = &screen;
     SellProductsScreenState& state = screen.state();
-    if (!state._lastTransaction || !state._lastReceipt)
+    if (!state._lastTransaction || !state._lastReceipt || state._printingLastSale)
         co_return;
     // The receipt as the sale recorded it: the screen has started the next sale since.
     const ReceiptTicketData data = *state._lastReceipt;
     const bool doublePrint = state.doublePrintOn();
     ReceiptPrintService& service = state.saleReceipts();
     Clock& clock = state.clock();
+    // What this print is about: a sale made while it prints (a copy comes 2 s after the receipt,
+    // each may take long) keeps its own pending values.
+    const QString printedSale = state._lastTransaction->salesId;
+    const std::optional<CreateTransactionModel> printedRequest = state._pendingTransaction;
+    const std::optional<QString> printedPendingId = state._pendingSaleId;
+    const std::optional<QString> printedPendingSale =
+        state._pendingSale ? std::optional<QString>(state._pendingSale->saleId) : std::nullopt;
+    state.setState([&state] { state._printingLastSale = true; });
     // Arguments of class type are built as named locals (no temporary inside a co_await).
     const QPointer<QWidget> context = self.data();
     const std::function<void()> noFallback;
@@ -624,13 +633,20 @@ QCoro::Task<> _printLastTransaction(SellProductsScreen& screen)
     }
     if (!self)
         co_return;
-    state.setState([&state] {
-        state._pendingTransaction.reset();
-        state._pendingSaleId.reset();
-        state._pendingSale.reset();
+    state.setState([&state, &printedSale, &printedRequest, &printedPendingId, &printedPendingSale] {
+        state._printingLastSale = false;
+        if (state._pendingTransaction == printedRequest)
+            state._pendingTransaction.reset();
+        if (state._pendingSaleId == printedPendingId)
+            state._pendingSaleId.reset();
+        if (state._pendingSale && state._pendingSale->saleId == printedPendingSale)
+            state._pendingSale.reset();
+        const bool stillLastSale = state._lastTransaction && state._lastTransaction->salesId == printedSale;
+        if (!stillLastSale)
+            return;
         state._showPrinterSheet = false;
-        if (state._lastTransaction && state._lastTransaction->saleHistoryDetail
-            && state._lastTransaction->saleHistoryDetail->remainingAmount.toDouble() == 0)
+        const std::optional<SaleHistoryModel>& detail = state._lastTransaction->saleHistoryDetail;
+        if (detail && detail->remainingAmount.toDouble() == 0)
             state._amountGivenController.clear();
     });
 }

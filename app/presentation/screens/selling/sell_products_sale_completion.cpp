@@ -333,11 +333,21 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             }
         }
 
-        setState([this] {
-            _selectedCustomer.reset();
+        setState([this, customer] {
+            // The customer sold to leaves, with their loyalty card and points; a customer picked
+            // while the sale was recorded stays for the next sale, with their card.
+            const bool sameCustomer = _selectedCustomer.has_value() == customer.has_value()
+                                      && (!customer || _selectedCustomer->customerid == customer->customerid);
+            if (sameCustomer) {
+                _selectedCustomer.reset();
+                _customerNameController.clear();
+            }
+            if (!_selectedCustomer) {
+                _customerLoyaltyCard.reset();
+                _customerLoyaltyPoints.reset();
+            }
             _giftReasonController.clear();
             _loyaltyCardController.clear();
-            _customerNameController.clear();
             _searchController.clear();
             _productSearchResults.clear();
             _selectedCategoryIndex = -1;

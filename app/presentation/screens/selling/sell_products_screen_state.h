@@ -127,6 +127,7 @@ public:
     bool _isBluetoothConnected = false;
     bool _isUploading = false;
     bool _showPrinterSheet = false;
+    bool _printingLastSale = false; // the printer sheet's print of the last sale runs (its button waits)
     bool _awaitingPayment = false;
     bool _printerSetupOffered = false;
     bool _headerShown = false;

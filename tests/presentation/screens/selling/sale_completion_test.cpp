@@ -2,6 +2,8 @@
 // a real SQLite queue: what is queued or sent, what the seller is told, and that a sale paid at
 // the counter is never lost, whatever store refuses it.
 #include "app/presentation/screens/selling/cash_sale_queue.h"
+#include "app/presentation/screens/selling/change_credit_dialog.h"
+#include "app/presentation/screens/selling/sell_cart_panel.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 
 #include "app/config/app_localizations.h"
@@ -14,6 +16,7 @@
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/screens/selling/offline_sales_uploader.h"
+#include "app/presentation/screens/selling/sell_screen_hooks.h"
 #include "app/presentation/screens/selling/today_sales_cache.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
@@ -735,6 +738,101 @@ TEST_F(SaleCompletionTest, ACustomerPickedWhileTheSaleIsRecordedStaysOutOfItsReq
     EXPECT_EQ(createBody()["LoyaltyCardReference"], "LC-AWA-0001");
     ASSERT_TRUE(state->_lastReceipt.has_value());
     EXPECT_EQ(state->_lastReceipt->customerName, QStringLiteral("Awa Mensah"));
+}
+
+// The customer sold to leaves with the sale, and their loyalty card with them: the next sale,
+// and the change it may credit, never reach that card unless the customer is picked again. A
+// customer picked while the sale was recorded is the next sale's, card and all.
+TEST_F(SaleCompletionTest, TheCustomerSoldToLeavesWithTheirCardAndOnePickedMeanwhileStays)
+{
+    const QString kChange = kApi + "BeneficiaireTransaction/RenduMonnaie";
+    const auto customer = [](const char* id, const char* card, double points) {
+        CustomerModel c;
+        c.customerid = QString::fromUtf8(id);
+        c.firstname = QStringLiteral("Client");
+        c.name = QString::fromUtf8(id);
+        LoyaltyCardAssignment holding;
+        holding.points = points;
+        holding.loyaltycard.reference = QString::fromUtf8(card);
+        c.loyaltyCardAssignment = {holding};
+        return c;
+    };
+    // As the screen takes a customer picked in its search.
+    const auto pick = [&](const CustomerModel& c) {
+        state->_selectedCustomer = c;
+        state->_customerNameController = c.firstname + QStringLiteral(" ") + c.name;
+        state->_customerLoyaltyCard = c.loyaltyCardAssignment.front().loyaltycard.reference;
+        state->_customerLoyaltyPoints = QString::number(c.loyaltyCardAssignment.front().points) + QStringLiteral(".0");
+    };
+    const auto credits = [&] {
+        return int(std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [&](const RecordedRequest& r) { return r.address == kChange; }));
+    };
+    backend->on("POST", kChange).reply(200, R"({"isSuccess":true})");
+    state->_taxes = std::vector<TaxModel>{vat()};
+    const SellScreenHooks hooks{};
+    SellCartPanel panel(*state, carts.get(), hooks, owner.get());
+
+    struct Case {
+        const char* name;
+        std::optional<CustomerModel> pickedMeanwhile; // while the first sale is recorded
+        bool changeOffered;                           // "Valider" in the change dialog of the next sale
+        std::optional<const char*> nextCustomer;
+        std::optional<const char*> nextCard;
+        int changeCredits;
+    };
+    const Case cases[] = {
+        {"an anonymous next sale", std::nullopt, false, std::nullopt, std::nullopt, 0},
+        {"the change of an anonymous next sale", std::nullopt, true, std::nullopt, std::nullopt, 0},
+        {"a customer picked during the sale", customer("C-2", "LC-KOFI-002", 40), true, "C-2", "LC-KOFI-002", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pick(customer("C-1", "LC-AWA-0001", 120));
+        backend->on("POST", kCreate).reply(200, createAnswer("SRV-1")).holdUntilReleased();
+        fillCart();
+        panel._sell();
+        const int sent = creates();
+        bool done = false;
+        [](QCoro::Task<> running, bool& ended) -> QCoro::Task<> {
+            co_await std::move(running);
+            ended = true;
+        }(state->_makeSale(QStringLiteral("04"), QString(), std::nullopt, QString()), done);
+        ASSERT_TRUE(waitUntil([&] { return creates() == sent + 1; }));
+        EXPECT_EQ(createBody()["LoyaltyCardReference"], "LC-AWA-0001");
+        if (c.pickedMeanwhile)
+            pick(*c.pickedMeanwhile);
+        backend->releaseHeld();
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+
+        EXPECT_EQ(state->_customerLoyaltyCard, c.nextCard ? std::optional<QString>(*c.nextCard) : std::nullopt);
+        EXPECT_EQ(state->_customerLoyaltyPoints.has_value(), c.nextCard.has_value());
+
+        // The next sale.
+        const int creditsBefore = credits();
+        backend->on("POST", kCreate).reply(200, createAnswer("SRV-2"));
+        fillCart();
+        panel._sell();
+        if (c.changeOffered) {
+            ChangeCreditDialog dialog(*state, 550, {});
+            dialog.validate();
+        }
+        sell("04", QString());
+        const Json body = createBody();
+        if (c.nextCustomer)
+            EXPECT_EQ(body.value("Customerid", Json()), *c.nextCustomer);
+        else
+            EXPECT_TRUE(body.value("Customerid", Json()).is_null()) << body.dump();
+        if (c.nextCard)
+            EXPECT_EQ(body.value("LoyaltyCardReference", Json()), *c.nextCard);
+        else
+            EXPECT_TRUE(body.value("LoyaltyCardReference", Json()).is_null()) << body.dump();
+        EXPECT_EQ(credits() - creditsBefore, c.changeCredits);
+        state->_selectedCustomer.reset();
+        state->_customerLoyaltyCard.reset();
+        state->_customerLoyaltyPoints.reset();
+        state->_pendingChangeCredit.reset();
+    }
 }
 
 // ---- customer display ---------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/recorded_requests.h"
+#include "support/sale_answers.h"
 #include "support/cart_lines.h"
 #include "support/fixtures.h"
 #include "support/manual_clock.h"
@@ -51,6 +52,7 @@ const QString kOpenSession = kApi + QStringLiteral("CashRegisterSession/OpenSess
 const QString kCloseSession = kApi + QStringLiteral("CashRegisterSession/CloseSession");
 const QString kCurrentSession = kApi + QStringLiteral("CashRegisterSession/GetCurrentSession");
 const QString kTicketQueue = QStringLiteral("receipt");
+const QString kCreate = kApi + QStringLiteral("BeneficiaireTransaction/CreateTransaction");
 
 rec::Json product(const char* id, double minimumPrice, bool decimal)
 {
@@ -220,6 +222,60 @@ TEST_F(SellScreenDialogsTest, ThePriceDialogKeepsTheMinimumPriceAndPromoLinesHav
     EXPECT_EQ(submit("priceField", "12a", "priceConfirm"), "Donnée invalide");
     EXPECT_EQ(submit("priceField", "1000", "priceConfirm"), "");
     ASSERT_TRUE(waitUntil([&] { return !shown("priceDialog") && cart().products()[0].productAmount == 1000.0; }));
+}
+
+// The seller scans the next customer's items while a sale is recorded and opens a line's dialog;
+// the sale ends meanwhile and takes its line out of the cart: what is confirmed goes to the line
+// the dialog was opened for, never to the one that took its row.
+TEST_F(SellScreenDialogsTest, ALineDialogOpenWhileASaleEndsChangesTheLineItWasOpenedFor)
+{
+    QCoro::waitFor(LocalStorage(StorageKeys::printerSetupWizardDismissed).setData(true));
+    open();
+    struct Case {
+        const char* name;
+        CartLineView::Control control;
+        const char* dialog;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"quantity", CartLineView::Control::quantity, "quantity", "5"},
+        {"price", CartLineView::Control::editPrice, "price", "1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cart().clearProducts();
+        backend->on("POST", kCreate).reply(200, recordedSaleAnswer(QStringLiteral("S-7"), QStringLiteral("SRV-7"))).holdUntilReleased();
+        cart().addProduct(cartLine("P-2", 1, 800)); // sold
+        const int sent = requestsTo(kCreate);
+        bool done = false;
+        [](QCoro::Task<> running, bool& ended) -> QCoro::Task<> {
+            co_await std::move(running);
+            ended = true;
+        }(screen->state()._makeSale(QStringLiteral("04"), QString(), std::nullopt, QString()), done);
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(kCreate) == sent + 1; }));
+        cart().addProduct(cartLine("P-1", 1, 1500)); // B
+        cart().addProduct(cartLine("P-9", 1, 1500)); // C
+        QCoreApplication::processEvents();
+        ASSERT_EQ(cart().products().size(), 3u);
+        const SaleProduct lineB = cart().products()[1];
+        const SaleProduct lineC = cart().products()[2];
+        screen->cartPanel()->onControl(1, c.control);
+        ASSERT_TRUE(waitUntil([&] { return shown((QByteArray(c.dialog) + "Dialog").constData()); }));
+
+        backend->releaseHeld();
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        ASSERT_EQ(cart().products().size(), 2u) << "the sold line has left the cart";
+        EXPECT_EQ(submit((QByteArray(c.dialog) + "Field").constData(), QString::fromLatin1(c.typed),
+                         (QByteArray(c.dialog) + "Confirm").constData()),
+                  "");
+        ASSERT_TRUE(waitUntil([&] { return cart().products() != std::vector<SaleProduct>{lineB, lineC}; }));
+        EXPECT_EQ(cart().products()[0].productId, "P-1");
+        if (c.control == CartLineView::Control::quantity)
+            EXPECT_EQ(cart().products()[0].quantity, rec::Number(5));
+        else
+            EXPECT_EQ(cart().products()[0].productAmount, 1000.0);
+        EXPECT_EQ(cart().products()[1], lineC) << "the line that took its row stays as it was";
+    }
 }
 
 // A cashier's keyboard: in every dialog of the till Enter confirms what it asks and Escape leaves

@@ -481,6 +481,91 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetChoosesAPrinterAndPrintsTheLastSale)
     }
 }
 
+// The sheet's print of the last sale runs once however often it is tapped, and a slow print (its
+// copy comes 2 s after the receipt) that ends after the next sale has begun leaves that sale's
+// pending payment, overlay and request as they are.
+TEST_F(SellScreenLifeTest, ThePrinterSheetPrintsTheLastSaleOnceAndLeavesTheNextSaleAlone)
+{
+    TicketAndOfficeQueues queues;
+    queues.start(QStringLiteral("POS-58"), QStringLiteral("office-laserjet"));
+    if (queues.isCupsMissing())
+        GTEST_SKIP() << "cupsd is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(queues.isReady()) << queues.error().toStdString();
+    const auto doublePrint = [&](bool on) {
+        backend->on("GET", kDoublePrint).reply(200, on ? "true" : "false");
+        QCoro::waitFor(RootRegistry::of(main)->get<DoublePrintProvider>().loadDoubleImpression());
+    };
+    // A credit sale made while no printer is set, then the ticket printer chosen on its sheet.
+    const auto sheetOfASale = [&] {
+        const int sent = requestsTo(kCreate);
+        sellWithoutPrinter(PosSaleType::credit, "4000");
+        if (!waitUntil([&] { return requestsTo(kCreate) > sent; })) // the queued sale leaves for the backend
+            return false;
+        QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(QStringLiteral("POS-58")));
+        state().setState();
+        return waitUntil([&] { return shown("printerSheetPrint"); });
+    };
+    const auto isCopy = [](const QByteArray& job) { return job.contains("COPIE") || job.contains("COPY"); };
+    const auto printEnded = [&] { return waitUntil([&] { return !state()._printingLastSale; }); };
+    open();
+    doublePrint(true);
+
+    // Two taps: one receipt and one copy.
+    ASSERT_TRUE(sheetOfASale());
+    click("printerSheetPrint");
+    QAbstractButton* print = find("printerSheetPrint");
+    EXPECT_FALSE(print->isEnabled()) << "busy while its print runs";
+    print->click();
+    settle();
+    const QByteArray receipt = nextJob(queues.ticketDevice());
+    EXPECT_FALSE(isCopy(receipt)) << receipt.toStdString();
+    clock.advance(2s);
+    const QByteArray copy = nextJob(queues.ticketDevice());
+    EXPECT_TRUE(isCopy(copy)) << copy.toStdString();
+    ASSERT_TRUE(printEnded());
+    // Nothing else was sent: the next job to reach the printer is the next print.
+    doublePrint(false);
+    state().setState([&] {
+        state()._lastReceipt->footerMessage = QStringLiteral("MARQUEUR");
+        state()._showPrinterSheet = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return shown("printerSheetPrint") && find("printerSheetPrint")->isEnabled(); }));
+    click("printerSheetPrint");
+    const QByteArray next = nextJob(queues.ticketDevice());
+    EXPECT_TRUE(next.contains("MARQUEUR")) << next.toStdString();
+    ASSERT_TRUE(printEnded());
+
+    // The sheet is closed while the copy is awaited and the next cart is sold by mobile money.
+    doublePrint(true);
+    ASSERT_TRUE(sheetOfASale());
+    click("printerSheetPrint");
+    const QByteArray slowReceipt = nextJob(queues.ticketDevice());
+    EXPECT_FALSE(isCopy(slowReceipt)) << slowReceipt.toStdString();
+    click("printerSheetClose");
+    Json pushed = rec::parse(PrintingSellScreenFixture::createAnswer(QStringLiteral("S-2")));
+    pushed["saleHistoryDetail"] = Json{{"saleId", "S-2"}, {"totalAmount", 5000.0}, {"remainingAmount", 0.0},
+                                       {"date", PrintingSellScreenFixture::kAnswerDate}};
+    backend->on("POST", kCreate).reply(200, rec::dumpUtf8(pushed));
+    RootRegistry::of(main)->get<PosCartManager>().activeCart().addProduct(cartLine("P-1", 1, 5000));
+    state()._saleType = PosSaleType::normal;
+    state()._amountGivenController = QStringLiteral("5000");
+    unawaited(state()._makeSale(QStringLiteral("01"), QStringLiteral("MobileMoney")));
+    ASSERT_TRUE(waitUntil([&] { return state()._pendingSaleId == QStringLiteral("S-2") && !state()._isSubmitting; }));
+    settle();
+    ASSERT_TRUE(shown("saleStatusOverlay"));
+    clock.advance(2s);
+    const QByteArray slowCopy = nextJob(queues.ticketDevice());
+    EXPECT_TRUE(isCopy(slowCopy)) << slowCopy.toStdString();
+    ASSERT_TRUE(printEnded());
+    settle();
+    EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-2"));
+    EXPECT_TRUE(state()._awaitingPayment);
+    ASSERT_TRUE(state()._pendingTransaction.has_value());
+    EXPECT_EQ(state()._pendingTransaction->method, QStringLiteral("MobileMoney"));
+    EXPECT_EQ(state()._amountGivenController, QStringLiteral("5000")) << "the next sale's amount stays";
+    EXPECT_TRUE(shown("saleStatusOverlay"));
+}
+
 TEST_F(SellScreenLifeTest, BackHidesTheSheetUnlessTheOverlayIsShownToo)
 {
     open();
