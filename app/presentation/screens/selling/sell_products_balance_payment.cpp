@@ -5,6 +5,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_payment_look_up.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/presentation/screens/selling/sale_request_normalizers.h"
 #include "app/presentation/screens/selling/today_sales_cache.h"
@@ -78,6 +79,19 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
         request.loyaltyCardReference = _loyaltyCardController;
     request.salesId = salesId;
     const DirectPaymentModel sentPayment = _normalizePaymentForApi(payment.value_or(DirectPaymentModel{}));
+    // What tells this payment among the sale's payments should its reply be lost: the sale's lines
+    // as the screen last read them (its own record of the sale, else the last answer's).
+    SalePaymentSent sent;
+    sent.saleId = salesId;
+    sent.amount = request.amount;
+    sent.mobileMoneyPush = typeCode == QLatin1String("01");
+    sent.reference = !paymentRef.trimmed().isEmpty() ? paymentRef
+                                                     : (payment ? payment->reference.value_or(QString()) : QString());
+    sent.owedBefore = owed;
+    if (_pendingSale && _pendingSale->saleId == salesId)
+        sent.linesBefore = SalePaymentSent::linesOf(*_pendingSale);
+    else if (_lastTransaction && _lastTransaction->saleHistoryDetail && _lastTransaction->saleHistoryDetail->saleId == salesId)
+        sent.linesBefore = SalePaymentSent::linesOf(*_lastTransaction->saleHistoryDetail);
     setState([this, request] {
         _pendingTransaction = request;
         _isSubmitting = true;
@@ -104,23 +118,28 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
             co_return;
         std::optional<TransactionResponseModel> answer = reply ? *reply : std::nullopt;
         if (!answer) {
-            // No answer is not a refusal: the backend may have taken the payment. The sale tells.
+            // No answer is not a refusal: the backend may have taken the payment. The sale's payment
+            // lines tell; anything short of this payment found there is told as not checked, and
+            // the payment is not asked for again (the pending sale is read again by the poll).
             tell(checkingPayment(), MessageKind::standard);
-            const WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(salesId);
+            const WriteLookUp<SaleHistoryModel> held = co_await lookUpSalePayment(sent);
             if (!self)
                 co_return;
-            std::optional<SaleHistoryModel> sale = held.record;
-            const bool recorded = sale && owed && sale->remainingAmount.toDouble() < *owed - 0.005;
-            if (!recorded && (!sale || !owed)) {
-                // Neither seen recorded nor seen missing: nothing is offered again.
+            if (held.outcome != WriteOutcome::done || !held.record) {
                 tell(paymentNotChecked(), MessageKind::failure);
-            } else if (!recorded) {
-                tell(reply ? genericError() : AppLocalizations::of().choose(QString::fromUtf8(serverTooSlowMessage), QStringLiteral("The server is taking too long to answer. Try again.")), MessageKind::failure);
             } else {
-                setState([this, sale] { _pendingSale = sale; });
+                const SaleHistoryModel sale = *held.record;
+                setState([this, sale, salesId] {
+                    _pendingSale = sale;
+                    _pendingSaleId = salesId;
+                });
                 tell(recordedWithoutAnswer(), MessageKind::success);
-                const double left = sale->remainingAmount.toDouble();
-                if (left > 0) {
+                const double left = sale.remainingAmount.toDouble();
+                if (left > 0 && typeCode == QLatin1String("01")) {
+                    // The push stays pending until the backend reports it paid: the sale-status
+                    // overlay and the poll take over, as after an answer.
+                    setState([this] { _awaitingPayment = true; });
+                } else if (left > 0) {
                     if (_multiPaymentMethod)
                         _multiPaymentMethod(left, salesId);
                 } else {
