@@ -48,6 +48,12 @@ QString paymentNotChecked()
                                 "Check today's sales before paying again.");
 }
 
+QString finalReceiptNotPrinted()
+{
+    return AppLocalizations::of().isFrench() ? QStringLiteral("Impression échouée. Vérifiez la configuration imprimante.")
+                                             : QStringLiteral("Printing failed. Check the printer settings.");
+}
+
 // The amount-given field as a number; 0 when it does not read as one.
 double typedAmount(const QString& text)
 {
@@ -200,9 +206,6 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
                 co_return;
             finishSale();
         }
-    } catch (const ReceiptPrintTimeout&) {
-        if (self)
-            tell(AppLocalizations::of().choose(QString::fromUtf8(serverTooSlowMessage), QStringLiteral("The server is taking too long to answer. Try again.")), MessageKind::failure);
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Payment error: %1\n").arg(QString::fromUtf8(error.what()));
         if (self)
@@ -252,26 +255,36 @@ QCoro::Task<> SellProductsScreenState::printBalanceReceipt(TransactionResponseMo
         }
         co_return;
     }
+    // The payment is recorded whatever becomes of its receipt: a print that fails or takes too long
+    // is told as such, and the sale is still finished.
     const bool builtIn = co_await service.canUseBuiltInPrinter();
-    if (builtIn) {
-        std::optional<bool> printed =
-            co_await withTimeLimit(service.printLandiVector(context, receipt), ReceiptPrintService::kPrintLimit, clock);
-        if (!printed)
-            throw ReceiptPrintTimeout("the receipt took too long");
-        if (doublePrint) {
-            co_await clock.sleep(ReceiptPrintService::kBuiltInCopyPause);
-            args.isCopy = true;
-            const ReceiptTicketData copy = buildReceiptTicketData(sale, args, sale.receiptFooter);
-            printed = co_await withTimeLimit(service.printLandiVector(context, copy), ReceiptPrintService::kPrintLimit, clock);
+    try {
+        if (builtIn) {
+            std::optional<bool> printed =
+                co_await withTimeLimit(service.printLandiVector(context, receipt), ReceiptPrintService::kPrintLimit, clock);
             if (!printed)
-                throw ReceiptPrintTimeout("the copy took too long");
+                throw ReceiptPrintTimeout("the receipt took too long");
+            if (doublePrint) {
+                co_await clock.sleep(ReceiptPrintService::kBuiltInCopyPause);
+                args.isCopy = true;
+                const ReceiptTicketData copy = buildReceiptTicketData(sale, args, sale.receiptFooter);
+                printed = co_await withTimeLimit(service.printLandiVector(context, copy), ReceiptPrintService::kPrintLimit, clock);
+                if (!printed)
+                    throw ReceiptPrintTimeout("the copy took too long");
+            }
+        } else {
+            const std::optional<bool> printed =
+                co_await withTimeLimit(service.printOnWindows(context, receipt), ReceiptPrintService::kPrintLimit, clock);
+            if (!printed)
+                throw ReceiptPrintTimeout("the receipt took too long");
         }
-        co_return;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Final receipt print failed: %1").arg(QString::fromUtf8(error.what()));
+        if (self)
+            tell(finalReceiptNotPrinted(), MessageKind::failure);
     }
-    std::optional<bool> printed =
-        co_await withTimeLimit(service.printOnWindows(context, receipt), ReceiptPrintService::kPrintLimit, clock);
-    if (!printed)
-        throw ReceiptPrintTimeout("the receipt took too long");
+    if (builtIn)
+        co_return;
     TodaySalesCache cache;
     co_await cache._cacheSyncedSaleForToday(answer.saleHistoryDetail, salesId);
 }

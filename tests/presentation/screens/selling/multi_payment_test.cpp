@@ -480,3 +480,27 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsFoundByItsOwnLineOnly)
         messages.clear();
     }
 }
+
+// The final receipt is printed after the backend recorded the payment: a print that never ends
+// is told as a print failure, and the sale is finished all the same.
+TEST_F(MultiPaymentTest, AFinalReceiptThatNeverPrintsStillFinishesTheSale)
+{
+    currentDeviceType = DeviceType::landi;
+    channel->delays[kPrintLandi] = 24h; // the terminal never answers the print
+    backend->on("POST", kCreate).reply(200, paymentAnswer(0));
+    state->_amountGivenController = QStringLiteral("2000");
+    auto paying = state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"));
+    // The print's time limit runs out on the clock.
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(1s);
+        return !state->_isSubmitting;
+    }));
+    QCoro::waitFor(std::move(paying));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Paiement effectue")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Impression échouée. Vérifiez la configuration imprimante.")));
+    for (const QString& message : messages)
+        EXPECT_FALSE(message.contains(QStringLiteral("Reessayez")) || message.contains(QStringLiteral("réessayer"))) << message.toStdString();
+    EXPECT_EQ(state->_saleType, PosSaleType::normal);
+    EXPECT_FALSE(state->_pendingSaleId.has_value());
+    EXPECT_FALSE(state->_awaitingPayment);
+}
