@@ -4,6 +4,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_payment_look_up.h"
 #include "app/presentation/components/custom_text_button.h"
 #include "app/presentation/components/full_screen_loader.h"
 #include "app/presentation/components/painted_icons.h"
@@ -77,45 +78,6 @@ QIcon otherMethodIcon()
         for (const qreal x : {0.2, 0.5, 0.8})
             painter.drawEllipse(QPointF(box.left() + x * box.width(), box.center().y()), radius, radius);
     });
-}
-
-// The payment sent towards a recorded sale, as the sale showed before it was sent.
-struct SentPayment {
-    QString saleId;
-    double remainingBefore = 0;
-    // The mobile-money page's reference, new for each payment; empty for any other payment.
-    QString reference;
-    std::vector<QString> paymentsBefore; // the ids of the payments the sale held
-};
-
-// Whether the backend holds the payment. A mobile-money payment is told by its reference alone:
-// a push to the customer's phone may be held, pending, while the sale still owes what it did,
-// and the sale may owe less through another payment. So it is done once the sale holds a payment
-// of that reference that it did not hold before, unknown otherwise. Any other payment is done
-// once the sale owes less, not done while it owes the same. Unknown when the sale cannot be read.
-QCoro::Task<WriteLookUp<SaleHistoryModel>> remainingPaymentLookUp(SentPayment sent)
-{
-    WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(sent.saleId);
-    if (!held.record)
-        co_return WriteLookUp<SaleHistoryModel>::noAnswer();
-    if (!sent.reference.isEmpty()) {
-        const auto isThisOne = [&sent](const TransactionModel& payment) {
-            const QString id = payment.beneficiaryTransactionId.trimmed();
-            const bool heldBefore = !id.isEmpty() && std::find(sent.paymentsBefore.begin(), sent.paymentsBefore.end(), id)
-                                                         != sent.paymentsBefore.end();
-            return !heldBefore && (payment.reference.value_or(QString()).trimmed() == sent.reference
-                                   || payment.providerReference.value_or(QString()).trimmed() == sent.reference);
-        };
-        const std::vector<TransactionModel>& payments = held.record->beneficiaryTransactions;
-        const bool found = std::any_of(payments.begin(), payments.end(), isThisOne);
-        held.outcome = found ? WriteOutcome::done : WriteOutcome::unknown;
-        co_return held;
-    }
-    const double remaining = saleAsDouble(held.record->remainingAmount);
-    if (remaining < sent.remainingBefore - 0.005)
-        co_return held;
-    held.outcome = WriteOutcome::notDone;
-    co_return held;
 }
 
 } // namespace
@@ -386,10 +348,15 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
     // reference, operator and phone must not ride on a cash, cheque or card payment.
     DirectPaymentModel part = payment.value_or(DirectPaymentModel());
     part.paidMode.reset();
-    SentPayment sentPayment{before.saleId, remainingBefore, payment ? payment->reference.value_or(QString()).trimmed() : QString(), {}};
-    for (const TransactionModel& earlier : before.beneficiaryTransactions)
-        if (!earlier.beneficiaryTransactionId.trimmed().isEmpty())
-            sentPayment.paymentsBefore.push_back(earlier.beneficiaryTransactionId.trimmed());
+    // What tells this payment among the sale's payments should its reply be lost: the mobile-money
+    // page's reference, else the typed one, else its amount among the lines the sale did not hold.
+    SalePaymentSent sentPayment;
+    sentPayment.saleId = before.saleId;
+    sentPayment.amount = paidNow;
+    sentPayment.mobileMoneyPush = payment.has_value();
+    sentPayment.reference = payment ? payment->reference.value_or(QString()) : paymentRef.value_or(QString());
+    sentPayment.owedBefore = remainingBefore;
+    sentPayment.linesBefore = SalePaymentSent::linesOf(before);
 
     _isPaying = true;
     refreshPayState();
@@ -410,7 +377,7 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
             // may hold the payment. The sale says whether it does before Pay comes back.
             snackBar(this, choose("Pas de réponse du serveur : vérification du paiement…",
                                   "No answer from the server: checking the payment…"));
-            const WriteLookUp<SaleHistoryModel> held = co_await remainingPaymentLookUp(sentPayment);
+            const WriteLookUp<SaleHistoryModel> held = co_await lookUpSalePayment(sentPayment);
             if (!self)
                 co_return;
             if (held.record)

@@ -5,6 +5,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_payment_look_up.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/presentation/screens/selling/sale_request_normalizers.h"
 #include "app/presentation/screens/selling/today_sales_cache.h"
@@ -47,6 +48,12 @@ QString paymentNotChecked()
                                 "Check today's sales before paying again.");
 }
 
+QString finalReceiptNotPrinted()
+{
+    return AppLocalizations::of().isFrench() ? QStringLiteral("Impression échouée. Vérifiez la configuration imprimante.")
+                                             : QStringLiteral("Printing failed. Check the printer settings.");
+}
+
 // The amount-given field as a number; 0 when it does not read as one.
 double typedAmount(const QString& text)
 {
@@ -78,6 +85,19 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
         request.loyaltyCardReference = _loyaltyCardController;
     request.salesId = salesId;
     const DirectPaymentModel sentPayment = _normalizePaymentForApi(payment.value_or(DirectPaymentModel{}));
+    // What tells this payment among the sale's payments should its reply be lost: the sale's lines
+    // as the screen last read them (its own record of the sale, else the last answer's).
+    SalePaymentSent sent;
+    sent.saleId = salesId;
+    sent.amount = request.amount;
+    sent.mobileMoneyPush = typeCode == QLatin1String("01");
+    sent.reference = !paymentRef.trimmed().isEmpty() ? paymentRef
+                                                     : (payment ? payment->reference.value_or(QString()) : QString());
+    sent.owedBefore = owed;
+    if (_pendingSale && _pendingSale->saleId == salesId)
+        sent.linesBefore = SalePaymentSent::linesOf(*_pendingSale);
+    else if (_lastTransaction && _lastTransaction->saleHistoryDetail && _lastTransaction->saleHistoryDetail->saleId == salesId)
+        sent.linesBefore = SalePaymentSent::linesOf(*_lastTransaction->saleHistoryDetail);
     setState([this, request] {
         _pendingTransaction = request;
         _isSubmitting = true;
@@ -104,23 +124,28 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
             co_return;
         std::optional<TransactionResponseModel> answer = reply ? *reply : std::nullopt;
         if (!answer) {
-            // No answer is not a refusal: the backend may have taken the payment. The sale tells.
+            // No answer is not a refusal: the backend may have taken the payment. The sale's payment
+            // lines tell; anything short of this payment found there is told as not checked, and
+            // the payment is not asked for again (the pending sale is read again by the poll).
             tell(checkingPayment(), MessageKind::standard);
-            const WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(salesId);
+            const WriteLookUp<SaleHistoryModel> held = co_await lookUpSalePayment(sent);
             if (!self)
                 co_return;
-            std::optional<SaleHistoryModel> sale = held.record;
-            const bool recorded = sale && owed && sale->remainingAmount.toDouble() < *owed - 0.005;
-            if (!recorded && (!sale || !owed)) {
-                // Neither seen recorded nor seen missing: nothing is offered again.
+            if (held.outcome != WriteOutcome::done || !held.record) {
                 tell(paymentNotChecked(), MessageKind::failure);
-            } else if (!recorded) {
-                tell(reply ? genericError() : AppLocalizations::of().choose(QString::fromUtf8(serverTooSlowMessage), QStringLiteral("The server is taking too long to answer. Try again.")), MessageKind::failure);
             } else {
-                setState([this, sale] { _pendingSale = sale; });
+                const SaleHistoryModel sale = *held.record;
+                setState([this, sale, salesId] {
+                    _pendingSale = sale;
+                    _pendingSaleId = salesId;
+                });
                 tell(recordedWithoutAnswer(), MessageKind::success);
-                const double left = sale->remainingAmount.toDouble();
-                if (left > 0) {
+                const double left = sale.remainingAmount.toDouble();
+                if (left > 0 && typeCode == QLatin1String("01")) {
+                    // The push stays pending until the backend reports it paid: the sale-status
+                    // overlay and the poll take over, as after an answer.
+                    setState([this] { _awaitingPayment = true; });
+                } else if (left > 0) {
                     if (_multiPaymentMethod)
                         _multiPaymentMethod(left, salesId);
                 } else {
@@ -181,9 +206,6 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
                 co_return;
             finishSale();
         }
-    } catch (const ReceiptPrintTimeout&) {
-        if (self)
-            tell(AppLocalizations::of().choose(QString::fromUtf8(serverTooSlowMessage), QStringLiteral("The server is taking too long to answer. Try again.")), MessageKind::failure);
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Payment error: %1\n").arg(QString::fromUtf8(error.what()));
         if (self)
@@ -233,26 +255,36 @@ QCoro::Task<> SellProductsScreenState::printBalanceReceipt(TransactionResponseMo
         }
         co_return;
     }
+    // The payment is recorded whatever becomes of its receipt: a print that fails or takes too long
+    // is told as such, and the sale is still finished.
     const bool builtIn = co_await service.canUseBuiltInPrinter();
-    if (builtIn) {
-        std::optional<bool> printed =
-            co_await withTimeLimit(service.printLandiVector(context, receipt), ReceiptPrintService::kPrintLimit, clock);
-        if (!printed)
-            throw ReceiptPrintTimeout("the receipt took too long");
-        if (doublePrint) {
-            co_await clock.sleep(ReceiptPrintService::kBuiltInCopyPause);
-            args.isCopy = true;
-            const ReceiptTicketData copy = buildReceiptTicketData(sale, args, sale.receiptFooter);
-            printed = co_await withTimeLimit(service.printLandiVector(context, copy), ReceiptPrintService::kPrintLimit, clock);
+    try {
+        if (builtIn) {
+            std::optional<bool> printed =
+                co_await withTimeLimit(service.printLandiVector(context, receipt), ReceiptPrintService::kPrintLimit, clock);
             if (!printed)
-                throw ReceiptPrintTimeout("the copy took too long");
+                throw ReceiptPrintTimeout("the receipt took too long");
+            if (doublePrint) {
+                co_await clock.sleep(ReceiptPrintService::kBuiltInCopyPause);
+                args.isCopy = true;
+                const ReceiptTicketData copy = buildReceiptTicketData(sale, args, sale.receiptFooter);
+                printed = co_await withTimeLimit(service.printLandiVector(context, copy), ReceiptPrintService::kPrintLimit, clock);
+                if (!printed)
+                    throw ReceiptPrintTimeout("the copy took too long");
+            }
+        } else {
+            const std::optional<bool> printed =
+                co_await withTimeLimit(service.printOnWindows(context, receipt), ReceiptPrintService::kPrintLimit, clock);
+            if (!printed)
+                throw ReceiptPrintTimeout("the receipt took too long");
         }
-        co_return;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Final receipt print failed: %1").arg(QString::fromUtf8(error.what()));
+        if (self)
+            tell(finalReceiptNotPrinted(), MessageKind::failure);
     }
-    std::optional<bool> printed =
-        co_await withTimeLimit(service.printOnWindows(context, receipt), ReceiptPrintService::kPrintLimit, clock);
-    if (!printed)
-        throw ReceiptPrintTimeout("the receipt took too long");
+    if (builtIn)
+        co_return;
     TodaySalesCache cache;
     co_await cache._cacheSyncedSaleForToday(answer.saleHistoryDetail, salesId);
 }

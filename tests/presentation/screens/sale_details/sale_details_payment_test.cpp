@@ -431,21 +431,44 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
         backend->releaseHeld(); // the late reply, to a request given up
     }
 
-    // The backend recorded the payment whose reply came too late: the sale read again shows it.
-    rec::Json recorded = owing(QStringLiteral("S-5"), 3000, 3000);
-    recorded["isFullyPaid"] = true;
-    saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(recorded));
-    backend->on("POST", QString::fromLatin1(kCreateAddress)).reply(200, answer(true, QStringLiteral("ok"))).holdUntilReleased();
-    SaleDetailsScreen* screen = open(owed);
-    choose(openDialog(screen), "remainingPaymentCash");
-    ASSERT_TRUE(waitUntil([&] {
-        return snackText() == QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.");
-    }));
-    ASSERT_TRUE(waitUntil([&] { return !screen->isPaying(); }));
-    EXPECT_TRUE(screen->transaction().isFullyPaid);
-    EXPECT_FALSE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible());
-    root->navigator().messages().removeCurrentSnackBar();
-    backend->releaseHeld();
+    // The reply is lost and the sale read again tells the payment by a line it did not hold
+    // before, of the amount sent, never by what it owes alone: another payment (the cashier desk
+    // cashing it in, another seller) may have lowered it while this one is not recorded.
+    const QString recorded = QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.");
+    const QString unknown = QStringLiteral("Le paiement n'a pas pu être vérifié : il a peut-être été enregistré. Vérifiez "
+                                           "la vente dans l'historique avant de payer à nouveau.");
+    const auto withLine = [&owed](double paid, const char* id, double amount) {
+        rec::Json s = owing(QStringLiteral("S-5"), 3000, paid);
+        s["isFullyPaid"] = paid == 3000;
+        s["beneficiaryTransactions"] = owed["beneficiaryTransactions"];
+        s["beneficiaryTransactions"].push_back(rec::Json{{"beneficiaryTransactionId", id}, {"amount", amount}, {"transactionstatus", "01"}});
+        return s;
+    };
+    const struct {
+        const char* name;
+        rec::Json after; // the sale read once the reply is lost
+        QString message;
+        bool payOffered;
+    } lookUps[] = {
+        {"a new line of the amount sent", withLine(3000, "P-2", 1500), recorded, false},
+        {"a new line of another amount", withLine(2500, "P-3", 1000), unknown, false},
+        {"no new line, the sale owing what it did", owed, QString::fromUtf8(kGeneric), true},
+    };
+    for (const auto& c : lookUps) {
+        SCOPED_TRACE(c.name);
+        saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(c.after));
+        backend->on("POST", QString::fromLatin1(kCreateAddress)).closeWithoutAnswer();
+        SaleDetailsScreen* screen = open(owed);
+        const size_t sentBefore = paymentBodies().size();
+        choose(openDialog(screen), "remainingPaymentCash");
+        ASSERT_TRUE(waitUntil([&] { return snackText() == recorded || snackText() == unknown || snackText() == QString::fromUtf8(kGeneric); }));
+        EXPECT_EQ(snackText(), c.message);
+        ASSERT_TRUE(waitUntil([&] { return !screen->isPaying(); }));
+        EXPECT_EQ(screen->transaction(), SaleHistoryModel::fromMap(c.after));
+        EXPECT_EQ(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible(), c.payOffered);
+        EXPECT_EQ(paymentBodies().size(), sentBefore + 1);
+        root->navigator().messages().removeCurrentSnackBar();
+    }
 
     // The payment's reply is lost and the sale cannot be read again: what is left is not known,
     // so Pay stays hidden rather than offering the old remainder.

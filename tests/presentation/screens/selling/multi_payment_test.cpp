@@ -68,6 +68,24 @@ QByteArray paymentAnswer(double remaining)
     return rec::dumpUtf8(answer);
 }
 
+// Sale S-1 owing `remaining`, with its payment lines.
+Json saleWithLines(double remaining, const std::vector<Json>& lines)
+{
+    Json detail = saleDetail(remaining);
+    detail["totalPaid"] = 8000 - remaining;
+    detail["beneficiaryTransactions"] = lines;
+    return detail;
+}
+
+Json paymentLine(const char* id, double amount, const char* reference, const char* status = "01")
+{
+    return Json{{"beneficiaryTransactionId", id}, {"amount", amount}, {"reference", reference}, {"transactionstatus", status}};
+}
+
+const QString kRecordedWithoutAnswer = QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.");
+const QString kNotChecked = QStringLiteral("Le paiement n'a pas pu être vérifié : il a peut-être été enregistré. "
+                                           "Vérifiez les ventes du jour avant de payer à nouveau.");
+
 } // namespace
 
 class MultiPaymentTest : public BackendTest {
@@ -375,30 +393,114 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsLookedUpOnTheSaleAndNotAsked
 {
     saleReplyTimeLimit = 300ms;
     backend->on("POST", kCreate).hang();
-    backend->on("GET", kSale).reply(200, rec::dumpUtf8(saleDetail(1000)));
+    const Json first = paymentLine("P-1", 5000, "CASH-1");
+    state->_pendingSale = SaleHistoryModel::fromMap(saleWithLines(3000, {first}));
+    backend->on("GET", kSale).reply(200, rec::dumpUtf8(saleWithLines(1000, {first, paymentLine("P-2", 2000, "")})));
     MultiPaymentDialog* shown = openDialog(3000);
-    const QPointer<MultiPaymentDialog> first = shown;
+    const QPointer<MultiPaymentDialog> firstDialog = shown;
     typeAmount(shown, QStringLiteral("2000"));
     press(shown, "multiPaymentCash");
-    MultiPaymentDialog* next = dialogAfter(first);
+    MultiPaymentDialog* next = dialogAfter(firstDialog);
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->amountField()->line()->text(), QStringLiteral("1000"));
     EXPECT_EQ(creates().size(), 1u);
-    EXPECT_TRUE(messages.contains(QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.")));
-
-    // Nothing taken: the seller is told, and nothing more is sent.
-    backend->on("GET", kSale).reply(200, rec::dumpUtf8(saleDetail(3000)));
-    state->_amountGivenController = QStringLiteral("500");
-    QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"), QStringLiteral("Cash"), std::nullopt, QString(), 3000.0));
-    EXPECT_EQ(creates().size(), 2u);
-    EXPECT_EQ(messages.last(), QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
+    EXPECT_TRUE(messages.contains(kRecordedWithoutAnswer));
 
     // The sale cannot be read either: the payment is neither claimed done nor failed, and the
     // Sell button comes back.
     backend->on("GET", kSale).reply(500, "{}");
+    state->_amountGivenController = QStringLiteral("500");
     QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"), QStringLiteral("Cash"), std::nullopt, QString(), 3000.0));
-    EXPECT_EQ(creates().size(), 3u);
-    EXPECT_EQ(messages.last(), QStringLiteral("Le paiement n'a pas pu être vérifié : il a peut-être été enregistré. "
-                                              "Vérifiez les ventes du jour avant de payer à nouveau."));
+    EXPECT_EQ(creates().size(), 2u);
+    EXPECT_EQ(messages.last(), kNotChecked);
     EXPECT_FALSE(state->_isSubmitting);
+}
+
+// After a lost reply the payment is told by its own line among those the sale did not hold: a
+// mobile-money push by its reference (it may be held, pending, while the sale owes what it did),
+// a typed reference by that reference, never by what the sale owes alone. Anything else is not
+// checked: the payment is not asked for again, lest it be paid twice.
+TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsFoundByItsOwnLineOnly)
+{
+    saleReplyTimeLimit = 300ms;
+    backend->on("POST", kCreate).hang();
+    const Json first = paymentLine("P-1", 5000, "CASH-1");
+    const Json before = saleWithLines(3000, {first});
+    const struct {
+        const char* name;
+        const char* code;
+        const char* method;
+        const char* reference;
+        Json after; // the sale read once the reply is lost
+        QString message;
+        bool awaiting;     // the push is waited for (the overlay and the poll take over)
+        double nextDialog; // the next payment asked for; 0: none
+    } cases[] = {
+        {"a pending push with its reference", "01", "MobileMoney", "MM-9",
+         saleWithLines(3000, {first, paymentLine("P-2", 2000, "MM-9", "03")}), kRecordedWithoutAnswer, true, 0},
+        {"a cheque with its reference", "03", "Cheque", "CHQ-7", saleWithLines(1000, {first, paymentLine("P-2", 2000, "CHQ-7")}),
+         kRecordedWithoutAnswer, false, 1000},
+        {"the remainder lowered by another reference", "03", "Cheque", "CHQ-7",
+         saleWithLines(1000, {first, paymentLine("P-3", 2000, "CHQ-8")}), kNotChecked, false, 0},
+        {"nothing found", "03", "Cash", "", before, kNotChecked, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->_pendingSale = SaleHistoryModel::fromMap(before);
+        state->_pendingSaleId.reset();
+        state->_awaitingPayment = false;
+        state->_amountGivenController = QStringLiteral("2000");
+        backend->on("GET", kSale).reply(200, rec::dumpUtf8(c.after));
+        std::optional<DirectPaymentModel> push;
+        if (QLatin1String(c.code) == QLatin1String("01")) {
+            push = DirectPaymentModel{};
+            push->reference = QString::fromLatin1(c.reference);
+        }
+        const size_t sent = creates().size();
+        QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QString::fromLatin1(c.code), QString::fromLatin1(c.method), push,
+                                           QString::fromLatin1(c.reference), 3000.0));
+        EXPECT_EQ(creates().size(), sent + 1);
+        EXPECT_EQ(messages.last(), c.message);
+        EXPECT_FALSE(messages.contains(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.")));
+        EXPECT_EQ(state->_awaitingPayment, c.awaiting);
+        if (c.message == kRecordedWithoutAnswer) {
+            EXPECT_EQ(state->_pendingSaleId, QStringLiteral("S-1"));
+            EXPECT_EQ(state->_pendingSale, SaleHistoryModel::fromMap(c.after));
+        }
+        MultiPaymentDialog* shown = root->findChild<MultiPaymentDialog*>();
+        if (c.nextDialog > 0) {
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->amountField()->line()->text(), QString::number(c.nextDialog));
+            root->navigator().popRoute(shown);
+            ASSERT_TRUE(waitUntil([&] { return root->findChild<MultiPaymentDialog*>() == nullptr; }));
+        } else {
+            EXPECT_EQ(shown, nullptr) << "the payment asked for again";
+        }
+        EXPECT_FALSE(state->_isSubmitting);
+        messages.clear();
+    }
+}
+
+// The final receipt is printed after the backend recorded the payment: a print that never ends
+// is told as a print failure, and the sale is finished all the same.
+TEST_F(MultiPaymentTest, AFinalReceiptThatNeverPrintsStillFinishesTheSale)
+{
+    currentDeviceType = DeviceType::landi;
+    channel->delays[kPrintLandi] = 24h; // the terminal never answers the print
+    backend->on("POST", kCreate).reply(200, paymentAnswer(0));
+    state->_amountGivenController = QStringLiteral("2000");
+    auto paying = state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"));
+    // The print's time limit runs out on the clock.
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(1s);
+        return !state->_isSubmitting;
+    }));
+    QCoro::waitFor(std::move(paying));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Paiement effectue")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Impression échouée. Vérifiez la configuration imprimante.")));
+    for (const QString& message : messages)
+        EXPECT_FALSE(message.contains(QStringLiteral("Reessayez")) || message.contains(QStringLiteral("réessayer"))) << message.toStdString();
+    EXPECT_EQ(state->_saleType, PosSaleType::normal);
+    EXPECT_FALSE(state->_pendingSaleId.has_value());
+    EXPECT_FALSE(state->_awaitingPayment);
 }

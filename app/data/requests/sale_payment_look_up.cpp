@@ -1,0 +1,87 @@
+#include "app/data/requests/sale_payment_look_up.h"
+
+#include "app/data/requests/api_requests.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// What tells one payment line from another: its id, else what it reads (its status may change).
+QString paymentLineKey(const TransactionModel& line)
+{
+    const QString id = line.beneficiaryTransactionId.trimmed();
+    if (!id.isEmpty())
+        return QStringLiteral("id:") + id;
+    return QStringList{QString::number(line.amount.toDouble(), 'f', 2), line.reference.value_or(QString()).trimmed(),
+                       line.providerReference.value_or(QString()).trimmed(), line.transactiondate.trimmed(),
+                       line.method.trimmed()}
+        .join(QChar(0x1f));
+}
+
+bool carriesReference(const TransactionModel& line, const QString& reference)
+{
+    return line.reference.value_or(QString()).trimmed() == reference
+           || line.providerReference.value_or(QString()).trimmed() == reference;
+}
+
+bool paymentAmountsMatch(double a, double b)
+{
+    return std::abs(a - b) < 0.005;
+}
+
+} // namespace
+
+std::optional<std::vector<TransactionModel>> SalePaymentSent::linesOf(const SaleHistoryModel& sale)
+{
+    if (sale.beneficiaryTransactions.empty() && sale.totalPaid.toDouble() > 0.005)
+        return std::nullopt;
+    return sale.beneficiaryTransactions;
+}
+
+WriteOutcome salePaymentOutcome(const SalePaymentSent& sent, const SaleHistoryModel& now)
+{
+    const std::optional<std::vector<TransactionModel>> listed = SalePaymentSent::linesOf(now);
+    if (!listed)
+        return WriteOutcome::unknown;
+    // The lines the sale did not hold before (all of them when those were not known), each line
+    // held before taken away once.
+    std::vector<TransactionModel> fresh = *listed;
+    if (sent.linesBefore) {
+        for (const TransactionModel& earlier : *sent.linesBefore) {
+            const QString key = paymentLineKey(earlier);
+            const auto same = std::find_if(fresh.begin(), fresh.end(),
+                                           [&key](const TransactionModel& line) { return paymentLineKey(line) == key; });
+            if (same != fresh.end())
+                fresh.erase(same);
+        }
+    }
+    const QString reference = sent.reference.trimmed();
+    const auto isThisOne = [&sent, &reference](const TransactionModel& line) {
+        if (line.transactionstatus.trimmed() == QLatin1String("02")) // cancelled: no payment just made
+            return false;
+        if (sent.mobileMoneyPush)
+            return !reference.isEmpty() && carriesReference(line, reference);
+        if (!reference.isEmpty())
+            return carriesReference(line, reference) && paymentAmountsMatch(line.amount.toDouble(), sent.amount);
+        // By its amount alone only among lines known to be new.
+        return sent.linesBefore.has_value() && paymentAmountsMatch(line.amount.toDouble(), sent.amount);
+    };
+    if (std::any_of(fresh.begin(), fresh.end(), isThisOne))
+        return WriteOutcome::done;
+    if (!sent.mobileMoneyPush && sent.linesBefore && fresh.empty() && sent.owedBefore
+        && paymentAmountsMatch(now.remainingAmount.toDouble(), *sent.owedBefore))
+        return WriteOutcome::notDone;
+    return WriteOutcome::unknown;
+}
+
+QCoro::Task<WriteLookUp<SaleHistoryModel>> lookUpSalePayment(SalePaymentSent sent)
+{
+    WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(sent.saleId);
+    if (!held.record)
+        co_return WriteLookUp<SaleHistoryModel>::noAnswer();
+    held.outcome = salePaymentOutcome(sent, *held.record);
+    co_return held;
+}
