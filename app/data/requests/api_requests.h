@@ -348,9 +348,10 @@ public:
     static QCoro::Task<std::optional<std::vector<LoyaltyCard>>> getCardNotAssigned();
     static QCoro::Task<std::optional<rec::Json>> affiliateCard(QString cardReference, QString loyaltyCardId,
                                                                QString customerId);
-    // The merchant's terminal users, and the status switch (true when the backend took it).
+    // The merchant's terminal users, and the status switch: true when the backend took it, false
+    // when it refused; nothing when no reply came (the backend may have switched all the same).
     static QCoro::Task<std::optional<std::vector<TpeModel>>> getAllTpe();
-    static QCoro::Task<bool> toggleTpeStatus(QString id);
+    static QCoro::Task<std::optional<bool>> toggleTpeStatus(QString id);
 
 private:
     static QCoro::Task<std::optional<QString>> getFCMTokenWithRetry();

@@ -209,12 +209,15 @@ QCoro::Task<std::optional<std::vector<TpeModel>>> ApiRequests::getAllTpe()
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> ApiRequests::toggleTpeStatus(QString id)
+QCoro::Task<std::optional<bool>> ApiRequests::toggleTpeStatus(QString id)
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kToggleTpe, RequestFrame::segment(id));
         developerLog(RequestFrame::trace(QStringLiteral("toggleTpeStatus: "), r.reply));
         co_return r.ok;
+    } catch (const TransportError& error) {
+        RequestFrame::logException(kToggleTpe.name, error);
+        co_return std::nullopt;
     } catch (const std::exception& error) {
         RequestFrame::logException(kToggleTpe.name, error);
     }

@@ -303,11 +303,15 @@ QCoro::Task<> MerchantBloc::getEventsTicketsEvent(const GetEventTicketsEvent& ev
         emitter(whenPresent<GetEventTicketsKind>(tickets));
 }
 
+// A ticket list asked for before another of its kind and answered after it is dropped: it would
+// show a stale list, or an error over the newer one.
 QCoro::Task<> MerchantBloc::getTicketSalesEvent(const GetTicketsSalesEvent&, Emitter emitter)
 {
+    const std::function<bool()> isLatest = m_latestOfKind.take<GetTicketsSalesKind>();
     emitter(loading<GetTicketsSalesKind>());
     const auto result = co_await ApiRequests::getTicketSales();
-    emitter(whenPresent<GetTicketsSalesKind>(result));
+    if (isLatest())
+        emitter(whenPresent<GetTicketsSalesKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::getTicketSalesDetailsEvent(const GetTicketsSaleDetailsEvent& event, Emitter emitter)
@@ -322,9 +326,11 @@ QCoro::Task<> MerchantBloc::getTicketSalesDetailsEvent(const GetTicketsSaleDetai
 
 QCoro::Task<> MerchantBloc::getScannedTicketsEvent(const GetScannedTicketsEvent&, Emitter emitter)
 {
+    const std::function<bool()> isLatest = m_latestOfKind.take<GetScannedTicketsKind>();
     emitter(loading<GetScannedTicketsKind>());
     const auto result = co_await ApiRequests::getScannedTickets();
-    emitter(whenPresent<GetScannedTicketsKind>(result));
+    if (isLatest())
+        emitter(whenPresent<GetScannedTicketsKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::getStatisticsEventsEvent(const GetStatisticsEventsEvent&, Emitter emitter)

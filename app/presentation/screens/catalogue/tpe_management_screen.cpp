@@ -183,7 +183,7 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     m_list->setItemDelegate(m_delegate);
     const bool mayToggle = can(QStringLiteral("MOB.Tpe.Dezidu"));
     connect(m_delegate, &TpeCardDelegate::switchPressed, this, [this, mayToggle](const TpeModel& tpe) {
-        if (mayToggle && !m_toggling.contains(tpe.id))
+        if (mayToggle)
             unawaited(_toggleTpe(tpe));
     });
     new PullToRefresh({m_list}, [this] { unawaited(_loadTpes()); }, this);
@@ -237,11 +237,14 @@ void TpeManagementScreen::showState()
 QCoro::Task<> TpeManagementScreen::_loadTpes()
 {
     QPointer<TpeManagementScreen> self(this);
+    const quint64 load = ++m_loads;
     m_loading = true;
     showState();
     std::optional<std::vector<TpeModel>> tpes = co_await ApiRequests::getAllTpe();
-    if (!self)
+    if (!self || load != m_loads)
         co_return;
+    if (tpes)
+        m_unverified.clear(); // asked for after every toggle left without an answer: it tells
     m_tpes = tpes ? std::move(*tpes) : std::vector<TpeModel>();
     m_model->setRecords(_filteredTpes());
     m_loading = false;
@@ -251,12 +254,27 @@ QCoro::Task<> TpeManagementScreen::_loadTpes()
 QCoro::Task<> TpeManagementScreen::_toggleTpe(TpeModel tpe)
 {
     QPointer<TpeManagementScreen> self(this);
+    if (m_toggling.contains(tpe.id))
+        co_return;
+    if (m_unverified.contains(tpe.id)) {
+        // Whether the last toggle switched is not known: the list tells, a toggle might undo it.
+        if (!m_loading)
+            co_await _loadTpes();
+        co_return;
+    }
     m_toggling.insert(tpe.id);
-    const bool done = co_await ApiRequests::toggleTpeStatus(tpe.id);
+    const std::optional<bool> done = co_await ApiRequests::toggleTpeStatus(tpe.id);
     if (!self)
         co_return;
     m_toggling.remove(tpe.id);
     if (!done) {
+        // No answer: the backend may have switched all the same.
+        m_unverified.insert(tpe.id);
+        snackBar(this, HistoryTexts::loadError());
+        co_await _loadTpes();
+        co_return;
+    }
+    if (!*done) {
         snackBar(this, HistoryTexts::loadError());
         co_return;
     }

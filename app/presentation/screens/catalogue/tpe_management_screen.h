@@ -48,6 +48,10 @@ signals:
 // The terminal users of the merchant's account, filtered by role, each with a switch that turns
 // its activation on or off (only with the terminal management right; a switch ignores presses
 // while its request runs). A failed load looks like an account without terminal users.
+// The backend's switch is a toggle without a value: one whose reply was lost may have switched,
+// and a second one would undo it. So the list is read again after it, and until a list has come
+// a press on that switch reads the list again instead of toggling. Only the latest load writes
+// the rows and ends the loading state: an older list landing last would show a stale state.
 class TpeManagementScreen : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +73,8 @@ private:
     bool m_loading = false;
     QString m_roleFilter = QStringLiteral("Tous");
     QSet<QString> m_toggling;
+    QSet<QString> m_unverified; // toggled without an answer, and no list has come since
+    quint64 m_loads = 0;        // loads started: a load that is not the latest writes nothing
     QStackedWidget* m_body;
     QComboBox* m_filter;
     QListView* m_list;

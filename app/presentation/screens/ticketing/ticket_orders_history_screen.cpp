@@ -15,6 +15,7 @@
 #include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/screens/ticketing/ticketing_widgets.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/own_request.h"
 #include "app/utils/event_dates.h"
 #include "app/utils/globals.h"
 #include "app/utils/locale_format.h"
@@ -46,6 +47,17 @@ constexpr int kRowSpacing = 5;
 QString saleTime(const TicketOrderHistoryModel& sale)
 {
     return ticketSaleTimeText(sale.date, currentLocalDateTime().date(), QStringLiteral("yMMMd"), AppLocalizations::of().languageCode());
+}
+
+// The end of one list request on its page: the data of its success (which the caller shows),
+// else the error view (an error, or no answer at all).
+template <typename Kind>
+const typename RequestState<Kind, RequestPhase::success>::Data* endedList(TicketRequestPage* page, const MerchantStatePtr& last)
+{
+    if (const auto* success = stateAs<RequestState<Kind, RequestPhase::success>>(last))
+        return &success->data;
+    page->setShown(TicketRequestPage::error);
+    return nullptr;
 }
 
 // One sale: the event name and a chevron; below, the time and the status in its colour.
@@ -111,6 +123,8 @@ TicketOrdersHistoryScreen::TicketOrdersHistoryScreen(Clock& clock, QWidget* pare
     setObjectName(QStringLiteral("ticketOrdersHistoryScreen"));
     if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
         m_bloc = &registry->get<MerchantBloc>();
+    m_salesRequest = new OwnRequest(this);
+    m_scannedRequest = new OwnRequest(this);
     build();
     if (m_bloc)
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &TicketOrdersHistoryScreen::onState);
@@ -228,15 +242,49 @@ void TicketOrdersHistoryScreen::_getOrders()
 
 void TicketOrdersHistoryScreen::_getSales()
 {
-    if (m_bloc)
-        m_bloc->add(GetTicketsSalesEvent());
+    if (!m_bloc)
+        return;
+    if (m_salesRequest->isRunning()) {
+        m_salesAgain = true;
+        return;
+    }
+    m_salesAgain = false;
+    m_salesPage->setShown(TicketRequestPage::loading);
+    m_salesRequest->start(m_bloc, GetTicketsSalesEvent(), [this](const MerchantStatePtr& last) { salesEnded(last); });
 }
 
 void TicketOrdersHistoryScreen::_getTickets()
 {
     m_scannedRequested = true;
-    if (m_bloc)
-        m_bloc->add(GetScannedTicketsEvent());
+    if (!m_bloc)
+        return;
+    if (m_scannedRequest->isRunning()) {
+        m_scannedAgain = true;
+        return;
+    }
+    m_scannedAgain = false;
+    m_scannedPage->setShown(TicketRequestPage::loading);
+    m_scannedRequest->start(m_bloc, GetScannedTicketsEvent(), [this](const MerchantStatePtr& last) { ticketsEnded(last); });
+}
+
+void TicketOrdersHistoryScreen::salesEnded(const MerchantStatePtr& last)
+{
+    if (const auto* sales = endedList<GetTicketsSalesKind>(m_salesPage, last)) {
+        m_salesModel->setRecords(*sales);
+        m_salesPage->setShown(sales->empty() ? TicketRequestPage::empty : TicketRequestPage::content);
+    }
+    if (m_salesAgain)
+        _getSales();
+}
+
+void TicketOrdersHistoryScreen::ticketsEnded(const MerchantStatePtr& last)
+{
+    if (const auto* tickets = endedList<GetScannedTicketsKind>(m_scannedPage, last)) {
+        m_scannedModel->setRecords(*tickets);
+        m_scannedPage->setShown(tickets->empty() ? TicketRequestPage::empty : TicketRequestPage::content);
+    }
+    if (m_scannedAgain)
+        _getTickets();
 }
 
 QCoro::Task<> TicketOrdersHistoryScreen::_hideBalance()
@@ -250,16 +298,8 @@ QCoro::Task<> TicketOrdersHistoryScreen::_hideBalance()
     self->redrawBalance();
 }
 
-void TicketOrdersHistoryScreen::onState(const MerchantStatePtr& state)
+void TicketOrdersHistoryScreen::onState(const MerchantStatePtr&)
 {
-    if (const auto* sales = showRequestState<GetTicketsSalesKind>(m_salesPage, state)) {
-        m_salesModel->setRecords(*sales);
-        m_salesPage->setShown(sales->empty() ? TicketRequestPage::empty : TicketRequestPage::content);
-    }
-    if (const auto* tickets = showRequestState<GetScannedTicketsKind>(m_scannedPage, state)) {
-        m_scannedModel->setRecords(*tickets);
-        m_scannedPage->setShown(tickets->empty() ? TicketRequestPage::empty : TicketRequestPage::content);
-    }
     redrawBalance();
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 class MerchantBloc;
+class OwnRequest;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -26,6 +27,9 @@ class BoughtTicketListModel;
 // validated at the entrance. Both lists reload every 300 s while the screen exists and from the
 // reload button. A validated sale opens its tickets; a pending ("03") or failed ("04") one
 // explains in a dialog why it cannot.
+// Each list has one request at a time, whose own end shows its result: a reload asked for while
+// it runs (a tick, a tap, a pull) is sent once it has ended, so a slow backend neither piles up
+// requests nor shows an older request's late answer or time-out over a newer one.
 class TicketOrdersHistoryScreen : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +55,8 @@ private:
     void retranslate();
     void _getSales();
     void _getTickets();
+    void salesEnded(const MerchantStatePtr& last);
+    void ticketsEnded(const MerchantStatePtr& last);
     QCoro::Task<> _hideBalance();
     QCoro::Task<> openSale(TicketOrderHistoryModel sale);
 
@@ -59,6 +65,10 @@ private:
     std::unique_ptr<PeriodicTimer> _refreshTimer;
     bool m_balanceShown = false;
     bool m_scannedRequested = false;
+    OwnRequest* m_salesRequest = nullptr;
+    OwnRequest* m_scannedRequest = nullptr;
+    bool m_salesAgain = false;   // a reload was asked for while the sales request ran
+    bool m_scannedAgain = false; // the same for the scanned tickets
 
     QLabel* m_title = nullptr;
     QLabel* m_balance = nullptr;

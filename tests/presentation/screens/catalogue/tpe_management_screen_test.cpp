@@ -1,11 +1,14 @@
 #include "app/presentation/screens/catalogue/tpe_management_screen.h"
 
+#include "app/data/requests/http_transport.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/screen_routes.h"
 #include "app/utils/globals.h"
+#include "app/utils/unawaited.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/recorded_requests.h"
+#include "support/replies_received.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
 
@@ -27,6 +30,19 @@ const char* kTpeList = R"({"data":[)"
                        R"({"id":"T-2","phone":"90000000","role":"caissier","isactive":false},)"
                        R"({"id":"T-3","lastname":"Mensah","role":"Waiter"},)"
                        R"({"id":"T-4","firstName":"Kofi","role":"Admin","isActive":false}]})";
+
+// The list as the backend holds it, with T-2's activation.
+QByteArray tpeList(bool secondActive)
+{
+    return QByteArray(kTpeList).replace(R"("isactive":false)", secondActive ? R"("isactive":true)" : R"("isactive":false)");
+}
+
+Route listReply(bool secondActive)
+{
+    Route listed;
+    listed.reply(200, tpeList(secondActive));
+    return listed;
+}
 
 ResultModel session(const char* permissions, bool cashierMode)
 {
@@ -174,4 +190,120 @@ TEST_F(TpeManagementScreenTest, WithoutTheRightTheSwitchesDoNothingAndAFailedLoa
     EXPECT_TRUE(text->isVisible());
     EXPECT_EQ(text->text(), QStringLiteral("Aucun terminal (TPE) associé à ce compte."));
     saveScreenshots(*root, QStringLiteral("tpe_management_empty"));
+}
+
+// The backend's switch is a toggle without a value: one whose reply was lost may have switched, and
+// a second toggle would undo it. The list is read again, and shows what the backend holds.
+TEST_F(TpeManagementScreenTest, AToggleLeftWithoutAnAnswerIsFollowedByAReadOfTheList)
+{
+    HttpTransport::defaultTimeLimit = 300ms; // a request that never gets its answer gives up after this
+    const struct {
+        const char* name;
+        std::function<void(Route&)> lose;
+    } losses[] = {
+        {"no reply", [](Route& route) { route.hang(); }},
+        {"connection closed", [](Route& route) { route.closeWithoutAnswer(); }},
+    };
+    bool active = false; // T-2 on the backend
+    int toggles = 0;
+    std::function<void(Route&)> answer;
+    backend->on("GET", kAllTpe).answerWith([&](const RecordedRequest&) { return listReply(active); });
+    backend->on("POST", kToggle + QStringLiteral("T-2")).answerWith([&](const RecordedRequest&) {
+        ++toggles;
+        active = !active;
+        Route toggled;
+        answer(toggled);
+        return toggled;
+    });
+    for (const auto& loss : losses) {
+        SCOPED_TRACE(loss.name);
+        active = false;
+        toggles = 0;
+        answer = loss.lose;
+        root.reset();
+        TpeManagementScreen* page = openTpe();
+        const int loads = count("GET", kAllTpe);
+        pressSwitch(page, 1);
+        ASSERT_TRUE(waitUntil([&] { return count("GET", kAllTpe) == loads + 1 && !page->isLoading(); }));
+        EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."));
+        EXPECT_TRUE(page->tpes()[1].isActive) << "the card shows the switch the backend made";
+        EXPECT_EQ(toggles, 1);
+
+        // From the list read, the switch toggles again.
+        answer = [](Route& route) { route.reply(200); };
+        pressSwitch(page, 1);
+        ASSERT_TRUE(waitUntil([&] { return count("GET", kAllTpe) == loads + 2 && !page->isLoading(); }));
+        EXPECT_EQ(toggles, 2);
+        EXPECT_FALSE(page->tpes()[1].isActive);
+    }
+}
+
+// Until a list has come after a toggle left without an answer, that switch reads the list again
+// instead of toggling (here the read after the toggle fails, and the list looks empty).
+TEST_F(TpeManagementScreenTest, UntilAListHasComeAfterALostToggleItsSwitchReadsTheListInsteadOfToggling)
+{
+    bool active = false;
+    int toggles = 0;
+    bool failNextLoad = false;
+    backend->on("GET", kAllTpe).answerWith([&](const RecordedRequest&) {
+        if (!std::exchange(failNextLoad, false))
+            return listReply(active);
+        Route failed;
+        failed.reply(500);
+        return failed;
+    });
+    backend->on("POST", kToggle + QStringLiteral("T-2")).answerWith([&](const RecordedRequest&) {
+        ++toggles;
+        active = !active;
+        Route lost;
+        lost.closeWithoutAnswer();
+        return lost;
+    });
+    TpeManagementScreen* page = openTpe();
+    const int loads = count("GET", kAllTpe);
+    const TpeModel unverified = page->tpes()[1];
+    failNextLoad = true;
+    pressSwitch(page, 1);
+    ASSERT_TRUE(waitUntil([&] { return count("GET", kAllTpe) == loads + 1 && !page->isLoading(); }));
+    ASSERT_TRUE(page->tpes().empty());
+
+    auto* delegate = qobject_cast<TpeCardDelegate*>(page->list()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    emit delegate->switchPressed(unverified); // a press that reaches that switch all the same
+    ASSERT_TRUE(waitUntil([&] { return count("GET", kAllTpe) == loads + 2 && !page->isLoading(); }));
+    EXPECT_EQ(toggles, 1) << "no second toggle";
+    ASSERT_EQ(page->tpes().size(), 4u);
+    EXPECT_TRUE(page->tpes()[1].isActive);
+}
+
+// Loads may overlap (a pull, the read after a toggle): an older list landing last writes nothing.
+TEST_F(TpeManagementScreenTest, AnOlderListLandingAfterANewerOneChangesNothing)
+{
+    bool active = false;
+    int loadsAsked = 0;
+    backend->on("GET", kAllTpe).answerWith([&](const RecordedRequest&) {
+        Route listed = listReply(active);
+        if (++loadsAsked == 2)
+            listed.holdUntilReleased();
+        return listed;
+    });
+    backend->on("POST", kToggle + QStringLiteral("T-2")).answerWith([&](const RecordedRequest&) {
+        active = !active;
+        Route toggled;
+        toggled.reply(200);
+        return toggled;
+    });
+    TpeManagementScreen* page = openTpe();
+    RepliesReceived lists(QStringLiteral("TpeAccountApi/GetAllTpe"));
+    const TpeModel pressed = page->tpes()[1];
+    unawaited(page->_loadTpes()); // the older list: T-2 still inactive
+    ASSERT_TRUE(waitUntil([&] { return loadsAsked == 2; }));
+    unawaited(page->_toggleTpe(pressed)); // its read after it lands first
+    ASSERT_TRUE(waitUntil([&] { return loadsAsked == 3 && lists.count() == 1 && !page->isLoading(); }));
+    EXPECT_TRUE(page->tpes()[1].isActive);
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return lists.count() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->tpes()[1].isActive) << "the older list shows a stale state";
+    EXPECT_FALSE(page->isLoading());
 }

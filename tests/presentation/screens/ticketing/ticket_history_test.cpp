@@ -25,6 +25,7 @@
 #include "support/screenshots.h"
 #include "support/share_fakes.h"
 #include "support/socat_pty_pair.h"
+#include "support/state_recorder.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -60,6 +61,15 @@ QByteArray detailJson(const QStringList& tickets)
 {
     return QStringLiteral(R"({"salesEventTickets":[%1],"eventTicketSalestatusHistories":[],"totalAmount":15000})")
         .arg(tickets.join(QLatin1Char(',')))
+        .toUtf8();
+}
+
+// A list of one validated sale of that event.
+QByteArray saleListOf(const QString& eventName)
+{
+    return QStringLiteral(R"([{"eventTicketSaleId":"S-1","eventId":"EV-1","beneficiaryName":"Chez Ama","eventName":"%1",)"
+                          R"("reference":"R1","status":"Validée","code":"01","date":"2026-12-15T14:05:00"}])")
+        .arg(eventName)
         .toUtf8();
 }
 
@@ -214,6 +224,118 @@ TEST_F(TicketHistoryTest, TheBalanceHidesAfterTwentySecondsAndBothListsReloadEve
     clock.advance(280s);
     clock.advance(20s);
     ASSERT_TRUE(waitUntil([&] { return requestsTo("GetAllSalesByDescDate") == 2 && requestsTo("GetAllTicketValidated") == 2; }));
+}
+
+// On a slow network a reload, a second tap or the 5-minute tick while a list's request runs adds
+// no request: one more is sent once it has ended, and each list shows its own request's answer.
+TEST_F(TicketHistoryTest, AReloadAskedForWhileAListLoadsIsSentOnceItHasEnded)
+{
+    struct List {
+        const char* path;
+        const char* page;
+        std::function<QByteArray(int call)> answer; // a list of one, named after the call
+        std::function<QString(TicketOrdersHistoryScreen*)> shown;
+        int calls = 0;
+    };
+    List lists[] = {
+        {"GetAllSalesByDescDate", "ticketSalesPage",
+         [](int call) { return saleListOf(QStringLiteral("Vente %1").arg(call)); },
+         [](TicketOrdersHistoryScreen* screen) {
+             const QAbstractItemModel* rows = child<QListView>(screen, "ticketSalesList")->model();
+             return rows->rowCount() == 1 ? rows->index(0, 0).data().toString().section(QStringLiteral(", "), 0, 0) : QString();
+         }},
+        {"GetAllTicketValidated", "scannedTicketsPage",
+         [](int call) { return ("[" + ticketJson(QStringLiteral("Vente %1").arg(call)) + "]").toUtf8(); },
+         [](TicketOrdersHistoryScreen* screen) {
+             const QListView* list = child<QListView>(screen, "scannedTicketsList");
+             const auto* ticket = list->model()->rowCount() == 1 ? BoughtTicketListModel::recordAt(list->model()->index(0, 0)) : nullptr;
+             return ticket ? ticket->reference : QString();
+         }},
+    };
+    for (List& list : lists) {
+        backend->on("GET", kSales + QString::fromLatin1(list.path)).answerWith([&list](const RecordedRequest&) {
+            Route listed;
+            listed.reply(200, list.answer(++list.calls));
+            if (list.calls > 1)
+                listed.holdUntilReleased();
+            return listed;
+        });
+    }
+    TicketOrdersHistoryScreen* screen = openHistory();
+    child<QTabBar>(screen, "ticketHistoryTabs")->setCurrentIndex(1);
+    child<QTabBar>(screen, "ticketHistoryTabs")->setCurrentIndex(0);
+    auto shows = [&](const List& list, const char* name, TicketRequestPage::Shown shown) {
+        return list.shown(screen) == QString::fromUtf8(name) && child<TicketRequestPage>(screen, list.page)->shown() == shown;
+    };
+    for (const List& list : lists)
+        ASSERT_TRUE(waitUntil([&] { return shows(list, "Vente 1", TicketRequestPage::content); })) << list.path;
+
+    auto* reload = child<QAbstractButton>(screen, "reloadTicketHistoryButton");
+    QTest::mouseClick(reload, Qt::LeftButton);
+    QTest::mouseClick(reload, Qt::LeftButton);
+    clock.advance(300s);
+    for (const List& list : lists) {
+        ASSERT_TRUE(waitUntil([&] { return list.calls >= 2; })) << list.path;
+        EXPECT_EQ(child<TicketRequestPage>(screen, list.page)->shown(), TicketRequestPage::loading) << list.path;
+    }
+
+    // Each list's answer shows, and one more request is sent for the taps and the tick.
+    backend->releaseHeld();
+    for (const List& list : lists)
+        ASSERT_TRUE(waitUntil([&] { return list.calls == 3 && shows(list, "Vente 2", TicketRequestPage::loading); })) << list.path;
+    backend->releaseHeld();
+    for (const List& list : lists) {
+        ASSERT_TRUE(waitUntil([&] { return shows(list, "Vente 3", TicketRequestPage::content); })) << list.path;
+        EXPECT_EQ(list.calls, 3) << list.path << ": one request for the two taps and the tick";
+    }
+}
+
+// A ticket list asked for before another of its kind and answered after it changes nothing: the
+// newer list is the one shown.
+TEST_F(TicketHistoryTest, ATicketListOvertakenByANewerOneChangesNothing)
+{
+    const struct {
+        const char* path;
+        QByteArray older;
+        std::function<void(MerchantBloc&, QObject*, MerchantBloc::RequestEnded)> ask;
+        std::function<bool(const MerchantStatePtr&)> isNewer; // the newer list: empty
+    } kinds[] = {
+        {"GetAllSalesByDescDate", saleListOf(QStringLiteral("Vente ancienne")),
+         [](MerchantBloc& b, QObject* c, MerchantBloc::RequestEnded e) { b.add(GetTicketsSalesEvent(), c, std::move(e)); },
+         [](const MerchantStatePtr& s) {
+             const auto* listed = stateAs<GetTicketsSalesSuccessState>(s);
+             return listed && listed->data.empty();
+         }},
+        {"GetAllTicketValidated", ("[" + ticketJson(QStringLiteral("OLD")) + "]").toUtf8(),
+         [](MerchantBloc& b, QObject* c, MerchantBloc::RequestEnded e) { b.add(GetScannedTicketsEvent(), c, std::move(e)); },
+         [](const MerchantStatePtr& s) {
+             const auto* listed = stateAs<GetScannedTicketsSuccessState>(s);
+             return listed && listed->data.empty();
+         }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.path);
+        int calls = 0;
+        backend->on("GET", kSales + QString::fromLatin1(kind.path)).answerWith([&calls, &kind](const RecordedRequest&) {
+            Route listed;
+            if (++calls == 1)
+                listed.reply(200, kind.older).holdUntilReleased();
+            else
+                listed.reply(200, "[]");
+            return listed;
+        });
+        MerchantBloc bloc;
+        StateRecorder recorder(bloc);
+        QObject context;
+        int ended = 0;
+        kind.ask(bloc, &context, [&](const MerchantStatePtr&) { ++ended; });
+        ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+        kind.ask(bloc, &context, [&](const MerchantStatePtr&) { ++ended; });
+        ASSERT_TRUE(waitUntil([&] { return ended == 1; }));
+        backend->releaseHeld();
+        ASSERT_TRUE(waitUntil([&] { return ended == 2; }));
+        EXPECT_TRUE(kind.isNewer(recorder.states().back())) << recorder.names().join(", ").toStdString();
+    }
 }
 
 TEST_F(TicketHistoryTest, TheTileShowsItsAmountAndTheDetailsPrintAllOrOneTicket)
