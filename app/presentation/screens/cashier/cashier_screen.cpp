@@ -558,13 +558,46 @@ bool CashierScreen::cancelHolds(const QString& saleId)
     return true;
 }
 
+QCoro::Task<bool> CashierScreen::mayChangeSale(QString saleId)
+{
+    if (_processingSaleId == saleId) {
+        tell(AppLocalizations::of().choose(QStringLiteral("Encaissement en cours : attendez sa fin."),
+                                           QStringLiteral("Cash-in under way: wait for it to end.")));
+        co_return false;
+    }
+    if (!m_unconfirmedCashIns.contains(saleId))
+        co_return true;
+    // No cash-in starts while the look-up runs.
+    QPointer<CashierScreen> self(this);
+    const bool holdsCashIns = !_busy;
+    if (holdsCashIns) {
+        _busy = true;
+        updateCashInState();
+    }
+    const bool mayGoOn = co_await mayCashInAgain(saleId);
+    if (!self)
+        co_return false;
+    if (holdsCashIns) {
+        _busy = false;
+        updateCashInState();
+    }
+    co_return mayGoOn;
+}
+
 QCoro::Task<> CashierScreen::_cancelPending(CashierSaleItem sale)
 {
     if (sale.isCashedIn || m_cancellingSaleId || cancelHolds(sale.saleId))
         co_return;
     QPointer<CashierScreen> self(this);
+    const bool mayCancel = co_await mayChangeSale(sale.saleId);
+    if (!self || !mayCancel)
+        co_return;
     const bool confirmed = co_await confirmCancel(sale);
     if (!self || !confirmed || m_cancellingSaleId || cancelHolds(sale.saleId))
+        co_return;
+    // A cash-in may have started while the question was asked.
+    const bool stillMayCancel = co_await mayChangeSale(sale.saleId);
+    if (!self || !stillMayCancel || m_cancellingSaleId || cancelHolds(sale.saleId))
         co_return;
     const QString saleId = sale.saleId;
     m_cancellingSaleId = saleId;
@@ -592,10 +625,16 @@ QCoro::Task<> CashierScreen::_cancelPending(CashierSaleItem sale)
 
 QCoro::Task<> CashierScreen::_editPending(CashierSaleItem sale, std::optional<SaleHistoryModel> details)
 {
+    if (cancelHolds(sale.saleId))
+        co_return;
     QPointer<CashierScreen> self(this);
     if (!details)
         details = co_await ApiRequests::getSaleById(sale.saleId);
     if (!self || !details)
+        co_return;
+    // Checked once the details are in: a cash-in may have started while they were read.
+    const bool mayEdit = co_await mayChangeSale(sale.saleId);
+    if (!self || !mayEdit || cancelHolds(sale.saleId))
         co_return;
     const std::optional<SaleHistoryModel> updated = co_await EditPendingSaleScreen::open(this, *details, m_clock);
     if (self && updated)

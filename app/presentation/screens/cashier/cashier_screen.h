@@ -99,6 +99,9 @@ private:
     // True when that sale's cancellation is under way or unconfirmed (saying so for the latter):
     // the sale is neither cancelled again nor cashed in meanwhile.
     bool cancelHolds(const QString& saleId);
+    // Whether that sale may be cancelled or edited now: not while its cash-in runs (saying so);
+    // when its cash-in is unconfirmed, only once the look-up finds it was not done.
+    QCoro::Task<bool> mayChangeSale(QString saleId);
     void tell(const QString& text, std::optional<QColor> background = std::nullopt);
     void updateBody();
     void updateCashInState();

@@ -355,6 +355,7 @@ QCoro::Task<> AllSales::_fetchSalesReport()
     QPointer<AllSales> self(this);
     const quint64 generation = ++m_generation;
     const auto current = [&] { return self && generation == m_generation; };
+    forgetDetails(); // the sales are read anew, their details too
     _isLoading = true;
     present();
     std::vector<rec::Json> snapshot = co_await loadOfflinePendingSnapshot(queue(), OfflineSalesQueueRepository::instance());
@@ -424,6 +425,7 @@ QCoro::Task<> AllSales::_searchByReference(QString text)
     }
     QPointer<AllSales> self(this);
     const quint64 generation = ++m_generation;
+    forgetDetails(); // the sales are read anew, their details too
     _isLoading = true;
     present();
     const std::optional<TransactionResponseModel> reply = co_await ApiRequests::searchSaleByReference(trimmed);
@@ -495,11 +497,12 @@ void AllSales::_prefetchDetail(const SaleHistoryModel& sale)
 QCoro::Task<> AllSales::fetchDetail(QString id)
 {
     QPointer<AllSales> self(this);
+    const quint64 forgotten = m_detailsForgotten;
     const std::optional<SaleHistoryModel> detail = co_await ApiRequests::getSaleById(id);
     if (!self)
         co_return;
     _prefetchInFlight.remove(id);
-    if (detail && !detail->beneficiaryTransactions.empty()) {
+    if (detail && !detail->beneficiaryTransactions.empty() && forgotten == m_detailsForgotten) {
         if (!_detailCache.contains(id)) {
             if (int(_detailCache.size()) >= kDetailCacheLimit && !m_detailOrder.empty()) {
                 _detailCache.remove(m_detailOrder.front());
@@ -510,6 +513,18 @@ QCoro::Task<> AllSales::fetchDetail(QString id)
         _detailCache.insert(id, *detail);
     }
     schedulePrefetch();
+}
+
+void AllSales::forgetDetails(std::optional<QString> id)
+{
+    ++m_detailsForgotten;
+    if (!id) {
+        _detailCache.clear();
+        m_detailOrder.clear();
+        return;
+    }
+    _detailCache.remove(*id);
+    m_detailOrder.erase(std::remove(m_detailOrder.begin(), m_detailOrder.end(), *id), m_detailOrder.end());
 }
 
 QCoro::Task<> AllSales::openSale(int row)
@@ -525,6 +540,9 @@ QCoro::Task<> AllSales::openSale(int row)
     const QVariant result = co_await navigator->push(SaleDetailsRoute::create(cached != _detailCache.cend() ? *cached : sale));
     if (!self)
         co_return;
+    // The sale may have been paid or cancelled from its details: its copy is fetched anew.
+    forgetDetails(sale.saleId.trimmed());
+    schedulePrefetch();
     if (result == SaleDetailsRoute::changed()) {
         reloadData();
         co_return;

@@ -84,6 +84,9 @@ private:
     void schedulePrefetch();
     void prefetchVisibleRows();
     QCoro::Task<> fetchDetail(QString id);
+    // Drops the prefetched copy of one sale (all of them without an id): it may be out of date.
+    // A fetch under way when this happens keeps nothing.
+    void forgetDetails(std::optional<QString> id = std::nullopt);
     QCoro::Task<> openSale(int row);
     QCoro::Task<> followQueue();
     QCoro::Task<> reloadSnapshot();
@@ -94,6 +97,7 @@ private:
     QHash<QString, SaleHistoryModel> _detailCache;
     std::vector<QString> m_detailOrder;
     QSet<QString> _prefetchInFlight;
+    quint64 m_detailsForgotten = 0; // how many times prefetched copies were dropped
     std::vector<rec::Json> _offlineSnapshot;
     bool _isLoading = false;
     SaleFilter _selectedFilter = SaleFilter::today;

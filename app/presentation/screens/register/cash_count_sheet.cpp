@@ -8,7 +8,9 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QFutureWatcher>
@@ -24,11 +26,15 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPictureWidth = 64;
 constexpr int kPictureHeight = 38;
 constexpr qreal kPictureRadius = 6;
+// A count is a whole number of notes or coins.
+constexpr TypedAmount::Rules kCountRules{.negativeAllowed = false, .zeroAllowed = true, .decimalsAllowed = false};
 
 // The money symbol shown where a picture cannot be loaded: a banknote with its round mark.
 QPixmap moneyIcon(qreal ratio)
@@ -214,9 +220,9 @@ QWidget* CashCountSheet::makeRow(size_t index)
     connect(parts.minus, &QPushButton::clicked, this, [this, index] { setCount(index, m_counts[index] - 1, true); });
     connect(plus, &QPushButton::clicked, this, [this, index] { setCount(index, m_counts[index] + 1, true); });
     connect(parts.input, &QLineEdit::textEdited, this, [this, index](const QString& text) {
-        bool whole = false;
-        const int typed = text.trimmed().toInt(&whole);
-        setCount(index, whole ? typed : 0, false);
+        // A count that does not read counts 0.
+        const TypedAmount::Reading typed = TypedAmount::read(text, kCountRules);
+        setCount(index, typed.ok() ? qint64(typed.value) : 0, false);
     });
     m_rows.push_back(parts);
 
@@ -231,10 +237,17 @@ QWidget* CashCountSheet::makeRow(size_t index)
     return row;
 }
 
-void CashCountSheet::setCount(size_t index, int count, bool writeInput)
+qint64 CashCountSheet::room(size_t index) const
 {
-    m_counts[index] = std::max(0, count);
-    if (writeInput)
+    const qint64 others = total() - kDenominations[index] * m_counts[index];
+    return std::max<qint64>(0, (qint64(kLargestAmount) - others) / kDenominations[index]);
+}
+
+void CashCountSheet::setCount(size_t index, qint64 count, bool writeInput)
+{
+    m_counts[index] = std::clamp<qint64>(count, 0, room(index));
+    // A typed count is shown as typed unless it was more than the total can take.
+    if (writeInput || m_counts[index] < count)
         m_rows[index].input->setText(QString::number(m_counts[index]));
     redraw();
 }
@@ -251,7 +264,7 @@ void CashCountSheet::redraw()
 {
     m_total->setText(moneyText(total()));
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        const int count = m_counts[i];
+        const qint64 count = m_counts[i];
         m_rows[i].sum->setVisible(count > 0);
         m_rows[i].sum->setText(QStringLiteral("= ") + moneyText(kDenominations[i] * count));
         m_rows[i].minus->setEnabled(count >= 1);
@@ -265,6 +278,10 @@ void CashCountSheet::validate()
     if (total() == 0) {
         snackBar(this, AppLocalizations::of().choose(QStringLiteral("Veuillez saisir au moins une coupure."),
                                                      QStringLiteral("Please enter at least one denomination.")));
+        return;
+    }
+    if (!isSaneAmount(double(total()))) {
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Fond de caisse trop élevé."), QStringLiteral("Cash fund too large.")));
         return;
     }
     Count count;

@@ -42,7 +42,7 @@ public:
     explicit CashCountSheet(Submit submit, QWidget* parent = nullptr);
 
     qint64 total() const;
-    int count(size_t row) const { return m_counts[row]; }
+    qint64 count(size_t row) const { return m_counts[row]; }
     bool isSubmitting() const { return m_submitting; }
     bool isUnconfirmed() const { return m_unconfirmed; }
 
@@ -59,13 +59,17 @@ private:
     };
 
     QWidget* makeRow(size_t index);
-    void setCount(size_t index, int count, bool writeInput);
+    // Sets the row's count, held between 0 and what the total can still take (the field then
+    // shows the count held).
+    void setCount(size_t index, qint64 count, bool writeInput);
+    // The most of that row's denomination the total can take beside the other rows.
+    qint64 room(size_t index) const;
     void redraw();
     void validate();
     QCoro::Task<> submitCount(Count count);
 
     Submit m_submit;
-    std::array<int, kDenominations.size()> m_counts{};
+    std::array<qint64, kDenominations.size()> m_counts{};
     std::vector<Row> m_rows;
     QLabel* m_total = nullptr;
     QPlainTextEdit* m_notes = nullptr;

@@ -763,6 +763,78 @@ TEST_F(CashierScreenTest, ACancellationWhoseReplyIsLostIsLookedUpBeforeAnythingI
     }
 }
 
+// A sale whose cash-in is under way, or got no answer that tells, is neither cancelled nor
+// edited: the first is refused at once; the second is looked up first, and while the backend's
+// copy cannot be read nothing is sent.
+TEST_F(CashierScreenTest, ASaleIsNeitherCancelledNorEditedWhileItsCashInRunsOrIsUnconfirmed)
+{
+    const QString saleAddress = kApi + "TransactionsDays/GetSaleTransaction/S-1";
+    const rec::Json owed = details("S-1", 7500, 7500, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
+    const QString running = QStringLiteral("Encaissement en cours : attendez sa fin.");
+    const QString checking = QStringLiteral("Pas de réponse du serveur : vérification de l'encaissement…");
+    const QString unknown = QStringLiteral("L'encaissement n'a pas pu être vérifié : il a peut-être été enregistré. "
+                                           "Vérifiez la vente avant d'encaisser à nouveau.");
+    struct Case {
+        const char* name;
+        bool hangs; // the cash-in never answers (else its connection closes and the sale cannot be read)
+        bool edit;  // else cancel
+        QStringList said;
+    };
+    const Case cases[] = {
+        {"cash-in under way, cancel", true, false, {running}},
+        {"cash-in under way, edit", true, true, {running}},
+        {"cash-in unconfirmed, cancel", false, false, {checking, unknown}},
+        {"cash-in unconfirmed, edit", false, true, {checking, unknown}},
+    };
+    saleReplyTimeLimit = 500ms;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root.reset();
+        if (c.hangs)
+            backend->on("GET", saleAddress).reply(200, dump(owed));
+        else
+            backend->on("GET", saleAddress).reply(500, "{}");
+        Route& cashIn = backend->on("POST", kCashInAddress);
+        if (c.hangs)
+            cashIn.hang();
+        else
+            cashIn.closeWithoutAnswer();
+        ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
+        const CashierSaleItem sale = desk->sales()->front();
+        const int cashIns = callsTo(kCashInAddress);
+        pressCashIn(0);
+        ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+        typeAmount(QStringLiteral("7500"));
+        click("paymentHaveChange");
+        ASSERT_TRUE(waitUntil([&] { return callsTo(kCashInAddress) == cashIns + 1; }));
+        if (c.hangs) {
+            ASSERT_TRUE(desk->processingSaleId().has_value());
+        } else {
+            ASSERT_TRUE(waitUntil([&] {
+                clock.advance(100ms); // the pauses between look-ups
+                return said(unknown) && !desk->processingSaleId();
+            }, 30000));
+        }
+
+        messages.clear();
+        const int cancels = callsTo(kCancelAddress);
+        const auto offered = [&] {
+            return part("cashierCancelDialog") != nullptr || part("editPendingSaleScreen") != nullptr;
+        };
+        if (c.edit)
+            unawaited(desk->_editPending(sale, SaleHistoryModel::fromMap(owed)));
+        else
+            unawaited(desk->_cancelPending(sale));
+        ASSERT_TRUE(waitUntil([&] { return messages.size() >= c.said.size() || offered(); }));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(offered()) << "neither the cancel question nor the editor";
+        EXPECT_EQ(messages, c.said);
+        EXPECT_EQ(callsTo(kCancelAddress), cancels);
+        EXPECT_EQ(callsTo(kUpdateAddress), 0);
+        EXPECT_FALSE(desk->isBusy());
+    }
+}
+
 TEST_F(CashierScreenTest, TheSheetShowsTheBackendsCopyOfTheSale)
 {
     rec::Json cashed = pending("S-2", "R-2", 4500);

@@ -652,6 +652,57 @@ TEST_F(SaleHistoryScreenTest, ARowOpensItsDetailsAndAChangedSaleReloadsTheList)
     }
 }
 
+// A sale paid or cancelled from its details is not reopened as it was: once its details close,
+// whatever they closed with, its prefetched copy is dropped and the backend's is fetched anew.
+TEST_F(SaleHistoryScreenTest, ARowReopensTheBackendsCurrentCopyOfItsSale)
+{
+    const QString detailAddress = QString::fromLatin1(kSaleByIdAddress) + QStringLiteral("/S-1");
+    const auto copyPaying = [](double paid) {
+        return rec::dumpUtf8(sale("S-1", "10000001", "2026-12-16T09:15:00", 1500, "01", paid));
+    };
+    backend->on("GET", detailAddress).reply(200, copyPaying(1500));
+    backend->on("GET", QString::fromLatin1(kSaleByIdAddress) + QStringLiteral("/S-2")).hang();
+    std::vector<SaleHistoryModel> opened;
+    QPointer<QWidget> page;
+    SaleDetailsRoute::factory() = [&](const SaleHistoryModel& sale) {
+        opened.push_back(sale);
+        page = new QWidget;
+        return page.data();
+    };
+    makeRoot();
+    root->resize(1920, 1080);
+    AllSales* list = loadedList(openHistory());
+    const auto holdsS1 = [&] {
+        const std::vector<QString>& order = list->detailCacheOrder();
+        return std::find(order.begin(), order.end(), QStringLiteral("S-1")) != order.end()
+               && !list->prefetchInFlight().contains(QStringLiteral("S-1"));
+    };
+    ASSERT_TRUE(waitUntil(holdsS1));
+
+    // Closed as cancelled, as changed (paid), and with no result.
+    const QVariant results[] = {QVariant(true), SaleDetailsRoute::changed(), QVariant()};
+    double paid = 1500;
+    for (const QVariant& closedWith : results) {
+        SCOPED_TRACE(closedWith.toString().toStdString());
+        const size_t pages = opened.size();
+        click(list, 2);
+        ASSERT_TRUE(waitUntil([&] { return opened.size() == pages + 1 && page; }));
+        EXPECT_EQ(opened.back().beneficiaryTransactions.at(0).amount.toDouble(), paid);
+        // What the details did shows in the backend's copy.
+        paid -= 100;
+        backend->on("GET", detailAddress).reply(200, copyPaying(paid));
+        const size_t reads = requestsTo(detailAddress).size();
+        root->navigator().popRoute(page, closedWith);
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(detailAddress).size() > reads && !list->isLoading() && holdsS1(); }));
+        click(list, 2);
+        ASSERT_TRUE(waitUntil([&] { return opened.size() == pages + 2 && page; }));
+        EXPECT_EQ(opened.back().beneficiaryTransactions.at(0).amount.toDouble(), paid) << "the backend's current copy";
+        const size_t readsBeforeClosing = requestsTo(detailAddress).size();
+        root->navigator().popRoute(page);
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(detailAddress).size() > readsBeforeClosing && holdsS1(); }));
+    }
+}
+
 TEST_F(SaleHistoryScreenTest, Screenshots)
 {
     const QDir folder(screenshotFolder());

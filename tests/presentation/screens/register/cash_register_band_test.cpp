@@ -255,6 +255,64 @@ TEST_F(CashRegisterBandTest, OpeningCountsStoresAndSendsTheFund)
     EXPECT_EQ(shownMessage(), QStringLiteral("Session ouverte"));
 }
 
+// A typed count is read as a whole number (0 when it does not read) and never takes the fund past
+// the largest amount: more notes than that are held at what the total can take, which the field
+// then shows, and "+" stops there.
+TEST_F(CashRegisterBandTest, TypedCountsKeepTheFundWithinTheLargestAmount)
+{
+    backend->on("GET", kCurrentSession).reply(404);
+    backend->on("POST", kOpenSession).reply(500, "{}");
+    constexpr qint64 kMostTenThousands = 100'000'000; // 1 000 000 000 000 F
+    struct Case {
+        const char* typed;
+        bool plus;    // "+" pressed afterwards
+        qint64 count; // 0: nothing is sent
+        const char* field;
+    };
+    const Case cases[] = {
+        {"2147483647", true, kMostTenThousands, "100000000"},
+        {"99999999999", false, kMostTenThousands, "100000000"},
+        {"12a", false, 0, "12a"},
+        {"007", false, 7, "007"},
+    };
+    SaleHistoryScreen* history = loadedHistory();
+    press(history, QStringLiteral("cashRegisterOpen"));
+    auto* sheet = openedSheet<CashCountSheet>();
+    ASSERT_NE(sheet, nullptr);
+    auto* tenThousands = child<QLineEdit>(sheet, QStringLiteral("cashCount_10000Input"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type(tenThousands, QString::fromLatin1(c.typed));
+        if (c.plus)
+            press(sheet, QStringLiteral("cashCount_10000Plus"));
+        EXPECT_EQ(sheet->count(0), c.count);
+        EXPECT_EQ(tenThousands->text(), QString::fromLatin1(c.field));
+        EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("cashCountTotal"))->text(), CashCountSheet::moneyText(c.count * 10000));
+
+        root->navigator().messages().removeCurrentSnackBar();
+        const int openings = countTo(kOpenSession);
+        press(sheet, QStringLiteral("cashCountValidate"));
+        if (c.count == 0) {
+            EXPECT_EQ(shownMessage(), QStringLiteral("Veuillez saisir au moins une coupure."));
+            EXPECT_EQ(countTo(kOpenSession), openings);
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return countTo(kOpenSession) == openings + 1 && !sheet->isSubmitting(); }));
+        const rec::Json sent = lastRequestTo(*backend, "POST", kOpenSession).json();
+        EXPECT_EQ(sent["openingAmount"], c.count * 10000);
+        EXPECT_EQ(sent["denominationDetails"], QStringLiteral(R"([{"denomination":10000,"count":%1}])").arg(c.count).toStdString());
+    }
+
+    // With the fund at the largest amount, another row takes nothing.
+    type(tenThousands, QString::number(kMostTenThousands));
+    auto* fives = child<QLineEdit>(sheet, QStringLiteral("cashCount_5Input"));
+    type(fives, QStringLiteral("3"));
+    press(sheet, QStringLiteral("cashCount_5Plus"));
+    EXPECT_EQ(sheet->count(10), 0);
+    EXPECT_EQ(fives->text(), QStringLiteral("0"));
+    EXPECT_EQ(sheet->total(), kMostTenThousands * 10000);
+}
+
 TEST_F(CashRegisterBandTest, OpeningWithoutADeviceStoresAndSendsNothing)
 {
     currentAuth = signedIn(QString());
