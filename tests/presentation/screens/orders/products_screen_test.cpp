@@ -510,8 +510,10 @@ TEST_F(ProductsScreenTest, AListReadBeforeASwitchEndedNeverUndoesItOnScreen)
     ASSERT_TRUE(products->model()->toggle(rowOf(products, "P-3"))) << "a press that reaches the model";
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kProductSwitch + "P-3") == 1 && !products->model()->isWaiting("P-3"); }));
     EXPECT_FALSE(sellable.value("P-3"));
+    ASSERT_EQ(products->shownState(), QStringLiteral("loading"));
     backend->releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return requestsTo(kProducts) == listsBefore + 3 && products->shownState() == QStringLiteral("list"); }));
+    ASSERT_TRUE(waitUntil([&] { return products->shownState() == QStringLiteral("list"); }));
+    EXPECT_EQ(requestsTo(kProducts), listsBefore + 3) << "read again";
     EXPECT_FALSE(products->model()->isOn(rowOf(products, "P-3")));
     EXPECT_FALSE(recordSellable(products, "P-3"));
     EXPECT_FALSE(recordSellable(products, "P-1"));
