@@ -21,8 +21,17 @@ void AutomaticCashRegisterProvider::initialize(bool value)
     emit changed();
 }
 
+std::function<bool()> AutomaticCashRegisterProvider::beforeRead() const
+{
+    if (m_changesRunning > 0)
+        return [] { return false; };
+    return [started = m_changesStarted, seen = *m_changesStarted] { return *started == seen; };
+}
+
 QCoro::Task<bool> AutomaticCashRegisterProvider::updateAutomaticCashRegister(bool value)
 {
+    ++*m_changesStarted;
+    ++m_changesRunning;
     emit changed();
     bool accepted = false;
     try {
@@ -39,6 +48,7 @@ QCoro::Task<bool> AutomaticCashRegisterProvider::updateAutomaticCashRegister(boo
         qWarning().noquote() << QString::fromUtf8(error.what());
         accepted = false;
     }
+    --m_changesRunning;
     emit changed();
     co_return accepted;
 }

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace TilePainting;
@@ -20,7 +21,9 @@ template <typename Event, typename Loading, typename Success, typename Error>
 ProductTileKind tileKind(const char* name, bool accentPlaceholder, const QColor& priceTint)
 {
     return {QString::fromLatin1(name),
-            [](MerchantBloc& bloc, const QString& productId) { bloc.add(Event(productId)); },
+            [](MerchantBloc& bloc, const QString& productId, QObject* context, ProductTileKind::SwitchEnded ended) {
+                bloc.add(Event(productId), context, std::move(ended));
+            },
             stateIs<Loading>,
             stateIs<Success>,
             stateIs<Error>,
@@ -189,31 +192,54 @@ bool ProductTileModel::toggle(int row)
     if (!switchesEnabled() || row < 0 || row >= int(records().size()))
         return false;
     const QString productId = records()[size_t(row)].productId;
+    if (m_unsettled.contains(productId)) {
+        if (m_onUnsettled)
+            m_onUnsettled();
+        return false;
+    }
     const bool value = !isOn(row);
     m_waiting.insert(productId, value);
     repaintAll();
-    m_kind.send(*m_bloc, productId);
+    m_kind.send(*m_bloc, productId, this,
+                [this, productId, value](const MerchantStatePtr& last) { onSwitchEnded(productId, value, last); });
     if (m_onChanged)
         m_onChanged(productId, value);
     return true;
 }
 
-void ProductTileModel::onState(const MerchantStatePtr& state)
+void ProductTileModel::onSwitchEnded(const QString& productId, bool value, const MerchantStatePtr& last)
 {
-    if (m_kind.isSuccess(state)) {
-        m_waiting.clear();
-    } else if (m_kind.isError(state)) {
-        const QHash<QString, bool> failed = std::exchange(m_waiting, {});
-        for (auto it = failed.begin(); it != failed.end(); ++it) {
-            if (m_onChanged)
-                m_onChanged(it.key(), !it.value());
-            if (m_onFailed)
-                m_onFailed();
-        }
-    } else if (!m_kind.isLoading(state)) {
-        return;
+    m_waiting.remove(productId);
+    if (m_kind.isSuccess(last)) {
+        // The switched value, whatever a list read before the switch ended said.
+        if (m_onChanged)
+            m_onChanged(productId, value);
+    } else {
+        m_unsettled.insert(productId, !value);
+        if (m_onUnsettled)
+            m_onUnsettled();
     }
     repaintAll();
+}
+
+void ProductTileModel::settle(const std::vector<ProductModel>& listed)
+{
+    int failed = 0;
+    for (auto it = m_unsettled.begin(); it != m_unsettled.end(); it = m_unsettled.erase(it)) {
+        const auto found = std::find_if(listed.begin(), listed.end(),
+                                        [&](const ProductModel& item) { return item.productId == it.key(); });
+        if (found != listed.end() && found->isSellable == it.value())
+            ++failed;
+    }
+    for (; failed > 0 && m_onFailed; --failed)
+        m_onFailed();
+    repaintAll();
+}
+
+void ProductTileModel::onState(const MerchantStatePtr& state)
+{
+    if (m_kind.isLoading(state) || m_kind.isSuccess(state) || m_kind.isError(state))
+        repaintAll();
 }
 
 void ProductTileModel::repaintAll()

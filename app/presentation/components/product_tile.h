@@ -22,8 +22,11 @@ class QPalette;
 // What sets the product rows apart from the supplement rows: the switch request they send, the
 // states of that request, and the colours of the picture placeholder and of the price label.
 struct ProductTileKind {
+    // Runs once the switch request has ended, with the last state it emitted.
+    using SwitchEnded = std::function<void(const MerchantStatePtr& last)>;
+
     QString name; // "product", "supplement"
-    std::function<void(MerchantBloc&, const QString& productId)> send;
+    std::function<void(MerchantBloc&, const QString& productId, QObject* context, SwitchEnded ended)> send;
     std::function<bool(const MerchantStatePtr&)> isLoading;
     std::function<bool(const MerchantStatePtr&)> isSuccess;
     std::function<bool(const MerchantStatePtr&)> isError;
@@ -75,9 +78,13 @@ public:
 
 // The rows of a catalogue tab and the state of their switches. A switch turned by the merchant
 // waits for the reply to the request it sent; that wait is kept by the item's product id, so it
-// lives on when the tab lists its items again. The reply's error state turns the switch back.
-// Every switch of the model is disabled while the machine's current state is the kind's loading
-// state, and while one of its switches waits.
+// lives on when the tab lists its items again. The backend's switch takes no value, it flips the
+// flag: a switch without a true answer may have switched all the same, and a second one would
+// undo it. So such a switch is settled by a read of the list (asked through the unsettled
+// callback): the item's state is taken from it, and the failure is told only when it shows the
+// switch did not happen. Until a list has come, a press of that item's switch reads again instead
+// of switching. Every switch of the model is disabled while the machine's current state is the
+// kind's loading state, and while one of its switches waits.
 class ProductTileModel : public RecordListModel<ProductModel> {
 public:
     // Told with the product id and the switch's new value, each time a switch changes.
@@ -87,23 +94,31 @@ public:
 
     const ProductTileKind& kind() const { return m_kind; }
     void setOnChanged(OnChanged onChanged) { m_onChanged = std::move(onChanged); }
-    // Told once for each switch turned back after a failed request.
+    // Told once for each switch a list read shows did not happen.
     void setOnFailed(std::function<void()> onFailed) { m_onFailed = std::move(onFailed); }
+    // Told to read the list again: a switch got no true answer, or such a switch was pressed.
+    void setOnUnsettled(std::function<void()> readList) { m_onUnsettled = std::move(readList); }
 
     bool isOn(int row) const;
     bool switchesEnabled() const;
     bool isWaiting(const QString& productId) const { return m_waiting.contains(productId); }
+    bool isUnsettled(const QString& productId) const { return m_unsettled.contains(productId); }
     // Turns the row's switch over (when the switches are enabled): sends the request and tells
-    // the change. Gives whether it did.
+    // the change. Gives whether it did. An unsettled item's switch asks for a read instead.
     bool toggle(int row);
+    // A list read after the last switch ended: settles the unsettled switches by it.
+    void settle(const std::vector<ProductModel>& listed);
 
 private:
     void onState(const MerchantStatePtr& state);
+    void onSwitchEnded(const QString& productId, bool value, const MerchantStatePtr& last);
     void repaintAll();
 
     const ProductTileKind& m_kind;
     QPointer<MerchantBloc> m_bloc;
     QHash<QString, bool> m_waiting; // product id -> the value set, until the reply
+    QHash<QString, bool> m_unsettled; // product id -> the value before its unanswered switch
+    std::function<void()> m_onUnsettled;
     OnChanged m_onChanged;
     std::function<void()> m_onFailed;
 };

@@ -118,6 +118,23 @@ private:
         std::unordered_map<std::type_index, std::shared_ptr<quint64>> m_counters;
     };
 
+    // How many requests of a kind have ended, for a read of what they change (a sale switch and
+    // the catalogue list) to tell whether one ended while it ran. Shared with the handlers.
+    class EndsOfKind {
+    public:
+        template <typename Kind>
+        std::shared_ptr<quint64> counter()
+        {
+            std::shared_ptr<quint64>& slot = m_counters[std::type_index(typeid(Kind))];
+            if (!slot)
+                slot = std::make_shared<quint64>(0);
+            return slot;
+        }
+
+    private:
+        std::unordered_map<std::type_index, std::shared_ptr<quint64>> m_counters;
+    };
+
     // One handler per event kind, registered in this order.
     QCoro::Task<> createPhoneEvent(const AddPhoneEvent& event, Emitter emitter);
     QCoro::Task<> loginEvent(const LoginEvent& event, Emitter emitter);
@@ -164,4 +181,5 @@ private:
     std::deque<MerchantStatePtr> m_undelivered;
     bool m_delivering = false;
     LatestOfKind m_latestOfKind;
+    EndsOfKind m_endsOfKind;
 };

@@ -48,6 +48,20 @@ QCoro::Task<MerchantStatePtr> orderActionOutcome(std::optional<bool> answer, Ord
     co_return failure<Kind>(OrderActionError::unconfirmed);
 }
 
+// Reads a catalogue list again as long as a sale switch of its kind ended while it was read;
+// stops early once a later list of the kind was asked for.
+QCoro::Task<std::optional<std::vector<ProductModel>>> readCatalogue(
+    QCoro::Task<std::optional<std::vector<ProductModel>>> (*read)(), std::shared_ptr<const quint64> switchesEnded,
+    std::function<bool()> isLatest)
+{
+    for (;;) {
+        const quint64 before = *switchesEnded;
+        std::optional<std::vector<ProductModel>> list = co_await read();
+        if (*switchesEnded == before || !isLatest())
+            co_return list;
+    }
+}
+
 } // namespace
 
 // ---- sign-in, enrolment and account ----------------------------------------------------------
@@ -192,18 +206,26 @@ QCoro::Task<> MerchantBloc::treatedOrdersEvent(const TreatedOrdersEvent&, Emitte
         emitter(whenPresent<TreatedOrdersKind>(result));
 }
 
+// A catalogue list likewise, and a list read while a sale switch of its kind ended is read again:
+// the backend may have answered it before it switched, and it would undo the switch on screen.
 QCoro::Task<> MerchantBloc::allProductsEvent(const AllProductsEvent&, Emitter emitter)
 {
+    const std::function<bool()> isLatest = m_latestOfKind.take<AllProductsKind>();
+    const std::shared_ptr<const quint64> switchesEnded = m_endsOfKind.counter<OnOffProductKind>();
     emitter(loading<AllProductsKind>());
-    const auto result = co_await ApiRequests::allProductsRequest();
-    emitter(whenPresent<AllProductsKind>(result));
+    const auto result = co_await readCatalogue(&ApiRequests::allProductsRequest, switchesEnded, isLatest);
+    if (isLatest())
+        emitter(whenPresent<AllProductsKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::allSupplementEvent(const AllSupplementEvent&, Emitter emitter)
 {
+    const std::function<bool()> isLatest = m_latestOfKind.take<AllSupplementsKind>();
+    const std::shared_ptr<const quint64> switchesEnded = m_endsOfKind.counter<OnOffSupplementKind>();
     emitter(loading<AllSupplementsKind>());
-    const auto result = co_await ApiRequests::allSupplementRequest();
-    emitter(whenPresent<AllSupplementsKind>(result));
+    const auto result = co_await readCatalogue(&ApiRequests::allSupplementRequest, switchesEnded, isLatest);
+    if (isLatest())
+        emitter(whenPresent<AllSupplementsKind>(result));
 }
 
 // ---- payouts ---------------------------------------------------------------------------------
@@ -250,17 +272,23 @@ QCoro::Task<> MerchantBloc::setOnOffPOSEvent(const OnOffPosEvent&, Emitter emitt
     emitter(whenTrue<OnOffPosKind>(switched));
 }
 
+// Each end of a sale switch is counted, before its state: a list of its kind read meanwhile is
+// read again.
 QCoro::Task<> MerchantBloc::setOnOffProductEvent(const OnOffProductEvent& event, Emitter emitter)
 {
+    const std::shared_ptr<quint64> ended = m_endsOfKind.counter<OnOffProductKind>();
     emitter(loading<OnOffProductKind>());
     const auto result = co_await ApiRequests::setOnOffProductRequest(event.productId);
+    ++*ended;
     emitter(whenTrue<OnOffProductKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::setOnOffSupplementEvent(const OnOffSupplementEvent& event, Emitter emitter)
 {
+    const std::shared_ptr<quint64> ended = m_endsOfKind.counter<OnOffSupplementKind>();
     emitter(loading<OnOffSupplementKind>());
     const auto result = co_await ApiRequests::setOnOffSupplementRequest(event.productId);
+    ++*ended;
     emitter(whenTrue<OnOffSupplementKind>(result));
 }
 

@@ -275,8 +275,10 @@ QCoro::Task<> AccountScreen::loadServerAutomaticCashRegister()
 {
     const QString beneficiaryId = currentAuth ? currentAuth->beneficiaryId.value_or(QString()) : QString();
     QPointer<AccountScreen> self(this);
+    // A change made while the read runs wins: the read may have been answered before it.
+    const std::function<bool()> mayTake = m_automaticCashRegister ? m_automaticCashRegister->beforeRead() : std::function<bool()>([] { return true; });
     const std::optional<bool> value = co_await ApiRequests::getAutomaticCashRegister(beneficiaryId);
-    if (!self || !value)
+    if (!self || !value || !mayTake())
         co_return;
     if (m_automaticCashRegister)
         m_automaticCashRegister->initialize(*value);

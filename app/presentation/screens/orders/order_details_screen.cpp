@@ -264,7 +264,9 @@ void OrderDetailsScreen::onActionEnded(const MerchantStatePtr& last)
         m_unconfirmed = true;
         snackBar(this, unconfirmedText());
     } else if (!isActionSuccess(last)) {
-        // A refusal, or a request that ended without its answer.
+        // A refusal, or a request that ended without its answer: a ready panel shown at the press
+        // goes, and the buttons come back beside the message.
+        m_readyMarked = false;
         snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."));
     }
     scheduleRebuild();

@@ -144,6 +144,11 @@ StoreItemsTab::StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, 
     m_model->setOnFailed([this] {
         snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."));
     });
+    // A switch without a true answer is settled by the list; one read at a time.
+    m_model->setOnUnsettled([this] {
+        if (m_stack->currentIndex() != loadingPage)
+            sendRequest();
+    });
     if (m_bloc)
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &StoreItemsTab::onState);
     sendRequest();
@@ -178,6 +183,7 @@ void StoreItemsTab::onState(const MerchantStatePtr& state)
     } else if (m_kind.isError(state)) {
         m_stack->setCurrentIndex(errorPage);
     } else if (std::optional<std::vector<ProductModel>> items = m_kind.list(state)) {
+        m_model->settle(*items);
         m_records = std::move(*items);
         redraw();
         m_stack->setCurrentIndex(contentPage);

@@ -37,8 +37,9 @@ struct StoreItemsTabKind : ListRequest<ProductModel> {
 // the list of every success state of its request, whoever asked. It draws only its own three
 // states: the loader, the error view with its retry, or the search field above either "Aucun
 // produit trouvé." or the header and the rows. The search keeps the items whose name, in lower
-// case, holds the typed text in lower case; it lives as long as the tab. A switch that fails is
-// turned back with its item, and the message shows once.
+// case, holds the typed text in lower case; it lives as long as the tab. A switch without a true
+// answer is settled by reading the list again (unless a read already runs): its item takes the
+// listed state, and the message shows once when the list shows it did not switch.
 class StoreItemsTab : public QWidget {
     Q_OBJECT
 public:

@@ -26,6 +26,7 @@
 #include "app/utils/offline_data_manager.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
+#include "support/replies_received.h"
 #include "support/state_recorder.h"
 #include "support/wait_until.h"
 
@@ -227,6 +228,33 @@ TEST_F(AccountScreenTest, TheActionsFollowRightsModuleAndCashInAndTheServerFlagR
             EXPECT_EQ(ResultModel::fromJson(stored(StorageKeys::authData).toString()).isAutomaticCashRegister, false);
         }
     }
+}
+
+TEST_F(AccountScreenTest, AServerFlagReadBeforeAChangeAndAnsweredAfterItDoesNotUndoIt)
+{
+    currentAuth = session(R"("permissions":["MOB.CashRegister.Dezidu"],"isAutomaticCashRegister":false)");
+    backend->on("GET", kAutomatic).reply(200, "false").holdUntilReleased();
+    backend->on("PUT", kApi + "Beneficiarys/UpdateIsAutomaticCashRegister").reply(200, "");
+    RepliesReceived flagRead(QStringLiteral("GetIsAutomaticCashRegister/B-7"));
+    root = makeAppRoot(network);
+    auto* screen = new AccountScreen(BeneficiaryType::pos);
+    root->navigator().pushAndRemoveAll(screen);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kAutomatic) == 1; }));
+    auto* toggle = child<ToggleSwitch>(screen, "automaticCashRegisterSwitch");
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return toggle->isEnabled() && !toggle->isChecked(); }));
+
+    toggle->click();
+    ASSERT_TRUE(waitUntil([&] { return message() == QStringLiteral("Succès !"); }));
+    auto& flag = root->registry().get<AutomaticCashRegisterProvider>();
+    ASSERT_TRUE(flag.isAutomaticCashRegister());
+
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return flagRead.count() == 1; }));
+    EXPECT_TRUE(flag.isAutomaticCashRegister()) << "the read answered before the change";
+    EXPECT_EQ(currentAuth->isAutomaticCashRegister, std::optional<bool>(true));
+    EXPECT_EQ(ResultModel::fromJson(stored(StorageKeys::authData).toString()).isAutomaticCashRegister, std::optional<bool>(true));
+    EXPECT_TRUE(child<ToggleSwitch>(screen, "automaticCashRegisterSwitch")->isChecked());
 }
 
 TEST_F(AccountScreenTest, TheModuleSwitchPushesTheChooserAndTheVersionLineShowsTheInstalledVersion)

@@ -419,6 +419,34 @@ TEST_F(OrdersScreenTest, TheButtonsFollowTheStatusAndReadyShowsItsPanelAtOnce)
     EXPECT_NE(child<QWidget>(details, "readyPanel") , nullptr) << "the answer is still awaited";
 }
 
+TEST_F(OrdersScreenTest, ARefusedReadyTakesItsPanelAwayAndOffersTheButtonsAgain)
+{
+    open(BeneficiaryType::restaurant);
+    const QString ready = kSales + QStringLiteral("BeneficiaryOrderReady/S-1");
+    const struct {
+        const char* what;
+        int status;
+        QByteArray body;
+    } refusals[] = {{"false", 200, "false"}, {"a server error", 500, "{}"}};
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        backend->on("POST", ready).reply(refusal.status, refusal.body);
+        auto* details = new OrderDetailsScreen(OrderModel::fromMap(rec::Json::parse(orderJson("S-1").toStdString())),
+                                               OrderStatus::inProgess);
+        root->navigator().push(details);
+        QPointer<OrderDetailsScreen> screen(details);
+        QTest::mouseClick(child<QAbstractButton>(details, "readyOrderButton"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return shownMessage() == kError && child<QAbstractButton>(details, "readyOrderButton"); }));
+        EXPECT_FALSE(details->isReadyMarked());
+        EXPECT_EQ(child<QWidget>(details, "readyPanel"), nullptr) << "\"Commande prête\" beside the error";
+        EXPECT_NE(child<QAbstractButton>(details, "rejectOrderButton"), nullptr);
+        EXPECT_FALSE(details->isActionUnconfirmed());
+        root->navigator().messages().removeCurrentSnackBar();
+        root->navigator().popRoute(details);
+        ASSERT_TRUE(waitUntil([&] { return screen.isNull() || !screen->isVisible(); }));
+    }
+}
+
 TEST_F(OrdersScreenTest, AnActionKeepsItsLoaderThroughThePollUntilItsOwnAnswer)
 {
     MainScreen* main = open(BeneficiaryType::restaurant);

@@ -26,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -34,6 +35,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +177,32 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return errorMessagesShown() == 0; }));
     }
 
+    // A backend that keeps the products' sale flags: a list tells them as they are when it is
+    // asked (and waits for TestBackend::releaseHeld() while holdLists is set); a switch flips its
+    // product's flag, then answers as answerSwitch makes it.
+    void keepFlags(const std::function<void(Route&)>& answerSwitch)
+    {
+        sellable = {{"P-1", true}, {"P-3", true}};
+        holdLists = false;
+        backend->on("GET", kProducts).answerWith([this](const RecordedRequest&) {
+            Route list;
+            list.reply(200, listOf({item("P-1", "pizza", 3000, sellable.value("P-1")), item("P-3", "Zèbre", 2500, sellable.value("P-3"))}));
+            if (holdLists)
+                list.holdUntilReleased();
+            return list;
+        });
+        for (const QString& id : {QStringLiteral("P-1"), QStringLiteral("P-3")}) {
+            backend->on("POST", kProductSwitch + id).answerWith([this, id, answerSwitch](const RecordedRequest&) {
+                sellable[id] = !sellable.value(id);
+                Route reply;
+                answerSwitch(reply);
+                return reply;
+            });
+        }
+    }
+
+    QHash<QString, bool> sellable;
+    bool holdLists = false;
     SimulatedNetwork network;
     std::unique_ptr<MyApp> root;
     StandInLoginRoutes loginRoutes;
@@ -380,27 +408,116 @@ TEST_F(ProductsScreenTest, ASwitchSendsItsRequestAndATrueReplyKeepsIt)
     EXPECT_TRUE(recordSellable(supplements, "S-2"));
 }
 
-TEST_F(ProductsScreenTest, AFailedSwitchTurnsBackWithItsRecordAndSaysSoOnce)
+TEST_F(ProductsScreenTest, ASwitchWithoutATrueAnswerIsSettledByTheListAndTurnsBackOnceItShowsNoSwitch)
 {
     ProductsScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     ProductsTab* products = screen->productsTab();
     const QString address = kProductSwitch + "P-3";
     orderActionTimeLimit = 300ms;
+    // The list route stays as set up: the backend never switches P-3 off.
     for (const FailureReply& failure : actionFailures()) {
         SCOPED_TRACE(failure.what);
         arm(*backend, "POST", address, failure);
         ShownMessages shown;
+        const int listsBefore = requestsTo(kProducts);
+        const int switchesBefore = requestsTo(address);
         clickSwitch(products, rowOf(products, "P-3"));
         EXPECT_FALSE(products->model()->isOn(rowOf(products, "P-3")));
-        ASSERT_TRUE(waitUntil([&] { return products->model()->switchesEnabled(); }, 5000));
-        EXPECT_TRUE(products->model()->isOn(rowOf(products, "P-3"))) << "back on";
+        const bool noNetwork = failure.status == 0;
+        if (noNetwork) {
+            // The read fails too: nothing is told until a list comes; a press then reads again.
+            ASSERT_TRUE(waitUntil([&] { return products->shownState() == QStringLiteral("error"); }, 5000));
+            EXPECT_TRUE(products->model()->isUnsettled("P-3"));
+            EXPECT_EQ(shown.count, 0);
+            backend->on("GET", kProducts)
+                .reply(200, listOf({item("P-1", "pizza", 3000, true), item("P-3", "Zèbre", 2500, true)}));
+            EXPECT_FALSE(products->model()->toggle(rowOf(products, "P-3")));
+        }
+        ASSERT_TRUE(waitUntil([&] { return shown.count > 0; }, 5000));
+        EXPECT_EQ(products->shownState(), QStringLiteral("list"));
+        EXPECT_TRUE(products->model()->isOn(rowOf(products, "P-3"))) << "back on, as listed";
         EXPECT_TRUE(recordSellable(products, "P-3"));
-        ASSERT_TRUE(waitUntil([&] { return shown.count > 0; }));
-        QTest::qWait(50);
+        EXPECT_FALSE(products->model()->isUnsettled("P-3"));
         EXPECT_EQ(shown.count, 1);
+        EXPECT_EQ(requestsTo(kProducts), listsBefore + 1) << "one read reached the backend";
+        EXPECT_EQ(requestsTo(address), switchesBefore + (noNetwork ? 0 : 1));
         dismissMessages();
     }
+}
+
+TEST_F(ProductsScreenTest, ASwitchWhoseReplyIsLostTakesTheListedStateAndIsNeverSentTwice)
+{
+    orderActionTimeLimit = 300ms;
+    const QString address = kProductSwitch + "P-3";
+    for (const LostReply& loss : lostReplies()) {
+        SCOPED_TRACE(loss.name);
+        keepFlags(loss.lose);
+        ProductsScreen* screen = open();
+        ASSERT_NE(screen, nullptr);
+        ProductsTab* products = screen->productsTab();
+        ShownMessages shown;
+        const int listsBefore = requestsTo(kProducts);
+        const int switchesBefore = requestsTo(address);
+        holdLists = true; // the read after the switch waits for the test
+        clickSwitch(products, rowOf(products, "P-3"));
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(kProducts) == listsBefore + 1; }, 5000)) << "the list is read again";
+        EXPECT_FALSE(sellable.value("P-3")) << "the backend switched it off";
+        EXPECT_FALSE(products->model()->toggle(rowOf(products, "P-3"))) << "a press while the read runs";
+        holdLists = false;
+        backend->releaseHeld();
+        ASSERT_TRUE(waitUntil([&] { return products->shownState() == QStringLiteral("list"); }));
+        EXPECT_FALSE(products->model()->isOn(rowOf(products, "P-3"))) << "off, as the backend holds it";
+        EXPECT_FALSE(recordSellable(products, "P-3"));
+        EXPECT_EQ(shown.count, 0) << "no call to try again";
+        EXPECT_EQ(requestsTo(address), switchesBefore + 1);
+        EXPECT_EQ(requestsTo(kProducts), listsBefore + 1);
+
+        // Settled: a press switches again.
+        backend->on("POST", address).reply(200, "true");
+        clickSwitch(products, rowOf(products, "P-3"));
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(address) == switchesBefore + 2 && !products->model()->isWaiting("P-3"); }));
+        EXPECT_TRUE(products->model()->isOn(rowOf(products, "P-3")));
+    }
+}
+
+TEST_F(ProductsScreenTest, AListReadBeforeASwitchEndedNeverUndoesItOnScreen)
+{
+    keepFlags([](Route& route) { route.reply(200, "true"); });
+    ProductsScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    ProductsTab* products = screen->productsTab();
+
+    // A list answered while the switch runs, before the backend has switched.
+    backend->on("POST", kProductSwitch + "P-1").reply(200, "true").holdUntilReleased();
+    clickSwitch(products, rowOf(products, "P-1"));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kProductSwitch + "P-1") == 1; }));
+    const int listsBefore = requestsTo(kProducts);
+    bloc().add(AllProductsEvent());
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kProducts) == listsBefore + 1 && products->shownState() == QStringLiteral("list"); }));
+    EXPECT_TRUE(recordSellable(products, "P-1")) << "the list from before the switch";
+    sellable["P-1"] = false; // the backend switches and says so
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return !products->model()->isWaiting("P-1"); }));
+    EXPECT_FALSE(products->model()->isOn(rowOf(products, "P-1")));
+    EXPECT_FALSE(recordSellable(products, "P-1"));
+
+    // A list asked before a switch and answered after it has ended is read again.
+    holdLists = true;
+    bloc().add(AllProductsEvent());
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kProducts) == listsBefore + 2; }));
+    holdLists = false;
+    ASSERT_TRUE(products->model()->toggle(rowOf(products, "P-3"))) << "a press that reaches the model";
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kProductSwitch + "P-3") == 1 && !products->model()->isWaiting("P-3"); }));
+    EXPECT_FALSE(sellable.value("P-3"));
+    ASSERT_EQ(products->shownState(), QStringLiteral("loading"));
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return products->shownState() == QStringLiteral("list"); }));
+    EXPECT_EQ(requestsTo(kProducts), listsBefore + 3) << "read again";
+    EXPECT_FALSE(products->model()->isOn(rowOf(products, "P-3")));
+    EXPECT_FALSE(recordSellable(products, "P-3"));
+    EXPECT_FALSE(recordSellable(products, "P-1"));
+    EXPECT_EQ(errorMessagesShown(), 0);
 }
 
 TEST_F(ProductsScreenTest, ScreenshotsOfBothTabs)
