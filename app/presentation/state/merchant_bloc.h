@@ -98,29 +98,8 @@ private:
     static QCoro::Task<> reportEnd(QCoro::Task<> handler, Emitter emitter, QPointer<QObject> context,
                                    RequestEnded whenEnded);
 
-    // Requests of a kind whose states do not say what they are about, shown by a screen that
-    // shows the latest one asked for: only the latest request of the kind emits its result, a
-    // slower reply to one asked for before is dropped.
-    class LatestOfKind {
-    public:
-        template <typename Kind>
-        std::function<bool()> take()
-        {
-            std::shared_ptr<quint64>& slot = m_counters[std::type_index(typeid(Kind))];
-            if (!slot)
-                slot = std::make_shared<quint64>(0);
-            const quint64 mine = ++*slot;
-            // Shared with the handler, which may outlive the machine.
-            return [counter = slot, mine] { return *counter == mine; };
-        }
-
-    private:
-        std::unordered_map<std::type_index, std::shared_ptr<quint64>> m_counters;
-    };
-
-    // How many requests of a kind have ended, for a read of what they change (a sale switch and
-    // the catalogue list) to tell whether one ended while it ran. Shared with the handlers.
-    class EndsOfKind {
+    // One counter per request kind, shared with the handlers (which may outlive the machine).
+    class CountersOfKind {
     public:
         template <typename Kind>
         std::shared_ptr<quint64> counter()
@@ -134,6 +113,27 @@ private:
     private:
         std::unordered_map<std::type_index, std::shared_ptr<quint64>> m_counters;
     };
+
+    // Requests of a kind whose states do not say what they are about, shown by a screen that
+    // shows the latest one asked for: only the latest request of the kind emits its result, a
+    // slower reply to one asked for before is dropped.
+    class LatestOfKind {
+    public:
+        template <typename Kind>
+        std::function<bool()> take()
+        {
+            std::shared_ptr<quint64> counter = m_asked.counter<Kind>();
+            const quint64 mine = ++*counter;
+            return [counter, mine] { return *counter == mine; };
+        }
+
+    private:
+        CountersOfKind m_asked;
+    };
+
+    // How many requests of a kind have ended, for a read of what they change (a sale switch and
+    // the catalogue list) to tell whether one ended while it ran.
+    using EndsOfKind = CountersOfKind;
 
     // One handler per event kind, registered in this order.
     QCoro::Task<> createPhoneEvent(const AddPhoneEvent& event, Emitter emitter);
