@@ -103,6 +103,23 @@ protected:
         BackendTest::TearDown();
     }
 
+    // The history's list at full size, S-2's details never answering, with each sale's details
+    // page a plain widget (the last one in `page`), the sales opened kept in `opened`.
+    AllSales* listOpeningPlainPages()
+    {
+        backend->on("GET", QString::fromLatin1(kSaleByIdAddress) + QStringLiteral("/S-2")).hang();
+        SaleDetailsRoute::factory() = [this](const SaleHistoryModel& sale) {
+            opened.push_back(sale);
+            page = new QWidget;
+            return page.data();
+        };
+        makeRoot();
+        root->resize(1920, 1080);
+        return loadedList(openHistory());
+    }
+    std::vector<SaleHistoryModel> opened;
+    QPointer<QWidget> page;
+
     // The root, then the main screen of the point of sale on its history tab.
     void makeRoot()
     {
@@ -607,17 +624,7 @@ TEST_F(SaleHistoryScreenTest, ARowOpensItsDetailsAndAChangedSaleReloadsTheList)
 {
     const QString detailAddress = QString::fromLatin1(kSaleByIdAddress) + QStringLiteral("/S-1");
     backend->on("GET", detailAddress).reply(200, rec::dumpUtf8(sale("S-1", "10000001", "2026-12-16T09:15:00", 1500, "01", 1500)));
-    backend->on("GET", QString::fromLatin1(kSaleByIdAddress) + QStringLiteral("/S-2")).hang();
-    std::vector<SaleHistoryModel> opened;
-    QPointer<QWidget> page;
-    SaleDetailsRoute::factory() = [&](const SaleHistoryModel& sale) {
-        opened.push_back(sale);
-        page = new QWidget;
-        return page.data();
-    };
-    makeRoot();
-    root->resize(1920, 1080);
-    AllSales* list = loadedList(openHistory());
+    AllSales* list = listOpeningPlainPages();
     ASSERT_TRUE(waitUntil([&] { return list->prefetchInFlight().size() == 1; })) << "S-1 fetched, S-2 hangs";
     click(list, 2);
     ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
@@ -661,17 +668,7 @@ TEST_F(SaleHistoryScreenTest, ARowReopensTheBackendsCurrentCopyOfItsSale)
         return rec::dumpUtf8(sale("S-1", "10000001", "2026-12-16T09:15:00", 1500, "01", paid));
     };
     backend->on("GET", detailAddress).reply(200, copyPaying(1500));
-    backend->on("GET", QString::fromLatin1(kSaleByIdAddress) + QStringLiteral("/S-2")).hang();
-    std::vector<SaleHistoryModel> opened;
-    QPointer<QWidget> page;
-    SaleDetailsRoute::factory() = [&](const SaleHistoryModel& sale) {
-        opened.push_back(sale);
-        page = new QWidget;
-        return page.data();
-    };
-    makeRoot();
-    root->resize(1920, 1080);
-    AllSales* list = loadedList(openHistory());
+    AllSales* list = listOpeningPlainPages();
     const auto holdsS1 = [&] {
         const std::vector<QString>& order = list->detailCacheOrder();
         return std::find(order.begin(), order.end(), QStringLiteral("S-1")) != order.end()
