@@ -108,8 +108,12 @@ QCoro::Task<> loadWindowsPrinterName(QPointer<SellProductsScreen> screen)
 
 QCoro::Task<> askAutomaticRegister(QPointer<SellProductsScreen> screen, QString beneficiaryId)
 {
+    // A change made while the read runs (on the account screen) wins: the read may have been
+    // answered before it.
+    auto* provider = screen ? holderOf<AutomaticCashRegisterProvider>(screen.data(), RootHolder::automaticCashRegisterProvider) : nullptr;
+    const std::function<bool()> mayTake = provider ? provider->beforeRead() : std::function<bool()>([] { return true; });
     const std::optional<bool> automatic = co_await ApiRequests::getAutomaticCashRegister(beneficiaryId);
-    if (screen)
+    if (screen && mayTake())
         _applyAutomaticCashRegister(*screen, automatic);
 }
 

@@ -29,6 +29,7 @@
 #include "support/fixtures.h"
 #include "support/printing_sell_screen.h"
 #include "support/private_cups_server.h"
+#include "support/replies_received.h"
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
 #include "support/socat_pty_pair.h"
@@ -279,6 +280,26 @@ TEST_F(SellScreenLifeTest, StartUpAsksTheRegisterModeAndLoadsTheSessionOnlyWhenN
         }
     }
     currentAuth = signedIn;
+}
+
+// A change of the register mode made (on the account screen) while the start-up's read of it runs
+// is not undone when that read answers with the value from before.
+TEST_F(SellScreenLifeTest, TheStartUpReadOfTheRegisterModeNeverUndoesAChangeMadeWhileItRan)
+{
+    currentAuth->isAutomaticCashRegister = false;
+    backend->on("GET", kAutomatic + "/BEN-1").reply(200, "false").holdUntilReleased();
+    backend->on("PUT", kApi + "Beneficiarys/UpdateIsAutomaticCashRegister").reply(200, "");
+    RepliesReceived flagRead(QStringLiteral("GetIsAutomaticCashRegister/BEN-1"));
+    open();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kAutomatic + "/BEN-1") == 1; }));
+    auto& flag = root->registry().get<AutomaticCashRegisterProvider>();
+    ASSERT_TRUE(QCoro::waitFor(flag.updateAutomaticCashRegister(true)));
+
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return flagRead.count() == 1; }));
+    settle();
+    EXPECT_TRUE(flag.isAutomaticCashRegister()) << "the read answered before the change";
+    EXPECT_EQ(currentAuth->isAutomaticCashRegister, std::optional<bool>(true));
 }
 
 // The register mode is learnt (not automatic) while the start-up's session load has not
