@@ -240,31 +240,30 @@ void TicketOrdersHistoryScreen::_getOrders()
     _getTickets();
 }
 
-void TicketOrdersHistoryScreen::_getSales()
+template <typename Event>
+void TicketOrdersHistoryScreen::loadList(OwnRequest* request, bool& again, TicketRequestPage* page,
+                                         void (TicketOrdersHistoryScreen::*ended)(const MerchantStatePtr&))
 {
     if (!m_bloc)
         return;
-    if (m_salesRequest->isRunning()) {
-        m_salesAgain = true;
+    if (request->isRunning()) {
+        again = true;
         return;
     }
-    m_salesAgain = false;
-    m_salesPage->setShown(TicketRequestPage::loading);
-    m_salesRequest->start(m_bloc, GetTicketsSalesEvent(), [this](const MerchantStatePtr& last) { salesEnded(last); });
+    again = false;
+    page->setShown(TicketRequestPage::loading);
+    request->start(m_bloc, Event(), [this, ended](const MerchantStatePtr& last) { (this->*ended)(last); });
+}
+
+void TicketOrdersHistoryScreen::_getSales()
+{
+    loadList<GetTicketsSalesEvent>(m_salesRequest, m_salesAgain, m_salesPage, &TicketOrdersHistoryScreen::salesEnded);
 }
 
 void TicketOrdersHistoryScreen::_getTickets()
 {
     m_scannedRequested = true;
-    if (!m_bloc)
-        return;
-    if (m_scannedRequest->isRunning()) {
-        m_scannedAgain = true;
-        return;
-    }
-    m_scannedAgain = false;
-    m_scannedPage->setShown(TicketRequestPage::loading);
-    m_scannedRequest->start(m_bloc, GetScannedTicketsEvent(), [this](const MerchantStatePtr& last) { ticketsEnded(last); });
+    loadList<GetScannedTicketsEvent>(m_scannedRequest, m_scannedAgain, m_scannedPage, &TicketOrdersHistoryScreen::ticketsEnded);
 }
 
 void TicketOrdersHistoryScreen::salesEnded(const MerchantStatePtr& last)

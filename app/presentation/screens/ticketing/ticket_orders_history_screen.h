@@ -57,6 +57,11 @@ private:
     void _getTickets();
     void salesEnded(const MerchantStatePtr& last);
     void ticketsEnded(const MerchantStatePtr& last);
+    // Sends one list's request, showing its loader; while it runs, only marks it to be sent
+    // again once it has ended.
+    template <typename Event>
+    void loadList(OwnRequest* request, bool& again, TicketRequestPage* page,
+                  void (TicketOrdersHistoryScreen::*ended)(const MerchantStatePtr&));
     QCoro::Task<> _hideBalance();
     QCoro::Task<> openSale(TicketOrderHistoryModel sale);
 
