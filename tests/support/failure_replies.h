@@ -6,7 +6,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 // The ways a backend action that must answer the JSON value true can fail, which a screen must
@@ -57,4 +60,21 @@ inline const std::vector<LostReply>& lostReplies()
         {"a proxy's page", [](Route& route) { route.reply(200, "<html>Proxy</html>", "text/html"); }},
     };
     return losses;
+}
+
+// For looking a creation up after its reply was lost: the list at listAddress answers `before`
+// until one more request has gone to createAddress than had when this was called, then *after;
+// a list of none is a server error. The test may change *after meanwhile.
+inline void listBeforeAndAfterCreation(TestBackend& backend, const QString& listAddress, const QString& createAddress,
+                                       std::optional<QByteArray> before, std::shared_ptr<std::optional<QByteArray>> after)
+{
+    const auto creationsSent = [&backend, createAddress] {
+        return std::count_if(backend.requests().begin(), backend.requests().end(),
+                             [&](const RecordedRequest& r) { return r.method == "POST" && r.address == createAddress; });
+    };
+    const auto sentBefore = creationsSent();
+    backend.on("GET", listAddress).answerWith([creationsSent, sentBefore, before, after](const RecordedRequest&) {
+        const std::optional<QByteArray>& listed = creationsSent() > sentBefore ? *after : before;
+        return listed ? Route().reply(200, *listed) : Route().reply(500, "{}");
+    });
 }

@@ -751,10 +751,7 @@ TEST_F(CreateItemScreenTest, AProductWhoseReplyIsLostIsLookedUpBeforeItIsSentAga
             fillProduct(sheet, QStringLiteral("4"));
             const int sentBefore = count("POST", kCreateProduct);
             auto after = std::make_shared<std::optional<QByteArray>>(c.after);
-            backend->on("GET", kProducts).answerWith([this, sentBefore, before = c.before, after](const RecordedRequest&) {
-                const std::optional<QByteArray>& listed = count("POST", kCreateProduct) > sentBefore ? *after : before;
-                return listed ? Route().reply(200, *listed) : Route().reply(500, "{}");
-            });
+            listBeforeAndAfterCreation(*backend, kProducts, kCreateProduct, c.before, after);
             loss.lose(backend->on("POST", kCreateProduct));
             QPointer<AddProductSheet> alive(sheet);
             press(sheet, "addProductSheetCreate");

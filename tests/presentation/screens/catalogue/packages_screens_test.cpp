@@ -592,10 +592,7 @@ TEST_F(PackagesScreensTest, APackageWhoseReplyIsLostIsLookedUpBeforeItIsSentAgai
             creation->nameField()->setText(QStringLiteral("Pack midi"));
             const int sentBefore = count("POST", kCreate);
             auto after = std::make_shared<std::optional<QByteArray>>(c.after);
-            backend->on("GET", kPackages).answerWith([this, sentBefore, before, after](const RecordedRequest&) {
-                const std::optional<QByteArray> listed = count("POST", kCreate) > sentBefore ? *after : before;
-                return listed ? Route().reply(200, *listed) : Route().reply(500, "{}");
-            });
+            listBeforeAndAfterCreation(*backend, kPackages, kCreate, before, after);
             loss.lose(backend->on("POST", kCreate));
             creation->createButton()->click();
             ASSERT_TRUE(waitUntil([&] { return count("POST", kCreate) == sentBefore + 1 && (alive.isNull() || !creation->isCreating()); }));

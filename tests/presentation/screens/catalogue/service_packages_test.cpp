@@ -602,10 +602,7 @@ TEST_F(ServicePackagesTest, AServicePackageWhoseReplyIsLostIsLookedUpBeforeItIsS
             page->labelInput()->setText(QStringLiteral("Forfait"));
             const int sentBefore = count("POST", kCreate);
             auto after = std::make_shared<std::optional<QByteArray>>(c.after);
-            backend->on("GET", kList).answerWith([this, sentBefore, before, after](const RecordedRequest&) {
-                const std::optional<QByteArray> listed = count("POST", kCreate) > sentBefore ? *after : before;
-                return listed ? Route().reply(200, *listed) : Route().reply(500, "{}");
-            });
+            listBeforeAndAfterCreation(*backend, kList, kCreate, before, after);
             loss.lose(backend->on("POST", kCreate));
             page->createButton()->click();
             ASSERT_TRUE(waitUntil([&] { return count("POST", kCreate) == sentBefore + 1 && (alive.isNull() || !page->isCreating()); }));
