@@ -187,6 +187,13 @@ AppSettings read(const Json& object, const QDir& base)
         else if (site != card->end() && !site->is_null() && *site != 0)
             refuse(QStringLiteral("cardCheckout.siteId"), QStringLiteral("not a positive whole number"));
     }
+    if (const auto settle = object.find("writeSettleSeconds"); settle != object.end()) {
+        // At least a minute: a slow backend takes that long to record what it received.
+        if (settle->is_number_integer() && settle->get<qint64>() >= 60 && settle->get<qint64>() <= 86400)
+            s.writeSettleTime = std::chrono::seconds(settle->get<qint64>());
+        else if (!settle->is_null())
+            refuse(QStringLiteral("writeSettleSeconds"), QStringLiteral("not a whole number of seconds from 60 to 86400"));
+    }
     s.extraCertificateAuthorities = certificateAuthorities(object, base);
     s.hostOverrides = hostOverrides(object);
     return s;

@@ -26,7 +26,8 @@
 //                     "instagram": "https://...", "whatsapp": "https://..."},
 //     "extraCertificateAuthorities": ["test-ca.pem"],
 //     "hostOverrides": {"tg.backend.example": "127.0.0.1:8443"},
-//     "cardCheckout": {"address": "https://checkout.example", "apiKey": "", "siteId": 0}
+//     "cardCheckout": {"address": "https://checkout.example", "apiKey": "", "siteId": 0},
+//     "writeSettleSeconds": 300
 //   }
 
 #include "platform/cloud_messaging.h"
@@ -36,6 +37,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 class AppSettings {
@@ -85,6 +87,9 @@ public:
         bool isConfigured() const { return !address.isEmpty() && !apiKey.isEmpty() && siteId > 0; }
     };
     CardCheckout cardCheckout;
+    // How long after its first send a write whose reply was lost may still be recorded by a slow
+    // backend ("writeSettleSeconds", 60 to 86400); none: the record's own default.
+    std::optional<std::chrono::seconds> writeSettleTime;
     QStringList extraCertificateAuthorities;  // absolute paths of PEM files
     QHash<QString, HostTarget> hostOverrides; // lower-case host name -> loopback target
 

@@ -3,6 +3,7 @@
 #include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
 #include "app/data/requests/http_transport.h"
+#include "app/data/unsettled_writes.h"
 #include "app/utils/globals.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,11 @@ void BackendTest::SetUp()
     settings.demoSerialNumber = QString::fromLatin1(kDemoSerial);
     AppSettings::setCurrent(settings);
     resetProcessValues();
+    // Each test starts with no unsettled write left by an earlier test of the process.
+    if (UnsettledWrites* record = UnsettledWrites::existing()) {
+        record->removeAll();
+        record->setSettleTime(std::nullopt);
+    }
     // Each test starts in French, whatever an earlier test of the process chose.
     AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
     auto fake = std::make_unique<FakeCloudMessaging>();

@@ -30,7 +30,7 @@ QUrl parseAddress(const QString& address)
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-        throw TransportError("invalid address");
+        throw TransportError("invalid address", true);
     return url;
 }
 
@@ -109,6 +109,22 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && int(error) < 200;
 }
 
+// The failures that end a request before any of it reached the server.
+bool failedBeforeSending(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProtocolUnknownError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 namespace HttpTransport {
@@ -164,7 +180,7 @@ QCoro::Task<HttpReply> send(HttpRequest request)
         throw TransportError("time-out after " + std::to_string(timeLimit.count()) + " ms");
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportFailure(reply->error()))
-        throw TransportError(reply->errorString().toStdString());
+        throw TransportError(reply->errorString().toStdString(), failedBeforeSending(reply->error()));
     HttpReply out;
     out.status = status.toInt();
     out.contentType = reply->rawHeader("Content-Type");

@@ -33,9 +33,19 @@ struct HttpReply {
 
 // No reply at all: an address that does not parse, no connection, name resolution, a server
 // certificate that does not verify, a time-out. The message never holds a header or a body.
+// neverSent() tells the failures where nothing of the request can have reached the server (the
+// address did not parse, the name did not resolve, the connection was refused, the server's
+// certificate did not verify): a write that failed so is known not done. Any other failure (a
+// time-out, a connection closed on the way) may have reached it.
 class TransportError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    TransportError(const std::string& message, bool neverSent) : std::runtime_error(message), m_neverSent(neverSent) {}
+
+    bool neverSent() const { return m_neverSent; }
+
+private:
+    bool m_neverSent = false;
 };
 
 // Sends requests through the one network access manager of the process (the platform pools the

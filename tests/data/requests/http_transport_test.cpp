@@ -6,6 +6,7 @@
 #include "support/wait_until.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
 
 #include <qcoro/qcorotask.h>
 
@@ -45,6 +46,18 @@ template <typename Record>
 bool reportedSuccess(const std::optional<Record>& answer)
 {
     return answer.has_value();
+}
+
+// The transport's failure for a request, none when it was answered. (QCoro::waitFor does not
+// carry an exception out, so it is caught inside.)
+QCoro::Task<std::optional<TransportError>> transportFailureOf(HttpRequest request)
+{
+    try {
+        co_await HttpTransport::send(std::move(request));
+    } catch (const TransportError& error) {
+        co_return error;
+    }
+    co_return std::nullopt;
 }
 
 struct Operation {
@@ -127,4 +140,30 @@ TEST_F(HttpTransportTest, ARequestWithoutALimitOfItsOwnEndsAtTheDefaultLimit)
         EXPECT_FALSE(op.reportsSuccess()) << op.name;
         EXPECT_TRUE(logs->contains(QStringLiteral("Error in %1: time-out after 200 ms").arg(op.name))) << op.name;
     }
+}
+
+TEST_F(HttpTransportTest, OnlyAFailureBeforeAnythingLeftTellsThatTheRequestWasNeverSent)
+{
+    // A port nothing listens on: the connection is refused, nothing reached a server.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    const auto failureOf = [](HttpRequest request) { return QCoro::waitFor(transportFailureOf(std::move(request))); };
+    const std::optional<TransportError> refused =
+        failureOf({"POST", QStringLiteral("https://127.0.0.1:%1/api/x").arg(port), {}, QByteArray("{}"), std::nullopt});
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->neverSent());
+
+    const QString sale = kApi + "BeneficiaireTransaction/CreateTransaction";
+    backend->on("POST", sale).closeWithoutAnswer();
+    const std::optional<TransportError> closedOnTheWay = failureOf({"POST", sale, {}, QByteArray("{}"), std::nullopt});
+    ASSERT_TRUE(closedOnTheWay);
+    EXPECT_FALSE(closedOnTheWay->neverSent());
+
+    backend->on("POST", sale).hang();
+    const std::optional<TransportError> timedOut =
+        failureOf({"POST", sale, {}, QByteArray("{}"), std::chrono::milliseconds(200)});
+    ASSERT_TRUE(timedOut);
+    EXPECT_FALSE(timedOut->neverSent());
 }

@@ -2,10 +2,12 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/others_requests.h"
+#include "app/data/unsettled_write_checker.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/exit_confirmation.h"
 #include "app/presentation/components/full_screen_loader.h"
 #include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/unsettled_write_messages.h"
 #include "app/presentation/components/theme_brightness.h"
 #include "app/presentation/navigation/screen_routes.h"
 #include "app/presentation/navigation/tab_back_guard.h"
@@ -65,6 +67,8 @@ QCoro::Task<> clearSharedFiles()
 // The main screen that runs the background order poll and the new-order alert: the latest one
 // made, so that an earlier one closing later does not stop them.
 const MainScreen* orderServicesOwner = nullptr;
+// The main screen that started the look-ups of unsettled writes; it stops them when it goes.
+const MainScreen* unsettledWritesFollower = nullptr;
 
 bool runsOrderServices(BeneficiaryType module)
 {
@@ -96,6 +100,10 @@ MainScreen::MainScreen(BeneficiaryType module, WindowsUpdateInstaller::Platform 
 
 MainScreen::~MainScreen()
 {
+    if (unsettledWritesFollower == this) {
+        unsettledWritesFollower = nullptr;
+        UnsettledWriteChecker::instance().stop();
+    }
     if (orderServicesOwner != this)
         return;
     orderServicesOwner = nullptr;
@@ -159,10 +167,26 @@ void MainScreen::initState()
 
     unawaited(checkForUpdate());
     unawaited(clearSharedFiles());
+    followUnsettledWrites();
     if (runsOrderServices(m_accountType)) {
         orderServicesOwner = this;
         _setupNotificationNavigation();
         unawaited(BackgroundOrderService::instance().start());
+    }
+}
+
+void MainScreen::followUnsettledWrites()
+{
+    // The writes left unknown (by this session, an earlier one or an earlier run) are looked up
+    // while a session lasts; what a look-up settles is told here, whichever screen sent it.
+    try {
+        UnsettledWriteChecker& checker = UnsettledWriteChecker::instance();
+        unsettledWritesFollower = this;
+        checker.start();
+        connect(&checker, &UnsettledWriteChecker::settledByLookUp, this,
+                [this](const UnsettledWrite& write, WriteOutcome outcome) { snackBar(this, settledWriteMessage(write, outcome)); });
+    } catch (const std::exception& error) {
+        qCWarning(appLog) << "The record of unsettled writes cannot be read:" << error.what();
     }
 }
 

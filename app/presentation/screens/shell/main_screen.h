@@ -69,6 +69,7 @@ protected:
 
 private:
     void initState();
+    void followUnsettledWrites();
     void build();
     void rebuildTabs();
     void placeOverlays();
