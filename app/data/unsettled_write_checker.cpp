@@ -94,6 +94,11 @@ QCoro::Task<> UnsettledWriteChecker::followLoop(qint64 id, int generation)
             co_return; // stopped meanwhile: the next start follows it again
         if (co_await checkNow(id) != WriteOutcome::unknown)
             break;
+        // Past its settle time a write whose look-up cannot tell is left to the merchant (and to
+        // the next session's first look-up), not asked about every minute for ever.
+        const std::optional<UnsettledWrite> after = m_record.find(id);
+        if (after && m_record.isPastSettleTime(*after))
+            break;
     }
     if (generation == m_generation)
         m_followed.remove(id);

@@ -3,8 +3,9 @@
 // Looks up, in the background, the writes of the record whose outcome is unknown, until each
 // settles: first a few seconds after it became unknown, then with growing pauses (5 s, 10 s,
 // 20 s, 40 s, then every minute), once more right after its settle time has passed (when a look-up
-// that still finds nothing settles it as not done), again at each start of a session, and at once
-// when the merchant asks (checkNow). One look-up of a write at a time, whoever asks.
+// that still finds nothing settles it as not done; one that cannot tell ends the background
+// look-ups of that write), again at each start of a session, and at once when the merchant asks
+// (checkNow). One look-up of a write at a time, whoever asks.
 //
 // Each kind of write has its look-up, registered once by the part of the application that
 // sends that kind (registerUnsettledWriteLookUps). It asks the backend by what identifies the

@@ -218,10 +218,18 @@ QCoro::Task<rec::Json> ApiRequests::makeSupply(qint64 quantity, QString productI
         body["Productid"] = rec::json(productId);
         r = co_await RequestFrame::call(kSupply, {}, RequestFrame::jsonBody(body));
     } catch (const TransportError& error) {
-        co_return unconfirmedSupply(error);
+        if (!error.neverSent())
+            co_return unconfirmedSupply(error);
+        RequestFrame::logException(kSupply.name, error);
+        co_return supplyFailure(QStringLiteral("Erreur de connexion: ") + QString::fromUtf8(error.what()));
     } catch (const std::exception& error) {
         RequestFrame::logException(kSupply.name, error);
         co_return supplyFailure(QStringLiteral("Erreur de connexion: ") + QString::fromUtf8(error.what()));
+    }
+    if (!r.ok && HttpTransport::isGatewayStatus(r.reply.status)) {
+        Json result = supplyFailure(QStringLiteral("Erreur HTTP: ") + statusText(r.reply));
+        result["unconfirmed"] = true;
+        co_return result;
     }
     if (!r.ok)
         co_return supplyFailure(QStringLiteral("Erreur HTTP: ") + statusText(r.reply));

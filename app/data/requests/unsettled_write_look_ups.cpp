@@ -1,8 +1,37 @@
 #include "app/data/unsettled_write_checker.h"
 
+#include "app/data/requests/api_requests.h"
+
+#include <cmath>
+
+namespace {
+
+// A stock supply is told by the product's stock alone (the backend keeps no list of supplies):
+// found when the stock is what it was plus the quantity sent; anything else cannot tell, since
+// sales move the stock too, so a supply is never taken as not made from the stock.
+QCoro::Task<WriteLookUp<rec::Json>> lookUpStockSupply(UnsettledWrite write)
+{
+    const QString productId = QString::fromStdString(write.identity.value("productId", std::string()));
+    const double before = write.identity.value("stockBefore", std::nan(""));
+    const double quantity = write.identity.value("quantity", std::nan(""));
+    const std::optional<std::vector<ProductModel>> products = co_await ApiRequests::getAllProducts();
+    if (!products || productId.isEmpty() || std::isnan(before) || std::isnan(quantity))
+        co_return WriteLookUp<rec::Json>::noAnswer();
+    for (const ProductModel& product : *products) {
+        if (product.productId != productId)
+            continue;
+        if (std::abs(product.quantity.toDouble() - (before + quantity)) < 1e-9)
+            co_return WriteLookUp<rec::Json>::found(product.toMap());
+        break;
+    }
+    co_return WriteLookUp<rec::Json>::noAnswer();
+}
+
+} // namespace
+
 // The look-up of each kind of write that moves money or goods, by what the write's identity
 // holds (see unsettled_writes.h). A kind that sends writes registers its look-up here.
 void registerUnsettledWriteLookUps(UnsettledWriteChecker& checker)
 {
-    (void)checker;
+    checker.setLookUp(UnsettledKind::stockSupply, lookUpStockSupply);
 }

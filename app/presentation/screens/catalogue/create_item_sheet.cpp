@@ -105,18 +105,21 @@ QCoro::Task<> CreateItemSheet::runCreation(Request request, const char* successK
     const std::optional<rec::Json> reply = co_await request();
     if (tab)
         tab->setBusy(false);
-    if (!self)
+    // A sheet closed while its request ran still has its outcome told, on the tab beneath.
+    QWidget* where = self ? static_cast<QWidget*>(self.data()) : static_cast<QWidget*>(tab.data());
+    if (!where)
         co_return;
     if (CatalogueMessages::replyIsTrue(reply, "unconfirmed")) {
         // Neither done nor refused: said as such, never as a failure to try again.
-        snackBar(this, CatalogueMessages::replyText(reply));
+        snackBar(where, CatalogueMessages::replyText(reply));
         co_return;
     }
     if (!CatalogueMessages::replyIsTrue(reply, successKey)) {
-        CatalogueMessages::showFailure(this, CatalogueMessages::replyMessage(reply));
+        CatalogueMessages::showFailure(where, CatalogueMessages::replyMessage(reply));
         co_return;
     }
     const QString own = replyMessageOnSuccess ? CatalogueMessages::replyText(reply) : QString();
-    CatalogueMessages::showSuccess(this, own.trimmed().isEmpty() ? CatalogueMessages::success() : own);
-    close();
+    CatalogueMessages::showSuccess(where, own.trimmed().isEmpty() ? CatalogueMessages::success() : own);
+    if (self)
+        close();
 }

@@ -2,19 +2,25 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/unsettled_writes.h"
+#include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
+#include "app/utils/app_log.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,6 +54,11 @@ std::optional<QString> MakeSupplySheet::checkQuantity(const QString& text)
     return std::nullopt;
 }
 
+QString MakeSupplySheet::supplyTarget(const QString& productId)
+{
+    return QStringLiteral("product:") + productId;
+}
+
 MakeSupplySheet::MakeSupplySheet(CreateItemScreen* tab, QWidget* parent)
     : CreateItemSheet(tab, QStringLiteral("supplySheet"),
                       AppLocalizations::of().choose(QStringLiteral("Faire  un approvisionnement"), QStringLiteral("Make supply")), parent)
@@ -62,6 +73,8 @@ MakeSupplySheet::MakeSupplySheet(CreateItemScreen* tab, QWidget* parent)
     m_quantity = boundLine(QStringLiteral("supplyQuantity"), AppLocalizations::of().choose(QStringLiteral("Quantité"), QStringLiteral("Quantity")),
                            &CreateItemForm::supplyQuantity, &MakeSupplySheet::checkQuantity);
     m_quantity->line()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_beingChecked = styledLabel(QStringLiteral("supplyBeingChecked"), 13, QFont::Normal);
+    m_beingChecked->setWordWrap(true);
     connect(m_quantity->line(), &QLineEdit::returnPressed, this, [this] { createButton()->button()->click(); });
 
     connect(m_category->dropDown(), &QComboBox::currentIndexChanged, this, [this] {
@@ -87,12 +100,14 @@ MakeSupplySheet::MakeSupplySheet(CreateItemScreen* tab, QWidget* parent)
     column->addWidget(m_product);
     column->addWidget(m_noProduct);
     column->addWidget(m_quantity);
+    column->addWidget(m_beingChecked);
     addCreateButton();
     // Room for the product and quantity fields that show once a category and a product are chosen.
     const int spacing = column->spacing();
     content()->parentWidget()->setMinimumHeight(m_category->sizeHint().height() + m_product->sizeHint().height()
                                                  + m_quantity->sizeHint().height() + createButton()->height() + 6 * spacing);
     connect(tab, &CreateItemScreen::stateChanged, this, &MakeSupplySheet::showState);
+    connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, this, &MakeSupplySheet::showState);
     showState();
 }
 
@@ -114,46 +129,100 @@ void MakeSupplySheet::showState()
     m_noProduct->setVisible(products.empty());
     const bool productChosen = state.form.supplyProduct.has_value();
     m_quantity->setVisible(productChosen);
-    createButton()->button()->setEnabled(productChosen && !m_unconfirmed.contains(state.form.supplyProduct->productId));
+    const UnsettledWrites& record = UnsettledWrites::instance();
+    const std::optional<UnsettledWrite> earlier =
+        productChosen ? record.on(supplyTarget(state.form.supplyProduct->productId)) : std::nullopt;
+    m_beingChecked->setVisible(earlier.has_value());
+    if (earlier)
+        m_beingChecked->setText(unsettledWriteNotice(*earlier));
+    // Past its settle time an earlier supply that nothing could verify no longer holds the button
+    // back: pressing it asks first.
+    createButton()->button()->setEnabled(productChosen && (!earlier || (!earlier->inFlight && record.isPastSettleTime(*earlier))));
 }
 
 void MakeSupplySheet::create()
 {
+    unawaited(createAfterCheck());
+}
+
+QCoro::Task<> MakeSupplySheet::createAfterCheck()
+{
+    QPointer<MakeSupplySheet> self(this);
     if (!form().supplyProduct)
-        return;
+        co_return;
     const bool categoryValid = m_category->validate();
     const bool productValid = m_product->validate();
     const bool quantityValid = m_quantity->validate();
     if (!categoryValid || !productValid || !quantityValid)
-        return;
+        co_return;
     const QString text = form().supplyQuantity;
     const std::optional<double> typed = TypedAmount::value(text, kQuantityRules);
     if (!text.isEmpty() && !typed)
-        return;
+        co_return;
     const qint64 quantity = typed ? static_cast<qint64>(*typed) : 0;
-    const QString productId = form().supplyProduct->productId;
-    if (m_unconfirmed.contains(productId))
-        return;
-    unawaited(runCreation([self = QPointer<MakeSupplySheet>(this), quantity, productId,
-                           name = form().supplyProduct->name]() { return supply(self, quantity, productId, name); },
-                          "isSuccess", true));
+    const ProductModel product = *form().supplyProduct;
+    UnsettledWrites& record = UnsettledWrites::instance();
+    if (const std::optional<UnsettledWrite> earlier = record.on(supplyTarget(product.productId))) {
+        if (earlier->inFlight || !record.isPastSettleTime(*earlier))
+            co_return;
+        if (!co_await confirmSendingAgain(product.name) || !self)
+            co_return;
+        // The merchant checked the stock and judged the earlier supply not made.
+        if (const std::optional<UnsettledWrite> still = record.on(supplyTarget(product.productId)); still && still->id == earlier->id)
+            record.settle(earlier->id, WriteOutcome::notDone);
+    }
+    // A named request: GCC 12 mishandles a lambda made inside a co_await expression.
+    Request request = [quantity, product]() { return supply(quantity, product); };
+    co_await runCreation(std::move(request), "isSuccess", true);
 }
 
-// The supply request; its operation always answers with a map. A supply whose reply was lost
-// may have added the stock: the product is not offered again in this sheet, and the note says
-// to check its stock first.
-QCoro::Task<std::optional<rec::Json>> MakeSupplySheet::supply(QPointer<MakeSupplySheet> self, qint64 quantity, QString productId,
-                                                              QString productName)
+QCoro::Task<bool> MakeSupplySheet::confirmSendingAgain(QString productName)
 {
-    rec::Json reply = co_await ApiRequests::makeSupply(quantity, productId);
+    const AppLocalizations& l = AppLocalizations::of();
+    auto* box = new AlertDialogBox(
+        l.choose(QStringLiteral("Approvisionnement non vérifié"), QStringLiteral("Supply not verified")),
+        l.choose(QStringLiteral("L'approvisionnement précédent de %1 n'a pas pu être vérifié : il a peut-être été pris en compte. "
+                                "Vérifiez son stock. Envoyer un nouvel approvisionnement ?"),
+                 QStringLiteral("The earlier supply of %1 could not be verified: it may have been recorded. Check its stock. "
+                                "Send a new supply?"))
+            .arg(productName));
+    box->setObjectName(QStringLiteral("supplyAgainDialog"));
+    QPushButton* no = box->addAction(l.choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")), QStringLiteral("supplyAgainNo"));
+    QPushButton* yes = box->addAction(l.choose(QStringLiteral("Envoyer"), QStringLiteral("Send")), QStringLiteral("supplyAgainYes"));
+    box->setDefaultAction(no); // the safe choice
+    co_return co_await askYesOrNo(Navigator::of(this), box, no, yes);
+}
+
+// The supply request, entered in the record of unsettled writes before it is sent; its operation
+// always answers with a map. A supply whose reply was lost may have added the stock: it stays in
+// the record, and the note says until when it is being checked.
+QCoro::Task<std::optional<rec::Json>> MakeSupplySheet::supply(qint64 quantity, ProductModel product)
+{
+    UnsettledWrites& record = UnsettledWrites::instance();
+    rec::Json identity = rec::Json::object();
+    identity["productId"] = rec::toStd(product.productId);
+    identity["quantity"] = quantity;
+    identity["stockBefore"] = product.quantity.toDouble();
+    std::optional<qint64> entry;
+    try {
+        entry = record.enter(UnsettledKind::stockSupply, supplyTarget(product.productId), std::move(identity));
+    } catch (const std::exception& error) {
+        qCWarning(appLog) << "A supply is not sent: the record of unsettled writes cannot be written:" << error.what();
+    }
+    if (!entry) {
+        rec::Json refused = rec::Json::object();
+        refused["isSuccess"] = false;
+        if (const std::optional<UnsettledWrite> earlier = record.on(supplyTarget(product.productId)))
+            refused["message"] = rec::toStd(unsettledWriteNotice(*earlier));
+        co_return std::optional<rec::Json>(std::move(refused));
+    }
+    rec::Json reply = co_await ApiRequests::makeSupply(quantity, product.productId);
     if (CatalogueMessages::replyIsTrue(reply, "unconfirmed")) {
-        reply["message"] = rec::toStd(AppLocalizations::of().choose(
-            QStringLiteral("Approvisionnement non confirmé : vérifiez le stock de %1 avant de recommencer"),
-            QStringLiteral("Supply not confirmed: check the stock of %1 before trying again")).arg(productName));
-        if (self) {
-            self->m_unconfirmed.insert(productId);
-            self->showState();
-        }
+        record.markUnknown(*entry);
+        if (const std::optional<UnsettledWrite> write = record.find(*entry))
+            reply["message"] = rec::toStd(unsettledWriteNotice(*write));
+    } else {
+        record.settle(*entry, CatalogueMessages::replyIsTrue(reply, "isSuccess") ? WriteOutcome::done : WriteOutcome::notDone);
     }
     co_return std::optional<rec::Json>(std::move(reply));
 }

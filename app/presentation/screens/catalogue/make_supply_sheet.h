@@ -2,35 +2,41 @@
 
 #include "app/presentation/screens/catalogue/create_item_sheet.h"
 
-#include <QSet>
 #include <QString>
 
 class QLabel;
 
 // The supply sheet of the create tab: a category, then one of its products, then the quantity
 // received (a whole number, a sign allowed; empty counts as 0). "Créer" acts only while a product
-// is chosen; a refusal keeps the sheet open. A supply whose reply was lost is said to be
-// unconfirmed, and "Créer" is not offered again for its product in this sheet (the stock may have
-// been added; a second supply would add it twice).
+// is chosen; a refusal keeps the sheet open. Each supply goes through the record of unsettled
+// writes (target "product:<id>"): while one whose reply was lost is being checked, "Créer" is not
+// offered for that product, in this sheet or a reopened one, and the note says until when (the
+// stock may have been added; a second supply would add it twice). Once that time has passed
+// without the backend's stock telling, the merchant may send again after saying so, "Annuler"
+// being the default.
 class MakeSupplySheet : public CreateItemSheet {
     Q_OBJECT
 public:
     explicit MakeSupplySheet(CreateItemScreen* tab, QWidget* parent = nullptr);
 
     static std::optional<QString> checkQuantity(const QString& text);
+    // The record's target of a product's supplies.
+    static QString supplyTarget(const QString& productId);
 
 protected:
     void create() override;
 
 private:
     void showState();
-    static QCoro::Task<std::optional<rec::Json>> supply(QPointer<MakeSupplySheet> self, qint64 quantity, QString productId,
-                                                        QString productName);
+    QCoro::Task<> createAfterCheck();
+    // Whether the merchant, told that an earlier supply of the product could not be verified,
+    // chooses to send again.
+    QCoro::Task<bool> confirmSendingAgain(QString productName);
+    static QCoro::Task<std::optional<rec::Json>> supply(qint64 quantity, ProductModel product);
 
     RegisterFormField* m_category;
     RegisterFormField* m_product;
     QLabel* m_noProduct;
     RegisterFormField* m_quantity;
-    // The products whose supply was sent without an answer that tells what became of it.
-    QSet<QString> m_unconfirmed;
+    QLabel* m_beingChecked; // what the record says of an earlier supply of the chosen product
 };

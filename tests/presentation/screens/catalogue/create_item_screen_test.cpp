@@ -4,6 +4,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/storage_keys.h"
+#include "app/data/unsettled_write_checker.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
@@ -676,8 +677,9 @@ TEST_F(CreateItemScreenTest, ASupplyQuantityIsReadAsAWholeBoundedNumber)
     EXPECT_EQ(count("POST", kSupply), sent) << "no refused quantity was sent";
 }
 
-// A supply whose reply is lost (or does not read) may have added the stock: it is said to be
-// unconfirmed, never a failure to try again, and "Créer" is not offered again for that product.
+// A supply whose reply is lost (or does not read, or a gateway answers) may have added the stock:
+// it is said to be being checked, never a failure to try again, and "Créer" is not offered again
+// for that product, in this sheet or a reopened one.
 TEST_F(CreateItemScreenTest, ASupplyWithoutAReadableAnswerIsUnconfirmedAndNotSentAgain)
 {
     const struct {
@@ -688,6 +690,7 @@ TEST_F(CreateItemScreenTest, ASupplyWithoutAReadableAnswerIsUnconfirmedAndNotSen
         {"the connection closes", [](Route& route) { route.closeWithoutAnswer(); }, std::nullopt},
         {"no answer in time", [](Route& route) { route.hang(); }, 300ms},
         {"an answer that does not read", [](Route& route) { route.reply(200, "<html>"); }, std::nullopt},
+        {"a gateway's answer", [](Route& route) { route.reply(504, "<html>"); }, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -704,9 +707,11 @@ TEST_F(CreateItemScreenTest, ASupplyWithoutAReadableAnswerIsUnconfirmedAndNotSen
         create->click();
         ASSERT_TRUE(waitUntil([&] { return count("POST", kSupply) == sent + 1 && !tab->state()._isLoading; }));
         HttpTransport::defaultTimeLimit = HttpTransport::kDefaultTimeLimit;
-        EXPECT_EQ(shownMessage(), QStringLiteral("Approvisionnement non confirmé : vérifiez le stock de Gingembre avant de recommencer"));
+        EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("L'approvisionnement précédent est en cours de vérification jusqu'à ")))
+            << shownMessage().toStdString();
         EXPECT_TRUE(sheetOpen(sheet));
         EXPECT_FALSE(create->isEnabled());
+        EXPECT_TRUE(child<QLabel>(sheet, "supplyBeingChecked")->isVisible());
         create->click();
         QTest::keyClick(quantity, Qt::Key_Return);
         EXPECT_FALSE(tab->state()._isLoading) << "nothing sent again";
@@ -714,7 +719,53 @@ TEST_F(CreateItemScreenTest, ASupplyWithoutAReadableAnswerIsUnconfirmedAndNotSen
         auto* product = child<QComboBox>(sheet, "supplyProduct");
         product->setCurrentIndex(product->findText(QStringLiteral("Bissap")));
         EXPECT_TRUE(create->isEnabled()) << "another product may be supplied";
+
+        // The sheet closed and opened again: the record still holds the product back.
+        sheet->close();
+        ASSERT_TRUE(waitUntil([&] { return !sheetOpen(sheet); }));
+        MakeSupplySheet* again = openSupply(tab);
+        ASSERT_NE(again, nullptr);
+        child<QLineEdit>(again, "supplyQuantity")->setText(QStringLiteral("5"));
+        EXPECT_FALSE(child<QAbstractButton>(again, "supplySheetCreate")->isEnabled());
+        QTest::keyClick(child<QLineEdit>(again, "supplyQuantity"), Qt::Key_Return);
+        EXPECT_EQ(count("POST", kSupply), sent + 1);
+        UnsettledWrites::instance().removeAll();
     }
+}
+
+// The backend records a supply long after the client gave up. The sheet was closed meanwhile: the
+// outcome is still told on the tab beneath, and once the product's stock shows the supply, the
+// record lets it go and "Créer" is offered again; the backend holds one supply.
+TEST_F(CreateItemScreenTest, ASupplyRecordedLateIsToldAfterItsSheetClosedAndFoundByTheStock)
+{
+    CreateItemScreen* tab = openCreate();
+    // The look-ups are the test's own (the merchant's "check now"), none in the background.
+    UnsettledWriteChecker::instance().stop();
+    MakeSupplySheet* sheet = openSupply(tab);
+    ASSERT_NE(sheet, nullptr);
+    backend->on("POST", kSupply).reply(200, R"({"isSuccess":true})").after(1500ms);
+    HttpTransport::defaultTimeLimit = 300ms;
+    child<QLineEdit>(sheet, "supplyQuantity")->setText(QStringLiteral("5"));
+    child<QAbstractButton>(sheet, "supplySheetCreate")->click();
+    ASSERT_TRUE(waitUntil([&] { return count("POST", kSupply) == 1; }));
+    sheet->close(); // the merchant closes the sheet while its request runs
+    ASSERT_TRUE(waitUntil([&] { return !tab->state()._isLoading; }));
+    HttpTransport::defaultTimeLimit = HttpTransport::kDefaultTimeLimit;
+    EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("L'approvisionnement précédent est en cours de vérification")))
+        << shownMessage().toStdString();
+    const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(MakeSupplySheet::supplyTarget(QStringLiteral("P-2")));
+    ASSERT_TRUE(write);
+
+    // Not recorded yet: the stock tells nothing, the write stays.
+    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)), WriteOutcome::unknown);
+    // Recorded: Gingembre's stock is what it was plus the five sent.
+    backend->on("GET", kProducts)
+        .reply(200, R"([{"productid":"P-1","name":"Bissap","productcategorycode":"BOI"},)"
+                    R"({"productid":"P-2","name":"Gingembre","productcategorycode":"BOI","quantity":5}])");
+    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)), WriteOutcome::done);
+    EXPECT_FALSE(UnsettledWrites::instance().on(MakeSupplySheet::supplyTarget(QStringLiteral("P-2"))));
+    EXPECT_EQ(shownMessage(), QStringLiteral("L'approvisionnement a bien été enregistré."));
+    EXPECT_EQ(count("POST", kSupply), 1);
 }
 
 // A product whose reply is lost may have been made: before "Créer" sends it again, the catalogue
