@@ -68,7 +68,8 @@ QCoro::Task<PosCatalogue::ReadOutcome> readFromBackend()
     outcome.kept = size_t(std::count_if(sorted->begin(), sorted->end(), [&stillOut](const ProductModel& product) {
         return onSale(product) && std::none_of(stillOut.begin(), stillOut.end(), [&product](const auto& out) { return out(product); });
     }));
-    co_await PosCatalogue::instance().take(std::move(sorted), std::move(stillOut));
+    QCoro::Task<> taking = PosCatalogue::instance().take(std::move(sorted), std::move(stillOut));
+    co_await std::move(taking);
     co_return outcome;
 }
 
@@ -90,8 +91,11 @@ QCoro::Task<size_t> PosCatalogue::showCached()
 {
     // Read and sorted in one job: the catalogue comes in one step.
     ProductList cached = co_await reads().offlineData.getSavedProductsByName();
-    if (!cached->empty() && posProducts.empty())
-        co_await putInPlace(cached, &onSale, true);
+    if (!cached->empty() && posProducts.empty()) {
+        std::function<bool(const ProductModel&)> keep = &onSale;
+        QCoro::Task<> putting = putInPlace(cached, std::move(keep), true);
+        co_await std::move(putting);
+    }
     co_return cached->size();
 }
 
@@ -102,9 +106,13 @@ QCoro::Task<PosCatalogue::ReadOutcome> PosCatalogue::read()
 
 QCoro::Task<> PosCatalogue::take(ProductList sortedByName, std::vector<std::function<bool(const ProductModel&)>> leftOut)
 {
-    co_await putInPlace(std::move(sortedByName), [leftOut = std::move(leftOut)](const ProductModel& product) {
+    // Made before the wait: a temporary within a co_await expression is not safe with every
+    // compiler.
+    std::function<bool(const ProductModel&)> keep = [leftOut = std::move(leftOut)](const ProductModel& product) {
         return onSale(product) && std::none_of(leftOut.begin(), leftOut.end(), [&product](const auto& out) { return out(product); });
-    });
+    };
+    QCoro::Task<> putting = putInPlace(std::move(sortedByName), std::move(keep));
+    co_await std::move(putting);
 }
 
 void PosCatalogue::saleSwitchEnded(const QString& productId, bool switched)
@@ -137,8 +145,10 @@ void PosCatalogue::takeOutAndReadAgain(const std::function<bool(const ProductMod
         return;
     if (leaving) {
         reads().takenOut.push_back({leaving, reads().sent});
-        if (std::any_of(posProducts.begin(), posProducts.end(), leaving))
-            unawaited(putInPlace(posProducts.shared(), [leaving](const ProductModel& product) { return !leaving(product); }));
+        if (std::any_of(posProducts.begin(), posProducts.end(), leaving)) {
+            std::function<bool(const ProductModel&)> staying = [leaving](const ProductModel& product) { return !leaving(product); };
+            unawaited(putInPlace(posProducts.shared(), std::move(staying)));
+        }
     }
     unawaited(read());
 }
