@@ -413,9 +413,12 @@ TEST_F(OrdersScreenTest, AnActionLeftWithoutAnAnswerIsLookedUpInTheOrderListsBef
             EXPECT_FALSE(details->isActionUnconfirmed());
             break;
         case Shown::unconfirmed:
-            ASSERT_TRUE(waitUntil([&] { return details->isActionUnconfirmed() && !details->isActionRunning(); }));
+            // The actions area is rebuilt on the turn after the look-up's end.
+            ASSERT_TRUE(waitUntil([&] {
+                return details->isActionUnconfirmed() && !details->isActionRunning()
+                       && child<QLabel>(details, "orderActionUnconfirmed") != nullptr;
+            }));
             EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("Pas de réponse du serveur"))) << shownMessage().toStdString();
-            EXPECT_NE(child<QLabel>(details, "orderActionUnconfirmed"), nullptr);
             for (const char* button : {"acceptOrderButton", "rejectOrderButton", "collectedOrderButton"})
                 EXPECT_EQ(child<QAbstractButton>(details, button), nullptr) << button << " is offered again";
             root->resize(1200, 700);
@@ -529,9 +532,9 @@ TEST_F(OrdersScreenTest, AnActionKeepsItsLoaderThroughThePollUntilItsOwnAnswer)
 
 TEST_F(OrdersScreenTest, EachPollWaitsForItsLastRequestAgainstASilentBackend)
 {
-    backend->on("GET", kNewOrders).hang();
+    backend->on("GET", kNewOrders).reply(200, "[]").holdUntilReleased();
     backend->on("GET", kSales + "BeneficiaryBalances").hang();
-    backend->on("GET", kSales + "GetAllOtherSalesStatusByDescDate").hang();
+    backend->on("GET", kSales + "GetAllOtherSalesStatusByDescDate").reply(200, "[]").holdUntilReleased();
     open(BeneficiaryType::restaurant);
     StateRecorder states(root->registry().get<MerchantBloc>());
     // Ten minutes: 120 ticks of the new-order poll, 2 of the history poll, 5 of the background poll.
@@ -544,6 +547,14 @@ TEST_F(OrdersScreenTest, EachPollWaitsForItsLastRequestAgainstASilentBackend)
     EXPECT_EQ(started("AccountBalanceLoadingState"), 0) << "the balance asked for at the opening is still open";
     EXPECT_TRUE(BackgroundOrderService::instance().isChecking());
     EXPECT_EQ(logs->lines().filter(QStringLiteral("Checking for new orders in background...")).size(), 1);
+    // The one request of each list ends before the next test asks for it.
+    backend->on("GET", kNewOrders).reply(200, "[]");
+    backend->on("GET", kSales + "GetAllOtherSalesStatusByDescDate").reply(200, "[]");
+    backend->releaseHeld();
+    EXPECT_TRUE(waitUntil([&] {
+        return !BackgroundOrderService::instance().isChecking() && states.names().contains("NewOrdersSuccessState")
+               && states.names().contains("TreatedOrdersSuccessState");
+    }));
 }
 
 TEST_F(OrdersScreenTest, LeavingTheModuleOrSigningOutStopsBothPolls)
