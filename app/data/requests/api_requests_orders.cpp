@@ -3,11 +3,15 @@
 #include "app/data/requests/api_requests.h"
 
 #include "app/data/requests/http_transport.h"
+#include "app/data/requests/one_request_at_a_time.h"
 #include "app/data/requests/order_action_time_limit.h"
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/requests/request_steps.h"
 #include "app/utils/log_channels.h"
+
+#include <map>
+#include <memory>
 
 using rec::Json;
 using RequestSteps::fetchBareList;
@@ -140,27 +144,20 @@ ApiResponse failedPayout(const QString& message)
 
 // ---- order lists -------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::newOrdersRequest()
+namespace {
+
+using OrderList = std::optional<std::vector<OrderModel>>;
+
+QCoro::Task<OrderList> fetchNewOrders()
 {
-    const std::optional<std::vector<OrderModel>> orders =
-        co_await fetchBareList(kNewOrders, &OrderModel::fromMap, {}, RequestSteps::ReplyText::Declared,
-                               "Error in newOrdersRequest ");
+    const OrderList orders = co_await fetchBareList(kNewOrders, &OrderModel::fromMap, {}, RequestSteps::ReplyText::Declared,
+                                                    "Error in newOrdersRequest ");
     if (orders)
         developerLog(rec::display(*orders));
     co_return orders;
 }
 
-QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::getReservedOrders()
-{
-    co_return co_await fetchBareList(kReservedOrders, &OrderModel::fromMap);
-}
-
-QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::inProgessOrdersRequest()
-{
-    co_return co_await fetchBareList(kInProgressOrders, &OrderModel::fromMap);
-}
-
-QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::readyOrdersRequest()
+QCoro::Task<OrderList> fetchReadyOrders()
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kReadyOrders);
@@ -175,9 +172,55 @@ QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::readyOrdersRequ
     co_return std::nullopt;
 }
 
+// Each list is read by the orders screen's polls and tabs, its refresh button, the background
+// order service and the look-ups after an action: one request of a list at a time, whoever asks.
+OneRequestAtATime<OrderList>& newOrdersLane()
+{
+    static OneRequestAtATime<OrderList> lane(&fetchNewOrders);
+    return lane;
+}
+
+OneRequestAtATime<OrderList>& readyOrdersLane()
+{
+    static OneRequestAtATime<OrderList> lane(&fetchReadyOrders);
+    return lane;
+}
+
+OneRequestAtATime<OrderList>& bareListLane(const Endpoint& endpoint)
+{
+    static std::map<QString, std::unique_ptr<OneRequestAtATime<OrderList>>> lanes;
+    std::unique_ptr<OneRequestAtATime<OrderList>>& lane = lanes[endpoint.path];
+    if (!lane)
+        lane = std::make_unique<OneRequestAtATime<OrderList>>(
+            [&endpoint]() -> QCoro::Task<OrderList> { co_return co_await fetchBareList(endpoint, &OrderModel::fromMap); });
+    return *lane;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::newOrdersRequest()
+{
+    co_return co_await newOrdersLane().run();
+}
+
+QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::getReservedOrders()
+{
+    co_return co_await bareListLane(kReservedOrders).run();
+}
+
+QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::inProgessOrdersRequest()
+{
+    co_return co_await bareListLane(kInProgressOrders).run();
+}
+
+QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::readyOrdersRequest()
+{
+    co_return co_await readyOrdersLane().run();
+}
+
 QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::treatedOrdersRequest()
 {
-    co_return co_await fetchBareList(kTreatedOrders, &OrderModel::fromMap);
+    co_return co_await bareListLane(kTreatedOrders).run();
 }
 
 // ---- actions on an order -----------------------------------------------------------------------

@@ -362,7 +362,9 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event)
     const bool insideNavigator = widget && isAncestorOf(widget);
     const bool insideModal = widget && top.overlay && (widget == top.overlay || top.overlay->isAncestorOf(widget));
 
-    if (event->type() == QEvent::KeyPress && insideNavigator && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    // With no control focused (a dialog that released the keyboard focus), keys go to the window.
+    const bool keyForRoute = insideNavigator || (widget && widget == window());
+    if (event->type() == QEvent::KeyPress && keyForRoute && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         // A route that may not simply be dismissed decides itself how Escape ends it.
         if (top.options.barrierDismissible) {
             if (routeMayBeDismissed(top.widget))

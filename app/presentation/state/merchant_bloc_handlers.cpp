@@ -5,6 +5,7 @@
 
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/order_action_look_up.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/request_outcome.h"
 #include "app/utils/log_channels.h"
 
@@ -280,6 +281,8 @@ QCoro::Task<> MerchantBloc::setOnOffProductEvent(const OnOffProductEvent& event,
     emitter(loading<OnOffProductKind>());
     const auto result = co_await ApiRequests::setOnOffProductRequest(event.productId);
     ++*ended;
+    // The point of sale's catalogue follows the switch, answered or not.
+    PosCatalogue::instance().saleSwitchEnded(event.productId, result == true);
     emitter(whenTrue<OnOffProductKind>(result));
 }
 
@@ -399,6 +402,8 @@ QCoro::Task<> MerchantBloc::updateProductEvent(const UpdateProductEvent& event, 
 {
     emitter(loading<UpdateProductKind>());
     const std::optional<rec::Json> answer = co_await ApiRequests::updateProduct(event.productId, event.changes);
+    if (answer)
+        PosCatalogue::instance().productEdited(event.productId, event.changes.isSellable);
     emitter(whenPresent<UpdateProductKind>(answer));
 }
 

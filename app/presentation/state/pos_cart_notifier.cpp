@@ -138,12 +138,14 @@ void PosCartNotifier::clearProducts()
 
 void PosCartNotifier::removeSoldLines(const std::vector<SaleProduct>& sold)
 {
-    std::map<QString, rec::Number> left; // sold quantity still to take off, by product id
+    // A product may hold a refill line and a "with deposit" line: each is matched on its own.
+    const auto lineKey = [](const SaleProduct& line) { return std::make_pair(line.productId, line.withConsigne); };
+    std::map<std::pair<QString, bool>, rec::Number> left; // sold quantity still to take off, by line
     for (const SaleProduct& line : sold)
-        left[line.productId] = left[line.productId] + line.quantity;
+        left[lineKey(line)] = left[lineKey(line)] + line.quantity;
     std::vector<SaleProduct> kept;
     for (const SaleProduct& line : m_products) {
-        rec::Number& owed = left[line.productId];
+        rec::Number& owed = left[lineKey(line)];
         const rec::Number taken = std::min(owed.toDouble(), line.quantity.toDouble()) == owed.toDouble() ? owed : line.quantity;
         owed = owed - taken;
         SaleProduct rest = line;
@@ -205,6 +207,6 @@ bool PosCartNotifier::isSaneLine(const SaleProduct& line)
 bool PosCartNotifier::isSellable(const ProductModel& product)
 {
     const double stock = product.quantity.toDouble();
-    return isSaneAmount(product.sellingPrice.toDouble()) && isSaneAmount(product.discountPrice.toDouble())
+    return product.isSellable && isSaneAmount(product.sellingPrice.toDouble()) && isSaneAmount(product.discountPrice.toDouble())
            && std::isfinite(stock) && std::abs(stock) <= kLargestAmount;
 }

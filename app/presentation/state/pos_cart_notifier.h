@@ -47,7 +47,8 @@ public:
     // real one is refused as above.
     void updateProductPrice(int index, double price);
     void clearProducts();
-    // Takes the quantities of a recorded sale's lines off the cart, product by product, and drops
+    // Takes the quantities of a recorded sale's lines off the cart, line by line (a product's
+    // refill line and its "with deposit" line each on its own), and drops
     // the lines left at zero or less: what was added while the sale was being recorded (the next
     // customer's items) stays. One announcement.
     void removeSoldLines(const std::vector<SaleProduct>& sold);
@@ -67,7 +68,8 @@ public:
     // The amounts of a line are real ones: quantity, amount, promotional price and deposit each
     // finite, not negative and at most kLargestAmount. Only such lines make a sale.
     static bool isSaneLine(const SaleProduct& line);
-    // A catalogue record can be sold: its selling and discount prices are real amounts and its
+    // A catalogue record can be sold: it is on sale ("isSellable"), its selling and discount
+    // prices are real amounts and its
     // stock is a finite number within kLargestAmount (a stock below 0, sold beyond what was
     // counted, does not stop a sale).
     static bool isSellable(const ProductModel& product);

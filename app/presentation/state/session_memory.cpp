@@ -1,6 +1,6 @@
 #include "app/presentation/state/session_memory.h"
 
-#include "app/utils/globals.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/image_cache.h"
 #include "platform/freed_memory.h"
 
@@ -19,7 +19,7 @@ constexpr int kReturnFreedMemoryAfterMs = 200;
 
 void releaseSessionMemory()
 {
-    posProducts.clear();
+    PosCatalogue::instance().clear();
     ImageCache::instance().clear();
     QPixmapCache::clear();
     QTimer::singleShot(kReturnFreedMemoryAfterMs, QCoreApplication::instance(),

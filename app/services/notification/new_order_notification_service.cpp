@@ -74,25 +74,25 @@ QString NewOrderNotificationService::orderKey(const rec::Json& entry)
     return QString::fromStdString(entry.dump());
 }
 
-void NewOrderNotificationService::checkNewOrders(const std::vector<OrderModel>& orders)
+bool NewOrderNotificationService::checkNewOrders(const std::vector<OrderModel>& orders)
 {
     QStringList keys;
     for (const OrderModel& order : orders)
         keys << orderKey(order);
-    checkKeys(keys);
+    return checkKeys(keys);
 }
 
-void NewOrderNotificationService::checkNewOrders(const rec::Json& entries)
+bool NewOrderNotificationService::checkNewOrders(const rec::Json& entries)
 {
     QStringList keys;
     if (entries.is_array()) {
         for (const rec::Json& entry : entries)
             keys << orderKey(entry);
     }
-    checkKeys(keys);
+    return checkKeys(keys);
 }
 
-void NewOrderNotificationService::checkKeys(const QStringList& list)
+bool NewOrderNotificationService::checkKeys(const QStringList& list)
 {
     const QSet<QString> keys(list.begin(), list.end());
     const QSet<QString> fresh = QSet<QString>(keys).subtract(m_knownKeys);
@@ -114,6 +114,7 @@ void NewOrderNotificationService::checkKeys(const QStringList& list)
         stopNotificationSequence();
     }
     m_knownKeys = keys;
+    return !fresh.isEmpty();
 }
 
 QCoro::Task<> NewOrderNotificationService::_handleNewOrder()

@@ -56,10 +56,11 @@ public:
     // callbacks are kept.
     QCoro::Task<> initialize();
 
-    // One list of new orders: see the class comment. An empty list stops a running alert.
-    void checkNewOrders(const std::vector<OrderModel>& orders);
+    // One list of new orders: see the class comment. An empty list stops a running alert. True
+    // when the list holds an order that the previous list did not.
+    bool checkNewOrders(const std::vector<OrderModel>& orders);
     // The same for entries of any shape (a cloud message's list): each keyed by orderKey().
-    void checkNewOrders(const rec::Json& entries);
+    bool checkNewOrders(const rec::Json& entries);
 
     // The key of an order: its saleid.
     static QString orderKey(const OrderModel& order);
@@ -83,7 +84,7 @@ public:
 
 private:
     NewOrderNotificationService();
-    void checkKeys(const QStringList& keys);
+    bool checkKeys(const QStringList& keys);
     QCoro::Task<> _handleNewOrder();
     void _startNotificationSequence();
     void _windowsBeep();

@@ -367,9 +367,10 @@ TEST_F(MerchantBlocTest, TicketStatisticsShowOnlyTheLatestEventAskedFor)
         << "the late reply about the event asked for before changes nothing";
 }
 
-// An order list asked for before another of its kind and answered after it (a poll overtaken by
-// the reload after an accepted order) changes nothing: it would bring the accepted order back.
-TEST_F(MerchantBlocTest, AnOrderListOvertakenByANewerOneChangesNothing)
+// One request of an order list at a time: a list asked for while one is on its way (the reload
+// after an accepted order during a poll) is sent once it has answered, and only the newer answer
+// shows; the older would bring the accepted order back.
+TEST_F(MerchantBlocTest, AnOrderListAskedForWhileOneRunsIsSentAfterItAndOnlyItsAnswerShows)
 {
     signIn();
     const QString sales = kApi + "BeneficiarySales/";
@@ -406,10 +407,13 @@ TEST_F(MerchantBlocTest, AnOrderListOvertakenByANewerOneChangesNothing)
         int ended = 0;
         k.ask(bloc, &context, [&](const MerchantStatePtr&) { ++ended; });
         ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+        // Asked again while the list is on its way: sent once that one has answered.
         k.ask(bloc, &context, [&](const MerchantStatePtr&) { ++ended; });
-        ASSERT_TRUE(waitUntil([&] { return ended == 1; })); // the newer one
+        QCoreApplication::processEvents();
+        EXPECT_EQ(calls, 1) << "one request of a list at a time";
         backend->releaseHeld();
         ASSERT_TRUE(waitUntil([&] { return ended == 2; }));
+        EXPECT_EQ(calls, 2);
         const QString success = QString::fromLatin1(k.name) + "SuccessState";
         EXPECT_EQ(recorder.names().count(success), 1) << recorder.names().join(", ").toStdString();
         EXPECT_EQ(recorder.names().last(), success);

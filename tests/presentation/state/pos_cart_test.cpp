@@ -195,6 +195,7 @@ TEST_F(PosCartTotalsTest, ACatalogueRecordWithAmountsThatAreNotRealCannotBeSold)
         {R"({"productid":"A","sellingprice":1500,"discountPrice":-1,"quantity":3})", false},
         {R"({"productid":"A","sellingprice":1e300,"quantity":3})", false},
         {R"({"productid":"A","sellingprice":1500,"quantity":1e308})", false},
+        {R"({"productid":"A","sellingprice":1500,"quantity":3,"isSellable":false})", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PosCartNotifier::isSellable(product(c.record)), c.sellable) << c.record;

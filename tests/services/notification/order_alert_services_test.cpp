@@ -217,7 +217,7 @@ TEST_F(BackgroundOrderServiceTest, StartsOncePollsEveryTwoMinutesAndStops)
 
 TEST_F(BackgroundOrderServiceTest, APollThatGetsNoAnswerHoldsBackEveryLaterTick)
 {
-    backend->on("GET", kNewOrders).hang();
+    backend->on("GET", kNewOrders).reply(200, "[]").holdUntilReleased();
     unawaited(service().start());
     ASSERT_TRUE(waitUntil([&] { return polls() == 1; }));
     const QString checking = QStringLiteral("Checking for new orders in background...");
@@ -227,4 +227,8 @@ TEST_F(BackgroundOrderServiceTest, APollThatGetsNoAnswerHoldsBackEveryLaterTick)
     EXPECT_EQ(logs->lines().filter(checking).size(), 1) << "ten minutes, still the one poll";
     EXPECT_EQ(clock.pendingCount(), 1) << "the timer runs on";
     QCoro::waitFor(service().stop());
+    // The one request of the list ends before the next test asks for it.
+    backend->on("GET", kNewOrders).reply(200, "[]");
+    backend->releaseHeld();
+    EXPECT_TRUE(waitUntil([&] { return !service().isChecking(); }));
 }

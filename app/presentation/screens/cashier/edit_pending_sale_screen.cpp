@@ -15,11 +15,10 @@
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/presentation/screens/sale_details/sale_details_screen.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
 #include "app/utils/num_format.h"
-#include "app/presentation/state/offline_data_manager.h"
-#include "app/utils/product_name_order.h"
 #include "app/utils/unawaited.h"
 
 #include <QHBoxLayout>
@@ -32,8 +31,6 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-
-#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -113,6 +110,7 @@ public:
         column->addWidget(m_grid, 1);
         column->addWidget(m_none, 1);
         connect(m_search, &QLineEdit::textChanged, this, [this] { filter(); });
+        connect(&PosCatalogue::instance(), &PosCatalogue::changed, this, [this] { filter(); });
         filter();
         // On a cashier's terminal no selling screen has loaded the catalogue: the picker does.
         if (posProducts.empty())
@@ -132,32 +130,13 @@ protected:
     }
 
 private:
-    // The saved catalogue at once, then the backend's; each shown as it comes.
+    // The saved catalogue at once, then the backend's; each shown as it comes (filter() follows
+    // the application's catalogue).
     QCoro::Task<> loadCatalogue()
     {
-        QPointer<ProductPickerSheet> self(this);
-        OfflineDataManager offlineData;
-        // Read and sorted on the shared pool: a catalogue of thousands holds the UI thread no frame.
-        ProductList cached = co_await offlineData.getSavedProductsByName();
-        if (!self)
-            co_return;
-        if (posProducts.empty() && !cached->empty()) {
-            posProducts = std::move(cached);
-            filter();
-        }
-        std::optional<ShapedList<ProductModel>> answer = co_await ApiRequests::getAllProductsShaped();
-        if (!self)
-            co_return;
-        if (answer && answer->wellFormed) {
-            const ProductList products = makeProductList(std::move(answer->items));
-            unawaited(offlineData.saveProducts(products));
-            const QFuture<ProductList> sorting = sortedByLowerNameInBackground(products);
-            ProductList sorted = co_await sorting;
-            if (!self)
-                co_return;
-            posProducts = std::move(sorted);
-            filter();
-        }
+        PosCatalogue& catalogue = PosCatalogue::instance();
+        co_await catalogue.showCached();
+        co_await catalogue.read();
     }
 
     void filter()

@@ -53,10 +53,12 @@ protected:
         });
     }
     virtual void _submit() = 0;
+    // Save disabled and the form covered by the full-screen loader (while the page's request, or
+    // a read it makes first, runs).
+    void setBusy(bool busy);
 
 private:
     void onEnded(bool succeeded);
-    void setBusy(bool busy);
 
     QVBoxLayout* m_form;
     BusyButton* m_save;

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -133,8 +134,14 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
                                   });
     m_costPrice = decimalField(QStringLiteral("editProductCostPrice"), choose("Prix d'achat", "Cost price"), m_product.coastPrice.toString(),
                                &refusedAmount);
+    // The stock the backend reports may be below 0 (sold beyond what was counted): only a new
+    // quantity typed by the merchant is refused when negative.
     m_quantity = decimalField(QStringLiteral("editProductQuantity"), choose("Quantité", "Quantity"), m_product.quantity.toString(),
-                              &refusedAmount);
+                              [this](const QString& text) -> std::optional<QString> {
+                                  if (!stockTyped())
+                                      return std::nullopt;
+                                  return refusedAmount(text);
+                              });
     m_minimumPrice = decimalField(QStringLiteral("editProductMinimumPrice"), AppLocalizations::of().choose(QStringLiteral("Prix minimum"), QStringLiteral("Minimum price")), numberText(m_product.minimumPrice),
                                   [this](const QString& text) -> std::optional<QString> {
                                       if (const std::optional<QString> refused = refusedAmount(text))
@@ -439,7 +446,12 @@ void EditProductScreen::fillParentChoices()
 
 // ---- saving -----------------------------------------------------------------------------------
 
-std::variant<CreateProductModel, QString> EditProductScreen::request() const
+bool EditProductScreen::stockTyped() const
+{
+    return m_quantity->value() != m_product.quantity.toString();
+}
+
+std::variant<CreateProductModel, QString> EditProductScreen::request(std::optional<rec::Number> heldStock) const
 {
     CreateProductModel model;
     model.reference = rec::json(m_product.reference);
@@ -456,16 +468,20 @@ std::variant<CreateProductModel, QString> EditProductScreen::request() const
             return AppLocalizations::of().choose(QStringLiteral("Prix minimum invalide"), QStringLiteral("Invalid minimum price"));
     }
 
-    const std::optional<double> quantity = readDecimalOrComma(m_quantity->value());
-    const QString badQuantity = choose("Quantité", "Quantity") + QStringLiteral(" invalide");
-    if (!quantity)
-        return badQuantity;
-    if (m_isDecimal) {
-        model.quantity = rec::Number(*quantity);
+    if (heldStock) {
+        model.quantity = *heldStock;
     } else {
-        if (*quantity != std::trunc(*quantity) || std::abs(*quantity) > 9.0e15)
+        const std::optional<double> quantity = readDecimalOrComma(m_quantity->value());
+        const QString badQuantity = choose("Quantité", "Quantity") + QStringLiteral(" invalide");
+        if (!quantity)
             return badQuantity;
-        model.quantity = rec::Number(qint64(*quantity));
+        if (m_isDecimal) {
+            model.quantity = rec::Number(*quantity);
+        } else {
+            if (*quantity != std::trunc(*quantity) || std::abs(*quantity) > 9.0e15)
+                return badQuantity;
+            model.quantity = rec::Number(qint64(*quantity));
+        }
     }
 
     if (const QString cost = m_costPrice->value().trimmed(); !cost.isEmpty()) {
@@ -491,13 +507,50 @@ std::variant<CreateProductModel, QString> EditProductScreen::request() const
 
 void EditProductScreen::_submit()
 {
+    if (m_readingStock)
+        return;
     // Every field is checked, so that each shows its own refusal.
     bool valid = true;
     for (RegisterFormField* checked : {m_name, m_sellingPrice, m_costPrice, m_quantity, m_minimumPrice})
         valid = checked->validate() && valid;
     if (!valid)
         return;
-    std::variant<CreateProductModel, QString> built = request();
+    // The form was filled from a list read earlier; sales and supplies made since then have
+    // moved the stock. Unless the merchant typed a new quantity, the stock sent is the one the
+    // backend holds now.
+    if (!stockTyped()) {
+        unawaited(submitWithStockHeld());
+        return;
+    }
+    sendRequest(request());
+}
+
+QCoro::Task<> EditProductScreen::submitWithStockHeld()
+{
+    QPointer<EditProductScreen> self(this);
+    m_readingStock = true;
+    setBusy(true);
+    const std::optional<std::vector<ProductModel>> products = co_await ApiRequests::getAllProducts();
+    if (!self)
+        co_return;
+    m_readingStock = false;
+    setBusy(false);
+    if (!products) {
+        CatalogueMessages::showFailure(this, choose("Le stock n'a pas pu être vérifié. Réessayez.",
+                                                    "The stock could not be checked. Try again."));
+        co_return;
+    }
+    const auto held = std::find_if(products->begin(), products->end(),
+                                   [this](const ProductModel& product) { return product.productId == m_product.productId; });
+    if (held == products->end()) {
+        CatalogueMessages::showFailure(this, choose("Ce produit n'est plus au catalogue.", "This product is no longer in the catalogue."));
+        co_return;
+    }
+    sendRequest(request(held->quantity));
+}
+
+void EditProductScreen::sendRequest(std::variant<CreateProductModel, QString> built)
+{
     if (const QString* refusal = std::get_if<QString>(&built)) {
         CatalogueMessages::showFailure(this, *refusal);
         return;

@@ -58,8 +58,11 @@ public:
     QWidget* consigneSection() const { return m_consigneSection; }
 
     // The request for the form's values, or the message that refuses them (the field checks
-    // under the fields have passed).
-    std::variant<CreateProductModel, QString> request() const;
+    // under the fields have passed). heldStock, when given, is sent as the stock instead of the
+    // quantity field (the stock the backend holds, whatever its sign).
+    std::variant<CreateProductModel, QString> request(std::optional<rec::Number> heldStock = std::nullopt) const;
+    // The merchant typed a quantity other than the stock the form was filled with.
+    bool stockTyped() const;
 
     void _submit() override;
     QCoro::Task<> _showUnitPickerSheet();
@@ -67,6 +70,9 @@ public:
     QCoro::Task<> _createAndSelectStandardUnit(int entry);
 
 private:
+    // Reads the product's stock afresh and saves the form with it.
+    QCoro::Task<> submitWithStockHeld();
+    void sendRequest(std::variant<CreateProductModel, QString> built);
     QCoro::Task<> _loadUnits();
     QCoro::Task<> _loadConsigneContainers();
     QCoro::Task<> _loadCatalogProducts();
@@ -88,6 +94,7 @@ private:
     std::vector<ProductModel> m_catalogue;
     std::vector<BeneficiaryUnitModel> m_units;
     int m_finishedLoads = 0;
+    bool m_readingStock = false; // Save's read of the stock runs
 
     RegisterFormField* m_name = nullptr;
     QPlainTextEdit* m_description = nullptr;

@@ -78,7 +78,12 @@ NewOrderPopup::NewOrderPopup(Clock& clock, QWidget* parent)
     column->addWidget(text);
     column->addSpacing(6);
     m_button = new CustomTextButton({.width = 220,
-                                     .onPressed = [this] { _dismissPopup(); },
+                                     .onPressed =
+                                         [this] {
+                                             if (!m_dismissing && m_onViewOrders)
+                                                 m_onViewOrders();
+                                             _dismissPopup();
+                                         },
                                      .text = AppLocalizations::of().choose(QStringLiteral("Voir mes commandes"),
                                                                            QStringLiteral("View my orders"))});
     m_button->setObjectName(QStringLiteral("viewOrdersButton"));
@@ -135,13 +140,14 @@ void NewOrderPopup::_dismissPopup()
     _animationController.start();
 }
 
-void NewOrderPopupMixin::showNewOrderPopup(QWidget* screen, Clock& clock)
+void NewOrderPopupMixin::showNewOrderPopup(QWidget* screen, Clock& clock, std::function<void()> viewOrders)
 {
     Navigator* navigator = Navigator::of(screen);
     if (m_popupShown || !navigator)
         return;
     m_popupShown = true;
     auto* popup = new NewOrderPopup(clock);
+    popup->setOnViewOrders(std::move(viewOrders));
     const QPointer<QWidget> self(screen);
     const QPointer<Navigator> shownIn(navigator);
     const QPointer<NewOrderPopup> shown(popup);

@@ -30,6 +30,8 @@ public:
     ~NewOrderPopup() override;
 
     void setOnDismiss(std::function<void()> onDismiss) { m_onDismiss = std::move(onDismiss); }
+    // Run by "Voir mes commandes" (not by Escape or the end of the countdown), before it dismisses.
+    void setOnViewOrders(std::function<void()> onViewOrders) { m_onViewOrders = std::move(onViewOrders); }
     int remainingSeconds() const { return m_remaining; }
     QString countdownText() const;
     void _dismissPopup();
@@ -39,6 +41,7 @@ private:
     void tick();
 
     std::function<void()> m_onDismiss;
+    std::function<void()> m_onViewOrders;
     int m_remaining = kSeconds;
     bool m_dismissing = false;
     std::unique_ptr<PeriodicTimer> m_timer;
@@ -53,8 +56,8 @@ class NewOrderPopupMixin {
 public:
     bool isPopupShown() const { return m_popupShown; }
     // Opens the pop-up over screen when none is shown and the screen still exists; a tap outside
-    // does not close it.
-    void showNewOrderPopup(QWidget* screen, Clock& clock);
+    // does not close it. viewOrders, when given, is what "Voir mes commandes" shows.
+    void showNewOrderPopup(QWidget* screen, Clock& clock, std::function<void()> viewOrders = {});
 
 private:
     bool m_popupShown = false;

@@ -144,8 +144,15 @@ void OrdersScreen::initState()
     // The pop-up of the alert shows over this screen, the latest one made.
     QPointer<OrdersScreen> self(this);
     NewOrderNotificationService::instance().setOnNewOrder([self] {
-        if (self)
-            self->showNewOrderPopup(self, self->m_clock);
+        if (!self)
+            return;
+        // "Voir mes commandes" shows the tab that holds the new order.
+        self->showNewOrderPopup(self, self->m_clock, [self] {
+            if (!self)
+                return;
+            showInMainScreen(self, kNewOrdersTab);
+            self->selectTab(kNewOrdersTab);
+        });
     });
     if (m_bloc) {
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &OrdersScreen::onState);
@@ -241,10 +248,11 @@ void OrdersScreen::onState(const MerchantStatePtr& state)
 void OrdersScreen::onNewOrders(const std::vector<OrderModel>& orders)
 {
     NewOrderNotificationService& alert = NewOrderNotificationService::instance();
-    alert.checkNewOrders(orders);
-    // After the check: an alert it started for a list that also got shorter stops at once.
+    const bool foundNew = alert.checkNewOrders(orders);
+    // A shorter list (orders treated elsewhere) stops the alert only when it brought nothing new:
+    // one that holds a new order keeps the alert it started.
     const int count = int(orders.size());
-    if (alert.isPlaying() && (count == 0 || count < m_lastNewOrderCount))
+    if (alert.isPlaying() && (count == 0 || (count < m_lastNewOrderCount && !foundNew)))
         alert.stopNotificationSequence();
     m_lastNewOrderCount = count;
 }

@@ -36,6 +36,7 @@ public:
     static constexpr std::chrono::milliseconds kHistoryPeriod{300000};
     static constexpr std::chrono::milliseconds kHideBalanceAfter{20000};
     static constexpr int kTabCount = 5;
+    static constexpr int kNewOrdersTab = 0; // "Nouvelle": the orders not yet accepted
 
     explicit OrdersScreen(int initialIndex = 0, QWidget* parent = nullptr);
     OrdersScreen(int initialIndex, Clock& clock, QWidget* parent = nullptr);

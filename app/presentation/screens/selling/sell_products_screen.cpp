@@ -22,6 +22,7 @@
 #include "app/presentation/screens/selling/sell_scanning.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/presentation/state/automatic_cash_register_provider.h"
 #include "app/utils/clock.h"
@@ -100,10 +101,20 @@ SellProductsScreen::SellProductsScreen(Clock& clock, PosCartManager* cartManager
     redraw();
     installPaymentHooks(*this);
     installContainerHooks(*this);
+    // Search results follow the application's catalogue too.
+    connect(&PosCatalogue::instance(), &PosCatalogue::changed, this, [this] {
+        if (!m_state->_searchController.trimmed().isEmpty())
+            _searchProduct();
+    });
     SellScanning::installCatalogueInputs(*this);
     installMultiPayment(*m_state);
     SellPrinterStartup::install(*this);
     SellPrinterSheet::install(*this);
+}
+
+bool SellProductsScreen::registerClosed() const
+{
+    return !automaticRegister(this) && !m_state->_cashSession;
 }
 
 SellProductsScreen::~SellProductsScreen()
@@ -164,6 +175,11 @@ QWidget* SellProductsScreen::buildTitleBar()
     row->setContentsMargins(4, 0, 4, 0);
     m_refresh = roundButton(QStringLiteral("sellRefreshButton"), paintedIcon(PaintedIcon::refresh, kAccent, 20));
     connect(m_refresh, &QToolButton::clicked, this, &SellProductsScreen::_askRefresh);
+    // In the button's place while the refresh reloads the catalogue.
+    m_refreshing = loader(kAccent, 24);
+    m_refreshing->setObjectName(QStringLiteral("sellRefreshLoader"));
+    m_refreshing->setFixedSize(m_refresh->size());
+    m_refreshing->hide();
     m_title = styledLabel(QStringLiteral("sellTitle"), 20, QFont::Bold);
     m_title->setAlignment(Qt::AlignCenter);
     m_closeSession = roundButton(QStringLiteral("closeSessionButton"), drawnIcon([](QPainter& p, const QRectF& b) {
@@ -188,6 +204,7 @@ QWidget* SellProductsScreen::buildTitleBar()
     m_savedBadge->setStyleSheet(QStringLiteral("QLabel { background: #E53935; color: white; border-radius: 8px; font-size: 10px; font-weight: bold; }"));
     m_savedBadge->setGeometry(24, 0, 16, 16);
     row->addWidget(m_refresh);
+    row->addWidget(m_refreshing);
     row->addWidget(m_title, 1);
     row->addWidget(m_closeSession);
     row->addWidget(m_savedCarts);
@@ -280,10 +297,13 @@ void SellProductsScreen::redraw()
     if (m_searchField->text() != m_state->_searchController)
         m_searchField->setText(m_state->_searchController);
 
+    m_refresh->setVisible(!m_state->_isRefreshing);
+    m_refreshing->setVisible(m_state->_isRefreshing);
+    m_scan->setEnabled(!registerClosed());
     m_closedRegister->setLoading(m_state->_isSessionLoading);
     if (m_state->_isLoading)
         m_body->setCurrentIndex(0);
-    else if (!m_automaticRegister && !m_state->_cashSession)
+    else if (registerClosed())
         m_body->setCurrentIndex(1);
     else
         m_body->setCurrentIndex(2);
@@ -390,7 +410,9 @@ void SellProductsScreen::_askRefresh()
         return;
     }
     QPointer<SellProductsScreenState> state = m_state;
-    unawaited(yesDialog(this, tr2("Vous confirmez la suppression ?", "Confirm removal ?"), std::nullopt, [state] {
+    unawaited(yesDialog(this, tr2("Actualiser le catalogue ? Le panier en cours sera vidé.",
+                                  "Refresh the catalogue? The current cart will be emptied."),
+                        std::nullopt, [state] {
         if (state)
             state->_onRefresh();
     }));

@@ -55,6 +55,9 @@ public:
     void clearSearch();
     // The refresh button: asks first when the cart has lines.
     void _askRefresh();
+    // The closed-register page is shown instead of the catalogue (no session where selling needs
+    // one): nothing is put in the cart.
+    bool registerClosed() const;
     void onCustomerChosen(const CustomerModel& customer);
     // Back requests while the printer sheet is shown: the sheet hides (the last sale forgotten),
     // unless the sale-status overlay is shown too, when the screen stays as it is.
@@ -85,6 +88,7 @@ private:
 
     QLabel* m_title = nullptr;
     QToolButton* m_refresh = nullptr;
+    QWidget* m_refreshing = nullptr;
     QToolButton* m_closeSession = nullptr;
     QToolButton* m_savedCarts = nullptr;
     QLabel* m_savedBadge = nullptr;

@@ -3,16 +3,13 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/others_requests.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/landi_print_service.h"
 #include "app/utils/globals.h"
 #include "app/utils/log_channels.h"
-#include "app/utils/pool_job.h"
-#include "app/utils/product_name_order.h"
 #include "app/utils/time_limit.h"
 #include "app/utils/unawaited.h"
-
-#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +62,8 @@ SellProductsScreenState::SellProductsScreenState(QWidget* owner, Clock& clock)
     , m_owner(owner)
     , m_clock(clock)
 {
+    // The grid follows the application's catalogue, whoever changed it.
+    connect(&PosCatalogue::instance(), &PosCatalogue::changed, this, [this] { setState([this] { _refreshFilteredProducts(); }); });
 }
 
 SellProductsScreenState::~SellProductsScreenState()
@@ -118,46 +117,28 @@ void SellProductsScreenState::updateLoading()
 QCoro::Task<> SellProductsScreenState::_getAllProducts()
 {
     QPointer<SellProductsScreenState> self(this);
+    PosCatalogue& catalogue = PosCatalogue::instance();
     developerLog(QStringLiteral("[SellScreen] _getAllProducts: début"));
-    // Read and sorted in one job: the grid gets the catalogue in one step.
-    ProductList cached = co_await _offlineData.getSavedProductsByName();
+    const size_t cached = co_await catalogue.showCached();
     if (!self || !mounted())
         co_return;
-    developerLog(QStringLiteral("[SellScreen] _getAllProducts: cache=") + countOf(cached->size())
+    developerLog(QStringLiteral("[SellScreen] _getAllProducts: cache=") + countOf(cached)
                  + QStringLiteral(" produit(s) vendable(s)"));
-    const bool waiting = cached->empty();
-    if (waiting) {
+    const bool waiting = cached == 0;
+    if (waiting)
         beginWaitingLoader();
-    } else {
-        setState([this, &cached] {
-            posProducts = std::move(cached);
-            _refreshFilteredProducts();
-        });
-    }
 
     developerLog(QStringLiteral("[SellScreen] _getAllProducts: appel API..."));
-    std::optional<ShapedList<ProductModel>> result = co_await ApiRequests::getAllProductsShaped();
+    const PosCatalogue::ReadOutcome outcome = co_await catalogue.read();
     if (!self || !mounted())
         co_return;
-    developerLog(QStringLiteral("[SellScreen] _getAllProducts: réponse API=") + countOrNull(result)
-                 + QStringLiteral(" produit(s)"));
-    if (result && result->wellFormed) {
-        // The answer is shared, not copied, by the cache's writer and the sort.
-        const ProductList answer = makeProductList(std::move(result->items));
-        unawaited(_offlineData.saveProducts(answer));
-        const QFuture<ProductList> sorting = sortedByLowerNameInBackground(answer);
-        ProductList sorted = co_await sorting;
-        if (!self || !mounted())
-            co_return;
-        developerLog(QStringLiteral("[SellScreen] _getAllProducts: ") + countOf(sorted->size())
+    developerLog(QStringLiteral("[SellScreen] _getAllProducts: réponse API=")
+                 + (outcome.received ? countOf(*outcome.received) : QStringLiteral("null")) + QStringLiteral(" produit(s)"));
+    if (outcome.received && outcome.wellFormed)
+        developerLog(QStringLiteral("[SellScreen] _getAllProducts: ") + countOf(outcome.kept)
                      + QStringLiteral(" produit(s) après tri"));
-        setState([this, &sorted] {
-            posProducts = std::move(sorted);
-            _refreshFilteredProducts();
-        });
-    } else if (result) {
+    else if (outcome.received)
         developerLog(QStringLiteral("[SellScreen] _getAllProducts: réponse inattendue, catalogue en cache conservé"));
-    }
     if (waiting)
         endWaitingLoader();
     else
@@ -304,8 +285,12 @@ QCoro::Task<> SellProductsScreenState::_getActiveProviders()
 
 void SellProductsScreenState::_onRefresh()
 {
+    if (_isRefreshing)
+        return;
     setState([this] {
-        _selectedCategoryIndex.reset();
+        // Back to the all-products chip: the grid shows the catalogue at once and follows the
+        // reload.
+        _selectedCategoryIndex = -1;
         _selectedCategoryCode.reset();
         _selectedCustomer.reset();
         _categoryTrail.clear();
@@ -323,18 +308,33 @@ void SellProductsScreenState::_onRefresh()
         for (const ProductCategoryModel& category : _categories)
             if (!category.parentName || category.parentName->isEmpty())
                 _visibleCategories.push_back(category);
-        _filteredProducts.clear();
+        _currentPage = 0;
+        _refreshFilteredProducts();
         if (_cartManager)
             _cartManager->clearActiveCart();
     });
     if (!mounted())
         return;
-    unawaited(_getAllCategories());
-    unawaited(_getAllProducts());
-    unawaited(_getAllPackages());
-    unawaited(_getAllServicePackages());
+    unawaited(reloadCatalogue());
     if (!_activeProviders)
         unawaited(_getActiveProviders());
+}
+
+QCoro::Task<> SellProductsScreenState::reloadCatalogue()
+{
+    QPointer<SellProductsScreenState> self(this);
+    setState([this] { _isRefreshing = true; });
+    // Started together; each shows what it gets as it comes.
+    QCoro::Task<> categories = _getAllCategories();
+    QCoro::Task<> products = _getAllProducts();
+    QCoro::Task<> packages = _getAllPackages();
+    QCoro::Task<> servicePackages = _getAllServicePackages();
+    co_await std::move(categories);
+    co_await std::move(products);
+    co_await std::move(packages);
+    co_await std::move(servicePackages);
+    if (self)
+        setState([this] { _isRefreshing = false; });
 }
 
 // ---- sale request lines -----------------------------------------------------------------------

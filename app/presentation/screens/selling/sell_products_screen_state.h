@@ -122,6 +122,7 @@ public:
     LandiPrintService& _landiPrintService;
     std::optional<platform::BluetoothPrinterDevice> _selectedBluetoothDevice;
     bool _isLoading = false; // no product known yet while a catalogue load waits: spinner
+    bool _isRefreshing = false; // the refresh button's reload of the catalogue runs
     bool _isSubmitting = false;
     bool _isPaymentDialogOpen = false;
     bool _isBluetoothConnected = false;
@@ -188,10 +189,11 @@ public:
     // _filteredProducts from posProducts: the selected category's products, every product for
     // the all-products chip, else none.
     void _refreshFilteredProducts();
-    // The refresh button of the title bar: back to the start of a sale (no chip, customer,
-    // search, last or pending sale, normal sale, both catalogue modes off, the active cart
-    // emptied without touching a loaded saved cart), then the catalogue loads again; the
-    // operators only while they are missing. Taxes are not reloaded.
+    // The refresh button of the title bar: back to the start of a sale (the all-products chip,
+    // which lists the catalogue at once, no customer, search, last or pending sale, normal sale,
+    // both catalogue modes off, the active cart emptied without touching a loaded saved cart),
+    // then the catalogue loads again (_isRefreshing meanwhile; a refresh asked for then does
+    // nothing); the operators only while they are missing. Taxes are not reloaded.
     void _onRefresh();
 
     // ---- sale request lines -----------------------------------------------------------------
@@ -304,6 +306,8 @@ signals:
     void saleReceiptFinished(bool printed);
 
 private:
+    // The refresh's reload of the four catalogue lists, _isRefreshing until all have ended.
+    QCoro::Task<> reloadCatalogue();
     // Loaders that found no cached copy and still wait for the backend; the spinner shows while
     // there are some and no product is known.
     void beginWaitingLoader();

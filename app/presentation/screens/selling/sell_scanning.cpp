@@ -87,6 +87,11 @@ void installCatalogueInputs(SellProductsScreen& screen)
 void _addProductByBarcode(SellProductsScreen& screen, const QString& code)
 {
     qCInfo(appLog).noquote() << QStringLiteral("Barcode scanned: %1 characters").arg(code.trimmed().size());
+    if (screen.registerClosed()) {
+        snackBar(&screen, AppLocalizations::of().choose(QStringLiteral("Caisse fermée : ouvrez une session pour vendre."),
+                                                        QStringLiteral("Register closed: open a session to sell.")));
+        return;
+    }
     const std::optional<ProductModel> product = BarcodeMatching::findProduct(posProducts, code);
     if (!product) {
         snackBar(&screen, AppLocalizations::of().choose(QStringLiteral("Produit non trouve : "), QStringLiteral("Product not found: ")) + code);

@@ -20,6 +20,7 @@
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -464,6 +465,15 @@ TEST_F(ReversalsScreenTest, ATapOutsideDoesNotCloseTheDialogButEscapeDoes)
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_TRUE(root->navigator().isModalOnTop());
     QTest::keyClick(overlay, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
+
+    // Once "Valider" has released the keyboard focus, the keys go to the window: Escape still
+    // leaves the dialog while the request runs.
+    backend->on("POST", kRequest).hang();
+    validate(openDialog(screen), "100");
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kRequest) == 1; }));
+    QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : root->navigator().window();
+    QTest::keyClick(keys, Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
 }
 

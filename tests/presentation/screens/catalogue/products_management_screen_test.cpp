@@ -403,6 +403,47 @@ TEST_F(ProductsManagementTest, TheEditorChecksItsFieldsBeforeSending)
     EXPECT_EQ(child<QLineEdit>(editor, "editProductCostPrice")->text(), QStringLiteral("12,75"));
 }
 
+// The form is filled from a list read earlier. Unless the merchant types a new quantity, Save
+// sends the stock the backend holds then, whatever its sign: an oversold product (stock below 0)
+// stays editable. Only a quantity typed below 0 is refused.
+TEST_F(ProductsManagementTest, SaveSendsTheStockTheBackendHoldsUnlessANewOneIsTyped)
+{
+    const auto catalogueWithStock = [](const char* stock) {
+        return QByteArray(kCatalogue).replace("\"quantity\":12", QByteArray("\"quantity\":") + stock);
+    };
+    const QString address = kUpdate + QStringLiteral("REF-1");
+    backend->on("PUT", address).reply(500, "{}"); // the form stays open
+    backend->on("GET", kProducts).reply(200, catalogueWithStock("-4"));
+    EditProductScreen* editor = openEditor(openProducts());
+    ASSERT_EQ(child<QLineEdit>(editor, "editProductQuantity")->text(), QStringLiteral("-4"));
+    type(editor, "editProductSellingPrice", QStringLiteral("1600"));
+
+    // Two more sold meanwhile, then a failed read: nothing is sent with a stock not checked.
+    backend->on("GET", kProducts).reply(500, "{}");
+    const int puts = count("PUT", address);
+    save(editor);
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Le stock n'a pas pu être vérifié. Réessayez."); }));
+    EXPECT_EQ(count("PUT", address), puts);
+    EXPECT_TRUE(errorOf(editor, "editProductQuantity").isEmpty());
+
+    const struct {
+        const char* typed; // none: the quantity field left as it was filled
+        const char* sent;
+    } cases[] = {{nullptr, "-6"}, {"20", "20"}};
+    backend->on("GET", kProducts).reply(200, catalogueWithStock("-6"));
+    for (const auto& c : cases) {
+        if (c.typed)
+            type(editor, "editProductQuantity", QString::fromUtf8(c.typed));
+        const rec::Json body = saveAndSend(editor, address);
+        ASSERT_TRUE(body.is_object()) << (c.typed ? c.typed : "left");
+        EXPECT_EQ(body.value("Quantity", rec::Json()).dump(), c.sent);
+        EXPECT_EQ(body.value("Sellingprice", 0.0), 1600.0);
+    }
+    type(editor, "editProductQuantity", QStringLiteral("-1"));
+    save(editor);
+    EXPECT_EQ(errorOf(editor, "editProductQuantity"), QStringLiteral("Le montant ne peut pas être négatif"));
+}
+
 TEST_F(ProductsManagementTest, UnitsArePickedClearedOrCreatedFromTheStandardList)
 {
     backend->on("PUT", kUpdate + QStringLiteral("REF-1")).reply(500, "{}"); // the form stays open

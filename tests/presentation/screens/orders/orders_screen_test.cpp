@@ -186,11 +186,15 @@ TEST_F(OrdersScreenTest, AFirstNewOrderBeepsWakesBringsTheOrdersForwardAndPopsUp
     EXPECT_EQ(child<QLabel>(shown, "newOrderCountdown")->text(), QStringLiteral("114 secondes"));
     EXPECT_EQ(wakeCalls("awakeapp"), 1);
 
-    // A tap outside does not close it; its button stops the beeps at once.
+    // A tap outside does not close it; its button stops the beeps at once and shows the tab of
+    // the new orders, wherever the screen was meanwhile.
     QTest::mouseClick(root->navigator().findChild<ModalOverlay*>(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(popup(), shown);
+    ordersOf(main)->selectTab(2);
     QTest::mouseClick(child<QAbstractButton>(shown, "viewOrdersButton"), Qt::LeftButton);
     EXPECT_FALSE(NewOrderNotificationService::instance().isPlaying());
+    EXPECT_EQ(ordersOf(main)->currentIndex(), OrdersScreen::kNewOrdersTab);
+    EXPECT_EQ(main->selectedIndex(), 0);
     clock.advance(30s);
     EXPECT_EQ(sound->alerts.size(), 3);
     EXPECT_TRUE(waitUntil([&] { return popup() == nullptr; }));
@@ -207,6 +211,59 @@ TEST_F(OrdersScreenTest, WithoutAnyActionTheAlertAndThePopupEndAfterTwoMinutes)
     EXPECT_FALSE(NewOrderNotificationService::instance().isPlaying());
     EXPECT_EQ(sound->alerts.size(), 40);
     EXPECT_TRUE(waitUntil([&] { return popup() == nullptr; })) << "its countdown reached 0";
+}
+
+// A new-orders list that got shorter stops the alert only when it brought nothing new: orders
+// accepted on another till while a new one arrives keep it ringing.
+TEST_F(OrdersScreenTest, AShorterListStopsTheAlertOnlyWhenItHoldsNothingNew)
+{
+    const struct {
+        const char* name;
+        QStringList next;
+        bool ringing;
+    } cases[] = {
+        {"one order left, nothing new", {orderJson("S-1")}, false},
+        {"both orders left, one new", {orderJson("S-3")}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewOrderNotificationService::instance().reset({sound, wake, &clock});
+        backend->on("GET", kNewOrders).reply(200, listOf({orderJson("S-1"), orderJson("S-2")}));
+        OrdersScreen* orders = ordersOf(open(BeneficiaryType::restaurant));
+        ASSERT_TRUE(waitUntil([&] { return orders->lastNewOrderCount() == 2 && popup(); }));
+        ASSERT_TRUE(NewOrderNotificationService::instance().isPlaying());
+
+        backend->on("GET", kNewOrders).reply(200, listOf(c.next));
+        clock.advance(5s);
+        ASSERT_TRUE(waitUntil([&] { return orders->lastNewOrderCount() == 1; }));
+        EXPECT_EQ(NewOrderNotificationService::instance().isPlaying(), c.ringing);
+        const qsizetype beeps = sound->alerts.size();
+        clock.advance(3s);
+        EXPECT_EQ(sound->alerts.size() > beeps, c.ringing);
+    }
+}
+
+// One request of the new-orders list at a time, whoever asks: the background service's poll, the
+// screen's 5 s poll and the refresh button pressed three times while the backend is slow. Those
+// who asked meanwhile share one request, sent once the first has answered.
+TEST_F(OrdersScreenTest, OneNewOrdersRequestAtATimeWhoeverAsks)
+{
+    backend->on("GET", kNewOrders).holdUntilReleased();
+    MainScreen* main = open(BeneficiaryType::restaurant);
+    StateRecorder states(root->registry().get<MerchantBloc>());
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kNewOrders) == 1 && BackgroundOrderService::instance().isChecking(); }));
+    for (int press = 0; press < 3; ++press)
+        QTest::mouseClick(child<QAbstractButton>(ordersOf(main), "refreshOrdersButton"), Qt::LeftButton);
+    clock.advance(BackgroundOrderService::kPollInterval);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requestsTo(kNewOrders), 1);
+
+    backend->on("GET", kNewOrders).reply(200, "[]");
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] {
+        return !BackgroundOrderService::instance().isChecking() && states.names().contains("NewOrdersSuccessState");
+    }));
+    EXPECT_EQ(requestsTo(kNewOrders), 2);
 }
 
 TEST_F(OrdersScreenTest, AGasMerchantGetsTheAlertWithoutTabSwitchOrBackgroundPoll)
@@ -356,9 +413,12 @@ TEST_F(OrdersScreenTest, AnActionLeftWithoutAnAnswerIsLookedUpInTheOrderListsBef
             EXPECT_FALSE(details->isActionUnconfirmed());
             break;
         case Shown::unconfirmed:
-            ASSERT_TRUE(waitUntil([&] { return details->isActionUnconfirmed() && !details->isActionRunning(); }));
+            // The actions area is rebuilt on the turn after the look-up's end.
+            ASSERT_TRUE(waitUntil([&] {
+                return details->isActionUnconfirmed() && !details->isActionRunning()
+                       && child<QLabel>(details, "orderActionUnconfirmed") != nullptr;
+            }));
             EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("Pas de réponse du serveur"))) << shownMessage().toStdString();
-            EXPECT_NE(child<QLabel>(details, "orderActionUnconfirmed"), nullptr);
             for (const char* button : {"acceptOrderButton", "rejectOrderButton", "collectedOrderButton"})
                 EXPECT_EQ(child<QAbstractButton>(details, button), nullptr) << button << " is offered again";
             root->resize(1200, 700);
@@ -472,9 +532,9 @@ TEST_F(OrdersScreenTest, AnActionKeepsItsLoaderThroughThePollUntilItsOwnAnswer)
 
 TEST_F(OrdersScreenTest, EachPollWaitsForItsLastRequestAgainstASilentBackend)
 {
-    backend->on("GET", kNewOrders).hang();
+    backend->on("GET", kNewOrders).reply(200, "[]").holdUntilReleased();
     backend->on("GET", kSales + "BeneficiaryBalances").hang();
-    backend->on("GET", kSales + "GetAllOtherSalesStatusByDescDate").hang();
+    backend->on("GET", kSales + "GetAllOtherSalesStatusByDescDate").reply(200, "[]").holdUntilReleased();
     open(BeneficiaryType::restaurant);
     StateRecorder states(root->registry().get<MerchantBloc>());
     // Ten minutes: 120 ticks of the new-order poll, 2 of the history poll, 5 of the background poll.
@@ -487,6 +547,14 @@ TEST_F(OrdersScreenTest, EachPollWaitsForItsLastRequestAgainstASilentBackend)
     EXPECT_EQ(started("AccountBalanceLoadingState"), 0) << "the balance asked for at the opening is still open";
     EXPECT_TRUE(BackgroundOrderService::instance().isChecking());
     EXPECT_EQ(logs->lines().filter(QStringLiteral("Checking for new orders in background...")).size(), 1);
+    // The one request of each list ends before the next test asks for it.
+    backend->on("GET", kNewOrders).reply(200, "[]");
+    backend->on("GET", kSales + "GetAllOtherSalesStatusByDescDate").reply(200, "[]");
+    backend->releaseHeld();
+    EXPECT_TRUE(waitUntil([&] {
+        return !BackgroundOrderService::instance().isChecking() && states.names().contains("NewOrdersSuccessState")
+               && states.names().contains("TreatedOrdersSuccessState");
+    }));
 }
 
 TEST_F(OrdersScreenTest, LeavingTheModuleOrSigningOutStopsBothPolls)

@@ -539,31 +539,68 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleIsTakenOnlyWhenExactlyOneSaleOfTodayI
     }
 }
 
+// The next customer's items are scanned while the sale is on its way: only what the sale held
+// leaves the cart, matched line by line (a container product's refill line and its "with
+// deposit" line are two lines).
 TEST_F(SaleCompletionTest, LinesAddedWhileTheSaleIsRecordedStayForTheNextCustomer)
 {
-    backend->on("POST", kCreate).reply(200, createAnswer("SRV-6")).after(200ms);
-    fillCart(); // two P-1
-    bool done = false;
-    [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
-        co_await std::move(running);
-        finished = true;
-    }(state->_makeSale(QStringLiteral("04"), QString(), std::nullopt, QString()), done);
-    ASSERT_TRUE(waitUntil([&] { return creates() == 1; }));
-    ASSERT_FALSE(done);
-    // The next customer's items are scanned while the sale is on its way: a new line, and one
-    // more of a product this sale holds.
-    PosCartNotifier& cart = carts->activeCart();
-    cart.addProduct(line("P-2", "Huile 1L", 1, 1500));
-    cart.updateProduct(0, cart.products()[0].quantity + rec::Number(1));
-    ASSERT_TRUE(waitUntil([&] { return done; }));
+    const auto withDeposit = [](SaleProduct refill) {
+        refill.withConsigne = true;
+        refill.containerProductId = QStringLiteral("C-1");
+        refill.unitDeposit = 15000;
+        return refill;
+    };
+    const SaleProduct rice = line("P-1", "Riz 1kg", 2, 500);
+    const SaleProduct gas = line("G-1", "Gaz 12kg", 1, 6000);
+    struct Expected {
+        QString productId;
+        bool withConsigne;
+        rec::Number quantity;
+    };
+    const struct {
+        const char* name;
+        std::vector<SaleProduct> sold;
+        std::function<void(PosCartNotifier&)> meanwhile;
+        std::vector<Expected> left;
+    } cases[] = {
+        {"a new line, and one more of a product the sale holds",
+         {rice},
+         [](PosCartNotifier& cart) {
+             cart.addProduct(line("P-2", "Huile 1L", 1, 1500));
+             cart.updateProduct(0, cart.products()[0].quantity + rec::Number(1));
+         },
+         {{"P-1", false, rec::Number(1)}, {"P-2", false, rec::Number(1)}}},
+        {"one more refill of a product sold as a refill and with its deposit",
+         {gas, withDeposit(gas)},
+         [](PosCartNotifier& cart) { cart.updateProduct(0, cart.products()[0].quantity + rec::Number(1)); },
+         {{"G-1", false, rec::Number(1)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->on("POST", kCreate).reply(200, createAnswer("SRV-6")).after(200ms);
+        carts->activeCart().clearProducts();
+        for (const SaleProduct& sold : c.sold)
+            carts->activeCart().addProduct(sold);
+        const int sent = creates();
+        bool done = false;
+        [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
+            co_await std::move(running);
+            finished = true;
+        }(state->_makeSale(QStringLiteral("04"), QString(), std::nullopt, QString()), done);
+        ASSERT_TRUE(waitUntil([&] { return creates() == sent + 1; }));
+        ASSERT_FALSE(done);
+        c.meanwhile(carts->activeCart());
+        ASSERT_TRUE(waitUntil([&] { return done; }));
 
-    EXPECT_EQ(createBody()["SalesProducts"].size(), 1u);
-    EXPECT_EQ(createBody()["SalesProducts"][0]["Quantity"], 2);
-    ASSERT_EQ(carts->activeCart().products().size(), 2u);
-    EXPECT_EQ(carts->activeCart().products()[0].productId, "P-1");
-    EXPECT_EQ(carts->activeCart().products()[0].quantity, rec::Number(1));
-    EXPECT_EQ(carts->activeCart().products()[1].productId, "P-2");
-    EXPECT_EQ(carts->activeCart().products()[1].quantity, rec::Number(1));
+        EXPECT_EQ(createBody()["SalesProducts"].size(), c.sold.size());
+        const std::vector<SaleProduct>& left = carts->activeCart().products();
+        ASSERT_EQ(left.size(), c.left.size());
+        for (size_t i = 0; i < left.size(); ++i) {
+            EXPECT_EQ(left[i].productId, c.left[i].productId);
+            EXPECT_EQ(left[i].withConsigne, c.left[i].withConsigne);
+            EXPECT_EQ(left[i].quantity, c.left[i].quantity);
+        }
+    }
 }
 
 TEST_F(SaleCompletionTest, AnUnansweredSaleNotFoundKeepsTheCartAndWarns)

@@ -2,6 +2,7 @@
 
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
+#include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/utils/globals.h"
 #include "app/presentation/state/offline_data_manager.h"
@@ -315,7 +316,6 @@ TEST_F(SellProductsScreenStateTest, RefreshStartsASaleAgainAndKeepsALoadedSavedC
     state->_pendingSaleId = QStringLiteral("S-9");
     state->_showPackages = true;
     state->_onRefresh();
-    EXPECT_FALSE(state->_selectedCategoryIndex) << "no chip selected";
     EXPECT_FALSE(state->_selectedCategoryCode);
     EXPECT_TRUE(state->_searchController.isEmpty());
     EXPECT_EQ(state->_saleType, PosSaleType::normal);
@@ -324,8 +324,64 @@ TEST_F(SellProductsScreenStateTest, RefreshStartsASaleAgainAndKeepsALoadedSavedC
     EXPECT_TRUE(manager.activeCart().products().empty());
     EXPECT_EQ(manager.savedCart(id)->products().size(), 1u) << "the saved cart keeps its lines";
 
-    ASSERT_TRUE(waitUntil([] { return !posProducts.empty(); }));
-    EXPECT_TRUE(state->_filteredProducts.empty()) << "no chip: nothing listed until one is chosen";
+    EXPECT_TRUE(state->_isRefreshing) << "the refresh shows it is loading";
+    EXPECT_EQ(state->_selectedCategoryIndex, -1) << "the all-products chip";
+    EXPECT_TRUE(state->_filteredProducts.empty()) << "nothing known yet";
+    ASSERT_TRUE(waitUntil([this] { return !state->_isRefreshing; }));
+    EXPECT_EQ(namesOf(state->_filteredProducts), QStringList{"avocat"}) << "the grid shows the catalogue again";
+    state->_onRefresh();
+    EXPECT_EQ(namesOf(state->_filteredProducts), QStringList{"avocat"}) << "at once, while it reloads";
+    ASSERT_TRUE(waitUntil([this] { return !state->_isRefreshing; }));
+}
+
+// The point of sale sells the products on sale only, and follows a sale switch or an edit made on
+// another screen: a product switched off leaves at once, and stays out even when a read sent
+// before the switch answers after it; the next read settles what the backend holds.
+TEST_F(SellProductsScreenStateTest, TheCatalogueHoldsTheProductsOnSaleAndFollowsSwitchesMadeElsewhere)
+{
+    const auto catalogue = [](std::vector<std::pair<const char*, bool>> products) {
+        rec::Json list = rec::Json::array();
+        for (const auto& [id, onSale] : products) {
+            rec::Json map = productMap(id, id);
+            map["reference"] = id;
+            map["isSellable"] = onSale;
+            list.push_back(map);
+        }
+        return rec::dumpUtf8(list);
+    };
+    const auto reads = [this] {
+        return std::count_if(backend->requests().begin(), backend->requests().end(),
+                             [](const RecordedRequest& r) { return r.address == kProducts; });
+    };
+    backend->on("GET", kProducts).reply(200, catalogue({{"P-1", true}, {"P-2", false}, {"P-3", true}}));
+    QCoro::waitFor(state->_getAllProducts());
+    EXPECT_EQ(namesOf(posProducts), QStringList({"P-1", "P-3"}));
+    EXPECT_EQ(namesOf(state->_filteredProducts), namesOf(posProducts));
+
+    MerchantBloc bloc;
+    backend->on("GET", kProducts).holdUntilReleased();
+    bool readDone = false;
+    [](SellProductsScreenState* s, bool& finished) -> QCoro::Task<> {
+        co_await s->_getAllProducts();
+        finished = true;
+    }(state, readDone);
+    ASSERT_TRUE(waitUntil([&] { return reads() == 2; }));
+    backend->on("POST", kApi + "BeneficiarySales/MakeProductSellableOrNot/P-1").reply(200, "true");
+    bloc.add(OnOffProductEvent("P-1"));
+    ASSERT_TRUE(waitUntil([this] { return namesOf(state->_filteredProducts) == QStringList{"P-3"}; })) << "out at once";
+    backend->on("GET", kProducts).reply(500, "{}"); // the read the switch asks for fails
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return readDone; }));
+    EXPECT_EQ(namesOf(posProducts), QStringList{"P-3"}) << "the read sent before the switch does not bring it back";
+
+    // P-3 saved off sale by the product editor, P-1 switched back on meanwhile: the read tells.
+    backend->on("PUT", kApi + "Products/UpdateProduct/P-3").reply(200, "{}");
+    backend->on("GET", kProducts).reply(200, catalogue({{"P-1", true}, {"P-2", false}, {"P-3", false}}));
+    CreateProductModel edited;
+    edited.isSellable = false;
+    bloc.add(UpdateProductEvent(QStringLiteral("P-3"), edited));
+    ASSERT_TRUE(waitUntil([this] { return namesOf(state->_filteredProducts) == QStringList{"P-1"}; }));
+    EXPECT_EQ(namesOf(posProducts), QStringList{"P-1"});
 }
 
 TEST_F(SellProductsScreenStateTest, RequestLinesSellAPackageAsItsContents)

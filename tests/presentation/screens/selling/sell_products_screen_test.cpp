@@ -452,6 +452,10 @@ TEST_F(SellProductsScreenTest, ClearAndRefreshAskFirstAndALoadedSavedCartKeepsIt
 
     child<QAbstractButton>(screen, "sellRefreshButton")->click();
     ASSERT_TRUE(waitUntil([&] { return dialogButton("yesDialogNo"); }));
+    QStringList asked;
+    for (const QLabel* text : root->navigator().findChild<QWidget*>(QStringLiteral("yesDialog"))->findChildren<QLabel*>())
+        asked << text->text();
+    EXPECT_TRUE(asked.join(' ').contains(QStringLiteral("Le panier en cours sera vidé"))) << asked.join(' ').toStdString();
     dialogButton("yesDialogNo")->click();
     ASSERT_TRUE(waitUntil([&] { return !dialogButton("yesDialogNo"); }));
     EXPECT_EQ(cart().activeCart().products().size(), 1u);

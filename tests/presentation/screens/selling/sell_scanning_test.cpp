@@ -255,6 +255,20 @@ TEST_F(SellScanningTest, BurstsEndAtEnterOrAfterTheIdleTime)
     EXPECT_TRUE(logs->contains("Barcode scanned: 13 characters"));
 }
 
+// Without an open register session the closed-register page is shown: a scan is refused with a
+// word, never kept in the cart for later.
+TEST_F(SellScanningTest, AScanOnTheClosedRegisterPageSaysSoAndKeepsNothing)
+{
+    currentAuth->isAutomaticCashRegister = false;
+    open();
+    ASSERT_TRUE(waitUntil([&] { return !screen->state()._isSessionLoading; }));
+    ASSERT_TRUE(screen->registerClosed());
+    type("FT33");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(shownMessage(), "Caisse fermée : ouvrez une session pour vendre.");
+}
+
 TEST_F(SellScanningTest, NothingIsReadOrReportedUnlessTheSellingScreenHasTheKeys)
 {
     open();
