@@ -24,6 +24,7 @@ public:
         if (detail::audioOutputAvailable("alert sound"))
             m_native->tone(frequencyHz, length);
     }
+    bool usesSystemBeeps() const override { return m_native->usesSystemBeeps(); }
 
 private:
     std::shared_ptr<AlertSound> m_native;

@@ -15,6 +15,9 @@ public:
     virtual void systemAlert() = 0;
     // A sine tone of this pitch and length.
     virtual void tone(int frequencyHz, std::chrono::milliseconds length) = 0;
+    // Whether both sounds are the OS's own beeps rather than a tone played through a media
+    // player (Windows).
+    virtual bool usesSystemBeeps() const { return false; }
 };
 
 // Windows: MessageBeep and Beep, the latter on a worker thread (it blocks for the tone's

@@ -8,7 +8,11 @@ cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 BUILD=${FUZZ_BUILD_DIR:-build-fuzz}
 SECONDS_PER_TARGET=${FUZZ_SECONDS:-5}
+# Optimised lightly (-O1, as libFuzzer advises), with line tables for the stacks of a failure: a
+# shorter build of the application library, which CI pays at every run (scripts/test.sh fuzzes
+# for a few seconds, so that what clang refuses is seen at once).
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DMERCHANT_BUILD_BENCHMARKS=OFF -DMERCHANT_WERROR=OFF >/dev/null
 cmake --build "$BUILD" --target record_readers_fuzz -j"${FUZZ_JOBS:-4}"
 mkdir -p "$BUILD/tests/fuzz/corpus"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the application.
+# Sets up, builds what running needs (the program merchant, its library app with the media
+# library, and the sample backend; not the tests) and starts the application.
 #
 # With no backend configured (MERCHANT_CONFIG unset and the shipped config/merchant.json still
 # naming the placeholder domain) it first starts the sample shop's local backend
@@ -8,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+bash scripts/build.sh merchant sample_backend
 BUILD_DIR=${BUILD_DIR:-build}
 MERCHANT="$BUILD_DIR/host/merchant"
 
@@ -18,9 +19,14 @@ if [ -n "${MERCHANT_CONFIG:-}" ] || ! grep -q '"backendDomain": *"merchant-backe
   exec "$MERCHANT" "$@"
 fi
 
+sample_backend="$BUILD_DIR/sample_backend/sample_backend"
+if [ ! -x "$sample_backend" ]; then
+  echo "run.sh: the sample backend did not start: $sample_backend is missing (build it with: cmake --build $BUILD_DIR --target sample_backend)" >&2
+  exit 1
+fi
 settings_dir=$(mktemp -d)
 backend_log="$BUILD_DIR/sample_backend.log"
-coproc SAMPLE_BACKEND { exec "$BUILD_DIR/sample_backend/sample_backend" "$settings_dir/merchant.json" 2>"$backend_log"; }
+coproc SAMPLE_BACKEND { exec "$sample_backend" "$settings_dir/merchant.json" 2>"$backend_log"; }
 backend_pid=$SAMPLE_BACKEND_PID
 stop_backend() {
   kill "$backend_pid" 2>/dev/null || true
@@ -30,7 +36,9 @@ stop_backend() {
 trap stop_backend EXIT
 # The backend says "ready" once its settings file is written and it listens.
 if ! read -r answer <&"${SAMPLE_BACKEND[0]}" || [ "$answer" != ready ]; then
-  echo "run.sh: the sample backend did not start (see $backend_log)" >&2
+  wait "$backend_pid" 2>/dev/null && status=0 || status=$?
+  echo "run.sh: the sample backend did not start (exit status $status); it said:" >&2
+  sed 's/^/  /' "$backend_log" >&2
   exit 1
 fi
 echo "No backend configured: using the sample shop's local backend (requests logged to $backend_log)."

@@ -16,6 +16,7 @@ PACKAGES=(
   libicu-dev uuid-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix
+  clang libclang-rt-14-dev
   openssl socat xvfb xauth libxcb1-dev libfontconfig-dev
   qt6-image-formats-plugins
   qt6-translations-l10n

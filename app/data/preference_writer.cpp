@@ -129,7 +129,7 @@ void PreferenceWriter::run()
         for (const Job& job : batch)
             results.emplace_back(&job, errorOfKey.value(job.key));
         for (const auto& [job, error] : results)
-            QMetaObject::invokeMethod(&m_uiContext, [this, copy = *job, error] { finish(copy, error); },
+            QMetaObject::invokeMethod(&m_uiContext, [this, copy = *job, message = error] { finish(copy, message); },
                                       Qt::QueuedConnection);
         {
             std::lock_guard lock(m_queueMutex);

@@ -19,6 +19,8 @@ public:
         const DWORD duration = DWORD(length.count());
         std::thread([frequency, duration] { Beep(frequency, duration); }).detach();
     }
+
+    bool usesSystemBeeps() const override { return true; }
 };
 
 } // namespace

@@ -5,7 +5,8 @@
 //
 // writes the application's settings file that points at this backend (give it to the
 // application through MERCHANT_CONFIG), prints "ready" on standard output, and serves on
-// loopback until it is ended. Each request received is written to standard error.
+// loopback until it is ended. Each request received is written to standard error, marked
+// "(no route)" when the shop has nothing to answer it with (a 404).
 #include "support/sample_shop.h"
 #include "support/test_backend.h"
 
@@ -32,7 +33,8 @@ int main(int argc, char** argv)
         QObject::connect(&backend, &TestBackend::routeFinished, &backend, [&backend, &logged] {
             for (; logged < backend.requests().size(); ++logged) {
                 const RecordedRequest& request = backend.requests()[logged];
-                std::fprintf(stderr, "%s %s\n", request.method.constData(), qPrintable(request.address));
+                std::fprintf(stderr, "%s %s%s\n", request.method.constData(), qPrintable(request.address),
+                             backend.hasRoute(request) ? "" : " (no route)");
             }
         });
 

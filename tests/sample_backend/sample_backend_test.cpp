@@ -1,6 +1,7 @@
 // The sample shop's backend as scripts/run.sh starts it when no backend is configured: the
 // program writes the settings that point at it, and the application, given those settings, signs
-// in with the account the README names, opens the register and sells from the sample catalogue.
+// in with the account the README names, opens the register and sells from the sample catalogue,
+// and tours every module the chooser offers without an error.
 #include "app/config/app_settings.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/screens/catalogue/add_product_sheet.h"
@@ -12,6 +13,8 @@
 #include "app/presentation/screens/shell/main_tabs.h"
 #include "app/utils/globals.h"
 
+#include "app/presentation/components/custom_error_widget.h"
+
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/sample_shop.h"
@@ -20,9 +23,13 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,6 +98,79 @@ protected:
         QTest::keyClicks(user, login);
         QTest::keyClicks(secret, password);
         click("loginButton");
+    }
+
+    void signInToTheChooser()
+    {
+        root = makeAppRoot(network);
+        click("signInButton");
+        ASSERT_TRUE(waitUntil([&] { return shown("passwordField"); }));
+        QCoreApplication::processEvents();
+        signIn(QString::fromLatin1(SampleShop::kLogin), QString::fromLatin1(SampleShop::kPassword));
+        ASSERT_TRUE(waitUntil([&] { return shown("menuTile_pos"); })) << received.toStdString();
+    }
+    // Lets the requests of what was just opened come and go: until the backend has received
+    // nothing new for a while. (The checks after it look for what must not be there, so ending
+    // early could only miss an error, never report one.)
+    void settle()
+    {
+        qsizetype seen = -1;
+        int quietRounds = 0;
+        waitUntil([&] {
+            QTest::qWait(50);
+            quietRounds = received.size() == seen ? quietRounds + 1 : 0;
+            seen = received.size();
+            return quietRounds >= 8;
+        });
+    }
+    // What the screens show as an error: the error widget, or the generic error text.
+    QStringList errorsShown()
+    {
+        QStringList errors;
+        for (const CustomErrorWidget* widget : root->navigator().findChildren<CustomErrorWidget*>())
+            if (widget->isVisible())
+                errors << QStringLiteral("error widget in ") + widget->parentWidget()->objectName();
+        for (const QLabel* label : root->navigator().findChildren<QLabel*>())
+            if (label->isVisible() && (label->text().contains(QStringLiteral("Something went wrong"))
+                                       || label->text().contains(QStringLiteral("Une erreur est survenue"))))
+                errors << label->objectName() + QStringLiteral(": ") + label->text();
+        return errors;
+    }
+    // Opens every tab of the module's main screen and every tab of their tab bars.
+    void tourModule(const char* tile)
+    {
+        click(tile);
+        MainScreen* main = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            main = qobject_cast<MainScreen*>(root->navigator().currentPage());
+            return main && main->isVisible();
+        })) << tile;
+        for (int i = 0; i < int(main->tabs().size()); ++i) {
+            main->selectTab(i);
+            settle();
+            const QString place = QString::fromLatin1(tile) + QLatin1Char('/') + tabScreenName(main->tabs()[size_t(i)].screen);
+            EXPECT_EQ(errorsShown(), QStringList()) << place.toStdString();
+            QList<QPointer<QTabBar>> bars;
+            for (QTabBar* bar : main->currentTab()->findChildren<QTabBar*>())
+                if (bar->isVisible())
+                    bars << bar;
+            for (const QPointer<QTabBar>& bar : bars) {
+                for (int j = 1; bar && j < bar->count(); ++j) {
+                    bar->setCurrentIndex(j);
+                    settle();
+                    EXPECT_EQ(errorsShown(), QStringList()) << (place + QLatin1Char('/') + bar->tabText(j)).toStdString();
+                }
+            }
+        }
+    }
+    // Back to the module chooser, as the account tab's switch leads there.
+    void backToTheChooser()
+    {
+        MainScreen* main = qobject_cast<MainScreen*>(root->navigator().currentPage());
+        ASSERT_TRUE(main);
+        main->selectTab(int(main->tabs().size()) - 1);
+        click("menuSwitchButton");
+        ASSERT_TRUE(waitUntil([&] { return shown("menuTile_pos"); }));
     }
 
     QTemporaryDir folder;
@@ -170,4 +250,30 @@ TEST_F(SampleBackendTest, TheReadmeAccountSignsInOpensTheRegisterAndSells)
                && categories->count() == 3 && sheet->unitBox()->text() == QString::fromUtf8("Pièce (PCS)");
     })) << received.toStdString();
     saveScreenshots(*root, QStringLiteral("sample_shop_add_product"));
+}
+
+TEST_F(SampleBackendTest, EveryModuleOfTheChooserShowsItsTabsWithoutAnError)
+{
+    logs->clear();
+    signInToTheChooser();
+    for (const char* tile : {"menuTile_pos", "menuTile_restaurant", "menuTile_shopping", "menuTile_event", "menuTile_gaz"}) {
+        tourModule(tile);
+        backToTheChooser();
+    }
+    settle();
+    // Every request had its route.
+    const QStringList requests = QString::fromUtf8(received).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(requests.filter(QStringLiteral("(no route)")).isEmpty()) << received.toStdString();
+    // And the application logged no error.
+    const QRegularExpression error(QStringLiteral("error|erreur|refused|exception|failed|échec|not a JSON"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    QStringList errorLines = logs->lines().filter(error);
+    // (Except the new order's alert and the order poll asking the handheld terminal's native side
+    // to wake the screen and to run as a service: on a desktop nothing answers that channel, and
+    // each failure is logged as it is; and the sound system's own line where no sound server runs.)
+    errorLines.removeIf([](const QString& line) {
+        return line.contains(QStringLiteral("on channel merchant/wake"))
+               || line.startsWith(QStringLiteral("PulseAudioService: pa_context_connect() failed"));
+    });
+    EXPECT_TRUE(errorLines.isEmpty()) << errorLines.join(QLatin1Char('\n')).toStdString();
 }

@@ -25,9 +25,11 @@ public:
     };
     QList<std::chrono::milliseconds> alerts; // when the system alert sounded
     QList<Tone> tones;
+    bool systemBeeps = false; // as on Windows
 
     void systemAlert() override { alerts << m_clock.now(); }
     void tone(int frequencyHz, std::chrono::milliseconds length) override { tones << Tone{frequencyHz, length}; }
+    bool usesSystemBeeps() const override { return systemBeeps; }
 
 private:
     ManualClock& m_clock;

@@ -1,6 +1,7 @@
 #include "support/sample_shop.h"
 
 #include "support/sale_answers.h"
+#include "support/sample_shop_routes.h"
 #include "support/test_backend.h"
 #include "support/test_certificates.h"
 
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,11 +20,46 @@
 using rec::Json;
 
 namespace SampleShop {
+
+namespace detail {
+
+QString api()
+{
+    return QStringLiteral("https://tg.") + QString::fromLatin1(TestHosts::backendDomain) + QStringLiteral("/api/");
+}
+
+Route jsonReply(int status, const Json& body)
+{
+    return Route{}.reply(status, rec::dumpUtf8(body));
+}
+
+std::string isoDaysFrom(int days)
+{
+    return QDateTime::currentDateTime().addDays(days).toString(Qt::ISODate).toStdString();
+}
+
+std::string lastSegment(const RecordedRequest& request)
+{
+    return QUrl(request.address).path().section(QLatin1Char('/'), -1).toStdString();
+}
+
+std::optional<Json> jsonBody(const RecordedRequest& request)
+{
+    try {
+        return request.json();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace detail
+
 namespace {
 
-const QString kApi = QStringLiteral("https://tg.") + QString::fromLatin1(TestHosts::backendDomain) + QStringLiteral("/api/");
+using namespace detail;
+
+const QString kApi = api();
 constexpr const char* kToken = "sample-shop-session";
-constexpr const char* kBeneficiaryId = "SHOP-1";
 
 // What the shop remembers between requests.
 struct ShopState {
@@ -83,12 +120,7 @@ Json catalogue()
 
 QString now()
 {
-    return QDateTime::currentDateTime().toString(Qt::ISODate);
-}
-
-Route jsonReply(int status, const Json& body)
-{
-    return Route{}.reply(status, rec::dumpUtf8(body));
+    return QString::fromStdString(isoDaysFrom(0));
 }
 
 Route signIn(const RecordedRequest& request)
@@ -134,16 +166,62 @@ Json reportedSale(const Json& request, const QString& salesId, const QString& re
                                                           {"reference", rec::toStd(reference)}}})}};
 }
 
+// A sale's payment as the cash-in lists give it.
+Json cashIn(const Json& sale)
+{
+    const Json& payment = sale["beneficiaryTransactions"].front();
+    return Json{{"beneficiaryTransactionId", payment.value("beneficiaryTransactionId", "")},
+                {"beneficiaryId", kBeneficiaryId},
+                {"beneficiaryName", kShopName},
+                {"storagelocationName", kShopName},
+                {"transactiondate", sale.value("date", "")},
+                {"amount", payment.value("amount", Json(0))},
+                {"transactiontypecode", "03"},
+                {"transactionstatus", "01"},
+                {"transactionstatusString", "Validée"},
+                {"referenceTicket", sale.value("referenceTicket", "")},
+                {"reference", payment.value("reference", "")},
+                {"method", payment.value("method", Json("Cash"))}};
+}
+
+// The services beside the backend that the settings name, so that none of them is left
+// unanswered: the geolocation services (this shop is in Togo), the countries list, and at the
+// payment hub the check of the country's domain and the mobile-money operators.
+void serveOutsideServices(TestBackend& backend)
+{
+    backend.on("GET", QString::fromLatin1(TestHosts::geolocation1))
+        .reply(200, R"({"status":"success","country":"Togo","countryCode":"TG"})");
+    backend.on("GET", QString::fromLatin1(TestHosts::geolocation2)).reply(200, R"({"success":true,"country_code":"TG"})");
+    backend.on("GET", QString::fromLatin1(TestHosts::geolocation3)).reply(200, R"({"country_code":"TG"})");
+    backend.on("GET", QString::fromLatin1(TestHosts::countriesService))
+        .reply(200, rec::dumpUtf8(Json{{"data", Json::array({{{"id", 1}, {"dial_code", "+228"}, {"name", "Togo"},
+                                                               {"code", "TG"}, {"flag", nullptr}, {"dial_min_length", 8},
+                                                               {"dial_max_length", 8}, {"active", true}, {"default", true}}})}}));
+    const QString hub = QString::fromLatin1(TestHosts::paymentHub) + QLatin1Char('/');
+    backend.onAnyBelow("GET", hub + "DomaineName/DomaineNameVerification").reply(200, R"({"verification":true})");
+    Json operators = Json::array();
+    for (const auto& [id, name] : {std::pair{1, "Mobile Vert"}, std::pair{2, "Mobile Bleu"}})
+        operators.push_back(Json{{"id", id}, {"name", name}, {"code", "MOB" + std::to_string(id)}, {"serviceProviderId", 1},
+                                 {"active", true}, {"image", nullptr}, {"operator", "MOB" + std::to_string(id)},
+                                 {"countryCode", "TG"}, {"instructions", "Validez le paiement sur votre téléphone"},
+                                 {"otpLength", 4}, {"otpRequired", false}, {"siteId", nullptr}});
+    backend.on("GET", hub + "CreditLoaders/GetActiveProviderV2").reply(200, rec::dumpUtf8(operators));
+}
+
 } // namespace
 
 void serve(TestBackend& backend)
 {
     auto state = std::make_shared<ShopState>();
+    const Orderable orderable = std::make_shared<std::map<std::string, bool>>();
     backend.on("POST", kApi + "authentication/Login").answerWith(&signIn);
     backend.on("GET", kApi + "MobilePermissions/Me").reply(200, rec::dumpUtf8(session()));
     backend.on("GET", kApi + "setting/GetAllSettings").reply(200, "[]");
     backend.on("GET", kApi + "setting/GetAllCountriesDeployed").reply(200, R"(["TG"])");
-    backend.on("GET", kApi + "Products/GetAllProducts").reply(200, rec::dumpUtf8(catalogue()));
+    // The catalogue, which the store also offers online (see sample_shop_orders.cpp).
+    backend.on("GET", kApi + "Products/GetAllProducts").answerWith([orderable](const RecordedRequest&) {
+        return jsonReply(200, withOrderable(catalogue(), orderable));
+    });
     backend.on("GET", kApi + "Category/GetAllCategory")
         .reply(200, rec::dumpUtf8(Json::array({category("EPICERIE", "Épicerie"), category("BOISSONS", "Boissons"),
                                                category("ENTRETIEN", "Entretien")})));
@@ -162,7 +240,18 @@ void serve(TestBackend& backend)
     backend.on("GET", kApi + "BeneficiaryCustomers/GetAllCustomerBeneficiary").reply(200, "[]");
     backend.on("GET", kApi + "Beneficiarys/GetIsAutomaticCashRegister/" + kBeneficiaryId)
         .reply(200, R"({"isAutomaticCashRegister":false})");
-    backend.on("GET", kApi + "Beneficiarys/GetAllowedDoublePrintValue").reply(200, R"({"allowedDoublePrint":false})");
+    backend.on("GET", kApi + "Beneficiarys/GetAllowedDoublePrintValue").reply(200, "false");
+    // The shop's one user, who sells and manages, signed in on its one terminal; no loyalty card
+    // waits for a customer.
+    backend.on("GET", kApi + "TransactionsDays/BeneficiaryUsersAccountList")
+        .reply(200, rec::dumpUtf8(Json::array({{{"beneficiaryUserAccountId", "USER-1"}, {"firstName", "Ama"},
+                                                {"lastName", "Démo"}, {"login", kLogin}, {"phone", "+22890000001"},
+                                                {"email", "demo@merchant-backend.test"}}})));
+    backend.on("GET", kApi + "TpeAccountApi/GetAllTpe")
+        .reply(200, rec::dumpUtf8(Json::array({{{"id", "T-1"}, {"firstName", "Ama"}, {"lastname", "Démo"},
+                                                {"phone", "+22890000001"}, {"email", "demo@merchant-backend.test"},
+                                                {"login", kLogin}, {"role", "Admin"}, {"isEmployee", false}, {"isActive", true}}})));
+    backend.on("GET", kApi + "Cards/GetBenefCardNotAssign").reply(200, "[]");
 
     // The cash register: closed until the application opens it.
     backend.on("GET", kApi + "CashRegisterSession/GetCurrentSession").answerWith([state](const RecordedRequest&) {
@@ -223,12 +312,34 @@ void serve(TestBackend& backend)
         state->sales.push_back(reportedSale(body, salesId, reference));
         return Route{}.reply(200, recordedSaleAnswer(salesId, reference));
     });
-    backend.on("POST", kApi + "TransactionsDays/GetSalesReport").answerWith([state](const RecordedRequest&) {
+    const auto report = [state](const RecordedRequest&) {
         Json sales = Json::array();
         for (auto it = state->sales.rbegin(); it != state->sales.rend(); ++it)
             sales.push_back(*it);
         return jsonReply(200, Json{{"sales", sales}});
+    };
+    backend.on("POST", kApi + "TransactionsDays/GetSalesReport").answerWith(report);
+    backend.on("POST", kApi + "TransactionsDays/GetSalesReportBySeller").answerWith(report);
+    backend.onAnyBelow("GET", kApi + "TransactionsDays/GetSaleTransaction").answerWith([state](const RecordedRequest& request) {
+        for (const Json& sale : state->sales)
+            if (sale.value("saleId", "") == lastSegment(request))
+                return jsonReply(200, sale);
+        return Route{}.reply(404, "{}");
     });
+    // The cash-ins are the payments of the sales (all of them made today).
+    const auto cashIns = [state](const RecordedRequest&) {
+        Json list = Json::array();
+        for (auto it = state->sales.rbegin(); it != state->sales.rend(); ++it)
+            list.push_back(cashIn(*it));
+        return jsonReply(200, list);
+    };
+    backend.on("GET", kApi + "transactionsDays/GetAllEncaissementByDay").answerWith(cashIns);
+    backend.on("GET", kApi + "TransactionsDays/GetAllEncaissement").answerWith(cashIns);
+
+    serveOrders(backend, orderable);
+    serveTicketing(backend);
+    serveFinance(backend);
+    serveOutsideServices(backend);
 }
 
 nlohmann::ordered_json applicationSettings()

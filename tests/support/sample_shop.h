@@ -1,10 +1,13 @@
 #pragma once
 
 // A small shop served by the local test backend, for trying the application without a backend of
-// one's own (the sample_backend program that scripts/run.sh starts) and for the test that signs
-// in to it: one account, a catalogue of a few products in three categories, a cash register
-// opened and closed from the application, and the sales made since the backend started, which
-// the sales history lists.
+// one's own (the sample_backend program that scripts/run.sh starts) and for the test that tours
+// it: one account, a catalogue of a few products in three categories, a cash register opened and
+// closed from the application, and the sales made since the backend started, which the sales
+// history lists; and for every other module the application offers: a few store orders with the
+// products and supplements offered online (sample_shop_orders.cpp), an event with two ticket
+// types (sample_shop_ticketing.cpp), finance operations, the wallet and a payout
+// (sample_shop_finance.cpp).
 
 #include <QString>
 

@@ -38,6 +38,7 @@ QString routeKey(const QByteArray& method, const QString& address)
 
 // The key of the routes that take any query after this address.
 const QString kAnyQuery = QStringLiteral("?*");
+const QString kAnyBelow = QStringLiteral("/*");
 
 } // namespace
 
@@ -226,6 +227,11 @@ Route& TestBackend::onAnyQuery(const QByteArray& method, const QString& address)
     return addRoute(method, address, kAnyQuery);
 }
 
+Route& TestBackend::onAnyBelow(const QByteArray& method, const QString& address)
+{
+    return addRoute(method, address, kAnyBelow);
+}
+
 Route& TestBackend::addRoute(const QByteArray& method, const QString& address, const QString& keySuffix)
 {
     const QUrl url(address, QUrl::StrictMode);
@@ -265,15 +271,24 @@ void TestBackend::mapHost(const QString& host, quint16 port)
     AppSettings::setCurrent(std::move(settings));
 }
 
-void TestBackend::handle(Connection* connection, RecordedRequest request)
+const Route* TestBackend::routeFor(const RecordedRequest& request) const
 {
     const QString key = routeKey(request.method, request.address);
-    const QString anyQueryKey = routeKey(request.method, request.address.section(QLatin1Char('?'), 0, 0)) + kAnyQuery;
+    const QString withoutQuery = routeKey(request.method, request.address.section(QLatin1Char('?'), 0, 0));
+    const QString anyQueryKey = withoutQuery + kAnyQuery;
+    const auto below = [&withoutQuery](const QString& routeKey) {
+        return routeKey.endsWith(kAnyBelow) && withoutQuery.startsWith(routeKey.chopped(1));
+    };
+    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it)
+        if (it->first == key || it->first == anyQueryKey || below(it->first))
+            return &it->second;
+    return nullptr;
+}
+
+void TestBackend::handle(Connection* connection, RecordedRequest request)
+{
     m_requests.push_back(std::move(request));
-    const Route* route = nullptr;
-    for (auto it = m_routes.rbegin(); it != m_routes.rend() && !route; ++it)
-        if (it->first == key || it->first == anyQueryKey)
-            route = &it->second;
+    const Route* route = routeFor(m_requests.back());
     static const Route notFound = Route{}.reply(404, "no route", "text/plain");
     const Route chosen = !route ? notFound : route->answer ? route->answer(m_requests.back()) : *route;
     if (chosen.hangs)

@@ -16,7 +16,8 @@
 // force must trust TestCertificates::trustedAuthorityFile; BackendTest does that). A request
 // without a route is answered 404 and recorded. refuse(host) maps a host to a closed port.
 // A route matches method and complete address (query included); the last route added wins.
-// onAnyQuery(method, address) matches that address whatever query follows it, and a route may
+// onAnyQuery(method, address) matches that address whatever query follows it, onAnyBelow(method,
+// address) every address below it (an id appended), and a route may
 // compute its reply from the request (answerWith), for a backend that keeps state between calls.
 
 #include "support/test_certificates.h"
@@ -95,9 +96,14 @@ public:
     Route& on(const QByteArray& method, const QString& address);
     // A route for this address followed by any query, or none.
     Route& onAnyQuery(const QByteArray& method, const QString& address);
+    // A route for every address below this one ("/" and one or more segments, any query), such as
+    // an operation's path followed by a record's id.
+    Route& onAnyBelow(const QByteArray& method, const QString& address);
     void refuse(const QString& host);
 
     const std::vector<RecordedRequest>& requests() const { return m_requests; }
+    // Whether a route answers this request (without one it is answered 404 "no route").
+    bool hasRoute(const RecordedRequest& request) const { return routeFor(request) != nullptr; }
     // The last request received; throws when there was none.
     const RecordedRequest& lastRequest() const;
     // How many replies were written or dropped after their delay, so a test can wait for a late one.
@@ -114,6 +120,7 @@ private:
     friend class Connection;
 
     void mapHost(const QString& host, quint16 port);
+    const Route* routeFor(const RecordedRequest& request) const;
     Route& addRoute(const QByteArray& method, const QString& address, const QString& keySuffix);
     void handle(Connection* connection, RecordedRequest request);
     void answerLater(Connection* connection, const Route& route);

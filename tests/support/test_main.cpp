@@ -36,6 +36,14 @@ void reportCrash(int signalNumber)
     std::raise(signalNumber);
 }
 
+// The application's texts start in English at every test, as on a machine whose language the
+// application does not speak, whatever the language of the machine running the tests and
+// whatever language an earlier test of the program left (a program run whole must pass as its
+// files run one by one); the tests of the screens start each test in French (BackendTest).
+class StartInEnglish : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { AppLocalizations::setActiveLanguage(QStringLiteral("en")); }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -56,10 +64,7 @@ int main(int argc, char** argv)
         if (folder.contains(QStringLiteral("/.qttest/")) && folder.endsWith(QApplication::applicationName()))
             QDir(folder).removeRecursively();
     }
-    // The application's texts start in English, as on a machine whose language the application
-    // does not speak, whatever the language of the machine running the tests; the tests of the
-    // screens start each test in French (BackendTest).
-    AppLocalizations::setActiveLanguage(QStringLiteral("en"));
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new StartInEnglish);
     return RUN_ALL_TESTS();
 }

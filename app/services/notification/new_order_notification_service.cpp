@@ -51,9 +51,11 @@ void NewOrderNotificationService::reset(Facilities facilities)
 
 QCoro::Task<> NewOrderNotificationService::initialize()
 {
-    // The alert is the system sound and a tone from the OS; no media player is involved.
-    qCInfo(appLog).noquote()
-        << QStringLiteral("Windows: beeps système utilisés (AudioPlayer désactivé pour éviter les problèmes de threading)");
+    // On Windows the alert is the system sound and a tone from the OS, no media player is
+    // involved, and the log says so; elsewhere the tone goes through the media library.
+    if (m_facilities.sound && m_facilities.sound->usesSystemBeeps())
+        qCInfo(appLog).noquote()
+            << QStringLiteral("Windows: beeps système utilisés (AudioPlayer désactivé pour éviter les problèmes de threading)");
     co_return;
 }
 

@@ -124,6 +124,17 @@ TEST_F(NewOrderAlertTest, BeepsAtOnceThenEveryThreeSecondsAndStopsAfterTwoMinute
     EXPECT_EQ(clock.pendingCount(), 0);
 }
 
+TEST_F(NewOrderAlertTest, StartUpSaysThatTheSystemBeepsAreUsedOnlyWhereTheyAre)
+{
+    const QString windowsLine = QStringLiteral("Windows: beeps système utilisés");
+    for (const bool systemBeeps : {false, true}) {
+        sound->systemBeeps = systemBeeps;
+        LogCapture logs;
+        QCoro::waitFor(service().initialize());
+        EXPECT_EQ(logs.contains(windowsLine), systemBeeps) << logs.all().toStdString();
+    }
+}
+
 TEST_F(NewOrderAlertTest, StoppingEndsTheBeepsAtOnce)
 {
     service().checkNewOrders(parse(R"([{"saleid":"1"}])"));

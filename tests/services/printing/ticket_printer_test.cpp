@@ -1,4 +1,5 @@
 // Printing sold event tickets: what reaches the printer and what the seller is told.
+#include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
 #include "app/services/printing/print_notice.h"
@@ -43,6 +44,8 @@ protected:
     void SetUp() override
     {
         TempStoreTest::SetUp();
+        // The notices are checked in English, whatever language an earlier test left.
+        AppLocalizations::setActiveLanguage(QStringLiteral("en"));
         ASSERT_TRUE(line.isReady()) << line.error().toStdString();
         m_previous = print_notice::setPresenter([this](QWidget*, const QString& text) { messages << text; });
     }
