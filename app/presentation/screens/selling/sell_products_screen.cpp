@@ -23,7 +23,7 @@
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/services/display/customer_display_service.h"
-#include "app/utils/automatic_cash_register_provider.h"
+#include "app/presentation/state/automatic_cash_register_provider.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
@@ -132,10 +132,12 @@ void SellProductsScreen::build()
     auto* spinnerPage = new QWidget;
     auto* spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(loader(), 0, Qt::AlignCenter);
-    m_closedRegister = _buildNoSessionBody([this] {
-        if (m_hooks._openSession)
-            m_hooks._openSession();
-    });
+    m_closedRegister = _buildNoSessionBody(
+        [this] {
+            if (m_hooks._openSession)
+                m_hooks._openSession();
+        },
+        [this] { unawaited(_loadSession(*this)); });
 
     m_sellingArea = new QWidget;
     m_sellingArea->setObjectName(QStringLiteral("sellingArea"));
@@ -281,6 +283,7 @@ void SellProductsScreen::redraw()
         m_searchField->setText(m_state->_searchController);
 
     m_closedRegister->setLoading(m_state->_isSessionLoading);
+    m_closedRegister->setUnchecked(m_state->_isSessionUnchecked);
     if (m_state->_isLoading)
         m_body->setCurrentIndex(0);
     else if (!m_automaticRegister && !m_state->_cashSession)

@@ -19,11 +19,11 @@
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/theme_mode_cubit.h"
-#include "app/utils/automatic_cash_register_provider.h"
-#include "app/utils/double_print_provider.h"
+#include "app/presentation/state/automatic_cash_register_provider.h"
+#include "app/presentation/state/double_print_provider.h"
 #include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
-#include "app/utils/offline_data_manager.h"
+#include "app/presentation/state/offline_data_manager.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/replies_received.h"
@@ -159,6 +159,7 @@ TEST_F(AccountScreenTest, TheProfileShowsNamesRoleContactsAndTheBalanceByItsRule
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields.toStdString());
         currentAuth = session(c.fields);
+        accountBalance.reset(); // each case is a merchant of its own, no figure read before
         backend->on("GET", kBalance).reply(c.balanceReply.startsWith('<') ? 500 : 200, c.balanceReply);
         AccountScreen* screen = open(BeneficiaryType::pos);
         EXPECT_EQ(labelText(screen, "profileInitials"), c.initials);
