@@ -140,7 +140,7 @@ TEST_F(FailedRefreshTest, AFailedRefreshKeepsWhatWasReadAndSaysSo)
             failure.arm(backend->on(c.method, c.address));
             c.refresh(screen);
             ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
-            EXPECT_TRUE(c.keepsWhatItRead(screen)) << "what was read stays shown";
+            EXPECT_TRUE(waitUntil([&] { return c.keepsWhatItRead(screen); })) << "what was read stays shown";
             EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Non actualisé"))) << notice->text().toStdString();
 
             backend->on(c.method, c.address).reply(200, c.goodReply);

@@ -54,12 +54,12 @@ CashRegisterSessionProvider* sessionHolder(SellProductsScreen& screen, bool make
     if (!state._followsSessionHolder) {
         state._followsSessionHolder = true;
         const auto follow = [&state, holder] {
-            state.setState([&] {
-                // Sold only within a session the backend reports open, as the history's band shows it.
-                state._cashSession = holder->hasOpenSession() ? holder->currentSession() : std::nullopt;
-                state._isSessionLoading = holder->isLoading();
-                state._isSessionUnchecked = holder->isUnchecked() && !holder->hasOpenSession();
-            });
+            // Taken also before the screen is mounted (its start-up asks for the session).
+            // Sold only within a session the backend reports open, as the history's band shows it.
+            state._cashSession = holder->hasOpenSession() ? holder->currentSession() : std::nullopt;
+            state._isSessionLoading = holder->isLoading();
+            state._isSessionUnchecked = holder->isUnchecked() && !holder->hasOpenSession();
+            state.setState();
         };
         QObject::connect(holder, &CashRegisterSessionProvider::changed, &state, follow);
         follow();

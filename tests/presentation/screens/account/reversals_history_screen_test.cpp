@@ -504,7 +504,7 @@ TEST_F(ReversalsScreenTest, Screenshots)
 TEST_F(ReversalsScreenTest, TheBalanceIsReadAgainWhenTheDialogOpensAndAfterAPayout)
 {
     const QString balanceAddress = kApi + "BeneficiaryBalances";
-    backend->on("GET", balanceAddress).reply(200, R"({"balance":125000})");
+    backend->on("GET", balanceAddress).reply(200, "125000");
     backend->on("POST", kRequest).reply(200, R"({"success":true,"message":"Demande enregistrée"})");
     ReversalsHistoryScreen* screen = open();
     int announced = 0;
@@ -518,7 +518,7 @@ TEST_F(ReversalsScreenTest, TheBalanceIsReadAgainWhenTheDialogOpensAndAfterAPayo
     EXPECT_EQ(dialog->findChild<QLabel*>("reversalAmountError")->text(),
               "Le montant doit être inférieur ou égal au montant total de votre portefeuille (125000 FCFA).");
 
-    backend->on("GET", balanceAddress).reply(200, R"({"balance":99310})"); // the backend after the payout
+    backend->on("GET", balanceAddress).reply(200, "99310"); // the backend after the payout
     const int reads = requestsTo(balanceAddress);
     validate(dialog, "25690");
     ASSERT_TRUE(waitUntil([&] { return message() == "Demande enregistrée"; }));
