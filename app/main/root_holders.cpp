@@ -19,8 +19,7 @@ namespace {
 CashRegisterSessionProvider::Backend cashRegisterBackend()
 {
     CashRegisterSessionProvider::Backend backend;
-    backend.getCurrentSession = [] { return ApiRequests::getCurrentCashRegisterSession(); };
-    backend.lookUpCurrentSession = [] { return ApiRequests::lookUpCurrentCashRegisterSession(); };
+    backend.getCurrentSession = [] { return ApiRequests::lookUpCurrentCashRegisterSession(); };
     backend.openSession = [](CashRegisterSessionProvider::OpenRequest request) {
         std::vector<rec::Json> denominations(request.denominations.begin(), request.denominations.end());
         return ApiRequests::sendOpenCashRegisterSession(request.createdBy, std::move(denominations), request.deviceId,

@@ -38,6 +38,7 @@
 #include "app/data/models/ticketing/ticket_order_detail_item_model.h"
 #include "app/data/models/ticketing/ticket_order_detail_model.h"
 #include "app/data/models/ticketing/ticket_order_history_model.h"
+#include "app/data/requests/read_result.h"
 #include "app/data/requests/write_outcome.h"
 #include "app/data/models/ticketing/verify_event_ticket_model.h"
 
@@ -202,6 +203,8 @@ public:
     // The sales of a period, from the report's "sales" list.
     static QCoro::Task<std::optional<std::vector<SaleHistoryModel>>> getSalesReport(QString startDate,
                                                                                      QString endDate);
+    // The same, telling why nothing came (no reply, or an answer that is not the report).
+    static QCoro::Task<ReadResult<std::vector<SaleHistoryModel>>> readSalesReport(QString startDate, QString endDate);
     static QCoro::Task<std::optional<std::vector<SaleHistoryModel>>>
     getSalesReportBySeller(QString startDate, QString endDate, QString sellerId);
     // The merchant's sellers and cashiers.

@@ -164,6 +164,12 @@ QCoro::Task<std::optional<std::vector<SaleHistoryModel>>> ApiRequests::getSalesR
                                                            ReplyReading::FreedMemory::keep);
 }
 
+QCoro::Task<ReadResult<std::vector<SaleHistoryModel>>> ApiRequests::readSalesReport(QString startDate, QString endDate)
+{
+    co_return co_await ReplyReading::readInBackground(kSalesReport, &salesOfReport, periodBody(startDate, endDate),
+                                                      ReplyReading::FreedMemory::keep);
+}
+
 QCoro::Task<std::optional<std::vector<SaleHistoryModel>>>
 ApiRequests::getSalesReportBySeller(QString startDate, QString endDate, QString sellerId)
 {

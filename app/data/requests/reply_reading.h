@@ -10,6 +10,7 @@
 // the exception path: the row's "Error in <name>: " line (or the operation's own `errorLine`),
 // then nothing.
 
+#include "app/data/requests/read_result.h"
 #include "app/data/requests/request_frame.h"
 #include "app/utils/pool_job.h"
 
@@ -73,12 +74,15 @@ QCoro::Task<std::optional<ResultOf<Read>>> onSuccess(const Endpoint& endpoint, R
 enum class FreedMemory { giveBack, keep };
 
 // The same for a reply too large to read within a frame (a whole catalogue, a day of sales):
-// `read` runs off the UI thread, on the shared pool, and must touch nothing else.
+// `read` runs off the UI thread, on the shared pool, and must touch nothing else. Tells why
+// nothing came.
 template <typename Read>
-QCoro::Task<std::optional<ResultOf<Read>>> onSuccessInBackground(const Endpoint& endpoint, Read read,
-                                                                 std::optional<QByteArray> body = std::nullopt,
-                                                                 FreedMemory freed = FreedMemory::giveBack)
+QCoro::Task<ReadResult<ResultOf<Read>>> readInBackground(const Endpoint& endpoint, Read read,
+                                                         std::optional<QByteArray> body = std::nullopt,
+                                                         FreedMemory freed = FreedMemory::giveBack)
 {
+    ReadResult<ResultOf<Read>> result;
+    result.failure = ReadFailure::refused;
     try {
         const FrameReply r = co_await RequestFrame::call(endpoint, QString(), std::move(body));
         if (r.ok) {
@@ -87,12 +91,27 @@ QCoro::Task<std::optional<ResultOf<Read>>> onSuccessInBackground(const Endpoint&
             // The records are many: moved out of the job's holder, never copied here.
             const QFuture<std::shared_ptr<ResultOf<Read>>> done =
                 freed == FreedMemory::giveBack ? inBackgroundHeld(job) : inBackgroundShared(job);
-            co_return std::optional<ResultOf<Read>>(std::move(*co_await done));
+            result.value.emplace(std::move(*co_await done));
+            result.failure = ReadFailure::none;
         }
+    } catch (const TransportError& error) {
+        logError(endpoint, nullptr, error);
+        result.failure = ReadFailure::noReply;
     } catch (const std::exception& error) {
         logError(endpoint, nullptr, error);
     }
-    co_return std::nullopt;
+    co_return result;
+}
+
+// The same, giving nothing whatever the reason.
+template <typename Read>
+QCoro::Task<std::optional<ResultOf<Read>>> onSuccessInBackground(const Endpoint& endpoint, Read read,
+                                                                 std::optional<QByteArray> body = std::nullopt,
+                                                                 FreedMemory freed = FreedMemory::giveBack)
+{
+    ReadResult<ResultOf<Read>> result = co_await readInBackground(endpoint, std::move(read), std::move(body), freed);
+    std::optional<ResultOf<Read>> value = std::move(result.value);
+    co_return value;
 }
 
 // Sends the row's request: true for a success status, false for any other status or no reply

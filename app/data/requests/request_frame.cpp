@@ -8,6 +8,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/log_channels.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
@@ -123,15 +124,30 @@ void apply401(Rule401 rule, int status, bool ok)
         unauthorized().setValue(false);
 }
 
+namespace {
+const QString kHttpTextPrefix = QStringLiteral("HTTP ");
+const QString kNetworkTextPrefix = QStringLiteral("Erreur réseau: ");
+} // namespace
+
 QString httpText(const HttpReply& reply)
 {
-    return QStringLiteral("HTTP ") + QString::number(reply.status) + QStringLiteral(": ")
-           + ReplyDecoder::declaredText(reply).left(200);
+    return kHttpTextPrefix + QString::number(reply.status) + QStringLiteral(": ") + ReplyDecoder::declaredText(reply).left(200);
 }
 
 QString networkText(const std::exception& error)
 {
-    return QStringLiteral("Erreur réseau: ") + errorText(error);
+    return kNetworkTextPrefix + errorText(error);
+}
+
+bool isNetworkText(const QString& text)
+{
+    return text.startsWith(kNetworkTextPrefix);
+}
+
+bool isHttpText(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^HTTP \\d{3}: "));
+    return pattern.match(text).hasMatch();
 }
 
 QString trace(const QString& prefix, const HttpReply& reply)

@@ -113,6 +113,10 @@ void apply401(Rule401 rule, int status, bool ok);
 QString httpText(const HttpReply& reply);
 // "Erreur réseau: " + the error's text.
 QString networkText(const std::exception& error);
+// Whether a record's message is one of these texts (no reply came; a reply of an unexpected
+// status), which a screen tells in its own words rather than showing it raw.
+bool isNetworkText(const QString& text);
+bool isHttpText(const QString& text);
 // <prefix><status>\n<METHOD> <address>\n<declared text>
 QString trace(const QString& prefix, const HttpReply& reply);
 // The exception line: "Error in <name>: <error>".

@@ -55,23 +55,55 @@ bool CashRegisterSessionProvider::hasOpenSession() const
 
 QCoro::Task<> CashRegisterSessionProvider::loadSession()
 {
+    // One load at a time: the load under way answers for this one too (an open or a close made
+    // since it was sent sets the session itself).
+    if (m_loadsUnderWay > 0)
+        co_return;
+    QPointer<CashRegisterSessionProvider> self(this);
     ++m_loadsUnderWay;
     emit changed();
-    // The answer may come after the holder is gone (the window closed meanwhile).
-    QPointer<CashRegisterSessionProvider> self(this);
-    const auto getCurrentSession = m_backend.getCurrentSession;
-    try {
-        std::optional<CashRegisterSessionModel> loaded = co_await getCurrentSession();
-        if (!self)
-            co_return;
-        m_currentSession = std::move(loaded);
-    } catch (const std::exception& error) {
-        logError("Error loading session: ", error);
-    }
+    co_await loadOnce();
     if (self) {
         --m_loadsUnderWay;
         emit changed();
     }
+}
+
+QCoro::Task<> CashRegisterSessionProvider::loadOnce()
+{
+    // The answer may come after the holder is gone (the window closed meanwhile).
+    QPointer<CashRegisterSessionProvider> self(this);
+    const quint64 stamp = ++m_stamps;
+    const auto getCurrentSession = m_backend.getCurrentSession;
+    WriteLookUp<CashRegisterSessionModel> loaded = WriteLookUp<CashRegisterSessionModel>::noAnswer();
+    try {
+        loaded = co_await getCurrentSession();
+    } catch (const std::exception& error) {
+        logError("Error loading session: ", error);
+    }
+    // An open, a close or a newer answer taken since this load was sent is newer than its answer.
+    if (!self || stamp < m_lastTaken)
+        co_return;
+    m_lastTaken = stamp;
+    if (loaded.outcome == WriteOutcome::unknown) {
+        m_unchecked = true; // the last known session stays
+        co_return;
+    }
+    m_currentSession = loaded.record;
+    m_unchecked = false;
+}
+
+void CashRegisterSessionProvider::setSession(std::optional<CashRegisterSessionModel> session)
+{
+    m_currentSession = std::move(session);
+    m_unchecked = false;
+    m_lastTaken = ++m_stamps;
+}
+
+void CashRegisterSessionProvider::takeSession(std::optional<CashRegisterSessionModel> session)
+{
+    setSession(std::move(session));
+    emit changed();
 }
 
 QCoro::Task<WriteLookUp<CashRegisterSessionModel>>
@@ -93,7 +125,7 @@ CashRegisterSessionProvider::openSession(rec::Json denominations, QString device
         try {
             opened = co_await open(*request);
             if (opened.record && self)
-                m_currentSession = opened.record;
+                setSession(opened.record);
         } catch (const std::exception& error) {
             logError("Error opening session: ", error);
             opened = WriteLookUp<CashRegisterSessionModel>::noAnswer();
@@ -116,7 +148,7 @@ CashRegisterSessionProvider::closeSession(double closingAmount, std::optional<QS
     try {
         summary = co_await close(closingAmount, notes);
         if (summary.record && self)
-            m_currentSession.reset();
+            setSession(std::nullopt);
     } catch (const std::exception& error) {
         logError("Error closing session: ", error);
         summary = WriteLookUp<CashRegisterSessionSummaryModel>::noAnswer();
@@ -130,24 +162,20 @@ QCoro::Task<WriteLookUp<CashRegisterSessionModel>> CashRegisterSessionProvider::
 {
     emit changed();
     QPointer<CashRegisterSessionProvider> self(this);
-    const auto lookUpCurrent = m_backend.lookUpCurrentSession;
+    const auto lookUpCurrent = m_backend.getCurrentSession;
     WriteLookUp<CashRegisterSessionModel> current = WriteLookUp<CashRegisterSessionModel>::noAnswer();
-    if (lookUpCurrent) {
-        // Named values only inside the co_await expression (g++ 12 destroys a temporary argument twice).
-        auto lookUp = [lookUpCurrent] { return lookUpCurrent(); };
-        auto alive = [self] { return !self.isNull(); };
-        try {
-            current = co_await lookUpWrite<CashRegisterSessionModel>(lookUp, WriteLookUpPauses::standard(), clock, alive);
-        } catch (const std::exception& error) {
-            logError("Error loading session: ", error);
-            current = WriteLookUp<CashRegisterSessionModel>::noAnswer();
-        }
+    // Named values only inside the co_await expression (g++ 12 destroys a temporary argument twice).
+    auto lookUp = [lookUpCurrent] { return lookUpCurrent(); };
+    auto alive = [self] { return !self.isNull(); };
+    try {
+        current = co_await lookUpWrite<CashRegisterSessionModel>(lookUp, WriteLookUpPauses::standard(), clock, alive);
+    } catch (const std::exception& error) {
+        logError("Error loading session: ", error);
+        current = WriteLookUp<CashRegisterSessionModel>::noAnswer();
     }
     if (self) {
-        if (current.outcome == WriteOutcome::done)
-            m_currentSession = current.record;
-        else if (current.outcome == WriteOutcome::notDone)
-            m_currentSession.reset();
+        if (current.known())
+            setSession(current.record);
         emit changed();
     }
     co_return current;

@@ -8,43 +8,54 @@ DoublePrintProvider::DoublePrintProvider(DoublePrintSetting backend, QObject* pa
 {
 }
 
-void DoublePrintProvider::setLoading(bool value)
+bool DoublePrintProvider::count(int& underWay, int step)
 {
-    if (value == m_isLoading)
-        return;
-    m_isLoading = value;
+    const bool before = isLoading();
+    underWay += step;
+    if (isLoading() == before)
+        return false;
     emit changed();
+    return true;
 }
 
 // An answer that arrives after the provider went (its session's holders released) is dropped.
 QCoro::Task<> DoublePrintProvider::loadDoubleImpression()
 {
     QPointer<DoublePrintProvider> self(this);
-    setLoading(true);
+    const quint64 stamp = ++m_stamps;
+    count(m_loadsUnderWay, +1);
+    bool taken = false;
     try {
         const std::optional<bool> value = co_await m_backend.read();
         if (!self)
             co_return;
-        if (value)
+        // An update taken since this load was sent, or a newer load's answer, is newer than it.
+        if (value && stamp > m_lastTaken) {
+            m_lastTaken = stamp;
+            taken = m_doubleImpression != *value;
             m_doubleImpression = *value;
+        }
     } catch (const std::exception& error) {
         qWarning().noquote() << QString::fromUtf8(error.what());
     }
-    // Also announces a changed setting.
-    if (self)
-        setLoading(false);
+    if (!self)
+        co_return;
+    // The end of the loading also announces a changed setting.
+    if (!count(m_loadsUnderWay, -1) && taken)
+        emit changed();
 }
 
 QCoro::Task<> DoublePrintProvider::updateDoubleImpression(bool value)
 {
     QPointer<DoublePrintProvider> self(this);
-    setLoading(true);
+    count(m_updatesUnderWay, +1);
     try {
         const bool updated = co_await m_backend.update(value);
         if (!self)
             co_return;
         if (updated) {
             m_doubleImpression = value;
+            m_lastTaken = ++m_stamps;
             emit changed();
         } else {
             qWarning().noquote() << QStringLiteral("Erreur lors de la mise à jour");
@@ -53,5 +64,5 @@ QCoro::Task<> DoublePrintProvider::updateDoubleImpression(bool value)
         qWarning().noquote() << QString::fromUtf8(error.what());
     }
     if (self)
-        setLoading(false);
+        count(m_updatesUnderWay, -1);
 }

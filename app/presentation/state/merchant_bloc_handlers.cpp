@@ -5,6 +5,7 @@
 
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/order_action_look_up.h"
+#include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/request_outcome.h"
 #include "app/utils/log_channels.h"
@@ -88,7 +89,8 @@ QCoro::Task<> MerchantBloc::loginEvent(const LoginEvent& event, Emitter emitter)
 QCoro::Task<> MerchantBloc::accountBalanceEvent(const AccountBalanceEvent&, Emitter emitter)
 {
     emitter(loading<AccountBalanceKind>());
-    const std::optional<rec::Number> balance = co_await ApiRequests::accountBalanceRequest();
+    // Through the balance's one owner, which the screens showing it follow.
+    const std::optional<rec::Number> balance = co_await AccountBalanceHolder::instance().refresh();
     emitter(whenPresent<AccountBalanceKind>(balance));
 }
 

@@ -20,6 +20,7 @@ constexpr int kReturnFreedMemoryAfterMs = 200;
 void releaseSessionMemory()
 {
     PosCatalogue::instance().clear();
+    accountBalance.reset(); // the merchant's balance is never shown to the next session
     ImageCache::instance().clear();
     QPixmapCache::clear();
     QTimer::singleShot(kReturnFreedMemoryAfterMs, QCoreApplication::instance(),

@@ -38,16 +38,20 @@ struct FakeBackend {
     Session opened;
     Summary closed;
     bool fail = false;
+    bool silent = false; // the current session is asked without an answer that tells
     std::chrono::milliseconds answerAfter{0}; // the open and close answers take this long
     std::optional<CashRegisterSessionProvider::OpenRequest> lastOpen;
 
     CashRegisterSessionProvider::Backend backend()
     {
         return {
-            [this]() -> QCoro::Task<Session> {
+            [this]() -> QCoro::Task<WriteLookUp<CashRegisterSessionModel>> {
                 if (fail)
                     throw std::runtime_error("network down");
-                co_return Session(current); // a copy: QCoro 0.8 moves from a named lvalue
+                if (silent)
+                    co_return WriteLookUp<CashRegisterSessionModel>::noAnswer();
+                co_return current ? WriteLookUp<CashRegisterSessionModel>::found(*current)
+                                  : WriteLookUp<CashRegisterSessionModel>::absent();
             },
             [this](CashRegisterSessionProvider::OpenRequest request) -> QCoro::Task<WriteLookUp<CashRegisterSessionModel>> {
                 lastOpen = request;
@@ -98,24 +102,33 @@ TEST_F(CashRegisterSessionProviderTest, OnlyTheExactStatusOpenIsOpen)
     }
 }
 
-TEST_F(CashRegisterSessionProviderTest, LoadTakesNoneAsNoSessionButKeepsTheSessionWhenTheCallFails)
+// Only an answer that tells replaces the session: without one (a throw, no answer) the last known
+// session stays, marked unchecked until an answer tells again.
+TEST_F(CashRegisterSessionProviderTest, LoadTakesNoneAsNoSessionButKeepsTheLastKnownSessionUncheckedWithoutAnAnswer)
 {
+    EXPECT_TRUE(provider.isUnchecked()) << "nothing has told the session yet";
     fake.current = session("S-1", "Open");
     QCoro::waitFor(provider.loadSession());
+    EXPECT_FALSE(provider.isUnchecked());
     EXPECT_EQ(announcements, 2);
 
-    fake.fail = true;
     LogCapture log;
-    QCoro::waitFor(provider.loadSession());
-    ASSERT_TRUE(provider.currentSession());
-    EXPECT_EQ(provider.currentSession()->id, QStringLiteral("S-1"));
+    for (bool* failure : {&fake.fail, &fake.silent}) {
+        *failure = true;
+        fake.current.reset(); // what the backend would say, had it answered
+        QCoro::waitFor(provider.loadSession());
+        ASSERT_TRUE(provider.currentSession());
+        EXPECT_EQ(provider.currentSession()->id, QStringLiteral("S-1"));
+        EXPECT_TRUE(provider.hasOpenSession());
+        EXPECT_TRUE(provider.isUnchecked());
+        *failure = false;
+    }
     EXPECT_TRUE(log.contains(QStringLiteral("Error loading session: network down")));
 
-    fake.fail = false;
-    fake.current.reset();
     QCoro::waitFor(provider.loadSession());
     EXPECT_FALSE(provider.currentSession());
-    EXPECT_EQ(announcements, 6);
+    EXPECT_FALSE(provider.isUnchecked());
+    EXPECT_EQ(announcements, 8);
 }
 
 TEST_F(CashRegisterSessionProviderTest, OpeningNamesItsAuthorAndKeepsTheOldSessionWhenRefused)

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 
 #include <stdexcept>
 
@@ -14,6 +17,7 @@ struct FakeBackend {
     std::optional<bool> stored;
     bool accepts = true;
     bool fails = false;
+    std::chrono::milliseconds readTakes{0}; // a read answers what was stored when it was sent
     QList<bool> sent;
 
     DoublePrintSetting setting()
@@ -21,7 +25,10 @@ struct FakeBackend {
         return {[this]() -> QCoro::Task<std::optional<bool>> {
                     if (fails)
                         throw std::runtime_error("connexion perdue");
-                    co_return stored;
+                    const std::optional<bool> answer = stored;
+                    if (readTakes.count() > 0)
+                        co_await QCoro::sleepFor(readTakes);
+                    co_return answer;
                 },
                 [this](bool value) -> QCoro::Task<bool> {
                     sent << value;
@@ -94,4 +101,30 @@ TEST(DoublePrintProviderTest, AnUpdateChangesTheSettingOnlyWhenTheBackendTookIt)
     EXPECT_EQ(notices.seen, (QStringList{"loading=1 double=0", "loading=0 double=0", "loading=1 double=0",
                                          "loading=1 double=1", "loading=0 double=1", "loading=1 double=1",
                                          "loading=0 double=1"}));
+}
+
+// A load answers for the moment it was sent: a switch taken while it ran is newer than its answer.
+// The load and the switch each have their own busy state.
+TEST(DoublePrintProviderTest, ASwitchTakenWhileALoadRunsIsNotUndoneByThatLoad)
+{
+    FakeBackend backend;
+    backend.stored = false;
+    backend.readTakes = std::chrono::milliseconds(60);
+    DoublePrintProvider provider(backend.setting());
+
+    QCoro::Task<> load = provider.loadDoubleImpression();
+    EXPECT_TRUE(provider.isLoading());
+    EXPECT_FALSE(provider.isUpdating());
+    QCoro::waitFor(provider.updateDoubleImpression(true));
+    EXPECT_TRUE(provider.doubleImpression());
+    EXPECT_FALSE(provider.isUpdating());
+    EXPECT_TRUE(provider.isLoading()) << "the switch's end does not end the load's busy state";
+
+    QCoro::waitFor(std::move(load));
+    EXPECT_TRUE(provider.doubleImpression()) << "the older load's answer is dropped";
+    EXPECT_FALSE(provider.isLoading());
+
+    backend.readTakes = std::chrono::milliseconds(0);
+    QCoro::waitFor(provider.loadDoubleImpression());
+    EXPECT_FALSE(provider.doubleImpression()) << "a load sent after the switch takes its answer";
 }

@@ -31,6 +31,7 @@
 #include "app/presentation/screens/account/pos_switch.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/screens/shell/menu_choice.h"
+#include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/session_memory.h"
@@ -202,6 +203,8 @@ AccountScreen::AccountScreen(std::optional<BeneficiaryType> module, Devices devi
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &AccountScreen::onMerchantState);
     if (m_doublePrint)
         connect(m_doublePrint, &DoublePrintProvider::changed, this, &AccountScreen::refresh);
+    // The balance read anywhere (after a payout, by another screen) shows here at once.
+    connect(&AccountBalanceHolder::instance(), &AccountBalanceHolder::changed, this, &AccountScreen::refresh);
     if (m_automaticCashRegister)
         connect(m_automaticCashRegister, &AutomaticCashRegisterProvider::changed, this, &AccountScreen::refresh);
     // A printer set or removed elsewhere (a set-up wizard) shows here too.
@@ -236,10 +239,8 @@ void AccountScreen::initState()
         }
     }
     build();
-    if (m_bloc) {
+    if (m_bloc)
         m_bloc->add(IsActivePosEvent());
-        m_bloc->add(AccountBalanceEvent());
-    }
     unawaited(fetchBalance());
     // After the first frame: the session's flag first; the server's (pos) replaces it when it comes.
     QTimer::singleShot(0, this, [this] {
@@ -255,12 +256,17 @@ void AccountScreen::initState()
 QCoro::Task<> AccountScreen::fetchBalance()
 {
     QPointer<AccountScreen> self(this);
-    const std::optional<rec::Number> balance = co_await ApiRequests::accountBalanceRequest();
+    co_await AccountBalanceHolder::instance().refresh();
     if (!self)
         co_return;
-    _balance = balance ? std::optional<double>(balance->toDouble()) : std::nullopt;
     m_balanceLoaded = true;
     refresh();
+}
+
+std::optional<double> AccountScreen::balance() const
+{
+    const std::optional<rec::Number> figure = AccountBalanceHolder::instance().balance();
+    return figure ? std::optional<double>(figure->toDouble()) : std::nullopt;
 }
 
 QCoro::Task<> AccountScreen::_loadSession()
@@ -676,10 +682,16 @@ void AccountScreen::refresh()
     m_name->setText(AccountProfile::nameLine(session));
     m_role->setText(AccountProfile::roleLine(session));
     m_role->setVisible(!m_role->text().isEmpty());
-    const bool showBalance = accountBalance && _balance && can(QStringLiteral("MOB.Wallet.ViewBalance"));
+    const std::optional<double> figure = balance();
+    const bool showBalance = m_balanceLoaded && figure && can(QStringLiteral("MOB.Wallet.ViewBalance"));
     m_balanceBox->setVisible(showBalance);
-    if (showBalance)
-        m_balance->setText(AccountProfile::balanceText(*_balance, AppLocalizations::of().languageCode()));
+    if (showBalance) {
+        // The last figure read, said to be so when the last read failed.
+        QString text = AccountProfile::balanceText(*figure, AppLocalizations::of().languageCode());
+        if (AccountBalanceHolder::instance().isUnchecked())
+            text += choose(" (non actualisé)", " (not refreshed)");
+        m_balance->setText(text);
+    }
     setContact(m_emailLine, session.email.value_or(QString()));
     setContact(m_phoneLine, AccountProfile::telephoneLine(session));
     setContact(m_locationLine, AccountProfile::locationLine(session));

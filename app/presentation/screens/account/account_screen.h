@@ -66,11 +66,13 @@ public:
     BeneficiaryType accountType() const { return accountType_.value_or(BeneficiaryType::pos); }
     bool isStarted() const { return m_started; }
     bool isPosActive() const { return _isPosActive; }
-    std::optional<double> balance() const { return _balance; }
+    // The wallet balance as its one owner holds it (once fetchBalance has answered, it is shown).
+    std::optional<double> balance() const;
     // Whether fetchBalance has answered (with a balance or without).
     bool isBalanceLoaded() const { return m_balanceLoaded; }
 
-    // Loads the wallet balance (also kept process-wide) and shows it.
+    // Reads the wallet balance through its owner and shows it; the screen follows the owner's
+    // later reads (after a payout, from another screen) too.
     QCoro::Task<> fetchBalance();
     // Opens the password sheet.
     void _updatePassword();
@@ -163,7 +165,6 @@ private:
     bool m_buildPending = false;
     bool m_balanceLoaded = false;
     bool _isPosActive = true;
-    std::optional<double> _balance;
     bool m_languageOpen = false;
     bool m_themeOpen = false;
     bool m_socialOpen = false;

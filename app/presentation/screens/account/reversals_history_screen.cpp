@@ -10,6 +10,7 @@
 #include "app/presentation/screens/account/reversal_request_dialog.h"
 #include "app/presentation/screens/account/reversals_tab.h"
 #include "app/presentation/components/snack_bar.h"
+#include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
 #include "app/utils/globals.h"
@@ -119,6 +120,8 @@ void ReversalsHistoryScreen::_showAddDialog()
         lookUpPayout(*m_unknown, std::nullopt);
         return;
     }
+    // The amount is checked against the balance as it stands now, not as it was read earlier.
+    unawaited(AccountBalanceHolder::instance().refresh());
     QPointer<ReversalsHistoryScreen> self(this);
     auto* dialog = new ReversalRequestDialog(
         *m_payout, m_numbers, m_selected,
@@ -151,6 +154,8 @@ void ReversalsHistoryScreen::sendPayout(qint64 amount, std::optional<QString> nu
 
 void ReversalsHistoryScreen::onPayoutEnded(const MerchantStatePtr& last)
 {
+    // Whatever its outcome, the payout may have moved the balance: read it again.
+    unawaited(AccountBalanceHolder::instance().refresh());
     if (const auto* accepted = stateAs<RequestReversalSuccessState>(last)) {
         ++m_acceptedPayouts;
         m_pending.reset();

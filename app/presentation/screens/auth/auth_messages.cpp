@@ -1,6 +1,7 @@
 #include "app/presentation/screens/auth/auth_messages.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/requests/request_frame.h"
 
 namespace AuthMessages {
 
@@ -25,6 +26,15 @@ QString requiredField()
 QString invalidData()
 {
     return AppLocalizations::of().choose(QStringLiteral("Donnée invalide"), QStringLiteral("Invalid data"));
+}
+
+QString ofRecordMessage(const QString& message, const QString& fallback)
+{
+    if (RequestFrame::isNetworkText(message))
+        return serverUnreachable();
+    if (RequestFrame::isHttpText(message))
+        return genericError();
+    return message.isEmpty() ? fallback : message;
 }
 
 } // namespace AuthMessages

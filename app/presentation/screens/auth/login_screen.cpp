@@ -655,7 +655,8 @@ QCoro::Task<> LoginScreen::_onLoginSuccess(ResultModel record)
 QCoro::Task<> LoginScreen::_onLoginError(std::optional<ResultModel> record)
 {
     const QPointer<LoginScreen> self(this);
-    showMessage(record && !record->message.isEmpty() ? record->message : loginErrorText());
+    // A time-out or a lost connection is told in the screen's words and language, never raw.
+    showMessage(record ? AuthMessages::ofRecordMessage(record->message, loginErrorText()) : loginErrorText());
     if (!record || record->code != QStringLiteral("03"))
         co_return;
     const std::optional<bool> changed = co_await _showUpdatePassword(record->beneficiaryAccountId.value_or(QString()));

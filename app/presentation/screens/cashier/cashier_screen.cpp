@@ -10,6 +10,7 @@
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/pull_to_refresh.h"
 #include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/stale_notice.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/navigation/navigator.h"
@@ -101,6 +102,8 @@ CashierScreen::CashierScreen(Clock& clock, QWidget* parent) : QWidget(parent), m
     m_listPage = new QWidget;
     auto* listColumn = new QVBoxLayout(m_listPage);
     listColumn->setContentsMargins(0, 0, 0, 0);
+    m_notice = new StaleNotice(QStringLiteral("cashierNotice"));
+    listColumn->addWidget(m_notice);
     m_empty = styledLabel(QStringLiteral("cashierEmpty"), 15, QFont::Normal, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Aucune vente à encaisser."), QStringLiteral("No sale to cash in.")));
     m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_empty->setContentsMargins(0, 200, 0, 0);
@@ -175,8 +178,16 @@ void CashierScreen::onListEnded(const MerchantStatePtr& last, quint64 startedAt)
             m_unconfirmedCancels.clear();
             _onSalesUpdated(loaded->data);
         } else if (!_sales) {
-            // A failed refresh keeps the list shown; without one, the retry page.
+            // Without a list read before, the retry page.
             _loadFailed = true;
+            updateBody();
+        } else {
+            // A failed refresh keeps the list shown and says it is not up to date: an empty list
+            // read before is not "no sale to cash in" now. The next tick reads it again.
+            m_notice->setStale(StaleNotice::Cause::failed, [] {
+                return AppLocalizations::of().choose(QStringLiteral("Liste de la dernière lecture réussie ; nouvel essai automatique."),
+                                                     QStringLiteral("List of the last successful read; retrying automatically."));
+            });
             updateBody();
         }
     }
@@ -208,6 +219,10 @@ void CashierScreen::updateBody()
         return;
     }
     m_stack->setCurrentWidget(m_listPage);
+    m_empty->setText(m_notice->isStale()
+                         ? AppLocalizations::of().choose(QStringLiteral("Les ventes à encaisser n'ont pas pu être lues."),
+                                                         QStringLiteral("The sales to cash in could not be read."))
+                         : AppLocalizations::of().choose(QStringLiteral("Aucune vente à encaisser."), QStringLiteral("No sale to cash in.")));
     m_empty->setVisible(_sales->empty());
     m_list->setVisible(!_sales->empty());
 }
@@ -249,6 +264,7 @@ void CashierScreen::_onSalesUpdated(std::vector<CashierSaleItem> incoming)
     const bool wasFirstLoad = _isFirstLoad;
     _sales = incoming;
     _loadFailed = false;
+    m_notice->setFresh();
     _isFirstLoad = false;
     m_model->setRecords(std::move(incoming));
     updateBody();

@@ -27,6 +27,7 @@ class QLabel;
 class QListView;
 class QStackedLayout;
 class QTimer;
+class StaleNotice;
 
 // The cashier desk, first tab of a cashier in cashier mode: the sales that sellers recorded and
 // that wait for cash-in, refreshed every 8 s with a sound when new ones arrive. A card cashes
@@ -138,6 +139,8 @@ private:
     QWidget* m_retryPage = nullptr;
     QWidget* m_listPage = nullptr;
     QLabel* m_empty = nullptr;
+    // Says when the list shown could not be refreshed.
+    StaleNotice* m_notice = nullptr;
     QListView* m_list = nullptr;
     CashierSaleListModel* m_model = nullptr;
     CashierSaleDelegate* m_delegate = nullptr;

@@ -6,11 +6,13 @@
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/pull_to_refresh.h"
 #include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/stale_notice.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/presentation/screens/history/history_texts.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
+#include "app/utils/clock.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
 #include "app/utils/unawaited.h"
@@ -24,6 +26,8 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -190,8 +194,9 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
 
     auto* loading = new QWidget;
     (new QVBoxLayout(loading))->addWidget(loader(), 0, Qt::AlignCenter);
-    QLabel* empty = styledLabel(QStringLiteral("tpeEmpty"), 16, QFont::Normal, std::nullopt,
-                                AppLocalizations::of().choose(QStringLiteral("Aucun terminal (TPE) associé à ce compte."), QStringLiteral("No POS terminal is linked to this account.")));
+    QLabel* empty = styledLabel(QStringLiteral("tpeEmpty"), 16, QFont::Normal);
+    m_empty = empty;
+    m_notice = new StaleNotice(QStringLiteral("tpeNotice"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setWordWrap(true);
     auto* content = new QWidget;
@@ -202,6 +207,7 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     filterRow->addWidget(styledLabel(QStringLiteral("tpeRoleFilterLabel"), 13, QFont::Medium, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Filtrer par rôle"), QStringLiteral("Filter by role"))));
     filterRow->addWidget(m_filter);
     contentColumn->addLayout(filterRow);
+    contentColumn->addWidget(m_notice);
     contentColumn->addWidget(m_list, 1);
     m_body->insertWidget(loadingPage, loading);
     m_body->insertWidget(emptyPage, empty);
@@ -231,10 +237,16 @@ std::vector<TpeModel> TpeManagementScreen::_filteredTpes() const
 
 void TpeManagementScreen::showState()
 {
+    // An empty list says the account has no terminal only when the backend said so.
+    m_empty->setText(m_notice->isStale()
+                         ? AppLocalizations::of().choose(QStringLiteral("La liste des terminaux n'a pas pu être lue."),
+                                                         QStringLiteral("The list of terminals could not be read."))
+                         : AppLocalizations::of().choose(QStringLiteral("Aucun terminal (TPE) associé à ce compte."),
+                                                         QStringLiteral("No POS terminal is linked to this account.")));
     m_body->setCurrentIndex(m_loading ? loadingPage : m_tpes.empty() ? emptyPage : listPage);
 }
 
-QCoro::Task<> TpeManagementScreen::_loadTpes()
+QCoro::Task<bool> TpeManagementScreen::_loadTpes()
 {
     QPointer<TpeManagementScreen> self(this);
     const quint64 load = ++m_loads;
@@ -242,13 +254,45 @@ QCoro::Task<> TpeManagementScreen::_loadTpes()
     showState();
     std::optional<std::vector<TpeModel>> tpes = co_await ApiRequests::getAllTpe();
     if (!self || load != m_loads)
-        co_return;
-    if (tpes)
-        m_unverified.clear(); // asked for after every toggle left without an answer: it tells
-    m_tpes = tpes ? std::move(*tpes) : std::vector<TpeModel>();
-    m_model->setRecords(_filteredTpes());
+        co_return false;
     m_loading = false;
+    if (!tpes) {
+        // A failed read keeps the list shown and says it is not up to date.
+        m_notice->setStale(StaleNotice::Cause::failed);
+        showState();
+        co_return false;
+    }
+    m_unverified.clear(); // asked for after every toggle left without an answer: it tells
+    m_notice->setFresh();
+    m_tpes = std::move(*tpes);
+    m_model->setRecords(_filteredTpes());
     showState();
+    co_return true;
+}
+
+QCoro::Task<WriteOutcome> TpeManagementScreen::lookUpToggle(TpeModel before)
+{
+    QPointer<TpeManagementScreen> self(this);
+    // A backend slow to record the switch is given the time to: an unchanged card is "not yet".
+    bool read = false;
+    for (const std::chrono::milliseconds pause : WriteLookUpPauses::standard()) {
+        if (pause.count() > 0)
+            co_await Clock::system().sleep(pause);
+        if (!self)
+            co_return WriteOutcome::unknown;
+        const bool listed = co_await _loadTpes();
+        if (!self)
+            co_return WriteOutcome::unknown;
+        if (!listed)
+            continue;
+        read = true;
+        const auto now = std::find_if(m_tpes.begin(), m_tpes.end(), [&](const TpeModel& tpe) { return tpe.id == before.id; });
+        if (now == m_tpes.end())
+            co_return WriteOutcome::unknown;
+        if (now->isActive != before.isActive)
+            co_return WriteOutcome::done;
+    }
+    co_return read ? WriteOutcome::notDone : WriteOutcome::unknown;
 }
 
 QCoro::Task<> TpeManagementScreen::_toggleTpe(TpeModel tpe)
@@ -266,14 +310,34 @@ QCoro::Task<> TpeManagementScreen::_toggleTpe(TpeModel tpe)
     const std::optional<bool> done = co_await ApiRequests::toggleTpeStatus(tpe.id);
     if (!self)
         co_return;
-    m_toggling.remove(tpe.id);
     if (!done) {
-        // No answer: the backend may have switched all the same.
+        // No answer: the backend may have switched all the same. The list tells before anything
+        // is said, and the switch takes no press meanwhile.
         m_unverified.insert(tpe.id);
-        snackBar(this, HistoryTexts::loadError());
-        co_await _loadTpes();
+        const WriteOutcome outcome = co_await lookUpToggle(tpe);
+        if (!self)
+            co_return;
+        m_toggling.remove(tpe.id);
+        const AppLocalizations& l = AppLocalizations::of();
+        switch (outcome) {
+        case WriteOutcome::done:
+            CatalogueMessages::showSuccess(this, l.choose(QStringLiteral("Statut mis à jour"), QStringLiteral("Status updated")));
+            break;
+        case WriteOutcome::notDone:
+            snackBar(this, l.choose(QStringLiteral("Le statut n'a pas changé. Vous pouvez réessayer."),
+                                    QStringLiteral("The status did not change. You may try again.")));
+            break;
+        case WriteOutcome::unknown:
+            // Its next press reads the list again rather than toggling.
+            snackBar(this, l.choose(QStringLiteral("Changement de statut non confirmé : le serveur ne répond pas. Actualisez la liste "
+                                                   "avant de réessayer."),
+                                    QStringLiteral("Status change not confirmed: the server does not answer. Refresh the list before "
+                                                   "trying again.")));
+            break;
+        }
         co_return;
     }
+    m_toggling.remove(tpe.id);
     if (!*done) {
         snackBar(this, HistoryTexts::loadError());
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/auth/tpe_model.h"
+#include "app/data/requests/write_outcome.h"
 #include "app/presentation/components/record_list_model.h"
 
 #include <QSet>
@@ -12,6 +13,8 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
+class StaleNotice;
 class QListView;
 class QStackedWidget;
 
@@ -47,11 +50,13 @@ signals:
 
 // The terminal users of the merchant's account, filtered by role, each with a switch that turns
 // its activation on or off (only with the terminal management right; a switch ignores presses
-// while its request runs). A failed load looks like an account without terminal users.
+// while its request runs). A failed load keeps the list shown and says it could not be read.
 // The backend's switch is a toggle without a value: one whose reply was lost may have switched,
-// and a second one would undo it. So the list is read again after it, and until a list has come
-// a press on that switch reads the list again instead of toggling. Only the latest load writes
-// the rows and ends the loading state: an older list landing last would show a stale state.
+// and a second one would undo it. So the list is read (again a little later while the card has
+// not changed) before anything is said: a changed card is the switch made, an unchanged one is
+// told as such, and without a list the change is told unconfirmed and a press on that switch
+// reads the list again instead of toggling. Only the latest load writes the rows and ends the
+// loading state: an older list landing last would show a stale state.
 class TpeManagementScreen : public QWidget {
     Q_OBJECT
 public:
@@ -63,11 +68,14 @@ public:
     QComboBox* roleFilter() const { return m_filter; }
     QListView* list() const { return m_list; }
 
-    QCoro::Task<> _loadTpes();
+    // True when the list was read (and shown).
+    QCoro::Task<bool> _loadTpes();
     QCoro::Task<> _toggleTpe(TpeModel tpe);
 
 private:
     void showState();
+    // After a toggle without an answer: whether the list shows that card switched.
+    QCoro::Task<WriteOutcome> lookUpToggle(TpeModel before);
 
     std::vector<TpeModel> m_tpes;
     bool m_loading = false;
@@ -76,6 +84,8 @@ private:
     QSet<QString> m_unverified; // toggled without an answer, and no list has come since
     quint64 m_loads = 0;        // loads started: a load that is not the latest writes nothing
     QStackedWidget* m_body;
+    QLabel* m_empty = nullptr;
+    StaleNotice* m_notice = nullptr;
     QComboBox* m_filter;
     QListView* m_list;
     TpeListModel* m_model;

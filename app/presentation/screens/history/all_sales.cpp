@@ -9,6 +9,7 @@
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pull_to_refresh.h"
 #include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/stale_notice.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/history/offline_pending_sales.h"
@@ -55,6 +56,28 @@ QString allSalesOfflineMessage()
 {
     return AppLocalizations::of().choose(QStringLiteral("Mode hors ligne: affichage des ventes du jour en cache local."),
                                          QStringLiteral("Offline mode: showing today's sales from the local cache."));
+}
+
+// The backend answered, but not with the report: the device is not offline.
+QString allSalesServerErrorMessage()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Le serveur a répondu par une erreur : affichage des ventes du jour en cache local."),
+                                         QStringLiteral("The server answered with an error: showing today's sales from the local cache."));
+}
+
+QString todayCacheShown()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Ventes du jour en cache local."), QStringLiteral("Today's sales from the local cache."));
+}
+
+QString lastListShown()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Dernière liste lue affichée."), QStringLiteral("Showing the last list read."));
+}
+
+StaleNotice::Cause causeOf(ReadFailure failure)
+{
+    return failure == ReadFailure::noReply ? StaleNotice::Cause::noReply : StaleNotice::Cause::serverError;
 }
 
 // One line of the summary: the label on the left, the amount on the right, in the colour.
@@ -232,6 +255,8 @@ void AllSales::build()
 
     m_empty = styledLabel(QStringLiteral("allSalesEmpty"), 15, QFont::Normal);
     m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_notice = new StaleNotice(QStringLiteral("allSalesNotice"));
     auto* loaderPage = new QWidget;
     auto* loaderBox = new QVBoxLayout(loaderPage);
     loaderBox->addWidget(loader(), 0, Qt::AlignCenter);
@@ -249,6 +274,7 @@ void AllSales::build()
     column->addWidget(m_period);
     column->addWidget(m_customDates);
     column->addWidget(m_summary);
+    column->addWidget(m_notice);
     column->addWidget(m_body, 1);
     new PullToRefresh({m_list, loaderPage, m_empty}, [this] { reloadData(); }, this);
     present();
@@ -260,7 +286,6 @@ void AllSales::retranslate()
     _searchController->setPlaceholderText(l.choose(QStringLiteral("Rechercher par référence..."), QStringLiteral("Search by reference...")));
     for (size_t i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setText(periodLabel(kHistoryPeriods[i]));
-    m_empty->setText(l.choose(QStringLiteral("Aucune vente trouvée"), QStringLiteral("No sales found")));
     present();
 }
 
@@ -295,6 +320,9 @@ void AllSales::present()
     m_cancelledLabel->setText(l.choose(QStringLiteral("Annulée"), QStringLiteral("Canceled")) + QStringLiteral(" · ")
                               + QString::number(summary.cancelledCount) + QLatin1Char(' ') + unit);
     m_cancelledAmount->setText(saleAmountText(summary.cancelled));
+    // An empty list says the period has no sales only when the backend said so.
+    m_empty->setText(m_notice->isStale() ? l.choose(QStringLiteral("Les ventes n'ont pas pu être lues."), QStringLiteral("The sales could not be read."))
+                                         : l.choose(QStringLiteral("Aucune vente trouvée"), QStringLiteral("No sales found")));
     m_summary->setVisible(!_isLoading && !_sales.empty());
     m_body->setCurrentIndex(_isLoading ? 0 : (_sales.empty() ? 2 : 1));
 }
@@ -368,10 +396,12 @@ QCoro::Task<> AllSales::_fetchSalesReport()
     std::optional<QCoro::Task<std::vector<SaleHistoryModel>>> todayCopy;
     if (today)
         todayCopy.emplace(TodaySalesCacheStore::loadToday());
-    const std::optional<std::vector<SaleHistoryModel>> report =
-        co_await ApiRequests::getSalesReport(_dateDebut.toString(kDayFormat), _dateFin.toString(kDayFormat));
+    const ReadResult<std::vector<SaleHistoryModel>> read =
+        co_await ApiRequests::readSalesReport(_dateDebut.toString(kDayFormat), _dateFin.toString(kDayFormat));
     if (!current())
         co_return;
+    const std::optional<std::vector<SaleHistoryModel>>& report = read.value;
+    const std::pair<QDateTime, QDateTime> period(_dateDebut, _dateFin);
     std::vector<SaleHistoryModel> sales;
     bool keepForToday = false;
     if (!report) {
@@ -379,12 +409,24 @@ QCoro::Task<> AllSales::_fetchSalesReport()
             sales = co_await std::move(*todayCopy);
             if (!current())
                 co_return;
-            if (!sales.empty())
-                showMessage(allSalesOfflineMessage());
+            if (!sales.empty()) {
+                showMessage(read.failure == ReadFailure::noReply ? allSalesOfflineMessage() : allSalesServerErrorMessage());
+                m_notice->setStale(causeOf(read.failure), todayCacheShown);
+            }
         }
-        if (sales.empty())
+        if (sales.empty() && m_readPeriod == period && !_sales.empty()) {
+            // A failed refresh keeps the list of that period read before, and says so.
+            m_notice->setStale(causeOf(read.failure), lastListShown);
+            _isLoading = false;
+            present();
+            emit loadFinished();
+            co_return;
+        }
+        if (sales.empty()) {
+            m_notice->setStale(causeOf(read.failure));
             showMessage(AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."),
                                                       QStringLiteral("An error occured. Please try again later.")));
+        }
     } else if (today) {
         std::vector<SaleHistoryModel> cached = co_await std::move(*todayCopy);
         if (!current())
@@ -401,6 +443,12 @@ QCoro::Task<> AllSales::_fetchSalesReport()
         keepForToday = true;
     } else {
         sales = *report;
+    }
+    if (report) {
+        m_notice->setFresh();
+        m_readPeriod = period;
+    } else if (sales.empty()) {
+        m_readPeriod.reset();
     }
     const QFuture<std::shared_ptr<ListedSales>> listing =
         inBackgroundShared(ListedSales::job(std::move(sales), buildOfflinePendingSales(_offlineSnapshot, std::nullopt), keepForToday));
@@ -426,6 +474,8 @@ QCoro::Task<> AllSales::_searchByReference(QString text)
     QPointer<AllSales> self(this);
     const quint64 generation = ++m_generation;
     forgetDetails(); // the sales are read anew, their details too
+    m_readPeriod.reset(); // the list shown becomes this search's
+    m_notice->setFresh();
     _isLoading = true;
     present();
     const std::optional<TransactionResponseModel> reply = co_await ApiRequests::searchSaleByReference(trimmed);

@@ -23,6 +23,7 @@ class QPushButton;
 class QStackedWidget;
 class SaleListModel;
 class SaleRowDelegate;
+class StaleNotice;
 
 // The merchant's sales of a period (today, this week, this month, custom days) or the one sale of
 // a typed reference, with the cash sales still waiting in the offline queue merged in, a summary
@@ -104,6 +105,8 @@ private:
     QDateTime _dateDebut;
     QDateTime _dateFin;
     quint64 m_generation = 0;
+    // The period of the last list the backend gave: a failed refresh of it keeps that list.
+    std::optional<std::pair<QDateTime, QDateTime>> m_readPeriod;
     size_t m_lastQueueSize = 0;
     bool m_prefetchScheduled = false;
 
@@ -124,6 +127,8 @@ private:
     QStackedWidget* m_body = nullptr;
     QListView* m_list = nullptr;
     QLabel* m_empty = nullptr;
+    // Says when what is shown could not be refreshed (and whether the backend was silent or erred).
+    StaleNotice* m_notice = nullptr;
     SaleListModel* m_model = nullptr;
     SaleRowDelegate* m_delegate = nullptr;
     // Follows the scanner's keyboard mode: each change it announces redraws the screen.

@@ -19,8 +19,8 @@
 #include "app/presentation/screens/register/session_amount_sheet.h"
 #include "app/presentation/screens/register/session_summary_dialog.h"
 #include "app/presentation/state/automatic_cash_register_provider.h"
-#include "app/utils/clock.h"
 #include "app/presentation/state/cash_register_session_provider.h"
+#include "app/utils/clock.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
 #include "app/utils/unawaited.h"
@@ -150,6 +150,7 @@ void SaleHistoryScreen::_buildSessionBanner()
     m_banner->layout()->addWidget(m_sessionBanner);
     m_banner->show();
     connect(m_sessionBanner, &CashRegisterBanner::openPressed, this, [this] { unawaited(_openSession()); });
+    connect(m_sessionBanner, &CashRegisterBanner::checkPressed, this, [this] { _loadSession(); });
     connect(m_sessionBanner, &CashRegisterBanner::closePressed, this, [this] { unawaited(_closeSession()); });
     connect(m_sessionBanner, &CashRegisterBanner::depositPressed, this,
             [this] { unawaited(_addCashTransaction(FinanceType::recettes)); });
@@ -387,8 +388,23 @@ void SaleHistoryScreen::showEvent(QShowEvent* event)
         m_started = true;
         _buildSessionBanner();
         _loadSession();
+    } else if (m_leftForAnotherTab) {
+        // Back on the history: what other screens and tills did meanwhile (a sale paid, a new
+        // sale, the register opened or closed) is read again.
+        _loadSession();
+        if (m_allSales)
+            m_allSales->reloadData();
     }
+    m_leftForAnotherTab = false;
     _tabCtrl->ensureContent();
+}
+
+void SaleHistoryScreen::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Hidden itself: another tab of the main screen took its place (a page pushed over the main
+    // screen hides it only with its parent, and its own return reads what it changed).
+    m_leftForAnotherTab = isHidden();
 }
 
 void SaleHistoryScreen::changeEvent(QEvent* event)

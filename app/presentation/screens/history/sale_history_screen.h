@@ -30,7 +30,8 @@ class QLabel;
 // The screen starts when it is first shown (the main screen makes every tab's screen at once):
 // it reloads the cash-register session and makes the first tab's content. A tab's content is
 // made when the tab is shown and deleted when it is left; coming back to "Ventes" makes a new
-// all-sales list, which loads once.
+// all-sales list, which loads once. Coming back to the history from another tab of the main
+// screen reads the session and the all-sales list again.
 class SaleHistoryScreen : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +61,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -91,4 +93,5 @@ private:
     QPointer<AllSales> m_allSales;
     CashRegisterBanner* m_sessionBanner = nullptr;
     bool m_started = false;
+    bool m_leftForAnotherTab = false;
 };

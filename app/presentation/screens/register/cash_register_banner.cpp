@@ -87,6 +87,7 @@ CashRegisterBanner::CashRegisterBanner(AutomaticCashRegisterProvider* automatic,
 {
     setObjectName(QStringLiteral("cashRegisterBanner"));
     m_icon->setObjectName(QStringLiteral("cashRegisterBannerIcon"));
+    m_text->setWordWrap(true);
     m_icon->setFixedSize(20, 20);
     m_deposit = actionButton(QStringLiteral("cashRegisterDeposit"), kOpenGreen, &CashRegisterBanner::depositPressed);
     m_withdrawal = actionButton(QStringLiteral("cashRegisterWithdrawal"), kWithdrawalOrange, &CashRegisterBanner::withdrawalPressed);
@@ -106,13 +107,14 @@ CashRegisterBanner::CashRegisterBanner(AutomaticCashRegisterProvider* automatic,
         if (!m_busy)
             emit openPressed();
     });
+    m_check = actionButton(QStringLiteral("cashRegisterCheck"), kClosedOrangeDark, &CashRegisterBanner::checkPressed);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 12, 8);
     row->setSpacing(8);
     row->addWidget(m_icon);
     row->addWidget(m_text, 1);
-    for (QPushButton* button : {m_deposit, m_withdrawal, m_close, m_open})
+    for (QPushButton* button : {m_deposit, m_withdrawal, m_close, m_open, m_check})
         row->addWidget(button);
 
     if (automatic)
@@ -145,10 +147,20 @@ void CashRegisterBanner::redraw()
         m_state = State::hidden;
     else
         m_state = m_sessions && m_sessions->hasOpenSession() ? State::open : State::closed;
+    m_unchecked = !m_sessions || m_sessions->isUnchecked();
     const bool open = m_state == State::open;
     const AppLocalizations& l = AppLocalizations::of();
-    m_text->setText(open ? l.choose(QStringLiteral("Session de caisse ouverte"), QStringLiteral("Cash register session open"))
-                         : l.choose(QStringLiteral("Session de caisse fermée"), QStringLiteral("Cash register session closed")));
+    if (!m_unchecked)
+        m_text->setText(open ? l.choose(QStringLiteral("Session de caisse ouverte"), QStringLiteral("Cash register session open"))
+                             : l.choose(QStringLiteral("Session de caisse fermée"), QStringLiteral("Cash register session closed")));
+    else if (!open && m_sessions && m_sessions->isLoading())
+        m_text->setText(l.choose(QStringLiteral("Vérification de la session de caisse…"), QStringLiteral("Checking the cash register session…")));
+    else if (open)
+        m_text->setText(l.choose(QStringLiteral("Session de caisse ouverte (dernier état connu : le serveur n'a pas pu la vérifier)"),
+                                 QStringLiteral("Cash register session open (last known state: the server could not check it)")));
+    else
+        m_text->setText(l.choose(QStringLiteral("Session de caisse non vérifiée : le serveur n'a pas pu dire si elle est ouverte"),
+                                 QStringLiteral("Cash register session not checked: the server could not tell whether it is open")));
     QPalette palette = m_text->palette();
     // The dark shade of the state's colour; on a dark screen the colour itself, which reads better.
     const bool darkScreen = this->palette().color(QPalette::Window).lightness() < 128;
@@ -160,9 +172,11 @@ void CashRegisterBanner::redraw()
     m_withdrawal->setText(l.choose(QStringLiteral("Retrait"), QStringLiteral("Withdrawal")));
     m_close->setText(l.choose(QStringLiteral("Fermer"), QStringLiteral("Close")));
     m_open->setText(l.choose(QStringLiteral("Ouvrir la session"), QStringLiteral("Open session")));
+    m_check->setText(l.choose(QStringLiteral("Vérifier"), QStringLiteral("Check")));
     for (QPushButton* button : {m_deposit, m_withdrawal, m_close})
         button->setVisible(open);
-    m_open->setVisible(!open);
+    m_open->setVisible(!open && !m_unchecked);
+    m_check->setVisible(!open && m_unchecked);
     setVisible(m_state != State::hidden);
     update();
 }

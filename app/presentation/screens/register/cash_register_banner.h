@@ -12,9 +12,12 @@ class QPushButton;
 
 // The band of the history screen that tells whether a cash-register session is open: hidden in
 // automatic cash-register mode; green with "Dépôt", "Retrait" and "Fermer" while the current
-// session's status is "Open"; orange with "Ouvrir la session" otherwise (also before the first
-// load has answered). It redraws whenever either holder announces a change. While the screen
-// runs a request (setBusy), presses on its buttons are ignored.
+// session's status is "Open"; orange with "Ouvrir la session" otherwise. While the backend could
+// not tell the session (before the first answer, or after a check without one), the band keeps
+// the last known state and says it is not checked; closed, it offers "Vérifier" instead of an
+// opening, so that no second session is started on a guess. It redraws whenever either holder
+// announces a change. While the screen runs a request (setBusy), presses on its buttons are
+// ignored.
 class CashRegisterBanner : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +27,7 @@ public:
                        QWidget* parent = nullptr);
 
     State state() const { return m_state; }
+    bool isUnchecked() const { return m_unchecked; }
     void setBusy(bool busy) { m_busy = busy; }
     bool isBusy() const { return m_busy; }
 
@@ -32,6 +36,7 @@ signals:
     void withdrawalPressed();
     void closePressed();
     void openPressed();
+    void checkPressed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +49,7 @@ private:
     QPointer<AutomaticCashRegisterProvider> m_automatic;
     QPointer<CashRegisterSessionProvider> m_sessions;
     State m_state = State::closed;
+    bool m_unchecked = true;
     bool m_busy = false;
     QLabel* m_icon;
     QLabel* m_text;
@@ -51,4 +57,5 @@ private:
     QPushButton* m_withdrawal = nullptr;
     QPushButton* m_close = nullptr;
     QPushButton* m_open = nullptr;
+    QPushButton* m_check = nullptr;
 };

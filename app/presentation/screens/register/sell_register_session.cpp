@@ -40,12 +40,31 @@ void showFailure(QWidget* screen)
              messageOptions(MessageKind::failure));
 }
 
-// The application-wide holder learns of a session opened or closed here.
-void reloadSessionHolder(const QWidget* screen)
+// The application's one register state, when the screen is in a root that holds it, which the
+// screen then follows. Made only when `make` (making it starts its load): a screen in automatic
+// mode asks for no session.
+CashRegisterSessionProvider* sessionHolder(SellProductsScreen& screen, bool make = true)
 {
-    RootRegistry* registry = RootRegistry::of(screen);
-    if (registry && registry->isRegistered(RootHolder::cashRegisterSessionProvider))
-        unawaited(registry->get<CashRegisterSessionProvider>().loadSession());
+    RootRegistry* registry = RootRegistry::of(&screen);
+    if (!registry || !registry->isRegistered(RootHolder::cashRegisterSessionProvider)
+        || (!make && !registry->isMade(RootHolder::cashRegisterSessionProvider)))
+        return nullptr;
+    CashRegisterSessionProvider* holder = &registry->get<CashRegisterSessionProvider>();
+    SellProductsScreenState& state = screen.state();
+    if (!state._followsSessionHolder) {
+        state._followsSessionHolder = true;
+        const auto follow = [&state, holder] {
+            // Taken also before the screen is mounted (its start-up asks for the session).
+            // Sold only within a session the backend reports open, as the history's band shows it.
+            state._cashSession = holder->hasOpenSession() ? holder->currentSession() : std::nullopt;
+            state._isSessionLoading = holder->isLoading();
+            state._isSessionUnchecked = holder->isUnchecked() && !holder->hasOpenSession();
+            state.setState();
+        };
+        QObject::connect(holder, &CashRegisterSessionProvider::changed, &state, follow);
+        follow();
+    }
+    return holder;
 }
 
 // A padlock with a small clock on its body.
@@ -91,13 +110,17 @@ QCoro::Task<WriteLookUp<CashRegisterSessionModel>> recheckSession(QPointer<SellP
     co_return co_await lookUpWrite<CashRegisterSessionModel>(lookUp, WriteLookUpPauses::standard(), screen->state().clock(), alive);
 }
 
-// The screen's copy of the session becomes the one the backend holds; the holder learns of it.
+// The session the backend holds after an open or a close made here becomes the holder's, which
+// every screen follows (without a holder, the screen's own copy).
 void takeSession(SellProductsScreen& screen, std::optional<CashRegisterSessionModel> session)
 {
+    if (CashRegisterSessionProvider* holder = sessionHolder(screen)) {
+        holder->takeSession(std::move(session));
+        return;
+    }
     SellProductsScreenState& state = screen.state();
     ++state._sessionChanges;
     state.setState([&] { state._cashSession = std::move(session); });
-    reloadSessionHolder(&screen);
 }
 
 QCoro::Task<WriteOutcome> openCounted(QPointer<SellProductsScreen> screen, CashCountSheet::Count count)
@@ -190,7 +213,8 @@ QCoro::Task<WriteOutcome> closeCounted(QPointer<SellProductsScreen> screen, std:
 
 } // namespace
 
-NoSessionBody::NoSessionBody(std::function<void()> openSession, QWidget* parent) : QWidget(parent)
+NoSessionBody::NoSessionBody(std::function<void()> openSession, std::function<void()> checkSession, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("noSessionBody"));
     auto* column = new QVBoxLayout(this);
@@ -202,48 +226,89 @@ NoSessionBody::NoSessionBody(std::function<void()> openSession, QWidget* parent)
     icon->setPixmap(lockWithClock(72, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    QLabel* title = styledLabel(QStringLiteral("closedRegisterLabel"), 22, QFont::Bold, std::nullopt, tr2("Caisse fermee", "Register closed"));
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    QLabel* text = styledLabel(QStringLiteral("noSessionText"), 14, QFont::Normal, std::nullopt,
-                               tr2("Aucune session de caisse n'est ouverte.\n"
-                                   "Vous devez ouvrir une session avant de pouvoir effectuer des ventes.",
-                                   "No register session is open.\nOpen a session before making sales."));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    column->addWidget(text);
+    m_title = styledLabel(QStringLiteral("closedRegisterLabel"), 22, QFont::Bold);
+    m_title->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_title);
+    m_text = styledLabel(QStringLiteral("noSessionText"), 14, QFont::Normal);
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setWordWrap(true);
+    column->addWidget(m_text);
     column->addSpacing(8);
-    m_open = new QPushButton(tr2("Ouvrir une session", "Open a session"));
-    m_open->setObjectName(QStringLiteral("openSessionButton"));
-    m_open->setCursor(Qt::PointingHandCursor);
-    m_open->setMinimumSize(220, 46);
-    m_open->setStyleSheet(QStringLiteral("QPushButton { background: #DC5D2A; color: white; border: none; border-radius: 10px;"
-                                         " font-weight: bold; padding: 0 20px; }"));
+    const auto button = [](const QString& name, const QString& text) {
+        auto* made = new QPushButton(text);
+        made->setObjectName(name);
+        made->setCursor(Qt::PointingHandCursor);
+        made->setMinimumSize(220, 46);
+        made->setStyleSheet(QStringLiteral("QPushButton { background: #DC5D2A; color: white; border: none; border-radius: 10px;"
+                                           " font-weight: bold; padding: 0 20px; }"));
+        return made;
+    };
+    m_open = button(QStringLiteral("openSessionButton"), tr2("Ouvrir une session", "Open a session"));
     connect(m_open, &QPushButton::clicked, this, [openSession = std::move(openSession)] {
         if (openSession)
             openSession();
     });
     column->addWidget(m_open, 0, Qt::AlignCenter);
+    m_check = button(QStringLiteral("checkSessionButton"), tr2("Vérifier", "Check"));
+    connect(m_check, &QPushButton::clicked, this, [checkSession = std::move(checkSession)] {
+        if (checkSession)
+            checkSession();
+    });
+    column->addWidget(m_check, 0, Qt::AlignCenter);
     m_loader = new WaveLoader(kLoaderColor, 40);
     m_loader->setObjectName(QStringLiteral("sessionLoading"));
-    m_loader->hide();
     column->addWidget(m_loader, 0, Qt::AlignCenter);
     column->addStretch();
+    showState();
 }
 
 void NoSessionBody::setLoading(bool loading)
 {
-    m_open->setVisible(!loading);
-    m_loader->setVisible(loading);
+    m_loading = loading;
+    showState();
 }
 
-NoSessionBody* _buildNoSessionBody(std::function<void()> openSession)
+void NoSessionBody::setUnchecked(bool unchecked)
 {
-    return new NoSessionBody(std::move(openSession));
+    m_unchecked = unchecked;
+    showState();
+}
+
+void NoSessionBody::showState()
+{
+    if (m_unchecked) {
+        m_title->setText(tr2("Caisse non vérifiée", "Register not checked"));
+        m_text->setText(tr2("Le serveur n'a pas pu dire si une session de caisse est ouverte.\n"
+                            "Vérifiez-la avant de vendre : aucune session n'est ouverte sans cette vérification.",
+                            "The server could not tell whether a register session is open.\n"
+                            "Check it before selling: no session is opened without this check."));
+    } else {
+        m_title->setText(tr2("Caisse fermee", "Register closed"));
+        m_text->setText(tr2("Aucune session de caisse n'est ouverte.\n"
+                            "Vous devez ouvrir une session avant de pouvoir effectuer des ventes.",
+                            "No register session is open.\nOpen a session before making sales."));
+    }
+    m_open->setVisible(!m_loading && !m_unchecked);
+    m_check->setVisible(!m_loading && m_unchecked);
+    m_loader->setVisible(m_loading);
+}
+
+NoSessionBody* _buildNoSessionBody(std::function<void()> openSession, std::function<void()> checkSession)
+{
+    return new NoSessionBody(std::move(openSession), std::move(checkSession));
+}
+
+void _followSessionHolder(SellProductsScreen& screen)
+{
+    sessionHolder(screen, false);
 }
 
 QCoro::Task<> _loadSession(SellProductsScreen& screen)
 {
+    if (CashRegisterSessionProvider* holder = sessionHolder(screen)) {
+        co_await holder->loadSession();
+        co_return;
+    }
     // One load at a time: the load under way answers for this one too.
     if (screen.state()._isSessionLoading)
         co_return;

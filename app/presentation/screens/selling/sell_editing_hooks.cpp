@@ -18,4 +18,5 @@ void installCartAndRegisterHooks(SellProductsScreen& screen)
     hooks._showSavedCartsDialog = [&screen] { unawaited(_showSavedCartsDialog(screen)); };
     hooks._openSession = [&screen] { unawaited(_openSession(screen)); };
     hooks._closeCashSession = [&screen] { unawaited(_closeSession(screen)); };
+    _followSessionHolder(screen);
 }

@@ -143,10 +143,12 @@ void SellProductsScreen::build()
     auto* spinnerPage = new QWidget;
     auto* spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(loader(), 0, Qt::AlignCenter);
-    m_closedRegister = _buildNoSessionBody([this] {
-        if (m_hooks._openSession)
-            m_hooks._openSession();
-    });
+    m_closedRegister = _buildNoSessionBody(
+        [this] {
+            if (m_hooks._openSession)
+                m_hooks._openSession();
+        },
+        [this] { unawaited(_loadSession(*this)); });
 
     m_sellingArea = new QWidget;
     m_sellingArea->setObjectName(QStringLiteral("sellingArea"));
@@ -301,6 +303,7 @@ void SellProductsScreen::redraw()
     m_refreshing->setVisible(m_state->_isRefreshing);
     m_scan->setEnabled(!registerClosed());
     m_closedRegister->setLoading(m_state->_isSessionLoading);
+    m_closedRegister->setUnchecked(m_state->_isSessionUnchecked);
     if (m_state->_isLoading)
         m_body->setCurrentIndex(0);
     else if (registerClosed())

@@ -158,8 +158,14 @@ public:
     qint64 _proformaTotal = 0; // set only by the proforma print, from the cart printed
     QString _receiptFooter = QString::fromUtf8(defaultReceiptFooter);
     std::optional<SaleHistoryModel> _pendingSale;
+    // The open session as the application's register state holds it (the screen's own copy
+    // outside a root that holds one).
     std::optional<CashRegisterSessionModel> _cashSession;
     bool _isSessionLoading = false;
+    // The backend could not tell whether a session is open, and none is known open.
+    bool _isSessionUnchecked = false;
+    // The three above follow the application's session holder (once the screen asked for it).
+    bool _followsSessionHolder = false;
     // Openings and closings of the session made here: a session load asked for before one of them
     // answers older than what the screen shows, and writes nothing.
     quint64 _sessionChanges = 0;

@@ -297,9 +297,13 @@ QCoro::Task<> TicketOrdersHistoryScreen::_hideBalance()
     self->redrawBalance();
 }
 
-void TicketOrdersHistoryScreen::onState(const MerchantStatePtr&)
+void TicketOrdersHistoryScreen::onState(const MerchantStatePtr& state)
 {
     redrawBalance();
+    // A ticket sale has ended (recorded, or told without an answer that says it was not): the
+    // sales list is read again, so that the new sale shows without a manual refresh.
+    if (stateAs<SellTicketSuccessState>(state) || stateAs<SellTicketErrorState>(state))
+        _getSales();
 }
 
 QCoro::Task<> TicketOrdersHistoryScreen::openSale(TicketOrderHistoryModel sale)

@@ -25,8 +25,8 @@ class BoughtTicketListModel;
 // The history tab of event merchants: the balance (hidden at first, shown by the eye button,
 // hidden again 20 s after the screen starts), and two pages, the ticket sales and the tickets
 // validated at the entrance. Both lists reload every 300 s while the screen exists and from the
-// reload button. A validated sale opens its tickets; a pending ("03") or failed ("04") one
-// explains in a dialog why it cannot.
+// reload button; the sales list is read again as soon as a ticket sale ends. A validated sale
+// opens its tickets; a pending ("03") or failed ("04") one explains in a dialog why it cannot.
 // Each list has one request at a time, whose own end shows its result: a reload asked for while
 // it runs (a tick, a tap, a pull) is sent once it has ended, so a slow backend neither piles up
 // requests nor shows an older request's late answer or time-out over a newer one.

@@ -159,6 +159,7 @@ TEST_F(AccountScreenTest, TheProfileShowsNamesRoleContactsAndTheBalanceByItsRule
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields.toStdString());
         currentAuth = session(c.fields);
+        accountBalance.reset(); // each case is a merchant of its own, no figure read before
         backend->on("GET", kBalance).reply(c.balanceReply.startsWith('<') ? 500 : 200, c.balanceReply);
         AccountScreen* screen = open(BeneficiaryType::pos);
         EXPECT_EQ(labelText(screen, "profileInitials"), c.initials);

@@ -11,6 +11,7 @@
 #include "app/presentation/screens/account/payout_attempt.h"
 #include "app/presentation/screens/account/reversal_request_dialog.h"
 #include "app/presentation/screens/account/reversals_tab.h"
+#include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/theme_mode_cubit.h"
 #include "app/utils/globals.h"
 #include "app/utils/locale_format.h"
@@ -505,4 +506,40 @@ TEST_F(ReversalsScreenTest, Screenshots)
     validate(dialog, "5000");
     QTest::qWait(300);
     EXPECT_TRUE(root->grab().save(folder.filePath("reversal_request_dialog.png")));
+}
+
+// The balance has one owner, read again when the payout dialog opens and after a payout: the
+// dialog checks amounts against the balance the backend holds now, and every screen showing the
+// balance follows the owner.
+TEST_F(ReversalsScreenTest, TheBalanceIsReadAgainWhenTheDialogOpensAndAfterAPayout)
+{
+    const QString balanceAddress = kApi + "BeneficiaryBalances";
+    backend->on("GET", balanceAddress).reply(200, "125000");
+    backend->on("POST", kRequest).reply(200, R"({"success":true,"message":"Demande enregistrée"})");
+    ReversalsHistoryScreen* screen = open();
+    int announced = 0;
+    QObject::connect(&AccountBalanceHolder::instance(), &AccountBalanceHolder::changed, screen, [&] { ++announced; });
+
+    ReversalRequestDialog* dialog = openDialog(screen);
+    ASSERT_TRUE(waitUntil([&] { return !AccountBalanceHolder::instance().isRefreshing(); }));
+    ASSERT_TRUE(accountBalance);
+    EXPECT_EQ(accountBalance->toDouble(), 125000) << "not the figure read before";
+    validate(dialog, "125001");
+    EXPECT_EQ(dialog->findChild<QLabel*>("reversalAmountError")->text(),
+              "Le montant doit être inférieur ou égal au montant total de votre portefeuille (125000 FCFA).");
+
+    backend->on("GET", balanceAddress).reply(200, "99310"); // the backend after the payout
+    const int reads = requestsTo(balanceAddress);
+    validate(dialog, "25690");
+    ASSERT_TRUE(waitUntil([&] { return message() == "Demande enregistrée"; }));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(balanceAddress) == reads + 1 && !AccountBalanceHolder::instance().isRefreshing(); }));
+    EXPECT_EQ(accountBalance->toDouble(), 99310);
+    EXPECT_FALSE(AccountBalanceHolder::instance().isUnchecked());
+    EXPECT_GE(announced, 4) << "each read is announced at its start and its end";
+
+    // A read that fails keeps the last figure and says it is not checked.
+    backend->on("GET", balanceAddress).reply(500, "<html>Internal error</html>", "text/html");
+    QCoro::waitFor(AccountBalanceHolder::instance().refresh());
+    EXPECT_EQ(accountBalance->toDouble(), 99310);
+    EXPECT_TRUE(AccountBalanceHolder::instance().isUnchecked());
 }

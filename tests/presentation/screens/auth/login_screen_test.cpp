@@ -1,6 +1,7 @@
 #include "app/presentation/screens/auth/login_screen.h"
 
 #include "app/data/local_storage.h"
+#include "app/data/requests/http_transport.h"
 #include "app/data/storage_keys.h"
 #include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
@@ -255,6 +256,24 @@ TEST_F(LoginScreenTest, ARefusedSignInShowsTheBackendsMessageOrTheLoginErrorText
         signInWith("awa", "pw-SECRET-bad");
         EXPECT_TRUE(waitUntil([&] { return message() == QString::fromUtf8(c.shown); })) << c.reply;
         EXPECT_TRUE(qobject_cast<LoginScreen*>(navigator().currentPage())) << "the screen stays";
+    }
+
+    // A silent backend or an error page is told in the screen's words, never as the raw
+    // transport text ("Erreur réseau: time-out after …", "HTTP 502: <html>…").
+    HttpTransport::defaultTimeLimit = std::chrono::milliseconds(300);
+    const struct {
+        const char* name;
+        std::function<void(Route&)> fail;
+        const char* shown;
+    } failures[] = {
+        {"silent", [](Route& route) { route.hang(); }, "Nous n'avons pas pu accéder au serveur. Vérifiez votre accès à inernet puis réessayer."},
+        {"a gateway's page", [](Route& route) { route.reply(502, "<html>Bad gateway</html>", "text/html"); },
+         "Une erreur est survenue. Veuillez réessayer s'il vous plaît."},
+    };
+    for (const auto& failure : failures) {
+        failure.fail(backend->on("POST", kLogin));
+        signInWith("awa", "pw-SECRET-bad");
+        EXPECT_TRUE(waitUntil([&] { return message() == QString::fromUtf8(failure.shown); })) << failure.name;
     }
     EXPECT_FALSE(QCoro::waitFor(StoredCredentials::read()));
     EXPECT_FALSE(currentAuth);

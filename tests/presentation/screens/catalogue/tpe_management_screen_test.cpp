@@ -170,7 +170,7 @@ TEST_F(TpeManagementScreenTest, ASwitchTogglesItsOwnTerminalUserAndReloads)
     EXPECT_TRUE(page->tpes()[0].isActive) << "the row keeps its state";
 }
 
-TEST_F(TpeManagementScreenTest, WithoutTheRightTheSwitchesDoNothingAndAFailedLoadLooksEmpty)
+TEST_F(TpeManagementScreenTest, WithoutTheRightTheSwitchesDoNothingAndAFailedLoadSaysItCouldNotRead)
 {
     currentAuth = session(R"(["MOB.Customer.Edit"])", false);
     TpeManagementScreen* page = openTpe();
@@ -188,7 +188,7 @@ TEST_F(TpeManagementScreenTest, WithoutTheRightTheSwitchesDoNothingAndAFailedLoa
     auto* text = empty->findChild<QLabel*>(QStringLiteral("tpeEmpty"));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->isVisible());
-    EXPECT_EQ(text->text(), QStringLiteral("Aucun terminal (TPE) associé à ce compte."));
+    EXPECT_EQ(text->text(), QStringLiteral("La liste des terminaux n'a pas pu être lue.")) << "not an account without terminals";
     saveScreenshots(*root, QStringLiteral("tpe_management_empty"));
 }
 
@@ -224,8 +224,9 @@ TEST_F(TpeManagementScreenTest, AToggleLeftWithoutAnAnswerIsFollowedByAReadOfThe
         TpeManagementScreen* page = openTpe();
         const int loads = count("GET", kAllTpe);
         pressSwitch(page, 1);
-        ASSERT_TRUE(waitUntil([&] { return count("GET", kAllTpe) == loads + 1 && !page->isLoading(); }));
-        EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."));
+        ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Statut mis à jour"); }))
+            << "the switch the list shows is told as made, never as an error that invites a second press";
+        EXPECT_EQ(count("GET", kAllTpe), loads + 1);
         EXPECT_TRUE(page->tpes()[1].isActive) << "the card shows the switch the backend made";
         EXPECT_EQ(toggles, 1);
 
@@ -239,14 +240,14 @@ TEST_F(TpeManagementScreenTest, AToggleLeftWithoutAnAnswerIsFollowedByAReadOfThe
 }
 
 // Until a list has come after a toggle left without an answer, that switch reads the list again
-// instead of toggling (here the read after the toggle fails, and the list looks empty).
+// instead of toggling (here the reads after the toggle fail: the card keeps its last known state).
 TEST_F(TpeManagementScreenTest, UntilAListHasComeAfterALostToggleItsSwitchReadsTheListInsteadOfToggling)
 {
     bool active = false;
     int toggles = 0;
-    bool failNextLoad = false;
+    bool failLoads = false;
     backend->on("GET", kAllTpe).answerWith([&](const RecordedRequest&) {
-        if (!std::exchange(failNextLoad, false))
+        if (!failLoads)
             return listReply(active);
         Route failed;
         failed.reply(500);
@@ -262,15 +263,19 @@ TEST_F(TpeManagementScreenTest, UntilAListHasComeAfterALostToggleItsSwitchReadsT
     TpeManagementScreen* page = openTpe();
     const int loads = count("GET", kAllTpe);
     const TpeModel unverified = page->tpes()[1];
-    failNextLoad = true;
+    failLoads = true;
     pressSwitch(page, 1);
-    ASSERT_TRUE(waitUntil([&] { return count("GET", kAllTpe) == loads + 1 && !page->isLoading(); }));
-    ASSERT_TRUE(page->tpes().empty());
+    ASSERT_TRUE(waitUntil([&] { return shownMessage().startsWith(QStringLiteral("Changement de statut non confirmé")); }));
+    const int readsTried = count("GET", kAllTpe) - loads;
+    EXPECT_GE(readsTried, 1);
+    ASSERT_EQ(page->tpes().size(), 4u) << "a failed read keeps the list";
+    EXPECT_FALSE(page->tpes()[1].isActive);
+    failLoads = false;
 
     auto* delegate = qobject_cast<TpeCardDelegate*>(page->list()->itemDelegate());
     ASSERT_NE(delegate, nullptr);
     emit delegate->switchPressed(unverified); // a press that reaches that switch all the same
-    ASSERT_TRUE(waitUntil([&] { return count("GET", kAllTpe) == loads + 2 && !page->isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return count("GET", kAllTpe) == loads + readsTried + 1 && !page->isLoading(); }));
     EXPECT_EQ(toggles, 1) << "no second toggle";
     ASSERT_EQ(page->tpes().size(), 4u);
     EXPECT_TRUE(page->tpes()[1].isActive);

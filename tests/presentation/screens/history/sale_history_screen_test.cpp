@@ -38,6 +38,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace SaleSamples;
 using namespace std::chrono_literals;
 
@@ -245,6 +247,34 @@ TEST_F(SaleHistoryScreenTest, TodaysSalesAreListedSummedAndKeptForTheDay)
     EXPECT_EQ(rec::parse(cache).size(), 3u);
     EXPECT_FALSE(cache.contains(QStringLiteral("4471"))) << "no one-time code is kept";
     EXPECT_FALSE(QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV1)).isValid()) << "the selling side's cache stays apart";
+}
+
+// Coming back to the history from another tab reads the sales and the register again: a sale
+// recorded meanwhile shows without tapping a period.
+TEST_F(SaleHistoryScreenTest, ComingBackToTheHistoryReadsItAgain)
+{
+    makeRoot();
+    SaleHistoryScreen* history = openHistory();
+    AllSales* list = loadedList(history);
+    ASSERT_EQ(list->sales().size(), 3u);
+    const QString currentSession = QStringLiteral("https://tg.merchant-backend.test/api/CashRegisterSession/GetCurrentSession");
+    const size_t reports = requestsTo(QString::fromLatin1(kReportAddress)).size();
+    const size_t sessions = requestsTo(currentSession).size();
+
+    rec::Json later = todaysSales();
+    later.push_back(sale("S-4", "10000004", "2026-12-16T15:20:00", 900));
+    backend->on("POST", kReportAddress).reply(200, report(later));
+    auto* main = qobject_cast<MainScreen*>(root->navigator().currentPage());
+    ASSERT_NE(main, nullptr);
+    const int historyTab = int(std::find_if(main->tabs().begin(), main->tabs().end(),
+                                            [](const MainTab& tab) { return tab.screen == TabScreen::saleHistory; })
+                               - main->tabs().begin());
+    main->selectTab(historyTab == 0 ? 1 : 0);
+    ASSERT_FALSE(history->isVisible());
+    main->selectTab(historyTab);
+    ASSERT_TRUE(waitUntil([&] { return !list->isLoading() && list->sales().size() == 4; }));
+    EXPECT_EQ(requestsTo(QString::fromLatin1(kReportAddress)).size(), reports + 1);
+    EXPECT_GT(requestsTo(currentSession).size(), sessions);
 }
 
 TEST_F(SaleHistoryScreenTest, RowsAndTotalsShowWhatWasPaidRoundedWithoutNoise)

@@ -11,6 +11,8 @@
 #include "app/presentation/screens/register/cash_count_sheet.h"
 #include "app/presentation/screens/history/sale_history_screen.h"
 #include "app/presentation/screens/register/session_amount_sheet.h"
+#include "app/presentation/screens/selling/sell_products_screen.h"
+#include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/state/automatic_cash_register_provider.h"
 #include "app/presentation/state/cash_register_session_provider.h"
@@ -92,13 +94,10 @@ protected:
     SaleHistoryScreen* openHistory()
     {
         root = makeAppRoot(network);
-        auto* main = new MainScreen(BeneficiaryType::pos);
+        main = new MainScreen(BeneficiaryType::pos);
         root->navigator().pushAndRemoveAll(main);
         EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
-        for (int i = 0; i < int(main->tabs().size()); ++i)
-            if (main->tabs()[size_t(i)].screen == TabScreen::saleHistory)
-                main->selectTab(i);
-        auto* history = qobject_cast<SaleHistoryScreen*>(main->currentTab());
+        auto* history = qobject_cast<SaleHistoryScreen*>(showTab(TabScreen::saleHistory));
         EXPECT_NE(history, nullptr);
         EXPECT_TRUE(waitUntil([&] { return history && history->sessionBanner(); }));
         return history;
@@ -107,8 +106,8 @@ protected:
     SaleHistoryScreen* loadedHistory()
     {
         SaleHistoryScreen* history = openHistory();
-        EXPECT_TRUE(waitUntil([&] { return countTo(kCurrentSession) >= 2 && !sessions().isLoading(); }))
-            << "the root's load and the screen's";
+        EXPECT_TRUE(waitUntil([&] { return countTo(kCurrentSession) >= 1 && !sessions().isLoading(); }))
+            << "the root's load, which answers for the screen's";
         return history;
     }
     int countTo(const QString& address) const
@@ -143,9 +142,22 @@ protected:
         QTest::keyClicks(line, text);
     }
     CashRegisterSessionProvider& sessions() { return root->registry().get<CashRegisterSessionProvider>(); }
+    QWidget* showTab(TabScreen screen)
+    {
+        for (int i = 0; i < int(main->tabs().size()); ++i)
+            if (main->tabs()[size_t(i)].screen == screen)
+                main->selectTab(i);
+        return main->currentTab();
+    }
+    bool visible(const QString& name) const
+    {
+        auto* widget = root->findChild<QWidget*>(name);
+        return widget && widget->isVisible();
+    }
 
     SimulatedNetwork network;
     std::unique_ptr<MyApp> root;
+    MainScreen* main = nullptr;
 };
 
 TEST_F(CashRegisterBandTest, TheBandFollowsTheAutomaticFlagAndTheSession)
@@ -194,6 +206,132 @@ TEST_F(CashRegisterBandTest, TheBandFollowsTheAutomaticFlagAndTheSession)
     automatic.initialize(false);
     EXPECT_EQ(band->state(), CashRegisterBanner::State::open);
     EXPECT_TRUE(band->isVisible());
+}
+
+// A check that gets no answer never turns a known session into none: the band keeps the last
+// known state and says it could not be checked; unknown, it offers a check, never an opening.
+TEST_F(CashRegisterBandTest, ACheckWithoutAnAnswerKeepsTheLastKnownStateAndSaysSo)
+{
+    HttpTransport::defaultTimeLimit = 400ms; // a silent backend is given up on after this
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    SaleHistoryScreen* history = loadedHistory();
+    CashRegisterBanner* band = history->sessionBanner();
+    ASSERT_EQ(band->state(), CashRegisterBanner::State::open);
+    auto* text = child<QLabel>(band, "cashRegisterBannerText");
+
+    const struct {
+        const char* name;
+        std::function<void(Route&)> fail;
+    } failures[] = {
+        {"silent", [](Route& route) { route.hang(); }},
+        {"an error 500", [](Route& route) { route.reply(500, "<html>Internal error</html>", "text/html"); }},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        failure.fail(backend->on("GET", kCurrentSession));
+        QCoro::waitFor(sessions().loadSession());
+        EXPECT_EQ(band->state(), CashRegisterBanner::State::open) << "the last known session stays";
+        EXPECT_TRUE(band->isUnchecked());
+        EXPECT_EQ(text->text(), QStringLiteral("Session de caisse ouverte (dernier état connu : le serveur n'a pas pu la vérifier)"));
+        EXPECT_TRUE(child<QPushButton>(band, "cashRegisterClose")->isVisible());
+    }
+
+    // Closed as last known, then unchecked: a check is offered, not a second session.
+    backend->on("GET", kCurrentSession).reply(404);
+    QCoro::waitFor(sessions().loadSession());
+    ASSERT_EQ(band->state(), CashRegisterBanner::State::closed);
+    EXPECT_TRUE(child<QPushButton>(band, "cashRegisterOpen")->isVisible());
+    backend->on("GET", kCurrentSession).hang();
+    QCoro::waitFor(sessions().loadSession());
+    EXPECT_TRUE(band->isUnchecked());
+    EXPECT_EQ(text->text(), QStringLiteral("Session de caisse non vérifiée : le serveur n'a pas pu dire si elle est ouverte"));
+    EXPECT_FALSE(child<QPushButton>(band, "cashRegisterOpen")->isVisible());
+    ASSERT_TRUE(child<QPushButton>(band, "cashRegisterCheck")->isVisible());
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    press(band, QStringLiteral("cashRegisterCheck"));
+    ASSERT_TRUE(waitUntil([&] { return band->state() == CashRegisterBanner::State::open && !band->isUnchecked(); }));
+}
+
+// A session load answers for the moment it was sent: an open or a close that landed meanwhile is
+// newer, and the load's late answer is dropped.
+TEST_F(CashRegisterBandTest, AnOlderSessionLoadNeverUndoesANewerOpenOrClose)
+{
+    backend->on("GET", kCurrentSession).reply(404);
+    SaleHistoryScreen* history = loadedHistory();
+    CashRegisterBanner* band = history->sessionBanner();
+    ASSERT_EQ(band->state(), CashRegisterBanner::State::closed);
+
+    // A load sent while the register is closed answers only after the open.
+    backend->on("GET", kCurrentSession).reply(404).holdUntilReleased();
+    const int loadsBefore = countTo(kCurrentSession);
+    QCoro::Task<> olderLoad = sessions().loadSession();
+    ASSERT_TRUE(waitUntil([&] { return countTo(kCurrentSession) == loadsBefore + 1; }));
+    backend->on("POST", kOpenSession).reply(200, sessionReply("Open"));
+    const auto opened = QCoro::waitFor(sessions().openSession(rec::Json::array(), QStringLiteral("DEV-9"), std::nullopt, 5000));
+    ASSERT_TRUE(opened.record);
+    EXPECT_EQ(band->state(), CashRegisterBanner::State::open);
+    backend->releaseHeld();
+    QCoro::waitFor(std::move(olderLoad));
+    EXPECT_EQ(band->state(), CashRegisterBanner::State::open) << "the older \"no session\" is dropped";
+
+    // The same for a close: the older load's "open" does not bring the session back.
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open")).holdUntilReleased();
+    QCoro::Task<> loadBeforeClose = sessions().loadSession();
+    ASSERT_TRUE(waitUntil([&] { return countTo(kCurrentSession) == loadsBefore + 2; }));
+    backend->on("POST", kCloseSession).reply(200, R"({"sessionId":"CS-1","status":"Closed","openingAmount":5000})");
+    ASSERT_TRUE(QCoro::waitFor(sessions().closeSession(5000, std::nullopt)).record);
+    EXPECT_EQ(band->state(), CashRegisterBanner::State::closed);
+    backend->releaseHeld();
+    QCoro::waitFor(std::move(loadBeforeClose));
+    EXPECT_EQ(band->state(), CashRegisterBanner::State::closed);
+    EXPECT_FALSE(sessions().currentSession());
+
+    // A load sent after them takes its answer.
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    QCoro::waitFor(sessions().loadSession());
+    EXPECT_EQ(band->state(), CashRegisterBanner::State::open);
+}
+
+// One register state for the application: a close from the history's band closes it on the Sell
+// tab (no cash sale outside a session), and an open from the Sell tab opens it on the band.
+TEST_F(CashRegisterBandTest, AnOpenOrACloseAnywhereShowsOnEveryScreen)
+{
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    SaleHistoryScreen* history = loadedHistory();
+    auto* sell = qobject_cast<SellProductsScreen*>(showTab(TabScreen::sellProducts));
+    ASSERT_NE(sell, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("sellingArea")) && !sell->state()._isLoading; }));
+
+    showTab(TabScreen::saleHistory);
+    backend->on("POST", kCloseSession).reply(200, R"({"sessionId":"CS-1","status":"Closed","openingAmount":21500})");
+    press(history, QStringLiteral("cashRegisterClose"));
+    auto* sheet = openedSheet<SessionAmountSheet>();
+    ASSERT_NE(sheet, nullptr);
+    type(sheet->amountField()->line(), QStringLiteral("21500"));
+    backend->on("GET", kCurrentSession).reply(404); // what the backend holds from now on
+    press(sheet, QStringLiteral("closeSessionSheetValidate"));
+    AlertDialogBox* summary = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (summary = root->findChild<AlertDialogBox*>()) != nullptr; }));
+    press(summary, QStringLiteral("sessionSummaryOk"));
+    EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::closed);
+    EXPECT_FALSE(sell->state()._cashSession) << "the Sell tab follows at once";
+
+    showTab(TabScreen::sellProducts);
+    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("noSessionBody")) && !sell->state()._isSessionLoading; }));
+    EXPECT_FALSE(visible(QStringLiteral("sellingArea")));
+    EXPECT_EQ(child<QLabel>(sell, "closedRegisterLabel")->text(), QStringLiteral("Caisse fermee"));
+
+    // Opened from the Sell tab: the band is green too.
+    press(sell, QStringLiteral("openSessionButton"));
+    auto* count = openedSheet<CashCountSheet>();
+    ASSERT_NE(count, nullptr);
+    press(count, QStringLiteral("cashCount_10000Plus"));
+    backend->on("POST", kOpenSession).reply(200, sessionReply("Open"));
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    press(count, QStringLiteral("cashCountValidate"));
+    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("sellingArea")); }));
+    EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::open);
+    EXPECT_EQ(sessions().currentSession()->id, QStringLiteral("CS-1"));
 }
 
 TEST_F(CashRegisterBandTest, OpeningCountsStoresAndSendsTheFund)

@@ -487,18 +487,16 @@ TEST_F(SellScreenDialogsTest, TheDenominationSheetOpensASessionAndKeepsItsCounts
     EXPECT_EQ(rec::Json::parse(QCoro::waitFor(LocalStorage(StorageKeys::sessionDenominationDetails).getData()).toString().toStdString()),
               details);
 
-    const int loadsBefore = requestsTo(kCurrentSession);
-    backend->on("GET", kCurrentSession).reply(200, R"({"id":"CS-2","deviceId":"DEV-7","openingAmount":21500,"status":"Open"})");
     backend->on("POST", kOpenSession).reply(200, R"({"id":"CS-2","deviceId":"DEV-7","openingAmount":21500,"status":"Open"})");
     click("cashCountValidate");
     ASSERT_TRUE(waitUntil([&] { return !shown("cashCountSheet"); }));
     EXPECT_TRUE(snackShows("Session ouverte"));
     EXPECT_TRUE(waitUntil([&] { return shown("sellingArea") && shown("closeSessionButton"); }));
     EXPECT_EQ(screen->state()._cashSession->id, "CS-2");
-    EXPECT_TRUE(waitUntil([&] {
-        CashRegisterSessionProvider& holder = RootRegistry::of(main)->get<CashRegisterSessionProvider>();
-        return requestsTo(kCurrentSession) > loadsBefore && holder.currentSession() && holder.currentSession()->id == "CS-2";
-    }));
+    // The session opened here is the application's one register state at once.
+    CashRegisterSessionProvider& holder = RootRegistry::of(main)->get<CashRegisterSessionProvider>();
+    ASSERT_TRUE(holder.currentSession());
+    EXPECT_EQ(holder.currentSession()->id, "CS-2");
 }
 
 // An opening or a closing whose reply is lost is checked against the current session, asked
@@ -563,8 +561,7 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
 {
     currentAuth->isAutomaticCashRegister = false;
     open();
-    // A loaded session is trusted as it comes, whatever its status.
-    backend->on("GET", kCurrentSession).reply(200, R"({"id":"CS-1","deviceId":"DEV-7","openingAmount":21500,"status":"Closed"})");
+    backend->on("GET", kCurrentSession).reply(200, R"({"id":"CS-1","deviceId":"DEV-7","openingAmount":21500,"status":"Open"})");
     QCoro::waitFor(_loadSession(*screen));
     EXPECT_FALSE(screen->state()._isSessionLoading);
     ASSERT_TRUE(waitUntil([&] { return shown("closeSessionButton") && shown("sellingArea"); }));

@@ -10,8 +10,11 @@
 #include "app/data/storage_keys.h"
 #include "app/main/my_app.h"
 #include "app/presentation/components/bought_ticket_tile.h"
+#include "app/main/root_registry.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/ticketing/ticketing_widgets.h"
+#include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/merchant_event.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
 #include "platform/share_sheet.h"
@@ -224,6 +227,19 @@ TEST_F(TicketHistoryTest, TheBalanceHidesAfterTwentySecondsAndBothListsReloadEve
     clock.advance(280s);
     clock.advance(20s);
     ASSERT_TRUE(waitUntil([&] { return requestsTo("GetAllSalesByDescDate") == 2 && requestsTo("GetAllTicketValidated") == 2; }));
+}
+
+// A ticket sale made on the selling tab shows in the sales list without a manual refresh.
+TEST_F(TicketHistoryTest, TheSalesListIsReadAgainOnceATicketSaleEnds)
+{
+    openHistory();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GetAllSalesByDescDate") == 1; }));
+    backend->on("POST", kSales + "PostSalesTicket")
+        .reply(200, R"({"success":true,"message":"Vente enregistrée","data":[{"name":"Standard","reference":"TK-9","saleStatus":"Validée"}]})");
+    MerchantBloc& bloc = root->registry().get<MerchantBloc>();
+    bloc.add(SellTicketEvent(rec::Number(5000), DirectPaymentModel::fromMap(rec::Json::object())));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GetAllSalesByDescDate") == 2; }));
+    EXPECT_EQ(requestsTo("GetAllTicketValidated"), 0) << "a sale validates no ticket at the entrance";
 }
 
 // On a slow network a reload, a second tap or the 5-minute tick while a list's request runs adds

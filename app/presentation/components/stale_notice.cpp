@@ -1,0 +1,63 @@
+#include "app/presentation/components/stale_notice.h"
+
+#include "app/config/app_localizations.h"
+
+#include <QEvent>
+
+StaleNotice::StaleNotice(const QString& objectName, QWidget* parent) : QLabel(parent)
+{
+    setObjectName(objectName);
+    setWordWrap(true);
+    setStyleSheet(QStringLiteral("QLabel { color: #E65100; background: rgba(255, 152, 0, 30); border-radius: 8px;"
+                                 " padding: 6px 10px; font-size: 13px; font-weight: 600; }"));
+    hide();
+}
+
+QString StaleNotice::causeText(Cause cause)
+{
+    const AppLocalizations& l = AppLocalizations::of();
+    switch (cause) {
+    case Cause::noReply:
+        return l.choose(QStringLiteral("Non actualisé : le serveur ne répond pas."),
+                        QStringLiteral("Not refreshed: the server does not answer."));
+    case Cause::serverError:
+        return l.choose(QStringLiteral("Non actualisé : le serveur a répondu par une erreur."),
+                        QStringLiteral("Not refreshed: the server answered with an error."));
+    case Cause::failed:
+        break;
+    }
+    return l.choose(QStringLiteral("Non actualisé : la lecture a échoué."), QStringLiteral("Not refreshed: the read failed."));
+}
+
+void StaleNotice::setStale(Cause cause, std::function<QString()> shown)
+{
+    m_cause = cause;
+    m_shown = std::move(shown);
+    retranslate();
+    show();
+}
+
+void StaleNotice::setFresh()
+{
+    m_cause.reset();
+    m_shown = {};
+    clear();
+    hide();
+}
+
+void StaleNotice::retranslate()
+{
+    if (!m_cause)
+        return;
+    QString text = causeText(*m_cause);
+    if (m_shown)
+        text += QLatin1Char(' ') + m_shown();
+    setText(text);
+}
+
+void StaleNotice::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QLabel::changeEvent(event);
+}
