@@ -1,6 +1,7 @@
 #include "app/presentation/state/session_memory.h"
 
 #include "app/presentation/state/pos_catalogue.h"
+#include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
 #include "platform/freed_memory.h"
 
