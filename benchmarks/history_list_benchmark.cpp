@@ -35,7 +35,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/utils/globals.h"
-#include "app/utils/offline_data_manager.h"
+#include "app/presentation/state/offline_data_manager.h"
 #include "benchmarks/support/durable_queue_insert.h"
 #include "benchmarks/support/grocery_catalogue.h"
 #include "benchmarks/support/median.h"

@@ -34,7 +34,7 @@
 #include "app/presentation/state/session_memory.h"
 #include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
-#include "app/utils/offline_data_manager.h"
+#include "app/presentation/state/offline_data_manager.h"
 #include "benchmarks/support/durable_queue_insert.h"
 #include "benchmarks/support/grocery_catalogue.h"
 #include "benchmarks/support/median.h"
