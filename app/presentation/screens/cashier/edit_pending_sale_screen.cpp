@@ -148,7 +148,7 @@ private:
         std::optional<ShapedList<ProductModel>> answer = co_await ApiRequests::getAllProductsShaped();
         if (!self)
             co_return;
-        if (answer && answer->wellFormed) {
+        if (answer && answer->whole) {
             const ProductList products = makeProductList(std::move(answer->items));
             unawaited(offlineData.saveProducts(products));
             const QFuture<ProductList> sorting = sortedByLowerNameInBackground(products);
