@@ -233,7 +233,7 @@ TEST_F(SellProductsScreenStateTest, AReplyThatDoesNotReadWholeKeepsTheCacheAndTh
         said.clear();
         cacheProducts({product("P-1", "avocat")});
         backend->on("GET", kProducts).reply(200, c.body);
-        backend->on("GET", kPackages).reply(200, c.body);
+        backend->on("GET", kPackages).reply(200, R"("ok")");
         bool done = false;
         [](SellProductsScreenState* s, bool& finished) -> QCoro::Task<> {
             co_await s->_getAllProducts();
