@@ -40,6 +40,7 @@ QString screenshotFolder()
 
 StandInLoginRoutes::StandInLoginRoutes()
     : m_login(ScreenRoutes::loginScreen())
+    , m_renewal(ScreenRoutes::sessionRenewalScreen())
     , m_loginWithMessage(ScreenRoutes::loginScreenWithMessage())
 {
     ScreenRoutes::loginScreen() = [] {
@@ -47,6 +48,7 @@ StandInLoginRoutes::StandInLoginRoutes()
         page->setObjectName(QStringLiteral("loginScreen"));
         return page;
     };
+    ScreenRoutes::sessionRenewalScreen() = ScreenRoutes::loginScreen();
     ScreenRoutes::loginScreenWithMessage() = [](const QString& message) {
         auto* page = new QLabel(message);
         page->setObjectName(QStringLiteral("loginScreenWithMessage"));
@@ -57,5 +59,6 @@ StandInLoginRoutes::StandInLoginRoutes()
 StandInLoginRoutes::~StandInLoginRoutes()
 {
     ScreenRoutes::loginScreen() = m_login;
+    ScreenRoutes::sessionRenewalScreen() = m_renewal;
     ScreenRoutes::loginScreenWithMessage() = m_loginWithMessage;
 }

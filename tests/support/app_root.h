@@ -37,8 +37,9 @@ std::unique_ptr<MyApp> makeAppRoot(SimulatedNetwork& network);
 // The folder for screenshots: "screenshots" in the build folder (made when missing).
 QString screenshotFolder();
 
-// While it lives, the login screen's routes open stand-in pages: "loginScreen", and
-// "loginScreenWithMessage" (a QLabel holding the message). The routes come back when it goes.
+// While it lives, the login screen's routes open stand-in pages: "loginScreen" (also for the
+// sign-in that renews a refused session), and "loginScreenWithMessage" (a QLabel holding the
+// message). The routes come back when it goes.
 class StandInLoginRoutes {
 public:
     StandInLoginRoutes();
@@ -48,5 +49,6 @@ public:
 
 private:
     ScreenRoutes::Factory m_login;
+    ScreenRoutes::Factory m_renewal;
     ScreenRoutes::MessageFactory m_loginWithMessage;
 };

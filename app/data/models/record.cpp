@@ -353,6 +353,46 @@ Json untyped(const Value& v)
     return v.json ? *v.json : Json(nullptr);
 }
 
+// ---- amounts and quantities --------------------------------------------------------------
+
+Number withinAmountLimit(const Number& n, const Value& where)
+{
+    const double value = n.toDouble();
+    if (!std::isfinite(value) || std::abs(value) >= amountLimit)
+        throw TypeError("a number beyond what an amount can be at key '" + where.key + "'");
+    return n;
+}
+
+Number amount(const Value& v, Number fallbackNumber)
+{
+    return optAmount(v).value_or(fallbackNumber);
+}
+
+std::optional<Number> optAmount(const Value& v)
+{
+    const std::optional<Number> n = optNumber(v);
+    if (!n)
+        return std::nullopt;
+    return withinAmountLimit(*n, v);
+}
+
+double realAmount(const Value& v)
+{
+    return amount(v).toDouble();
+}
+
+Number asAmount(const Value& v, Number fallbackNumber)
+{
+    if (v.absent())
+        return fallbackNumber;
+    if (v.json->is_number())
+        return withinAmountLimit(numberOf(*v.json), v);
+    const std::optional<Number> parsed = v.json->is_string() ? parseDecimal(displayText(*v.json)) : std::nullopt;
+    if (!parsed)
+        throwKindError(v, "num");
+    return withinAmountLimit(*parsed, v);
+}
+
 // ---- lenient conversions -----------------------------------------------------------------
 
 std::optional<bool> parseBool(const Value& v)

@@ -185,6 +185,23 @@ template <typename Reader>
 auto nested(const Value& v, Reader read, bool missingAsEmpty = false)
     -> std::optional<std::decay_t<decltype(read(std::declval<const Json&>()))>>;
 
+// ---- amounts and quantities --------------------------------------------------------------
+// What the application holds as an amount or a quantity, either way from 0: less than a thousand
+// billion (francs, or units of a product), as a typed amount (app/utils/typed_amount.h). A
+// backend value beyond it, or one that is not a finite number, is a fault and not an amount: the
+// record that holds it cannot be read (TypeError, naming the key), never shown clamped or as 0.
+inline constexpr double amountLimit = 1e12;
+// The number itself when it lies within the limit; throws otherwise.
+Number withinAmountLimit(const Number& n, const Value& where);
+// Strict: number(v) / optNumber(v) / real(v), held to the limit.
+Number amount(const Value& v, Number fallbackNumber = 0);
+std::optional<Number> optAmount(const Value& v);
+double realAmount(const Value& v);
+// Lenient in kind, not in value: asNum's reading (a number, or text that reads as a decimal
+// number; absent gives the default), but any other value ("NaN", "1 500", a word, true) and a
+// number beyond the limit fail the read.
+Number asAmount(const Value& v, Number fallbackNumber = 0);
+
 // ---- lenient conversions (never throw) --------------------------------------------------
 // Three-valued: bool unchanged; number != 0; "true"/"1" and "false"/"0" (trimmed, any case); else absent.
 std::optional<bool> parseBool(const Value& v);

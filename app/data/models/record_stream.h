@@ -120,10 +120,11 @@ std::optional<std::vector<Record>> scanTextArray(
 }
 
 // The elements of the array that comes next: each object read into a record, the other
-// elements passed over; a record that fails is left out and its error added to `refused`.
+// elements passed over and counted in `skipped`; a record that fails is left out and its error
+// added to `refused`.
 template <typename Record>
 bool scanRecordArray(JsonScanner& scan, RecordFields& fields, std::vector<Record>& records,
-                     std::vector<std::string>& refused)
+                     std::vector<std::string>& refused, size_t& skipped)
 {
     if (!scan.enterArray())
         return false;
@@ -131,6 +132,7 @@ bool scanRecordArray(JsonScanner& scan, RecordFields& fields, std::vector<Record
         if (scan.peek() != '{') {
             if (!scan.skipValue())
                 return false;
+            ++skipped;
             continue;
         }
         if (!scanObjectInto(scan, fields))

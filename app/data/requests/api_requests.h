@@ -60,12 +60,13 @@
 #include <optional>
 #include <vector>
 
-// A catalogue list and whether the reply had a list's shape: a reply of another shape gives an
-// empty list that is not the catalogue.
+// A catalogue list and whether it is the whole of the reply's list: a reply of another shape,
+// or one with elements that could not be read, gives only what could be read, which is not the
+// catalogue (a failed read: the cache stays).
 template <typename T>
 struct ShapedList {
     std::vector<T> items;
-    bool wellFormed = true;
+    bool whole = true;
 };
 
 class ApiRequests {
@@ -77,6 +78,8 @@ public:
     // refusal is the backend's record; an unreadable failure, or no reply, an error record.
     static QCoro::Task<ResultModel> loginRequest(QString login, QString password, QString serialNumber);
     // Refreshes the session's permissions (and modules when the reply has them); the permissions.
+    // A reply that comes once the session that asked has ended (signed out, or another sign-in)
+    // is dropped: nothing, and the session in force keeps its own.
     static QCoro::Task<std::optional<QStringList>> refreshMobilePermissions();
     static QCoro::Task<std::optional<ResultModel>> changePasswordRequest(QString beneficiairyAccountId,
                                                                          QString password);

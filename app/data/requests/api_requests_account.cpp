@@ -175,6 +175,9 @@ QCoro::Task<ResultModel> ApiRequests::loginRequest(QString login, QString passwo
 
 QCoro::Task<std::optional<QStringList>> ApiRequests::refreshMobilePermissions()
 {
+    // The reply is about the session that asked: one that ended meanwhile (a sign-out, another
+    // user's sign-in) gets nothing of it, in memory or stored.
+    const std::optional<ResultModel> asking = currentAuth;
     try {
         const FrameReply r = co_await RequestFrame::call(kPermissions);
         if (!r.ok)
@@ -184,12 +187,14 @@ QCoro::Task<std::optional<QStringList>> ApiRequests::refreshMobilePermissions()
         const std::optional<QStringList> permissions = rec::textList(rec::at(reply, "permissions"));
         if (!permissions)
             co_return std::nullopt;
-        if (currentAuth) {
-            const ResultModel updated =
-                currentAuth->copyWith({.permissions = *permissions, .erpModules = rec::textList(rec::at(reply, "modules"))});
-            currentAuth = updated;
-            co_await LocalStorage(StorageKeys::authData).setData(updated.toJson());
+        if (!asking || !currentAuth || !currentAuth->isSameSessionAs(*asking)) {
+            developerLog(QStringLiteral("refreshMobilePermissions: session changed since the request, reply dropped"));
+            co_return std::nullopt;
         }
+        const ResultModel updated =
+            currentAuth->copyWith({.permissions = *permissions, .erpModules = rec::textList(rec::at(reply, "modules"))});
+        currentAuth = updated;
+        co_await LocalStorage(StorageKeys::authData).setData(updated.toJson());
         co_return permissions;
     } catch (const std::exception& error) {
         RequestFrame::logException(kPermissions.name, error);

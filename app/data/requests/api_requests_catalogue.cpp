@@ -180,7 +180,7 @@ QCoro::Task<std::optional<ShapedList<ProductModel>>> ApiRequests::getAllProducts
 {
     return ReplyReading::onSuccessInBackground(kProducts, [](const HttpReply& reply) {
         ShapedList<ProductModel> list;
-        list.items = productListFromReply(kProducts.name, reply, &list.wellFormed);
+        list.items = productListFromReply(kProducts.name, reply, &list.whole);
         return list;
     });
 }

@@ -108,11 +108,11 @@ QCoro::Task<std::optional<Json>> updated(const Endpoint& endpoint, QString id, Q
     co_return std::nullopt;
 }
 
-std::vector<PackageSummary> packagesOf(const HttpReply& reply, bool* wellFormed)
+std::vector<PackageSummary> packagesOf(const HttpReply& reply, bool* whole)
 {
     const Json list = ReplyDecoder::decodeJsonResponse(reply);
     return ReplyShapes::lenientList(kAllPackages.name, "package", list, {"data", "packages", "items"},
-                                    &PackageSummary::fromJson, wellFormed);
+                                    &PackageSummary::fromJson, whole);
 }
 
 std::vector<ServicePackageSummary> servicePackagesOf(const HttpReply& reply)
@@ -149,7 +149,7 @@ QCoro::Task<std::optional<ShapedList<PackageSummary>>> ApiRequests::getAllPackag
 {
     co_return co_await ReplyReading::onSuccess(kAllPackages, [](const HttpReply& reply) {
         ShapedList<PackageSummary> list;
-        list.items = packagesOf(reply, &list.wellFormed);
+        list.items = packagesOf(reply, &list.whole);
         return list;
     });
 }

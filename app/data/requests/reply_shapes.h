@@ -11,8 +11,9 @@
 // nor an object writes "<operation>: unexpected response type <kind>"; both give an empty list.
 // Elements that are not objects are skipped silently; an element the reader refuses is skipped
 // with "<operation>: skip malformed <noun> item: <error>" (noun nullptr: "skip malformed item: ").
-// wellFormed, when given, tells whether the reply had a list's shape (an empty list that must
-// not replace a cache when it did not).
+// whole, when given, tells whether the reply is the whole list: it had a list's shape and each
+// of its elements was read (none refused, none that is not an object). A list that is not whole
+// is what could be read of a bad reply, never a list to replace a cache with.
 
 #include "app/data/models/record.h"
 #include "app/data/models/record_stream.h"
@@ -51,22 +52,27 @@ void logMalformedItem(const char* operation, const char* noun, const std::except
 template <typename Reader>
 std::vector<RecordOf<Reader>> lenientList(const char* operation, const char* noun, const rec::Json& reply,
                                           std::initializer_list<std::string_view> keys, Reader read,
-                                          bool* wellFormed = nullptr)
+                                          bool* whole = nullptr)
 {
     std::vector<RecordOf<Reader>> out;
     const rec::Json* list = lenientListOf(operation, reply, keys);
-    if (wellFormed)
-        *wellFormed = list != nullptr;
+    if (whole)
+        *whole = list != nullptr;
     if (!list)
         return out;
     out.reserve(list->size());
     for (const rec::Json& element : *list) {
-        if (!element.is_object())
+        if (!element.is_object()) {
+            if (whole)
+                *whole = false;
             continue;
+        }
         try {
             out.push_back(read(element));
         } catch (const std::exception& error) {
             logMalformedItem(operation, noun, error);
+            if (whole)
+                *whole = false;
         }
     }
     return out;
@@ -82,13 +88,14 @@ RECORD_READER(ReplyShapes::lenientList("fuzz", "item", json, {"data", "items"}, 
 template <typename Record>
 std::optional<std::vector<Record>> scannedLenientList(const char* operation, const char* noun, std::string_view utf8,
                                                       std::initializer_list<std::string_view> keys,
-                                                      bool* wellFormed = nullptr)
+                                                      bool* whole = nullptr)
 {
     struct Candidate {
         bool present = false;
         bool null = false;
         std::vector<Record> records;
         std::vector<std::string> refused;
+        size_t skipped = 0;
     };
     rec::JsonScanner scan(utf8);
     rec::RecordFields fields(Record::fieldKeys());
@@ -96,7 +103,7 @@ std::optional<std::vector<Record>> scannedLenientList(const char* operation, con
     const char first = scan.peek();
     if (first == '[') {
         candidates[0].present = true;
-        if (!rec::scanRecordArray(scan, fields, candidates[0].records, candidates[0].refused))
+        if (!rec::scanRecordArray(scan, fields, candidates[0].records, candidates[0].refused, candidates[0].skipped))
             return std::nullopt;
     } else if (first == '{') {
         scan.enterObject();
@@ -115,7 +122,8 @@ std::optional<std::vector<Record>> scannedLenientList(const char* operation, con
                 candidate.null = true;
                 if (!scan.skipValue())
                     return std::nullopt;
-            } else if (scan.peek() != '[' || !rec::scanRecordArray(scan, fields, candidate.records, candidate.refused)) {
+            } else if (scan.peek() != '['
+                       || !rec::scanRecordArray(scan, fields, candidate.records, candidate.refused, candidate.skipped)) {
                 return std::nullopt;
             }
         }
@@ -127,8 +135,8 @@ std::optional<std::vector<Record>> scannedLenientList(const char* operation, con
             continue;
         for (const std::string& error : candidate.refused)
             logMalformedItem(operation, noun, std::runtime_error(error));
-        if (wellFormed)
-            *wellFormed = true;
+        if (whole)
+            *whole = candidate.refused.empty() && candidate.skipped == 0;
         return std::move(candidate.records);
     }
     return std::nullopt;

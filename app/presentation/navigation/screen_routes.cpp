@@ -29,6 +29,16 @@ MessageFactory& loginScreenWithMessage()
     return factory;
 }
 
+Factory& sessionRenewalScreen()
+{
+    static Factory factory = [] {
+        auto* screen = new LoginScreen;
+        screen->renewSession();
+        return static_cast<QWidget*>(screen);
+    };
+    return factory;
+}
+
 Factory& registerScreen()
 {
     static Factory factory = [] { return new RegisterScreen; };

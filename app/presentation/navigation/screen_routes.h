@@ -26,4 +26,10 @@ Factory& tpeManagementScreen();
 // A fresh login screen, through its route.
 QWidget* signInScreen();
 
+// The sign-in opened over the merchant's pages when the backend refused the session (a 401): a
+// sign-in of the same user takes it off again with sessionRenewed as its result, so that the
+// merchant is back where they were; any other sign-in replaces every page.
+Factory& sessionRenewalScreen();
+inline constexpr const char* sessionRenewed = "sessionRenewed";
+
 } // namespace ScreenRoutes

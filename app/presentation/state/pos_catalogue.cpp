@@ -48,8 +48,8 @@ QCoro::Task<PosCatalogue::ReadOutcome> readFromBackend()
     if (!result)
         co_return outcome;
     outcome.received = result->items.size();
-    outcome.wellFormed = result->wellFormed;
-    if (!result->wellFormed)
+    outcome.wellFormed = result->whole;
+    if (!result->whole)
         co_return outcome;
     // The answer is shared, not copied, by the cache's writer and the sort.
     const ProductList answer = makeProductList(std::move(result->items));

@@ -403,3 +403,46 @@ TEST(RecordText, AListCacheTextIsTheArrayOfItsRecordTextsAsTheTreeWritesIt)
             EXPECT_EQ(rec::fromStd(read[i].get<std::string>()), rec::fromStd(rec::toStd(texts[i])));
     }
 }
+
+TEST(RecordAmounts, ANumberBeyondWhatAnAmountCanBeOrNotANumberFailsTheRead)
+{
+    struct Case {
+        const char* json;
+        std::optional<double> amount;   // rec::amount: a JSON number only
+        std::optional<double> asAmount; // rec::asAmount: also numeric text
+    };
+    const Case cases[] = {
+        {R"(1500)", 1500, 1500},
+        {R"(-5)", -5, -5},
+        {R"(999999999999.99)", 999999999999.99, 999999999999.99},
+        {R"(null)", 0, 0},
+        {R"("1500")", std::nullopt, 1500},
+        {R"(1e12)", std::nullopt, std::nullopt},
+        {R"(-1e12)", std::nullopt, std::nullopt},
+        {R"(1e308)", std::nullopt, std::nullopt},
+        {R"(9223372036854775807)", std::nullopt, std::nullopt},
+        {R"("1e308")", std::nullopt, std::nullopt},
+        {R"("NaN")", std::nullopt, std::nullopt},
+        {R"("inf")", std::nullopt, std::nullopt},
+        {R"("1 500")", std::nullopt, std::nullopt},
+        {R"("abc")", std::nullopt, std::nullopt},
+        {R"(true)", std::nullopt, std::nullopt},
+        {R"([1])", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const Json map = Json{{"totalAmount", j(c.json)}};
+        const rec::Value value = rec::at(map, "totalAmount");
+        const auto read = [&](auto convert) -> std::optional<double> {
+            try {
+                return convert(value).toDouble();
+            } catch (const rec::TypeError& error) {
+                EXPECT_NE(std::string(error.what()).find("totalAmount"), std::string::npos) << "names the key";
+                return std::nullopt;
+            }
+        };
+        EXPECT_EQ(read([](const rec::Value& v) { return rec::amount(v); }), c.amount) << c.json;
+        EXPECT_EQ(read([](const rec::Value& v) { return rec::asAmount(v); }), c.asAmount) << c.json;
+    }
+    EXPECT_EQ(rec::asAmount(rec::at(Json::object(), "missing"), 7).toDouble(), 7);
+    EXPECT_TRUE(rec::asAmount(j("12")).isInteger()) << "the kind is kept";
+}

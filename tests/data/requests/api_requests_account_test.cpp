@@ -7,6 +7,7 @@
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
 #include "support/endpoint_table.h"
+#include "support/wait_until.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -348,6 +349,49 @@ TEST_F(AccountRequestsTest, PermissionsRefreshUpdatesTheSession)
         EXPECT_EQ(*saved.permissions, c.permissions);
         EXPECT_EQ(saved.token, QString("tok-SECRET-login"));
     }
+}
+
+TEST_F(AccountRequestsTest, APermissionsReplyForASessionThatEndedIsDropped)
+{
+    // User A's refresh is under way on a slow backend; A signs out and a session signs in
+    // before the reply: it gets nothing of A's reply, in memory or stored.
+    const QString address = kCountryApi + "MobilePermissions/Me";
+    const QByteArray otherUser =
+        R"({"isSuccess":true,"token":"tok-SECRET-kofi","login":"kofi","beneficiaryId":"B-8","permissions":["kofi.sell"],"erpModules":["CRM"]})";
+    const QByteArray sameUserAgain =
+        R"({"isSuccess":true,"token":"tok-SECRET-again","message":"Bienvenue","permissions":["old"],"erpModules":["POS"]})";
+    for (const QByteArray& nextSignIn : {otherUser, sameUserAgain}) {
+        storeSession();
+        backend->on("GET", address).reply(200, R"({"permissions":["awa.admin"],"modules":["STORE"]})").holdUntilReleased();
+        QCoro::Task<std::optional<QStringList>> refresh = ApiRequests::refreshMobilePermissions();
+        ASSERT_TRUE(waitUntil([&] { return !backend->requests().empty() && backend->lastRequest().address == address; }));
+
+        currentAuth.reset(); // signed out
+        QCoro::waitFor(LocalStorage(StorageKeys::authData).removeData());
+        backend->on("POST", kCountryApi + "authentication/Login").reply(200, nextSignIn);
+        const ResultModel signedIn = QCoro::waitFor(ApiRequests::loginRequest("kofi", "pw-SECRET-3", "SN-1"));
+        ASSERT_TRUE(signedIn.token && currentAuth);
+
+        backend->releaseHeld();
+        EXPECT_FALSE(QCoro::waitFor(std::move(refresh))) << nextSignIn.toStdString();
+        EXPECT_EQ(currentAuth->token, signedIn.token);
+        EXPECT_EQ(currentAuth->permissions, signedIn.permissions);
+        EXPECT_EQ(currentAuth->erpModules, signedIn.erpModules);
+        const ResultModel saved = ResultModel::fromJson(stored(StorageKeys::authData).toString());
+        EXPECT_EQ(saved.token, signedIn.token);
+        EXPECT_EQ(*saved.permissions, *signedIn.permissions) << "the stored session is the new one's";
+    }
+
+    // A refresh of the session in force still lands, also after a change that keeps the session.
+    storeSession();
+    backend->on("GET", address).reply(200, R"({"permissions":["awa.admin"]})").holdUntilReleased();
+    QCoro::Task<std::optional<QStringList>> refresh = ApiRequests::refreshMobilePermissions();
+    ASSERT_TRUE(waitUntil([&] { return backend->lastRequest().address == address; }));
+    currentAuth = currentAuth->copyWith({.isAutomaticCashRegister = true});
+    backend->releaseHeld();
+    EXPECT_EQ(QCoro::waitFor(std::move(refresh)), QStringList{"awa.admin"});
+    EXPECT_EQ(*currentAuth->permissions, QStringList{"awa.admin"});
+    EXPECT_EQ(currentAuth->isAutomaticCashRegister, true);
 }
 
 TEST_F(AccountRequestsTest, BalanceAndEmailCheckReadTheirBareValues)

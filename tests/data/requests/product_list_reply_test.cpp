@@ -19,7 +19,7 @@ HttpReply replyWith(const QByteArray& body)
     return reply;
 }
 
-// Everything a read gives: the products' written forms, wellFormed, the lines logged, or the
+// Everything a read gives: the products' written forms, whole, the lines logged, or the
 // error.
 template <typename Read>
 std::string outcomeOf(const Read& read)
@@ -27,10 +27,10 @@ std::string outcomeOf(const Read& read)
     LogCapture logs;
     std::string out;
     try {
-        bool wellFormed = false;
-        for (const ProductModel& product : read(&wellFormed))
+        bool whole = false;
+        for (const ProductModel& product : read(&whole))
             out += rec::dump(product.toMap()).toStdString() + "\n" + product.toString().toStdString() + "\n";
-        out += wellFormed ? "well formed\n" : "not well formed\n";
+        out += whole ? "whole\n" : "not whole\n";
     } catch (const rec::FormatError& error) {
         out += std::string("FormatError: ") + error.what() + "\n";
     }
@@ -38,10 +38,10 @@ std::string outcomeOf(const Read& read)
 }
 
 // The reader of the whole tree, as the reply was read before it was read in one pass.
-std::vector<ProductModel> readAsTree(const HttpReply& reply, bool* wellFormed)
+std::vector<ProductModel> readAsTree(const HttpReply& reply, bool* whole)
 {
     return ReplyShapes::lenientList("getAllProducts", "product", ReplyDecoder::decodeJsonResponse(reply),
-                                    {"data", "products", "items"}, ProductModel::fromMap, wellFormed);
+                                    {"data", "products", "items"}, ProductModel::fromMap, whole);
 }
 
 } // namespace
@@ -83,8 +83,8 @@ TEST(ProductListReply, ReadInOnePassItGivesWhatTheTreeReaderGives)
     };
     for (const Case& c : cases) {
         const HttpReply reply = replyWith(c.body);
-        const std::string tree = outcomeOf([&](bool* wellFormed) { return readAsTree(reply, wellFormed); });
-        EXPECT_EQ(outcomeOf([&](bool* wellFormed) { return productListFromReply("getAllProducts", reply, wellFormed); }),
+        const std::string tree = outcomeOf([&](bool* whole) { return readAsTree(reply, whole); });
+        EXPECT_EQ(outcomeOf([&](bool* whole) { return productListFromReply("getAllProducts", reply, whole); }),
                   tree)
             << c.name;
         LogCapture quiet;

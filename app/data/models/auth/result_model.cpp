@@ -121,6 +121,16 @@ QString ResultModel::toJson() const
     return rec::dump(toMap());
 }
 
+bool ResultModel::isSameSessionAs(const ResultModel& other) const
+{
+    return token == other.token && isSameUserAs(other);
+}
+
+bool ResultModel::isSameUserAs(const ResultModel& other) const
+{
+    return login == other.login && beneficiaryId == other.beneficiaryId && terminalId == other.terminalId;
+}
+
 ResultModel ResultModel::copyWith(const Changes& changes) const
 {
     ResultModel copy = *this;

@@ -71,6 +71,15 @@ public:
     };
     ResultModel copyWith(const Changes& changes) const;
 
+    // Whether other is the same signed-in session: the same token for the same user and
+    // terminal. A sign-out and any new sign-in (another user's, or the same user's again) make
+    // another session; a change made with copyWith keeps it.
+    bool isSameSessionAs(const ResultModel& other) const;
+
+    // Whether other is a session of the same user on the same terminal of the same merchant,
+    // whatever its token (a session renewed after the backend refused the old one).
+    bool isSameUserAs(const ResultModel& other) const;
+
     // Every field compares by value, except the three lists, which compare by identity.
     bool operator==(const ResultModel& other) const = default;
     size_t hashCode() const;

@@ -24,8 +24,8 @@ LoyaltyCardCustomerList LoyaltyCardCustomerList::fromMap(const rec::Json& m)
     LoyaltyCardCustomerList c;
     c.loyaltycardid = rec::text(at(m, "loyaltycardid"));
     c.reference = rec::text(at(m, "reference"));
-    c.points = rec::real(at(m, "points"));
-    c.balance = rec::real(at(m, "balance"));
+    c.points = rec::realAmount(at(m, "points"));
+    c.balance = rec::realAmount(at(m, "balance"));
     return c;
 }
 
@@ -47,8 +47,8 @@ size_t LoyaltyCardCustomerList::hashCode() const
 LoyaltyCardAssignment LoyaltyCardAssignment::fromMap(const rec::Json& m)
 {
     LoyaltyCardAssignment a;
-    a.balance = rec::real(rec::nestedFallback(m, "balance", "loyaltycard"));
-    a.points = rec::real(rec::nestedFallback(m, "points", "loyaltycard"));
+    a.balance = rec::realAmount(rec::nestedFallback(m, "balance", "loyaltycard"));
+    a.points = rec::realAmount(rec::nestedFallback(m, "points", "loyaltycard"));
     a.loyaltycard = *rec::nested(at(m, "loyaltycard"), LoyaltyCardCustomerList::fromMap, true);
     return a;
 }

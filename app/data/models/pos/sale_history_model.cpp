@@ -39,12 +39,16 @@ SaleHistoryModel SaleHistoryModel::fromMap(const rec::Json& m)
     s.beneficiaryTransactions = rec::list(
         firstPresent(m, {"beneficiaryTransactions", "BeneficiaryTransactions", "transactions", "Transactions"}),
         TransactionModel::fromMap, rec::ListMode::ObjectsOnly);
-    s.totalAmount = asNum(firstPresent(m, {"totalAmount", "TotalAmount", "amount", "Amount"}));
-    s.totalPaid = asNum(firstPresent(m, {"totalPaid", "TotalPaid", "amountPaid", "AmountPaid"}));
+    s.totalAmount = rec::asAmount(firstPresent(m, {"totalAmount", "TotalAmount", "amount", "Amount"}));
+    s.totalPaid = rec::asAmount(firstPresent(m, {"totalPaid", "TotalPaid", "amountPaid", "AmountPaid"}));
     s.remainingAmount =
-        asNum(firstPresent(m, {"remainingAmount", "RemainingAmount", "resteTransaction", "ResteTransaction"}));
+        rec::asAmount(firstPresent(m, {"remainingAmount", "RemainingAmount", "resteTransaction", "ResteTransaction"}));
     s.isFullyPaid = asBool(firstPresent(m, {"isFullyPaid", "IsFullyPaid"}));
     s.completeAmounts();
+    // A total made up from the lines or the payments is an amount too.
+    rec::withinAmountLimit(s.totalAmount, rec::Value(nullptr, "totalAmount"));
+    rec::withinAmountLimit(s.totalPaid, rec::Value(nullptr, "totalPaid"));
+    rec::withinAmountLimit(s.remainingAmount, rec::Value(nullptr, "remainingAmount"));
 
     s.saleId = anyTextOr(firstPresent(m, {"saleId", "SaleId", "salesId", "SalesId"}));
     s.reference = anyTextOr(firstPresent(m, {"reference", "Reference"}));

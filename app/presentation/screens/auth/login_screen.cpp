@@ -355,6 +355,12 @@ bool LoginScreen::eventFilter(QObject* watched, QEvent* event)
 }
 
 // The screen cannot be left with the back action: it asks whether to quit the application.
+void LoginScreen::renewSession()
+{
+    m_renewsSession = true;
+    m_renewedSession = currentAuth;
+}
+
 void LoginScreen::onBackRequested()
 {
     confirmExit(this);
@@ -597,7 +603,7 @@ QCoro::Task<bool> LoginScreen::_tryOfflineLogin()
     }
     if (result != OfflineSignInResult::signedIn)
         co_return false;
-    replaceWithHomeDecider();
+    leaveSignedIn();
     co_return true;
 }
 
@@ -636,7 +642,9 @@ QCoro::Task<> LoginScreen::_onLoginSuccess(ResultModel record)
     currentAuth = record;
     consoleLog(QStringLiteral("LoginSuccessState: authData set with beneficiaryId=")
                + record.beneficiaryId.value_or(QStringLiteral("null")));
-    if (!record.message.isEmpty())
+    // A renewed session is told so by the pages it returns to, not with the sign-in's own word.
+    const bool renewing = m_renewedSession && record.isSameUserAs(*m_renewedSession);
+    if (!renewing && !record.message.isEmpty())
         snackBar(this, record.message, messageOptions(MessageKind::success, kSuccessDuration));
     const CredentialPair typed{_usernameController->text(), _passwordController->text()};
     co_await StoredCredentials::write(typed);
@@ -649,7 +657,7 @@ QCoro::Task<> LoginScreen::_onLoginSuccess(ResultModel record)
         co_return;
     if (m_bloc)
         m_balanceRequest->start(m_bloc.data(), AccountBalanceEvent());
-    replaceWithHomeDecider();
+    leaveSignedIn();
 }
 
 QCoro::Task<> LoginScreen::_onLoginError(std::optional<ResultModel> record)
@@ -686,7 +694,26 @@ void LoginScreen::replaceWithHomeDecider()
     if (!navigator)
         return;
     m_leaving = true;
-    unawaited(navigator->pushReplacement(makeHomeDecider()));
+    // Over a refused session's pages, another user's start takes them all away.
+    if (m_renewsSession)
+        unawaited(navigator->pushAndRemoveAll(makeHomeDecider()));
+    else
+        unawaited(navigator->pushReplacement(makeHomeDecider()));
+}
+
+void LoginScreen::leaveSignedIn()
+{
+    if (m_leaving)
+        return;
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    if (!m_renewedSession || !currentAuth || !currentAuth->isSameUserAs(*m_renewedSession)) {
+        replaceWithHomeDecider();
+        return;
+    }
+    m_leaving = true;
+    navigator->popRoute(this, QString::fromLatin1(ScreenRoutes::sessionRenewed));
 }
 
 // ---- sign-up ---------------------------------------------------------------------------------

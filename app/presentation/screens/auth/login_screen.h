@@ -52,6 +52,11 @@ public:
 
     void onBackRequested() override;
 
+    // Opened over the merchant's pages because the backend refused the session in force
+    // (ScreenRoutes::sessionRenewalScreen), before it is shown: a sign-in of that session's user
+    // goes back to those pages, any other replaces them all.
+    void renewSession();
+
 protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,8 +96,14 @@ private:
     QCoro::Task<std::optional<bool>> _showUpdatePassword(QString accountId);
     void _showBenificiaryPOS();
     void replaceWithHomeDecider();
+    // After a sign-in that became currentAuth: back to the pages of the renewed session when it
+    // is its user's, else to the start router.
+    void leaveSignedIn();
 
     Inputs m_inputs;
+    // The session the backend refused, when this screen renews it (kept in memory on a 401).
+    bool m_renewsSession = false;
+    std::optional<ResultModel> m_renewedSession;
     platform::DeviceIdentifier& m_identifier;
     QPointer<MerchantBloc> m_bloc;
     QPointer<ConnectitivityCubit> m_connectivity;

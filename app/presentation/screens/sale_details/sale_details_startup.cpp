@@ -115,6 +115,9 @@ QCoro::Task<> SaleDetailsStartup::_getActiveProviders()
     auto providers = co_await OthersRequests::getActiveProviders();
     if (!self)
         co_return;
+    // A list that could not be read keeps the one known.
+    if (!providers)
+        co_return;
     _activeProviders = std::move(providers);
     emit changed();
 }

@@ -17,6 +17,7 @@
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/presentation/screens/payment/default_mobile_money_payment.h"
+#include "app/presentation/screens/payment/operator_list_message.h"
 #include "app/presentation/screens/sale_details/sale_details_route.h"
 #include "app/presentation/screens/sale_details/sale_details_screen.h"
 #include "app/presentation/screens/sale_details/sale_details_startup.h"
@@ -297,7 +298,7 @@ QCoro::Task<> SaleDetailsScreen::_setPaymentMethod(double remaining)
             if (!m_startup->activeProviders()) {
                 // Asked again in the background: a later tap can use the list.
                 unawaited(m_startup->_getActiveProviders());
-                snackBar(this, choose("Aucun opérateur disponible", "No available carriers"));
+                snackBar(this, operatorListMessage(m_startup->activeProviders()));
                 co_return;
             }
             std::vector<OperatorModel> operators = *m_startup->activeProviders();

@@ -10,6 +10,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/payment/operator_list_message.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/utils/amount_rounding.h"
@@ -246,7 +247,7 @@ QCoro::Task<> multiPaymentMethod(QPointer<SellProductsScreenState> state, double
         if (!state)
             co_return;
         if (!state->_activeProviders) {
-            snackBar(state->owner(), tr2("Aucun opérateur disponible", "No available carriers"));
+            snackBar(state->owner(), operatorListMessage(state->_activeProviders));
             break;
         }
         // The page asks the customer for exactly what this payment carries (see _makePayment).

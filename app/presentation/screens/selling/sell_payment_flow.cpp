@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/payment/operator_list_message.h"
 #include "app/presentation/screens/selling/change_credit_dialog.h"
 #include "app/presentation/screens/selling/payment_dialog.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
@@ -110,7 +111,7 @@ QCoro::Task<bool> dispatchPayment(SellProductsScreen& screen, PosPaymentMethod m
             co_return false;
     }
     if (!state._activeProviders || state._activeProviders->empty()) {
-        state.tell(choose("Aucun opérateur disponible", "No available carriers"), MessageKind::failure);
+        state.tell(operatorListMessage(state._activeProviders), MessageKind::failure);
         co_return false;
     }
     const std::vector<OperatorModel> operators = *state._activeProviders;

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 
+#include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/others_requests.h"
 #include "app/presentation/state/pos_cart_manager.h"
@@ -30,6 +31,13 @@ void sortByLowerName(std::vector<T>& items)
     for (const auto& key : keys)
         sorted.push_back(std::move(items[key.second]));
     items = std::move(sorted);
+}
+
+QString catalogueRefreshFailedMessage()
+{
+    return AppLocalizations::of().choose(
+        QStringLiteral("Le catalogue n'a pas pu être actualisé : les produits déjà connus restent affichés."),
+        QStringLiteral("The catalogue could not be refreshed: the products already known stay shown."));
 }
 
 QString countOf(size_t count)
@@ -139,6 +147,11 @@ QCoro::Task<> SellProductsScreenState::_getAllProducts()
                      + QStringLiteral(" produit(s) après tri"));
     else if (outcome.received)
         developerLog(QStringLiteral("[SellScreen] _getAllProducts: réponse inattendue, catalogue en cache conservé"));
+    if (!outcome.received || !outcome.wellFormed) {
+        // No answer, or one that does not read whole: what is shown and cached stays, and the
+        // seller is told that it was not brought up to date.
+        tell(catalogueRefreshFailedMessage(), MessageKind::failure);
+    }
     if (waiting)
         endWaitingLoader();
     else
@@ -178,7 +191,7 @@ QCoro::Task<> SellProductsScreenState::_getAllPackages()
     std::optional<ShapedList<PackageSummary>> result = co_await ApiRequests::getAllPackagesShaped();
     if (!self || !mounted())
         co_return;
-    if (result && result->wellFormed) {
+    if (result && result->whole) {
         setState([this, &result] {
             _allPackages = result->items;
             _visiblePackages = result->items;
@@ -278,7 +291,9 @@ QCoro::Task<> SellProductsScreenState::_getActiveProviders()
     std::optional<std::vector<OperatorModel>> result = co_await OthersRequests::getActiveProviders();
     if (!self)
         co_return;
-    setState([this, &result] { _activeProviders = std::move(result); });
+    // A list that could not be read keeps the one known (none until one was read).
+    if (result)
+        setState([this, &result] { _activeProviders = std::move(result); });
 }
 
 // ---- refresh ----------------------------------------------------------------------------------

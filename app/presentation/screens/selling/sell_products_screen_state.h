@@ -179,8 +179,9 @@ public:
 
     // ---- catalogue loading ------------------------------------------------------------------
     // Each loader shows its cached copy first, then replaces it by the backend's answer. A reply
-    // of an unexpected shape, a failure or no network keeps what is shown and cached. Started
-    // together and not awaited; the last answer wins.
+    // of an unexpected shape or with elements that do not read, a failure or no network keeps
+    // what is shown and cached; a products load that ends so tells the seller. Started together
+    // and not awaited; the last answer wins.
     QCoro::Task<> _getAllProducts();
     QCoro::Task<> _getAllPackages();
     QCoro::Task<> _getAllCategories();

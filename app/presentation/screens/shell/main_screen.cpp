@@ -335,20 +335,34 @@ void MainScreen::onUnauthorized()
     m_leaving = true;
     unauthorized().setValue(false);
     // After the current frame: the signal may be seen while the screen is being built.
-    QTimer::singleShot(0, this, &MainScreen::returnToSignIn);
+    QTimer::singleShot(0, this, [this] { unawaited(returnToSignIn()); });
 }
 
-void MainScreen::returnToSignIn()
+QCoro::Task<> MainScreen::returnToSignIn()
 {
+    const QPointer<MainScreen> self(this);
     Navigator* navigator = Navigator::of(this);
-    if (!navigator)
-        return;
-    navigator->pushAndRemoveAll(ScreenRoutes::signInScreen());
-    // The merchant's screen is gone: say why (a sale kept in the queue stays kept).
+    if (!navigator) {
+        m_leaving = false;
+        co_return;
+    }
+    const ScreenRoutes::Factory& renewal = ScreenRoutes::sessionRenewalScreen();
+    QCoro::Task<QVariant> signIn = navigator->push(renewal ? renewal() : ScreenRoutes::signInScreen());
+    // The merchant's pages are hidden: say why (a sale kept in the queue stays kept).
     snackBar(navigator,
              AppLocalizations::of().choose(QStringLiteral("Votre session a expiré. Reconnectez-vous pour continuer."),
                                            QStringLiteral("Your session has ended. Sign in again to continue.")),
              messageOptions(MessageKind::failure, std::chrono::seconds(6)));
+    const QVariant result = co_await std::move(signIn);
+    // Another user's sign-in took every page away, this one included.
+    if (!self)
+        co_return;
+    m_leaving = false;
+    if (result.toString() == QLatin1String(ScreenRoutes::sessionRenewed))
+        snackBar(navigator,
+                 AppLocalizations::of().choose(QStringLiteral("Votre session a été renouvelée."),
+                                               QStringLiteral("Your session was renewed.")),
+                 messageOptions(MessageKind::success));
 }
 
 QCoro::Task<> MainScreen::checkForUpdate()

@@ -76,7 +76,9 @@ private:
     void listenToConnectivity();
     void onConnectivityChanged();
     void onUnauthorized();
-    void returnToSignIn();
+    // The sign-in over every page, which a sign-in of the same user takes off again: then the
+    // merchant is back on the page they were on, told that the session was renewed.
+    QCoro::Task<> returnToSignIn();
     QCoro::Task<> checkForUpdate();
     void showUpdateCardWhenNeeded();
     // Restaurant and shopping: the new-order alert brings the orders tab forward.
@@ -90,7 +92,7 @@ private:
     bool _isSidebarCollapsed = false;
     bool _isDownloadingUpdate = false;
     bool _versionChecked = false;
-    bool m_leaving = false;
+    bool m_leaving = false; // the sign-in renewing the session is open over the screen
 
     std::vector<MainTab> m_tabs;
     std::map<TabScreen, QPointer<QWidget>> m_tabScreens; // kept while their tab stays

@@ -18,6 +18,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/ticket_cart_tile.h"
 #include "app/presentation/components/tile_list_view.h"
+#include "app/presentation/screens/payment/operator_list_message.h"
 #include "app/presentation/screens/selling/printer_setup_wizard.h"
 #include "app/presentation/screens/ticketing/panel_overlay.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
@@ -294,7 +295,9 @@ QCoro::Task<> SellTicketsScreen::_getActiveProviders()
     auto operators = co_await OthersRequests::getActiveProviders();
     if (!self)
         co_return;
-    self->m_operators = std::move(operators);
+    // A list that could not be read keeps the one known.
+    if (operators)
+        self->m_operators = std::move(operators);
 }
 
 QCoro::Task<> SellTicketsScreen::_initBluetooth()
@@ -506,7 +509,7 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
     }
     case TicketPaymentMethod::mobileMoney: {
         if (!m_operators) {
-            snackBar(this, tr2("Aucun opérateur disponible", "No available carriers"));
+            snackBar(this, operatorListMessage(m_operators));
             co_return;
         }
         m_cardSale = false;

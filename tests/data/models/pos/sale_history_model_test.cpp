@@ -57,7 +57,6 @@ TEST(SaleHistoryModel, CompletesTheAmountsTheBackendLeftOut)
               {}),
          2400, 0, 2400},
         {"numeric text", sale({{"TotalAmount", "1500"}}, {}, {}), 1500, 0, 1500},
-        {"grouped digits do not parse", sale({{"totalAmount", "1 500"}}, {}, {{2, 1000}}), 2000, 0, 2000},
         {"null stops the key search", sale({{"totalPaid", nullptr}, {"amountPaid", 500}}, {300}, {}), 300, 300, 0},
         {"delivered amounts are kept", sale({{"totalAmount", 5000}, {"totalPaid", 100}}, {1500}, {{2, 1000}}), 5000,
          100, 4900},
@@ -90,7 +89,7 @@ TEST(SaleHistoryModel, KeyLookupAndLenientConversions)
         {R"({"salesProducts": null, "saleProducts": [{"quantity": 1}]})", lineCount, "0"},
         {R"({"SaleProducts": [{"quantity": 1}, "text", 5]})", lineCount, "1"},
         {R"({"salesProducts": {"quantity": 1}})", lineCount, "0"},
-        {R"({"transactions": [{"amount": 1}, [], {"amount": "x"}]})", paymentCount, "2"},
+        {R"({"transactions": [{"amount": 1}, [], {"amount": "3"}]})", paymentCount, "2"},
         {R"({"isCashedIn": "non"})", [](auto& s) { return rec::display(s.isCashedIn); }, "false"},
         {R"({"isCashedIn": null, "IsCashedIn": true})", [](auto& s) { return rec::display(s.isCashedIn); }, "null"},
         {R"({"IsCashedIn": "peut-être"})", [](auto& s) { return rec::display(s.isCashedIn); }, "false"},
@@ -121,6 +120,15 @@ TEST(SaleHistoryModel, EmptyMapGivesDefaultsAndWritesNullForTheUnreportedOnes)
 
 TEST(SaleHistoryModel, AWrongCustomerOrTextFailsTheWholeRead)
 {
+    // An amount or quantity the application cannot hold is a fault, never an amount: shown
+    // neither clamped nor as 0.
+    for (const char* map : {R"({"totalAmount": 1e308})", R"({"TotalPaid": "NaN"})", R"({"remainingAmount": "abc"})",
+                            R"({"totalAmount": "1 500"})", R"({"salesProducts": [{"quantity": 1e308, "productAmount": 10}]})",
+                            R"({"salesProducts": [{"quantity": 1, "productAmount": "NaN"}]})",
+                            R"({"beneficiaryTransactions": [{"amount": "x"}]})",
+                            R"({"salesProducts": [{"quantity": 1000000, "productAmount": 10000000}]})"})
+        EXPECT_THROW((void)SaleHistoryModel::fromMap(Json::parse(map)), rec::TypeError) << map;
+
     EXPECT_THROW((void)SaleHistoryModel::fromMap(Json::parse(R"({"customer": "C-3"})")), rec::TypeError);
     EXPECT_THROW((void)SaleHistoryModel::fromMap(Json::parse(R"({"Customer": {"name": 5}})")), rec::TypeError);
     EXPECT_THROW((void)SaleHistoryModel::fromJson("[1, 2]"), rec::FormatError);

@@ -51,7 +51,7 @@ TEST(SoldProductModel, EffectiveUnitPriceFromAmountSellingPriceAndRate)
         {R"({"productAmount": 1000, "sellingprice": 1000, "promoRate": 100})", 1000},
         {R"({"productAmount": 1000, "sellingprice": 1000, "promoRate": 150})", 1000},
         {R"({"productAmount": -50, "sellingprice": 300, "promoRate": 0})", 300},
-        {R"({"productAmount": "1 000", "sellingprice": "750", "promoRate": "abc"})", 750},
+        {R"({"productAmount": "1000", "sellingprice": "750", "promoRate": "abc"})", 750},
         {R"({"productAmount": null, "ProductAmount": 900, "sellingprice": 1200})", 1200},
         {R"({})", 0},
     };

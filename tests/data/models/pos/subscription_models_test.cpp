@@ -58,7 +58,7 @@ TEST(SubscriptionHistoryModel, MissingSubscriptionsGiveAnEmptyList)
     }
 }
 
-TEST(SubscriptionHistoryModel, ASubscriptionOfTheWrongKindFailsTheReadButThePaymentNever)
+TEST(SubscriptionHistoryModel, ASubscriptionOfTheWrongKindOrAPaymentAmountThatIsNoAmountFailsTheRead)
 {
     const JsonEdit bad[] = {
         {"isfree as text", "/beneficiarySubscriptionMds/0/isfree", "false"},
@@ -71,9 +71,12 @@ TEST(SubscriptionHistoryModel, ASubscriptionOfTheWrongKindFailsTheReadButThePaym
     for (const JsonEdit& c : bad)
         EXPECT_THROW((void)SubscriptionHistoryModel::fromMap(applied(subscriptionSale(), c)), rec::TypeError) << c.name;
 
+    // The payment takes numeric text, but an amount in words is no amount (never read as 0).
     const SubscriptionHistoryModel lenient =
-        SubscriptionHistoryModel::fromMap(applied(subscriptionSale(), {"amount as words", "/amount", "quinze"}));
-    EXPECT_EQ(lenient.transaction.amount.toInt(), 0);
+        SubscriptionHistoryModel::fromMap(applied(subscriptionSale(), {"amount as text", "/amount", "1500"}));
+    EXPECT_EQ(lenient.transaction.amount.toInt(), 1500);
+    EXPECT_THROW((void)SubscriptionHistoryModel::fromMap(applied(subscriptionSale(), {"amount as words", "/amount", "quinze"})),
+                 rec::TypeError);
 }
 
 TEST(SubscriptionModel, MissingKeysGiveDefaultsAndAreStillWritten)

@@ -37,7 +37,6 @@ TEST(TransactionModel, KeyLookupAndLenientConversions)
         {R"({"beneficiaryTransactionId": null, "idTransaction": "T-1"})",
          [](auto& t) { return t.beneficiaryTransactionId; }, ""},
         {R"({"Amount": "2500"})", [](auto& t) { return rec::display(t.amount); }, "2500"},
-        {R"({"Amount": "deux mille"})", [](auto& t) { return rec::display(t.amount); }, "0"},
         {R"({"amount": null, "Amount": 900})", [](auto& t) { return rec::display(t.amount); }, "0"},
         {R"({"transactionStatus": "02"})", [](auto& t) { return t.transactionstatus; }, "02"},
         {R"({"TransactionStatus": 2})", [](auto& t) { return t.transactionstatus; }, "2"},
@@ -54,6 +53,9 @@ TEST(TransactionModel, KeyLookupAndLenientConversions)
     };
     for (const FieldCase& c : cases)
         EXPECT_EQ(c.field(TransactionModel::fromMap(Json::parse(c.map))), QString::fromUtf8(c.expected)) << c.map;
+    // An amount in words, or beyond what an amount can be, is no amount: the payment cannot be read.
+    for (const char* map : {R"({"Amount": "deux mille"})", R"({"amount": 1e308})", R"({"reversalAmount": "NaN"})"})
+        EXPECT_THROW((void)TransactionModel::fromMap(Json::parse(map)), rec::TypeError) << map;
 }
 
 TEST(TransactionModel, EmptyMapGivesDefaultsAndStillWritesEveryKey)

@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -118,9 +119,12 @@ protected:
     }
 
     // A login screen over the welcome screen, with its start steps run.
-    LoginScreen* openLogin(LoginScreen::Inputs inputs = {})
+    // renewing: opened over the pages of a session the backend refused.
+    LoginScreen* openLogin(LoginScreen::Inputs inputs = {}, bool renewing = false)
     {
         auto* screen = new LoginScreen(std::move(inputs), identifier);
+        if (renewing)
+            screen->renewSession();
         const int asked = identifier.calls;
         unawaited(navigator().push(screen));
         // The serial is asked right before the stored pair is read, the last start step.
@@ -638,4 +642,43 @@ TEST_F(LoginScreenTest, TheInputsPrefillTheFormGreetAndShowTheMessage)
     openLogin();
     EXPECT_EQ(find<QLineEdit>("usernameField")->text(), "awa");
     EXPECT_EQ(find<QLabel>("loginHeading")->text(), "Bienvenue Awa");
+}
+
+TEST_F(LoginScreenTest, ASessionRenewedOverTheMerchantsPagesLeadsBackToThemAndAnotherUsersLeadsToTheStart)
+{
+    backend->on("POST", kLogin).reply(200, kSession.toUtf8());
+    backend->on("GET", kApi + "BeneficiarySales/BeneficiaryBalances").reply(200, "1500");
+    struct Case {
+        const char* name;
+        const char* refusedSession; // the session in memory when the backend refused it
+        bool backWhereTheyWere;
+    } cases[] = {
+        {"the same user", R"({"isSuccess":true,"token":"tok-SECRET-old","beneficiaryId":"B-7"})", true},
+        {"another merchant's user", R"({"isSuccess":true,"token":"tok-SECRET-old","beneficiaryId":"B-8"})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeSession(kHourMs);
+        makeRoot();
+        auto* merchantsPage = new QWidget;
+        merchantsPage->setObjectName(QStringLiteral("merchantsPage"));
+        unawaited(navigator().pushAndRemoveAll(merchantsPage));
+        QPointer<QWidget> watched(merchantsPage);
+        currentAuth = ResultModel::fromJson(QString::fromUtf8(c.refusedSession));
+        openLogin({}, true); // signs in at once with the stored pair
+
+        if (c.backWhereTheyWere) {
+            ASSERT_TRUE(waitUntil([&] { return navigator().currentPage() == merchantsPage; }));
+            EXPECT_EQ(navigator().depth(), 1);
+            EXPECT_NE(message(), "Bienvenue Awa") << "the sign-in's own word is not the news";
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return onHomeDecider(); }));
+            EXPECT_TRUE(waitUntil([&] { return watched.isNull(); })) << "another user's start takes every page";
+            EXPECT_EQ(navigator().depth(), 1);
+        }
+        ASSERT_TRUE(currentAuth);
+        EXPECT_EQ(currentAuth->token, QStringLiteral("tok-SECRET-9"));
+        EXPECT_FALSE(unauthorized().value());
+        root.reset();
+    }
 }

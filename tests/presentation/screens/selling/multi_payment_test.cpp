@@ -292,7 +292,7 @@ TEST_F(MultiPaymentTest, MobileMoneyGoesThroughThePageWithTheOperatorsOrSaysTher
     press(shown, "multiPaymentMobileMoney");
     ASSERT_TRUE(until([&] {
         auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
-        return bar && bar->text() == QStringLiteral("Aucun opérateur disponible");
+        return bar && bar->text() == QStringLiteral("La liste des opérateurs n'a pas pu être lue. Réessayez.");
     }));
     EXPECT_TRUE(creates().empty());
 

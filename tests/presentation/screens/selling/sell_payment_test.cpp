@@ -398,12 +398,13 @@ TEST_F(SellPaymentTest, MobileMoneyNeedsOperatorsAndTheNetworkThenSellsThePagesP
     click("paymentDialogClose");
     ASSERT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
 
-    // No operators to be had.
+    // No operators to be had: the list could not be read, which is not a country without any.
     setOnline(true);
     sell(1500);
     click("paymentMobileMoney");
     ASSERT_TRUE(waitUntil([&] { return !state->_isSubmitting && !state->_isPaymentDialogOpen; }));
-    EXPECT_NE(std::find(messages.begin(), messages.end(), "Aucun opérateur disponible"), messages.end());
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "La liste des opérateurs n'a pas pu être lue. Réessayez."),
+              messages.end());
 
     // The page's payment becomes a pending "01" sale.
     state->_activeProviders = std::vector<OperatorModel>{flooz()};

@@ -3,6 +3,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/screens/payment/operator_list_message.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/utils/globals.h"
 #include "app/presentation/state/offline_data_manager.h"
@@ -200,14 +201,40 @@ TEST_F(SellProductsScreenStateTest, CachedProductsShowFirstThenTheBackendsSorted
     ASSERT_TRUE(waitUntil([this] { return cachedProducts().size() == 3; })) << "the answer replaces the cache";
 }
 
-TEST_F(SellProductsScreenStateTest, AnUnexpectedAnswerOrAFailureKeepsTheCacheAndTheCatalogue)
+TEST_F(SellProductsScreenStateTest, AReplyThatDoesNotReadWholeKeepsTheCacheAndTheCatalogueAndSaysSo)
 {
     QCoro::waitFor(OfflineDataManager().savePackages({packageSummary("PK-1")}));
-    for (const QByteArray& body : {QByteArray(R"({"message":"maintenance"})"), QByteArray(R"("ok")")}) {
-        SCOPED_TRACE(body.toStdString());
+    const auto priced = [](const char* id, rec::Json price) {
+        rec::Json map = productMap(id, "cerise");
+        map["sellingprice"] = std::move(price);
+        return map;
+    };
+    const QString failed =
+        QStringLiteral("Le catalogue n'a pas pu être actualisé : les produits déjà connus restent affichés.");
+    struct Case {
+        const char* name;
+        QByteArray body;
+    } cases[] = {
+        {"an object without a list", R"({"message":"maintenance"})"},
+        {"a text", R"("ok")"},
+        {"null", "null"},
+        {"truncated", R"([{"productid": "P-9", "name": )"},
+        {"an HTML page", "<html><body>502 Bad Gateway</body></html>"},
+        {"prices as text", rec::dumpUtf8(rec::Json::array({priced("P-8", "1500"), priced("P-9", "900")}))},
+        {"prices of \"NaN\"", rec::dumpUtf8(rec::Json::array({priced("P-8", "NaN")}))},
+        {"an unreadable product beside one at -5", rec::dumpUtf8(rec::Json::array({priced("P-8", "abc"), priced("P-9", -5)}))},
+        {"a price of 1e308", rec::dumpUtf8(rec::Json::array({priced("P-8", 1e308)}))},
+        {"elements that are not products", "[1, 2, 3]"},
+    };
+    QStringList said;
+    QObject::connect(state, &SellProductsScreenState::messageShown, state,
+                     [&said](const QString& text, MessageKind) { said << text; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        said.clear();
         cacheProducts({product("P-1", "avocat")});
-        backend->on("GET", kProducts).reply(200, body);
-        backend->on("GET", kPackages).reply(200, body);
+        backend->on("GET", kProducts).reply(200, c.body);
+        backend->on("GET", kPackages).reply(200, R"("ok")");
         bool done = false;
         [](SellProductsScreenState* s, bool& finished) -> QCoro::Task<> {
             co_await s->_getAllProducts();
@@ -219,12 +246,39 @@ TEST_F(SellProductsScreenStateTest, AnUnexpectedAnswerOrAFailureKeepsTheCacheAnd
         EXPECT_EQ(cachedProducts().size(), 1u);
         EXPECT_EQ(codesOf(state->_allPackages), QStringList{"PK-1"});
         EXPECT_EQ(QCoro::waitFor(OfflineDataManager().getSavedPackages()).size(), 1u);
+        EXPECT_EQ(said, QStringList{failed}) << "said once, by the products load";
     }
+    // No answer at all keeps them too, and says so.
+    said.clear();
+    backend->on("GET", kProducts).reply(503, "{}");
+    QCoro::waitFor(state->_getAllProducts());
+    EXPECT_EQ(namesOf(posProducts), QStringList{"avocat"});
+    EXPECT_EQ(said.count(), 1);
+
     // A well-formed empty list is the catalogue.
     backend->on("GET", kProducts).reply(200, "[]");
     QCoro::waitFor(state->_getAllProducts());
     EXPECT_TRUE(posProducts.empty());
+    EXPECT_EQ(said.count(), 1) << "nothing more said";
     EXPECT_TRUE(waitUntil([this] { return cachedProducts().empty(); })) << "the cache is written off the UI thread";
+}
+
+TEST_F(SellProductsScreenStateTest, AProvidersListThatDoesNotReadKeepsTheOneKnownAndIsToldApart)
+{
+    const QString address = QStringLiteral("https://hub.merchant-services.test/api/CreditLoaders/GetActiveProviderV2");
+    rec::Json moov = rec::parse(readFixture(QStringLiteral("numeric_payment/operator_reply.json")));
+    backend->on("GET", address).reply(200, rec::dumpUtf8(rec::Json::array({moov})));
+    QCoro::waitFor(state->_getActiveProviders());
+    ASSERT_TRUE(state->_activeProviders);
+    EXPECT_EQ(state->_activeProviders->size(), 1u);
+
+    backend->on("GET", address).reply(200, R"([{"code": "MOOV", "countryCode": "TG"}])");
+    QCoro::waitFor(state->_getActiveProviders());
+    ASSERT_TRUE(state->_activeProviders) << "the list known stays";
+    EXPECT_EQ(state->_activeProviders->size(), 1u);
+
+    EXPECT_EQ(operatorListMessage(std::nullopt), QStringLiteral("La liste des opérateurs n'a pas pu être lue. Réessayez."));
+    EXPECT_EQ(operatorListMessage(std::vector<OperatorModel>{}), QStringLiteral("Aucun opérateur disponible"));
 }
 
 TEST_F(SellProductsScreenStateTest, APackageListThatHangsHidesNoProduct)

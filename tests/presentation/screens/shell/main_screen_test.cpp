@@ -206,11 +206,12 @@ TEST_F(MainScreenTest, ATabKeepsItsStateWhileAnotherIsShownAndTheSidebarCollapse
     EXPECT_EQ(tile->toolTip(), QStringLiteral("awa Koffi"));
 }
 
-TEST_F(MainScreenTest, A401OnAnyRequestReplacesEveryPageWithAFreshLoginScreen)
+TEST_F(MainScreenTest, A401OpensTheSignInOverThePagesAndASessionRenewedThereLeadsBackToThem)
 {
     MainScreen* screen = open(BeneficiaryType::pos);
-    // A page opened above the main screen is dropped too.
-    root->navigator().push(new QWidget);
+    // A page opened above the main screen is where the merchant was.
+    auto* above = new QWidget;
+    root->navigator().push(above);
     ASSERT_EQ(root->navigator().depth(), 2);
     QPointer<MainScreen> watched(screen);
     // The balance the main screen asks for when it opens is answered before the backend turns
@@ -224,9 +225,25 @@ TEST_F(MainScreenTest, A401OnAnyRequestReplacesEveryPageWithAFreshLoginScreen)
     backend->on("GET", kBalanceAddress).reply(401, "{}");
     QCoro::waitFor(ApiRequests::accountBalanceRequest());
 
-    ASSERT_TRUE(waitUntil([&] { return root->navigator().depth() == 1 && root->navigator().currentPage()->objectName() == "loginScreen"; }));
+    ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage()->objectName() == "loginScreen"; }));
+    EXPECT_EQ(root->navigator().depth(), 3) << "the pages stay beneath the sign-in";
     EXPECT_FALSE(unauthorized().value()) << "the screen lowers the signal when it reacts";
+    EXPECT_EQ(shownMessage(*root), QStringLiteral("Votre session a expiré. Reconnectez-vous pour continuer."));
+
+    // The same user signed in again: the sign-in leaves, the merchant is where they were.
+    root->navigator().pop(QString::fromLatin1(ScreenRoutes::sessionRenewed));
+    ASSERT_TRUE(waitUntil([&] { return shownMessage(*root) == QStringLiteral("Votre session a été renouvelée."); }));
+    EXPECT_EQ(root->navigator().currentPage(), above);
+    ASSERT_FALSE(watched.isNull());
+
+    // The next refusal opens the sign-in again; another user's sign-in takes every page away.
+    backend->on("GET", kBalanceAddress).reply(401, "{}");
+    QCoro::waitFor(ApiRequests::accountBalanceRequest());
+    ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage()->objectName() == "loginScreen"; }));
+    auto* otherUsersStart = new QWidget;
+    root->navigator().pushAndRemoveAll(otherUsersStart);
     EXPECT_TRUE(waitUntil([&] { return watched.isNull(); }));
+    EXPECT_EQ(root->navigator().depth(), 1);
 }
 
 TEST_F(MainScreenTest, TheSignalAlreadyRaisedWhenTheScreenOpensAlsoLeadsToSignIn)
@@ -235,7 +252,7 @@ TEST_F(MainScreenTest, TheSignalAlreadyRaisedWhenTheScreenOpensAlsoLeadsToSignIn
     unauthorized().setValue(true);
     root->navigator().pushAndRemoveAll(new MainScreen(BeneficiaryType::gaz));
     ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage()->objectName() == "loginScreen"; }));
-    EXPECT_EQ(root->navigator().depth(), 1);
+    EXPECT_EQ(root->navigator().depth(), 2);
     EXPECT_FALSE(unauthorized().value());
 }
 
