@@ -20,6 +20,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -202,18 +203,15 @@ NoSessionBody::NoSessionBody(std::function<void()> openSession, QWidget* parent)
     icon->setPixmap(lockWithClock(72, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    QLabel* title = styledLabel(QStringLiteral("closedRegisterLabel"), 22, QFont::Bold, std::nullopt, tr2("Caisse fermee", "Register closed"));
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    QLabel* text = styledLabel(QStringLiteral("noSessionText"), 14, QFont::Normal, std::nullopt,
-                               tr2("Aucune session de caisse n'est ouverte.\n"
-                                   "Vous devez ouvrir une session avant de pouvoir effectuer des ventes.",
-                                   "No register session is open.\nOpen a session before making sales."));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    column->addWidget(text);
+    m_title = styledLabel(QStringLiteral("closedRegisterLabel"), 22, QFont::Bold);
+    m_title->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_title);
+    m_text = styledLabel(QStringLiteral("noSessionText"), 14, QFont::Normal);
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setWordWrap(true);
+    column->addWidget(m_text);
     column->addSpacing(8);
-    m_open = new QPushButton(tr2("Ouvrir une session", "Open a session"));
+    m_open = new QPushButton;
     m_open->setObjectName(QStringLiteral("openSessionButton"));
     m_open->setCursor(Qt::PointingHandCursor);
     m_open->setMinimumSize(220, 46);
@@ -229,6 +227,23 @@ NoSessionBody::NoSessionBody(std::function<void()> openSession, QWidget* parent)
     m_loader->hide();
     column->addWidget(m_loader, 0, Qt::AlignCenter);
     column->addStretch();
+    retranslate();
+}
+
+void NoSessionBody::retranslate()
+{
+    m_title->setText(tr2("Caisse fermee", "Register closed"));
+    m_text->setText(tr2("Aucune session de caisse n'est ouverte.\n"
+                        "Vous devez ouvrir une session avant de pouvoir effectuer des ventes.",
+                        "No register session is open.\nOpen a session before making sales."));
+    m_open->setText(tr2("Ouvrir une session", "Open a session"));
+}
+
+void NoSessionBody::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
 }
 
 void NoSessionBody::setLoading(bool loading)

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QLabel;
 class QPushButton;
 class SellProductsScreen;
 
@@ -20,7 +21,14 @@ public:
     explicit NoSessionBody(std::function<void()> openSession, QWidget* parent = nullptr);
     void setLoading(bool loading);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void retranslate();
+
+    QLabel* m_title;
+    QLabel* m_text;
     QPushButton* m_open;
     QWidget* m_loader;
 };
