@@ -160,6 +160,11 @@ QString money(double amount)
     return money(amount, AppLocalizations::of().languageCode());
 }
 
+QString wholeMoney(double amount)
+{
+    return money(std::isfinite(amount) ? std::round(amount) : amount);
+}
+
 QString withoutSpaces(const QString& text)
 {
     QString out;

@@ -37,6 +37,9 @@ QString money(double amount, const QString& language);
 QString money(double amount);
 QString moneyFigure(double amount, const QString& language);
 QString moneyFigure(double amount);
+// The till's one form of an amount: whole francs (halves away from zero, as NumFormat::fmtPrice
+// rounds) written as money() writes them: 1234567.6 gives "1 234 568 F CFA" in French.
+QString wholeMoney(double amount);
 // "F CFA", the same in both languages.
 QString currencyLabel();
 

@@ -104,4 +104,10 @@ std::optional<QString> refusal(const QString& text, Rules rules)
     return reading.ok() ? std::nullopt : std::optional<QString>(reading.message());
 }
 
+bool cannotTake(const QString& text, Rules rules)
+{
+    const Fault fault = read(text, rules).fault;
+    return fault != Fault::none && fault != Fault::empty && fault != Fault::notPositive;
+}
+
 } // namespace TypedAmount

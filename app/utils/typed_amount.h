@@ -47,6 +47,10 @@ std::optional<double> value(const QString& text, Rules rules = {});
 // The refusal to show at the field, or none when the text reads under the rules.
 std::optional<QString> refusal(const QString& text, Rules rules = {});
 
+// Whether a field can tell at once that it cannot take the text: anything the rules refuse but an
+// empty field or a zero where more is needed (those wait for the form's submit).
+bool cannotTake(const QString& text, Rules rules = {});
+
 // Rules for an amount that must be above 0 (a payment, a finance operation).
 inline constexpr Rules positive{false, false, true};
 

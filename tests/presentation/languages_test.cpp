@@ -113,6 +113,10 @@ const TextPair kTexts[] = {
     {"Annuler le ticket", "Cancel the receipt"},
     {"Motif *", "Reason *"},
     {"Type d'imprimante", "Printer type"},
+    {"Toutes", "All"},
+    {"Imprimante Windows", "Windows printer"},
+    {"Choisir", "Choose"},
+    {"Ajouter un produit", "Add product"},
 };
 
 // What the widgets under `top` that are shown with it say: texts, tooltips and placeholders.
@@ -253,6 +257,13 @@ TEST_P(LanguagesTest, TheCashiersScreensSpeakOnlyTheChosenLanguage)
     root->navigator().popRoute(dialog);
     ASSERT_TRUE(waitUntil([&] { return root->navigator().findChild<PaymentDialog*>() == nullptr; }));
 
+    // The sheet of the sale's state, when the sale found no printer.
+    screen->state().setState([&] { screen->state()._showPrinterSheet = true; });
+    ASSERT_TRUE(waitUntil([&] { return shown("printerSheet"); }));
+    expectOnlyTheLanguage("printer_sheet");
+    screen->state().setState([&] { screen->state()._showPrinterSheet = false; });
+    ASSERT_TRUE(waitUntil([&] { return !shown("printerSheet"); }));
+
     // A mobile-money payment awaited.
     screen->state().setState([&] {
         screen->state()._pendingSaleId = QStringLiteral("S-1");
@@ -281,6 +292,43 @@ TEST_P(LanguagesTest, TheCashiersScreensSpeakOnlyTheChosenLanguage)
 
 // The manager's road: every screen is opened as a merchant opens it, its lists served with plain
 // ASCII samples, and looked at once it has loaded.
+// Switched without a restart: the screens made in the other language keep none of its texts.
+TEST_P(LanguagesTest, ASwitchWithoutRestartLeavesNoTextOfTheOtherLanguage)
+{
+    const QString chosen = language();
+    const QString other = chosen == QLatin1String("fr") ? QStringLiteral("en") : QStringLiteral("fr");
+    root = makeAppRoot(network);
+    LanguageCubit& languages = RootRegistry::of(root.get())->get<LanguageCubit>();
+    const auto switchTo = [&](const QString& code) {
+        languages.changeLanguage(code);
+        ASSERT_TRUE(waitUntil([&] { return AppLocalizations::of().languageCode() == code; }));
+    };
+    ASSERT_NO_FATAL_FAILURE(switchTo(other));
+    currentAuth->permissions = std::make_shared<const QStringList>(
+        QStringList{QStringLiteral("MOB.Sale.Create"), QStringLiteral("MOB.Catalog.Dezidu"), QStringLiteral("MOB.Customer.Create")});
+
+    SellProductsScreen* screen = openMain(false);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return shown("noSessionBody") && !screen->state()._isSessionLoading; }));
+    ASSERT_NO_FATAL_FAILURE(switchTo(chosen));
+    expectOnlyTheLanguage("switched_closed_register");
+
+    ASSERT_NO_FATAL_FAILURE(switchTo(other));
+    screen = openMain(true);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 1 && shown("allProductsChip") && !screen->state()._isLoading; }));
+    auto* create = qobject_cast<CreateItemScreen*>(showTabScreen(*main, TabScreen::createItem));
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return shown("createItemCards"); }));
+    ASSERT_NO_FATAL_FAILURE(switchTo(chosen));
+    expectOnlyTheLanguage("switched_create_tab");
+    ASSERT_NE(showTabScreen(*main, TabScreen::sellProducts), nullptr);
+    ASSERT_EQ(main->findChild<SellProductsScreen*>(), screen) << "the selling screen made before the switch";
+    ASSERT_TRUE(waitUntil([&] { return shown("allProductsChip"); }));
+    expectOnlyTheLanguage("switched_sell");
+    EXPECT_EQ(find("allProductsChip")->text(), chosen == QLatin1String("fr") ? "Toutes (1)" : "All (1)");
+}
+
 TEST_P(LanguagesTest, TheManagersScreensSpeakOnlyTheChosenLanguage)
 {
     const QString api = QStringLiteral("https://tg.merchant-backend.test/api/");

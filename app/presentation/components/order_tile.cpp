@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -61,6 +62,23 @@ QString OrderTile::timeText(const OrderModel& order, const QDate& today, const Q
 QString OrderTile::referenceText(const OrderModel& order)
 {
     return order.reference && !order.reference->isEmpty() ? QStringLiteral("#") + *order.reference : QString();
+}
+
+QString OrderTile::statusText(const OrderModel& order, const QString& language)
+{
+    if (french(language))
+        return order.status;
+    static const QHash<QString, QString> english = {
+        {QStringLiteral("en attente"), QStringLiteral("Pending")},     {QStringLiteral("nouvelle"), QStringLiteral("New")},
+        {QStringLiteral("acceptée"), QStringLiteral("Accepted")},      {QStringLiteral("réservée"), QStringLiteral("Reserved")},
+        {QStringLiteral("en cours"), QStringLiteral("In progress")},   {QStringLiteral("en préparation"), QStringLiteral("Being prepared")},
+        {QStringLiteral("prête"), QStringLiteral("Ready")},            {QStringLiteral("prêt"), QStringLiteral("Ready")},
+        {QStringLiteral("en livraison"), QStringLiteral("Out for delivery")}, {QStringLiteral("livrée"), QStringLiteral("Delivered")},
+        {QStringLiteral("récupérée"), QStringLiteral("Collected")},    {QStringLiteral("terminée"), QStringLiteral("Completed")},
+        {QStringLiteral("annulée"), QStringLiteral("Canceled")},       {QStringLiteral("refusée"), QStringLiteral("Refused")},
+        {QStringLiteral("rejetée"), QStringLiteral("Rejected")},
+    };
+    return english.value(order.status.trimmed().toLower(), order.status);
 }
 
 QColor OrderTile::badgeColor(const QString& code)
@@ -155,8 +173,9 @@ int OrderTile::draw(QPainter* painter, const QRect& rect, const QPalette& palett
     const QFont timeFont = font(baseFont, 14, QFont::Bold);
     const QFont badgeFont = font(baseFont, 11, QFont::DemiBold);
     const QColor badge = badgeColor(order.code);
-    const QSize badgeSize = pill(nullptr, {}, order.status, badgeFont, badge, {}, {});
-    pill(painter, QPoint(inner.right() + 1 - badgeSize.width(), y), order.status, badgeFont, badge, withOpacity(badge, 0.1),
+    const QString status = statusText(order, language);
+    const QSize badgeSize = pill(nullptr, {}, status, badgeFont, badge, {}, {});
+    pill(painter, QPoint(inner.right() + 1 - badgeSize.width(), y), status, badgeFont, badge, withOpacity(badge, 0.1),
          withOpacity(badge, 0.3));
     const int timeHeight = wrappedText(painter, QRect(inner.left(), y, width - badgeSize.width() - 8, 0),
                                        timeText(order, QDate::currentDate(), language), timeFont, text, 1);

@@ -35,6 +35,10 @@ public:
     static QString timeText(const OrderModel& order, const QDate& today, const QString& language);
     // "#" + reference, empty when there is none.
     static QString referenceText(const OrderModel& order);
+    // The badge's text: the backend's status text, which it writes in French; in English, the
+    // English for the statuses an order goes through ("En attente" reads "Pending"). A status
+    // not known here shows as the backend wrote it.
+    static QString statusText(const OrderModel& order, const QString& language);
     // Blue for code "02", red for "08", green for "07", grey otherwise.
     static QColor badgeColor(const QString& code);
     // One product of the row: "Burger", "x2", followed by ", " or not.

@@ -88,6 +88,21 @@ void paintIcon(QPainter& painter, PaintedIcon icon, const QRectF& box, const QCo
         painter.drawLine(at(4, 12), at(15, 12));
         painter.drawLine(at(4, 17), at(10, 17));
         break;
+    case PaintedIcon::cheque: { // a cheque: the slip, the amount box, the line to write on, a signature
+        QPen thin = pen;
+        thin.setWidthF(1.6 * u);
+        painter.setPen(thin);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(at(1.5, 5.5), QSizeF(21 * u, 13 * u)), 1.5 * u, 1.5 * u);
+        painter.drawRect(QRectF(at(14.5, 8), QSizeF(5.5 * u, 3 * u)));
+        painter.drawLine(at(4, 9.5), at(11.5, 9.5));
+        painter.drawLine(at(4, 13), at(20, 13));
+        QPainterPath signature(at(12.5, 16.5));
+        signature.cubicTo(at(14, 14.5), at(15, 17.5), at(16.5, 15.5));
+        signature.cubicTo(at(17.5, 14.5), at(18.5, 16.5), at(20, 15.8));
+        painter.drawPath(signature);
+        break;
+    }
     }
     painter.restore();
 }

@@ -10,7 +10,7 @@ class QPainter;
 
 // The few symbols the shared components draw themselves, so that they look the same on every
 // system and take any colour.
-enum class PaintedIcon { back, refresh, check, arrowDropDown, lock, visibility, visibilityOff, search, sort };
+enum class PaintedIcon { back, refresh, check, arrowDropDown, lock, visibility, visibilityOff, search, sort, cheque };
 
 void paintIcon(QPainter& painter, PaintedIcon icon, const QRectF& box, const QColor& color);
 // The symbol as an icon of side × side logical units, for buttons.

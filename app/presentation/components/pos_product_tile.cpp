@@ -49,9 +49,9 @@ QString PosProductTile::wholeNumber(double value)
 
 std::vector<PosProductTile::PricePart> PosProductTile::priceParts(const ProductModel& product)
 {
-    const QString selling = LocaleFormat::money(std::round(product.sellingPrice.toDouble()));
+    const QString selling = LocaleFormat::wholeMoney(product.sellingPrice.toDouble());
     if (product.discountPrice.toDouble() > 0)
-        return {{selling, true}, {LocaleFormat::money(std::round(product.discountPrice.toDouble())), false}};
+        return {{selling, true}, {LocaleFormat::wholeMoney(product.discountPrice.toDouble()), false}};
     return {{selling, false}};
 }
 

@@ -101,6 +101,20 @@ TEST(OrderTileTest, TheDriverNumberShowsOnlyWithTheSettingOne)
     showDeliveryDriverNumberOnOrder.reset();
 }
 
+TEST(OrderTileTest, TheBackendsFrenchStatusReadsInEnglishInAnEnglishSession)
+{
+    const struct {
+        const char* status;
+        const char* english;
+    } cases[] = {{"En attente", "Pending"}, {"en attente ", "Pending"}, {"Livrée", "Delivered"},
+                 {"Annulée", "Canceled"},   {"Prête", "Ready"},           {"Statut maison", "Statut maison"}};
+    for (const auto& c : cases) {
+        const OrderModel made = order(QStringLiteral(R"("status":"%1","code":"02")").arg(QString::fromUtf8(c.status)));
+        EXPECT_EQ(OrderTile::statusText(made, QStringLiteral("fr")), QString::fromUtf8(c.status)) << c.status;
+        EXPECT_EQ(OrderTile::statusText(made, QStringLiteral("en")), QString::fromUtf8(c.english)) << c.status;
+    }
+}
+
 TEST(OrderTileTest, TheTimeOfTodayAndOfAnotherDay)
 {
     const QDate today(2026, 12, 14);

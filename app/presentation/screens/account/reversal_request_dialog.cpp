@@ -7,6 +7,7 @@
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/state/own_request.h"
 #include "app/utils/globals.h"
+#include "app/utils/typed_amount.h"
 
 #include <QButtonGroup>
 #include <QPushButton>
@@ -14,12 +15,14 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
+
+// A reversal is asked in whole francs.
+constexpr TypedAmount::Rules kWholeFrancs{.negativeAllowed = false, .zeroAllowed = true, .decimalsAllowed = false};
 
 QWidget* bodyWidget()
 {
@@ -52,7 +55,13 @@ ReversalRequestDialog::ReversalRequestDialog(OwnRequest& payout, QStringList num
     m_amount->setObjectName(QStringLiteral("reversalAmountField"));
     m_amount->setMinimumHeight(40);
     m_amount->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_amount));
+    // What the field cannot take is said at once, never cut short.
+    connect(m_amount, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (m_error->isHidden() && TypedAmount::cannotTake(text, kWholeFrancs)) {
+            m_error->setText(validateAmount(text, accountBalance).value_or(QString()));
+            m_error->show();
+        }
+    });
     connect(m_amount, &QLineEdit::returnPressed, this, &ReversalRequestDialog::submit);
     column->addWidget(m_amount);
     m_error = styledLabel(QStringLiteral("reversalAmountError"), 12, QFont::Normal, QColor(0xD3, 0x2F, 0x2F));
@@ -104,13 +113,12 @@ void ReversalRequestDialog::closeDialog()
 
 std::optional<QString> ReversalRequestDialog::validateAmount(const QString& text, const std::optional<rec::Number>& balance)
 {
-    if (text.isEmpty())
+    const TypedAmount::Reading reading = TypedAmount::read(text, kWholeFrancs);
+    if (reading.fault == TypedAmount::Fault::empty)
         return AuthMessages::requiredField();
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    bool ok = false;
-    const qint64 amount = text.toLongLong(&ok);
-    if (!digits.match(text).hasMatch() || !ok)
+    if (!reading.ok())
         return AuthMessages::invalidData();
+    const qint64 amount = qint64(reading.value);
     const double ceiling = std::round(balance ? balance->toDouble() : 0.0);
     if (double(amount) > ceiling) {
         const QString rounded = QString::number(qint64(ceiling));
@@ -134,5 +142,5 @@ void ReversalRequestDialog::submit()
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     if (m_send)
-        m_send(m_amount->text().toLongLong(), m_selected);
+        m_send(qint64(TypedAmount::value(m_amount->text(), kWholeFrancs).value_or(0)), m_selected);
 }

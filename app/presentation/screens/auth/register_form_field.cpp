@@ -87,6 +87,16 @@ void RegisterFormField::revalidate()
         validate();
 }
 
+void RegisterFormField::checkAsTypedWhen(std::function<bool(const QString&)> refused)
+{
+    if (!m_line)
+        return;
+    connect(m_line, &QLineEdit::textEdited, this, [this, refused = std::move(refused)](const QString& text) {
+        if (!m_checked && refused(text))
+            validate();
+    });
+}
+
 void RegisterFormField::setErrorObjectName(const QString& name)
 {
     m_error->setObjectName(name);

@@ -31,6 +31,9 @@ public:
     bool validate();
     // Checks again when a message was shown already (the rule's inputs changed).
     void revalidate();
+    // Checks as soon as an edit leaves a text that refused says the field cannot take (a typed
+    // amount is told, never cut short); from then on the message follows the value.
+    void checkAsTypedWhen(std::function<bool(const QString&)> refused);
     QString errorText() const;
     // Names the message line otherwise than objectName + "Error".
     void setErrorObjectName(const QString& name);

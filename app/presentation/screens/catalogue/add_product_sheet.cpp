@@ -29,7 +29,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -119,9 +118,10 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
                                        "Les contenants n'ont pas pu être chargés : rouvrez ce formulaire pour réessayer.",
                                        "The containers could not be loaded: open this form again to retry."))
 {
-    const auto digits = [](RegisterFormField* field, const char* pattern) {
-        field->line()->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), field->line()));
+    // A number field: what it cannot take is said at once, never cut short.
+    const auto digits = [](RegisterFormField* field) {
         field->line()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        field->checkAsTypedWhen([](const QString& text) { return TypedAmount::cannotTake(text); });
     };
     m_name = boundLine(QStringLiteral("addProductName"), starred("Nom", "Name"), &CreateItemForm::name, &CreateItemSheet::atLeastThree);
     m_category = new RegisterFormField(QStringLiteral("addProductCategory"), &CreateItemSheet::required, formDropDown({}));
@@ -130,12 +130,12 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
                             &CreateItemSheet::atLeastThree);
     m_sellingPrice = boundLine(QStringLiteral("addProductSellingPrice"), starred("Prix de vente", "Selling price"),
                                &CreateItemForm::sellingPrice, &AddProductSheet::checkPrice);
-    digits(m_sellingPrice, "[0-9]*");
+    digits(m_sellingPrice);
     m_minimumPrice = boundLine(QStringLiteral("addProductMinimumPrice"), starred("Prix minimum", "Minimum price"),
                                &CreateItemForm::minimumPrice, [this](const QString& text) {
                                    return checkMinimumPrice(text, m_sellingPrice->value());
                                });
-    digits(m_minimumPrice, "[0-9]*");
+    digits(m_minimumPrice);
     connect(m_sellingPrice->line(), &QLineEdit::textChanged, m_minimumPrice, &RegisterFormField::revalidate);
     m_quantity = boundLine(QStringLiteral("addProductQuantity"), starred("Quantité", "Quantity"), &CreateItemForm::quantity,
                            [this](const QString& text) -> std::optional<QString> {
@@ -145,7 +145,7 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
                                    return AuthMessages::invalidData();
                                return std::nullopt;
                            });
-    digits(m_quantity, "[0-9.,]*");
+    digits(m_quantity);
     connect(m_quantity->line(), &QLineEdit::returnPressed, this, [this] { createButton()->button()->click(); });
 
     m_description->setObjectName(QStringLiteral("addProductDescription"));
@@ -190,7 +190,7 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
                                      return std::nullopt;
                                  });
     m_consigneAmount->line()->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("0 autorisé (mise à disposition)"), QStringLiteral("0 allowed (lent free of charge)")));
-    digits(m_consigneAmount, "[0-9]*");
+    digits(m_consigneAmount);
     connect(m_consigne, &ToggleSwitch::toggled, this, [this](bool on) {
         if (!m_tab)
             return;

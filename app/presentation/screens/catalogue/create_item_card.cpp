@@ -23,6 +23,13 @@ CreateItemCard::CreateItemCard(const QString& objectName, const QString& title, 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void CreateItemCard::setTexts(const QString& title, const std::optional<QString>& subtitle)
+{
+    setText(title);
+    m_subtitle = subtitle;
+    update();
+}
+
 QSize CreateItemCard::sizeHint() const
 {
     return QSize(320, kHeight);

@@ -18,6 +18,7 @@ public:
                    const QIcon& icon, QWidget* parent = nullptr);
 
     QString title() const { return text(); }
+    void setTexts(const QString& title, const std::optional<QString>& subtitle);
     std::optional<QString> subtitle() const { return m_subtitle; }
     QSize sizeHint() const override;
 

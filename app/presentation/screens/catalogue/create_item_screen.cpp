@@ -21,6 +21,7 @@
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -59,29 +60,29 @@ CreateItemScreen::CreateItemScreen(bool, QWidget* parent)
     , m_cards(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("createItemScreen"));
-    const AppLocalizations& texts = AppLocalizations::of();
     if (can(kCatalog)) {
-        addCard(QStringLiteral("createCategoryCard"), texts.choose(QStringLiteral("Ajouter une catégorie"), QStringLiteral("Add category")),
-                std::nullopt, false, [this] { unawaited(_showAddCategoryUI()); });
-        addCard(QStringLiteral("createPackageCard"), AppLocalizations::of().choose(QStringLiteral("Créer un package de produit"), QStringLiteral("Create a product package")), std::nullopt, false,
+        addCard(QStringLiteral("createCategoryCard"), {"Ajouter une catégorie", "Add category"}, {}, false,
+                [this] { unawaited(_showAddCategoryUI()); });
+        addCard(QStringLiteral("createPackageCard"), {"Créer un package de produit", "Create a product package"}, {}, false,
                 [this] { runHook(hooks().createPackage, "CreatePackageScreen"); });
-        addCard(QStringLiteral("createProductCard"), texts.choose(QStringLiteral("Ajouter un produit"), QStringLiteral("Add product")),
-                std::nullopt, false, [this] { unawaited(_showAddProductUI()); });
-        addCard(QStringLiteral("createUnitCard"), AppLocalizations::of().choose(QStringLiteral("Créer une unité de mesure"), QStringLiteral("Create a unit of measure")),
-                AppLocalizations::of().choose(QStringLiteral("Décimale ou entière — code généré automatiquement"), QStringLiteral("Decimal or whole — code generated automatically")), true, [this] { unawaited(_showCreateUnitUI()); });
-        addCard(QStringLiteral("createSupplyCard"), texts.choose(QStringLiteral("Faire  un approvisionnement"), QStringLiteral("Make supply")),
-                std::nullopt, false, [this] { unawaited(_showMakeSupplyUI()); });
+        addCard(QStringLiteral("createProductCard"), {"Ajouter un produit", "Add product"}, {}, false,
+                [this] { unawaited(_showAddProductUI()); });
+        addCard(QStringLiteral("createUnitCard"), {"Créer une unité de mesure", "Create a unit of measure"},
+                CardText{"Décimale ou entière — code généré automatiquement", "Decimal or whole — code generated automatically"}, true,
+                [this] { unawaited(_showCreateUnitUI()); });
+        addCard(QStringLiteral("createSupplyCard"), {"Faire  un approvisionnement", "Make supply"}, {}, false,
+                [this] { unawaited(_showMakeSupplyUI()); });
     }
     if (hasModule(kCrm))
-        addCard(QStringLiteral("createFidelityCardCard"),
-                texts.choose(QStringLiteral("Créer une carte de fidelité"), QStringLiteral("Create fidelity card")), std::nullopt, false,
+        addCard(QStringLiteral("createFidelityCardCard"), {"Créer une carte de fidelité", "Create fidelity card"}, {}, false,
                 [this] { runHook(hooks().affiliateFidelityCard, "_showAffiliateFidelityCard"); });
     if (can(kCustomerCreate))
-        addCard(QStringLiteral("createCustomerCard"), texts.choose(QStringLiteral("Créer un client"), QStringLiteral("Create a customer")),
-                std::nullopt, false, [this] { runHook(hooks().addCustomer, "_showAddCustomerUI"); });
+        addCard(QStringLiteral("createCustomerCard"), {"Créer un client", "Create a customer"}, {}, false,
+                [this] { runHook(hooks().addCustomer, "_showAddCustomerUI"); });
     if (can(kFinanceCreate))
-        addCard(QStringLiteral("createFinanceOperationCard"), AppLocalizations::of().choose(QStringLiteral("Faire une operation financiere"), QStringLiteral("Make a financial operation")),
-                AppLocalizations::of().choose(QStringLiteral("Retrait, depot, virement, paiement facture..."), QStringLiteral("Withdrawal, deposit, transfer, bill payment...")), false, [this] { _openFinanceOperation(); });
+        addCard(QStringLiteral("createFinanceOperationCard"), {"Faire une operation financiere", "Make a financial operation"},
+                CardText{"Retrait, depot, virement, paiement facture...", "Withdrawal, deposit, transfer, bill payment..."}, false,
+                [this] { _openFinanceOperation(); });
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("createItemCards"));
@@ -102,27 +103,47 @@ CreateItemScreen::CreateItemScreen(bool, QWidget* parent)
     makeTransparent(scroll);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("createItemTitle"), 18, QFont::Bold, std::nullopt,
-                            texts.choose(QStringLiteral("Créer"), QStringLiteral("Add")));
+    m_title = styledLabel(QStringLiteral("createItemTitle"), 18, QFont::Bold);
+    bar.title = m_title;
     bar.showBackBtn = false;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(customAppBar(this, bar));
     column->addWidget(scroll, 1);
+    retranslate();
 }
 
-void CreateItemScreen::addCard(const QString& objectName, const QString& title, const std::optional<QString>& subtitle,
-                               bool unitIcon, std::function<void()> action)
+void CreateItemScreen::addCard(const QString& objectName, CardText title, std::optional<CardText> subtitle, bool unitIcon,
+                               std::function<void()> action)
 {
     const QIcon icon = unitIcon ? iconFromPainter(35, [](QPainter& p, const QRectF& box) {
         ManagementTile::paintSymbol(p, ManagementIcon::ruler, box, appColor);
     })
                                 : shellIcon(ShellIcon::addBox, appColor, 35);
-    auto* card = new CreateItemCard(objectName, title, subtitle, icon);
+    auto* card = new CreateItemCard(objectName, QString(), std::nullopt, icon);
     connect(card, &QAbstractButton::clicked, this, std::move(action));
     m_cards->addWidget(card);
     m_cardList.append(card);
+    m_cardTexts.append({card, title, subtitle});
+}
+
+void CreateItemScreen::retranslate()
+{
+    const AppLocalizations& texts = AppLocalizations::of();
+    const auto chosen = [&texts](const CardText& text) {
+        return texts.choose(QString::fromUtf8(text.french), QString::fromUtf8(text.english));
+    };
+    m_title->setText(texts.choose(QStringLiteral("Créer"), QStringLiteral("Add")));
+    for (const CardTexts& card : m_cardTexts)
+        card.card->setTexts(chosen(card.title), card.subtitle ? std::optional<QString>(chosen(*card.subtitle)) : std::nullopt);
+}
+
+void CreateItemScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_title)
+        retranslate();
 }
 
 QList<QWidget*> CreateItemScreen::cards() const

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+class CreateItemCard;
+class QLabel;
 class QVBoxLayout;
 
 // The "Créer"/"Add" tab of the point-of-sale module: a column of action cards, by right and
@@ -80,10 +82,18 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void addCard(const QString& objectName, const QString& title, const std::optional<QString>& subtitle, bool unitIcon,
+    // A text of a card in both languages; the card shows the active one's.
+    struct CardText {
+        const char* french;
+        const char* english;
+    };
+    void addCard(const QString& objectName, CardText title, std::optional<CardText> subtitle, bool unitIcon,
                  std::function<void()> action);
+    // The title and the cards in the active language (again after a language switch).
+    void retranslate();
     void runHook(const std::function<void(CreateItemScreen&)>& hook, const char* name);
     void startLoads();
     void recomputeProductsOfCategory();
@@ -91,6 +101,13 @@ private:
     CreateItemState m_state;
     QVBoxLayout* m_cards;
     QList<QWidget*> m_cardList;
+    struct CardTexts {
+        CreateItemCard* card;
+        CardText title;
+        std::optional<CardText> subtitle;
+    };
+    QList<CardTexts> m_cardTexts;
+    QLabel* m_title = nullptr;
     bool m_loadsStarted = false;
     bool m_pieceCreated = false; // "Piece" made (or being made) by this tab
     // Follows the scanner's keyboard mode: each change it announces redraws the screen.

@@ -44,22 +44,77 @@ QString choose(const char* french, const char* english)
 }
 
 constexpr int kFormMaxWidth = 700;
-constexpr int kTileWidth = 75;
-constexpr int kTileHeight = 85;
-constexpr int kTileNameHeight = 20;
+constexpr int kTileMinWidth = 96;
+constexpr int kTileMaxWidth = 150;
+constexpr int kTilePicture = 52;
+constexpr int kTileNameLines = 2;
+constexpr int kTileNamePixels = 12;
 constexpr int kTileGap = 15;
 constexpr int kDefaultPhoneLength = 8;
 const QColor kOrange = QColor::fromRgb(0xFF, 0x98, 0x00);
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kOutlinedRole = Qt::UserRole + 2;
 
-// One operator tile: its picture above its name (operators whose pictures look alike stay
-// apart), outlined in orange when it is the one in force.
+QFont tileNameFont(const QFont& base)
+{
+    QFont font = base;
+    font.setPixelSize(kTileNamePixels);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+int tileNameHeight(const QFont& base)
+{
+    return QFontMetrics(tileNameFont(base)).lineSpacing() * kTileNameLines;
+}
+
+int tileHeight(const QFont& base)
+{
+    return 6 + kTilePicture + 4 + tileNameHeight(base) + 6;
+}
+
+// An operator without a picture of its own: its initials on a disc of a colour of its own, so
+// that two such operators never look alike.
+void paintOperatorMonogram(QPainter& painter, const QRectF& box, const QString& name, const QFont& base)
+{
+    static const QColor palette[] = {QColor(0x1E, 0x88, 0xE5), QColor(0x43, 0xA0, 0x47), QColor(0xE5, 0x39, 0x35),
+                                     QColor(0x8E, 0x24, 0xAA), QColor(0xFB, 0x8C, 0x00), QColor(0x00, 0x89, 0x7B),
+                                     QColor(0x6D, 0x4C, 0x41), QColor(0x39, 0x49, 0xAB)};
+    QString initials;
+    for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        initials += word.at(0).toUpper();
+        if (initials.size() == 2)
+            break;
+    }
+    const QColor fill = palette[qHash(name.trimmed().toLower()) % (sizeof(palette) / sizeof(palette[0]))];
+    const qreal side = std::min(box.width(), box.height());
+    const QRectF disc(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(disc);
+    QFont font = base;
+    font.setPixelSize(int(side * 0.4));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(disc, Qt::AlignCenter, initials.isEmpty() ? QStringLiteral("?") : initials);
+}
+
+// One operator tile: its picture (or, without one, its monogram) above its whole name on up to
+// two lines, outlined in orange when it is the one in force. A tile is as wide as its name asks,
+// within bounds, so that operators whose pictures look alike stay apart.
 class OperatorTileDelegate : public QStyledItemDelegate {
 public:
     OperatorTileDelegate(QListView* view) : QStyledItemDelegate(view), m_rows(new NetworkImageRows(view)) {}
 
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {kTileWidth, kTileHeight}; }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QFontMetrics metrics(tileNameFont(option.font));
+        const int nameWidth = metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 16;
+        // A long name takes two lines before the tile grows past its least width.
+        const int wanted = nameWidth > kTileMinWidth ? std::max(kTileMinWidth, nameWidth / kTileNameLines + 24) : kTileMinWidth;
+        return {std::min(kTileMaxWidth, wanted), tileHeight(option.font)};
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -69,33 +124,58 @@ public:
         QPainterPath rounded;
         rounded.addRoundedRect(box, 8, 8);
         painter->fillPath(rounded, option.palette.color(QPalette::Base));
+        const QString name = index.data(Qt::DisplayRole).toString();
         const QString address = index.data(kImageRole).toString();
         const qreal dpr = painter->device()->devicePixelRatioF();
-        const QRectF pictureBox = box.adjusted(6, 6, -6, -6 - kTileNameHeight);
+        const QRectF pictureBox(box.center().x() - kTilePicture / 2.0, box.top() + 4, kTilePicture, kTilePicture);
         const QSize pixels = (pictureBox.size() * dpr).toSize();
-        if (const std::optional<QPixmap> picture = NetworkImageLoader::instance().picture(address, pixels)) {
-            painter->setClipPath(rounded);
+        const std::optional<QPixmap> picture =
+            address.trimmed().isEmpty() ? std::nullopt : NetworkImageLoader::instance().picture(address, pixels);
+        if (picture && !NetworkImageLoader::instance().gaveFallback(address, pixels)) {
+            QPainterPath pictureShape;
+            pictureShape.addRoundedRect(pictureBox, 6, 6);
+            painter->setClipPath(pictureShape);
             painter->drawPixmap(pictureBox, *picture, QRectF(picture->rect()));
             painter->setClipping(false);
         } else {
-            m_rows->note(address, pixels, index.row());
-            paintNetworkImagePlaceholder(*painter, pictureBox, option.palette.color(QPalette::PlaceholderText));
+            if (!address.trimmed().isEmpty() && !picture)
+                m_rows->note(address, pixels, index.row());
+            paintOperatorMonogram(*painter, pictureBox.adjusted(4, 4, -4, -4), name, option.font);
         }
-        const QRectF nameBox(box.left() + 4, box.bottom() - kTileNameHeight - 2, box.width() - 8, kTileNameHeight);
-        QFont nameFont = option.font;
-        nameFont.setPixelSize(11);
+        const QFont nameFont = tileNameFont(option.font);
+        const QFontMetrics metrics(nameFont);
+        const QRectF nameBox(box.left() + 4, pictureBox.bottom() + 4, box.width() - 8, tileNameHeight(option.font));
         painter->setFont(nameFont);
         painter->setPen(option.palette.color(QPalette::Text));
-        painter->drawText(nameBox, Qt::AlignCenter,
-                          QFontMetrics(nameFont).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                            int(nameBox.width())));
+        painter->drawText(nameBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, twoLines(name, metrics, int(nameBox.width())));
         const bool outlined = index.data(kOutlinedRole).toBool();
         painter->setPen(QPen(outlined ? kOrange : option.palette.color(QPalette::Mid), outlined ? 3 : 1));
+        painter->setBrush(Qt::NoBrush);
         painter->drawPath(rounded);
         painter->restore();
     }
 
 private:
+    // The name as it fits on two lines of width: whole when it does, else its second line cut.
+    static QString twoLines(const QString& name, const QFontMetrics& metrics, int width)
+    {
+        const QRect whole = metrics.boundingRect(QRect(0, 0, width, 10000), Qt::AlignHCenter | Qt::TextWordWrap, name);
+        if (whole.height() <= metrics.lineSpacing() * kTileNameLines)
+            return name;
+        QString first;
+        const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        qsizetype used = 0;
+        for (; used < words.size(); ++used) {
+            const QString next = first.isEmpty() ? words[used] : first + QLatin1Char(' ') + words[used];
+            if (metrics.horizontalAdvance(next) > width && !first.isEmpty())
+                break;
+            first = next;
+        }
+        const QString rest = QStringList(words.mid(used)).join(QLatin1Char(' '));
+        return metrics.elidedText(first, Qt::ElideRight, width) + QLatin1Char('\n')
+               + metrics.elidedText(rest, Qt::ElideRight, width);
+    }
+
     NetworkImageRows* m_rows;
 };
 
@@ -191,7 +271,7 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
     amountRow->addWidget(styledLabel(QStringLiteral("mobileMoneyAmountLabel"), 15, QFont::Normal, std::nullopt, choose("Montant", "Amount")));
     amountRow->addStretch();
     amountRow->addWidget(styledLabel(QStringLiteral("mobileMoneyAmount"), 16, QFont::Bold, std::nullopt,
-                                     LocaleFormat::money(std::round(m_amount))));
+                                     LocaleFormat::wholeMoney(m_amount)));
     fields->addLayout(amountRow);
     auto* payButton = new CustomTextButton({.width = 260, .onPressed = [this] { pay(); }, .text = choose("Payer", "Pay")});
     payButton->setObjectName(QStringLiteral("mobileMoneyPay"));
@@ -236,7 +316,6 @@ void DefaultMobileMoneyPayment::_rechargeCountryCode()
 QWidget* DefaultMobileMoneyPayment::_paymentMethodView()
 {
     auto* strip = new QWidget;
-    strip->setFixedHeight(135);
     auto* column = new QVBoxLayout(strip);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(styledLabel(QStringLiteral("mobileMoneyOperatorsHeading"), 15, QFont::DemiBold, QColor(Qt::red),
@@ -257,7 +336,7 @@ QWidget* DefaultMobileMoneyPayment::_paymentMethodView()
     m_strip->setWrapping(false);
     m_strip->setSpacing(kTileGap / 2);
     m_strip->setFrameShape(QFrame::NoFrame);
-    m_strip->setFixedHeight(kTileHeight + kTileGap + 4);
+    m_strip->setFixedHeight(tileHeight(m_strip->font()) + kTileGap + 4);
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setSelectionMode(QAbstractItemView::NoSelection);
     m_strip->viewport()->setAutoFillBackground(false);

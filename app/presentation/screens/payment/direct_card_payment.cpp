@@ -166,7 +166,7 @@ void DirectCardPayment::retranslate()
     m_phone->setLabel(tr2("Numéro de téléphone", "Phone number") + star);
     m_zipCode->setLabel(QStringLiteral("Zip code"));
     m_amountLabel->setText(tr2("Montant", "Amount"));
-    m_amountValue->setText(LocaleFormat::money(std::round(m_amount)));
+    m_amountValue->setText(LocaleFormat::wholeMoney(m_amount));
     m_sell->setText(tr2("Vendre", "Sell"));
 }
 

@@ -20,6 +20,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -259,6 +260,16 @@ NoSessionBody::NoSessionBody(std::function<void()> openSession, std::function<vo
     m_loader->setObjectName(QStringLiteral("sessionLoading"));
     column->addWidget(m_loader, 0, Qt::AlignCenter);
     column->addStretch();
+    showState();
+}
+
+void NoSessionBody::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    m_open->setText(tr2("Ouvrir une session", "Open a session"));
+    m_check->setText(tr2("Vérifier", "Check"));
     showState();
 }
 

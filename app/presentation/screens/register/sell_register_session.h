@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QLabel;
 class QPushButton;
 class SellProductsScreen;
 
@@ -23,6 +24,9 @@ public:
     NoSessionBody(std::function<void()> openSession, std::function<void()> checkSession, QWidget* parent = nullptr);
     void setLoading(bool loading);
     void setUnchecked(bool unchecked);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void showState();

@@ -32,7 +32,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -108,7 +107,7 @@ RemainingPaymentDialog::RemainingPaymentDialog(double remaining, const QString& 
     m_amount->setLabel(choose("Montant payé", "Paid amount"));
     QLineEdit* amountLine = m_amount->line();
     amountLine->setInputMethodHints(Qt::ImhDigitsOnly);
-    amountLine->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), amountLine));
+    m_amount->checkAsTypedWhen([](const QString& text) { return TypedAmount::cannotTake(text); });
     amountLine->setText(amount);
     connect(amountLine, &QLineEdit::textChanged, this, [this](const QString& text) {
         emit amountEdited(text);
@@ -159,7 +158,7 @@ RemainingPaymentDialog::RemainingPaymentDialog(double remaining, const QString& 
                                  .onTap = pay(PosPaymentMethod::cash)});
     add("remainingPaymentMobileMoney", {.assetPath = QStringLiteral("assets/images/iphone.png"),
                                         .label = QStringLiteral("Mobile money"), .onTap = pay(PosPaymentMethod::mobileMoney)});
-    add("remainingPaymentCheque", {.assetPath = QStringLiteral("assets/images/cart.png"), .label = choose("Chèque", "Cheque"),
+    add("remainingPaymentCheque", {.icon = paintedIcon(PaintedIcon::cheque, Qt::white, 48), .label = choose("Chèque", "Cheque"),
                                    .onTap = pay(PosPaymentMethod::card)});
     add("remainingPaymentOther", {.icon = otherMethodIcon(), .label = choose("Autre", "Other"), .onTap = pay(PosPaymentMethod::other)});
     if (hasModule(QStringLiteral("CRM")))

@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -86,7 +85,7 @@ MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double re
     m_amount->setLabel(tr2("Montant payé", "Paid amount"));
     QLineEdit* amount = m_amount->line();
     amount->setInputMethodHints(Qt::ImhDigitsOnly);
-    amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), amount));
+    m_amount->checkAsTypedWhen([](const QString& text) { return TypedAmount::cannotTake(text); });
     amount->setText(state._amountGivenController);
     connect(amount, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_state)
@@ -138,7 +137,7 @@ MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double re
                              .onTap = pay(PosPaymentMethod::cash)});
     add("multiPaymentMobileMoney", {.assetPath = QStringLiteral("assets/images/iphone.png"), .label = QStringLiteral("Mobile money"),
                                     .onTap = pay(PosPaymentMethod::mobileMoney)});
-    add("multiPaymentCheque", {.assetPath = QStringLiteral("assets/images/cart.png"), .label = tr2("Chèque", "Cheque"),
+    add("multiPaymentCheque", {.icon = paintedIcon(PaintedIcon::cheque, Qt::white, 48), .label = tr2("Chèque", "Cheque"),
                                .onTap = pay(PosPaymentMethod::card)});
     add("multiPaymentOther", {.icon = moreIcon(), .label = tr2("Autre", "Other"), .onTap = pay(PosPaymentMethod::other)});
     if (state._selectedCustomer && hasModule(QStringLiteral("CRM")))

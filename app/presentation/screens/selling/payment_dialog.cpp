@@ -27,7 +27,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -190,8 +189,8 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
 
     m_amount->setLabel(choose("Montant remis", "Amount given"));
     QLineEdit* amountLine = m_amount->line();
-    amountLine->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), amountLine));
     amountLine->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_amount->checkAsTypedWhen([](const QString& text) { return TypedAmount::cannotTake(text); });
     amountLine->setText(m_state._amountGivenController);
     amountLine->installEventFilter(this);
     connect(amountLine, &QLineEdit::textEdited, this, &PaymentDialog::onAmountEdited);
@@ -348,7 +347,7 @@ QWidget* PaymentDialog::buildMethods()
                     [this] { closeWithMethod(PosPaymentMethod::cash); });
     m_mobileMoney = button("paymentMobileMoney", QStringLiteral("assets/images/iphone.png"), std::nullopt,
                            QStringLiteral("Mobile money"), [this] { closeWithMethod(PosPaymentMethod::mobileMoney); });
-    m_cheque = button("paymentCheque", QStringLiteral("assets/images/cart.png"), std::nullopt, choose("Chèque", "Cheque"),
+    m_cheque = button("paymentCheque", std::nullopt, paintedIcon(PaintedIcon::cheque, Qt::white, 48), choose("Chèque", "Cheque"),
                       [this] { closeWithMethod(PosPaymentMethod::card); });
     // Enter takes the amount given in cash, the till's everyday sale.
     ModalOverlay::markDefaultAction(m_cash);
@@ -424,7 +423,7 @@ void PaymentDialog::refresh()
 
     const bool creditArea = type == PosSaleType::credit && a.zero && customer;
     showIf(m_creditArea, creditArea);
-    m_remaining->setText(choose("Reste a payer: ", "Left to pay: ") + LocaleFormat::money(std::round(m_state._totalAmount)));
+    m_remaining->setText(choose("Reste a payer: ", "Left to pay: ") + LocaleFormat::wholeMoney(m_state._totalAmount));
 
     const bool methods = !creditArea && (((type == PosSaleType::normal || type == PosSaleType::multiPayment) && exact)
                                          || (!exact && type != PosSaleType::normal));
@@ -437,16 +436,25 @@ void PaymentDialog::refresh()
 
     showIf(m_changeSection, a.given > a.total);
     const double change = std::max(0.0, a.given - m_state._totalAmount);
-    m_change->setText(choose("Monnaie : ", "Change: ") + LocaleFormat::money(std::round(change)));
+    m_change->setText(choose("Monnaie : ", "Change: ") + LocaleFormat::wholeMoney(change));
     m_changeQuestion->setText(choose("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
                               + LocaleFormat::money(m_state._totalAmount)
-                              + choose(", voulez-vous continuer avec ce montant ?", ", do you want to go on with this amount?"));
+                              // The question is the same in both languages.
+                              + QStringLiteral(", voulez-vous continuer avec ce montant ?"));
     showIf(m_giveChange, hasModule(QStringLiteral("CRM")) && m_hooks.giveChange);
 }
 
 void PaymentDialog::onAmountEdited(const QString& text)
 {
     m_state._amountGivenController = text;
+    // What the field cannot take is no amount: the sale is not made a multi-payment or a credit
+    // sale on a part of it ("1" of "1e9"), it stays an ordinary one until an amount reads.
+    if (TypedAmount::cannotTake(text)) {
+        if (m_state._saleType == PosSaleType::multiPayment || m_state._saleType == PosSaleType::credit)
+            m_state._saleType = PosSaleType::normal;
+        refresh();
+        return;
+    }
     m_state._saleType = saleTypeAfterTyping(PaymentAmounts::of(text, m_state._totalAmount), m_state._selectedCustomer.has_value(),
                                             m_state._saleType);
     refresh();

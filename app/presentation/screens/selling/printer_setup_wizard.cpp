@@ -142,15 +142,17 @@ void PrinterSetupWizardSheet::build()
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(4);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget;
+    m_content = content;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 12, 20, 16);
-    column->setSpacing(10);
+    column->setContentsMargins(20, 12, 20, 8);
+    column->setSpacing(8);
     scroll->setWidget(content);
-    outer->addWidget(scroll);
+    outer->addWidget(scroll, 1);
 
     auto* head = new QHBoxLayout;
     auto* icon = new QLabel;
@@ -245,13 +247,22 @@ void PrinterSetupWizardSheet::build()
     column->addWidget(m_btHint);
     column->addStretch(1);
 
+    // Under the part that scrolls: the way out is in sight however small the window.
     m_later = new QPushButton;
     m_later->setObjectName(QStringLiteral("printerWizardLater"));
     m_later->setFlat(true);
     m_later->setMinimumHeight(40);
     m_later->setCursor(Qt::PointingHandCursor);
     connect(m_later, &QPushButton::clicked, this, [this] { close(false); });
-    column->addWidget(m_later);
+    auto* laterRow = new QHBoxLayout;
+    laterRow->setContentsMargins(20, 0, 20, 10);
+    laterRow->addWidget(m_later);
+    outer->addLayout(laterRow);
+}
+
+int PrinterSetupWizardSheet::wantedHeight() const
+{
+    return m_content->sizeHint().height() + m_later->sizeHint().height() + 14;
 }
 
 void PrinterSetupWizardSheet::retranslate()
@@ -263,9 +274,16 @@ void PrinterSetupWizardSheet::retranslate()
     m_mandatory->setText(tr2("Configuration obligatoire avant impression. Selectionnez une imprimante pour continuer",
                              "Mandatory configuration required before printing. Please select a printer to continue"));
     m_selectLabel->setText(tr2("Selectionner une imprimante", "Selecter Printer"));
+#ifdef Q_OS_WIN
     m_noPrinter->setText(tr2("Aucune imprimante detectee. Verifiez que votre imprimante est connectee et installee "
                              "dans Windows.",
                              "No printer found. Check that your printer is connected and installed in Windows."));
+#else
+    // Elsewhere the printers are those of the system's print service, never Windows'.
+    m_noPrinter->setText(tr2("Aucune imprimante detectee. Verifiez que votre imprimante est connectee et installee "
+                             "sur cet ordinateur.",
+                             "No printer found. Check that your printer is connected and installed on this computer."));
+#endif
     m_printerBox->setPlaceholderText(tr2("Choisir une imprimante...", "Choose a printer..."));
     m_typeLabel->setText(tr2("Type d'imprimante", "Printer type"));
     m_save->setText(tr2("Enregistrer", "Save"));

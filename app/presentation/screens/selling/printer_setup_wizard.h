@@ -76,6 +76,8 @@ public:
     void choosePrinter(const QString& name);
     std::vector<FoundDevice> foundDevices() const;
     bool isSearching() const { return m_searching; }
+    // The height that shows all of it without scrolling.
+    int wantedHeight() const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -122,4 +124,5 @@ private:
     QStandardItemModel* m_devices = nullptr;
     InfoBox* m_btHint = nullptr;
     QPushButton* m_later = nullptr;
+    QWidget* m_content = nullptr; // what scrolls
 };

@@ -73,7 +73,7 @@ bool SellBarcodeInput::isReading() const
 bool SellBarcodeInput::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress)
-        _handleHardwareKey(watched, static_cast<QKeyEvent*>(event));
+        return _handleHardwareKey(watched, static_cast<QKeyEvent*>(event));
     return false;
 }
 
@@ -87,25 +87,28 @@ bool SellBarcodeInput::_handleHardwareKey(QObject* watched, QKeyEvent* event)
     QWidget* focused = QApplication::focusWidget();
     if (focused ? target != focused : !target->isWindow())
         return false;
-    if (isReading())
-        _onBarcodeKey(event);
-    return false;
+    return isReading() && _onBarcodeKey(event);
 }
 
-void SellBarcodeInput::_onBarcodeKey(QKeyEvent* event)
+bool SellBarcodeInput::_onBarcodeKey(QKeyEvent* event)
 {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
         _noteBarcodeKeystroke();
+        const bool endsBurst = !m_buffer.isEmpty();
         _flushBarcodeBuffer();
-        return;
+        return endsBurst;
     }
     const QString character = _scanKeyMap(key, event->modifiers());
     if (character.isEmpty())
-        return;
+        return false;
     _noteBarcodeKeystroke();
+    // A blank that would open a code is trimmed away at the end: it stays the control's (Space
+    // presses the focused button).
+    const bool leadingBlank = m_buffer.isEmpty() && character == QStringLiteral(" ");
     m_buffer += character;
     unawaited(idleWait(this, ++m_burst));
+    return !leadingBlank;
 }
 
 QCoro::Task<> SellBarcodeInput::idleWait(QPointer<SellBarcodeInput> self, quint64 burst)

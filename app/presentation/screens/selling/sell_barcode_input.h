@@ -20,7 +20,9 @@ class QWidget;
 // code of at least 4 characters on. Keys are read, and keystrokes reported to the scanner
 // presence service, only while the screen is the visible tab of the top page with no dialog,
 // sheet or popup over it, its window is active and the focus is not in a text input: a password
-// typed under another tab is never read. Keys always go on to their control.
+// typed under another tab is never read. The keys it reads are its own: a mapped key, and an end
+// key that ends a burst, never reach the focused control, so that a scan presses no button (a
+// lone Enter or Tab, or a Space that would open a code, still goes on, for the keyboard's own use).
 class SellBarcodeInput : public QObject {
     Q_OBJECT
 public:
@@ -45,8 +47,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // True when the key was read and is taken from its control.
     bool _handleHardwareKey(QObject* watched, QKeyEvent* event);
-    void _onBarcodeKey(QKeyEvent* event);
+    bool _onBarcodeKey(QKeyEvent* event);
     void _noteBarcodeKeystroke();
     static QCoro::Task<> idleWait(QPointer<SellBarcodeInput> self, quint64 burst);
 

@@ -17,7 +17,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QHelpEvent>
 #include <QListView>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -224,9 +226,16 @@ QSize CartLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     if (!line)
         return {};
     const CartLineView view = CartLineView::of(*line, m_state);
-    if (view.kind == CartLineView::Kind::ordinary)
-        return {option.rect.width(), 62 + kGap};
-    const int width = std::max(100, option.rect.width() - 16 - 52);
+    // The rows are as wide as the list shows them.
+    const auto* list = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int rowWidth = list ? list->viewport()->width() : option.rect.width();
+    if (view.kind == CartLineView::Kind::ordinary) {
+        const std::vector<ControlArea> areas = controls(QRect(0, 0, rowWidth, kOrdinaryHeight + kGap), view, option.font);
+        const int textWidth = std::max(40, areas.front().rect.left() - 14 - 8);
+        const int name = wrappedText(nullptr, QRect(0, 0, textWidth, 0), view.title, font(option.font, 13, QFont::Bold), Qt::black, kNameLines);
+        return {rowWidth, std::max(kOrdinaryHeight, 10 + name + 4 + 18 + 8) + kGap};
+    }
+    const int width = std::max(100, rowWidth - 16 - 52);
     const int contents = view.contents.isEmpty() ? 0 : wrappedText(nullptr, QRect(0, 0, width, 0), view.contents, font(option.font, 12), Qt::black, 3);
     return {option.rect.width(), 8 + 20 + contents + 8 + kButton + 8 + kGap};
 }
@@ -261,11 +270,11 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (view.kind == CartLineView::Kind::ordinary) {
         box(&p, QRect(card.left() + 6, card.top() + 10, 4, card.height() - 20), kAccent, 2);
         const int textWidth = areas.front().rect.left() - textLeft - 8;
-        wrappedText(&p, QRect(textLeft, card.top() + 10, textWidth, 0), view.title, font(option.font, 13, QFont::Bold), text, 1);
-        const QString amount = LocaleFormat::money(line->productAmount);
+        wrappedText(&p, QRect(textLeft, card.top() + 10, textWidth, 0), view.title, font(option.font, 13, QFont::Bold), text, kNameLines);
+        const QString amount = LocaleFormat::wholeMoney(line->productAmount);
         const QRect prices(textLeft, card.bottom() - 26, textWidth, 18);
         if (line->promoPrice) {
-            priceRow(p, prices, {}, {}, {}, {{amount, true}, {LocaleFormat::money(*line->promoPrice), false}},
+            priceRow(p, prices, {}, {}, {}, {{amount, true}, {LocaleFormat::wholeMoney(*line->promoPrice), false}},
                      {option.font, 12, kAccent, withOpacity(text, 0.45)});
         } else {
             p.setFont(font(option.font, 12));
@@ -326,6 +335,16 @@ bool CartLineDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
     return false;
 }
 
+bool CartLineDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index)
+{
+    const SaleProduct* line = CartLineModel::recordAt(index);
+    if (event->type() != QEvent::ToolTip || !line)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QToolTip::showText(event->globalPos(), CartLineView::of(*line, m_state).title, view);
+    return true;
+}
+
 // ---- panel ------------------------------------------------------------------------------------
 
 SellCartPanel::SellCartPanel(SellProductsScreenState& state, QPointer<PosCartManager> cartManager, const SellScreenHooks& hooks,
@@ -365,6 +384,7 @@ void SellCartPanel::build()
     m_lines->setSelectionMode(QAbstractItemView::NoSelection);
     m_lines->setFrameShape(QFrame::NoFrame);
     m_lines->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_lines->setResizeMode(QListView::Adjust); // a row's height follows the width its name has
     m_lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_lines->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_lines->viewport()->setAutoFillBackground(false);
@@ -530,17 +550,17 @@ void SellCartPanel::refresh()
 
     const double taxes = cart.taxes();
     m_totals->setVisible(m_wide && hasLines);
-    m_totalHt->setText(LocaleFormat::money(cart.totalPrice()));
+    m_totalHt->setText(LocaleFormat::wholeMoney(cart.totalPrice()));
     m_taxesLabel->setVisible(taxes > 0);
     m_taxes->setVisible(taxes > 0);
-    m_taxes->setText(LocaleFormat::money(taxes));
-    m_total->setText(LocaleFormat::money(cart.totalPrice() + taxes));
+    m_taxes->setText(LocaleFormat::wholeMoney(taxes));
+    m_total->setText(LocaleFormat::wholeMoney(cart.totalPrice() + taxes));
 
     m_summary->setVisible(!m_wide && hasLines);
     m_productsLabel->setText(tr2("Produits (", "Products (") + QString::number(cart.itemsCount()) + QStringLiteral(")"));
-    m_productsValue->setText(LocaleFormat::money(cart.totalPrice()));
-    m_narrowTaxes->setText(LocaleFormat::money(taxes));
-    m_ttc->setText(LocaleFormat::money(cart.bigTotal()));
+    m_productsValue->setText(LocaleFormat::wholeMoney(cart.totalPrice()));
+    m_narrowTaxes->setText(LocaleFormat::wholeMoney(taxes));
+    m_ttc->setText(LocaleFormat::wholeMoney(cart.bigTotal()));
     m_sellNarrow->setEnabled(!m_state._isSubmitting);
 }
 

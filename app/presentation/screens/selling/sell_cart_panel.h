@@ -75,8 +75,15 @@ signals:
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    // A line's whole name on hover, however it was cut.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
+    // An ordinary line's name takes up to this many lines; the row grows for it.
+    static constexpr int kNameLines = 2;
+    static constexpr int kOrdinaryHeight = 62;
+
     const SellProductsScreenState& m_state;
 };
 

@@ -348,7 +348,8 @@ void SellCataloguePanel::refreshPills()
 void SellCataloguePanel::refreshChips()
 {
     const auto& level = m_state._visibleCategories;
-    QString key = QString::number(qulonglong(posProducts.size())) + QLatin1Char('|')
+    // The chips are made again for another count, selection, level or language.
+    QString key = AppLocalizations::of().languageCode() + QLatin1Char('|') + QString::number(qulonglong(posProducts.size())) + QLatin1Char('|')
                   + (m_state._selectedCategoryIndex ? QString::number(*m_state._selectedCategoryIndex) : QStringLiteral("none"));
     for (const ProductCategoryModel& category : level)
         key += QLatin1Char('|') + category.categoryCode + category.name;

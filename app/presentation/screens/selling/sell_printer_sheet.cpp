@@ -10,6 +10,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/printer_setup_wizard.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
+#include "app/presentation/screens/selling/sell_keyboard_focus.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/selling/sell_screen_startup.h"
@@ -104,6 +105,12 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), m_shade);
+    }
+    // The focus may have been on one of the panel's buttons: it goes back to the screen.
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        SellKeyboardFocus::rest(m_screen);
     }
 
     SellProductsScreen& m_screen;
@@ -241,9 +248,9 @@ public:
                 m_devices->appendRow(item);
             }
         m_list->setVisible(m_devices->rowCount() > 0);
-        m_winHeading->setText(QStringLiteral("Imprimante Windows"));
+        m_winHeading->setText(tr2("Imprimante Windows", "Windows printer"));
         m_windows->setText(state._windowsPrinterName && !state._windowsPrinterName->isEmpty() ? *state._windowsPrinterName
-                                                                                               : QStringLiteral("Choisir"));
+                                                                                               : tr2("Choisir", "Choose"));
         m_connect->setVisible(selected.has_value());
         m_connect->setText(state._isBluetoothConnected ? tr2("Déconnecter", "Disconnect")
                                                        : tr2("Connecter l'appareil", "Connect device"));
@@ -344,7 +351,7 @@ QString awaitedPaymentDetail(const SellProductsScreenState& state)
         parts << name;
     }
     if (request && request->amount > 0)
-        parts << LocaleFormat::money(request->amount);
+        parts << LocaleFormat::wholeMoney(request->amount);
     if (request && request->number && !request->number->isEmpty())
         parts << *request->number;
     return parts.join(QStringLiteral(" · "));

@@ -10,6 +10,8 @@
 #include "app/services/printing/receipt_print_service.h"
 #include "app/utils/app_log.h"
 
+#include <algorithm>
+
 namespace SellPrinterStartup {
 namespace {
 
@@ -53,8 +55,11 @@ QCoro::Task<> _offerPrinterSetupIfNeeded(SellProductsScreen& screen)
         co_return;
     self->state()._printerSetupOffered = true;
     auto* wizard = new PrinterSetupWizardSheet(self->state()._bluetoothAccess, self->state().clock());
+    // As tall as it asks, within the window, and no taller as its lists fill: the sale's message
+    // keeps its place above it (over its heading in a small window), never over its way out,
+    // which stays in sight under the part that scrolls.
     ModalOptions options;
-    options.sheetHeight = 0.6;
+    options.sheetHeight = std::clamp(qreal(wizard->wantedHeight()) / std::max(1, navigator->height()), 0.5, 0.92);
     const QVariant result = co_await navigator->showModal(wizard, RouteKind::bottomSheet, options);
     if (!result.isValid())
         co_return;

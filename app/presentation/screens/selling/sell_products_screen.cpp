@@ -13,6 +13,7 @@
 #include "app/presentation/screens/selling/sell_cart_panel.h"
 #include "app/presentation/screens/selling/sell_catalogue_panel.h"
 #include "app/presentation/screens/selling/sell_editing_hooks.h"
+#include "app/presentation/screens/selling/sell_keyboard_focus.h"
 #include "app/presentation/screens/selling/sell_payment_flow.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/selling/sell_printer_sheet.h"
@@ -107,6 +108,7 @@ SellProductsScreen::SellProductsScreen(Clock& clock, PosCartManager* cartManager
             _searchProduct();
     });
     SellScanning::installCatalogueInputs(*this);
+    SellKeyboardFocus::install(*this);
     installMultiPayment(*m_state);
     SellPrinterStartup::install(*this);
     SellPrinterSheet::install(*this);

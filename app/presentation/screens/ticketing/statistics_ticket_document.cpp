@@ -37,8 +37,12 @@ StatisticsTicketDocument::StatisticsTicketDocument(StatisticsTicketModel ticket,
 
 QString StatisticsTicketDocument::plainDecimal(double value)
 {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+    // The shortest digits that read back as the value, always in positional form: 200000 is
+    // "200000.0", never "2e+05".
+    if (!std::isfinite(value))
+        return QString::number(value);
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
     return text;
 }

@@ -145,6 +145,10 @@ TEST(ReversalAmount, IsRequiredWholeAndAtMostTheRoundedBalance)
         {"007", rec::Number(1000.6), std::nullopt},
         {"", rec::Number(1000.6), QString("Champ requis")},
         {"99999999999999999999", rec::Number(1000.6), QString("Donnée invalide")},
+        {"1e3", rec::Number(1000.6), QString("Donnée invalide")},
+        {"-5", rec::Number(1000.6), QString("Donnée invalide")},
+        {"12,5", rec::Number(1000.6), QString("Donnée invalide")},
+        {" 500 ", rec::Number(1000.6), std::nullopt},
         {"1", std::nullopt, over0},
         {"0", std::nullopt, std::nullopt},
     };

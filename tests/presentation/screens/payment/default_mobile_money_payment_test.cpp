@@ -122,6 +122,40 @@ TEST_F(MobileMoneyPageTest, TheAmountIsRoundedInTheTextItShowsAndInTheCodeItDial
     EXPECT_EQ(DefaultMobileMoneyPayment::_getInstruction(QStringLiteral("no code")), std::nullopt);
 }
 
+// Operators without a picture, whose names begin alike: each tile shows its whole name, and no
+// two tiles look the same.
+TEST_F(MobileMoneyPageTest, OperatorsWithoutPicturesAndAlikeNamesCanBeToldApart)
+{
+    DefaultMobileMoneyPayment* page =
+        open({operatorNamed("Operateur Alpha Mobile", false), operatorNamed("Operateur Beta Money", false),
+              operatorNamed("Operateur Gamma", false)}, 1678.82);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("mobileMoneyAmount"))->text(), QString::fromUtf8("1\u202F679\u00A0F CFA"));
+    auto* strip = page->findChild<QListView*>(QStringLiteral("mobileMoneyOperators"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return strip->isVisible() && !strip->visualRect(strip->model()->index(2, 0)).isEmpty(); }));
+    const QImage shown = strip->viewport()->grab().toImage();
+    const qreal ratio = shown.devicePixelRatio();
+    std::vector<QImage> tiles;
+    for (int row = 0; row < 3; ++row) {
+        const QRect tile = strip->visualRect(strip->model()->index(row, 0));
+        EXPECT_TRUE(strip->viewport()->rect().contains(tile)) << row;
+        tiles.push_back(shown.copy(QRect((QRectF(tile).topLeft() * ratio).toPoint(), tile.size() * ratio)));
+        // The whole name fits the tile's two lines of text.
+        QFont name = strip->font();
+        name.setPixelSize(12);
+        name.setWeight(QFont::DemiBold);
+        const QFontMetrics metrics(name);
+        const QRect needed = metrics.boundingRect(QRect(0, 0, tile.width() - 12, 1000), Qt::AlignHCenter | Qt::TextWordWrap,
+                                                  strip->model()->index(row, 0).data().toString());
+        EXPECT_LE(needed.height(), metrics.lineSpacing() * 2) << row;
+    }
+    EXPECT_NE(tiles[0], tiles[1]);
+    EXPECT_NE(tiles[1], tiles[2]);
+    EXPECT_NE(tiles[0], tiles[2]);
+    saveScreenshots(*root, QStringLiteral("mobile_money_operators"));
+}
+
 TEST_F(MobileMoneyPageTest, PayNeedsAnOperatorAndTheCountrysDigitsAndGivesTheRecord)
 {
     DefaultMobileMoneyPayment* page = open({operatorNamed("Flooz", false), operatorNamed("Moov", true)}, 1500);

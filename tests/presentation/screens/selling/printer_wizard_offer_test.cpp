@@ -19,6 +19,8 @@
 #include "support/wait_until.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QTest>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -98,6 +100,28 @@ TEST_F(PrinterWizardOfferTest, TheWizardIsOfferedOncePerScreenUntilPostponedForG
     openNewScreen();
     EXPECT_FALSE(sellOffers(QStringLiteral("S-4")));
     expectThePrinterSheet();
+}
+
+// In the smallest window the way out is in sight, unscrolled, with the sale's message shown (the
+// pictures show where that message goes); the wizard speaks of this system's printers, not of
+// Windows'.
+TEST_F(PrinterWizardOfferTest, InTheSmallestWindowTheWayOutIsInSight)
+{
+    openNewScreen();
+    root->resize(kSmallestWindowContent);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sellOffers(QStringLiteral("S-1")));
+    auto* later = find("printerWizardLater");
+    ASSERT_NE(later, nullptr);
+    const auto laterArea = [&] { return QRect(later->mapTo(root.get(), QPoint()), later->size()); };
+    // The sheet has risen to its place.
+    ASSERT_TRUE(waitUntil([&] { return later->isVisible() && root->rect().contains(laterArea()); }));
+    QTest::qWait(400);
+    EXPECT_TRUE(root->rect().contains(laterArea()));
+    saveScreenshots(*root, QStringLiteral("sell_printer_wizard_with_message"));
+#ifndef Q_OS_WIN
+    EXPECT_FALSE(find<QLabel>("printerWizardNoPrinter")->text().contains(QStringLiteral("Windows")));
+#endif
 }
 
 TEST_F(PrinterWizardOfferTest, AQueueNamedA4SavedAsATicketPrinterGetsTheSaleTicketUnchanged)

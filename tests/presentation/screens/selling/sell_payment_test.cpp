@@ -217,11 +217,16 @@ TEST_F(SellPaymentTest, AnAmountThatIsNotOneIsRefusedAtTheFieldAndNothingIsSent)
         {"1234567890123", "Montant trop long (12 chiffres au plus)"},
         {"99999999999999999999", "Montant trop long (12 chiffres au plus)"},
         {"9223372036854775808", "Montant trop long (12 chiffres au plus)"},
+        {"1e9", "Montant invalide"},
+        {"-5", "Le montant ne peut pas être négatif"},
     };
     for (const auto& [text, message] : refused) {
         ASSERT_NE(sell(1500), nullptr);
         typeAmount(QString::fromLatin1(text)); // as a keyboard-wedge scanner types it
-        EXPECT_NE(state->_saleType, PosSaleType::multiPayment) << text;
+        // Kept as typed, never read as what is left of it ("19", "5"), and told at once.
+        EXPECT_EQ(dialog()->amountField()->line()->text(), QString::fromLatin1(text));
+        EXPECT_EQ(dialog()->amountField()->errorText(), QString::fromUtf8(message)) << text;
+        EXPECT_EQ(state->_saleType, PosSaleType::normal) << text;
         // Nor any change given on it (should its button be reached while the field refuses it).
         // This dialog's button: the dialogs of the earlier rows may still be there, hidden.
         auto* giveChange = dialog()->findChild<QAbstractButton*>(QStringLiteral("paymentGiveChange"));

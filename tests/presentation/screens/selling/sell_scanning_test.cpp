@@ -10,6 +10,7 @@
 #include "app/presentation/components/camera_preview.h"
 #include "app/presentation/screens/selling/code_scanner_screen.h"
 #include "app/presentation/screens/selling/sell_payment_flow.h"
+#include "app/presentation/screens/selling/sell_scanning.h"
 #include "app/presentation/screens/ticketing/scanner_ticket_camera.h"
 #include "app/services/audio/custom_audio_handler.h"
 #include "app/services/scanner/camera_scanner.h"
@@ -18,6 +19,8 @@
 #include "app/presentation/screens/selling/customer_service_packages_sheet.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/shell/main_screen.h"
+#include "app/presentation/screens/shell/windows_sidebar.h"
+#include "app/presentation/screens/selling/payment_dialog.h"
 #include "app/presentation/screens/shell/tab_screens.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/services/display/customer_display_service.h"
@@ -166,14 +169,16 @@ protected:
         SellScreenFixture::TearDown();
     }
 
-    SellProductsScreen* open()
+    // The screen as the module opens it; the focus is left where the screen leaves it when asked.
+    SellProductsScreen* open(bool keepFocus = false)
     {
         screen = openSellScreen([](SellProductsScreen& shown) {
             return posProducts.size() == 4 && !shown.state()._categories.empty() && !shown.state()._isLoading;
         });
         root->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(root.get()));
-        if (QWidget* focused = QApplication::focusWidget())
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && !keepFocus)
             focused->clearFocus();
         return screen;
     }
@@ -209,7 +214,11 @@ TEST_F(SellScanningTest, BurstsEndAtEnterOrAfterTheIdleTime)
 {
     open();
     QStringList codes;
-    SellBarcodeInput reader(screen, clock, [&](const QString& code) { codes << code; });
+    // The keys a reader reads are its own: this one, the latest, hands its codes on to the screen.
+    SellBarcodeInput reader(screen, clock, [&](const QString& code) {
+        codes << code;
+        SellScanning::_addProductByBarcode(*screen, code);
+    });
 
     type("0123456789012");
     EXPECT_TRUE(codes.isEmpty());
@@ -319,6 +328,57 @@ TEST_F(SellScanningTest, NothingIsReadOrReportedUnlessTheSellingScreenHasTheKeys
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     tryBurst("inactive window");
     EXPECT_TRUE(lines().empty());
+}
+
+// A scan's Enter would press a button left with the focus (the sidebar's fold button, the last
+// one a dialog or sheet held): wherever the screen leaves the focus, and even on a button, a scan
+// only adds its product.
+TEST_F(SellScanningTest, AScanPressesNoButtonWhereverTheScreenLeavesTheFocus)
+{
+    open(true);
+    auto* sidebar = main->findChild<WindowsSidebar*>();
+    ASSERT_NE(sidebar, nullptr);
+    const bool folded = sidebar->isCollapsed();
+    double scanned = 0;
+    auto scanAt = [&](const char* moment) {
+        // The screen has placed the focus (on a later turn than the route change).
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == screen; })) << moment;
+        type("123456789012");
+        press(Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ++scanned;
+        EXPECT_EQ(lines(), (std::vector<std::pair<QString, double>>{{"P-EAN", scanned}})) << moment;
+        EXPECT_EQ(sidebar->isCollapsed(), folded) << moment;
+        EXPECT_FALSE(root->navigator().isModalOnTop()) << moment;
+    };
+    scanAt("after entering the module");
+
+    screen->hooks()._setPaymentMethod(2000);
+    PaymentDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = root->navigator().findChild<PaymentDialog*>()) != nullptr; }));
+    QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("paymentDialogClose")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !screen->state()._isPaymentDialogOpen && !root->navigator().isModalOnTop(); }));
+    scanAt("after leaving the payment dialog");
+
+    screen->state().setState([&] { screen->state()._showPrinterSheet = true; });
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>("printerSheetClose") && find<QWidget>("printerSheetClose")->isVisible(); }));
+    find<QWidget>("printerSheetWindowsPrinter")->setFocus(Qt::TabFocusReason);
+    find("printerSheetClose")->click();
+    ASSERT_TRUE(waitUntil([&] { return !find<QWidget>("printerSheet")->isVisible(); }));
+    scanAt("after the sale sheet closed");
+
+    // A button given the focus on purpose lets the scan through to the reader alone.
+    auto* fold = sidebar->findChild<QAbstractButton*>(QStringLiteral("sidebarCollapseButton"));
+    fold->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), fold);
+    type("123456789012");
+    press(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lines(), (std::vector<std::pair<QString, double>>{{"P-EAN", scanned + 1}}));
+    EXPECT_EQ(sidebar->isCollapsed(), folded);
+    // A lone Enter is still the keyboard's: it presses the focused button.
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return sidebar->isCollapsed() != folded; }));
 }
 
 TEST_F(SellScanningTest, ScansInTheSearchFieldAndTheSameProductTwiceMakeOneLine)

@@ -2,6 +2,7 @@
 // plain HTTP side): the events tab, one event's details with its pictures and ticket types, and
 // the document of one ticket type read back with the PDF tools, printed and shared.
 #include "app/presentation/screens/ticketing/statistics_screen.h"
+#include "app/presentation/screens/ticketing/statistics_ticket_document.h"
 
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
@@ -261,6 +262,16 @@ TEST_F(StatisticsScreensTest, PicturesAndTicketTypes)
     ASSERT_TRUE(waitUntil([&] { return rows(details, "statsTicketList") == 2; }));
 }
 
+TEST(StatisticsTicketDocumentTest, APriceIsWrittenInPlainDecimalsNeverInScientificForm)
+{
+    const std::pair<double, const char*> cases[] = {
+        {2500, "2500.0"}, {200000, "200000.0"}, {100000, "100000.0"}, {1234.5, "1234.5"},
+        {0.1, "0.1"},     {1e21, "1000000000000000000000.0"},       {0.00001, "0.00001"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(StatisticsTicketDocument::plainDecimal(value), QString::fromLatin1(text)) << text;
+}
+
 TEST_F(StatisticsScreensTest, DocumentReadBack)
 {
     struct Case {
@@ -270,8 +281,8 @@ TEST_F(StatisticsScreensTest, DocumentReadBack)
     };
     const Case cases[] = {
         {"fr",
-         R"({"name":"Standard","preventeprice":2500,"sellingprice":1499.5,"ticketAmount":3000.4,"totalQuantity":12,"quantity":100,"remainingQuantity":88})",
-         {"Nom | Standard", "Prix prévente | 2500.0 XOF", "Prix normal | 1500 XOF", "Vendu à | 3000 XOF",
+         R"({"name":"Standard","preventeprice":200000,"sellingprice":1499.5,"ticketAmount":3000.4,"totalQuantity":12,"quantity":100,"remainingQuantity":88})",
+         {"Nom | Standard", "Prix prévente | 200000.0 XOF", "Prix normal | 1500 XOF", "Vendu à | 3000 XOF",
           "Quantité vendue | 12 / 100", "Quantité restante | 88"}},
         {"en",
          R"({"name":"VIP","preventeprice":0,"sellingprice":-2.5,"ticketAmount":7.5,"totalQuantity":0,"quantity":20,"remainingQuantity":20})",
