@@ -9,9 +9,9 @@
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/theme_mode_cubit.h"
-#include "app/utils/automatic_cash_register_provider.h"
-#include "app/utils/cash_register_session_provider.h"
-#include "app/utils/double_print_provider.h"
+#include "app/presentation/state/automatic_cash_register_provider.h"
+#include "app/presentation/state/cash_register_session_provider.h"
+#include "app/presentation/state/double_print_provider.h"
 #include "app/utils/unawaited.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/utils/double_print_provider.h"
+#include "app/presentation/state/double_print_provider.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "app/utils/automatic_cash_register_provider.h"
+#include "app/presentation/state/automatic_cash_register_provider.h"
 
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"

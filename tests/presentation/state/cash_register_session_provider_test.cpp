@@ -1,4 +1,4 @@
-#include "app/utils/cash_register_session_provider.h"
+#include "app/presentation/state/cash_register_session_provider.h"
 
 #include "app/utils/globals.h"
 #include "support/fixtures.h"

@@ -16,7 +16,7 @@
 #include "app/presentation/state/session_memory.h"
 #include "app/utils/app_log.h"
 #include "app/utils/globals.h"
-#include "app/utils/offline_data_manager.h"
+#include "app/presentation/state/offline_data_manager.h"
 #include "app/utils/unawaited.h"
 
 #include <QGridLayout>

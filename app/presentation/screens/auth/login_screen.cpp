@@ -33,7 +33,7 @@
 #include "app/utils/device_helpers.h"
 #include "app/utils/globals.h"
 #include "app/utils/log_channels.h"
-#include "app/utils/offline_data_manager.h"
+#include "app/presentation/state/offline_data_manager.h"
 #include "app/utils/unawaited.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/utils/offline_data_manager.h"
+#include "app/presentation/state/offline_data_manager.h"
 
 #include <QString>
 

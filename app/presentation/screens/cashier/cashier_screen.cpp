@@ -28,7 +28,7 @@
 #include "app/config/app_colors.h"
 #include "app/utils/app_log.h"
 #include "app/utils/clock.h"
-#include "app/utils/double_print_provider.h"
+#include "app/presentation/state/double_print_provider.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"

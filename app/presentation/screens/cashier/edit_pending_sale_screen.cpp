@@ -18,7 +18,7 @@
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
 #include "app/utils/num_format.h"
-#include "app/utils/offline_data_manager.h"
+#include "app/presentation/state/offline_data_manager.h"
 #include "app/utils/product_name_order.h"
 #include "app/utils/unawaited.h"
 

@@ -11,7 +11,7 @@
 #include "app/presentation/screens/history/history_texts.h"
 #include "app/presentation/screens/history/sale_date_picker.h"
 #include "app/utils/amount_rounding.h"
-#include "app/utils/cash_register_session_provider.h"
+#include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"
 

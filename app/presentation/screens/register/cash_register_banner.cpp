@@ -3,8 +3,8 @@
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/styled_label.h"
-#include "app/utils/automatic_cash_register_provider.h"
-#include "app/utils/cash_register_session_provider.h"
+#include "app/presentation/state/automatic_cash_register_provider.h"
+#include "app/presentation/state/cash_register_session_provider.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

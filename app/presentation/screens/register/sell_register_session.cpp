@@ -16,7 +16,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/register/session_amount_sheet.h"
 #include "app/presentation/screens/register/session_summary_dialog.h"
-#include "app/utils/cash_register_session_provider.h"
+#include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 

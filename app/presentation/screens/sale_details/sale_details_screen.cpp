@@ -28,7 +28,7 @@
 #include "app/services/printing/printer_transport_order.h"
 #include "app/services/printing/receipt_print_service.h"
 #include "app/main/root_registry.h"
-#include "app/utils/double_print_provider.h"
+#include "app/presentation/state/double_print_provider.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/utils/app_log.h"
 #include "app/utils/clock.h"

@@ -20,7 +20,7 @@
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/receipt_print_service.h"
-#include "app/utils/double_print_provider.h"
+#include "app/presentation/state/double_print_provider.h"
 #include "app/utils/globals.h"
 #include "app/utils/time_limit.h"
 #include "app/utils/unawaited.h"

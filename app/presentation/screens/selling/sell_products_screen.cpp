@@ -23,7 +23,7 @@
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/services/display/customer_display_service.h"
-#include "app/utils/automatic_cash_register_provider.h"
+#include "app/presentation/state/automatic_cash_register_provider.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"

@@ -22,7 +22,7 @@
 #include "app/data/models/numeric_payment/direct_payment_model.h"
 #include "app/utils/clock.h"
 #include "app/utils/enums.h"
-#include "app/utils/offline_data_manager.h"
+#include "app/presentation/state/offline_data_manager.h"
 #include "platform/bluetooth_printer_connector.h"
 
 #include <QDateTime>

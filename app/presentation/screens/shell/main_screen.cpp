@@ -19,7 +19,7 @@
 #include "app/services/notification/background_order_service.h"
 #include "app/services/notification/new_order_notification_service.h"
 #include "app/utils/app_log.h"
-#include "app/utils/cash_register_session_provider.h"
+#include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/globals.h"
 #include "app/utils/temporary_files.h"
 #include "app/utils/unawaited.h"

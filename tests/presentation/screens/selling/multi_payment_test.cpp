@@ -18,7 +18,7 @@
 #include "app/services/printing/landi_print_service.h"
 #include "app/services/printing/receipt_print_service.h"
 #include "app/services/printing/windows_raw_printer_service.h"
-#include "app/utils/double_print_provider.h"
+#include "app/presentation/state/double_print_provider.h"
 #include "app/utils/globals.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"

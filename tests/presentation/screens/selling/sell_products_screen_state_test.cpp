@@ -4,7 +4,7 @@
 #include "app/data/storage_keys.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/utils/globals.h"
-#include "app/utils/offline_data_manager.h"
+#include "app/presentation/state/offline_data_manager.h"
 #include "app/utils/unawaited.h"
 #include "support/backend_fixture.h"
 #include "support/fixtures.h"

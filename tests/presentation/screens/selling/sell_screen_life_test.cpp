@@ -20,8 +20,8 @@
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/windows_raw_printer_service.h"
-#include "app/utils/automatic_cash_register_provider.h"
-#include "app/utils/double_print_provider.h"
+#include "app/presentation/state/automatic_cash_register_provider.h"
+#include "app/presentation/state/double_print_provider.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 

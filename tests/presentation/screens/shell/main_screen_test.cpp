@@ -10,7 +10,7 @@
 #include "app/presentation/screens/shell/update_card.h"
 #include "app/presentation/screens/shell/windows_sidebar.h"
 #include "app/main/root_registry.h"
-#include "app/utils/cash_register_session_provider.h"
+#include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 #include "support/app_root.h"
