@@ -391,6 +391,14 @@ void SaleHistoryScreen::showEvent(QShowEvent* event)
     _tabCtrl->ensureContent();
 }
 
+void SaleHistoryScreen::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Hidden itself, its tab was left; a page over the main screen hides only the main screen.
+    if (isHidden())
+        _tabCtrl->releaseContent();
+}
+
 void SaleHistoryScreen::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)

@@ -30,7 +30,9 @@ class QLabel;
 // The screen starts when it is first shown (the main screen makes every tab's screen at once):
 // it reloads the cash-register session and makes the first tab's content. A tab's content is
 // made when the tab is shown and deleted when it is left; coming back to "Ventes" makes a new
-// all-sales list, which loads once.
+// all-sales list, which loads once. Leaving the screen's own tab of the main screen (not a page
+// opened over the main screen) deletes the content too, with the sales it held; coming back
+// makes it anew.
 class SaleHistoryScreen : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +62,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
