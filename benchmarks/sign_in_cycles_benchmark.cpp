@@ -64,6 +64,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -124,17 +125,27 @@ int tabIndex(MainScreen& main, TabScreen screen)
 }
 
 // Opens the history tab and waits for its `sales` rows and for the day's copy written.
-void openHistory(MainScreen& main, int sales)
+void openHistory(MainScreen& screen, int sales)
 {
-    main.selectTab(tabIndex(main, TabScreen::saleHistory));
+    const QPointer<MainScreen> main(&screen);
+    settle([&] { return !main || main->versionChecked(); });
+    if (!main) {
+        std::fprintf(stderr, "the main screen went before its history was opened\n");
+        std::exit(1);
+    }
+    main->selectTab(tabIndex(*main, TabScreen::saleHistory));
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     QElapsedTimer waited;
     waited.start();
     settle([&] {
-        auto* history = qobject_cast<SaleHistoryScreen*>(main.currentTab());
+        auto* history = main ? qobject_cast<SaleHistoryScreen*>(main->currentTab()) : nullptr;
         AllSales* list = history ? history->allSales() : nullptr;
-        return list && !list->isLoading() && list->model()->rowCount() >= sales;
+        return !main || (list && !list->isLoading() && list->model()->rowCount() >= sales);
     });
+    if (!main) {
+        std::fprintf(stderr, "the main screen went while its history was opened\n");
+        std::exit(1);
+    }
     settle([&] {
         return QCoro::waitFor(LocalCacheStore::instance().read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2))).toString()
                == today;
