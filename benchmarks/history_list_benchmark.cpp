@@ -38,6 +38,7 @@
 #include "app/presentation/state/offline_data_manager.h"
 #include "benchmarks/support/durable_queue_insert.h"
 #include "benchmarks/support/grocery_catalogue.h"
+#include "benchmarks/support/loopback_sales_backend.h"
 #include "benchmarks/support/median.h"
 #include "benchmarks/support/offline_session.h"
 #include "support/app_root.h"
@@ -100,52 +101,6 @@ void rest(int ms)
     waited.start();
     while (waited.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// The tests' backend on a thread of its own; every call to it runs there.
-class BackendThread {
-public:
-    BackendThread()
-    {
-        m_context.moveToThread(&m_thread);
-        m_thread.start();
-        run([this] { m_backend = std::make_unique<TestBackend>(); });
-    }
-    ~BackendThread()
-    {
-        run([this] {
-            m_backend.reset();
-            m_context.moveToThread(QCoreApplication::instance()->thread());
-        });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    BackendThread(const BackendThread&) = delete;
-    BackendThread& operator=(const BackendThread&) = delete;
-
-    void run(const std::function<void()>& job) { QMetaObject::invokeMethod(&m_context, job, Qt::BlockingQueuedConnection); }
-    // Only within run().
-    TestBackend& backend() { return *m_backend; }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-    std::unique_ptr<TestBackend> m_backend;
-};
-
-// The day's sales of a busy shop: every minute or so from 07:00, every 17th cancelled, totals of
-// 300 to 9 299 paid in cash, two lines each.
-QByteArray dayOfSales(int count, const QDate& day)
-{
-    rec::Json sales = rec::Json::array();
-    for (int i = 0; i < count; ++i) {
-        const QDateTime at(day, QTime(7, 0).addSecs(i * 13 * 60 * 60 / std::max(1, count)));
-        const double total = 300 + (i * 37) % 9000;
-        sales.push_back(SaleSamples::sale(QStringLiteral("S-%1").arg(i), QString::number(10000000 + i),
-                                          at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), total,
-                                          i % 17 ? QStringLiteral("01") : QStringLiteral("02"), total));
-    }
-    return SaleSamples::report(sales);
 }
 
 // Calls `painted` at the turn of the event loop after the view's viewport painted rows (the
@@ -339,18 +294,10 @@ int main(int argc, char** argv)
     applyMemorySettings(); // as the application starts
     QCoro::waitFor(OfflineDataManager().saveProducts(bench::groceryCatalogue(kProducts)));
 
-    AppSettings settings = AppSettings::current();
-    settings.backendDomain = QString::fromLatin1(TestHosts::backendDomain);
-    settings.paymentHubBaseAddress = QString::fromLatin1(TestHosts::paymentHub);
-    settings.countriesServiceAddress = QString::fromLatin1(TestHosts::countriesService);
-    settings.geolocationServiceAddresses = {QString::fromLatin1(TestHosts::geolocation1), QString::fromLatin1(TestHosts::geolocation2),
-                                            QString::fromLatin1(TestHosts::geolocation3)};
-    settings.extraCertificateAuthorities = {TestCertificates::instance().trustedAuthorityFile};
-    AppSettings::setCurrent(settings);
-    currentCountryCode = QStringLiteral("tg");
+    bench::useTestHosts();
 
-    const QByteArray body = dayOfSales(salesCount, QDate::currentDate());
-    BackendThread server;
+    const QByteArray body = bench::dayOfSales(salesCount, QDate::currentDate());
+    bench::BackendThread server;
     server.run([&] {
         // The rest of what the main screen asks is answered 404: the selling tab keeps its cache.
         server.backend().on("POST", QString::fromLatin1(SaleSamples::kReportAddress)).reply(200, body);

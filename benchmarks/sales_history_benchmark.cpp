@@ -6,12 +6,19 @@
 //   one page scrolled and painted
 //
 // Goals: the first frame within 3 times the bare view's, a scrolled page within 8 times. The
-// program ends with the medians, their ratios and the memory each list holds.
+// program ends with the medians, their ratios and the memory each list takes: the peak of the
+// resident set while the list is made and shown, and the resident set it holds once shown, both
+// above the resident set before it (what earlier repetitions freed is given back to the system
+// first, so that a list cannot hide in pages its predecessor left), and the resident set of the
+// process after each list is shown, to see whether repetitions leave memory behind.
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/presentation/screens/history/offline_pending_sales.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/presentation/screens/history/sale_list_model.h"
 #include "app/presentation/screens/history/sale_row_delegate.h"
+#include "benchmarks/support/median.h"
+#include "benchmarks/support/resident_memory.h"
+#include "platform/freed_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,15 +86,6 @@ std::vector<rec::Json> queuedSales()
     return rows;
 }
 
-long residentKilobytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
-}
-
 double seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -149,7 +147,52 @@ void scrollOnePage(QListView& view)
 }
 
 std::map<std::string, std::vector<double>> times;
-std::map<std::string, long> memory;
+
+// The memory one list takes, in kB.
+struct ListMemory {
+    std::vector<double> peakAbove;  // peak resident set while made and shown, above the start
+    std::vector<double> heldAbove;  // resident set once shown, above the start
+    std::vector<long> residentShown; // the process's resident set once shown
+};
+std::map<std::string, ListMemory> memory;
+long programStartKb = 0;
+
+// Before a list: what earlier lists freed goes back to the system, and the peak starts anew.
+long residentBeforeList()
+{
+    platform::returnFreedMemory();
+    bench::resetPeakResident();
+    return bench::residentKb();
+}
+
+void recordMemory(const std::string& name, long before)
+{
+    const long shown = bench::residentKb();
+    ListMemory& list = memory[name];
+    list.peakAbove.push_back(double(bench::peakResidentKb() - before));
+    list.heldAbove.push_back(double(shown - before));
+    list.residentShown.push_back(shown);
+}
+
+void printMemory(const std::string& name)
+{
+    const ListMemory& list = memory[name];
+    if (list.heldAbove.empty())
+        return;
+    const auto range = [](const std::vector<double>& values) {
+        return std::make_pair(*std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
+    };
+    const auto [peakLow, peakHigh] = range(list.peakAbove);
+    const auto [heldLow, heldHigh] = range(list.heldAbove);
+    std::printf("memory, %s: peak %.0f kB (%.0f-%.0f) and held once shown %.0f kB (%.0f-%.0f) above the resident set before it,"
+                " %.2f kB per sale held\n",
+                name.c_str(), bench::median(list.peakAbove), peakLow, peakHigh, bench::median(list.heldAbove), heldLow, heldHigh,
+                bench::median(list.heldAbove) / (kSales + kQueued));
+    std::printf("  resident set of the process once each list is shown (%ld kB at the program's start):", programStartKb);
+    for (long kb : list.residentShown)
+        std::printf(" %ld", kb);
+    std::printf(" kB\n");
+}
 
 void record(benchmark::State& state, const std::string& name, double elapsed)
 {
@@ -171,11 +214,11 @@ void BM_SalesListFirstFrame(benchmark::State& state)
     static const QByteArray reply = salesReply();
     static const std::vector<rec::Json> queued = queuedSales();
     for (auto _ : state) {
-        const long before = residentKilobytes();
+        const long before = residentBeforeList();
         const auto start = std::chrono::steady_clock::now();
         Views views = salesList(reply, queued);
         record(state, "list", seconds(start));
-        memory["list"] = residentKilobytes() - before;
+        recordMemory("list", before);
         const auto scroll = std::chrono::steady_clock::now();
         scrollOnePage(*views.view);
         times["list scroll"].push_back(seconds(scroll));
@@ -186,11 +229,11 @@ void BM_BareViewFirstFrame(benchmark::State& state)
 {
     static const QByteArray reply = salesReply();
     for (auto _ : state) {
-        const long before = residentKilobytes();
+        const long before = residentBeforeList();
         const auto start = std::chrono::steady_clock::now();
         Views views = bareList(reply);
         record(state, "bare", seconds(start));
-        memory["bare"] = residentKilobytes() - before;
+        recordMemory("bare", before);
         const auto scroll = std::chrono::steady_clock::now();
         scrollOnePage(*views.view);
         times["bare scroll"].push_back(seconds(scroll));
@@ -206,6 +249,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    programStartKb = bench::residentKb();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -215,6 +259,7 @@ int main(int argc, char** argv)
                 median("bare") * 1000, median("list") / median("bare"));
     std::printf("one page scrolled (medians): list %.2f ms, bare %.2f ms, ratio %.2f (goal: at most 8)\n",
                 median("list scroll") * 1000, median("bare scroll") * 1000, median("list scroll") / median("bare scroll"));
-    std::printf("memory held: list %ld kB, bare %ld kB\n", memory["list"], memory["bare"]);
+    printMemory("list");
+    printMemory("bare");
     return 0;
 }

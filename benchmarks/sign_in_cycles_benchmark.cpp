@@ -15,10 +15,23 @@
 // sign-in (the cache text is read from the file, its products decoded in parts at once on the
 // shared pool and sorted by name in the same job, then handed to the grid).
 //
-//   QT_QPA_PLATFORM=offscreen build/benchmarks/sign_in_cycles_benchmark [cycles]
+// With [sales] (for instance 20000), the computer has a network and the backend is the tests'
+// HTTPS backend on loopback, answering a report of that many sales of the day (the rest of what
+// the main screen asks is answered 404: the selling tab keeps its cache). Each cycle then also
+// opens the history tab once the selling tab holds the catalogue, waits for its rows and for the
+// day's copy written, reads the resident set with the history open, goes back to the selling tab
+// and reads it again, then signs out. Goals: the history open at most 8 times the empty window
+// and at most 3 kB a sale above the selling tab of the same cycle; from the second cycle to the
+// last, the resident set with the history closed and signed out flat (within 10 %). At the end,
+// the cache database and its log on disk beside the text of the caches they hold (goal: at most
+// 1.5 times).
+//
+//   QT_QPA_PLATFORM=offscreen build/benchmarks/sign_in_cycles_benchmark [cycles] [sales]
 // With MERCHANT_BENCH_SMAPS_DIR=<folder>, the process's memory map is kept there before the first
 // sign-in and at each cycle, signed in and out (keepMemoryMap).
 #include "app/data/local_cache_store.h"
+#include "app/data/sqlite/sqlite_database.h"
+#include "app/data/storage_keys.h"
 #include "app/data/preference_store.h"
 #include "app/main/my_app.h"
 #include "app/main/root_holders.h"
@@ -27,6 +40,9 @@
 #include "app/main/memory_settings.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/history/all_sales.h"
+#include "app/presentation/screens/history/sale_history_screen.h"
+#include "app/presentation/screens/history/sale_list_model.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/shell/main_screen.h"
@@ -37,14 +53,18 @@
 #include "app/presentation/state/offline_data_manager.h"
 #include "benchmarks/support/durable_queue_insert.h"
 #include "benchmarks/support/grocery_catalogue.h"
+#include "benchmarks/support/loopback_sales_backend.h"
 #include "benchmarks/support/median.h"
 #include "benchmarks/support/offline_session.h"
 #include "benchmarks/support/resident_memory.h"
+#include "support/app_root.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -55,6 +75,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -93,6 +115,65 @@ void keepMemoryMap(const QString& name)
         copy.write(map.readAll());
 }
 
+int tabIndex(MainScreen& main, TabScreen screen)
+{
+    for (int i = 0; i < int(main.tabs().size()); ++i)
+        if (main.tabs()[size_t(i)].screen == screen)
+            return i;
+    std::fprintf(stderr, "no such tab\n");
+    std::exit(1);
+}
+
+// Opens the history tab and waits for its `sales` rows and for the day's copy written.
+void openHistory(MainScreen& screen, int sales)
+{
+    const QPointer<MainScreen> main(&screen);
+    settle([&] { return !main || main->versionChecked(); });
+    if (!main) {
+        std::fprintf(stderr, "the main screen went before its history was opened\n");
+        std::exit(1);
+    }
+    main->selectTab(tabIndex(*main, TabScreen::saleHistory));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QElapsedTimer waited;
+    waited.start();
+    settle([&] {
+        auto* history = main ? qobject_cast<SaleHistoryScreen*>(main->currentTab()) : nullptr;
+        AllSales* list = history ? history->allSales() : nullptr;
+        return !main || (list && !list->isLoading() && list->model()->rowCount() >= sales);
+    });
+    if (!main) {
+        std::fprintf(stderr, "the main screen went while its history was opened\n");
+        std::exit(1);
+    }
+    settle([&] {
+        return QCoro::waitFor(LocalCacheStore::instance().read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2))).toString()
+               == today;
+    });
+    if (waited.elapsed() >= 60000)
+        std::fprintf(stderr, "warning: the history's rows or the day's copy did not come within a minute\n");
+}
+
+// The cache database and its log on disk, and the length of the texts of the caches it holds.
+struct CacheDisk {
+    qint64 databaseBytes = 0;
+    qint64 logBytes = 0;
+    qint64 textBytes = 0;
+};
+
+CacheDisk cacheDisk()
+{
+    const QString path = LocalCacheStore::instance().databasePath();
+    CacheDisk disk;
+    disk.databaseBytes = QFileInfo(path).size();
+    disk.logBytes = QFileInfo(path + QStringLiteral("-wal")).size();
+    SqliteDatabase db = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadOnly);
+    SqliteStatement sum = db.prepare("SELECT total(length(CAST(content AS BLOB))) FROM local_caches");
+    if (sum.step())
+        disk.textBytes = sum.columnInt(0);
+    return disk;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -102,6 +183,7 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true); // nothing is written into the user's own folders
     QApplication app(argc, argv);
     const int cycles = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
+    const int sales = argc > 2 ? std::max(0, std::atoi(argv[2])) : 0;
     const long emptyKb = bench::emptyWindowKb();
 
     QTemporaryDir folder(QDir(bench::benchFolder()).filePath(QStringLiteral("sign-in-bench-XXXXXX")));
@@ -109,12 +191,25 @@ int main(int argc, char** argv)
     LocalCacheStore::openAt(folder.filePath(QStringLiteral("caches")));
     applyMemorySettings(); // as the application starts
     QCoro::waitFor(OfflineDataManager().saveProducts(bench::groceryCatalogue(kProducts)));
-    bench::backendOnAClosedPort();
+    std::unique_ptr<bench::BackendThread> server;
+    if (sales > 0) {
+        bench::useTestHosts();
+        const QByteArray body = bench::dayOfSales(sales, QDate::currentDate());
+        server = std::make_unique<bench::BackendThread>();
+        server->run([&] { server->backend().on("POST", QString::fromLatin1(SaleSamples::kReportAddress)).reply(200, body); });
+        std::printf("history opened at each cycle: %d sales of the day in a reply of %.0f kB from a loopback backend\n", sales,
+                    double(body.size()) / 1024);
+    } else {
+        bench::backendOnAClosedPort();
+    }
 
-    bench::NoNetwork network;
+    bench::NoNetwork noNetwork;
+    SimulatedNetwork network;
     auto* registry = new RootRegistry;
-    registerRootHolders(*registry, [&network] {
-        return std::make_unique<ConnectitivityCubit>(network, network, QStringList{});
+    registerRootHolders(*registry, [&] {
+        if (sales > 0)
+            return std::make_unique<ConnectitivityCubit>(network, network, QStringList{});
+        return std::make_unique<ConnectitivityCubit>(noNetwork, noNetwork, QStringList{});
     });
     MyApp root(registry, AppServices{});
     root.resize(1920, 1040);
@@ -125,6 +220,8 @@ int main(int argc, char** argv)
     std::printf("empty maximised window: %ld kB; catalogue cache: %d products\n", emptyKb, kProducts);
     std::printf("%5s  %22s  %22s\n", "cycle", "signed in kB (x empty)", "signed out kB (x empty)");
     std::vector<long> signedIn;
+    std::vector<long> historyClosed;
+    std::vector<long> signedOut;
     std::vector<double> blocks;
     std::vector<double> firstFrames;
     std::vector<double> shown;
@@ -173,6 +270,21 @@ int main(int argc, char** argv)
         keepMemoryMap(QStringLiteral("cycle-%1-signed-in.smaps").arg(cycle));
         signedIn.push_back(inKb);
 
+        if (sales > 0) {
+            openHistory(*main, sales);
+            letItRest();
+            const long openKb = bench::residentKb();
+            const std::string openBreakdown = bench::residentBreakdown();
+            main->selectTab(tabIndex(*main, TabScreen::sellProducts));
+            letItRest();
+            const long closedKb = bench::residentKb();
+            historyClosed.push_back(closedKb);
+            std::printf("       history open: %ld kB (%.2f x, %.2f kB a sale above the selling tab); back on the selling tab: %ld kB\n"
+                        "       history open: %s\n",
+                        openKb, double(openKb) / double(emptyKb), double(openKb - inKb) / sales, closedKb, openBreakdown.c_str());
+            keepMemoryMap(QStringLiteral("cycle-%1-history-closed.smaps").arg(cycle));
+        }
+
         // Signing out as the account tab does: the session and what it kept in memory go.
         currentAuth.reset();
         isAuth = false;
@@ -180,6 +292,7 @@ int main(int argc, char** argv)
         root.navigator().pushAndRemoveAll(new QWidget);
         letItRest();
         const long outKb = bench::residentKb();
+        signedOut.push_back(outKb);
         const std::string outBreakdown = bench::residentBreakdown();
         keepMemoryMap(QStringLiteral("cycle-%1-signed-out.smaps").arg(cycle));
         std::printf("%5d  %12ld (%5.2f x)  %12ld (%5.2f x)   longest UI block %.1f ms (before any product: %.1f ms), products shown after %.0f ms\n",
@@ -193,6 +306,17 @@ int main(int argc, char** argv)
                 growth <= 1.05 ? "met" : "NOT met");
     std::printf("signed in, last cycle: %.2f x the empty window (goal: at most 4): %s\n",
                 double(signedIn.back()) / double(emptyKb), signedIn.back() <= 4 * emptyKb ? "met" : "NOT met");
+    if (sales > 0) {
+        const double closedGrowth = double(historyClosed.back()) / double(historyClosed.front());
+        const double outGrowth = double(signedOut.back()) / double(signedOut.front());
+        std::printf("history closed, last cycle / first: %.3f; signed out, last / first: %.3f (goal: within 10 %%): %s\n",
+                    closedGrowth, outGrowth, closedGrowth <= 1.10 && outGrowth <= 1.10 ? "met" : "NOT met");
+        const CacheDisk disk = cacheDisk();
+        const double ratio = double(disk.databaseBytes + disk.logBytes) / double(std::max<qint64>(1, disk.textBytes));
+        std::printf("cache database %.1f MB and its log %.1f MB beside %.1f MB of cached text: %.2f x (goal: at most 1.5): %s\n",
+                    double(disk.databaseBytes) / 1e6, double(disk.logBytes) / 1e6, double(disk.textBytes) / 1e6, ratio,
+                    ratio <= 1.5 ? "met" : "NOT met");
+    }
     const double block = bench::median(blocks);
     const double untilShown = bench::median(shown);
     std::printf("longest UI block while the catalogue arrives, median (range): %.1f ms (%.1f-%.1f) (goal: at most 16): %s\n",

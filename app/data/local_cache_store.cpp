@@ -22,6 +22,10 @@
 namespace {
 
 constexpr int kCacheBusyTimeoutMs = 5000;
+// The log is emptied into the file once it holds this much, and cut back to it after that.
+constexpr qint64 kLogLimitBytes = 4 * 1024 * 1024;
+// A write of this much text empties the log into the file at once and cuts it back to nothing.
+constexpr qint64 kLargeContentBytes = 1024 * 1024;
 
 std::shared_ptr<LocalCacheStore>& processCacheStore()
 {
@@ -35,6 +39,9 @@ bool bindCacheContent(SqliteStatement& statement, int index, const QVariant& con
     switch (content.metaType().id()) {
     case QMetaType::QString:
         statement.bind(index, content.toString().toUtf8());
+        return true;
+    case QMetaType::QByteArray: // a text already in UTF-8
+        statement.bind(index, content.toByteArray());
         return true;
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -113,6 +120,13 @@ SqliteDatabase& LocalCacheStore::database()
     db.exec("PRAGMA journal_mode = WAL");
     // A cache lost to a power cut is fetched again: no need to wait for the disk at each write.
     db.exec("PRAGMA synchronous = NORMAL");
+    // The log's bounds, in pages of this file (a file made with smaller pages keeps them). Fixed
+    // numbers of this program, never outside text.
+    qint64 pageBytes = 4096;
+    if (SqliteStatement pageSize = db.prepare("PRAGMA page_size"); pageSize.step())
+        pageBytes = std::max<qint64>(512, pageSize.columnInt(0));
+    db.exec("PRAGMA wal_autocheckpoint = " + std::to_string(std::max<qint64>(1, kLogLimitBytes / pageBytes)));
+    db.exec("PRAGMA journal_size_limit = " + std::to_string(kLogLimitBytes));
     db.exec("CREATE TABLE IF NOT EXISTS local_caches ("
             "name TEXT PRIMARY KEY NOT NULL, "
             "content NOT NULL, "
@@ -202,26 +216,63 @@ QCoro::Task<QVariant> LocalCacheStore::readContent(QString name, bool textAsByte
 
 QCoro::Task<bool> LocalCacheStore::write(QString name, QVariant content)
 {
+    std::vector<std::pair<QString, QVariant>> contents;
+    contents.emplace_back(std::move(name), std::move(content));
+    return writeAll(std::move(contents));
+}
+
+QCoro::Task<bool> LocalCacheStore::writeAll(std::vector<std::pair<QString, QVariant>> contents)
+{
     const std::shared_ptr<LocalCacheStore> kept = shared_from_this(); // while this operation runs
+    QStringList names;
+    for (const auto& entry : contents)
+        names << entry.first;
     try {
         const QFuture<void> opened = m_opening.run([this] { return openAndMove(); });
         co_await opened;
-        const QByteArray key = name.toUtf8();
-        const QFuture<bool> written = m_worker.run([this, key, content] {
-            // An unchanged content is not written: no page of the file changes.
-            SqliteStatement upsert = database().prepare(
-                "INSERT INTO local_caches (name, content, saved_at) VALUES (?1, ?2, ?3) "
-                "ON CONFLICT (name) DO UPDATE SET content = excluded.content, saved_at = excluded.saved_at "
-                "WHERE content IS NOT excluded.content");
-            upsert.bind(1, key).bind(3, qint64(QDateTime::currentMSecsSinceEpoch()));
-            if (!bindCacheContent(upsert, 2, content))
-                throw std::invalid_argument("a cache holds a text or an integer");
-            upsert.run();
+        auto given = std::make_shared<std::vector<std::pair<QString, QVariant>>>(std::move(contents));
+        const QFuture<bool> written = m_worker.run([this, given] {
+            SqliteDatabase& db = database();
+            // A changed content replaces the row: the old one goes first, so that its pages are
+            // used again for the new one (an update in place would take new pages and leave the
+            // old ones free in the file). An unchanged content is not written: no page changes.
+            SqliteStatement drop = db.prepare("DELETE FROM local_caches WHERE name = ?1 AND content IS NOT ?2");
+            SqliteStatement insert =
+                db.prepare("INSERT OR IGNORE INTO local_caches (name, content, saved_at) VALUES (?1, ?2, ?3)");
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            qint64 textBytes = 0;
+            SqliteTransaction transaction(db);
+            for (const auto& [name, content] : *given) {
+                const QByteArray key = name.toUtf8();
+                // Each statement's copy of the content goes once it has run.
+                drop.restart().bind(1, key);
+                if (!bindCacheContent(drop, 2, content))
+                    throw std::invalid_argument("a cache holds a text or an integer");
+                drop.run();
+                drop.restart();
+                insert.restart().bind(1, key).bind(3, now);
+                bindCacheContent(insert, 2, content);
+                insert.run();
+                insert.restart();
+                textBytes += content.typeId() == QMetaType::QByteArray ? content.toByteArray().size()
+                             : content.typeId() == QMetaType::QString  ? content.toString().size()
+                                                                       : 0;
+            }
+            transaction.commit();
+            given->clear(); // the texts go as soon as they are written, on this thread
+            if (textBytes >= kLargeContentBytes) {
+                // Written already: a checkpoint that cannot run now runs at a later write.
+                try {
+                    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+                } catch (const std::exception& error) {
+                    qCWarning(appLog).noquote() << "Cache log not emptied:" << QString::fromUtf8(error.what());
+                }
+            }
             return true;
         });
         co_return co_await written;
     } catch (const std::exception& error) {
-        logCacheFailure("Cache not written:", name, error);
+        logCacheFailure("Cache not written:", names.join(QStringLiteral(", ")), error);
         co_return false;
     }
 }

@@ -11,12 +11,16 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 // The copies of backend data that this computer keeps (the catalogue, categories, packages and
 // their details, today's sales), in a SQLite file of their own: one row per cache in
 // `local_caches` (name, content, saved_at), the content a text or an integer. They are data, not
 // preferences: a change of one cache writes that row only, and a row whose content is unchanged
-// is not written at all.
+// is not written at all. The file's log is kept small: a checkpoint runs after every few
+// megabytes written, and after a write of a large cache (megabytes of text) the log is emptied
+// into the file and cut back, so that the file and its log do not keep the text twice.
 //
 // There is one store per process (instance()). Its statements run one after another on a thread
 // of its own; every operation is awaited there. The first call of any operation opens the file
@@ -50,6 +54,9 @@ public:
     // Stores a text or an integer; true once it is on disk (at once when it is unchanged).
     // Anything else, or a file that cannot be written, gives false, logged with the name.
     QCoro::Task<bool> write(QString name, QVariant content);
+    // Stores several caches in one transaction (a list and the day it is of): all of them or,
+    // when one cannot be written, none. False as write() does.
+    QCoro::Task<bool> writeAll(std::vector<std::pair<QString, QVariant>> contents);
     QCoro::Task<bool> remove(QString name);
 
     // The preference keys of the earlier versions that hold caches and move here.

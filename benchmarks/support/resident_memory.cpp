@@ -34,6 +34,17 @@ long residentKb()
     return procFigureKb(QStringLiteral("/proc/self/status"), "VmRSS:");
 }
 
+long peakResidentKb()
+{
+    return procFigureKb(QStringLiteral("/proc/self/status"), "VmHWM:");
+}
+
+bool resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 std::string residentBreakdown()
 {
     const QString rollup = QStringLiteral("/proc/self/smaps_rollup");

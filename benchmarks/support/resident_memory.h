@@ -6,6 +6,12 @@ namespace bench {
 
 // This process's resident set in kB (Linux); -1 where the system does not say.
 long residentKb();
+// The largest resident set of this process since it started or since the last resetPeakResident()
+// (Linux: VmHWM); -1 where the system does not say.
+long peakResidentKb();
+// Starts the peak of peakResidentKb() anew from the present resident set (Linux 4.0 and later:
+// /proc/self/clear_refs); false where the system cannot.
+bool resetPeakResident();
 // The resident set of the empty maximised window (benchmarks/empty_window, beside this program)
 // at its first frame, from its own report; -1 when it cannot be run.
 long emptyWindowKb();

@@ -184,3 +184,37 @@ TEST_F(LocalCacheStoreTest, ATextIsReadAsItsBytesOrAsTextAndANewFileHasLargePage
     ASSERT_TRUE(pageSize.step());
     EXPECT_EQ(pageSize.columnInt(0), 65536) << "a catalogue of megabytes is read in a few hundred pages";
 }
+
+TEST_F(LocalCacheStoreTest, LargeCachesWrittenDayAfterDayKeepTheFileAndItsLogNearTheirText)
+{
+    LocalCacheStore& caches = LocalCacheStore::instance();
+    const QString path = caches.databasePath();
+    qint64 largest = 0;
+    for (int day = 0; day < 4; ++day) {
+        // A day's sales of a few megabytes, each day another text, beside a catalogue.
+        const QByteArray sales(3 * 1024 * 1024 + day * 200 * 1024, char('a' + day));
+        const QString catalogueText(2 * 1024 * 1024, QChar(u'k' + day % 2));
+        ASSERT_TRUE(QCoro::waitFor(caches.writeAll({{StorageKeys::todaySalesCacheV2, sales},
+                                                    {StorageKeys::todaySalesCacheDateV2, QStringLiteral("2026-12-1%1").arg(day)}})));
+        ASSERT_TRUE(QCoro::waitFor(caches.write(StorageKeys::cachedProducts, catalogueText)));
+        const qint64 text = sales.size() + catalogueText.size();
+        largest = std::max(largest, QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size());
+        EXPECT_LE(QFileInfo(path + QStringLiteral("-wal")).size(), 4 * 1024 * 1024) << "day " << day;
+        EXPECT_LE(double(largest), 1.5 * double(text)) << "day " << day << ": the file keeps old texts beside the new";
+    }
+    EXPECT_EQ(QCoro::waitFor(caches.readBytes(StorageKeys::todaySalesCacheV2)).toByteArray().front(), 'd');
+}
+
+TEST_F(LocalCacheStoreTest, CachesWrittenTogetherAreAllWrittenOrNone)
+{
+    LocalCacheStore& caches = LocalCacheStore::instance();
+    ASSERT_TRUE(QCoro::waitFor(caches.writeAll({{StorageKeys::todaySalesCacheV2, QStringLiteral("[1]")},
+                                                {StorageKeys::todaySalesCacheDateV2, QStringLiteral("2026-12-15")}})));
+    LogCapture log;
+    EXPECT_FALSE(QCoro::waitFor(caches.writeAll({{StorageKeys::todaySalesCacheV2, QStringLiteral("[2]")},
+                                                 {StorageKeys::todaySalesCacheDateV2, QVariant(true)}})));
+    EXPECT_EQ(QCoro::waitFor(caches.read(StorageKeys::todaySalesCacheV2)), QVariant(QStringLiteral("[1]")))
+        << "the list is not kept under a day it is not of";
+    EXPECT_EQ(QCoro::waitFor(caches.read(StorageKeys::todaySalesCacheDateV2)), QVariant(QStringLiteral("2026-12-15")));
+    EXPECT_EQ(log.lines().size(), 1) << log.all().toStdString();
+}

@@ -54,6 +54,9 @@ public:
     bool skipValue();
     // True when only white space is left (the text read whole).
     bool atEnd();
+    // Where the reading stands in the text (after the last value read, before the white space
+    // that follows it), to take the text of a value between two readings.
+    const char* position() const { return m_at; }
 
 private:
     bool fail();

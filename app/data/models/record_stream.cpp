@@ -18,6 +18,40 @@ bool scanObjectInto(JsonScanner& scan, RecordFields& fields)
     return !scan.failed();
 }
 
+std::optional<std::vector<std::string_view>> memberArrayElements(std::string_view utf8, std::string_view key)
+{
+    JsonScanner scan(utf8);
+    if (!scan.enterObject())
+        return std::nullopt;
+    std::optional<std::vector<std::string_view>> elements;
+    std::string name;
+    while (scan.nextKey(name)) {
+        if (name != key) {
+            if (!scan.skipValue())
+                return std::nullopt;
+            continue;
+        }
+        if (scan.peek() != '[') {
+            elements.reset();
+            if (!scan.skipValue())
+                return std::nullopt;
+            continue;
+        }
+        scan.enterArray();
+        elements.emplace();
+        while (scan.nextElement()) {
+            scan.peek(); // past the white space before the element
+            const char* start = scan.position();
+            if (!scan.skipValue())
+                return std::nullopt;
+            elements->emplace_back(start, size_t(scan.position() - start));
+        }
+    }
+    if (scan.failed() || !scan.atEnd())
+        return std::nullopt;
+    return elements;
+}
+
 std::optional<std::vector<std::string_view>> textArrayRuns(std::string_view utf8, size_t parts)
 {
     constexpr std::string_view kWhiteSpace = " \t\n\r";

@@ -25,6 +25,13 @@ namespace rec {
 // checked and passed over.
 bool scanObjectInto(JsonScanner& scan, RecordFields& fields);
 
+// The texts of the elements of the array that the JSON object `utf8` holds under `key` (its last
+// such member, as the parser keeps it), each checked as a whole value, to be read one by one
+// (and at once on several threads) without the tree of the whole text; none when the text is
+// not an object read whole by JsonScanner, or the member is missing or not an array: the caller
+// then reads the text with rec::parse.
+std::optional<std::vector<std::string_view>> memberArrayElements(std::string_view utf8, std::string_view key);
+
 // The elements of a JSON array's text with its brackets (and the white space around them) taken
 // off, cut into at most `parts` runs of whole elements where a run of texts allows it (between
 // the closing quote of one text and the opening quote of the next: `","`); none when the text is

@@ -1,6 +1,7 @@
 // Report, finance and cash-register endpoints.
 #include "app/data/requests/api_requests.h"
 
+#include "app/data/models/record_stream.h"
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/requests/reply_reading.h"
 #include "app/data/requests/reply_shapes.h"
@@ -81,20 +82,49 @@ QByteArray periodBody(const QString& startDate, const QString& endDate)
     return RequestFrame::jsonBody(body);
 }
 
+// One element of a report's sales.
+std::optional<SaleHistoryModel> saleOfReportElement(const Json& element)
+{
+    if (!element.is_object())
+        throw std::invalid_argument("not an object");
+    return SaleHistoryModel::fromMap(element);
+}
+
+// The sales of a report read from its bytes in one pass, without the tree of the whole reply (a
+// month of a busy shop is tens of megabytes, whose tree took ten times that): each sale's text is
+// read into its record at once on several threads. None when the reply is not UTF-8 JSON that
+// the scanner reads whole, or a sale does not read: the tree reader then gives the sales or the
+// error.
+std::optional<std::vector<SaleHistoryModel>> scannedSalesOfReport(const HttpReply& reply)
+{
+    const std::optional<QByteArray> body = ReplyDecoder::declaredUtf8Body(reply);
+    if (!body)
+        return std::nullopt;
+    const std::optional<std::vector<std::string_view>> elements =
+        rec::memberArrayElements(std::string_view(body->constData(), size_t(body->size())), "sales");
+    if (!elements)
+        return std::nullopt;
+    return readInParts<SaleHistoryModel>(elements->size(), kSalesPerPart, [&elements](size_t i) {
+        rec::JsonScanner scan((*elements)[i]);
+        Json element;
+        if (!scan.readValue(element) || !scan.atEnd())
+            throw std::invalid_argument("not read");
+        return saleOfReportElement(element);
+    });
+}
+
 // A busy day or a period holds thousands of sales: they are read in parts at once.
 std::vector<SaleHistoryModel> salesOfReport(const HttpReply& reply)
 {
+    if (std::optional<std::vector<SaleHistoryModel>> scanned = scannedSalesOfReport(reply))
+        return std::move(*scanned);
     const Json report = ReplyDecoder::declaredJson(reply);
     const rec::Value sales = rec::at(RequestFrame::expectObject(report), "sales");
     if (sales.absent() || !sales.json->is_array())
         return rec::strictList(sales, &SaleHistoryModel::fromMap);
     const Json& elements = *sales.json;
     std::optional<std::vector<SaleHistoryModel>> read =
-        readInParts<SaleHistoryModel>(elements.size(), kSalesPerPart, [&elements](size_t i) -> std::optional<SaleHistoryModel> {
-            if (!elements[i].is_object())
-                throw std::invalid_argument("not an object");
-            return SaleHistoryModel::fromMap(elements[i]);
-        });
+        readInParts<SaleHistoryModel>(elements.size(), kSalesPerPart, [&elements](size_t i) { return saleOfReportElement(elements[i]); });
     // A list that does not read is read again in one pass, for the error it gives.
     return read ? std::move(*read) : rec::strictList(sales, &SaleHistoryModel::fromMap);
 }

@@ -110,6 +110,13 @@ QString declaredText(const HttpReply& reply)
     }
 }
 
+std::optional<QByteArray> declaredUtf8Body(const HttpReply& reply)
+{
+    if (declaredCharset(reply.contentType) != Charset::Utf8)
+        return std::nullopt;
+    return reply.body;
+}
+
 rec::Json declaredJson(const HttpReply& reply)
 {
     return rec::parse(declaredText(reply));

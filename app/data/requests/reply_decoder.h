@@ -34,6 +34,11 @@ RECORD_READER(ReplyDecoder::decodeJsonResponse(reply))
 std::optional<QByteArray> bodyNeedingNoRepair(const HttpReply& reply);
 RECORD_READER(ReplyDecoder::bodyNeedingNoRepair(reply))
 
+// The body when its declared charset is UTF-8: then its declared text is these bytes read as
+// UTF-8, and a JSON reader that checks UTF-8 itself (rec::JsonScanner) may read the bytes as they
+// stand. None for any other charset.
+std::optional<QByteArray> declaredUtf8Body(const HttpReply& reply);
+
 // The text repair applied to a whole reply.
 QString normalizeText(const QString& text);
 RECORD_READER(ReplyDecoder::normalizeText(text))

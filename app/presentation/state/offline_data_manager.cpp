@@ -102,9 +102,11 @@ QCoro::Task<> writeListCache(const char* key, const std::vector<Record>& records
             return text;
         });
         const QString text = co_await made;
-        if (co_await LocalCacheStore::instance().write(QString::fromLatin1(key), text))
-            co_await LocalCacheStore::instance().write(QString::fromLatin1(StorageKeys::lastSyncTimestamp),
-                                                       QVariant::fromValue<qlonglong>(now));
+        // The list and its time in one transaction.
+        std::vector<std::pair<QString, QVariant>> contents;
+        contents.emplace_back(QString::fromLatin1(key), text);
+        contents.emplace_back(QString::fromLatin1(StorageKeys::lastSyncTimestamp), QVariant::fromValue<qlonglong>(now));
+        co_await LocalCacheStore::instance().writeAll(std::move(contents));
     } catch (const std::exception& error) {
         logFailure(failurePrefix, error);
     }

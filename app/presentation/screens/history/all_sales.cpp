@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -94,21 +95,34 @@ QWidget* summaryLine(QLabel*& label, QLabel*& amount, const QString& name, const
     return line;
 }
 
-// The rows of a load: the sales with the queued ones merged in, newest first, and the sales as the
-// day's copy keeps them. A day holds thousands of sales: made off the UI thread.
+// The rows of a load, made off the UI thread (a period holds thousands of sales): the day's copy
+// as it is stored, made from the sales before the queued ones join them; the rows, the sales with
+// the queued ones merged in, newest first; and their totals.
 struct ListedSales {
-    std::vector<SaleHistoryModel> rows;
-    std::optional<std::vector<SaleHistoryModel>> forToday;
+    SaleList rows;
+    SaleSummary totals;
+    std::optional<QByteArray> forToday;
 
-    static auto job(std::vector<SaleHistoryModel> sales, std::vector<SaleHistoryModel> queued, bool keepForToday)
+    static ListedSales of(std::vector<SaleHistoryModel> rows)
+    {
+        ListedSales listed;
+        listed.totals = summarizeSales(rows);
+        listed.rows = makeSaleList(std::move(rows));
+        return listed;
+    }
+
+    // `today`: the day the sales are kept as the day's copy of, none for another period.
+    static auto job(std::vector<SaleHistoryModel> sales, std::vector<SaleHistoryModel> queued, std::optional<QString> today)
     {
         auto given = std::make_shared<std::vector<SaleHistoryModel>>(std::move(sales));
-        return [given, queued, keepForToday] {
-            ListedSales listed;
-            if (keepForToday)
-                listed.forToday = *given;
-            listed.rows = std::move(*given);
-            mergeOfflinePendingSales(listed.rows, queued);
+        return [given, queued, today] {
+            std::optional<QByteArray> forToday;
+            if (today)
+                forToday = TodaySalesCacheStore::storedBytes(*given, *today);
+            std::vector<SaleHistoryModel> rows = std::move(*given);
+            mergeOfflinePendingSales(rows, queued);
+            ListedSales listed = of(std::move(rows));
+            listed.forToday = std::move(forToday);
             return listed;
         };
     }
@@ -293,7 +307,7 @@ void AllSales::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
-        m_model->setSales(_sales);
+        m_model->setSales(_sales); // the rows' texts anew
     }
     QWidget::changeEvent(event);
 }
@@ -311,8 +325,8 @@ void AllSales::present()
     m_endDate->setText(l.choose(QStringLiteral("Date fin"), QStringLiteral("End date")) + QStringLiteral(": ") + historyShortDate(_dateFin));
 
     const QString unit = l.choose(QStringLiteral("ventes"), QStringLiteral("sales"));
-    const SaleSummary summary = summarizeSales(_sales);
-    m_count->setText(QString::number(_sales.size()) + QLatin1Char(' ') + unit);
+    const SaleSummary& summary = m_totals;
+    m_count->setText(QString::number(_sales->size()) + QLatin1Char(' ') + unit);
     m_total->setText(QStringLiteral("Total: ") + saleAmountText(summary.total));
     m_validatedLabel->setText(l.choose(QStringLiteral("Validé(e)"), QStringLiteral("Validated")) + QStringLiteral(" · ")
                               + QString::number(summary.validatedCount) + QLatin1Char(' ') + unit);
@@ -323,15 +337,38 @@ void AllSales::present()
     // An empty list says the period has no sales only when the backend said so.
     m_empty->setText(m_notice->isStale() ? l.choose(QStringLiteral("Les ventes n'ont pas pu être lues."), QStringLiteral("The sales could not be read."))
                                          : l.choose(QStringLiteral("Aucune vente trouvée"), QStringLiteral("No sales found")));
-    m_summary->setVisible(!_isLoading && !_sales.empty());
-    m_body->setCurrentIndex(_isLoading ? 0 : (_sales.empty() ? 2 : 1));
+    m_summary->setVisible(!_isLoading && !_sales->empty());
+    m_body->setCurrentIndex(_isLoading ? 0 : (_sales->empty() ? 2 : 1));
+}
+
+void AllSales::showSales(SaleList sales, SaleSummary totals)
+{
+    _sales = std::move(sales);
+    m_totals = totals;
+    m_model->setSales(_sales);
+    schedulePrefetch();
 }
 
 void AllSales::showSales(std::vector<SaleHistoryModel> sales)
 {
-    _sales = std::move(sales);
-    m_model->setSales(_sales);
-    schedulePrefetch();
+    ListedSales listed = ListedSales::of(std::move(sales));
+    showSales(std::move(listed.rows), listed.totals);
+}
+
+QCoro::Task<> AllSales::showChanged(const std::function<void(std::vector<SaleHistoryModel>&)>& change)
+{
+    QPointer<AllSales> self(this);
+    const quint64 generation = m_generation;
+    const QFuture<std::shared_ptr<ListedSales>> changed = inBackgroundShared([shown = _sales, change] {
+        std::vector<SaleHistoryModel> rows = *shown;
+        change(rows);
+        return ListedSales::of(std::move(rows));
+    });
+    const std::shared_ptr<ListedSales> listed = co_await changed;
+    if (!self || generation != m_generation)
+        co_return;
+    showSales(listed->rows, listed->totals);
+    present();
 }
 
 void AllSales::showMessage(const QString& text, bool onRed)
@@ -396,11 +433,11 @@ QCoro::Task<> AllSales::_fetchSalesReport()
     std::optional<QCoro::Task<std::vector<SaleHistoryModel>>> todayCopy;
     if (today)
         todayCopy.emplace(TodaySalesCacheStore::loadToday());
-    const ReadResult<std::vector<SaleHistoryModel>> read =
+    ReadResult<std::vector<SaleHistoryModel>> read =
         co_await ApiRequests::readSalesReport(_dateDebut.toString(kDayFormat), _dateFin.toString(kDayFormat));
     if (!current())
         co_return;
-    const std::optional<std::vector<SaleHistoryModel>>& report = read.value;
+    std::optional<std::vector<SaleHistoryModel>>& report = read.value;
     const std::pair<QDateTime, QDateTime> period(_dateDebut, _dateFin);
     std::vector<SaleHistoryModel> sales;
     bool keepForToday = false;
@@ -414,7 +451,7 @@ QCoro::Task<> AllSales::_fetchSalesReport()
                 m_notice->setStale(causeOf(read.failure), todayCacheShown);
             }
         }
-        if (sales.empty() && m_readPeriod == period && !_sales.empty()) {
+        if (sales.empty() && m_readPeriod == period && !_sales->empty()) {
             // A failed refresh keeps the list of that period read before, and says so.
             m_notice->setStale(causeOf(read.failure), lastListShown);
             _isLoading = false;
@@ -434,15 +471,15 @@ QCoro::Task<> AllSales::_fetchSalesReport()
         // An if rather than a conditional expression: g++ 12 destroys the unevaluated arm's
         // temporary when a co_await sits in one of the arms.
         if (cached.empty()) {
-            sales = *report;
+            sales = std::move(*report);
         } else {
-            sales = co_await reconcileWithTodayCache(*report, std::move(cached), _offlineSnapshot);
+            sales = co_await reconcileWithTodayCache(std::move(*report), std::move(cached), _offlineSnapshot);
             if (!current())
                 co_return;
         }
         keepForToday = true;
     } else {
-        sales = *report;
+        sales = std::move(*report);
     }
     if (report) {
         m_notice->setFresh();
@@ -450,17 +487,22 @@ QCoro::Task<> AllSales::_fetchSalesReport()
     } else if (sales.empty()) {
         m_readPeriod.reset();
     }
+    report.reset();
+    const std::optional<QString> day = keepForToday ? std::optional(TodaySalesCacheStore::_todayKey()) : std::nullopt;
     const QFuture<std::shared_ptr<ListedSales>> listing =
-        inBackgroundShared(ListedSales::job(std::move(sales), buildOfflinePendingSales(_offlineSnapshot, std::nullopt), keepForToday));
-    ListedSales listed = std::move(*co_await listing);
+        inBackgroundShared(ListedSales::job(std::move(sales), buildOfflinePendingSales(_offlineSnapshot, std::nullopt), day));
+    const std::shared_ptr<ListedSales> listed = co_await listing;
     if (!current())
         co_return;
     _isLoading = false;
-    showSales(std::move(listed.rows));
+    showSales(listed->rows, listed->totals);
     present();
     // The day's copy is written once the list shows: the list never waits for the disk.
-    if (listed.forToday)
-        unawaited(TodaySalesCacheStore::saveToday(std::move(*listed.forToday)));
+    if (listed->forToday)
+        unawaited(TodaySalesCacheStore::saveStoredText(std::move(*listed->forToday), *day));
+    // What reading the sales freed on the way (the reply's text, each sale's tree, the day's copy
+    // read) goes back to the system now that the rows show, off the UI thread.
+    QThreadPool::globalInstance()->start([] { platform::returnFreedMemory(); });
     emit loadFinished();
 }
 
@@ -600,19 +642,20 @@ QCoro::Task<> AllSales::openSale(int row)
     if (result.typeId() != QMetaType::Bool || !result.toBool())
         co_return;
     // The details cancelled the sale: show it cancelled at once, then read the list again.
-    std::vector<SaleHistoryModel> sales = _sales;
     const QString key = saleUniqueKey(sale);
-    for (SaleHistoryModel& shown : sales) {
-        if (saleUniqueKey(shown) == key) {
-            SaleHistoryModel::Changes changes;
-            changes.statusCode = QStringLiteral("02");
-            changes.status = AppLocalizations::of().choose(QStringLiteral("Annulée"), QStringLiteral("Canceled"));
-            shown = shown.copyWith(changes);
+    SaleHistoryModel::Changes changes;
+    changes.statusCode = QStringLiteral("02");
+    changes.status = AppLocalizations::of().choose(QStringLiteral("Annulée"), QStringLiteral("Canceled"));
+    // A named change: g++ 12 destroys a temporary of a co_await's expression twice.
+    const std::function<void(std::vector<SaleHistoryModel>&)> cancel = [key, changes](std::vector<SaleHistoryModel>& sales) {
+        for (SaleHistoryModel& shown : sales) {
+            if (saleUniqueKey(shown) == key)
+                shown = shown.copyWith(changes);
         }
-    }
-    showSales(std::move(sales));
-    present();
-    reloadData();
+    };
+    co_await showChanged(cancel);
+    if (self)
+        reloadData();
 }
 
 QCoro::Task<> AllSales::followQueue()
@@ -628,10 +671,13 @@ QCoro::Task<> AllSales::followQueue()
     if (!self)
         co_return;
     const QString filter = _searchController->text().trimmed();
-    std::vector<SaleHistoryModel> sales = _sales;
-    reconcileOfflinePendingSales(sales, buildOfflinePendingSales(_offlineSnapshot, filter.isEmpty() ? std::nullopt : std::optional(filter)));
-    showSales(std::move(sales));
-    present();
-    if (shrank)
+    const std::vector<SaleHistoryModel> queued =
+        buildOfflinePendingSales(_offlineSnapshot, filter.isEmpty() ? std::nullopt : std::optional(filter));
+    // A named change: g++ 12 destroys a temporary of a co_await's expression twice.
+    const std::function<void(std::vector<SaleHistoryModel>&)> reconcile = [queued](std::vector<SaleHistoryModel>& sales) {
+        reconcileOfflinePendingSales(sales, queued);
+    };
+    co_await showChanged(reconcile);
+    if (self && shrank)
         reloadData();
 }

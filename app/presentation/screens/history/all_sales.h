@@ -4,6 +4,8 @@
 #include "app/data/models/record.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/screens/history/history_period.h"
+#include "app/presentation/screens/history/sale_amounts.h"
+#include "app/presentation/screens/history/sale_list_model.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -12,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,7 +24,6 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QStackedWidget;
-class SaleListModel;
 class SaleRowDelegate;
 class StaleNotice;
 
@@ -31,6 +33,11 @@ class StaleNotice;
 // details; a not-synchronised row can be uploaded again. Full details of rows whose payments come
 // without amounts are fetched in the background while those rows are in view (3 at a time, the
 // last 60 kept).
+//
+// The rows are read once (the report decoded, the queued sales merged, the day's copy and the
+// totals made, all off the UI thread) and kept once, shared by the list, its totals and the day's
+// copy; a change of the rows (a queue change, a sale cancelled) is made on a copy off the UI
+// thread and shown in one step.
 //
 // Loads may overlap (a chip pressed while another load runs, a queue change): each load takes a
 // generation number, an answer for an older generation is dropped, and only the latest load ends
@@ -48,7 +55,7 @@ public:
     // Runs the reference search when the search text is not blank, else the period's fetch.
     void reloadData();
 
-    const std::vector<SaleHistoryModel>& sales() const { return _sales; }
+    const std::vector<SaleHistoryModel>& sales() const { return *_sales; }
     bool isLoading() const { return _isLoading; }
     SaleFilter selectedFilter() const { return _selectedFilter; }
     QDateTime dateDebut() const { return _dateDebut; }
@@ -81,7 +88,11 @@ private:
     void retranslate();
     // Shows the rows, the summary and the loader as the state stands.
     void present();
+    void showSales(SaleList sales, SaleSummary totals);
     void showSales(std::vector<SaleHistoryModel> sales);
+    // Shows the rows as `change` leaves a copy of them, made off the UI thread; nothing when a
+    // load began meanwhile.
+    QCoro::Task<> showChanged(const std::function<void(std::vector<SaleHistoryModel>&)>& change);
     void schedulePrefetch();
     void prefetchVisibleRows();
     QCoro::Task<> fetchDetail(QString id);
@@ -94,7 +105,8 @@ private:
     PosOfflineCashSaleCubit* queue() const;
     void showMessage(const QString& text, bool onRed = false);
 
-    std::vector<SaleHistoryModel> _sales;
+    SaleList _sales = makeSaleList({});
+    SaleSummary m_totals;
     QHash<QString, SaleHistoryModel> _detailCache;
     std::vector<QString> m_detailOrder;
     QSet<QString> _prefetchInFlight;

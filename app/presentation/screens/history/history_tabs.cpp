@@ -57,6 +57,11 @@ void HistoryTabs::ensureContent()
         showTab(m_bar->currentIndex());
 }
 
+void HistoryTabs::releaseContent()
+{
+    delete m_content.data();
+}
+
 void HistoryTabs::retranslate()
 {
     for (int i = 0; i < count(); ++i)

@@ -33,6 +33,8 @@ public:
     QWidget* content() const { return m_content; }
     // Makes the first tab's content unless it is there (a group starts on its first tab).
     void ensureContent();
+    // Deletes the selected tab's content; ensureContent() makes it anew.
+    void releaseContent();
     void retranslate();
 
 signals:

@@ -403,8 +403,11 @@ void SaleHistoryScreen::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // Hidden itself: another tab of the main screen took its place (a page pushed over the main
-    // screen hides it only with its parent, and its own return reads what it changed).
+    // screen hides it only with its parent, and its own return reads what it changed). Its
+    // content goes with the sales it held; coming back makes it anew.
     m_leftForAnotherTab = isHidden();
+    if (m_leftForAnotherTab)
+        _tabCtrl->releaseContent();
 }
 
 void SaleHistoryScreen::changeEvent(QEvent* event)

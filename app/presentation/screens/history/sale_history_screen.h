@@ -30,8 +30,9 @@ class QLabel;
 // The screen starts when it is first shown (the main screen makes every tab's screen at once):
 // it reloads the cash-register session and makes the first tab's content. A tab's content is
 // made when the tab is shown and deleted when it is left; coming back to "Ventes" makes a new
-// all-sales list, which loads once. Coming back to the history from another tab of the main
-// screen reads the session and the all-sales list again.
+// all-sales list, which loads once. Leaving the screen's own tab of the main screen (not a page
+// opened over the main screen) deletes the content too, with the sales it held; coming back
+// makes it anew and reads the session again.
 class SaleHistoryScreen : public QWidget {
     Q_OBJECT
 public:

@@ -7,17 +7,17 @@
 #include "app/utils/locale_format.h"
 #include "app/utils/sale_display_status.h"
 
-void SaleListModel::setSales(std::vector<SaleHistoryModel> sales)
+void SaleListModel::setSales(SaleList sales)
 {
     beginResetModel();
-    m_sales = std::move(sales);
-    m_texts.assign(m_sales.size(), std::nullopt);
+    m_sales = sales ? std::move(sales) : makeSaleList({});
+    m_texts.clear();
     endResetModel();
 }
 
 int SaleListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_sales.size());
+    return parent.isValid() ? 0 : int(m_sales->size());
 }
 
 QString SaleListModel::paymentLabel(const SaleHistoryModel& sale)
@@ -39,21 +39,21 @@ QString SaleListModel::whenText(const QString& date)
 
 const SaleListModel::Texts& SaleListModel::textsOf(int row) const
 {
-    std::optional<Texts>& texts = m_texts[size_t(row)];
-    if (!texts) {
-        const SaleHistoryModel& sale = m_sales[size_t(row)];
-        const AppLocalizations& l = AppLocalizations::of();
-        texts = Texts{QStringLiteral("Ref: ") + sale.reference, whenText(sale.date),
-                      l.choose(QStringLiteral("Montant"), QStringLiteral("Amount")) + QStringLiteral(": ")
-                          + saleAmountText(resolvedSaleDisplayTotal(sale)),
-                      m_plainAmounts ? QString() : paymentLabel(sale), resolveSaleDisplayStatus(sale)};
-    }
+    if (const Texts* kept = m_texts.object(row))
+        return *kept;
+    const SaleHistoryModel& sale = (*m_sales)[size_t(row)];
+    const AppLocalizations& l = AppLocalizations::of();
+    auto* texts = new Texts{QStringLiteral("Ref: ") + sale.reference, whenText(sale.date),
+                            l.choose(QStringLiteral("Montant"), QStringLiteral("Amount")) + QStringLiteral(": ")
+                                + saleAmountText(resolvedSaleDisplayTotal(sale)),
+                            m_plainAmounts ? QString() : paymentLabel(sale), resolveSaleDisplayStatus(sale)};
+    m_texts.insert(row, texts);
     return *texts;
 }
 
 QVariant SaleListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_sales.size()))
+    if (!index.isValid() || index.row() >= int(m_sales->size()))
         return {};
     switch (role) {
     case Qt::DisplayRole:

@@ -19,6 +19,15 @@ constexpr size_t kSalesPerPart = 250;
 // The number of the latest save begun (UI thread).
 quint64 g_latestSave = 0;
 
+// The sales and their day in one transaction: a copy is never kept under another day.
+QCoro::Task<> writeStored(LocalCacheStore& store, QByteArray stored, QString day)
+{
+    std::vector<std::pair<QString, QVariant>> contents;
+    contents.emplace_back(QString::fromLatin1(StorageKeys::todaySalesCacheV2), QVariant(std::move(stored)));
+    contents.emplace_back(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2), QVariant(day));
+    co_await store.writeAll(std::move(contents));
+}
+
 bool isBlank(const QString& text)
 {
     return text.trimmed().isEmpty();
@@ -72,13 +81,40 @@ rec::Json TodaySalesCacheStore::storedForm(const SaleHistoryModel& sale)
 
 QString TodaySalesCacheStore::storedText(const std::vector<SaleHistoryModel>& sales, const QString& day)
 {
-    rec::Json array = rec::Json::array();
-    for (const SaleHistoryModel& sale : sales) {
-        const SaleHistoryModel normalized = _normalizeSale(sale);
-        if (_isUsableSaleOf(normalized, day))
-            array.push_back(storedForm(normalized));
+    return QString::fromUtf8(storedBytes(sales, day));
+}
+
+QByteArray TodaySalesCacheStore::storedBytes(const std::vector<SaleHistoryModel>& sales, const QString& day)
+{
+    // The array's text is its elements' texts joined by commas, as the JSON writer writes it.
+    const size_t parts = partsForCount(sales.size(), kSalesPerPart);
+    std::vector<QByteArray> texts(parts);
+    runInParts(parts, [&](size_t part) {
+        QByteArray& text = texts[part];
+        for (size_t i = sales.size() * part / parts, end = sales.size() * (part + 1) / parts; i < end; ++i) {
+            const SaleHistoryModel normalized = _normalizeSale(sales[i]);
+            if (!_isUsableSaleOf(normalized, day))
+                continue;
+            if (!text.isEmpty())
+                text += ',';
+            text += rec::dumpUtf8(storedForm(normalized));
+        }
+    });
+    qsizetype size = 2;
+    for (const QByteArray& text : texts)
+        size += text.size() + 1;
+    QByteArray stored;
+    stored.reserve(size);
+    stored += '[';
+    for (const QByteArray& text : texts) {
+        if (text.isEmpty())
+            continue;
+        if (stored.size() > 1)
+            stored += ',';
+        stored += text;
     }
-    return rec::dump(array);
+    stored += ']';
+    return stored;
 }
 
 std::vector<SaleHistoryModel> TodaySalesCacheStore::salesOfStoredText(const QByteArray& stored, const QString& day)
@@ -118,13 +154,19 @@ QCoro::Task<> TodaySalesCacheStore::saveToday(std::vector<SaleHistoryModel> sale
     // replaced it by the time the text is ready (a store reopened elsewhere, tests).
     const std::shared_ptr<LocalCacheStore> store = LocalCacheStore::instance().shared_from_this();
     const auto kept = std::make_shared<const std::vector<SaleHistoryModel>>(std::move(sales));
-    const QFuture<QString> encoded = inBackground([kept, day] { return storedText(*kept, day); });
-    const QString text = co_await encoded;
+    const QFuture<QByteArray> encoded = inBackground([kept, day] { return storedBytes(*kept, day); });
+    const QByteArray text = co_await encoded;
     // A newer list began its own save meanwhile: only the newest is written.
     if (save != g_latestSave)
         co_return;
-    if (co_await store->write(QString::fromLatin1(StorageKeys::todaySalesCacheV2), text))
-        co_await store->write(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2), day);
+    co_await writeStored(*store, text, day);
+}
+
+QCoro::Task<> TodaySalesCacheStore::saveStoredText(QByteArray stored, QString day)
+{
+    ++g_latestSave;
+    const std::shared_ptr<LocalCacheStore> store = LocalCacheStore::instance().shared_from_this();
+    co_await writeStored(*store, std::move(stored), day);
 }
 
 QCoro::Task<std::vector<SaleHistoryModel>> TodaySalesCacheStore::loadToday()

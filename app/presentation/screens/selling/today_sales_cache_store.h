@@ -22,6 +22,9 @@ public:
     // Replaces the cache with today's usable sales (normalised), in their order. Holds nothing
     // of its caller: a list may go on without waiting for it.
     static QCoro::Task<> saveToday(std::vector<SaleHistoryModel> sales);
+    // Replaces the cache with a stored text of `day` made by storedBytes (a list that made its
+    // copy while it read its sales); a save begun earlier and not written yet is not written.
+    static QCoro::Task<> saveStoredText(QByteArray stored, QString day);
     // The cached sales of today; empty when the cache is of another day or unreadable.
     static QCoro::Task<std::vector<SaleHistoryModel>> loadToday();
 
@@ -34,8 +37,11 @@ public:
     static SaleHistoryModel _normalizeSale(const SaleHistoryModel& sale);
     // The stored form of one sale: its map with every payment's "otp" set to null.
     static rec::Json storedForm(const SaleHistoryModel& sale);
-    // The stored text of the usable sales of the day, normalised; reads only its arguments.
+    // The stored text of the usable sales of the day, normalised; reads only its arguments. A
+    // day of thousands of sales is written in parts at once.
     static QString storedText(const std::vector<SaleHistoryModel>& sales, const QString& day);
+    // The same text in UTF-8, as the store keeps it.
+    static QByteArray storedBytes(const std::vector<SaleHistoryModel>& sales, const QString& day);
     // The usable sales of the day in a stored text; none when it does not read as an array.
     static std::vector<SaleHistoryModel> salesOfStoredText(const QByteArray& stored, const QString& day);
 };

@@ -398,6 +398,39 @@ TEST_F(SaleHistoryScreenTest, ATabsContentIsMadeWhenShownAndComingBackToSalesLoa
     EXPECT_TRUE(history->bannerSlot()->isVisible()) << "the cash-register band stands above every tab";
 }
 
+// What a history holds goes when its tab of the main screen is left, not when a page opens over it.
+TEST_F(SaleHistoryScreenTest, LeavingTheHistoryTabLetsItsListGoAndAPageOverItKeepsIt)
+{
+    AllSales* list = listOpeningPlainPages();
+    const QStringList listed = ids(list);
+    ASSERT_FALSE(listed.isEmpty());
+    QPointer<AllSales> shown(list);
+    click(list, 0);
+    ASSERT_TRUE(waitUntil([&] { return page && page->isVisible(); }));
+    EXPECT_FALSE(shown.isNull()) << "a sale's page over the main screen keeps the list";
+    root->navigator().popRoute(page);
+    ASSERT_TRUE(waitUntil([&] { return shown && shown->isVisible(); }));
+
+    auto* main = qobject_cast<MainScreen*>(root->navigator().currentPage());
+    ASSERT_NE(main, nullptr);
+    const auto indexOf = [&](TabScreen screen) {
+        for (int i = 0; i < int(main->tabs().size()); ++i)
+            if (main->tabs()[size_t(i)].screen == screen)
+                return i;
+        return -1;
+    };
+    const int reports = reportCount();
+    main->selectTab(indexOf(TabScreen::sellProducts));
+    EXPECT_TRUE(shown.isNull()) << "the history's tab left: its list and its sales go";
+    main->selectTab(indexOf(TabScreen::saleHistory));
+    auto* history = qobject_cast<SaleHistoryScreen*>(main->currentTab());
+    ASSERT_NE(history, nullptr);
+    AllSales* again = loadedList(history);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(reportCount(), reports + 1) << "coming back reads the sales again";
+    EXPECT_EQ(ids(again), listed);
+}
+
 TEST_F(SaleHistoryScreenTest, PeriodsSendTheirDays)
 {
     AllSales* list = loadedList(openHistory());
