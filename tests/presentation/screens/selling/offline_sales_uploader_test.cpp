@@ -413,10 +413,11 @@ TEST_F(OfflineUploadTest, AHeldSaleFoundByTheRecordsLookUpsLeavesTheQueueWithout
         .reply(200, rec::dumpUtf8(saleRecord(kSale.salesId, kSale.reference, kSale.amount)));
     ASSERT_TRUE(waitUntil([&] {
         clock.advance(1s);
-        return storedRows().empty() && !uploader->_isUploading();
+        return !uploader->isSettling(kSale.salesId) && !uploader->_isUploading();
     }, 60000));
+    ASSERT_TRUE(runEnded());
+    EXPECT_TRUE(storedRows().empty());
     EXPECT_EQ(createsSent(), 1);
-    EXPECT_FALSE(uploader->isSettling(kSale.salesId));
     checker.stop();
 }
 
