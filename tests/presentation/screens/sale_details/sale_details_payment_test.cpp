@@ -476,8 +476,9 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
         ASSERT_TRUE(waitUntil([&] { return snackText() == recorded || snackText().startsWith(checking); }));
         EXPECT_EQ(snackText() == recorded, c.recorded);
         ASSERT_TRUE(waitUntil([&] { return !screen->isPaying(); }));
-        if (!c.after.is_null())
+        if (!c.after.is_null()) {
             EXPECT_EQ(screen->transaction(), SaleHistoryModel::fromMap(c.after));
+        }
         EXPECT_FALSE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible());
         EXPECT_EQ(named<QPushButton>(screen, "saleDetailsPaymentCheck")->isVisible(), !c.recorded);
         EXPECT_EQ(paymentBodies().size(), sentBefore + 1);
