@@ -142,6 +142,12 @@ public:
     // withdrawing the request.
     static QCoro::Task<std::optional<TransactionResponseModel>> createTransaction(CreateTransactionModel sale,
                                                                                   DirectPaymentModel payment);
+    // The same, telling what became of it: found with the answer of a 200 reply (whatever its
+    // isSuccess); absent when the backend answered another status but a gateway's (502, 503, 504),
+    // or when nothing of the request left (TransportError::neverSent); unknown otherwise (a
+    // time-out, a closed connection, a gateway answer): the backend may hold the write.
+    static QCoro::Task<WriteLookUp<TransactionResponseModel>> sendTransaction(CreateTransactionModel sale,
+                                                                              DirectPaymentModel payment);
     // Cashes in a recorded sale at the cashier desk; absent and empty arguments are not sent.
     static QCoro::Task<std::optional<CashInSaleResult>> cashInSale(QString saleId, std::optional<double> amount,
                                                                    std::optional<bool> isGift,

@@ -196,17 +196,30 @@ Json cancellationEntries(const CancellationTarget& target, const QString& reason
 QCoro::Task<std::optional<TransactionResponseModel>> ApiRequests::createTransaction(CreateTransactionModel sale,
                                                                                     DirectPaymentModel payment)
 {
+    const WriteLookUp<TransactionResponseModel> sent = co_await sendTransaction(std::move(sale), std::move(payment));
+    co_return sent.record;
+}
+
+QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::sendTransaction(CreateTransactionModel sale,
+                                                                               DirectPaymentModel payment)
+{
     try {
         const Json body = saleRequestBody(sale, payment);
         const Endpoint endpoint = timed(kCreateTransaction);
         const FrameReply r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
         developerLog(bodyTrace(RequestFrame::withoutOneTimeCodes(body), r.reply));
         if (r.ok)
-            co_return transactionResponseOf(r.reply);
+            co_return WriteLookUp<TransactionResponseModel>::found(transactionResponseOf(r.reply));
+        if (!isGatewayStatus(r.reply.status))
+            co_return WriteLookUp<TransactionResponseModel>::absent();
+    } catch (const TransportError& error) {
+        RequestFrame::logException(kCreateTransaction.name, error);
+        if (error.neverSent())
+            co_return WriteLookUp<TransactionResponseModel>::absent();
     } catch (const std::exception& error) {
         RequestFrame::logException(kCreateTransaction.name, error);
     }
-    co_return std::nullopt;
+    co_return WriteLookUp<TransactionResponseModel>::noAnswer();
 }
 
 QCoro::Task<std::optional<CashInSaleResult>> ApiRequests::cashInSale(QString saleId, std::optional<double> amount,

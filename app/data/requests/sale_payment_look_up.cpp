@@ -41,6 +41,49 @@ std::optional<std::vector<TransactionModel>> SalePaymentSent::linesOf(const Sale
     return sale.beneficiaryTransactions;
 }
 
+rec::Json SalePaymentSent::toIdentity() const
+{
+    rec::Json identity{{"saleId", rec::toStd(saleId)},
+                       {"amount", amount},
+                       {"reference", rec::toStd(reference)},
+                       {"mobileMoneyPush", mobileMoneyPush}};
+    if (owedBefore)
+        identity["owedBefore"] = *owedBefore;
+    if (linesBefore) {
+        rec::Json lines = rec::Json::array();
+        for (const TransactionModel& line : *linesBefore)
+            lines.push_back(line.toMap());
+        identity["linesBefore"] = std::move(lines);
+    }
+    return identity;
+}
+
+SalePaymentSent SalePaymentSent::fromIdentity(const rec::Json& identity)
+{
+    SalePaymentSent sent;
+    if (!identity.is_object())
+        return sent;
+    sent.saleId = rec::anyTextOr(rec::at(identity, "saleId"));
+    sent.reference = rec::anyTextOr(rec::at(identity, "reference"));
+    if (identity.contains("amount") && identity["amount"].is_number())
+        sent.amount = identity["amount"].get<double>();
+    sent.mobileMoneyPush = identity.contains("mobileMoneyPush") && identity["mobileMoneyPush"] == true;
+    if (identity.contains("owedBefore") && identity["owedBefore"].is_number())
+        sent.owedBefore = identity["owedBefore"].get<double>();
+    if (identity.contains("linesBefore") && identity["linesBefore"].is_array()) {
+        std::vector<TransactionModel> lines;
+        for (const rec::Json& line : identity["linesBefore"])
+            lines.push_back(TransactionModel::fromMap(line));
+        sent.linesBefore = std::move(lines);
+    }
+    return sent;
+}
+
+QString salePaymentTarget(const QString& saleId)
+{
+    return QStringLiteral("sale:") + saleId.trimmed();
+}
+
 WriteOutcome salePaymentOutcome(const SalePaymentSent& sent, const SaleHistoryModel& now)
 {
     const std::optional<std::vector<TransactionModel>> listed = SalePaymentSent::linesOf(now);

@@ -36,6 +36,10 @@ struct SalePaymentSent {
     // The payment lines a sale lists; none when it reports a paid amount without any line (it did
     // not list them).
     static std::optional<std::vector<TransactionModel>> linesOf(const SaleHistoryModel& sale);
+
+    // As kept in the record of unsettled writes (its identity), and read back after a restart.
+    rec::Json toIdentity() const;
+    static SalePaymentSent fromIdentity(const rec::Json& identity);
 };
 
 // What the sale, as read again, says of the payment.
@@ -43,3 +47,6 @@ WriteOutcome salePaymentOutcome(const SalePaymentSent& sent, const SaleHistoryMo
 
 // Reads the sale by its id once; the record is the sale read, whatever the outcome.
 QCoro::Task<WriteLookUp<SaleHistoryModel>> lookUpSalePayment(SalePaymentSent sent);
+
+// The record's target of every payment towards the sale: one at a time while one is unknown.
+QString salePaymentTarget(const QString& saleId);

@@ -6,6 +6,7 @@
 #include "app/data/models/numeric_payment/operator_model.h"
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/pos/transaction_response_model.h"
+#include "app/data/unsettled_writes.h"
 #include "app/presentation/components/restyle_once.h"
 #include "app/presentation/screens/sale_details/sale_details_amounts.h"
 
@@ -93,8 +94,11 @@ public:
                                std::optional<QString> paymentRef = std::nullopt);
     bool isPaying() const { return _isPaying || _paymentCompleted; }
     // Pay is offered: something is left, the sale's status allows a payment (neither cancelled
-    // nor queued offline) and what is left is known.
+    // nor queued offline) and no earlier payment towards the sale is unsettled.
     bool offersPayment() const;
+    // The payment towards this sale whose outcome is not settled yet (this page's, an earlier
+    // page's, an earlier run's), if any.
+    std::optional<UnsettledWrite> unsettledPayment() const;
     // Shares the receipt as a picture; the capture and the share run on without being awaited
     // (receipt_image_share.cpp).
     void _shareReceipt();
@@ -116,6 +120,10 @@ private:
     void rebuild();
     QWidget* buildMenuButton();
     QWidget* buildPayButton();
+    // Follows the record of unsettled writes: a payment towards this sale settled elsewhere (a
+    // background look-up) is shown as after an answer.
+    void followUnsettledPayment();
+    void showSettledPayment(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
     QWidget* buildContent();
     QWidget* buildBottomBar();
     // Closes the page with its result (see SaleDetailsRoute): true for a cancelled sale.
@@ -135,12 +143,12 @@ private:
     bool m_closing = false;
     // The payment of what is left.
     QPushButton* m_payButton = nullptr;
+    // In Pay's place while a payment towards the sale is unsettled: says until when it is
+    // checked and checks it at once when pressed.
+    QPushButton* m_payCheckButton = nullptr;
     QWidget* m_payingOverlay = nullptr;
     bool _isPaying = false;
     bool _paymentCompleted = false;
-    // A payment got no answer and the sale could not be read again: what is left is not known,
-    // so nothing is offered to pay until the sale is read again.
-    bool m_remainderUnknown = false;
     QString _amountController;      // the dialog's amount, kept until a payment succeeds
     QString _loyaltyCardController; // the dialog's loyalty card
     RestyleOnce m_restyle{this, [this] { restyle(); }};

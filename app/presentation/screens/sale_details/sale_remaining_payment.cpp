@@ -5,6 +5,9 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/sale_payment_look_up.h"
+#include "app/data/unsettled_write_checker.h"
+#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/utils/app_log.h"
 #include "app/presentation/components/custom_text_button.h"
 #include "app/presentation/components/full_screen_loader.h"
 #include "app/presentation/components/painted_icons.h"
@@ -28,6 +31,8 @@
 #include "app/utils/unawaited.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -230,7 +235,10 @@ SaleDetailsScreen::MobileMoneyPage& SaleDetailsScreen::mobileMoneyPage()
 
 QWidget* SaleDetailsScreen::buildPayButton()
 {
-    m_payButton = new QPushButton(this);
+    auto* box = new QWidget(this);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_payButton = new QPushButton(box);
     m_payButton->setObjectName(QStringLiteral("saleDetailsPayButton"));
     m_payButton->setCursor(Qt::PointingHandCursor);
     m_payButton->setMinimumHeight(36);
@@ -241,15 +249,77 @@ QWidget* SaleDetailsScreen::buildPayButton()
         const double remaining = _resolvedRemainingAmount(self->amountInputs());
         unawaited(self->_setPaymentMethod(remaining));
     });
-    return m_payButton;
+    row->addWidget(m_payButton);
+    m_payCheckButton = new QPushButton(box);
+    m_payCheckButton->setObjectName(QStringLiteral("saleDetailsPaymentCheck"));
+    m_payCheckButton->setCursor(Qt::PointingHandCursor);
+    m_payCheckButton->setMinimumHeight(36);
+    connect(m_payCheckButton, &QPushButton::clicked, this, [self] {
+        const std::optional<UnsettledWrite> write = self ? self->unsettledPayment() : std::nullopt;
+        if (!write)
+            return;
+        // Sends no payment: the earlier one is looked up at once.
+        snackBar(self, unsettledWriteNotice(*write));
+        unawaited([](qint64 id) -> QCoro::Task<> { co_await UnsettledWriteChecker::instance().checkNow(id); }(write->id));
+    });
+    row->addWidget(m_payCheckButton);
+    followUnsettledPayment();
+    return box;
+}
+
+std::optional<UnsettledWrite> SaleDetailsScreen::unsettledPayment() const
+{
+    const QString saleId = transaction().saleId.trimmed();
+    if (saleId.isEmpty())
+        return std::nullopt;
+    try {
+        return UnsettledWrites::instance().on(salePaymentTarget(saleId));
+    } catch (const std::exception& error) {
+        // Not readable: a payment cannot be entered either, so none is sent.
+        qCWarning(appLog) << "The record of unsettled writes cannot be read:" << error.what();
+        return std::nullopt;
+    }
+}
+
+void SaleDetailsScreen::followUnsettledPayment()
+{
+    UnsettledWrites* record = nullptr;
+    try {
+        record = &UnsettledWrites::instance();
+    } catch (const std::exception&) {
+        return;
+    }
+    connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
+        if (target == salePaymentTarget(transaction().saleId))
+            refreshPayState();
+    });
+    connect(record, &UnsettledWrites::settled, this, &SaleDetailsScreen::showSettledPayment);
+}
+
+void SaleDetailsScreen::showSettledPayment(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record)
+{
+    // This page's own request tells its outcome itself.
+    if (_isPaying || write.kind != QLatin1String(UnsettledKind::salePayment)
+        || write.target != salePaymentTarget(transaction().saleId))
+        return;
+    if (outcome == WriteOutcome::done && record.is_object()) {
+        try {
+            m_startup->replaceTransaction(SaleHistoryModel::fromMap(record));
+        } catch (const std::exception& error) {
+            qCWarning(appLog) << "The sale read by the payment's look-up does not read:" << error.what();
+        }
+    }
+    snackBar(this, settledWriteMessage(write, outcome),
+             messageOptions(outcome == WriteOutcome::done ? MessageKind::success : MessageKind::failure));
+    refreshPayState();
 }
 
 bool SaleDetailsScreen::offersPayment() const
 {
     const QString status = transaction().statusCode.trimmed();
     const bool payableStatus = status != QLatin1String("02") && status != QLatin1String("OFFLINE");
-    return payableStatus && !m_remainderUnknown && _resolvedRemainingAmount(amountInputs()) > 0 && !_isPaying
-        && !_paymentCompleted;
+    return payableStatus && _resolvedRemainingAmount(amountInputs()) > 0 && !_isPaying && !_paymentCompleted
+        && !unsettledPayment();
 }
 
 void SaleDetailsScreen::refreshPayState()
@@ -257,6 +327,16 @@ void SaleDetailsScreen::refreshPayState()
     if (m_payButton) {
         m_payButton->setText(choose("Payer", "Pay"));
         m_payButton->setVisible(offersPayment());
+    }
+    if (m_payCheckButton) {
+        const std::optional<UnsettledWrite> write = _isPaying ? std::nullopt : unsettledPayment();
+        if (write) {
+            const QString until = QLocale::c().toString(
+                UnsettledWrites::instance().settleDeadline(*write).toLocalTime().time(), QStringLiteral("HH:mm"));
+            m_payCheckButton->setText(choose("Paiement en vérification jusqu'à %1", "Payment being checked until %1").arg(until));
+            m_payCheckButton->setToolTip(unsettledWriteNotice(*write));
+        }
+        m_payCheckButton->setVisible(write.has_value());
     }
     if (_isPaying && !m_payingOverlay) {
         m_payingOverlay = new FullScreenLoader(this);
@@ -358,6 +438,25 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
     sentPayment.owedBefore = remainingBefore;
     sentPayment.linesBefore = SalePaymentSent::linesOf(before);
 
+    // One payment towards the sale at a time while one is unsettled, from whatever page or run.
+    UnsettledWrites* record = nullptr;
+    std::optional<qint64> entry;
+    try {
+        record = &UnsettledWrites::instance();
+        entry = record->enter(UnsettledKind::salePayment, salePaymentTarget(before.saleId), sentPayment.toIdentity());
+    } catch (const std::exception& error) {
+        qCWarning(appLog) << "The payment is not entered in the record of unsettled writes:" << error.what();
+        snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."),
+                 messageOptions(MessageKind::failure));
+        co_return;
+    }
+    if (!entry) {
+        if (const std::optional<UnsettledWrite> earlier = unsettledPayment())
+            snackBar(this, unsettledWriteNotice(*earlier), messageOptions(MessageKind::failure));
+        refreshPayState();
+        co_return;
+    }
+
     _isPaying = true;
     refreshPayState();
     // Whatever way the flow ends, the Pay button comes back while something is left.
@@ -369,42 +468,46 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
         self->refreshPayState();
     };
     try {
-        const std::optional<TransactionResponseModel> answer = co_await ApiRequests::createTransaction(request, part);
-        if (!self)
-            co_return;
-        if (!answer) {
-            // No answer that tells (time limit, network, a reply that cannot be read): the backend
-            // may hold the payment. The sale says whether it does before Pay comes back.
+        const WriteLookUp<TransactionResponseModel> sent = co_await ApiRequests::sendTransaction(request, part);
+        if (sent.outcome == WriteOutcome::unknown) {
+            record->markUnknown(*entry);
+            if (!self)
+                co_return;
+            // No answer that tells (time limit, closed connection, a gateway's answer): the
+            // backend may hold the payment, or record it later. The sale says whether it does
+            // already; Pay comes back only once the payment is settled as not recorded.
             snackBar(this, choose("Pas de réponse du serveur : vérification du paiement…",
                                   "No answer from the server: checking the payment…"));
             const WriteLookUp<SaleHistoryModel> held = co_await lookUpSalePayment(sentPayment);
+            const WriteOutcome outcome =
+                record->judge(*entry, held.outcome, held.record ? held.record->toMap() : rec::Json());
             if (!self)
                 co_return;
             if (held.record)
                 m_startup->replaceTransaction(*held.record);
-            if (held.outcome == WriteOutcome::done) {
+            if (outcome == WriteOutcome::done) {
                 _amountController.clear();
                 _loyaltyCardController.clear();
                 snackBar(this, choose("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.",
                                       "The server did not answer, but the payment was recorded."),
                          messageOptions(MessageKind::success));
-            } else if (held.outcome == WriteOutcome::notDone) {
+            } else if (outcome == WriteOutcome::notDone) {
                 snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
                                       "Something went wrong. Please try again."),
                          messageOptions(MessageKind::failure));
-            } else {
-                m_remainderUnknown = true;
-                snackBar(this, choose("Le paiement n'a pas pu être vérifié : il a peut-être été enregistré. Vérifiez "
-                                      "la vente dans l'historique avant de payer à nouveau.",
-                                      "The payment could not be checked: it may have been recorded. Check the sale "
-                                      "in the history before paying again."),
-                         messageOptions(MessageKind::failure));
+            } else if (const std::optional<UnsettledWrite> write = record->find(*entry)) {
+                snackBar(this, unsettledWriteNotice(*write), messageOptions(MessageKind::failure));
             }
             finish();
             co_return;
         }
-        if (!answer->isSuccess) {
-            const QString message = !answer->message.isEmpty()
+        const std::optional<TransactionResponseModel>& answer = sent.record;
+        if (!answer || !answer->isSuccess) {
+            // Refused by the backend, or never sent: known not recorded.
+            record->settle(*entry, WriteOutcome::notDone);
+            if (!self)
+                co_return;
+            const QString message = answer && !answer->message.isEmpty()
                                         ? answer->message
                                         : choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
                                                  "Something went wrong. Please try again.");
@@ -412,6 +515,9 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
             finish();
             co_return;
         }
+        record->settle(*entry, WriteOutcome::done);
+        if (!self)
+            co_return;
         snackBar(this, answer->message, messageOptions(MessageKind::success));
         const double remainingAfter = std::max(0.0, remainingBefore - paidNow);
         SaleHistoryModel paid = before;

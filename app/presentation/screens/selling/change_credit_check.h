@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/models/record.h"
 #include "app/data/requests/write_outcome.h"
 
 #include <QString>
@@ -24,5 +25,12 @@ QCoro::Task<std::optional<double>> cardBalance(QString cardReference, Clock& clo
 // balance unknown, or a balance that moved by something else).
 QCoro::Task<WriteLookUp<double>> lookUp(QString cardReference, double amount, std::optional<double> before,
                                         Clock& clock);
+
+// The record of unsettled writes: one credit to a card at a time while one is unsettled, kept with
+// what its look-up needs (the card, the amount, the balance before).
+QString target(const QString& cardReference);
+rec::Json identity(const QString& cardReference, double amount, std::optional<double> before);
+// The look-up of a credit as kept in the record (once).
+QCoro::Task<WriteLookUp<rec::Json>> lookUpWrite(rec::Json identity, Clock& clock);
 
 } // namespace ChangeCreditCheck

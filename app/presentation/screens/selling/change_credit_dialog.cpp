@@ -2,6 +2,8 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/unsettled_writes.h"
+#include "app/presentation/components/unsettled_write_messages.h"
 #include "app/presentation/components/spacers.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
@@ -13,6 +15,7 @@
 #include "app/utils/time_limit.h"
 #include "app/utils/typed_amount.h"
 
+#include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,10 +119,28 @@ QCoro::Task<> SellProductsScreenState::_creditPendingChange()
     const std::optional<double> balanceBefore = co_await ChangeCreditCheck::cardBalance(credit.cardReference, m_clock);
     if (!self)
         co_return;
+    // One credit to a card at a time while one is unsettled: its balance is what tells.
+    UnsettledWrites* record = nullptr;
+    std::optional<qint64> entry;
+    try {
+        record = &UnsettledWrites::instance();
+        entry = record->enter(UnsettledKind::changeCredit, ChangeCreditCheck::target(credit.cardReference),
+                              ChangeCreditCheck::identity(credit.cardReference, credit.amount, balanceBefore));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("The change credit is not entered in the record of unsettled writes: %1")
+                                    .arg(QString::fromUtf8(error.what()));
+    }
+    if (!entry) {
+        // Not sent: the change goes back in cash.
+        const std::optional<UnsettledWrite> earlier = record ? record->on(ChangeCreditCheck::target(credit.cardReference)) : std::nullopt;
+        tell((earlier ? unsettledWriteNotice(*earlier) + QLatin1Char('\n') : QString())
+                 + choose("La monnaie n'a pas été créditée sur la carte : rendez-la en espèces.",
+                          "The change was not credited to the card: hand it back in cash."),
+             MessageKind::failure);
+        co_return;
+    }
     QCoro::Task<std::optional<rec::Json>> request = ApiRequests::getChange(credit.cardReference, credit.amount);
     const std::optional<std::optional<rec::Json>> raced = co_await withTimeLimit(std::move(request), kCreditTimeLimit, m_clock);
-    if (!self)
-        co_return;
     std::optional<rec::Json> reply;
     if (raced)
         reply = *raced;
@@ -131,8 +152,15 @@ QCoro::Task<> SellProductsScreenState::_creditPendingChange()
         if (const auto found = reply->find("isSuccess"); found != reply->end() && found->is_boolean())
             success = found->get<bool>();
     }
+    if (reply)
+        record->settle(*entry, success ? WriteOutcome::done : WriteOutcome::notDone);
+    else
+        record->markUnknown(*entry);
+    if (!self)
+        co_return;
     if (!reply) {
-        // No answer is not a refusal: the card may have been credited. Its balance tells.
+        // No answer is not a refusal: the card may have been credited, now or later. Its balance
+        // tells; until it does, the credit stays unsettled in the record.
         tell(choose("Pas de réponse du serveur : vérification du crédit de la carte…",
                     "No answer from the server: checking the card's credit…"),
              MessageKind::standard);
@@ -144,9 +172,11 @@ QCoro::Task<> SellProductsScreenState::_creditPendingChange()
         };
         auto alive = [self] { return !self.isNull(); };
         const WriteLookUp<double> landed = co_await lookUpWrite<double>(check, WriteLookUpPauses::standard(), m_clock, alive);
+        const WriteOutcome outcome =
+            record->judge(*entry, landed.outcome, landed.record ? rec::Json(*landed.record) : rec::Json());
         if (!self)
             co_return;
-        if (landed.outcome == WriteOutcome::unknown) {
+        if (outcome == WriteOutcome::unknown) {
             tell(choose("Le crédit de la monnaie n'a pas pu être vérifié : il a peut-être été fait. Vérifiez le solde "
                         "de la carte avant de rendre la monnaie en espèces.",
                         "The change credit could not be checked: it may have been made. Check the card's balance "
@@ -154,7 +184,7 @@ QCoro::Task<> SellProductsScreenState::_creditPendingChange()
                  MessageKind::failure);
             co_return;
         }
-        success = landed.outcome == WriteOutcome::done;
+        success = outcome == WriteOutcome::done;
     }
     if (success) {
         const qint64 pointValue = currentAuth ? currentAuth->loyaltyPointValue.value_or(0) : 0;
@@ -184,6 +214,31 @@ constexpr double kCardBalanceTolerance = 0.005;
 } // namespace
 
 namespace ChangeCreditCheck {
+
+QString target(const QString& cardReference)
+{
+    return QStringLiteral("changeCredit:") + cardReference.trimmed();
+}
+
+rec::Json identity(const QString& cardReference, double amount, std::optional<double> before)
+{
+    rec::Json identity{{"card", rec::toStd(cardReference.trimmed())}, {"amount", amount}};
+    if (before)
+        identity["balanceBefore"] = *before;
+    return identity;
+}
+
+QCoro::Task<WriteLookUp<rec::Json>> lookUpWrite(rec::Json identity, Clock& clock)
+{
+    if (!identity.is_object() || !identity.contains("amount") || !identity["amount"].is_number())
+        co_return WriteLookUp<rec::Json>::noAnswer();
+    std::optional<double> before;
+    if (identity.contains("balanceBefore") && identity["balanceBefore"].is_number())
+        before = identity["balanceBefore"].get<double>();
+    const WriteLookUp<double> landed =
+        co_await lookUp(rec::anyTextOr(rec::at(identity, "card")), identity["amount"].get<double>(), before, clock);
+    co_return WriteLookUp<rec::Json>{landed.outcome, landed.record ? std::optional<rec::Json>(rec::Json(*landed.record)) : std::nullopt};
+}
 
 QCoro::Task<std::optional<double>> cardBalance(QString cardReference, Clock& clock)
 {

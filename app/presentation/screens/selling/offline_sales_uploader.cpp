@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <array>
@@ -84,6 +85,25 @@ bool listedWithReference(const SaleHistoryModel& sale, const QString& reference)
     return sale.reference.trimmed() == reference || sale.referenceTicket.trimmed() == reference;
 }
 
+// Leaves a write unknown when it goes while the write is still in flight.
+struct UnsettledUnlessSettled {
+    UnsettledWrites& record;
+    std::optional<qint64> id;
+
+    ~UnsettledUnlessSettled()
+    {
+        if (!id)
+            return;
+        try {
+            const std::optional<UnsettledWrite> write = record.find(*id);
+            if (write && write->inFlight)
+                record.markUnknown(*id);
+        } catch (const std::exception& error) {
+            qCWarning(appLog).noquote() << "[SYNC] the record of unsettled writes not written: " + QString::fromUtf8(error.what());
+        }
+    }
+};
+
 // The key under which a sale is noted: its sale id, else its local reference.
 QString saleKeyOf(const QString& localSaleId, const QString& localReference)
 {
@@ -100,6 +120,113 @@ OfflineSalesUploader::OfflineSalesUploader(Parts parts, QObject* parent) : QObje
         if (m_parts.connectivity->state())
             unawaited(_uploadOfflineSales());
     });
+    // A held sale settled by the record's look-ups (found: it leaves the queue; not found once
+    // the settle time has passed: it is sent again) is taken up at once.
+    try {
+        connect(&record(), &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome) {
+            if (m_ownSettle || write.kind != QLatin1String(UnsettledKind::offlineSale))
+                return;
+            if (m_uploading)
+                m_retry = true;
+            else
+                unawaited(_uploadOfflineSales());
+        });
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "[SYNC] the record of unsettled writes cannot be read: " + QString::fromUtf8(error.what());
+    }
+}
+
+UnsettledWrites& OfflineSalesUploader::record() const
+{
+    return m_parts.record ? *m_parts.record : UnsettledWrites::instance();
+}
+
+QString OfflineSalesUploader::unsettledTarget(const QString& saleKey)
+{
+    return QStringLiteral("offlineSale:") + saleKey;
+}
+
+std::optional<UnsettledWrite> OfflineSalesUploader::heldWrite(const QString& saleKey) const
+{
+    if (saleKey.isEmpty())
+        return std::nullopt;
+    std::optional<UnsettledWrite> write = record().on(unsettledTarget(saleKey));
+    if (write && write->inFlight)
+        return std::nullopt;
+    return write;
+}
+
+bool OfflineSalesUploader::isSettling(const QString& saleKey) const
+{
+    try {
+        return heldWrite(saleKey).has_value();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void OfflineSalesUploader::settleOwn(qint64 id, WriteOutcome outcome)
+{
+    const QScopedValueRollback own(m_ownSettle, true);
+    record().settle(id, outcome);
+}
+
+void OfflineSalesUploader::settleHeld(const QString& saleKey, WriteOutcome outcome)
+{
+    if (saleKey.isEmpty())
+        return;
+    if (const std::optional<UnsettledWrite> write = record().on(unsettledTarget(saleKey)))
+        settleOwn(write->id, outcome);
+}
+
+bool OfflineSalesUploader::hasRowsNotHeld() const
+{
+    const auto notHeld = [this](const Json& payload) {
+        if (!isMap(payload, "transaction"))
+            return true;
+        const Json& transaction = payload["transaction"];
+        const QString key = saleKeyOf(rec::anyTextOr(rec::at(transaction, "SalesId")).trimmed(),
+                                      TodaySalesCache::localReferenceOf(transaction));
+        return !isSettling(key);
+    };
+    const std::vector<Json> rows = queueRows();
+    return std::any_of(rows.begin(), rows.end(), notHeld) || std::any_of(m_legacyRows.begin(), m_legacyRows.end(), notHeld);
+}
+
+rec::Json OfflineSalesUploader::SaleIdentity::toIdentity(const QString& reference) const
+{
+    return Json{{"salesId", rec::toStd(salesId)}, {"reference", rec::toStd(reference)}, {"amount", amount}, {"day", rec::toStd(day)}};
+}
+
+OfflineSalesUploader::SaleIdentity OfflineSalesUploader::SaleIdentity::fromIdentity(const rec::Json& identity)
+{
+    SaleIdentity sale;
+    if (!identity.is_object())
+        return sale;
+    sale.salesId = rec::anyTextOr(rec::at(identity, "salesId")).trimmed();
+    sale.day = rec::anyTextOr(rec::at(identity, "day"));
+    if (identity.contains("amount") && identity["amount"].is_number())
+        sale.amount = identity["amount"].get<double>();
+    return sale;
+}
+
+QCoro::Task<WriteLookUp<rec::Json>> OfflineSalesUploader::lookUpQueuedSale(rec::Json identity)
+{
+    const SaleIdentity sale = SaleIdentity::fromIdentity(identity);
+    const QString reference = rec::anyTextOr(rec::at(identity, "reference")).trimmed();
+    if (isValidServerSaleId(sale.salesId)) {
+        const WriteLookUp<SaleHistoryModel> byId = co_await ApiRequests::lookUpSaleById(sale.salesId);
+        if (byId.outcome == WriteOutcome::done && byId.record)
+            co_return WriteLookUp<rec::Json>::found(byId.record->toMap());
+        if (byId.outcome == WriteOutcome::unknown)
+            co_return WriteLookUp<rec::Json>::noAnswer();
+    }
+    if (reference.isEmpty())
+        co_return WriteLookUp<rec::Json>::noAnswer();
+    const WriteOutcome listed = co_await findOnce(reference, sale);
+    if (listed == WriteOutcome::done)
+        co_return WriteLookUp<rec::Json>::found(Json::object());
+    co_return listed == WriteOutcome::notDone ? WriteLookUp<rec::Json>::absent() : WriteLookUp<rec::Json>::noAnswer();
 }
 
 OfflineSalesUploader::~OfflineSalesUploader() = default;
@@ -273,7 +400,8 @@ QCoro::Task<bool> OfflineSalesUploader::runPasses()
             co_return false;
         emit passFinished();
     }
-    if ((!queueRows().empty() || !m_legacyRows.empty()) && online())
+    // Held sales wait for the record's look-ups, not for the next run.
+    if (hasRowsNotHeld() && online())
         m_retry = true;
     co_return m_retry;
 }
@@ -413,22 +541,32 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
             co_await confirmRow(row, saleKey, byId.record, localSaleId, std::nullopt);
             co_return RowResult::confirmed;
         }
-        const bool found = co_await isConfirmedOnBackend(localReference, identity);
+        const WriteOutcome listed = co_await lookUpOnBackend(localReference, identity);
         if (!self)
             co_return RowResult::kept;
-        if (found) {
+        if (listed == WriteOutcome::done) {
             co_await confirmRow(row, saleKey, std::nullopt, localSaleId, std::nullopt);
             co_return RowResult::confirmed;
         }
-        if (byId.outcome == WriteOutcome::unknown || m_settling.contains(saleKey)) {
-            // Not known to be absent, or perhaps still being recorded: posting now could make it twice.
-            qCInfo(appLog).noquote() << "[SYNC] held ref=" + localReference + " sid=" + localSaleId
-                                            + (byId.outcome == WriteOutcome::unknown ? QStringLiteral(" (look-up unanswered)")
-                                                                                     : QStringLiteral(" (answer lost)"));
+        if (byId.outcome == WriteOutcome::unknown || listed == WriteOutcome::unknown) {
+            // Not known to be absent: posting now could make it twice.
+            qCInfo(appLog).noquote() << "[SYNC] held ref=" + localReference + " sid=" + localSaleId + " (look-up unanswered)";
             if (notes)
                 notes->held = true;
             m_retry = true;
             co_return RowResult::kept;
+        }
+        if (const std::optional<UnsettledWrite> held = heldWrite(saleKey)) {
+            // Not found: not yet recorded, until the settle time has passed since the first send.
+            const QScopedValueRollback own(m_ownSettle, true);
+            if (record().judge(held->id, WriteOutcome::notDone) == WriteOutcome::unknown) {
+                qCInfo(appLog).noquote() << "[SYNC] held ref=" + localReference + " sid=" + localSaleId
+                                                + " (answer lost, checked until "
+                                                + record().settleDeadline(*held).toString(Qt::ISODate) + ")";
+                if (notes)
+                    notes->held = true;
+                co_return RowResult::kept;
+            }
         }
     }
 
@@ -437,12 +575,41 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
     if (!self)
         co_return RowResult::kept;
     step(Step::beforeSend);
+    // Entered in the record right before it leaves: a lost answer holds the sale there, across
+    // restarts, until the backend is seen to hold it or the settle time has passed.
+    UnsettledWrites& unsettled = record(); // still there should this uploader go meanwhile
+    std::optional<qint64> entry;
+    if (!saleKey.isEmpty()) {
+        entry = unsettled.enter(UnsettledKind::offlineSale, unsettledTarget(saleKey), identity.toIdentity(localReference));
+        if (!entry) {
+            if (notes)
+                notes->held = true;
+            co_return RowResult::kept;
+        }
+    }
+    // However this ends (this uploader gone meanwhile, a failure), a write still in flight is left
+    // unknown: a later run or the record's look-ups settle it.
+    const UnsettledUnlessSettled leftUnknown{unsettled, entry};
     qCInfo(appLog).noquote() << "[SYNC] Attempting ref=" + localReference + " sid=" + localSaleId;
     step(Step::createSending);
-    const std::optional<TransactionResponseModel> response = co_await ApiRequests::createTransaction(request, payment);
-    if (!self)
+    const WriteLookUp<TransactionResponseModel> sent = co_await ApiRequests::sendTransaction(request, payment);
+    const std::optional<TransactionResponseModel>& response = sent.record;
+    if (!self) {
+        // Gone before the answer was taken: nothing left, or the next run looks the sale up.
+        if (entry && sent.outcome == WriteOutcome::notDone && !response)
+            unsettled.settle(*entry, WriteOutcome::notDone);
         co_return RowResult::kept;
+    }
     step(Step::answerReceived);
+    if (sent.outcome == WriteOutcome::notDone && !response) {
+        // Nothing reached the backend (a connection refused), or it answered with a refusal:
+        // known not recorded, sent again by the next run with no wait.
+        qCInfo(appLog).noquote() << "[SYNC] not sent ref=" + localReference + " sid=" + localSaleId;
+        if (entry)
+            settleOwn(*entry, WriteOutcome::notDone);
+        m_retry = true;
+        co_return RowResult::kept;
+    }
 
     const bool hasValidId = response && isValidServerSaleId(response->salesId);
     QString serverReference;
@@ -489,16 +656,25 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
                     hasValidId ? QStringLiteral("true") : QStringLiteral("false"),
                     confirmed ? QStringLiteral("true") : QStringLiteral("false"));
     if (!confirmed) {
-        if (!response || serverIdUnanswered) {
-            holdUnanswered(saleKey); // the backend may still be recording it, or hold it already
+        if (sent.outcome == WriteOutcome::unknown || serverIdUnanswered) {
+            // The backend may still be recording it, or hold it already: held in the record,
+            // whose look-ups take it up (no run before that).
+            if (entry)
+                record().markUnknown(*entry);
+            else
+                m_retry = true;
             if (serverIdUnanswered)
                 m_serverIds.insert(saleKey, response->salesId.trimmed());
             if (notes)
                 notes->held = true;
-        } else if (notes) {
-            notes->refusal = response->message.trimmed();
+        } else {
+            // Refused, or never sent (nothing reached the backend): known not recorded.
+            if (entry)
+                settleOwn(*entry, WriteOutcome::notDone);
+            if (notes && response)
+                notes->refusal = response->message.trimmed();
+            m_retry = true;
         }
-        m_retry = true;
         co_return RowResult::kept;
     }
     std::optional<SaleHistoryModel> sale = resolved;
@@ -524,6 +700,11 @@ QCoro::Task<> OfflineSalesUploader::confirmRow(const Row& row, const QString& sa
     if (!saleKey.isEmpty()) {
         m_confirmedKeys.insert(saleKey);
         m_serverIds.remove(saleKey);
+        try {
+            settleHeld(saleKey, WriteOutcome::done);
+        } catch (const std::exception& error) {
+            qCWarning(appLog).noquote() << "[SYNC] the record of unsettled writes not written: " + QString::fromUtf8(error.what());
+        }
         try {
             co_await m_parts.sendLog->noteConfirmed(saleKey);
         } catch (const std::exception& error) {
@@ -555,20 +736,6 @@ QCoro::Task<> OfflineSalesUploader::removeRow(const Row& row)
     co_await m_parts.queue->removeByQueueId(rec::untyped(rec::at(row.payload, PosOfflineCashSaleCubit::queueIdKey)));
 }
 
-void OfflineSalesUploader::holdUnanswered(const QString& saleKey)
-{
-    if (saleKey.isEmpty() || m_settling.contains(saleKey))
-        return;
-    m_settling.insert(saleKey);
-    const QPointer<OfflineSalesUploader> self(this);
-    const QString key = saleKey;
-    unawaited([](Clock& clock, QPointer<OfflineSalesUploader> uploader, QString held) -> QCoro::Task<> {
-        co_await clock.sleep(settleWait);
-        if (uploader)
-            uploader->m_settling.remove(held);
-    }(*m_parts.clock, self, key));
-}
-
 QCoro::Task<std::optional<SaleHistoryModel>> OfflineSalesUploader::resolveSaleByIdExact(QString id)
 {
     if (!isValidServerSaleId(id))
@@ -578,27 +745,35 @@ QCoro::Task<std::optional<SaleHistoryModel>> OfflineSalesUploader::resolveSaleBy
 
 QCoro::Task<bool> OfflineSalesUploader::isConfirmedOnBackend(QString reference, SaleIdentity sale)
 {
+    const WriteOutcome listed = co_await lookUpOnBackend(std::move(reference), std::move(sale));
+    co_return listed == WriteOutcome::done;
+}
+
+QCoro::Task<WriteOutcome> OfflineSalesUploader::lookUpOnBackend(QString reference, SaleIdentity sale)
+{
     reference = reference.trimmed();
     if (reference.isEmpty())
-        co_return false;
+        co_return WriteOutcome::notDone;
     QPointer<OfflineSalesUploader> self(this);
+    WriteOutcome outcome = WriteOutcome::unknown;
     for (const std::chrono::milliseconds pause : kLookupPauses) {
         if (pause.count() > 0)
             co_await m_parts.clock->sleep(pause);
         if (!self)
-            co_return false;
-        const bool found = co_await foundOnce(reference, sale);
-        if (found)
-            co_return true;
-        if (!self)
-            co_return false;
+            co_return WriteOutcome::unknown;
+        outcome = co_await findOnce(reference, sale);
+        if (outcome == WriteOutcome::done || !self)
+            co_return outcome;
     }
-    co_return false;
+    co_return outcome;
 }
 
-QCoro::Task<bool> OfflineSalesUploader::foundOnce(const QString& reference, const SaleIdentity& sale)
+QCoro::Task<WriteOutcome> OfflineSalesUploader::findOnce(QString reference, SaleIdentity sale)
 {
-    const std::optional<TransactionResponseModel> found = co_await ApiRequests::searchSaleByReference(reference);
+    // Absent once the search by reference answered without it (the reports only add to it).
+    const WriteLookUp<TransactionResponseModel> searched = co_await ApiRequests::lookUpSaleByReference(reference);
+    const std::optional<TransactionResponseModel>& found = searched.record;
+    const bool answered = searched.known();
     if (found && found->isSuccess) {
         const std::optional<SaleHistoryModel>& detail = found->saleHistoryDetail;
         const QString foundReference = detail ? detail->reference.trimmed() : norm(found->reference);
@@ -606,9 +781,9 @@ QCoro::Task<bool> OfflineSalesUploader::foundOnce(const QString& reference, cons
             foundReference == reference || (detail && detail->referenceTicket.trimmed() == reference);
         if (matches && (isValidServerSaleId(found->salesId) || detail)) {
             if (!sale.salesId.isEmpty() && found->salesId.trimmed() == sale.salesId)
-                co_return true;
+                co_return WriteOutcome::done;
             if (detail && carriesSale(sale, detail->saleId, detail->totalAmount, detail->totalPaid, detail->date))
-                co_return true;
+                co_return WriteOutcome::done;
         }
     }
     const QDate today = QDate::currentDate();
@@ -620,8 +795,8 @@ QCoro::Task<bool> OfflineSalesUploader::foundOnce(const QString& reference, cons
         for (const SaleHistoryModel& candidate : *listed) {
             if (listedWithReference(candidate, reference)
                 && carriesSale(sale, candidate.saleId, candidate.totalAmount, candidate.totalPaid, candidate.date))
-                co_return true;
+                co_return WriteOutcome::done;
         }
     }
-    co_return false;
+    co_return answered ? WriteOutcome::notDone : WriteOutcome::unknown;
 }

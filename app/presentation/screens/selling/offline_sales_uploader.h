@@ -3,6 +3,7 @@
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/pos/transaction_response_model.h"
 #include "app/data/models/record.h"
+#include "app/data/unsettled_writes.h"
 
 #include <QObject>
 #include <QHash>
@@ -35,23 +36,25 @@ class TodaySalesCache;
 // unsent; a row noted sent without a confirmation (no answer, a crash) is looked up on the
 // backend before it is sent again. Rows with the same "SalesId" are one sale.
 //
-// A create request whose answer is lost (its time limit, a closed connection) may still be
-// processed by a slow backend after the look-ups found nothing: such a sale is held for
-// settleWait, looked up on every run meanwhile and posted again only once a look-up after that
-// wait still finds nothing. A sale whose look-up by id gets no answer is kept, never posted again.
+// Each create request is entered in the record of unsettled writes before it leaves (kind
+// "offlineSale", target "offlineSale:<sale key>"). One whose answer is lost (its time limit, a
+// closed connection, a gateway's answer) may still be processed by a slow backend after the
+// look-ups found nothing: the sale stays held in the record, which outlives a restart and keeps
+// the time of the first send, and is posted again only once a look-up made after the record's
+// settle time still finds nothing. The record's checker looks held sales up with its growing
+// pauses; a held sale it settles starts a run. A request that never left (a connection refused)
+// is known not sent: the sale is sent again as soon as the backend answers. A sale whose
+// look-up by id gets no answer is kept, never posted again.
 //
 // One run at a time for the whole process, whoever asks; a call during a run returns at once.
-// A run that leaves work behind plans another 12 s later. A run also starts whenever the
-// connectivity holder turns online. The uploader shows nothing; passFinished() tells screens to
+// A run that leaves work behind other than held sales plans another 12 s later. A run also
+// starts whenever the connectivity holder turns online. The uploader shows nothing; passFinished() tells screens to
 // refresh what they derive from the queue.
 class OfflineSalesUploader : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds retryDelay{12000};
     static constexpr std::chrono::milliseconds connectivityWait{6000};
-    // How long a sale whose create answer was lost is held before it may be posted again: well
-    // beyond any time the backend takes to record a sale it received.
-    static constexpr std::chrono::milliseconds settleWait{120000};
 
     // Points of a row's handling at which a test stops the process.
     enum class Step {
@@ -68,6 +71,7 @@ public:
         OfflineSaleSendLog* sendLog = nullptr;
         TodaySalesCache* todaySales = nullptr;
         Clock* clock = nullptr;
+        UnsettledWrites* record = nullptr; // none: the process's record of unsettled writes
     };
 
     // What identifies a queued sale on the backend besides its reference.
@@ -75,6 +79,10 @@ public:
         QString salesId;  // the locally made sale id; empty when the row has none
         double amount = 0; // the request's amount
         QString day;       // "yyyy-MM-dd" of the queueing, local time; empty when unknown
+
+        // As kept in the record of unsettled writes, with the sale's local reference.
+        rec::Json toIdentity(const QString& reference) const;
+        static SaleIdentity fromIdentity(const rec::Json& identity);
     };
 
     explicit OfflineSalesUploader(Parts parts, QObject* parent = nullptr);
@@ -90,8 +98,13 @@ public:
     bool _isUploading() const { return m_uploading; }
     // A retry is planned (12 s after the end of the last run).
     bool retryPlanned() const { return static_cast<bool>(_uploadRetryTimer); }
-    // The sale is held: its create answer was lost less than settleWait ago.
-    bool isSettling(const QString& saleKey) const { return m_settling.contains(saleKey); }
+    // The sale is held: its create answer was lost and the record has not settled it yet.
+    bool isSettling(const QString& saleKey) const;
+    // The record's target of a queued sale's upload.
+    static QString unsettledTarget(const QString& saleKey);
+    // The record's look-up of a queued sale whose create answer was lost (by its id, else its
+    // reference with its id or its amount and day; see isConfirmedOnBackend), asked once.
+    static QCoro::Task<WriteLookUp<rec::Json>> lookUpQueuedSale(rec::Json identity);
 
     // The backend holds the sale with this reference: the search by reference, then the sales
     // reports of today and yesterday, three attempts (after 0, 0.8 and 2.2 s). A listed sale with
@@ -107,7 +120,7 @@ public:
     };
     // One queued sale at the user's request (the history's retry), handled as a run handles it:
     // claimed, looked up when it may have been sent already, held while an earlier answer was
-    // lost less than settleWait ago, posted at most once, and confirmed only by the backend.
+    // lost and not settled yet, posted at most once, and confirmed only by the backend.
     QCoro::Task<SingleUpload> uploadOne(rec::Json row);
 
     // Called at each point of Step (tests stop the process there).
@@ -134,8 +147,16 @@ private:
     QCoro::Task<RowResult> sendAndConfirm(const Row& row, const QString& saleKey, bool sentBefore,
                                           SingleUpload* notes);
     QCoro::Task<std::optional<SaleHistoryModel>> resolveSaleByIdExact(QString id);
-    void holdUnanswered(const QString& saleKey);
-    QCoro::Task<bool> foundOnce(const QString& reference, const SaleIdentity& sale);
+    // The backend holds the sale (done), does not list it (notDone), or could not be read.
+    QCoro::Task<WriteOutcome> lookUpOnBackend(QString reference, SaleIdentity sale);
+    static QCoro::Task<WriteOutcome> findOnce(QString reference, SaleIdentity sale);
+    UnsettledWrites& record() const;
+    // Settles the write on the sale's target, if any, as this uploader found it.
+    void settleHeld(const QString& saleKey, WriteOutcome outcome);
+    void settleOwn(qint64 id, WriteOutcome outcome);
+    // The write held on the sale in the record (not sent by a request running now).
+    std::optional<UnsettledWrite> heldWrite(const QString& saleKey) const;
+    bool hasRowsNotHeld() const;
     QCoro::Task<> confirmRow(const Row& row, const QString& saleKey, std::optional<SaleHistoryModel> sale,
                              QString saleId, std::optional<QString> serverDate);
     QCoro::Task<> removeRow(const Row& row);
@@ -156,8 +177,8 @@ private:
     // Sales seen confirmed by this process (the send log keeps them across restarts; this keeps
     // them when the log cannot be written).
     QSet<QString> m_confirmedKeys;
-    // Sales whose create answer was lost, held until settleWait has passed.
-    QSet<QString> m_settling;
+    // True while this uploader settles a write itself (its own settled signal starts no run).
+    bool m_ownSettle = false;
     // The backend's own id for a sale, when an answer named one that could not be looked up: the
     // next look-up asks for it first (the backend may hold the sale under it alone).
     QHash<QString, QString> m_serverIds;

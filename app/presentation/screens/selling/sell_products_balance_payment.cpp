@@ -6,6 +6,8 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/sale_payment_look_up.h"
+#include "app/data/unsettled_writes.h"
+#include "app/presentation/components/unsettled_write_messages.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/presentation/screens/selling/sale_request_normalizers.h"
 #include "app/presentation/screens/selling/today_sales_cache.h"
@@ -66,6 +68,8 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
                                                     std::optional<DirectPaymentModel> payment, QString paymentRef,
                                                     std::optional<double> remaining)
 {
+    if (_paymentSubmitting)
+        co_return; // one payment request at a time
     QPointer<SellProductsScreenState> self(this);
     // What the sale still owed before this payment, as far as the screen knows.
     std::optional<double> owed;
@@ -98,9 +102,26 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
         sent.linesBefore = SalePaymentSent::linesOf(*_pendingSale);
     else if (_lastTransaction && _lastTransaction->saleHistoryDetail && _lastTransaction->saleHistoryDetail->saleId == salesId)
         sent.linesBefore = SalePaymentSent::linesOf(*_lastTransaction->saleHistoryDetail);
+    // One payment towards the sale at a time while one is unsettled, whatever screen sent it.
+    UnsettledWrites* record = nullptr;
+    std::optional<qint64> entry;
+    try {
+        record = &UnsettledWrites::instance();
+        entry = record->enter(UnsettledKind::salePayment, salePaymentTarget(salesId), sent.toIdentity());
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("The payment is not entered in the record of unsettled writes: %1")
+                                    .arg(QString::fromUtf8(error.what()));
+        tell(genericError(), MessageKind::failure);
+        co_return;
+    }
+    if (!entry) {
+        if (const std::optional<UnsettledWrite> earlier = record->on(salePaymentTarget(salesId)))
+            tell(unsettledWriteNotice(*earlier), MessageKind::failure);
+        co_return;
+    }
     setState([this, request] {
         _pendingTransaction = request;
-        _isSubmitting = true;
+        _paymentSubmitting = true;
         _saleType = PosSaleType::multiPayment;
     });
 
@@ -118,21 +139,37 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
         });
     };
     try {
-        std::optional<std::optional<TransactionResponseModel>> reply =
-            co_await withTimeLimit(ApiRequests::createTransaction(request, sentPayment), saleGuardLimit, m_clock);
+        // The guard around the request ends as its own time limit does: unknown.
+        std::optional<WriteLookUp<TransactionResponseModel>> reply =
+            co_await withTimeLimit(ApiRequests::sendTransaction(request, sentPayment), saleGuardLimit, m_clock);
+        const WriteLookUp<TransactionResponseModel> sentWrite = reply.value_or(WriteLookUp<TransactionResponseModel>::noAnswer());
+        if (sentWrite.outcome == WriteOutcome::unknown)
+            record->markUnknown(*entry);
+        else
+            record->settle(*entry, sentWrite.record && sentWrite.record->isSuccess ? WriteOutcome::done : WriteOutcome::notDone);
         if (!self)
             co_return;
-        std::optional<TransactionResponseModel> answer = reply ? *reply : std::nullopt;
+        std::optional<TransactionResponseModel> answer = sentWrite.record;
+        if (sentWrite.outcome == WriteOutcome::notDone) {
+            tell(genericError(), MessageKind::failure);
+            setState([this] { _paymentSubmitting = false; });
+            co_return;
+        }
         if (!answer) {
-            // No answer is not a refusal: the backend may have taken the payment. The sale's payment
-            // lines tell; anything short of this payment found there is told as not checked, and
-            // the payment is not asked for again (the pending sale is read again by the poll).
+            // No answer is not a refusal: the backend may have taken the payment, or take it
+            // later. The sale's payment lines tell; until this payment is found there or settled
+            // as not recorded, the payment is not asked for again (the pending sale is read again
+            // by the poll).
             tell(checkingPayment(), MessageKind::standard);
             const WriteLookUp<SaleHistoryModel> held = co_await lookUpSalePayment(sent);
+            const WriteOutcome outcome = record->judge(*entry, held.outcome, held.record ? held.record->toMap() : rec::Json());
             if (!self)
                 co_return;
-            if (held.outcome != WriteOutcome::done || !held.record) {
-                tell(paymentNotChecked(), MessageKind::failure);
+            if (outcome == WriteOutcome::notDone) {
+                tell(genericError(), MessageKind::failure);
+            } else if (outcome != WriteOutcome::done || !held.record) {
+                const std::optional<UnsettledWrite> write = record->find(*entry);
+                tell(write ? unsettledWriteNotice(*write) : paymentNotChecked(), MessageKind::failure);
             } else {
                 const SaleHistoryModel sale = *held.record;
                 setState([this, sale, salesId] {
@@ -152,7 +189,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
                     finishSale();
                 }
             }
-            setState([this] { _isSubmitting = false; });
+            setState([this] { _paymentSubmitting = false; });
             co_return;
         }
         setState([this, answer] {
@@ -161,7 +198,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
             });
         if (!answer->isSuccess) {
             tell(answer->message.isEmpty() ? genericError() : answer->message, MessageKind::failure);
-            setState([this] { _isSubmitting = false; });
+            setState([this] { _paymentSubmitting = false; });
             co_return;
         }
         tell(answer->message, MessageKind::success);
@@ -212,7 +249,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
             tell(genericError(), MessageKind::failure);
     }
     if (self)
-        setState([this] { _isSubmitting = false; });
+        setState([this] { _paymentSubmitting = false; });
 }
 
 QCoro::Task<> SellProductsScreenState::printBalanceReceipt(TransactionResponseModel answer, CreateTransactionModel request,

@@ -46,11 +46,6 @@ QString paymentInitialized()
     return AppLocalizations::of().isFrench() ? QStringLiteral("Paiement initialisé") : QStringLiteral("Payment initialized");
 }
 
-class SaleGuardTimeout : public std::runtime_error {
-public:
-    SaleGuardTimeout() : std::runtime_error("sale guard time-out") {}
-};
-
 } // namespace
 
 // ---- parts ------------------------------------------------------------------------------------
@@ -116,7 +111,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
     const DirectPaymentModel paymentRecord = payment.value_or(DirectPaymentModel{});
     // What the sale is made of, read once, now: while it is recorded the seller may pick the next
     // customer or press Sell again, and none of that may reach this sale's request or receipt.
-    const PosSaleType saleType = _saleType;
+    PosSaleType saleType = _saleType;
     const QString amountGiven = _amountGivenController;
     const QString loyaltyCard = _loyaltyCardController;
     const std::optional<CustomerModel> customer = _selectedCustomer;
@@ -144,9 +139,11 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             if (!self || !mounted())
                 co_return;
             if (recovered) {
+                // Finished as the sale that was sent: a multi-payment sale asks for its balance.
                 typeCode = earlier.typeCode;
                 method = earlier.method;
                 paymentRef = earlier.paymentRef;
+                saleType = earlier.saleType;
             } else {
                 tell(AppLocalizations::of().isFrench()
                          ? QStringLiteral("La vente précédente de ce panier est toujours sans réponse : elle a peut-être "
@@ -226,11 +223,13 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             setState([this] { _isSubmitting = false; });
             co_return;
         } else {
+            // The guard around the request ends as the request's own time limit does: the backend
+            // may hold the sale.
             std::optional<std::optional<TransactionResponseModel>> reply =
                 co_await withTimeLimit(ApiRequests::createTransaction(sent, sentPayment), saleGuardLimit, m_clock);
-            if (!reply)
-                throw SaleGuardTimeout();
-            answer = *reply;
+            if (!self)
+                co_return;
+            answer = reply.value_or(std::nullopt);
             if (!answer) {
                 // No answer is not a refusal: the backend may hold the sale.
                 UnansweredSaleAttempt attempt{requestLines, cartTotal, attemptStart, signedInSellerNames()};
@@ -243,7 +242,8 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
                                             .cartTotal = cartTotal,
                                             .typeCode = typeCode,
                                             .method = method,
-                                            .paymentRef = paymentRef});
+                                            .paymentRef = paymentRef,
+                                            .saleType = saleType});
                     tell(AppLocalizations::of().isFrench()
                              ? QStringLiteral("Aucune réponse du serveur : la vente a peut-être été enregistrée. "
                                               "Vérifiez les ventes du jour avant de payer à nouveau.")
@@ -383,9 +383,6 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         }
         if (typeCode != QLatin1String("01"))
             unawaited(printSaleReceipt(std::move(receipt), doublePrint));
-    } catch (const SaleGuardTimeout&) {
-        if (self && (typeCode != QLatin1String("03") || saleType == PosSaleType::multiPayment))
-            tell(AppLocalizations::of().choose(QString::fromUtf8(tooSlowMessage), QStringLiteral("The operation is too slow. Try again.")), MessageKind::failure);
     } catch (const OfflinePersistFailed&) {
         // The seller has been told that the sale was not kept; nothing to add over it.
     } catch (const std::exception& error) {
@@ -467,6 +464,8 @@ QCoro::Task<bool> SellProductsScreenState::confirmSellingAgain()
     QPushButton* no = box->addAction(words.choose(QStringLiteral("Non"), QStringLiteral("No")), QStringLiteral("sellAgainNo"));
     QPushButton* yes = box->addAction(words.choose(QStringLiteral("Vendre à nouveau"), QStringLiteral("Sell again")),
                                       QStringLiteral("sellAgainYes"));
+    // Enter and the focus keep the safe choice: selling again is chosen knowingly.
+    box->setDefaultAction(no);
     co_return co_await askYesOrNo(navigator, box, no, yes);
 }
 

@@ -123,7 +123,8 @@ public:
     std::optional<platform::BluetoothPrinterDevice> _selectedBluetoothDevice;
     bool _isLoading = false; // no product known yet while a catalogue load waits: spinner
     bool _isRefreshing = false; // the refresh button's reload of the catalogue runs
-    bool _isSubmitting = false;
+    bool _isSubmitting = false;      // a new cart's sale: from the payment dialog's choice to its end
+    bool _paymentSubmitting = false; // a further payment towards a recorded sale (multi-payment)
     bool _isPaymentDialogOpen = false;
     bool _isBluetoothConnected = false;
     bool _isUploading = false;
@@ -226,12 +227,12 @@ public:
     };
     void setSaleParts(SaleParts parts) { m_saleParts = parts; }
 
-    // The outer guard of a sale sent to the backend (the request itself gives up sooner).
+    // The outer guard of a sale sent to the backend (the request itself gives up sooner); it
+    // ends as the request's own limit does: the sale may have been recorded.
     static constexpr std::chrono::milliseconds saleGuardLimit{45000};
     // The welcome frame follows the thank-you frame on the customer display after this.
     static constexpr std::chrono::milliseconds welcomeDelay{3000};
     static constexpr const char* cashierOfflineMessage = "Connexion requise en mode caissier. Vente non enregistrée.";
-    static constexpr const char* tooSlowMessage = "Operation trop lente. Reessayez.";
     static constexpr const char* noPrinterMessage =
         "Aucune imprimante Windows configurée. Configurez-en une avant impression.";
 
@@ -255,6 +256,7 @@ public:
         QString typeCode;
         QString method;
         QString paymentRef;
+        PosSaleType saleType = PosSaleType::normal; // as sent, whatever the screen chose since
     };
     std::optional<UnansweredSale> _unansweredSale;
     // First name, a blank and name, trimmed; none when blank or no customer.

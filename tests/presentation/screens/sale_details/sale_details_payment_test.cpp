@@ -8,6 +8,8 @@
 
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
+#include "app/data/unsettled_write_checker.h"
+#include "app/data/unsettled_writes.h"
 #include "app/presentation/components/payment_image_button.h"
 #include "app/presentation/components/payment_reference_dialog.h"
 #include "app/presentation/components/snack_bar.h"
@@ -399,27 +401,19 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
     const rec::Json owed = owing(QStringLiteral("S-5"), 3000, 1500);
     // Read again after a reply that tells nothing, the sale still owes what it did.
     saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(owed));
+    // Refusals the backend stands behind: Pay comes back at once.
     struct Case {
         const char* name;
         int status;
         QByteArray body;
-        bool late, unanswered;
         const char* message;
     } cases[] = {
-        {"refused", 200, answer(false, QStringLiteral("Solde insuffisant")), false, false, "Solde insuffisant"},
-        {"400", 400, R"({"message":"bad"})", false, false, kGeneric},
-        {"500", 500, "{}", false, false, kGeneric},
-        {"after the time limit", 200, answer(true, QStringLiteral("ok")), true, false, kGeneric},
-        {"no network", 0, {}, false, true, kGeneric},
+        {"refused", 200, answer(false, QStringLiteral("Solde insuffisant")), "Solde insuffisant"},
+        {"400", 400, R"({"message":"bad"})", kGeneric},
+        {"500", 500, "{}", kGeneric},
     };
     for (const Case& c : cases) {
-        Route& route = backend->on("POST", QString::fromLatin1(kCreateAddress));
-        if (c.unanswered)
-            route.closeWithoutAnswer();
-        else if (c.late)
-            route.reply(c.status, c.body).holdUntilReleased();
-        else
-            route.reply(c.status, c.body);
+        backend->on("POST", QString::fromLatin1(kCreateAddress)).reply(c.status, c.body);
         SaleDetailsScreen* screen = open(owed);
         choose(openDialog(screen), "remainingPaymentCash");
         ASSERT_TRUE(waitUntil([&] { return snackText() == QString::fromUtf8(c.message); })) << c.name;
@@ -427,16 +421,14 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
         EXPECT_EQ(screen->transaction(), SaleHistoryModel::fromMap(owed)) << c.name;
         EXPECT_TRUE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible()) << c.name;
         EXPECT_FALSE(result.has_value()) << c.name;
+        EXPECT_TRUE(UnsettledWrites::instance().all().empty()) << c.name;
         root->navigator().messages().removeCurrentSnackBar();
-        backend->releaseHeld(); // the late reply, to a request given up
     }
 
     // The reply is lost and the sale read again tells the payment by a line it did not hold
     // before, of the amount sent, never by what it owes alone: another payment (the cashier desk
     // cashing it in, another seller) may have lowered it while this one is not recorded.
     const QString recorded = QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.");
-    const QString unknown = QStringLiteral("Le paiement n'a pas pu être vérifié : il a peut-être été enregistré. Vérifiez "
-                                           "la vente dans l'historique avant de payer à nouveau.");
     const auto withLine = [&owed](double paid, const char* id, double amount) {
         rec::Json s = owing(QStringLiteral("S-5"), 3000, paid);
         s["isFullyPaid"] = paid == 3000;
@@ -444,49 +436,57 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
         s["beneficiaryTransactions"].push_back(rec::Json{{"beneficiaryTransactionId", id}, {"amount", amount}, {"transactionstatus", "01"}});
         return s;
     };
+    // A lost reply (a closed connection, the time limit, a gateway's answer) is unknown: until the
+    // payment is found, or the settle time has passed with the sale still owing what it did, Pay is
+    // not offered again; the page says until when it is checked.
+    const QString checking = QStringLiteral("Le paiement précédent est en cours de vérification jusqu'à");
+    const auto lose = [this](const char* how) {
+        Route& route = backend->on("POST", QString::fromLatin1(kCreateAddress));
+        if (QByteArray(how) == "closed")
+            route.closeWithoutAnswer();
+        else if (QByteArray(how) == "late")
+            route.reply(200, answer(true, QStringLiteral("ok"))).holdUntilReleased();
+        else
+            route.reply(503, "<html>bad gateway</html>", "text/html");
+    };
     const struct {
         const char* name;
-        rec::Json after; // the sale read once the reply is lost
-        QString message;
-        bool payOffered;
+        const char* lost;
+        rec::Json after; // the sale read once the reply is lost; null: it cannot be read
+        bool recorded;
     } lookUps[] = {
-        {"a new line of the amount sent", withLine(3000, "P-2", 1500), recorded, false},
-        {"a new line of another amount", withLine(2500, "P-3", 1000), unknown, false},
-        {"no new line, the sale owing what it did", owed, QString::fromUtf8(kGeneric), true},
+        {"a new line of the amount sent", "closed", withLine(3000, "P-2", 1500), true},
+        {"a new line of another amount", "closed", withLine(2500, "P-3", 1000), false},
+        {"no new line, the sale owing what it did", "closed", owed, false},
+        {"after the time limit, no new line yet", "late", owed, false},
+        {"a gateway's answer, no new line yet", "gateway", owed, false},
+        {"the sale cannot be read again", "closed", nullptr, false},
     };
     for (const auto& c : lookUps) {
         SCOPED_TRACE(c.name);
-        saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(c.after));
-        backend->on("POST", QString::fromLatin1(kCreateAddress)).closeWithoutAnswer();
+        UnsettledWrites::instance().removeAll();
+        if (c.after.is_null())
+            saleById(QStringLiteral("S-5")).reply(500, "{}");
+        else
+            saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(c.after));
+        lose(c.lost);
         SaleDetailsScreen* screen = open(owed);
         const size_t sentBefore = paymentBodies().size();
         choose(openDialog(screen), "remainingPaymentCash");
-        ASSERT_TRUE(waitUntil([&] { return snackText() == recorded || snackText() == unknown || snackText() == QString::fromUtf8(kGeneric); }));
-        EXPECT_EQ(snackText(), c.message);
+        ASSERT_TRUE(waitUntil([&] { return snackText() == recorded || snackText().startsWith(checking); }));
+        EXPECT_EQ(snackText() == recorded, c.recorded);
         ASSERT_TRUE(waitUntil([&] { return !screen->isPaying(); }));
-        EXPECT_EQ(screen->transaction(), SaleHistoryModel::fromMap(c.after));
-        EXPECT_EQ(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible(), c.payOffered);
+        if (!c.after.is_null()) {
+            EXPECT_EQ(screen->transaction(), SaleHistoryModel::fromMap(c.after));
+        }
+        EXPECT_FALSE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible());
+        EXPECT_EQ(named<QPushButton>(screen, "saleDetailsPaymentCheck")->isVisible(), !c.recorded);
         EXPECT_EQ(paymentBodies().size(), sentBefore + 1);
+        EXPECT_EQ(UnsettledWrites::instance().all().size(), c.recorded ? 0u : 1u);
         root->navigator().messages().removeCurrentSnackBar();
+        backend->releaseHeld(); // the late reply, to a request given up
     }
-
-    // The payment's reply is lost and the sale cannot be read again: what is left is not known,
-    // so Pay stays hidden rather than offering the old remainder.
-    for (const int status : {404, 500}) {
-        SCOPED_TRACE(status);
-        saleById(QStringLiteral("S-5")).reply(status, "{}");
-        backend->on("POST", QString::fromLatin1(kCreateAddress)).closeWithoutAnswer();
-        SaleDetailsScreen* lost = open(owed);
-        const size_t sentBefore = paymentBodies().size();
-        choose(openDialog(lost), "remainingPaymentCash");
-        ASSERT_TRUE(waitUntil([&] {
-            return snackText().startsWith(QStringLiteral("Le paiement n'a pas pu être vérifié"));
-        }));
-        ASSERT_TRUE(waitUntil([&] { return !lost->isPaying(); }));
-        EXPECT_FALSE(named<QPushButton>(lost, "saleDetailsPayButton")->isVisible());
-        EXPECT_EQ(paymentBodies().size(), sentBefore + 1);
-        root->navigator().messages().removeCurrentSnackBar();
-    }
+    UnsettledWrites::instance().removeAll();
 
     // A second press while the first runs sends nothing more.
     QTest::qWait(1000);
@@ -499,6 +499,54 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
     ASSERT_TRUE(waitUntil([&] { return !twice->isPaying(); }));
     EXPECT_EQ(paymentBodies().size(), sent + 1);
 }
+
+// The issue's path: the backend takes the payment, holds it past the client's limit and records it
+// later. Pay is never offered again meanwhile (on the page, on the page opened again, nor by a
+// direct call); the page says until when it is checked; once the record's look-up finds the
+// payment, the page shows it. The backend holds one payment.
+TEST_F(SaleDetailsPaymentTest, APaymentRecordedAfterTheClientGaveUpIsNeverSentTwiceAndIsShownOnceFound)
+{
+    saleReplyTimeLimit = 1000ms;
+    const rec::Json owed = owing(QStringLiteral("S-5"), 3000, 1500);
+    saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(owed)); // not recorded yet
+    backend->on("POST", QString::fromLatin1(kCreateAddress)).reply(200, answer(true, QStringLiteral("ok"))).holdUntilReleased();
+    const QString checking = QStringLiteral("Le paiement précédent est en cours de vérification jusqu'à");
+
+    SaleDetailsScreen* first = open(owed);
+    choose(openDialog(first), "remainingPaymentCash");
+    ASSERT_TRUE(waitUntil([&] { return snackText().startsWith(checking); }));
+    ASSERT_TRUE(waitUntil([&] { return !first->isPaying(); }));
+    EXPECT_FALSE(first->offersPayment());
+    auto* check = named<QPushButton>(first, "saleDetailsPaymentCheck");
+    ASSERT_TRUE(check->isVisible());
+    EXPECT_TRUE(check->text().contains(QStringLiteral("jusqu'à"))) << check->text().toStdString();
+    root->navigator().messages().removeCurrentSnackBar();
+
+    // The page opened again, and a payment asked for directly: nothing is sent.
+    SaleDetailsScreen* again = open(owed);
+    EXPECT_FALSE(named<QPushButton>(again, "saleDetailsPayButton")->isVisible());
+    EXPECT_TRUE(named<QPushButton>(again, "saleDetailsPaymentCheck")->isVisible());
+    unawaited(again->_makePayment(QStringLiteral("03")));
+    ASSERT_TRUE(waitUntil([&] { return snackText().startsWith(checking); }));
+    EXPECT_EQ(paymentBodies().size(), 1u);
+    root->navigator().messages().removeCurrentSnackBar();
+
+    // The backend records it; the merchant asks for a check: the page shows the payment.
+    backend->releaseHeld();
+    rec::Json paid = owing(QStringLiteral("S-5"), 3000, 3000);
+    paid["isFullyPaid"] = true;
+    paid["beneficiaryTransactions"] = owed["beneficiaryTransactions"];
+    paid["beneficiaryTransactions"].push_back(rec::Json{{"beneficiaryTransactionId", "P-2"}, {"amount", 1500}, {"transactionstatus", "01"}});
+    saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(paid));
+    named<QPushButton>(again, "saleDetailsPaymentCheck")->click();
+    ASSERT_TRUE(waitUntil([&] { return again->transaction() == SaleHistoryModel::fromMap(paid); }));
+    EXPECT_EQ(snackText(), QStringLiteral("Le paiement a bien été enregistré."));
+    EXPECT_FALSE(named<QPushButton>(again, "saleDetailsPaymentCheck")->isVisible());
+    EXPECT_FALSE(named<QPushButton>(again, "saleDetailsPayButton")->isVisible()); // nothing left to pay
+    EXPECT_TRUE(UnsettledWrites::instance().all().empty());
+    EXPECT_EQ(paymentBodies().size(), 1u);
+}
+
 
 // A mobile-money payment whose reply is lost is told by its own reference among the sale's
 // payments, never by what the sale owes: its push to the customer's phone may be held, pending,
@@ -527,8 +575,7 @@ TEST_F(SaleDetailsPaymentTest, AMobileMoneyPaymentWhoseReplyIsLostIsFoundByItsRe
     };
     const rec::Json owed = owingWith(1500, {payment("P-1", 1500, "CASH-1")});
     const QString recorded = QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.");
-    const QString unknown = QStringLiteral("Le paiement n'a pas pu être vérifié : il a peut-être été enregistré. Vérifiez "
-                                           "la vente dans l'historique avant de payer à nouveau.");
+    const QString unknown = QStringLiteral("Le paiement précédent est en cours de vérification jusqu'à");
     const struct {
         const char* name;
         rec::Json after; // the sale read once the reply is lost
@@ -542,13 +589,14 @@ TEST_F(SaleDetailsPaymentTest, AMobileMoneyPaymentWhoseReplyIsLostIsFoundByItsRe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        UnsettledWrites::instance().removeAll();
         saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(c.after));
         SaleDetailsScreen* screen = open(owed);
         ASSERT_TRUE(waitUntil([&] { return screen->startup().activeProviders().has_value(); }));
         const size_t sent = paymentBodies().size();
         choose(openDialog(screen), "remainingPaymentMobileMoney");
-        ASSERT_TRUE(waitUntil([&] { return snackText() == recorded || snackText() == unknown || snackText() == QString::fromUtf8(kGeneric); }));
-        EXPECT_EQ(snackText(), c.message);
+        ASSERT_TRUE(waitUntil([&] { return snackText() == recorded || snackText().startsWith(unknown) || snackText() == QString::fromUtf8(kGeneric); }));
+        EXPECT_TRUE(snackText().startsWith(c.message)) << snackText().toStdString();
         ASSERT_TRUE(waitUntil([&] { return !screen->isPaying(); }));
         EXPECT_EQ(paymentBodies().size(), sent + 1);
         if (c.message == unknown) {

@@ -6,6 +6,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/storage_keys.h"
+#include "app/data/unsettled_writes.h"
 #include "app/main/my_app.h"
 #include "app/presentation/components/payment_reference_dialog.h"
 #include "app/presentation/components/snack_bar.h"
@@ -83,8 +84,8 @@ Json paymentLine(const char* id, double amount, const char* reference, const cha
 }
 
 const QString kRecordedWithoutAnswer = QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.");
-const QString kNotChecked = QStringLiteral("Le paiement n'a pas pu être vérifié : il a peut-être été enregistré. "
-                                           "Vérifiez les ventes du jour avant de payer à nouveau.");
+// An unsettled payment: "Le paiement précédent est en cours de vérification jusqu'à <time> : ..."
+const QString kNotChecked = QStringLiteral("Le paiement précédent est en cours de vérification jusqu'à");
 
 } // namespace
 
@@ -239,7 +240,7 @@ TEST_F(MultiPaymentTest, TheDialogLetsThroughWholeFrancsUpToTheRemainderAndPaysT
             press(reference, "paymentReferenceValidate");
         }
         const size_t before = creates().size();
-        ASSERT_TRUE(until([&] { return creates().size() == before + 1 && !state->_isSubmitting; }));
+        ASSERT_TRUE(until([&] { return creates().size() == before + 1 && !state->_paymentSubmitting; }));
         const Json body = creates().back();
         EXPECT_EQ(body["Transactiontypecode"], "03");
         EXPECT_EQ(body["Amount"].dump(), Json(c.sent).dump());
@@ -278,7 +279,7 @@ TEST_F(MultiPaymentTest, TheLoyaltyCardBlockComesAndGoesAndTheTitleFollowsTheLan
     EXPECT_TRUE(shown->findChild<QLineEdit*>(QStringLiteral("multiPaymentLoyaltyCard"))->isReadOnly());
     saveScreenshots(*root, QStringLiteral("multi_payment_dialog"));
     press(shown, "multiPaymentCash");
-    ASSERT_TRUE(until([&] { return creates().size() == 1 && !state->_isSubmitting; }));
+    ASSERT_TRUE(until([&] { return creates().size() == 1 && !state->_paymentSubmitting; }));
     EXPECT_EQ(creates().back()["Transactiontypecode"], "03");
     EXPECT_EQ(creates().back()["Method"], "Cash");
 }
@@ -313,7 +314,7 @@ TEST_F(MultiPaymentTest, MobileMoneyGoesThroughThePageWithTheOperatorsOrSaysTher
     shown = openDialog(2000);
     typeAmount(shown, QStringLiteral("1500"));
     press(shown, "multiPaymentMobileMoney");
-    ASSERT_TRUE(until([&] { return creates().size() == 1 && !state->_isSubmitting; }));
+    ASSERT_TRUE(until([&] { return creates().size() == 1 && !state->_paymentSubmitting; }));
     multiPaymentMobileMoneyPage() = saved;
     EXPECT_EQ(pageAmount, 1500);
     const Json body = creates().back();
@@ -380,7 +381,7 @@ TEST_F(MultiPaymentTest, TheFinalReceiptTakesTheCopyOnTheTerminalAndTodaysCacheO
     currentDeviceType = DeviceType::generic;
     channel->calls.clear();
     paying = state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"));
-    ASSERT_TRUE(until([&] { return !state->_isSubmitting; }));
+    ASSERT_TRUE(until([&] { return !state->_paymentSubmitting; }));
     QCoro::waitFor(std::move(paying));
     EXPECT_EQ(spooler->jobs.size(), 1);
     EXPECT_TRUE(terminalPrints().isEmpty());
@@ -412,8 +413,13 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsLookedUpOnTheSaleAndNotAsked
     state->_amountGivenController = QStringLiteral("500");
     QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"), QStringLiteral("Cash"), std::nullopt, QString(), 3000.0));
     EXPECT_EQ(creates().size(), 2u);
-    EXPECT_EQ(messages.last(), kNotChecked);
-    EXPECT_FALSE(state->_isSubmitting);
+    EXPECT_TRUE(messages.last().startsWith(kNotChecked)) << messages.last().toStdString();
+    EXPECT_FALSE(state->_paymentSubmitting);
+
+    // Not sent again while it is unsettled, whatever the screen asks.
+    QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"), QStringLiteral("Cash"), std::nullopt, QString(), 3000.0));
+    EXPECT_EQ(creates().size(), 2u);
+    EXPECT_TRUE(messages.last().startsWith(kNotChecked)) << messages.last().toStdString();
 }
 
 // After a lost reply the payment is told by its own line among those the sale did not hold: a
@@ -446,6 +452,7 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsFoundByItsOwnLineOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        UnsettledWrites::instance().removeAll(); // each case pays towards the same sale
         state->_pendingSale = SaleHistoryModel::fromMap(before);
         state->_pendingSaleId.reset();
         state->_awaitingPayment = false;
@@ -460,7 +467,7 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsFoundByItsOwnLineOnly)
         QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QString::fromLatin1(c.code), QString::fromLatin1(c.method), push,
                                            QString::fromLatin1(c.reference), 3000.0));
         EXPECT_EQ(creates().size(), sent + 1);
-        EXPECT_EQ(messages.last(), c.message);
+        EXPECT_TRUE(messages.last().startsWith(c.message)) << messages.last().toStdString();
         EXPECT_FALSE(messages.contains(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.")));
         EXPECT_EQ(state->_awaitingPayment, c.awaiting);
         if (c.message == kRecordedWithoutAnswer) {
@@ -476,7 +483,7 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsFoundByItsOwnLineOnly)
         } else {
             EXPECT_EQ(shown, nullptr) << "the payment asked for again";
         }
-        EXPECT_FALSE(state->_isSubmitting);
+        EXPECT_FALSE(state->_paymentSubmitting);
         messages.clear();
     }
 }
@@ -493,7 +500,7 @@ TEST_F(MultiPaymentTest, AFinalReceiptThatNeverPrintsStillFinishesTheSale)
     // The print's time limit runs out on the clock.
     ASSERT_TRUE(waitUntil([&] {
         clock.advance(1s);
-        return !state->_isSubmitting;
+        return !state->_paymentSubmitting;
     }));
     QCoro::waitFor(std::move(paying));
     EXPECT_TRUE(messages.contains(QStringLiteral("Paiement effectue")));

@@ -10,10 +10,13 @@
 #include "app/data/requests/http_transport.h"
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
+#include "app/data/unsettled_write_checker.h"
+#include "app/data/unsettled_writes.h"
 #include "app/presentation/screens/selling/today_sales_cache.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/globals.h"
+#include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"
 
 #include "support/app_root.h"
@@ -188,13 +191,20 @@ protected:
         queue = std::make_unique<PosOfflineCashSaleCubit>(*repository);
         connectivity = std::make_unique<ConnectitivityCubit>(network, network, QStringList{"probe.merchant-services.test"});
         sendLog = std::make_unique<OfflineSaleSendLog>(repository->databasePath());
+        unsettled = std::make_unique<UnsettledWrites>(repository->databasePath());
+        makeUploader();
+    }
+
+    void makeUploader()
+    {
         uploader = std::make_unique<OfflineSalesUploader>(
-            OfflineSalesUploader::Parts{queue.get(), connectivity.get(), sendLog.get(), &todaySales, &clock});
+            OfflineSalesUploader::Parts{queue.get(), connectivity.get(), sendLog.get(), &todaySales, &clock, unsettled.get()});
     }
 
     void closeQueue()
     {
         uploader.reset();
+        unsettled.reset();
         sendLog.reset();
         connectivity.reset();
         queue.reset();
@@ -269,6 +279,7 @@ protected:
     std::unique_ptr<PosOfflineCashSaleCubit> queue;
     std::unique_ptr<ConnectitivityCubit> connectivity;
     std::unique_ptr<OfflineSaleSendLog> sendLog;
+    std::unique_ptr<UnsettledWrites> unsettled; // the record of unsettled writes, in the queue's file
     std::unique_ptr<OfflineSalesUploader> uploader;
 
 private:
@@ -339,8 +350,11 @@ struct SlowCase {
 
 class SlowBackend : public OfflineUploadTest, public ::testing::WithParamInterface<SlowCase> {};
 
-TEST_P(SlowBackend, AnUnansweredSaleIsPostedAgainOnlyOnceItCanNoLongerBeBeingRecorded)
+TEST_P(SlowBackend, AnUnansweredSaleIsPostedAgainOnlyOnceItsSettleTimeHasPassedEvenAcrossARestart)
 {
+    // "Now" as the record reads it, moved on past the settle time below.
+    qint64 shift = 0;
+    setNowSource([&shift] { return QDateTime::currentDateTime().addMSecs(shift); });
     saleReplyTimeLimit = 400ms; // the answer comes only after the limit: the time-out is the event here
     enqueue(kSale);
     // The answer comes long after the client's limit; until then every look-up answers 404.
@@ -350,22 +364,80 @@ TEST_P(SlowBackend, AnUnansweredSaleIsPostedAgainOnlyOnceItCanNoLongerBeBeingRec
     EXPECT_EQ(createsSent(), 1);
     EXPECT_EQ(storedRows().size(), 1u);
     EXPECT_TRUE(uploader->isSettling(kSale.salesId));
+    EXPECT_FALSE(uploader->retryPlanned()) << "a held sale waits for the record's look-ups, not for a run every 12 s";
     ASSERT_TRUE(waitUntil([&] { return backend->finishedRoutes() == int(backend->requests().size()); }));
     if (GetParam().recordsTheSale)
         backend->on("GET", saleByIdAddress(kSale.salesId))
             .reply(200, rec::dumpUtf8(saleRecord(kSale.salesId, kSale.reference, kSale.amount)));
     backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
 
-    // The retries look the sale up; none posts it again while it may still be being recorded.
-    clock.advance(OfflineSalesUploader::retryDelay);
-    ASSERT_TRUE(runEnded());
+    // A restart: the record, the queue and the uploader are opened again over the same file. The
+    // sale is looked up; none posts it again while it may still be being recorded.
+    reopenQueue();
+    EXPECT_TRUE(uploader->isSettling(kSale.salesId));
+    upload();
     EXPECT_EQ(createsSent(), 1);
     EXPECT_EQ(storedRows().empty(), GetParam().recordsTheSale);
+    EXPECT_EQ(uploader->isSettling(kSale.salesId), !GetParam().recordsTheSale);
 
-    clock.advance(OfflineSalesUploader::settleWait);
-    ASSERT_TRUE(runEnded());
+    // Once the settle time has passed since the first send, a look-up that still finds nothing
+    // lets the sale go again.
+    shift = std::chrono::milliseconds(unsettled->settleTime()).count() + 1000;
     upload();
+    setNowSource({});
     EXPECT_EQ(createsSent(), GetParam().recordsTheSale ? 1 : 2);
+    EXPECT_TRUE(storedRows().empty());
+    EXPECT_FALSE(uploader->isSettling(kSale.salesId));
+}
+
+// A held sale is taken up by the record's own look-ups, with their growing pauses: found, it
+// leaves the queue without another post; the uploader plans no run of its own meanwhile.
+TEST_F(OfflineUploadTest, AHeldSaleFoundByTheRecordsLookUpsLeavesTheQueueWithoutAnotherPost)
+{
+    saleReplyTimeLimit = 400ms;
+    enqueue(kSale);
+    backend->on("POST", kCreate).hang();
+    upload();
+    ASSERT_TRUE(uploader->isSettling(kSale.salesId));
+    ASSERT_FALSE(uploader->retryPlanned());
+
+    UnsettledWriteChecker checker(*unsettled, clock);
+    registerUnsettledWriteLookUps(checker);
+    checker.start();
+    const size_t asked = backend->requests().size();
+    clock.advance(10s); // the record's first look-ups find nothing yet
+    ASSERT_TRUE(waitUntil([&] { return backend->requests().size() > asked; }));
+    EXPECT_EQ(storedRows().size(), 1u);
+
+    backend->on("GET", saleByIdAddress(kSale.salesId))
+        .reply(200, rec::dumpUtf8(saleRecord(kSale.salesId, kSale.reference, kSale.amount)));
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(1s);
+        return !uploader->isSettling(kSale.salesId) && !uploader->_isUploading();
+    }, 60000));
+    ASSERT_TRUE(runEnded());
+    EXPECT_TRUE(storedRows().empty());
+    EXPECT_EQ(createsSent(), 1);
+    checker.stop();
+}
+
+// A connection refused sends nothing: the sale is known not sent, held by nothing, and sent as
+// soon as the backend answers again.
+TEST_F(OfflineUploadTest, AConnectionRefusedIsKnownNotSentAndTheSaleGoesAsSoonAsTheBackendIsBack)
+{
+    enqueue(kSale);
+    const AppSettings reachable = AppSettings::current();
+    backend->refuse(QStringLiteral("tg.merchant-backend.test"));
+    upload();
+    EXPECT_EQ(createsSent(), 0);
+    EXPECT_EQ(storedRows().size(), 1u);
+    EXPECT_FALSE(uploader->isSettling(kSale.salesId)) << "nothing was sent: nothing to wait for";
+    EXPECT_TRUE(unsettled->all().empty());
+
+    AppSettings::setCurrent(reachable);
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+    upload();
+    EXPECT_EQ(createsSent(), 1);
     EXPECT_TRUE(storedRows().empty());
 }
 
@@ -435,8 +507,7 @@ TEST_F(OfflineUploadTest, ARefusalNamingAnIdThatCannotBeLookedUpIsHeldAndThatIdI
     EXPECT_TRUE(uploader->isSettling(kSale.salesId));
 
     backend->on("GET", saleByIdAddress("SRV-77")).reply(200, rec::dumpUtf8(saleRecord("SRV-77", "SRV-REF-77", kSale.amount)));
-    clock.advance(OfflineSalesUploader::retryDelay);
-    ASSERT_TRUE(runEnded());
+    upload();
     EXPECT_EQ(createsSent(), 1);
     EXPECT_TRUE(storedRows().empty());
 }
@@ -563,8 +634,7 @@ TEST_F(OfflineUploadTest, AnUploaderClosedWhileItsSaleIsOutStopsAndTheNextOneLoo
     QTest::qWait(100); // the answer reaches the run of the uploader that is gone
     EXPECT_EQ(storedRows().size(), 1u) << "kept for the next run";
 
-    uploader = std::make_unique<OfflineSalesUploader>(
-        OfflineSalesUploader::Parts{queue.get(), connectivity.get(), sendLog.get(), &todaySales, &clock});
+    makeUploader();
     upload();
     EXPECT_EQ(createsSent(), 1) << "noted sent: looked up, not sent again";
     EXPECT_TRUE(storedRows().empty());
@@ -733,6 +803,37 @@ TEST_P(KilledUpload, RestartSendsTheSaleExactlyOnce)
     EXPECT_TRUE(storedRows().empty());
     EXPECT_TRUE(runChild(QStringLiteral("none"))); // a third start sends nothing either
     EXPECT_EQ(createsSent(), GetParam().createsAfterRestart);
+}
+
+// The program stops while a slow backend still works on the upload (it records the sale only
+// later). Started again at once, it looks the sale up, finds nothing yet and posts nothing: the
+// hold is the record's, kept in the queue's file with the time of the first send. Once the
+// backend holds the sale, the next start takes it out of the queue: one post in all.
+TEST_F(KilledUpload, ARestartWhileTheBackendStillRecordsTheSalePostsItNoMore)
+{
+    enqueue(kSale);
+    closeQueue();
+    backend->on("POST", kCreate).hang();
+    EXPECT_FALSE(runChild(QStringLiteral("createSending"))); // stopped while the request is out
+    EXPECT_EQ(createsSent(), 1);
+
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+    EXPECT_TRUE(runChild(QStringLiteral("none")));
+    EXPECT_EQ(createsSent(), 1) << "posted again while the backend may still be recording it";
+    reopenQueue();
+    unsettled->setAccount(QString()); // the helper program signs in without an account
+    EXPECT_EQ(storedRows().size(), 1u);
+    EXPECT_TRUE(uploader->isSettling(kSale.salesId));
+    closeQueue();
+
+    backend->on("GET", saleByIdAddress(kSale.salesId))
+        .reply(200, rec::dumpUtf8(saleRecord(kSale.salesId, kSale.reference, kSale.amount)));
+    EXPECT_TRUE(runChild(QStringLiteral("none")));
+    EXPECT_EQ(createsSent(), 1);
+    reopenQueue();
+    unsettled->setAccount(QString());
+    EXPECT_TRUE(storedRows().empty());
+    EXPECT_FALSE(uploader->isSettling(kSale.salesId));
 }
 
 std::string stepName(const ::testing::TestParamInfo<KillCase>& test)

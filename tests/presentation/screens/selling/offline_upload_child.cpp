@@ -9,6 +9,7 @@
 #include "app/data/offline_sale_send_log.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/preference_store.h"
+#include "app/data/unsettled_writes.h"
 #include "app/presentation/screens/selling/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/today_sales_cache.h"
 #include "app/presentation/state/connectitivity_cubit.h"
@@ -69,8 +70,9 @@ int main(int argc, char** argv)
     OfflineSalesQueueRepository repository({args[2], {}});
     PosOfflineCashSaleCubit queue(repository);
     OfflineSaleSendLog sendLog(repository.databasePath());
+    UnsettledWrites record(repository.databasePath());
     TodaySalesCache todaySales;
-    OfflineSalesUploader uploader({&queue, &connectivity, &sendLog, &todaySales, &Clock::system()});
+    OfflineSalesUploader uploader({&queue, &connectivity, &sendLog, &todaySales, &Clock::system(), &record});
 
     const QString stopAt = args[3];
     uploader.setStepHook([stopAt](OfflineSalesUploader::Step step) {

@@ -15,6 +15,7 @@
 #include "app/data/preference_store.h"
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
+#include "app/data/unsettled_writes.h"
 #include "app/presentation/screens/selling/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/sell_screen_hooks.h"
 #include "app/presentation/screens/selling/today_sales_cache.h"
@@ -647,6 +648,37 @@ TEST_F(SaleCompletionTest, ACartSoldAgainAfterAnUnansweredSaleIsLookedUpAndNever
     EXPECT_FALSE(state->_unansweredSale);
 }
 
+// A multi-payment sale whose reply is lost, found on the next Sell, is finished as the sale that
+// was sent, whatever sale type the screen shows meanwhile: its balance is asked for.
+TEST_F(SaleCompletionTest, AMultiPaymentSaleFoundAfterItsReplyWasLostAsksForItsBalance)
+{
+    saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
+    backend->on("POST", kCreate).hang();
+    backend->on("POST", kReport).reply(500, "{}");
+    std::optional<std::pair<double, QString>> balance;
+    state->_multiPaymentMethod = [&](double remaining, QString id) { balance = {remaining, id}; };
+    fillCart();
+    state->_saleType = PosSaleType::multiPayment;
+    state->_amountGivenController = QStringLiteral("500");
+    sell("03");
+    ASSERT_EQ(creates(), 1);
+    ASSERT_TRUE(state->_unansweredSale);
+    EXPECT_FALSE(balance);
+
+    state->_saleType = PosSaleType::normal; // the screen went back to a plain sale
+    Json recorded = reportedSale("SRV-8", {{"P-1", 2}}, 1200);
+    recorded["totalPaid"] = 500;
+    recorded["remainingAmount"] = 700;
+    recorded["isFullyPaid"] = false;
+    backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({recorded})}}));
+    sell("03");
+    EXPECT_EQ(creates(), 1);
+    EXPECT_TRUE(rows().empty()) << "queued as a cash sale";
+    ASSERT_TRUE(balance) << "the balance never asked for";
+    EXPECT_EQ(balance->first, 700.0);
+    EXPECT_EQ(balance->second, "SRV-8");
+}
+
 // Once the cart's lines change, it is another sale: sent as any other.
 TEST_F(SaleCompletionTest, AnotherCartAfterAnUnansweredSaleIsSentAsUsual)
 {
@@ -1038,6 +1070,7 @@ TEST_F(SaleCompletionTest, AChangeCreditWhoseReplyIsLostIsCheckedOnTheCardBefore
         std::optional<double> balanceAfter; // none: the card cannot be read
         bool credited;
         const char* message;
+        bool pastSettleTime = false; // the look-up is made once a slow backend can no longer credit it
     };
     const char* const handBack = "Une erreur est survenue. Veuillez réessayer s'il vous plaît.\n"
                                  "La monnaie n'a pas été créditée sur la carte : rendez-la en espèces.";
@@ -1046,12 +1079,15 @@ TEST_F(SaleCompletionTest, AChangeCreditWhoseReplyIsLostIsCheckedOnTheCardBefore
     const Case cases[] = {
         {"credited, connection closed", false, 1550, true, "Effectue avec succes"},
         {"credited, time limit reached", true, 1550, true, "Effectue avec succes"},
-        {"not credited", false, 1000, false, handBack},
+        {"not credited yet", false, 1000, false, unknown},
+        {"not credited once the settle time has passed", false, 1000, false, handBack, true},
         {"the card cannot be read", false, std::nullopt, false, unknown},
     };
     AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        UnsettledWrites::instance().removeAll(); // each case credits the same card
+        UnsettledWrites::instance().setSettleTime(c.pastSettleTime ? std::optional(std::chrono::seconds(0)) : std::nullopt);
         backend->on("GET", kCard).reply(200, holding(1000));
         Route& credit = backend->on("POST", kChange);
         if (c.timeLimit)
@@ -1081,6 +1117,28 @@ TEST_F(SaleCompletionTest, AChangeCreditWhoseReplyIsLostIsCheckedOnTheCardBefore
         EXPECT_EQ(credits(), before + 1) << "the credit is never sent again";
         EXPECT_EQ(state->_changeCreditedToCard, c.credited);
         EXPECT_TRUE(told(QString::fromUtf8(c.message), c.credited ? MessageKind::success : MessageKind::failure));
+        EXPECT_EQ(UnsettledWrites::instance().on(QStringLiteral("changeCredit:LC-9")).has_value(),
+                  QByteArray(c.message) == QByteArray(unknown));
     }
+    // While a credit to the card is unsettled, the next sale's change is not credited to it: it
+    // goes back in cash, and nothing is sent.
+    const int before = credits();
+    state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{"LC-9", 300.0};
+    messages.clear();
+    bool done = false;
+    [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
+        co_await std::move(running);
+        finished = true;
+    }(state->_creditPendingChange(), done);
+    ASSERT_TRUE(waitUntil([&] {
+        if (!done)
+            clock.advance(100ms);
+        return done;
+    }, 30000));
+    EXPECT_EQ(credits(), before);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().first.startsWith(QStringLiteral("Le crédit de la monnaie précédent est en cours de vérification")))
+        << messages.back().first.toStdString();
+    UnsettledWrites::instance().setSettleTime(std::nullopt);
 }
 
