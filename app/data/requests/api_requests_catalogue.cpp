@@ -7,6 +7,7 @@
 #include "app/data/requests/reply_reading.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/requests/request_steps.h"
+#include "app/data/requests/write_outcome.h"
 #include "app/utils/log_channels.h"
 
 using rec::Json;
@@ -226,7 +227,7 @@ QCoro::Task<rec::Json> ApiRequests::makeSupply(qint64 quantity, QString productI
         RequestFrame::logException(kSupply.name, error);
         co_return supplyFailure(QStringLiteral("Erreur de connexion: ") + QString::fromUtf8(error.what()));
     }
-    if (!r.ok && HttpTransport::isGatewayStatus(r.reply.status)) {
+    if (!r.ok && isGatewayStatus(r.reply.status)) {
         Json result = supplyFailure(QStringLiteral("Erreur HTTP: ") + statusText(r.reply));
         result["unconfirmed"] = true;
         co_return result;

@@ -57,13 +57,6 @@ private:
 // server may have acted on it) and nothing sends it again.
 namespace HttpTransport {
 
-// A gateway's answer (502, 503, 504): the server behind it may have received the request and
-// acted on it, so for a write it tells nothing.
-inline bool isGatewayStatus(int status)
-{
-    return status == 502 || status == 503 || status == 504;
-}
-
 // How long a request that names no limit of its own waits for its reply: no request waits for
 // ever, so no screen, poll or upload can hang on a silent backend.
 inline constexpr std::chrono::milliseconds kDefaultTimeLimit{30000};
