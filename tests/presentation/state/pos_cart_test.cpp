@@ -183,7 +183,14 @@ TEST_F(PosCartTotalsTest, AmountsThatAreNotRealNeverMakeALine)
 
 TEST_F(PosCartTotalsTest, ACatalogueRecordWithAmountsThatAreNotRealCannotBeSold)
 {
-    const auto product = [](const char* json) { return ProductModel::fromMap(rec::Json::parse(json)); };
+    // A record the reader refuses (an amount beyond what the application holds) is never sold either.
+    const auto sellable = [](const char* json) {
+        try {
+            return PosCartNotifier::isSellable(ProductModel::fromMap(rec::Json::parse(json)));
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
     const struct {
         const char* record;
         bool sellable;
@@ -198,7 +205,7 @@ TEST_F(PosCartTotalsTest, ACatalogueRecordWithAmountsThatAreNotRealCannotBeSold)
         {R"({"productid":"A","sellingprice":1500,"quantity":3,"isSellable":false})", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PosCartNotifier::isSellable(product(c.record)), c.sellable) << c.record;
+        EXPECT_EQ(sellable(c.record), c.sellable) << c.record;
 }
 
 class PosCartManagerTest : public TempStoreTest {};

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/auth/register_screen.h"
 
+#include "app/config/app_localizations.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
@@ -315,6 +316,7 @@ TEST_F(RegisterScreenTest, OfflineOrUnansweredTheIdentityStepShowsTheNetworkMess
 TEST(RegisterFormRules, FieldChecks)
 {
     using namespace RegisterFormRules;
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr")); // the messages below are the French ones
     const auto anyMobile = [](const QString& text) { return mobilePhone(text); };
     struct Case {
         std::optional<QString> (*rule)(const QString&);
@@ -343,6 +345,7 @@ TEST(RegisterFormRules, FieldChecks)
 
 TEST(RegisterFormRules, TheMobileNumberFollowsTheChosenCountrysDialLengths)
 {
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr")); // the messages below are the French ones
     CountryModel togo;
     togo.code = QStringLiteral("tg");
     togo.dial_min_length = 8;
@@ -377,6 +380,7 @@ TEST(RegisterFormRules, TheMobileNumberFollowsTheChosenCountrysDialLengths)
 
 TEST(RegisterFormRules, CountryOptions)
 {
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr")); // the messages below are the French ones
     const auto country = [](const char* code, const char* name) {
         CountryModel record;
         record.code = QString::fromUtf8(code);

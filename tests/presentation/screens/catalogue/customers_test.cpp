@@ -269,8 +269,9 @@ TEST_F(CustomersTest, ARefusedCustomerKeepsTheSheetAndADoublePressSendsOnce)
     type(sheet, "addCustomerEmail", QString());
     create->click();
     create->click();
-    ASSERT_TRUE(waitUntil([&] { return !shownMessage().isEmpty(); }));
-    EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
+    // (Other screens' messages may come first: the one about the refusal is waited for.)
+    EXPECT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."); }))
+        << shownMessage().toStdString();
     EXPECT_EQ(count("POST", kCreate), 1) << "the button ignores presses while the request runs";
     const rec::Json body = lastRequestTo(*backend, "POST", kCreate).json();
     EXPECT_EQ(body["Tel1"], "+33 6 12");

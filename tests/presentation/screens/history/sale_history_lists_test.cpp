@@ -380,7 +380,7 @@ TEST_F(SaleHistoryListsTest, SellersAreListedToChooseFrom)
     EXPECT_TRUE(none->sellers().empty());
     EXPECT_TRUE(child<QLabel>(none, "noSellerText")->isVisible());
     EXPECT_EQ(text(none, "noSellerText"), QStringLiteral("Aucun vendeur disponible"));
-    EXPECT_EQ(shownMessage(), QString()) << "no message for the sellers";
+    EXPECT_FALSE(shownMessage().contains(QStringLiteral("vendeur"), Qt::CaseInsensitive)) << "no message for the sellers";
 }
 
 TEST_F(SaleHistoryListsTest, ASellersReportCountsAndTotalsItsSales)

@@ -272,7 +272,11 @@ TEST_F(SaleHistoryScreenTest, ComingBackToTheHistoryReadsItAgain)
     main->selectTab(historyTab == 0 ? 1 : 0);
     ASSERT_FALSE(history->isVisible());
     main->selectTab(historyTab);
-    ASSERT_TRUE(waitUntil([&] { return !list->isLoading() && list->sales().size() == 4; }));
+    // The list left with its tab; the one made on return reads the sales once.
+    ASSERT_TRUE(waitUntil([&] {
+        AllSales* back = history->allSales();
+        return back && !back->isLoading() && back->sales().size() == 4;
+    }));
     EXPECT_EQ(requestsTo(QString::fromLatin1(kReportAddress)).size(), reports + 1);
     EXPECT_GT(requestsTo(currentSession).size(), sessions);
 }

@@ -601,6 +601,9 @@ TEST_F(OrdersScreenTest, LeavingTheModuleOrSigningOutStopsBothPolls)
     ASSERT_TRUE(waitUntil([&] { return BackgroundOrderService::instance().isRunning(); }));
     earlier = main;
     unauthorized().setValue(true);
+    // The sign-in shows over the merchant's pages; another user's sign-in takes them all away.
+    ASSERT_TRUE(waitUntil([&] { return root->navigator().topRoute() != earlier.data(); }));
+    root->navigator().pushAndRemoveAll(new QWidget);
     expectPollsEndWith(earlier);
     EXPECT_EQ(clock.pendingCount(), 0) << "no timer left";
 }

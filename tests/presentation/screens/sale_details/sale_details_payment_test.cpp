@@ -307,7 +307,7 @@ TEST_F(SaleDetailsPaymentTest, MobileMoneyGoesThroughThePageOrAReference)
     // No operator list yet: said, and asked again in the background for the next tap.
     backend->on("GET", kProvidersAddress).reply(200, R"([{"name":"Flooz","serviceProviderId":7,"countryCode":"TG","otpLength":0,"otpRequired":false}])");
     choose(openDialog(screen), "remainingPaymentMobileMoney");
-    ASSERT_TRUE(waitUntil([&] { return snackText() == QStringLiteral("Aucun opérateur disponible"); }));
+    ASSERT_TRUE(waitUntil([&] { return snackText() == QStringLiteral("La liste des opérateurs n'a pas pu être lue. Réessayez."); }));
     ASSERT_TRUE(waitUntil([&] { return screen->startup().activeProviders().has_value(); }));
     EXPECT_TRUE(pages.empty());
 
