@@ -174,13 +174,15 @@ TEST_F(MainScreenTest, ATabKeepsItsStateWhileAnotherIsShownAndTheSidebarCollapse
         return std::count_if(backend->requests().begin(), backend->requests().end(),
                              [](const RecordedRequest& r) { return r.address == kCurrentSessionAddress; });
     };
-    root->registry().get<CashRegisterSessionProvider>();
     // The holder's first load, which the selling screen follows (one load at a time).
-    ASSERT_TRUE(waitUntil([&] { return sessionLoads() >= 1; }));
+    // (A load asked while one runs joins it: each press comes once the load before has ended.)
+    CashRegisterSessionProvider& sessions = root->registry().get<CashRegisterSessionProvider>();
+    ASSERT_TRUE(waitUntil([&] { return sessionLoads() >= 1 && !sessions.isLoading(); }));
     const auto loadsBefore = sessionLoads();
     QTest::mouseClick(screen->sidebar()->entries().at(2), Qt::LeftButton);
     EXPECT_EQ(screen->selectedIndex(), 2);
     EXPECT_TRUE(waitUntil([&] { return sessionLoads() > loadsBefore; })) << "selecting reloads the cash-register session";
+    ASSERT_TRUE(waitUntil([&] { return !sessions.isLoading(); }));
     const auto loadsThen = sessionLoads();
     QTest::mouseClick(screen->sidebar()->entries().at(2), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return sessionLoads() > loadsThen; })) << "also when the entry was already selected";
