@@ -403,7 +403,9 @@ TEST_F(MainScreenTest, AVerifiedInstallerIsSavedInAPrivateFolderUnderASafeNameAn
         EXPECT_EQ(file.readAll(), QByteArray("MZ verified installer"));
         EXPECT_EQ(QFile::permissions(saved.absolutePath()) & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup),
                   QFileDevice::Permissions()) << "a folder of the user's own";
-        EXPECT_EQ(shownMessage(*root), QStringLiteral("Mettre à jour lancee. Suivez les etapes de l'installateur."));
+        // (The selling tab's own message about its catalogue may come first: this one is waited for.)
+        EXPECT_TRUE(waitUntil([&] { return shownMessage(*root) == QStringLiteral("Mettre à jour lancee. Suivez les etapes de l'installateur."); }))
+            << shownMessage(*root).toStdString();
         QDir(saved.absolutePath()).removeRecursively();
     }
     EXPECT_FALSE(QFileInfo::exists(QDir::temp().filePath(QStringLiteral("evil.exe"))));
