@@ -93,6 +93,8 @@ protected:
         updateAvailable = false;
         currentAuth = session();
         backend->on("GET", kSettingsAddress).reply(200, "[]");
+        // The selling tab reads its catalogue: an empty one, so that it has nothing to say.
+        backend->on("GET", QStringLiteral("https://tg.merchant-backend.test/api/Products/GetAllProducts")).reply(200, "[]");
     }
     void TearDown() override
     {
