@@ -16,9 +16,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QRegularExpressionValidator>
+
+#include <QStyle>
 
 #include <cmath>
+#include <limits>
 
 using namespace TilePainting;
 
@@ -76,16 +78,35 @@ void paintNoPicture(QPainter& p, const QRectF& box, const QColor& color)
     p.restore();
 }
 
-QLineEdit* field(const QString& objectName, const QString& hint, int width, const QString& pattern)
+// A small field that keeps whatever is typed and, when the amount reader cannot take it, says so:
+// a red frame and the reason on hover, never characters dropped behind the merchant's back.
+QLineEdit* field(const QString& objectName, const QString& hint, int width, TypedAmount::Rules rules)
 {
     auto* edit = new QLineEdit;
     edit->setObjectName(objectName);
     edit->setPlaceholderText(hint);
     edit->setFixedSize(width, kFieldHeight);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
     edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgba(128, 128, 128, 110); border-radius: 8px; padding: 0 4px;"
-                                       " font-size: 13px; } QLineEdit:focus { border: 1px solid #DC5D2A; }"));
+                                       " font-size: 13px; } QLineEdit:focus { border: 1px solid #DC5D2A; }"
+                                       " QLineEdit[refused=\"true\"] { border: 1px solid #D32F2F; color: #D32F2F; }"));
+    const auto check = [edit, rules](const QString& text) {
+        const bool refused = TypedAmount::cannotTake(text, rules);
+        if (edit->property("refused").toBool() == refused)
+            return;
+        edit->setProperty("refused", refused);
+        edit->setToolTip(refused ? TypedAmount::read(text, rules).message() : QString());
+        edit->style()->unpolish(edit);
+        edit->style()->polish(edit);
+    };
+    QObject::connect(edit, &QLineEdit::textChanged, edit, check);
     return edit;
+}
+
+TypedAmount::Rules quantityRules(const ProductModel& product)
+{
+    TypedAmount::Rules rules;
+    rules.decimalsAllowed = product.isDecimal;
+    return rules;
 }
 
 } // namespace
@@ -127,12 +148,19 @@ SelectedProductPackageDelegate::RowState& SelectedProductPackageDelegate::stateF
 
 std::optional<double> SelectedProductPackageDelegate::readPrice(const QString& text)
 {
-    return TypedAmount::value(text);
+    const TypedAmount::Reading reading = TypedAmount::read(text);
+    if (reading.fault == TypedAmount::Fault::empty)
+        return std::nullopt;
+    // A price that does not read is kept as not a number, which creation refuses: the catalogue
+    // price is never put in its place without a word.
+    return reading.ok() ? reading.value : std::numeric_limits<double>::quiet_NaN();
 }
 
-double SelectedProductPackageDelegate::readQuantity(const QString& text)
+double SelectedProductPackageDelegate::readQuantity(const QString& text, bool decimalsAllowed)
 {
-    const TypedAmount::Reading reading = TypedAmount::read(text);
+    TypedAmount::Rules rules;
+    rules.decimalsAllowed = decimalsAllowed;
+    const TypedAmount::Reading reading = TypedAmount::read(text, rules);
     if (reading.fault == TypedAmount::Fault::empty)
         return 1.0;
     // What does not read (or is too long) counts as no quantity, which creation refuses.
@@ -169,7 +197,7 @@ void SelectedProductPackageDelegate::report(const ProductModel& product, bool se
 {
     const RowState& state = m_states[product.productId];
     if (m_onSelectionChanged)
-        m_onSelectionChanged(product, selected, readPrice(state.priceText), readQuantity(state.quantityText));
+        m_onSelectionChanged(product, selected, readPrice(state.priceText), readQuantity(state.quantityText, product.isDecimal));
 }
 
 void SelectedProductPackageDelegate::tap(const QModelIndex& index)
@@ -350,7 +378,7 @@ QWidget* SelectedProductPackageDelegate::createEditor(QWidget* parent, const QSt
     auto* layout = new QHBoxLayout(editor);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kFieldGap);
-    QLineEdit* price = field(QStringLiteral("packageRowPrice"), AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")), kPriceWidth, QStringLiteral("\\d*\\.?\\d{0,2}"));
+    QLineEdit* price = field(QStringLiteral("packageRowPrice"), AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")), kPriceWidth, TypedAmount::Rules{});
     price->setText(state.priceText);
     auto* suffix = new QLabel(QStringLiteral("FCFA"), price);
     suffix->setStyleSheet(QStringLiteral("QLabel { color: gray; font-size: 10px; border: none; background: transparent; }"));
@@ -358,7 +386,7 @@ QWidget* SelectedProductPackageDelegate::createEditor(QWidget* parent, const QSt
     suffix->move(kPriceWidth - suffix->width() - 5, (kFieldHeight - suffix->height()) / 2);
     price->setTextMargins(0, 0, suffix->width() + 2, 0);
     QLineEdit* quantity = field(QStringLiteral("packageRowQuantity"), AppLocalizations::of().choose(QStringLiteral("Qté"), QStringLiteral("Qty")), kQuantityWidth,
-                                product.isDecimal ? QStringLiteral("[0-9.,]*") : QStringLiteral("[0-9]*"));
+                                quantityRules(product));
     quantity->setText(state.quantityText);
     quantity->setInputMethodHints(product.isDecimal ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
     price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

@@ -54,11 +54,13 @@ public:
     // Runs a tap on the row of index, as the mouse does.
     void tap(const QModelIndex& index);
 
-    // A price field's value: none when empty or not a number.
+    // A price field's value: none when empty, not a number (refused at creation) when the amount
+    // reader cannot take it.
     static std::optional<double> readPrice(const QString& text);
     // A quantity field's value as the shared amount reader reads it ("," as "."): 1 when empty,
-    // 0 (refused at creation) when it does not read or is too long.
-    static double readQuantity(const QString& text);
+    // 0 (refused at creation) when it does not read, is too long or has decimals the product
+    // does not take.
+    static double readQuantity(const QString& text, bool decimalsAllowed = true);
     // A recorded real as the row writes it: 1800 -> "1800.0".
     static QString realText(double value);
     // Where the two fields sit in a row at rect.

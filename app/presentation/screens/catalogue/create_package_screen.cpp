@@ -16,6 +16,7 @@
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
+#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -368,12 +370,17 @@ void CreatePackageScreen::_onProductSelectionChanged(const ProductModel& product
         m_selectedOrder.removeAll(id);
         m_selected.remove(id);
         m_customPrices.remove(id);
+        m_unreadablePrices.remove(id);
         m_productQuantities.remove(id);
     } else {
         if (!m_selected.contains(id))
             m_selectedOrder << id;
         m_selected.insert(id, product);
-        if (!price || *price == product.sellingPrice.toDouble())
+        if (price && std::isnan(*price))
+            m_unreadablePrices.insert(id);
+        else
+            m_unreadablePrices.remove(id);
+        if (!price || std::isnan(*price) || *price == product.sellingPrice.toDouble())
             m_customPrices.remove(id);
         else
             m_customPrices.insert(id, *price);
@@ -458,6 +465,10 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
             CatalogueMessages::showFailure(this, CatalogueMessages::quantityNotPositive());
             co_return;
         }
+        if (m_unreadablePrices.contains(id)) {
+            CatalogueMessages::showFailure(this, TypedAmount::Reading{TypedAmount::Fault::unreadable}.message());
+            co_return;
+        }
         if (m_customPrices.contains(id) && !isSaneAmount(m_customPrices.value(id))) {
             CatalogueMessages::showFailure(this, CatalogueMessages::negativeSellingPrice());
             co_return;
@@ -524,6 +535,7 @@ void CreatePackageScreen::settle(WriteOutcome outcome, const SentPackage& sent)
         m_selectedOrder.clear();
         m_selected.clear();
         m_customPrices.clear();
+        m_unreadablePrices.clear();
         m_productQuantities.clear();
         m_name->clear();
         m_search->clear();

@@ -90,6 +90,7 @@ private:
     QStringList m_selectedOrder;                  // the picked ids, in the order they were picked
     QHash<QString, ProductModel> m_selected;      // picked id -> product
     QHash<QString, double> m_customPrices;        // only prices that differ from the catalogue's
+    QSet<QString> m_unreadablePrices;              // rows whose typed price the reader cannot take
     QHash<QString, double> m_productQuantities;
     bool m_loading = false;
     bool m_creating = false;

@@ -422,6 +422,9 @@ TEST(SelectedProductPackageQuantity, IsReadAsATypedAmount)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SelectedProductPackageDelegate::readQuantity(QString::fromLatin1(c.typed)), c.read) << c.typed;
+    EXPECT_EQ(SelectedProductPackageDelegate::readQuantity(QStringLiteral("1,5"), false), 0.0) << "a whole-number product";
+    EXPECT_FALSE(SelectedProductPackageDelegate::readPrice(QString()).has_value()) << "the catalogue price";
+    EXPECT_TRUE(std::isnan(*SelectedProductPackageDelegate::readPrice(QStringLiteral("1e9")))) << "refused, not 19";
 }
 
 TEST_F(PackagesScreensTest, TheCompositionRowsReportTheirFields)
@@ -456,11 +459,25 @@ TEST_F(PackagesScreensTest, TheCompositionRowsReportTheirFields)
     retype(price, QString());
     EXPECT_FALSE(creation->customPrices().contains(a)) << "a cleared price falls back on the selling price";
 
-    QTest::keyClicks(quantity, QStringLiteral(",."));
-    EXPECT_EQ(quantity->text(), QStringLiteral("1")) << "a whole-number product takes no separator";
-    retype(price, QStringLiteral("12.345"));
-    EXPECT_EQ(price->text(), QStringLiteral("12.34"));
+    // What a field cannot take stays as typed and the field says so; it is never read as what is
+    // left once characters are dropped.
+    retype(quantity, QStringLiteral("1,5"));
+    EXPECT_EQ(quantity->text(), QStringLiteral("1,5"));
+    EXPECT_TRUE(quantity->property("refused").toBool()) << "a whole-number product takes no separator";
+    EXPECT_EQ(creation->productQuantities().value(a), 0.0) << "which creation refuses";
     retype(quantity, QStringLiteral("2"));
+    EXPECT_FALSE(quantity->property("refused").toBool());
+    retype(price, QStringLiteral("1e9"));
+    EXPECT_EQ(price->text(), QStringLiteral("1e9"));
+    EXPECT_TRUE(price->property("refused").toBool());
+    EXPECT_FALSE(price->toolTip().isEmpty());
+    EXPECT_FALSE(creation->customPrices().contains(a)) << "never 19, nor the catalogue price";
+    creation->nameField()->setText(QStringLiteral("Pack"));
+    creation->createButton()->click();
+    EXPECT_EQ(shownMessage(), QStringLiteral("Montant invalide"));
+    EXPECT_FALSE(creation->isCreating());
+    retype(price, QStringLiteral("12.34"));
+    EXPECT_FALSE(price->property("refused").toBool());
     SelectedProductPackage rowA = recordsOf<SelectedProductPackage>(list).front();
     EXPECT_EQ(SelectedProductPackageDelegate::quantityLine(rowA), QStringLiteral("Qté: 2.0"));
 
