@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace {
 
@@ -641,16 +642,22 @@ QCoro::Task<std::optional<TicketPaymentMethod>> SellTicketsScreen::choosePayment
     auto* choiceColumn = new QVBoxLayout(choices);
     auto* box = new AlertDialogBox(tr2("Vendre via", "Sell with") + QStringLiteral(":"), choices);
     box->setObjectName(QStringLiteral("ticketPaymentDialog"));
-    auto add = [&](const char* name, const char* asset, const QString& label, TicketPaymentMethod method) {
-        auto* button = new PaymentImageButton({.assetPath = QString::fromLatin1(asset), .label = label, .onTap = [navigator, box, method] {
-                                                   navigator->popRoute(box, int(method));
-                                               }});
+    // A picture from the assets or, for the cheque, the painted cheque of the selling screen's dialog.
+    auto add = [&](const char* name, std::variant<const char*, QIcon> picture, const QString& label, TicketPaymentMethod method) {
+        PaymentImageButton::Options options{.label = label, .onTap = [navigator, box, method] {
+                                                navigator->popRoute(box, int(method));
+                                            }};
+        if (const auto* asset = std::get_if<const char*>(&picture))
+            options.assetPath = QString::fromLatin1(*asset);
+        else
+            options.icon = std::get<QIcon>(picture);
+        auto* button = new PaymentImageButton(std::move(options));
         button->setObjectName(QString::fromLatin1(name));
         choiceColumn->addWidget(button);
     };
     if (currentAuth && currentAuth->canCashIn.value_or(false))
         add("payByMobileMoneyButton", "assets/images/iphone.png", QStringLiteral("Mobile money"), TicketPaymentMethod::mobileMoney);
-    add("payByCardButton", "assets/images/cart.png", tr2("Chèque", "Cheque"), TicketPaymentMethod::card);
+    add("payByCardButton", paintedIcon(PaintedIcon::cheque, Qt::white, 48), tr2("Chèque", "Cheque"), TicketPaymentMethod::card);
     if (currentAuth && currentAuth->canSellByCash.value_or(false))
         add("payByCashButton", "assets/images/wallet.png", tr2("Espèces", "Cash"), TicketPaymentMethod::cash);
     QPushButton* close = box->addAction(tr2("Fermer", "Close"), QStringLiteral("ticketPaymentClose"));

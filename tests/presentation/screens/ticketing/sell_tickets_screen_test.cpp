@@ -500,6 +500,7 @@ TEST_F(SellTicketsScreenTest, WithoutAPaymentRightNothingIsSentAndACardPageSaleI
     QAbstractButton* card = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (card = root->findChild<QAbstractButton*>(QStringLiteral("payByCardButton"))); }));
     EXPECT_EQ(root->findChild<QAbstractButton*>(QStringLiteral("payByCashButton")), nullptr);
+    saveScreenshots(*root, QStringLiteral("sell_tickets_payment_choice"));
     PtyReader reader(line);
     QTest::mouseClick(card, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return cardAmount == 13000; }));
