@@ -31,6 +31,13 @@ enum class WriteOutcome {
     unknown, // no answer that tells: nothing may be offered again yet
 };
 
+// A gateway's answer (502, 503, 504) says nothing of what the backend behind it did with a write:
+// unknown, never a refusal.
+inline bool isGatewayStatus(int status)
+{
+    return status == 502 || status == 503 || status == 504;
+}
+
 // The answer to "does the backend hold this write?", asked by what identifies the write.
 template <typename T>
 struct WriteLookUp {
