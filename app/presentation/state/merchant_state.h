@@ -22,6 +22,7 @@
 #include "app/data/models/pos/cash_in_sale_result.h"
 #include "app/data/models/pos/cashier_sale_item.h"
 #include "app/data/models/pos/customer_model.h"
+#include "app/data/models/pos/api_response.h"
 #include "app/data/models/pos/reversal_model.h"
 #include "app/data/models/pos/store_product_model.h"
 #include "app/data/models/store_and_restaurant/order_model.h"
@@ -202,8 +203,8 @@ MERCHANT_REQUEST_KIND(AllSupplements, std::vector<ProductModel>)
 
 // ---- payouts ---------------------------------------------------------------------------------
 
-// Both carry the reply's message.
-MERCHANT_REQUEST_KIND(RequestReversal, QString, QString)
+// Success: the reply's message. Error: the reply (its message, and whether no answer that tells came).
+MERCHANT_REQUEST_KIND(RequestReversal, QString, ApiResponse)
 MERCHANT_REQUEST_KIND(PendingReversals, std::vector<ReversalModel>)
 MERCHANT_REQUEST_KIND(FinishedReversals, std::vector<ReversalModel>)
 
