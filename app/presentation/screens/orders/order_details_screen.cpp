@@ -245,7 +245,11 @@ void OrderDetailsScreen::rebuildActions()
         row->addStretch(1);
         return;
     }
-    if (const std::optional<UnsettledWrite> unsettled = unsettledAction()) {
+    // An action on the order recorded and not settled (this screen's own once its answer was
+    // lost, another screen's, an earlier run's) holds every action back. This screen's own while
+    // it runs is shown by its loader or its ready panel.
+    const std::optional<UnsettledWrite> unsettled = m_action->isRunning() ? std::nullopt : unsettledAction();
+    if (unsettled) {
         QLabel* unconfirmed = styledLabel(QStringLiteral("orderActionUnconfirmed"), 14, QFont::Bold, {},
                                           unsettledWriteNotice(*unsettled));
         unconfirmed->setWordWrap(true);

@@ -338,9 +338,11 @@ TEST_F(OrdersScreenTest, AcceptingSucceedsOnlyOnTrueAndShowsTheOrdersInProgress)
     EXPECT_EQ(child<QLabel>(details, "orderDetailsTitle")->text(), QStringLiteral("#CMD-S-1"));
     EXPECT_EQ(child<QLabel>(details, "orderTotal")->text(), QString::fromUtf8("TOTAL COMMANDE: 4\u202F501\u00A0F CFA"));
 
-    // Refusals, and a time-out after which the order is still among the new ones (the look-up
-    // below tells the accept was not carried out).
+    // Refusals, and a time-out after which the order is still among the new ones once the settle
+    // time has passed (the look-up below tells the accept was not carried out; before that time
+    // it is "not yet", see the tests below).
     orderActionTimeLimit = 300ms;
+    UnsettledWrites::instance().setSettleTime(0s);
     for (const FailureReply& failure : actionFailures()) {
         if (failure.status == 0)
             continue; // no network: the look-up cannot read the lists either (see below)
