@@ -7,6 +7,7 @@
 #include "app/presentation/screens/register/session_amount_sheet.h"
 #include "app/presentation/screens/selling/change_credit_check.h"
 #include "app/presentation/screens/selling/offline_sales_uploader.h"
+#include "app/presentation/screens/ticketing/ticket_sale_look_up.h"
 #include "app/utils/clock.h"
 
 #include <cmath>
@@ -61,4 +62,5 @@ void registerUnsettledWriteLookUps(UnsettledWriteChecker& checker)
     checker.setLookUp(UnsettledKind::registerClose, &RegisterWrites::lookUpClosing);
     checker.setLookUp(UnsettledKind::registerDeposit, &RegisterWrites::lookUpMovement);
     checker.setLookUp(UnsettledKind::registerWithdrawal, &RegisterWrites::lookUpMovement);
+    checker.setLookUp(UnsettledKind::ticketSale, &TicketSaleLookUp::lookUpRecorded);
 }

@@ -334,9 +334,9 @@ QCoro::Task<> MerchantBloc::setOnOffSupplementEvent(const OnOffSupplementEvent& 
 QCoro::Task<> MerchantBloc::verifyEventTicketEvent(const VerifyTicketEvent& event, Emitter emitter)
 {
     emitter(loading<VerifyTicketKind>());
-    const std::optional<ScanTicketResponseModel> reply = co_await ApiRequests::verifyTicket(event.ticket);
-    if (reply && reply->success)
-        emitter(success<VerifyTicketKind>(*reply));
+    const WriteLookUp<ScanTicketResponseModel> reply = co_await ApiRequests::sendTicketCheckIn(event.ticket);
+    if (reply.record && reply.record->success)
+        emitter(success<VerifyTicketKind>(*reply.record));
     else
         emitter(failure<VerifyTicketKind>(reply));
 }
@@ -344,9 +344,9 @@ QCoro::Task<> MerchantBloc::verifyEventTicketEvent(const VerifyTicketEvent& even
 QCoro::Task<> MerchantBloc::sellTicketEvent(const SellTicketEvent& event, Emitter emitter)
 {
     emitter(loading<SellTicketKind>());
-    const std::optional<SellResponseModel> reply = co_await ApiRequests::sellTicket(event.totalAmount, event.payment);
-    if (reply && reply->success)
-        emitter(success<SellTicketKind>(*reply));
+    const WriteLookUp<SellResponseModel> reply = co_await ApiRequests::sendTicketSale(event.totalAmount, event.payment);
+    if (reply.record && reply.record->success)
+        emitter(success<SellTicketKind>(*reply.record));
     else
         emitter(failure<SellTicketKind>(reply));
 }

@@ -34,6 +34,7 @@
 #include "app/data/models/ticketing/ticket_order_detail_item_model.h"
 #include "app/data/models/ticketing/ticket_order_detail_model.h"
 #include "app/data/models/ticketing/ticket_order_history_model.h"
+#include "app/data/requests/write_outcome.h"
 
 #include <QString>
 
@@ -218,8 +219,11 @@ MERCHANT_REQUEST_KIND(OnOffSupplement)
 
 // ---- ticketing -------------------------------------------------------------------------------
 
-MERCHANT_REQUEST_KIND(VerifyTicket, ScanTicketResponseModel, std::optional<ScanTicketResponseModel>)
-MERCHANT_REQUEST_KIND(SellTicket, SellResponseModel, std::optional<SellResponseModel>)
+// Error: what became of the request: the backend's answer when it refused with one (found), a
+// refusal without one or a request that never left (absent), or no answer that tells (unknown:
+// the backend may have counted the check-in or recorded the sale).
+MERCHANT_REQUEST_KIND(VerifyTicket, ScanTicketResponseModel, WriteLookUp<ScanTicketResponseModel>)
+MERCHANT_REQUEST_KIND(SellTicket, SellResponseModel, WriteLookUp<SellResponseModel>)
 MERCHANT_REQUEST_KIND(GetEvents, std::vector<EventModel>)
 MERCHANT_REQUEST_KIND(GetEventTickets, std::vector<TicketModel>)
 MERCHANT_REQUEST_KIND(GetTicketsSales, std::vector<TicketOrderHistoryModel>)

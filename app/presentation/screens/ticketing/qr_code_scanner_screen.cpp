@@ -328,15 +328,16 @@ void QrCodeScannerScreen::onState(const MerchantStatePtr& state)
         unawaited(startLater());
         redraw();
     } else if (const auto* failure = stateAs<VerifyTicketErrorState>(state)) {
-        if (!failure->data && m_verifying) {
-            // No answer: still verifying until the validated tickets tell.
+        if (failure->data.outcome == WriteOutcome::unknown && m_verifying) {
+            // No answer that tells: still verifying until the validated tickets tell. (A request
+            // that never left was not counted: "réessayer" at once.)
             unawaited(lookUpCheckIn(m_sentReference));
             return;
         }
         m_verifying = false;
-        snackBar(this, failure->data ? failure->data->message
-                                     : ticketText("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
-                                           "Something went wrong. Please try again."));
+        snackBar(this, failure->data.record ? failure->data.record->message
+                                            : ticketText("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
+                                                         "Something went wrong. Please try again."));
         redraw();
     }
 }

@@ -354,11 +354,11 @@ void SellTicketsScreen::onState(const MerchantStatePtr& state)
     if (const auto* sold = stateAs<SellTicketSuccessState>(state))
         showSale(sold->data);
     // A sale of this screen without an answer is looked up once its request has ended.
-    if (const auto* failed = stateAs<SellTicketErrorState>(state); failed && (failed->data || !m_sellRequest->isRunning())) {
-        m_lastAnswer = failed->data;
-        snackBar(this, failed->data ? failed->data->message
-                                    : tr2("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
-                                          "Something went wrong. Please try again."));
+    if (const auto* failed = stateAs<SellTicketErrorState>(state); failed && (failed->data.known() || !m_sellRequest->isRunning())) {
+        m_lastAnswer = failed->data.record;
+        snackBar(this, failed->data.record ? failed->data.record->message
+                                           : tr2("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
+                                                 "Something went wrong. Please try again."));
     }
     redraw(m_viewState);
 }
@@ -624,7 +624,7 @@ void SellTicketsScreen::onSellEnded(const MerchantStatePtr& last, const TicketSa
     // Answered (sold or refused): told by onState. Without an answer the backend may hold it.
     const auto* sold = stateAs<SellTicketSuccessState>(last);
     const auto* failed = stateAs<SellTicketErrorState>(last);
-    if (sold || (failed && failed->data)) {
+    if (sold || (failed && failed->data.known())) {
         m_settlingByAnswer = true;
         UnsettledWrites::instance().settle(write, sold ? WriteOutcome::done : WriteOutcome::notDone);
         m_settlingByAnswer = false;
