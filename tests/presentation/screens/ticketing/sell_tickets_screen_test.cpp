@@ -49,6 +49,9 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
+#include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -436,6 +439,58 @@ TEST_F(SellTicketsScreenTest, ALostSaleIsCheckedUntilItSettlesAndSellingItAgainI
     child<QPushButton>(dialog, "sellTicketsAgainYes")->click();
     ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
     EXPECT_EQ(sales(), 2);
+}
+
+// The backend records a sale after the screen's own look-up found nothing yet: a screen opened
+// since on that event offers no sale of it and, pressed, only looks it up; once the backend holds
+// it, that look-up finds it and that screen shows it sold, the backend holding one sale. A sale
+// that never left (the connection refused) is known not sent: nothing stays to be checked.
+TEST_F(SellTicketsScreenTest, ALateSaleIsHeldBackOnAScreenOpenedSinceUntilFoundAndOneThatNeverLeftIsNotSent)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto recorded = std::make_shared<bool>(false);
+    backend->on("GET", kSales + "GetAllSalesByDescDate").answerWith([recorded, now](const RecordedRequest&) {
+        return *recorded ? Route().reply(200, ("[" + historySale("S-5", "EV-1", now) + "]").toUtf8()) : Route().reply(200, "[]");
+    });
+    backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-5").reply(200, saleDetail({"TA", "TA"}, 10000));
+    backend->on("POST", kSales + "PostSalesTicket").closeWithoutAnswer();
+    openEvent();
+    plus(0, 2);
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->isSaleUnknown() && !screen->isCheckingSale(); }));
+
+    openScreen(); // another screen: a new root, the first one gone
+    if (HasFatalFailure())
+        return;
+    openEvent();
+    plus(0, 2);
+    EXPECT_TRUE(screen->isSaleUnknown());
+    EXPECT_TRUE(sellButton()->text().startsWith(QStringLiteral("Vente en vérification jusqu'à"))) << sellButton()->text().toStdString();
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isCheckingSale(); }));
+    EXPECT_TRUE(screen->isSaleUnknown()) << "not found yet";
+    EXPECT_EQ(sales(), 1);
+
+    *recorded = true;
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+    EXPECT_EQ(shownMessage(), QStringLiteral("La vente a bien été enregistrée."));
+    EXPECT_EQ(child<QListView>(screen, "soldTicketList")->model()->rowCount(), 2);
+    EXPECT_FALSE(screen->isSaleUnknown());
+    EXPECT_EQ(sales(), 1);
+
+    openScreen();
+    if (HasFatalFailure())
+        return;
+    openEvent();
+    plus(0, 2);
+    backend->refuse(QUrl(kSales).host());
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."); }))
+        << shownMessage().toStdString();
+    EXPECT_FALSE(screen->isSaleUnknown());
+    EXPECT_FALSE(UnsettledWrites::instance().on(QStringLiteral("event:EV-1")));
+    EXPECT_EQ(sellButton()->text(), QStringLiteral("Vendre (10000 XOF)"));
 }
 
 // The card page sends the sale once its checkout is done; when that sale's reply is lost, it is
