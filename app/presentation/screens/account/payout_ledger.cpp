@@ -24,25 +24,18 @@ PayoutLedger::PayoutLedger(MerchantBloc& bloc) : QObject(&bloc), m_bloc(bloc), m
     // Before any screen hears of the end: the payout's outcome goes to the record.
     connect(m_request, &OwnRequest::ended, this, &PayoutLedger::onEnded);
     // A payout an earlier look-up or run left unknown and found since has moved the balance.
-    try {
-        connect(&UnsettledWrites::instance(), &UnsettledWrites::settled, this,
-                [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
-                    if (write.target == QLatin1String(PayoutAttempt::payoutTarget) && outcome == WriteOutcome::done && !m_ending)
-                        unawaited(AccountBalanceHolder::instance().refresh());
-                });
-    } catch (const std::exception& error) {
-        qCWarning(appLog) << "The record of unsettled writes cannot be read:" << error.what();
+    if (UnsettledWrites* record = UnsettledWrites::opened()) {
+        connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
+            if (write.target == QLatin1String(PayoutAttempt::payoutTarget) && outcome == WriteOutcome::done && !m_ending)
+                unawaited(AccountBalanceHolder::instance().refresh());
+        });
     }
 }
 
 std::optional<UnsettledWrite> PayoutLedger::unsettled()
 {
-    try {
-        return UnsettledWrites::instance().on(QString::fromLatin1(PayoutAttempt::payoutTarget));
-    } catch (const std::exception& error) {
-        qCWarning(appLog) << "The record of unsettled writes cannot be read:" << error.what();
-        return std::nullopt;
-    }
+    const UnsettledWrites* record = UnsettledWrites::opened();
+    return record ? record->on(QString::fromLatin1(PayoutAttempt::payoutTarget)) : std::nullopt;
 }
 
 PayoutLedger::Sent PayoutLedger::send(const PayoutAttempt& attempt)

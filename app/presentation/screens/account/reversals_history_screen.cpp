@@ -14,7 +14,6 @@
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
-#include "app/utils/app_log.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
@@ -59,14 +58,11 @@ ReversalsHistoryScreen::ReversalsHistoryScreen(QWidget* parent)
     // What becomes of a payout is told by the record, whichever screen or look-up settles it.
     if (m_ledger) {
         connect(m_ledger, &PayoutLedger::stillUnknown, this, &ReversalsHistoryScreen::tellUnknown);
-        try {
-            connect(&UnsettledWrites::instance(), &UnsettledWrites::settled, this,
-                    [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held) {
-                        if (write.target == QLatin1String(PayoutAttempt::payoutTarget))
-                            onPayoutSettled(write, outcome, held);
-                    });
-        } catch (const std::exception& error) {
-            qCWarning(appLog) << "The record of unsettled writes cannot be read:" << error.what();
+        if (UnsettledWrites* record = UnsettledWrites::opened()) {
+            connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held) {
+                if (write.target == QLatin1String(PayoutAttempt::payoutTarget))
+                    onPayoutSettled(write, outcome, held);
+            });
         }
     }
     if (m_bloc)

@@ -16,7 +16,6 @@
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
 #include "app/services/notification/new_order_notification_service.h"
-#include "app/utils/app_log.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/locale_format.h"
 
@@ -48,18 +47,6 @@ QString unconfirmedText()
 {
     return choose("Pas de réponse du serveur : l'action n'a pas encore pu être vérifiée.",
                   "No answer from the server: the action could not be checked yet.");
-}
-
-// The record of unsettled writes; none when it cannot be read (then nothing is known unsettled, and
-// the bloc sends no action either).
-UnsettledWrites* unsettledRecord()
-{
-    try {
-        return &UnsettledWrites::instance();
-    } catch (const std::exception& error) {
-        qCWarning(appLog) << "The record of unsettled writes cannot be read:" << error.what();
-        return nullptr;
-    }
 }
 
 bool isActionSuccess(const MerchantStatePtr& state)
@@ -95,7 +82,7 @@ OrderDetailsScreen::OrderDetailsScreen(OrderModel order, OrderStatus status, QWi
         m_bloc = &registry->get<MerchantBloc>();
     m_action = new OwnRequest(this);
     // The record of unsettled writes tells whether an action on this order is still being checked.
-    if (UnsettledWrites* record = unsettledRecord()) {
+    if (UnsettledWrites* record = UnsettledWrites::opened()) {
         const QString target = orderActionTarget(m_order.saleid);
         connect(record, &UnsettledWrites::changed, this, [this, target](const QString& changed) {
             if (changed == target)
@@ -112,7 +99,7 @@ OrderDetailsScreen::OrderDetailsScreen(OrderModel order, OrderStatus status, QWi
 
 std::optional<UnsettledWrite> OrderDetailsScreen::unsettledAction() const
 {
-    UnsettledWrites* record = unsettledRecord();
+    UnsettledWrites* record = UnsettledWrites::opened();
     return record ? record->on(orderActionTarget(m_order.saleid)) : std::nullopt;
 }
 

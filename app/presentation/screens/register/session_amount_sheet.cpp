@@ -152,16 +152,6 @@ namespace RegisterWrites {
 
 namespace {
 
-UnsettledWrites* record()
-{
-    try {
-        return &UnsettledWrites::instance();
-    } catch (const std::exception& error) {
-        qCWarning(appLog) << "The record of unsettled writes cannot be read:" << error.what();
-        return nullptr;
-    }
-}
-
 QString text(const rec::Json& identity, const char* key)
 {
     const auto value = identity.find(key);
@@ -182,7 +172,7 @@ QString registerTarget()
 
 bool heldBack(QWidget* screen, const QString& target)
 {
-    UnsettledWrites* writes = record();
+    UnsettledWrites* writes = UnsettledWrites::opened();
     const std::optional<UnsettledWrite> write = writes ? writes->on(target) : std::nullopt;
     if (write)
         snackBar(screen, unsettledWriteNotice(*write, *writes), messageOptions(MessageKind::failure));
@@ -194,7 +184,7 @@ std::optional<qint64> enter(QWidget* screen, const char* kind, const QString& ta
     if (heldBack(screen, target))
         return std::nullopt;
     try {
-        if (UnsettledWrites* writes = record())
+        if (UnsettledWrites* writes = UnsettledWrites::opened())
             return writes->enter(QString::fromLatin1(kind), target, std::move(identity));
     } catch (const std::exception& error) {
         qCWarning(appLog) << "The register's write was not sent: the record of unsettled writes cannot be written:" << error.what();
@@ -207,7 +197,7 @@ std::optional<qint64> enter(QWidget* screen, const char* kind, const QString& ta
 
 void whenSettled(QObject* follower, const QString& target, std::function<void(WriteOutcome)> then)
 {
-    UnsettledWrites* writes = record();
+    UnsettledWrites* writes = UnsettledWrites::opened();
     if (!writes)
         return;
     QObject::connect(writes, &UnsettledWrites::settled, follower,
@@ -219,7 +209,7 @@ void whenSettled(QObject* follower, const QString& target, std::function<void(Wr
 
 WriteOutcome conclude(qint64 id, WriteOutcome answered, WriteOutcome lookedUp, const rec::Json& held)
 {
-    UnsettledWrites* writes = record();
+    UnsettledWrites* writes = UnsettledWrites::opened();
     if (!writes)
         return answered;
     if (answered != WriteOutcome::unknown) {

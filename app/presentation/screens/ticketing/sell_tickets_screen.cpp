@@ -276,11 +276,8 @@ void SellTicketsScreen::initState()
     }
     // A ticket sale settled by a look-up (in the background, after a restart) shows here as after
     // its answer.
-    try {
-        connect(&UnsettledWrites::instance(), &UnsettledWrites::settled, this, &SellTicketsScreen::onSaleSettled);
-    } catch (const std::exception& error) {
-        qCWarning(appLog) << "The record of unsettled writes cannot be read:" << error.what();
-    }
+    if (UnsettledWrites* record = UnsettledWrites::opened())
+        connect(record, &UnsettledWrites::settled, this, &SellTicketsScreen::onSaleSettled);
     QPointer<SellTicketsScreen> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
@@ -636,14 +633,8 @@ void SellTicketsScreen::onSellEnded(const MerchantStatePtr& last, const TicketSa
 
 std::optional<UnsettledWrite> SellTicketsScreen::unsettledSale() const
 {
-    if (m_openedEventId.isEmpty())
-        return std::nullopt;
-    try {
-        return UnsettledWrites::instance().on(TicketSaleAttempt::eventTarget(m_openedEventId));
-    } catch (const std::exception& error) {
-        qCWarning(appLog) << "The record of unsettled writes cannot be read:" << error.what();
-        return std::nullopt;
-    }
+    const UnsettledWrites* record = m_openedEventId.isEmpty() ? nullptr : UnsettledWrites::opened();
+    return record ? record->on(TicketSaleAttempt::eventTarget(m_openedEventId)) : std::nullopt;
 }
 
 bool SellTicketsScreen::isSaleUnknown() const
