@@ -157,12 +157,6 @@ void SaleHistoryScreen::_buildSessionBanner()
             [this] { unawaited(_addCashTransaction(FinanceType::recettes)); });
     connect(m_sessionBanner, &CashRegisterBanner::withdrawalPressed, this,
             [this] { unawaited(_addCashTransaction(FinanceType::depenses)); });
-    // An opening or a closing found done by a look-up (in the background, after a restart): the
-    // band follows the session the backend now holds.
-    RegisterWrites::whenSettled(this, RegisterWrites::registerTarget(), [this](WriteOutcome outcome) {
-        if (CashRegisterSessionProvider* holder = sessions(); holder && outcome == WriteOutcome::done)
-            unawaited(holder->loadSession());
-    });
 }
 
 void SaleHistoryScreen::setRequestRunning(bool running)
