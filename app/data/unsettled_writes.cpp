@@ -52,6 +52,16 @@ UnsettledWrites* UnsettledWrites::existing()
     return processRecord().get();
 }
 
+UnsettledWrites* UnsettledWrites::opened()
+{
+    try {
+        return &instance();
+    } catch (const std::exception& error) {
+        qCWarning(appLog) << "The record of unsettled writes cannot be read:" << error.what();
+        return nullptr;
+    }
+}
+
 UnsettledWrites::UnsettledWrites(const QString& databasePath, QObject* parent) : QObject(parent)
 {
     if (databasePath.isEmpty())

@@ -87,6 +87,8 @@ public:
     static UnsettledWrites& instance();
     // The record of the process when it was opened already, else none.
     static UnsettledWrites* existing();
+    // The record of the process, opened at first use; none (logged) when it cannot be opened.
+    static UnsettledWrites* opened();
 
     // Opens (creating when needed) the table in the file at `databasePath`. Throws when the file
     // cannot be opened.

@@ -1,6 +1,7 @@
 #include "app/main/root_holders.h"
 
 #include "app/data/requests/api_requests.h"
+#include "app/data/unsettled_write_checker.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
@@ -31,6 +32,23 @@ CashRegisterSessionProvider::Backend cashRegisterBackend()
     return backend;
 }
 
+// An opening or a closing left unknown and found done by a look-up since (in the background, after
+// a restart, at the merchant's check): the register state every screen follows becomes the
+// session the backend now holds.
+void followRegisterWrites(CashRegisterSessionProvider& holder)
+{
+    if (!UnsettledWrites::opened())
+        return;
+    CashRegisterSessionProvider* followed = &holder;
+    QObject::connect(&UnsettledWriteChecker::instance(), &UnsettledWriteChecker::settledByLookUp, followed,
+                     [followed](const UnsettledWrite& write, WriteOutcome outcome) {
+                         const bool opensOrCloses = write.kind == QLatin1String(UnsettledKind::registerOpen)
+                                                 || write.kind == QLatin1String(UnsettledKind::registerClose);
+                         if (opensOrCloses && outcome == WriteOutcome::done)
+                             unawaited(followed->loadSession());
+                     });
+}
+
 } // namespace
 
 void registerRootHolders(RootRegistry& registry, std::function<std::unique_ptr<ConnectitivityCubit>()> makeConnectivity)
@@ -41,7 +59,9 @@ void registerRootHolders(RootRegistry& registry, std::function<std::unique_ptr<C
             DoublePrintSetting{&ApiRequests::getAllowedDoublePrintValue, &ApiRequests::updateAllowedDoublePrint});
     });
     registry.registerLazy<CashRegisterSessionProvider>(RootHolder::cashRegisterSessionProvider, [] {
-        return CashRegisterSessionProvider::createApplicationHolder(cashRegisterBackend());
+        std::unique_ptr<CashRegisterSessionProvider> holder = CashRegisterSessionProvider::createApplicationHolder(cashRegisterBackend());
+        followRegisterWrites(*holder);
+        return holder;
     });
     registry.registerLazy<AutomaticCashRegisterProvider>(RootHolder::automaticCashRegisterProvider, [] {
         return std::make_unique<AutomaticCashRegisterProvider>(&ApiRequests::updateAutomaticCashRegister);

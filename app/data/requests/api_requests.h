@@ -343,8 +343,17 @@ public:
     // Sells `currentTicketOrder` for this total with this payment.
     static QCoro::Task<std::optional<SellResponseModel>> sellTicket(rec::Number totalAmount,
                                                                     DirectPaymentModel payment);
+    // The same, telling what became of it: found with the answer of a 200 reply (whatever its
+    // success); absent when the backend answered another status but a gateway's (502, 503, 504),
+    // or when nothing of the request left (TransportError::neverSent); unknown otherwise (a
+    // time-out, a closed connection, a gateway answer, a reply that does not read): the backend
+    // may hold the sale.
+    static QCoro::Task<WriteLookUp<SellResponseModel>> sendTicketSale(rec::Number totalAmount, DirectPaymentModel payment);
     // Checks a scanned ticket in.
     static QCoro::Task<std::optional<ScanTicketResponseModel>> verifyTicket(VerifyEventTicketModel ticket);
+    // The same, telling what became of it, as sendTicketSale does: a check-in whose reply was lost
+    // may have been counted.
+    static QCoro::Task<WriteLookUp<ScanTicketResponseModel>> sendTicketCheckIn(VerifyEventTicketModel ticket);
     static QCoro::Task<std::optional<std::vector<TicketOrderHistoryModel>>> getTicketSales();
     static QCoro::Task<std::optional<TicketOrderDetailModel>> getTicketSaleDetails(QString ticketSaleId);
     static QCoro::Task<std::optional<std::vector<TicketOrderDetailItemModel>>> getScannedTickets();

@@ -20,6 +20,7 @@ std::chrono::milliseconds orderActionTimeLimit{30000};
 
 namespace {
 
+
 using RequestSteps::countryRow;
 
 constexpr unsigned kReadHeaders = Header::Tenant | Header::Bearer;
@@ -92,6 +93,10 @@ QCoro::Task<std::optional<bool>> runOrderAction(const OrderAction& action, QStri
         r = co_await RequestFrame::call(endpoint, RequestFrame::segment(orderId));
     } catch (const TransportError& error) {
         RequestFrame::logException(action.endpoint.name, error);
+        // A request that never left was not carried out; one that may have reached the backend
+        // may have been.
+        if (error.neverSent())
+            co_return false;
         co_return std::nullopt;
     } catch (const std::exception& error) {
         // Never sent: an id that cannot be a path segment, no country.
@@ -101,6 +106,9 @@ QCoro::Task<std::optional<bool>> runOrderAction(const OrderAction& action, QStri
     if (!r.ok) {
         if (action.failureTrace)
             developerLog(RequestFrame::trace(QString::fromLatin1(action.failureTrace), r.reply));
+        // A gateway's answer says nothing of what the backend behind it did.
+        if (isGatewayStatus(r.reply.status))
+            co_return std::nullopt;
         co_return false;
     }
     if (action.traceSuccess) {
@@ -133,10 +141,11 @@ QCoro::Task<std::optional<bool>> runSwitch(const Endpoint& endpoint, QString pat
     co_return std::nullopt;
 }
 
-ApiResponse failedPayout(const QString& message)
+ApiResponse failedPayout(const QString& message, bool unanswered = false)
 {
     ApiResponse response;
     response.message = message;
+    response.unanswered = unanswered;
     return response;
 }
 
@@ -306,10 +315,13 @@ QCoro::Task<ApiResponse> ApiRequests::requestsReversalRequest(qint64 amount, std
             co_return ApiResponse::fromJson(RequestFrame::expectObject(d.json));
         if (d.frame.reply.status == 401)
             co_return failedPayout(QStringLiteral("Session expirée, veuillez vous reconnecter"));
-        co_return failedPayout(QStringLiteral("Erreur inattendue: ") + QString::number(d.frame.reply.status));
-    } catch (const TransportError&) {
-        co_return failedPayout(QStringLiteral("Problème de connexion internet"));
+        // A server or gateway error says nothing of whether the payout was filed.
+        co_return failedPayout(QStringLiteral("Erreur inattendue: ") + QString::number(d.frame.reply.status),
+                               d.frame.reply.status >= 500);
+    } catch (const TransportError& error) {
+        co_return failedPayout(QStringLiteral("Problème de connexion internet"), !error.neverSent());
     } catch (const std::exception& error) {
-        co_return failedPayout(QStringLiteral("Erreur lors de la demande: ") + QString::fromUtf8(error.what()));
+        // An answer that does not read (or a request that could not be made): it may have been filed.
+        co_return failedPayout(QStringLiteral("Erreur lors de la demande: ") + QString::fromUtf8(error.what()), true);
     }
 }

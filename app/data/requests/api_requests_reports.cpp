@@ -335,9 +335,15 @@ ApiRequests::sendOpenCashRegisterSession(std::optional<QString> createdBy, std::
         const FrameReply r = co_await RequestFrame::call(kOpenSession, {}, RequestFrame::jsonBody(body));
         developerLog(QStringLiteral("body : ") + rec::dump(body));
         developerLog(RequestFrame::trace(QStringLiteral("openCashRegisterSession: "), r.reply));
-        if (!r.ok)
+        if (!r.ok && !isGatewayStatus(r.reply.status))
             co_return WriteLookUp<CashRegisterSessionModel>::absent(); // an answered refusal: not opened
+        if (!r.ok)
+            co_return WriteLookUp<CashRegisterSessionModel>::noAnswer(); // a gateway's answer tells nothing
         co_return WriteLookUp<CashRegisterSessionModel>::found(declaredObject(r.reply, &CashRegisterSessionModel::fromMap));
+    } catch (const TransportError& error) {
+        RequestFrame::logException(kOpenSession.name, error);
+        if (error.neverSent())
+            co_return WriteLookUp<CashRegisterSessionModel>::absent(); // it never left
     } catch (const std::exception& error) {
         RequestFrame::logException(kOpenSession.name, error);
     }
@@ -359,10 +365,16 @@ ApiRequests::sendCloseCashRegisterSession(rec::Number closingAmount, std::option
     putWhenNotEmpty(body, "notes", notes);
     try {
         const FrameReply r = co_await RequestFrame::call(kCloseSession, QString(), RequestFrame::jsonBody(body));
-        if (!r.ok)
+        if (!r.ok && !isGatewayStatus(r.reply.status))
             co_return WriteLookUp<CashRegisterSessionSummaryModel>::absent(); // an answered refusal: not closed
+        if (!r.ok)
+            co_return WriteLookUp<CashRegisterSessionSummaryModel>::noAnswer(); // a gateway's answer tells nothing
         co_return WriteLookUp<CashRegisterSessionSummaryModel>::found(
             declaredObject(r.reply, &CashRegisterSessionSummaryModel::fromMap));
+    } catch (const TransportError& error) {
+        RequestFrame::logException(kCloseSession.name, error);
+        if (error.neverSent())
+            co_return WriteLookUp<CashRegisterSessionSummaryModel>::absent(); // it never left
     } catch (const std::exception& error) {
         RequestFrame::logException(kCloseSession.name, error);
     }
@@ -385,9 +397,15 @@ ApiRequests::sendCashRegisterTransaction(rec::Number amount, std::optional<QStri
     putWhenNotEmpty(body, "description", description);
     try {
         const FrameReply r = co_await RequestFrame::call(kCashMovement, QString(), RequestFrame::jsonBody(body));
-        if (!r.ok)
+        if (!r.ok && !isGatewayStatus(r.reply.status))
             co_return WriteLookUp<BeneficiaryFinanceModel>::absent(); // an answered refusal: not recorded
+        if (!r.ok)
+            co_return WriteLookUp<BeneficiaryFinanceModel>::noAnswer(); // a gateway's answer tells nothing
         co_return WriteLookUp<BeneficiaryFinanceModel>::found(declaredObject(r.reply, &BeneficiaryFinanceModel::fromMap));
+    } catch (const TransportError& error) {
+        RequestFrame::logException(kCashMovement.name, error);
+        if (error.neverSent())
+            co_return WriteLookUp<BeneficiaryFinanceModel>::absent(); // it never left
     } catch (const std::exception& error) {
         RequestFrame::logException(kCashMovement.name, error);
     }

@@ -1,6 +1,7 @@
 // Event ticketing: events and ticket types, ticket sale and check-in, sales history and figures.
 #include "app/data/requests/api_requests.h"
 
+#include "app/data/requests/http_transport.h"
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/requests/request_steps.h"
@@ -68,19 +69,44 @@ QCoro::Task<std::optional<std::vector<TicketModel>>> ApiRequests::getEventTicket
 QCoro::Task<std::optional<SellResponseModel>> ApiRequests::sellTicket(rec::Number totalAmount,
                                                                       DirectPaymentModel payment)
 {
+    const WriteLookUp<SellResponseModel> sent = co_await sendTicketSale(totalAmount, std::move(payment));
+    co_return sent.record;
+}
+
+QCoro::Task<WriteLookUp<SellResponseModel>> ApiRequests::sendTicketSale(rec::Number totalAmount, DirectPaymentModel payment)
+{
+    Json body;
     try {
-        const Json body = ticketSaleBody(totalAmount, payment);
+        body = ticketSaleBody(totalAmount, payment);
+    } catch (const std::exception& error) {
+        // No order to sell: nothing was sent.
+        RequestFrame::logException(kSellTicket.name, error);
+        co_return WriteLookUp<SellResponseModel>::absent();
+    }
+    try {
         developerLog(rec::dump(RequestFrame::withoutOneTimeCodes(body)));
         const FrameReply r = co_await RequestFrame::call(kSellTicket, {}, RequestFrame::jsonBody(body));
         if (r.ok)
-            co_return SellResponseModel::fromJson(ReplyDecoder::declaredText(r.reply));
+            co_return WriteLookUp<SellResponseModel>::found(SellResponseModel::fromJson(ReplyDecoder::declaredText(r.reply)));
+        if (!isGatewayStatus(r.reply.status))
+            co_return WriteLookUp<SellResponseModel>::absent(); // an answered refusal: not sold
+    } catch (const TransportError& error) {
+        RequestFrame::logException(kSellTicket.name, error);
+        if (error.neverSent())
+            co_return WriteLookUp<SellResponseModel>::absent(); // it never left
     } catch (const std::exception& error) {
         RequestFrame::logException(kSellTicket.name, error);
     }
-    co_return std::nullopt;
+    co_return WriteLookUp<SellResponseModel>::noAnswer();
 }
 
 QCoro::Task<std::optional<ScanTicketResponseModel>> ApiRequests::verifyTicket(VerifyEventTicketModel ticket)
+{
+    const WriteLookUp<ScanTicketResponseModel> sent = co_await sendTicketCheckIn(std::move(ticket));
+    co_return sent.record;
+}
+
+QCoro::Task<WriteLookUp<ScanTicketResponseModel>> ApiRequests::sendTicketCheckIn(VerifyEventTicketModel ticket)
 {
     try {
         const QString body = ticket.toJson();
@@ -90,11 +116,17 @@ QCoro::Task<std::optional<ScanTicketResponseModel>> ApiRequests::verifyTicket(Ve
         const QByteArray payload = body.toUtf8();
         const FrameReply r = co_await RequestFrame::call(endpoint, {}, payload);
         if (r.ok)
-            co_return ScanTicketResponseModel::fromJson(ReplyDecoder::declaredText(r.reply));
+            co_return WriteLookUp<ScanTicketResponseModel>::found(ScanTicketResponseModel::fromJson(ReplyDecoder::declaredText(r.reply)));
+        if (!isGatewayStatus(r.reply.status))
+            co_return WriteLookUp<ScanTicketResponseModel>::absent(); // an answered refusal: not counted
+    } catch (const TransportError& error) {
+        RequestFrame::logException(kVerifyTicket.name, error);
+        if (error.neverSent())
+            co_return WriteLookUp<ScanTicketResponseModel>::absent(); // it never left
     } catch (const std::exception& error) {
         RequestFrame::logException(kVerifyTicket.name, error);
     }
-    co_return std::nullopt;
+    co_return WriteLookUp<ScanTicketResponseModel>::noAnswer();
 }
 
 QCoro::Task<std::optional<std::vector<TicketOrderHistoryModel>>> ApiRequests::getTicketSales()

@@ -3,6 +3,7 @@
 #include "app/data/requests/api_requests.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -62,6 +63,15 @@ QCoro::Task<std::optional<OrderModel>> findIn(std::vector<OrderList> lists, QStr
     co_return std::nullopt;
 }
 
+struct ActionName {
+    OrderAction action;
+    const char* name;
+};
+constexpr std::array<ActionName, 4> kActionNames{{{OrderAction::accept, "accept"},
+                                                  {OrderAction::reject, "reject"},
+                                                  {OrderAction::ready, "ready"},
+                                                  {OrderAction::delivered, "delivered"}}};
+
 } // namespace
 
 QCoro::Task<WriteLookUp<OrderModel>> lookUpOrderAction(OrderAction action, QString orderId)
@@ -72,4 +82,45 @@ QCoro::Task<WriteLookUp<OrderModel>> lookUpOrderAction(OrderAction action, QStri
     if (co_await findIn(lists.before, orderId))
         co_return WriteLookUp<OrderModel>::absent();
     co_return WriteLookUp<OrderModel>::noAnswer();
+}
+
+QString orderActionTarget(const QString& orderId)
+{
+    return QStringLiteral("order:") + orderId;
+}
+
+rec::Json orderActionIdentity(OrderAction action, const QString& orderId)
+{
+    rec::Json identity = rec::Json::object();
+    identity["orderId"] = orderId.toStdString();
+    for (const ActionName& named : kActionNames) {
+        if (named.action == action)
+            identity["action"] = named.name;
+    }
+    return identity;
+}
+
+std::optional<OrderAction> orderActionOf(const UnsettledWrite& write)
+{
+    const auto action = write.identity.find("action");
+    if (action == write.identity.end() || !action->is_string())
+        return std::nullopt;
+    for (const ActionName& named : kActionNames) {
+        if (action->get<std::string>() == named.name)
+            return named.action;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<WriteLookUp<rec::Json>> lookUpRecordedOrderAction(UnsettledWrite write)
+{
+    const std::optional<OrderAction> action = orderActionOf(write);
+    const auto orderId = write.identity.find("orderId");
+    if (!action || orderId == write.identity.end() || !orderId->is_string())
+        co_return WriteLookUp<rec::Json>::noAnswer();
+    const QString id = QString::fromStdString(orderId->get<std::string>());
+    const WriteLookUp<OrderModel> held = co_await lookUpOrderAction(*action, id);
+    if (held.record)
+        co_return WriteLookUp<rec::Json>::found(held.record->toMap());
+    co_return WriteLookUp<rec::Json>{held.outcome, std::nullopt};
 }

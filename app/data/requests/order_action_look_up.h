@@ -5,6 +5,7 @@
 
 #include "app/data/models/store_and_restaurant/order_model.h"
 #include "app/data/requests/write_outcome.h"
+#include "app/data/unsettled_writes.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -16,3 +17,13 @@ enum class OrderAction { accept, reject, ready, delivered };
 // still in a list it would have left; unknown when a list does not come or the order is in none
 // of them (cancelled, say: nothing tells what became of the action then).
 QCoro::Task<WriteLookUp<OrderModel>> lookUpOrderAction(OrderAction action, QString orderId);
+
+// An action on an order in the record of unsettled writes: every action on one order shares its
+// target ("order:<id>"), so that none is sent while another one's outcome is unknown (a refusal
+// after an accept whose answer was lost). The identity holds the order's id and the action.
+QString orderActionTarget(const QString& orderId);
+rec::Json orderActionIdentity(OrderAction action, const QString& orderId);
+// The action a recorded write holds, if its identity reads.
+std::optional<OrderAction> orderActionOf(const UnsettledWrite& write);
+// The background look-up of a recorded action: the order (its map) when the lists show it done.
+QCoro::Task<WriteLookUp<rec::Json>> lookUpRecordedOrderAction(UnsettledWrite write);

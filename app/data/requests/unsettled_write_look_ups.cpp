@@ -1,9 +1,13 @@
 #include "app/data/unsettled_write_checker.h"
 
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/order_action_look_up.h"
 #include "app/data/requests/sale_payment_look_up.h"
+#include "app/presentation/screens/account/payout_attempt.h"
+#include "app/presentation/screens/register/session_amount_sheet.h"
 #include "app/presentation/screens/selling/change_credit_check.h"
 #include "app/presentation/screens/selling/offline_sales_uploader.h"
+#include "app/presentation/screens/ticketing/ticket_sale_look_up.h"
 #include "app/utils/clock.h"
 
 #include <cmath>
@@ -51,4 +55,12 @@ void registerUnsettledWriteLookUps(UnsettledWriteChecker& checker)
                       [](UnsettledWrite write) { return ChangeCreditCheck::lookUpWrite(write.identity, Clock::system()); });
     checker.setLookUp(UnsettledKind::offlineSale,
                       [](UnsettledWrite write) { return OfflineSalesUploader::lookUpQueuedSale(write.identity); });
+    // Payouts, order actions and the register's writes.
+    checker.setLookUp(UnsettledKind::payout, &lookUpRecordedPayout);
+    checker.setLookUp(UnsettledKind::orderAction, &lookUpRecordedOrderAction);
+    checker.setLookUp(UnsettledKind::registerOpen, &RegisterWrites::lookUpOpening);
+    checker.setLookUp(UnsettledKind::registerClose, &RegisterWrites::lookUpClosing);
+    checker.setLookUp(UnsettledKind::registerDeposit, &RegisterWrites::lookUpMovement);
+    checker.setLookUp(UnsettledKind::registerWithdrawal, &RegisterWrites::lookUpMovement);
+    checker.setLookUp(UnsettledKind::ticketSale, &TicketSaleLookUp::lookUpRecorded);
 }

@@ -5,6 +5,7 @@
 
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/order_action_look_up.h"
+#include "app/data/unsettled_writes.h"
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/request_outcome.h"
@@ -19,6 +20,11 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+QString answerText(std::optional<bool> answer)
+{
+    return answer ? boolText(*answer) : QStringLiteral("no answer");
+}
+
 // The enrolment counts as done when the backend says so, or when it refuses because this
 // terminal exists already; the flag tells whether it existed.
 MerchantStatePtr enrolmentOutcome(const ResultModel& reply)
@@ -29,17 +35,38 @@ MerchantStatePtr enrolmentOutcome(const ResultModel& reply)
     return failure<AddPhoneKind>(std::optional<ResultModel>(reply));
 }
 
-// An action on an order whose answer was lost may have been carried out: it is looked up in the
-// order lists before it is told as refused, and told as unconfirmed when they cannot tell.
+// An action on an order goes through the record of unsettled writes, on its order: none is sent
+// while an action on that order is unknown, whichever screen asks (told as unconfirmed). An
+// action whose answer was lost is looked up in the order lists: found moved, it was carried out;
+// still where it was, it is "not yet" until the settle time has passed (the backend may still be
+// working on it); unconfirmed until then, and followed in the background.
 template <typename Kind>
-QCoro::Task<MerchantStatePtr> orderActionOutcome(std::optional<bool> answer, OrderAction action, QString orderId)
+QCoro::Task<MerchantStatePtr> recordedOrderAction(OrderAction action, QString orderId,
+                                                  QCoro::Task<std::optional<bool>> (*send)(QString),
+                                                  std::function<void(std::optional<bool>)> logAnswer)
 {
-    if (answer)
+    std::optional<qint64> entry;
+    try {
+        UnsettledWrites& record = UnsettledWrites::instance();
+        entry = record.enter(UnsettledKind::orderAction, orderActionTarget(orderId), orderActionIdentity(action, orderId));
+        if (!entry)
+            co_return failure<Kind>(OrderActionError::unconfirmed);
+    } catch (const std::exception& error) {
+        developerLog(QStringLiteral("The order action was not sent: ") + QString::fromUtf8(error.what()));
+        co_return failure<Kind>(OrderActionError::refused);
+    }
+    const std::optional<bool> answer = co_await send(orderId);
+    if (logAnswer)
+        logAnswer(answer);
+    UnsettledWrites& record = UnsettledWrites::instance();
+    if (answer) {
+        record.settle(*entry, *answer ? WriteOutcome::done : WriteOutcome::notDone);
         co_return *answer ? success<Kind>() : failure<Kind>(OrderActionError::refused);
+    }
     auto lookUp = [action, orderId] { return lookUpOrderAction(action, orderId); };
     const WriteLookUp<OrderModel> held =
         co_await lookUpWrite<OrderModel>(lookUp, WriteLookUpPauses::standard(), Clock::system());
-    switch (held.outcome) {
+    switch (record.judge(*entry, held.outcome, held.record ? held.record->toMap() : rec::Json())) {
     case WriteOutcome::done:
         co_return success<Kind>();
     case WriteOutcome::notDone:
@@ -47,6 +74,7 @@ QCoro::Task<MerchantStatePtr> orderActionOutcome(std::optional<bool> answer, Ord
     case WriteOutcome::unknown:
         break;
     }
+    record.markUnknown(*entry);
     co_return failure<Kind>(OrderActionError::unconfirmed);
 }
 
@@ -133,33 +161,37 @@ QCoro::Task<> MerchantBloc::getDeployedCountriesEvent(const GetDeployedCountries
 QCoro::Task<> MerchantBloc::acceptOrderEvent(const AcceptOrderEvent& event, Emitter emitter)
 {
     emitter(loading<AcceptOrderKind>());
-    const std::optional<bool> accepted = co_await ApiRequests::acceptOrderRequest(event.orderId);
-    developerLog(QStringLiteral("acceptOrderRequest response for %1: %2")
-                     .arg(event.orderId, accepted ? boolText(*accepted) : QStringLiteral("no answer")));
-    emitter(co_await orderActionOutcome<AcceptOrderKind>(accepted, OrderAction::accept, event.orderId));
+    const QString id = event.orderId;
+    // Named values only inside a co_await expression (g++ 12 destroys a temporary argument twice).
+    const std::function<void(std::optional<bool>)> logAnswer = [id](std::optional<bool> accepted) {
+        developerLog(QStringLiteral("acceptOrderRequest response for %1: %2").arg(id, answerText(accepted)));
+    };
+    emitter(co_await recordedOrderAction<AcceptOrderKind>(OrderAction::accept, id, &ApiRequests::acceptOrderRequest, logAnswer));
 }
 
 QCoro::Task<> MerchantBloc::rejectOrderEvent(const RejectOrderEvent& event, Emitter emitter)
 {
     emitter(loading<RejectOrderKind>());
-    const std::optional<bool> rejected = co_await ApiRequests::rejectOrderRequest(event.orderId);
-    emitter(co_await orderActionOutcome<RejectOrderKind>(rejected, OrderAction::reject, event.orderId));
+    const std::function<void(std::optional<bool>)> noLog;
+    emitter(co_await recordedOrderAction<RejectOrderKind>(OrderAction::reject, event.orderId, &ApiRequests::rejectOrderRequest, noLog));
 }
 
 QCoro::Task<> MerchantBloc::readyOrderEvent(const SetReadyOrderEvent& event, Emitter emitter)
 {
     emitter(loading<SetReadyOrderKind>());
-    const std::optional<bool> ready = co_await ApiRequests::readyOrderRequest(event.orderId);
-    developerLog(QStringLiteral("Ready order event: %1, success: %2")
-                     .arg(event.orderId, ready ? boolText(*ready) : QStringLiteral("no answer")));
-    emitter(co_await orderActionOutcome<SetReadyOrderKind>(ready, OrderAction::ready, event.orderId));
+    const QString id = event.orderId;
+    const std::function<void(std::optional<bool>)> logAnswer = [id](std::optional<bool> ready) {
+        developerLog(QStringLiteral("Ready order event: %1, success: %2").arg(id, answerText(ready)));
+    };
+    emitter(co_await recordedOrderAction<SetReadyOrderKind>(OrderAction::ready, id, &ApiRequests::readyOrderRequest, logAnswer));
 }
 
 QCoro::Task<> MerchantBloc::deliveredOrderEvent(const SetDeliveredOrderEvent& event, Emitter emitter)
 {
     emitter(loading<SetDeliveredOrderKind>());
-    const std::optional<bool> delivered = co_await ApiRequests::deliveredOrderRequest(event.orderId);
-    emitter(co_await orderActionOutcome<SetDeliveredOrderKind>(delivered, OrderAction::delivered, event.orderId));
+    const std::function<void(std::optional<bool>)> noLog;
+    emitter(co_await recordedOrderAction<SetDeliveredOrderKind>(OrderAction::delivered, event.orderId,
+                                                                &ApiRequests::deliveredOrderRequest, noLog));
 }
 
 // An order list asked for before another of its kind and answered after it (a poll overtaken by
@@ -242,7 +274,7 @@ QCoro::Task<> MerchantBloc::requestsReversalEvent(const RequestReversalEvent& ev
         co_return;
     }
     developerLog(QStringLiteral("Request Reversal Error: ") + reply.message);
-    emitter(failure<RequestReversalKind>(reply.message));
+    emitter(failure<RequestReversalKind>(reply));
 }
 
 QCoro::Task<> MerchantBloc::pendingReversalsEvent(const PendingReversalEvent&, Emitter emitter)
@@ -302,9 +334,9 @@ QCoro::Task<> MerchantBloc::setOnOffSupplementEvent(const OnOffSupplementEvent& 
 QCoro::Task<> MerchantBloc::verifyEventTicketEvent(const VerifyTicketEvent& event, Emitter emitter)
 {
     emitter(loading<VerifyTicketKind>());
-    const std::optional<ScanTicketResponseModel> reply = co_await ApiRequests::verifyTicket(event.ticket);
-    if (reply && reply->success)
-        emitter(success<VerifyTicketKind>(*reply));
+    const WriteLookUp<ScanTicketResponseModel> reply = co_await ApiRequests::sendTicketCheckIn(event.ticket);
+    if (reply.record && reply.record->success)
+        emitter(success<VerifyTicketKind>(*reply.record));
     else
         emitter(failure<VerifyTicketKind>(reply));
 }
@@ -312,9 +344,9 @@ QCoro::Task<> MerchantBloc::verifyEventTicketEvent(const VerifyTicketEvent& even
 QCoro::Task<> MerchantBloc::sellTicketEvent(const SellTicketEvent& event, Emitter emitter)
 {
     emitter(loading<SellTicketKind>());
-    const std::optional<SellResponseModel> reply = co_await ApiRequests::sellTicket(event.totalAmount, event.payment);
-    if (reply && reply->success)
-        emitter(success<SellTicketKind>(*reply));
+    const WriteLookUp<SellResponseModel> reply = co_await ApiRequests::sendTicketSale(event.totalAmount, event.payment);
+    if (reply.record && reply.record->success)
+        emitter(success<SellTicketKind>(*reply.record));
     else
         emitter(failure<SellTicketKind>(reply));
 }

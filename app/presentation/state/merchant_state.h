@@ -22,6 +22,7 @@
 #include "app/data/models/pos/cash_in_sale_result.h"
 #include "app/data/models/pos/cashier_sale_item.h"
 #include "app/data/models/pos/customer_model.h"
+#include "app/data/models/pos/api_response.h"
 #include "app/data/models/pos/reversal_model.h"
 #include "app/data/models/pos/store_product_model.h"
 #include "app/data/models/store_and_restaurant/order_model.h"
@@ -33,6 +34,7 @@
 #include "app/data/models/ticketing/ticket_order_detail_item_model.h"
 #include "app/data/models/ticketing/ticket_order_detail_model.h"
 #include "app/data/models/ticketing/ticket_order_history_model.h"
+#include "app/data/requests/write_outcome.h"
 
 #include <QString>
 
@@ -202,8 +204,8 @@ MERCHANT_REQUEST_KIND(AllSupplements, std::vector<ProductModel>)
 
 // ---- payouts ---------------------------------------------------------------------------------
 
-// Both carry the reply's message.
-MERCHANT_REQUEST_KIND(RequestReversal, QString, QString)
+// Success: the reply's message. Error: the reply (its message, and whether no answer that tells came).
+MERCHANT_REQUEST_KIND(RequestReversal, QString, ApiResponse)
 MERCHANT_REQUEST_KIND(PendingReversals, std::vector<ReversalModel>)
 MERCHANT_REQUEST_KIND(FinishedReversals, std::vector<ReversalModel>)
 
@@ -217,8 +219,11 @@ MERCHANT_REQUEST_KIND(OnOffSupplement)
 
 // ---- ticketing -------------------------------------------------------------------------------
 
-MERCHANT_REQUEST_KIND(VerifyTicket, ScanTicketResponseModel, std::optional<ScanTicketResponseModel>)
-MERCHANT_REQUEST_KIND(SellTicket, SellResponseModel, std::optional<SellResponseModel>)
+// Error: what became of the request: the backend's answer when it refused with one (found), a
+// refusal without one or a request that never left (absent), or no answer that tells (unknown:
+// the backend may have counted the check-in or recorded the sale).
+MERCHANT_REQUEST_KIND(VerifyTicket, ScanTicketResponseModel, WriteLookUp<ScanTicketResponseModel>)
+MERCHANT_REQUEST_KIND(SellTicket, SellResponseModel, WriteLookUp<SellResponseModel>)
 MERCHANT_REQUEST_KIND(GetEvents, std::vector<EventModel>)
 MERCHANT_REQUEST_KIND(GetEventTickets, std::vector<TicketModel>)
 MERCHANT_REQUEST_KIND(GetTicketsSales, std::vector<TicketOrderHistoryModel>)

@@ -332,3 +332,22 @@ TEST_F(OrderRequestsTest, PayoutRequestSendsItsNumberOnlyWhenGiven)
     QCoro::waitFor(ApiRequests::requestsReversalRequest(2500, std::nullopt));
     EXPECT_EQ(backend->lastRequest().json(), nlohmann::ordered_json::parse(R"({"ReversalAmount":2500})"));
 }
+
+// What the backend did with a write is told only by its own answer: a gateway's answer leaves it
+// unknown, a request that never left is known not carried out, and a payout whose answer did not
+// come says so.
+TEST_F(OrderRequestsTest, AGatewaysAnswerLeavesAWriteUnknownAndARequestThatNeverLeftIsNotCarriedOut)
+{
+    for (const int status : {502, 503, 504}) {
+        backend->on("POST", kApi + "BeneficiaryAcceptOrder/S-1001").reply(status, "");
+        EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::acceptOrderRequest("S-1001"))), "nothing") << status;
+        backend->on("POST", kPayout).reply(status, "");
+        EXPECT_TRUE(QCoro::waitFor(ApiRequests::requestsReversalRequest(500, std::nullopt)).unanswered) << status;
+    }
+    backend->on("POST", kPayout).reply(400, R"({"success":false,"message":"Solde insuffisant"})");
+    EXPECT_FALSE(QCoro::waitFor(ApiRequests::requestsReversalRequest(500, std::nullopt)).unanswered) << "a refusal";
+    backend->refuse(QStringLiteral("tg.merchant-backend.test"));
+    EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::acceptOrderRequest("S-1001"))), "false");
+    EXPECT_FALSE(QCoro::waitFor(ApiRequests::requestsReversalRequest(500, std::nullopt)).unanswered);
+    unauthorized().setValue(false);
+}

@@ -345,3 +345,23 @@ TEST_F(ReportRequestsTest, IdentifiersAndQueryValuesCannotChangeTheEndpoint)
     EXPECT_EQ(awaitedText(ApiRequests::getAutomaticCashRegister("..")), "nothing");
     EXPECT_TRUE(logs->contains("Error in getAutomaticCashRegister: "));
 }
+
+// The register's writes tell a refusal from no answer that tells: a gateway's answer leaves them
+// unknown, a request that never left is known not carried out.
+TEST_F(ReportRequestsTest, ARegisterWriteAnsweredByAGatewayIsUnknownAndOneThatNeverLeftIsNotDone)
+{
+    const std::function<WriteOutcome()> writes[] = {
+        [] { return QCoro::waitFor(ApiRequests::sendCashRegisterTransaction(rec::Number(qint64(5000)), std::nullopt, "Deposit")).outcome; },
+        [] { return QCoro::waitFor(ApiRequests::sendCloseCashRegisterSession(rec::Number(qint64(1000)), std::nullopt)).outcome; },
+        [] {
+            return QCoro::waitFor(ApiRequests::sendOpenCashRegisterSession(std::nullopt, {}, "DEV-9", std::nullopt, 1000)).outcome;
+        },
+    };
+    for (const char* path : {"CashRegisterSession/AddTransaction", "CashRegisterSession/CloseSession", "CashRegisterSession/OpenSession"})
+        backend->on("POST", kApi + path).reply(503, "");
+    for (const auto& write : writes)
+        EXPECT_EQ(write(), WriteOutcome::unknown);
+    backend->refuse(QStringLiteral("tg.merchant-backend.test"));
+    for (const auto& write : writes)
+        EXPECT_EQ(write(), WriteOutcome::notDone);
+}

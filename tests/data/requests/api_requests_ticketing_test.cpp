@@ -8,6 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using Json = nlohmann::ordered_json;
@@ -247,4 +249,48 @@ TEST_F(TicketingRequestsTest, TicketCheckLogsItsBodyBeforeSending)
     EXPECT_EQ(operation("verifyTicket").run(), "nothing");
     EXPECT_TRUE(logs->lines().contains(R"({"Reference":"TSL-QR-0001","TerminalId":"T-3","Merchand":"caisse1"})"));
     EXPECT_TRUE(logs->contains("Error in verifyTicket: "));
+}
+
+// What became of a ticket sale or a check-in is told by the backend's own answer only: answered,
+// it is what the answer says; refused by a status other than a gateway's, or never sent (the host
+// refused the connection, no order to sell), it was not carried out; a reply lost (a closed
+// connection, a gateway's answer, a page that does not read) leaves it unknown: the backend may
+// hold it.
+TEST_F(TicketingRequestsTest, ATicketWriteIsUnknownUntilAnAnswerTellsAndKnownNotSentWhenItNeverLeft)
+{
+    const struct {
+        const char* name;
+        QString address;
+        std::function<WriteOutcome()> send;
+    } writes[] = {
+        {"sale", operation("sellTicket").address,
+         [] { return QCoro::waitFor(ApiRequests::sendTicketSale(rec::Number(30000), cash())).outcome; }},
+        {"check-in", operation("verifyTicket").address, [] { return QCoro::waitFor(ApiRequests::sendTicketCheckIn(scanned())).outcome; }},
+    };
+    const struct {
+        const char* name;
+        std::function<void(Route&)> end;
+        WriteOutcome outcome;
+    } endings[] = {
+        {"answered (its flag tells)", [](Route& route) { route.reply(200, R"({"success":false,"message":"Stock épuisé"})"); },
+         WriteOutcome::done},
+        {"a refusal", [](Route& route) { route.reply(400, R"({"message":"Événement clos"})"); }, WriteOutcome::notDone},
+        {"a gateway's answer", [](Route& route) { route.reply(503, ""); }, WriteOutcome::unknown},
+        {"a closed connection", [](Route& route) { route.closeWithoutAnswer(); }, WriteOutcome::unknown},
+        {"a proxy's page", [](Route& route) { route.reply(200, "<html>Proxy</html>", "text/html"); }, WriteOutcome::unknown},
+    };
+    for (const auto& write : writes) {
+        for (const auto& ending : endings) {
+            SCOPED_TRACE(std::string(write.name) + ": " + ending.name);
+            ending.end(backend->on("POST", write.address));
+            EXPECT_EQ(write.send(), ending.outcome);
+        }
+    }
+    const int sent = int(backend->requests().size());
+    currentTicketOrder.reset();
+    EXPECT_EQ(writes[0].send(), WriteOutcome::notDone) << "no order: nothing sent";
+    EXPECT_EQ(int(backend->requests().size()), sent);
+    backend->refuse(QStringLiteral("tg.merchant-backend.test"));
+    for (const auto& write : writes)
+        EXPECT_EQ(write.send(), WriteOutcome::notDone) << write.name << ": never left";
 }

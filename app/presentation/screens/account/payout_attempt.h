@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/data/models/pos/reversal_model.h"
+#include "app/data/unsettled_writes.h"
 
 #include <QString>
+
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 #include <vector>
@@ -30,6 +33,20 @@ struct PayoutAttempt {
     // notFiled or amongFinished: the finished list holds no payout listed before to tell them apart.
     Found lookUpFinished(const std::vector<ReversalModel>& finished) const;
 
+    // As kept in the record of unsettled writes (kind payout, target payoutTarget), so that it is
+    // looked up the same way after the screen went or the program started again.
+    rec::Json toIdentity() const;
+    static std::optional<PayoutAttempt> fromIdentity(const rec::Json& identity);
+    static constexpr const char* payoutTarget = "payout";
+
 private:
     bool isOfThisRequest(const ReversalModel& payout) const;
 };
+
+// The look-up of a recorded payout. Found (what the record holds: "found" = "filed", "ambiguous" or
+// "amongFinished") when a pending payout can only be it, or when one like it is pending and no
+// list before tells it from an earlier one (the merchant checks the list). One like it among the
+// finished payouts may be an earlier one: it counts only once the settle time has passed (absent
+// before: "not yet"), when a payout still pending would have shown. No answer when a list did not
+// come.
+QCoro::Task<WriteLookUp<rec::Json>> lookUpRecordedPayout(UnsettledWrite write);

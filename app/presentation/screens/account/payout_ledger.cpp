@@ -1,7 +1,16 @@
 #include "app/presentation/screens/account/payout_ledger.h"
 
+#include "app/data/unsettled_write_checker.h"
+#include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
+#include "app/utils/app_log.h"
+#include "app/utils/unawaited.h"
+
+#include <QPointer>
+#include <QScopeGuard>
+
+#include <utility>
 
 PayoutLedger& PayoutLedger::of(MerchantBloc& bloc)
 {
@@ -10,11 +19,84 @@ PayoutLedger& PayoutLedger::of(MerchantBloc& bloc)
     return *new PayoutLedger(bloc);
 }
 
-PayoutLedger::PayoutLedger(MerchantBloc& bloc) : QObject(&bloc), m_request(new OwnRequest(this))
+PayoutLedger::PayoutLedger(MerchantBloc& bloc) : QObject(&bloc), m_bloc(bloc), m_request(new OwnRequest(this))
 {
-    // Before any screen hears of the end: an accepted payout is settled.
-    connect(m_request, &OwnRequest::ended, this, [this](const MerchantStatePtr& last) {
-        if (stateAs<RequestReversalSuccessState>(last))
-            m_unsettled.reset();
-    });
+    // Before any screen hears of the end: the payout's outcome goes to the record.
+    connect(m_request, &OwnRequest::ended, this, &PayoutLedger::onEnded);
+    // A payout an earlier look-up or run left unknown and found since has moved the balance.
+    if (UnsettledWrites* record = UnsettledWrites::opened()) {
+        connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
+            if (write.target == QLatin1String(PayoutAttempt::payoutTarget) && outcome == WriteOutcome::done && !m_ending)
+                unawaited(AccountBalanceHolder::instance().refresh());
+        });
+    }
+}
+
+std::optional<UnsettledWrite> PayoutLedger::unsettled()
+{
+    const UnsettledWrites* record = UnsettledWrites::opened();
+    return record ? record->on(QString::fromLatin1(PayoutAttempt::payoutTarget)) : std::nullopt;
+}
+
+PayoutLedger::Sent PayoutLedger::send(const PayoutAttempt& attempt)
+{
+    if (m_request->isRunning())
+        return Sent::unsettled;
+    try {
+        const std::optional<qint64> entry = UnsettledWrites::instance().enter(
+            UnsettledKind::payout, QString::fromLatin1(PayoutAttempt::payoutTarget), attempt.toIdentity());
+        if (!entry)
+            return Sent::unsettled;
+        m_sent = entry;
+    } catch (const std::exception& error) {
+        qCWarning(appLog) << "The payout was not sent: the record of unsettled writes cannot be written:" << error.what();
+        return Sent::notSent;
+    }
+    m_request->start(&m_bloc, RequestReversalEvent(attempt.amount, attempt.number));
+    return Sent::sent;
+}
+
+void PayoutLedger::onEnded(const MerchantStatePtr& last)
+{
+    const std::optional<qint64> id = std::exchange(m_sent, std::nullopt);
+    if (!id)
+        return;
+    // Whatever its outcome, the payout may have moved the balance: read it again (once).
+    unawaited(AccountBalanceHolder::instance().refresh());
+    m_ending = true;
+    const auto ended = qScopeGuard([this] { m_ending = false; });
+    UnsettledWrites& record = UnsettledWrites::instance();
+    if (const auto* accepted = stateAs<RequestReversalSuccessState>(last)) {
+        record.settle(*id, WriteOutcome::done, rec::Json{{"message", accepted->data.toStdString()}});
+        return;
+    }
+    const auto* failed = stateAs<RequestReversalErrorState>(last);
+    if (failed && !failed->data.unanswered) {
+        // A refusal the backend stands behind, or a request that never left.
+        record.settle(*id, WriteOutcome::notDone, rec::Json{{"refusal", failed->data.message.toStdString()}});
+        return;
+    }
+    // No answer that tells: the backend may have filed it, or may still be filing it.
+    record.markUnknown(*id);
+    unawaited(lookUp(*id, failed ? failed->data.message : QString()));
+}
+
+void PayoutLedger::lookUpNow()
+{
+    if (const std::optional<UnsettledWrite> write = unsettled(); write && !write->inFlight && !m_lookingUp)
+        unawaited(lookUp(write->id, QString()));
+}
+
+QCoro::Task<> PayoutLedger::lookUp(qint64 id, QString failure)
+{
+    m_lookingUp = true;
+    QPointer<PayoutLedger> self(this);
+    const WriteOutcome outcome = co_await UnsettledWriteChecker::instance().checkNow(id);
+    if (!self)
+        co_return;
+    m_lookingUp = false;
+    if (outcome != WriteOutcome::unknown)
+        co_return; // the record told the screens
+    if (const std::optional<UnsettledWrite> write = UnsettledWrites::instance().find(id))
+        emit stillUnknown(*write, failure);
 }

@@ -10,6 +10,7 @@
 #include "app/presentation/screens/account/reversal_request_dialog.h"
 #include "app/presentation/screens/account/reversals_tab.h"
 #include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/unsettled_write_messages.h"
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
@@ -53,12 +54,17 @@ ReversalsHistoryScreen::ReversalsHistoryScreen(QWidget* parent)
         m_selected = m_numbers.first();
     m_ledger = m_bloc ? &PayoutLedger::of(*m_bloc) : nullptr;
     m_payout = m_ledger ? &m_ledger->request() : new OwnRequest(this);
-    connect(m_payout, &OwnRequest::ended, this, &ReversalsHistoryScreen::onPayoutEnded);
-    // A payout an earlier screen left unsettled: looked up before a new request is offered.
-    if (m_ledger && !m_payout->isRunning())
-        m_unknown = m_ledger->unsettled();
-    m_lookUp = new OwnRequest(this);
     m_pendingAfterPayout = new OwnRequest(this);
+    // What becomes of a payout is told by the record, whichever screen or look-up settles it.
+    if (m_ledger) {
+        connect(m_ledger, &PayoutLedger::stillUnknown, this, &ReversalsHistoryScreen::tellUnknown);
+        if (UnsettledWrites* record = UnsettledWrites::opened()) {
+            connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held) {
+                if (write.target == QLatin1String(PayoutAttempt::payoutTarget))
+                    onPayoutSettled(write, outcome, held);
+            });
+        }
+    }
     if (m_bloc)
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &ReversalsHistoryScreen::onState);
 
@@ -108,7 +114,13 @@ void ReversalsHistoryScreen::showTab(int index)
 
 bool ReversalsHistoryScreen::isPayoutRunning() const
 {
-    return m_payout->isRunning() || m_lookUp->isRunning();
+    return m_payout->isRunning() || (m_ledger && m_ledger->isLookingUp());
+}
+
+bool ReversalsHistoryScreen::isPayoutUnknown() const
+{
+    const std::optional<UnsettledWrite> write = PayoutLedger::unsettled();
+    return write && !write->inFlight;
 }
 
 void ReversalsHistoryScreen::_showAddDialog()
@@ -116,8 +128,11 @@ void ReversalsHistoryScreen::_showAddDialog()
     Navigator* navigator = Navigator::of(this);
     if (!navigator || !m_bloc)
         return;
-    if (m_unknown) {
-        lookUpPayout(*m_unknown, std::nullopt);
+    if (const std::optional<UnsettledWrite> write = PayoutLedger::unsettled(); write && !write->inFlight) {
+        // No new request while one is unknown: it is looked up again instead.
+        snackBar(this, unsettledWriteNotice(*write));
+        if (m_ledger)
+            m_ledger->lookUpNow();
         return;
     }
     // The amount is checked against the balance as it stands now, not as it was read earlier.
@@ -145,28 +160,20 @@ void ReversalsHistoryScreen::onState(const MerchantStatePtr& state)
 
 void ReversalsHistoryScreen::sendPayout(qint64 amount, std::optional<QString> number)
 {
-    if (isPayoutRunning() || m_unknown || !m_ledger)
+    if (isPayoutRunning() || !m_ledger)
         return;
-    // Unsettled from now until it is accepted or looked up, whichever screen is open by then.
-    m_ledger->setUnsettled(PayoutAttempt{amount, number, m_pending});
-    m_payout->start(m_bloc, RequestReversalEvent(amount, std::move(number)));
-}
-
-void ReversalsHistoryScreen::onPayoutEnded(const MerchantStatePtr& last)
-{
-    // Whatever its outcome, the payout may have moved the balance: read it again.
-    unawaited(AccountBalanceHolder::instance().refresh());
-    if (const auto* accepted = stateAs<RequestReversalSuccessState>(last)) {
-        ++m_acceptedPayouts;
-        m_pending.reset();
-        reloadPendingAfterPayout();
-        snackBar(this, accepted->data, {.bgColor = kPayoutFiledGreen, .textColor = Qt::white, .duration = kPayoutFiledDuration});
+    switch (m_ledger->send(PayoutAttempt{amount, std::move(number), m_pending})) {
+    case PayoutLedger::Sent::sent:
+        return;
+    case PayoutLedger::Sent::unsettled:
+        if (const std::optional<UnsettledWrite> write = PayoutLedger::unsettled())
+            snackBar(this, unsettledWriteNotice(*write));
+        return;
+    case PayoutLedger::Sent::notSent:
+        snackBar(this, payoutText("La demande de reversement n'a pas été envoyée. Veuillez réessayer.",
+                                  "The payout request was not sent. Please try again."));
         return;
     }
-    // Refused, failed or unanswered: the backend may hold it all the same.
-    const auto* failed = stateAs<RequestReversalErrorState>(last);
-    if (m_ledger && m_ledger->unsettled())
-        lookUpPayout(*m_ledger->unsettled(), failed ? std::optional<QString>(failed->data) : std::nullopt);
 }
 
 void ReversalsHistoryScreen::reloadPendingAfterPayout()
@@ -184,77 +191,47 @@ void ReversalsHistoryScreen::reloadPendingAfterPayout()
     });
 }
 
-void ReversalsHistoryScreen::lookUpPayout(PayoutAttempt attempt, std::optional<QString> refusal)
+void ReversalsHistoryScreen::onPayoutSettled(const UnsettledWrite&, WriteOutcome outcome, const rec::Json& held)
 {
-    // Through the machine: the "En cours" tab shows the list looked at.
-    m_lookUp->start(m_bloc, PendingReversalEvent(), [this, attempt, refusal](const MerchantStatePtr& last) {
-        onLookedUp(last, attempt, refusal);
-    });
-}
-
-void ReversalsHistoryScreen::onLookedUp(const MerchantStatePtr& last, const PayoutAttempt& attempt,
-                                        const std::optional<QString>& refusal)
-{
-    const auto* pending = stateAs<PendingReversalsSuccessState>(last);
-    const std::optional<PayoutAttempt::Found> found = pending ? std::optional(attempt.lookUp(pending->data)) : std::nullopt;
-    if (pending)
-        m_pending = pending->data; // asked for after the payout ended: it holds it if it was filed
-    if (found != PayoutAttempt::Found::notFiled) {
-        tellLookUp(found, attempt, refusal);
-        return;
-    }
-    // Not pending: the backend may have paid it out already.
-    const auto whenFinishedListed = [this, attempt, refusal](const MerchantStatePtr& finished) {
-        onFinishedLookedUp(finished, attempt, refusal);
+    const auto heldText = [&held](const char* key) {
+        const auto value = held.find(key);
+        return value != held.end() && value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString();
     };
-    if (!m_lookUp->start(m_bloc, FinishedReversalsEvent(), whenFinishedListed))
-        tellLookUp(std::nullopt, attempt, refusal);
-}
-
-void ReversalsHistoryScreen::onFinishedLookedUp(const MerchantStatePtr& last, const PayoutAttempt& attempt,
-                                                const std::optional<QString>& refusal)
-{
-    const auto* finished = stateAs<FinishedReversalsSuccessState>(last);
-    tellLookUp(finished ? std::optional(attempt.lookUpFinished(finished->data)) : std::nullopt, attempt, refusal);
-}
-
-void ReversalsHistoryScreen::tellLookUp(std::optional<PayoutAttempt::Found> found, const PayoutAttempt& attempt,
-                                        const std::optional<QString>& refusal)
-{
-    if (found && m_ledger)
-        m_ledger->setUnsettled(std::nullopt);
-    if (found == PayoutAttempt::Found::filed) {
-        m_unknown.reset();
-        snackBar(this, payoutText("Votre demande de reversement a bien été enregistrée.", "Your payout request was filed."),
-                 {.bgColor = kPayoutFiledGreen, .textColor = Qt::white, .duration = kPayoutFiledDuration});
+    if (outcome == WriteOutcome::notDone) {
+        const QString refusal = heldText("refusal");
+        snackBar(this, !refusal.isEmpty() ? refusal
+                                          : payoutText("La demande de reversement n'a pas été enregistrée. Vous pouvez la refaire.",
+                                                       "The payout request was not filed. You may make it again."));
         return;
     }
-    if (found == PayoutAttempt::Found::notFiled) {
-        m_unknown.reset();
-        snackBar(this, refusal && !refusal->isEmpty()
-                           ? *refusal
-                           : payoutText("La demande de reversement n'a pas été enregistrée. Vous pouvez la refaire.",
-                                        "The payout request was not filed. You may make it again."));
-        return;
-    }
-    if (found == PayoutAttempt::Found::amongFinished) {
-        // Paid out already, or an earlier one of the same amount: the merchant decides.
-        m_unknown.reset();
-        snackBar(this, payoutText("Un reversement de ce montant figure parmi les reversements terminés. Vérifiez la liste « Terminé(s) » avant d'en demander un autre.",
-                                  "A payout of this amount is among the finished ones. Check the \"Finished\" list before asking for another."));
-        return;
-    }
-    if (found == PayoutAttempt::Found::ambiguous) {
+    // Filed: the pending payouts listed before it are no baseline for the next one any more.
+    ++m_acceptedPayouts;
+    m_pending.reset();
+    reloadPendingAfterPayout();
+    const QString found = heldText("found");
+    if (found == QLatin1String("ambiguous")) {
         // Shown what is pending, the merchant decides.
-        m_unknown.reset();
         snackBar(this, payoutText("Un reversement de ce montant est en cours. Vérifiez la liste « En cours » avant d'en demander un autre.",
                                   "A payout of this amount is in progress. Check the \"In progess\" list before asking for another."));
         return;
     }
-    // No list came: nothing may be offered again before a look-up tells.
-    m_unknown = attempt;
-    snackBar(this, payoutText("Impossible de savoir si la demande de reversement a été enregistrée. Appuyez sur « Nouvelle demande » pour vérifier à nouveau.",
-                              "Could not tell whether the payout request was filed. Press \"New request\" to check again."));
+    if (found == QLatin1String("amongFinished")) {
+        // Paid out already, or an earlier one of the same amount: the merchant decides.
+        snackBar(this, payoutText("Un reversement de ce montant figure parmi les reversements terminés. Vérifiez la liste « Terminé(s) » avant d'en demander un autre.",
+                                  "A payout of this amount is among the finished ones. Check the \"Finished\" list before asking for another."));
+        return;
+    }
+    const QString message = heldText("message");
+    snackBar(this, found.isEmpty() ? message : payoutText("Votre demande de reversement a bien été enregistrée.", "Your payout request was filed."),
+             {.bgColor = kPayoutFiledGreen, .textColor = Qt::white, .duration = kPayoutFiledDuration});
+}
+
+void ReversalsHistoryScreen::tellUnknown(const UnsettledWrite& write, const QString& failure)
+{
+    // Not found yet: the backend may still be filing it. Nothing may be offered again before the
+    // record settles it.
+    const QString notice = unsettledWriteNotice(write);
+    snackBar(this, failure.isEmpty() ? notice : failure + QStringLiteral(". ") + notice);
 }
 
 void ReversalsHistoryScreen::retranslate()

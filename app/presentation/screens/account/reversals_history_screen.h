@@ -22,14 +22,14 @@ class ReversalsTab;
 // tabs, and a new request for an amount up to the wallet balance. A tab's list is made (and so
 // loaded) each time the tab is shown; tabs change only through the tab bar.
 //
-// A payout moves money: one runs at a time, and one whose reply did not say it was accepted (a
-// refusal, or a reply lost to a time-out or a closed connection) is looked up in the pending
-// payouts, then in the finished ones, before anything else is said or offered. Found pending, the
-// merchant is told it was filed; one like it finished, to check that list; absent from both, the
-// refusal (or the error) shows and a new request may be made; when the look-up cannot
-// tell, "Nouvelle demande" looks it up again instead of opening a new request. The request and a
-// payout not settled yet belong to the session (PayoutLedger), not to the screen: a screen opened
-// again shows the request still running, or looks the payout up before it offers a new one.
+// A payout moves money: one runs at a time, and each goes through the record of unsettled writes
+// (PayoutLedger). One whose reply did not say what became of it (a time-out, a closed connection,
+// a gateway error) is looked up at once in the pending payouts, then in the finished ones; found,
+// the merchant is told it was filed; not found, it stays unknown until the backend has had the
+// time to file it, looked up in the background meanwhile. While it is unknown, "Nouvelle demande"
+// sends nothing: it looks the payout up again and says what is being checked and until when,
+// here, on a screen opened again and after a restart. A refusal the backend stands behind shows
+// as it came, and a new request may be made.
 class ReversalsHistoryScreen : public QWidget {
     Q_OBJECT
 public:
@@ -44,7 +44,8 @@ public:
     // Opens the new-request dialog (or, while a payout's outcome is unknown, looks it up again).
     void _showAddDialog();
     bool isPayoutRunning() const;
-    bool isPayoutUnknown() const { return m_unknown.has_value(); }
+    // A payout is recorded, its outcome unknown.
+    bool isPayoutUnknown() const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -54,12 +55,9 @@ private:
     void retranslate();
     void onState(const MerchantStatePtr& state);
     void sendPayout(qint64 amount, std::optional<QString> number);
-    void onPayoutEnded(const MerchantStatePtr& last);
-    void lookUpPayout(PayoutAttempt attempt, std::optional<QString> refusal);
     void reloadPendingAfterPayout();
-    void onLookedUp(const MerchantStatePtr& last, const PayoutAttempt& attempt, const std::optional<QString>& refusal);
-    void onFinishedLookedUp(const MerchantStatePtr& last, const PayoutAttempt& attempt, const std::optional<QString>& refusal);
-    void tellLookUp(std::optional<PayoutAttempt::Found> found, const PayoutAttempt& attempt, const std::optional<QString>& refusal);
+    void onPayoutSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held);
+    void tellUnknown(const UnsettledWrite& write, const QString& failure);
 
     QPointer<MerchantBloc> m_bloc;
     QStringList m_numbers;
@@ -67,7 +65,6 @@ private:
     PayoutLedger* m_ledger = nullptr;
     // The session's payout request (the ledger's), which outlives this screen.
     OwnRequest* m_payout;
-    OwnRequest* m_lookUp;
     OwnRequest* m_pendingAfterPayout;
     // The pending payouts of the last list that can tell a later payout from the ones before it:
     // none before the first, and none again from a payout's acceptance until a list asked for
@@ -75,8 +72,6 @@ private:
     std::optional<std::vector<ReversalModel>> m_pending;
     // Payouts this screen saw accepted; a list asked for before the last of them is no baseline.
     int m_acceptedPayouts = 0;
-    // A payout whose outcome the last look-up could not tell.
-    std::optional<PayoutAttempt> m_unknown;
     QTabBar* _tabCtrl;
     QVBoxLayout* m_tabArea;
     ReversalsTab* m_tab = nullptr;

@@ -7,6 +7,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/storage_keys.h"
+#include "app/data/unsettled_writes.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/navigator.h"
@@ -173,7 +174,7 @@ void SaleHistoryScreen::showFailure()
 QCoro::Task<> SaleHistoryScreen::_openSession()
 {
     Navigator* navigator = Navigator::of(this);
-    if (!navigator)
+    if (!navigator || RegisterWrites::heldBack(this, RegisterWrites::registerTarget()))
         co_return;
     QPointer<SaleHistoryScreen> self(this);
     auto* sheet = new CashCountSheet([self](CashCountSheet::Count count) -> QCoro::Task<WriteOutcome> {
@@ -199,6 +200,10 @@ QCoro::Task<WriteOutcome> SaleHistoryScreen::openCounted(CashCountSheet::Count c
     if (!holder)
         co_return WriteOutcome::notDone;
     QPointer<SaleHistoryScreen> self(this);
+    const std::optional<qint64> entry = RegisterWrites::enter(this, UnsettledKind::registerOpen, RegisterWrites::registerTarget(),
+                                                              RegisterWrites::openingIdentity(holder->currentSession()));
+    if (!entry)
+        co_return WriteOutcome::unknown;
     setRequestRunning(true);
     // Named values only inside a co_await expression (g++ 12 destroys a temporary argument twice).
     const LocalStorage storage(StorageKeys::sessionDenominationDetails);
@@ -206,19 +211,18 @@ QCoro::Task<WriteOutcome> SaleHistoryScreen::openCounted(CashCountSheet::Count c
     co_await storage.setData(stored);
     const WriteLookUp<CashRegisterSessionModel> opened =
         co_await holder->openSession(count.denominations, deviceId, count.notes, count.total);
-    if (!self)
-        co_return WriteOutcome::unknown;
-    WriteOutcome outcome = opened.outcome;
-    if (outcome == WriteOutcome::unknown) {
+    WriteOutcome lookedUp = WriteOutcome::unknown;
+    if (self && opened.outcome == WriteOutcome::unknown) {
         // Its reply was lost: the current session, asked again, tells whether it opened.
         const WriteLookUp<CashRegisterSessionModel> current = co_await holder->recheckSession(Clock::system());
-        if (!self)
-            co_return WriteOutcome::unknown;
         if (current.outcome == WriteOutcome::done)
-            outcome = current.record->isOpen() ? WriteOutcome::done : WriteOutcome::notDone;
+            lookedUp = current.record->isOpen() ? WriteOutcome::done : WriteOutcome::notDone;
         else
-            outcome = current.outcome;
+            lookedUp = current.outcome;
     }
+    const WriteOutcome outcome = RegisterWrites::conclude(*entry, opened.outcome, lookedUp);
+    if (!self)
+        co_return outcome;
     setRequestRunning(false);
     switch (outcome) {
     case WriteOutcome::done:
@@ -228,7 +232,7 @@ QCoro::Task<WriteOutcome> SaleHistoryScreen::openCounted(CashCountSheet::Count c
         showFailure();
         break;
     case WriteOutcome::unknown:
-        snackBar(this, SessionOutcomeTexts::openingUnconfirmed(), messageOptions(MessageKind::failure));
+        RegisterWrites::heldBack(this, RegisterWrites::registerTarget());
         break;
     }
     co_return outcome;
@@ -238,7 +242,7 @@ QCoro::Task<> SaleHistoryScreen::_closeSession()
 {
     Navigator* navigator = Navigator::of(this);
     CashRegisterSessionProvider* holder = sessions();
-    if (!navigator || !holder || !holder->currentSession())
+    if (!navigator || !holder || !holder->currentSession() || RegisterWrites::heldBack(this, RegisterWrites::registerTarget()))
         co_return;
     const AppLocalizations& l = AppLocalizations::of();
     QPointer<SaleHistoryScreen> self(this);
@@ -252,6 +256,7 @@ QCoro::Task<> SaleHistoryScreen::_closeSession()
                 co_return WriteOutcome::notDone;
             co_return co_await self->closeCounted(amount, std::move(notes), closed);
         });
+    sheet->setUnsettledTarget(RegisterWrites::registerTarget());
     co_await navigator->showModal(sheet, RouteKind::bottomSheet);
     // Only this close's summary, once its sheet has gone.
     if (self && *closed) {
@@ -268,18 +273,21 @@ QCoro::Task<WriteOutcome> SaleHistoryScreen::closeCounted(double amount, std::op
         co_return WriteOutcome::notDone;
     QPointer<SaleHistoryScreen> self(this);
     const std::optional<CashRegisterSessionModel> closing = holder->currentSession();
+    const std::optional<qint64> entry = RegisterWrites::enter(this, UnsettledKind::registerClose, RegisterWrites::registerTarget(),
+                                                              RegisterWrites::closingIdentity(closing));
+    if (!entry)
+        co_return WriteOutcome::unknown;
     setRequestRunning(true);
     const WriteLookUp<CashRegisterSessionSummaryModel> summary = co_await holder->closeSession(amount, std::move(notes));
-    if (!self)
-        co_return WriteOutcome::unknown;
-    WriteOutcome outcome = summary.outcome;
-    if (outcome == WriteOutcome::unknown) {
+    WriteOutcome lookedUp = WriteOutcome::unknown;
+    if (self && summary.outcome == WriteOutcome::unknown) {
         // Its reply was lost: the current session, asked again, tells whether it closed.
         const WriteLookUp<CashRegisterSessionModel> current = co_await holder->recheckSession(Clock::system());
-        if (!self)
-            co_return WriteOutcome::unknown;
-        outcome = closedByNow(closing, current);
+        lookedUp = closedByNow(closing, current);
     }
+    const WriteOutcome outcome = RegisterWrites::conclude(*entry, summary.outcome, lookedUp);
+    if (!self)
+        co_return outcome;
     setRequestRunning(false);
     switch (outcome) {
     case WriteOutcome::done:
@@ -292,7 +300,7 @@ QCoro::Task<WriteOutcome> SaleHistoryScreen::closeCounted(double amount, std::op
         showFailure();
         break;
     case WriteOutcome::unknown:
-        snackBar(this, SessionOutcomeTexts::closingUnconfirmed(), messageOptions(MessageKind::failure));
+        RegisterWrites::heldBack(this, RegisterWrites::registerTarget());
         break;
     }
     co_return outcome;
@@ -316,6 +324,10 @@ QCoro::Task<> SaleHistoryScreen::_addCashTransaction(FinanceType type)
                                 QStringLiteral("No open session for this operation.")));
         co_return;
     }
+    // No other deposit or withdrawal in the session while one is unknown.
+    const QString target = RegisterWrites::sessionTarget(holder->currentSession()->id);
+    if (RegisterWrites::heldBack(this, target))
+        co_return;
     const bool deposit = type == FinanceType::recettes;
     QPointer<SaleHistoryScreen> self(this);
     auto* sheet = new SessionAmountSheet(
@@ -328,22 +340,50 @@ QCoro::Task<> SaleHistoryScreen::_addCashTransaction(FinanceType type)
                 co_return WriteOutcome::notDone;
             co_return co_await self->sendMovement(type, amount, std::move(description));
         });
+    sheet->setUnsettledTarget(target);
     co_await navigator->showModal(sheet, RouteKind::bottomSheet);
 }
 
 QCoro::Task<WriteOutcome> SaleHistoryScreen::sendMovement(FinanceType type, double amount, std::optional<QString> description)
 {
+    CashRegisterSessionProvider* holder = sessions();
+    if (!holder || !holder->currentSession())
+        co_return WriteOutcome::notDone;
     QPointer<SaleHistoryScreen> self(this);
-    setRequestRunning(true);
+    const QString sessionId = holder->currentSession()->id;
     const rec::Number sent = amount;
     const bool deposit = type == FinanceType::recettes;
     const QString kind = deposit ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal");
-    const WriteLookUp<BeneficiaryFinanceModel> recorded = co_await ApiRequests::sendCashRegisterTransaction(sent, description, kind);
+    setRequestRunning(true);
+    // The operations listed before it: a look-up tells it from an earlier one alike by them.
+    const std::optional<std::vector<BeneficiaryFinanceModel>> listedBefore = co_await ApiRequests::getFinances();
     if (!self)
+        co_return WriteOutcome::notDone;
+    const std::optional<qint64> entry =
+        RegisterWrites::enter(this, deposit ? UnsettledKind::registerDeposit : UnsettledKind::registerWithdrawal,
+                              RegisterWrites::sessionTarget(sessionId),
+                              RegisterWrites::movementIdentity(sessionId, kind, amount, description, listedBefore));
+    if (!entry) {
+        setRequestRunning(false);
         co_return WriteOutcome::unknown;
+    }
+    const WriteLookUp<BeneficiaryFinanceModel> recorded = co_await ApiRequests::sendCashRegisterTransaction(sent, description, kind);
+    WriteLookUp<rec::Json> found = WriteLookUp<rec::Json>::noAnswer();
+    if (recorded.outcome == WriteOutcome::unknown) {
+        // Its reply was lost: it is looked up among the finance operations.
+        const std::optional<UnsettledWrite> write = UnsettledWrites::instance().find(*entry);
+        auto lookUp = [write] { return RegisterWrites::lookUpMovement(*write); };
+        if (write)
+            found = co_await lookUpWrite<rec::Json>(lookUp, WriteLookUpPauses::standard(), Clock::system());
+    }
+    const WriteOutcome outcome =
+        RegisterWrites::conclude(*entry, recorded.outcome, found.outcome,
+                                 recorded.record ? recorded.record->toMap() : found.record.value_or(rec::Json()));
+    if (!self)
+        co_return outcome;
     setRequestRunning(false);
     const AppLocalizations& l = AppLocalizations::of();
-    switch (recorded.outcome) {
+    switch (outcome) {
     case WriteOutcome::done:
         snackBar(this, l.choose(QStringLiteral("Opération enregistrée"), QStringLiteral("Operation saved")), messageOptions(MessageKind::success));
         break;
@@ -351,16 +391,11 @@ QCoro::Task<WriteOutcome> SaleHistoryScreen::sendMovement(FinanceType type, doub
         showFailure();
         break;
     case WriteOutcome::unknown:
-        // It may have been recorded, and nothing can look it up: nothing is sent again from its sheet.
-        snackBar(this,
-                 deposit ? l.choose(QStringLiteral("Dépôt non confirmé : vérifiez les opérations de caisse avant de recommencer"),
-                                    QStringLiteral("Deposit not confirmed: check the register's operations before trying again"))
-                         : l.choose(QStringLiteral("Retrait non confirmé : vérifiez les opérations de caisse avant de recommencer"),
-                                    QStringLiteral("Withdrawal not confirmed: check the register's operations before trying again")),
-                 messageOptions(MessageKind::failure));
+        // It may have been recorded: nothing is sent again in this session until the record settles it.
+        RegisterWrites::heldBack(this, RegisterWrites::sessionTarget(sessionId));
         break;
     }
-    co_return recorded.outcome;
+    co_return outcome;
 }
 
 QWidget* SaleHistoryScreen::makeSalesTabs()

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/orders/order_details_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/requests/order_action_look_up.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_text_button.h"
@@ -9,6 +10,7 @@
 #include "app/presentation/components/order_tile.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/unsettled_write_messages.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/orders/orders_screen.h"
 #include "app/presentation/state/merchant_bloc.h"
@@ -43,10 +45,8 @@ bool isUnconfirmed(const MerchantStatePtr& state)
 
 QString unconfirmedText()
 {
-    return choose("Pas de réponse du serveur : l'action n'a pas pu être vérifiée. Elle a peut-être été enregistrée : "
-                  "vérifiez la commande dans vos commandes avant de réessayer.",
-                  "No answer from the server: the action could not be checked. It may have been recorded: "
-                  "check the order in your orders before trying again.");
+    return choose("Pas de réponse du serveur : l'action n'a pas encore pu être vérifiée.",
+                  "No answer from the server: the action could not be checked yet.");
 }
 
 bool isActionSuccess(const MerchantStatePtr& state)
@@ -81,8 +81,52 @@ OrderDetailsScreen::OrderDetailsScreen(OrderModel order, OrderStatus status, QWi
     if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
         m_bloc = &registry->get<MerchantBloc>();
     m_action = new OwnRequest(this);
+    // The record of unsettled writes tells whether an action on this order is still being checked.
+    if (UnsettledWrites* record = UnsettledWrites::opened()) {
+        const QString target = orderActionTarget(m_order.saleid);
+        connect(record, &UnsettledWrites::changed, this, [this, target](const QString& changed) {
+            if (changed == target)
+                scheduleRebuild();
+        });
+        connect(record, &UnsettledWrites::settled, this, [this, target](const UnsettledWrite& write, WriteOutcome outcome) {
+            if (write.target == target)
+                onSettled(write, outcome);
+        });
+    }
     build();
     rebuildActions();
+}
+
+std::optional<UnsettledWrite> OrderDetailsScreen::unsettledAction() const
+{
+    UnsettledWrites* record = UnsettledWrites::opened();
+    return record ? record->on(orderActionTarget(m_order.saleid)) : std::nullopt;
+}
+
+bool OrderDetailsScreen::isActionUnconfirmed() const
+{
+    return !m_action->isRunning() && unsettledAction().has_value();
+}
+
+void OrderDetailsScreen::onSettled(const UnsettledWrite& write, WriteOutcome outcome)
+{
+    // This screen's own action settles through its answer; one settled by a look-up (in the
+    // background, or from another screen) shows as that answer would have.
+    if (m_closing || m_action->isRunning() || outcome != WriteOutcome::done)
+        return;
+    switch (orderActionOf(write).value_or(OrderAction::reject)) {
+    case OrderAction::accept:
+        close(2);
+        return;
+    case OrderAction::reject:
+    case OrderAction::delivered:
+        close(std::nullopt);
+        return;
+    case OrderAction::ready:
+        m_readyMarked = true;
+        scheduleRebuild();
+        return;
+    }
 }
 
 bool OrderDetailsScreen::isActionRunning() const
@@ -188,8 +232,13 @@ void OrderDetailsScreen::rebuildActions()
         row->addStretch(1);
         return;
     }
-    if (m_unconfirmed) {
-        QLabel* unconfirmed = styledLabel(QStringLiteral("orderActionUnconfirmed"), 14, QFont::Bold, {}, unconfirmedText());
+    // An action on the order recorded and not settled (this screen's own once its answer was
+    // lost, another screen's, an earlier run's) holds every action back. This screen's own while
+    // it runs is shown by its loader or its ready panel.
+    const std::optional<UnsettledWrite> unsettled = m_action->isRunning() ? std::nullopt : unsettledAction();
+    if (unsettled) {
+        QLabel* unconfirmed = styledLabel(QStringLiteral("orderActionUnconfirmed"), 14, QFont::Bold, {},
+                                          unsettledWriteNotice(*unsettled));
         unconfirmed->setWordWrap(true);
         unconfirmed->setAlignment(Qt::AlignCenter);
         row->addWidget(unconfirmed, 4);
@@ -261,8 +310,8 @@ void OrderDetailsScreen::onActionEnded(const MerchantStatePtr& last)
         return;
     }
     if (isUnconfirmed<AcceptOrderErrorState, RejectOrderErrorState, SetReadyOrderErrorState, SetDeliveredOrderErrorState>(last)) {
-        m_unconfirmed = true;
-        snackBar(this, unconfirmedText());
+        const std::optional<UnsettledWrite> unsettled = unsettledAction();
+        snackBar(this, unsettled ? unconfirmedText() + QLatin1Char(' ') + unsettledWriteNotice(*unsettled) : unconfirmedText());
     } else if (!isActionSuccess(last)) {
         // A refusal, or a request that ended without its answer: a ready panel shown at the press
         // goes, and the buttons come back beside the message.

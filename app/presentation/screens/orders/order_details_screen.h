@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/store_and_restaurant/order_model.h"
+#include "app/data/unsettled_writes.h"
 #include "app/presentation/state/merchant_state.h"
 #include "app/utils/enums.h"
 
@@ -23,6 +24,9 @@ class QVBoxLayout;
 // with the ready panel, or shows the error message with the buttons back. The buttons stay
 // hidden behind the loader from the press until this screen's own action has ended, whatever
 // other requests (the 5 s poll, a refresh) do meanwhile; only its own answer acts on it.
+// While an action on the order is unknown in the record of unsettled writes (sent from this
+// screen, another one or an earlier run), no action is offered: the screen says what is being
+// checked and until when, and once the record settles it, goes on as after its answer.
 class OrderDetailsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -40,13 +44,15 @@ public:
     bool isClosing() const { return m_closing; }
     bool isReadyMarked() const { return m_readyMarked; }
     bool isActionRunning() const;
-    // An action got no answer and the order lists could not tell whether it was carried out: no
-    // action is offered again from this screen.
-    bool isActionUnconfirmed() const { return m_unconfirmed; }
+    // An action on the order is recorded and not settled (its answer was lost and no look-up has
+    // told yet): no action is offered.
+    bool isActionUnconfirmed() const;
 
 private:
     void build();
     void onActionEnded(const MerchantStatePtr& last);
+    void onSettled(const UnsettledWrite& write, WriteOutcome outcome);
+    std::optional<UnsettledWrite> unsettledAction() const;
     void rebuildActions();
     void scheduleRebuild();
     template <typename Event>
@@ -59,7 +65,6 @@ private:
     OwnRequest* m_action = nullptr; // the one action of this screen that may run
     bool m_closing = false;
     bool m_readyMarked = false;
-    bool m_unconfirmed = false;
     OrderLineListModel* m_lines = nullptr;
     QWidget* m_actions = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "app/presentation/screens/register/cash_count_sheet.h"
 
+#include "app/presentation/screens/register/session_amount_sheet.h"
+
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/asset_image.h"
@@ -307,7 +309,20 @@ QCoro::Task<> CashCountSheet::submitCount(Count count)
     m_submitting = false;
     m_validate->setBusy(false);
     if (outcome == WriteOutcome::unknown) {
-        // The session may have opened: not sent again from this sheet.
+        // The session may have opened: not sent again from this sheet, until the record settles it.
+        if (!m_unconfirmed) {
+            RegisterWrites::whenSettled(this, RegisterWrites::registerTarget(), [this](WriteOutcome settled) {
+                if (!m_unconfirmed)
+                    return;
+                if (settled == WriteOutcome::done) {
+                    if (Navigator* navigator = Navigator::of(this))
+                        navigator->popRoute(this);
+                    return;
+                }
+                m_unconfirmed = false;
+                m_validate->button()->setEnabled(true);
+            });
+        }
         m_unconfirmed = true;
         m_validate->button()->setEnabled(false);
     } else if (outcome == WriteOutcome::done) {

@@ -132,6 +132,11 @@ QCoro::Task<WriteOutcome> openCounted(QPointer<SellProductsScreen> screen, CashC
                              "Terminal ID not found. Please log in again."));
         co_return WriteOutcome::notDone;
     }
+    const std::optional<qint64> entry =
+        RegisterWrites::enter(screen, UnsettledKind::registerOpen, RegisterWrites::registerTarget(),
+                              RegisterWrites::openingIdentity(screen->state()._cashSession));
+    if (!entry)
+        co_return WriteOutcome::unknown;
     const LocalStorage storage(StorageKeys::sessionDenominationDetails);
     const QVariant stored = rec::dump(count.denominations);
     co_await storage.setData(stored);
@@ -139,22 +144,21 @@ QCoro::Task<WriteOutcome> openCounted(QPointer<SellProductsScreen> screen, CashC
     const std::optional<QString> creator = CashRegisterSessionProvider::openingAuthor();
     const WriteLookUp<CashRegisterSessionModel> opened =
         co_await ApiRequests::sendOpenCashRegisterSession(creator, std::move(details), deviceId, count.notes, count.total);
-    if (!screen)
-        co_return WriteOutcome::unknown;
-    WriteOutcome outcome = opened.outcome;
     std::optional<CashRegisterSessionModel> session = opened.record;
-    if (outcome == WriteOutcome::unknown) {
+    WriteOutcome lookedUp = WriteOutcome::unknown;
+    if (screen && opened.outcome == WriteOutcome::unknown) {
         // Its reply was lost: the current session, asked again, tells whether it opened.
         const WriteLookUp<CashRegisterSessionModel> current = co_await recheckSession(screen);
-        if (!screen)
-            co_return WriteOutcome::unknown;
         if (current.outcome == WriteOutcome::done) {
-            outcome = current.record->isOpen() ? WriteOutcome::done : WriteOutcome::notDone;
+            lookedUp = current.record->isOpen() ? WriteOutcome::done : WriteOutcome::notDone;
             session = current.record;
         } else {
-            outcome = current.outcome;
+            lookedUp = current.outcome;
         }
     }
+    const WriteOutcome outcome = RegisterWrites::conclude(*entry, opened.outcome, lookedUp);
+    if (!screen)
+        co_return outcome;
     switch (outcome) {
     case WriteOutcome::done:
         takeSession(*screen, session);
@@ -164,7 +168,7 @@ QCoro::Task<WriteOutcome> openCounted(QPointer<SellProductsScreen> screen, CashC
         showFailure(screen);
         break;
     case WriteOutcome::unknown:
-        snackBar(screen, SessionOutcomeTexts::openingUnconfirmed(), messageOptions(MessageKind::failure));
+        RegisterWrites::heldBack(screen, RegisterWrites::registerTarget());
         break;
     }
     co_return outcome;
@@ -180,20 +184,23 @@ QCoro::Task<WriteOutcome> closeCounted(QPointer<SellProductsScreen> screen, std:
 {
     const rec::Number closing = amountNumber(amount);
     const std::optional<CashRegisterSessionModel> session = screen->state()._cashSession;
-    const WriteLookUp<CashRegisterSessionSummaryModel> summary = co_await ApiRequests::sendCloseCashRegisterSession(closing, notes);
-    if (!screen)
+    const std::optional<qint64> entry = RegisterWrites::enter(screen, UnsettledKind::registerClose, RegisterWrites::registerTarget(),
+                                                              RegisterWrites::closingIdentity(session));
+    if (!entry)
         co_return WriteOutcome::unknown;
-    WriteOutcome outcome = summary.outcome;
+    const WriteLookUp<CashRegisterSessionSummaryModel> summary = co_await ApiRequests::sendCloseCashRegisterSession(closing, notes);
     std::optional<CashRegisterSessionModel> current;
-    if (outcome == WriteOutcome::unknown) {
+    WriteOutcome lookedUp = WriteOutcome::unknown;
+    if (screen && summary.outcome == WriteOutcome::unknown) {
         // Its reply was lost: the current session, asked again, tells whether it closed.
         const WriteLookUp<CashRegisterSessionModel> now = co_await recheckSession(screen);
-        if (!screen)
-            co_return WriteOutcome::unknown;
-        outcome = closedByNow(session, now);
+        lookedUp = closedByNow(session, now);
         if (now.record && now.record->isOpen())
             current = now.record; // another session opened meanwhile
     }
+    const WriteOutcome outcome = RegisterWrites::conclude(*entry, summary.outcome, lookedUp);
+    if (!screen)
+        co_return outcome;
     switch (outcome) {
     case WriteOutcome::done:
         takeSession(*screen, current);
@@ -206,7 +213,7 @@ QCoro::Task<WriteOutcome> closeCounted(QPointer<SellProductsScreen> screen, std:
         showFailure(screen);
         break;
     case WriteOutcome::unknown:
-        snackBar(screen, SessionOutcomeTexts::closingUnconfirmed(), messageOptions(MessageKind::failure));
+        RegisterWrites::heldBack(screen, RegisterWrites::registerTarget());
         break;
     }
     co_return outcome;
@@ -342,7 +349,7 @@ QCoro::Task<> _loadSession(SellProductsScreen& screen)
 QCoro::Task<> _openSession(SellProductsScreen& screen)
 {
     Navigator* navigator = Navigator::of(&screen);
-    if (!navigator)
+    if (!navigator || RegisterWrites::heldBack(&screen, RegisterWrites::registerTarget()))
         co_return;
     QPointer<SellProductsScreen> self(&screen);
     auto* sheet = new CashCountSheet([self](CashCountSheet::Count count) -> QCoro::Task<WriteOutcome> {
@@ -358,7 +365,7 @@ QCoro::Task<> _openSession(SellProductsScreen& screen)
 QCoro::Task<> _closeSession(SellProductsScreen& screen)
 {
     Navigator* navigator = Navigator::of(&screen);
-    if (!navigator || !screen.state()._cashSession)
+    if (!navigator || !screen.state()._cashSession || RegisterWrites::heldBack(&screen, RegisterWrites::registerTarget()))
         co_return;
     QPointer<SellProductsScreen> self(&screen);
     auto closed = std::make_shared<ClosedSummary>();
@@ -370,6 +377,7 @@ QCoro::Task<> _closeSession(SellProductsScreen& screen)
                 co_return WriteOutcome::notDone;
             co_return co_await closeCounted(self, closed, amount, std::move(notes));
         });
+    sheet->setUnsettledTarget(RegisterWrites::registerTarget());
     co_await navigator->showModal(sheet, RouteKind::bottomSheet);
     if (self && closed->summary) {
         const CashRegisterSessionSummaryModel summary = *closed->summary;

@@ -1,6 +1,10 @@
 #include "app/presentation/screens/register/session_amount_sheet.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/utils/app_log.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/styled_label.h"
@@ -15,6 +19,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -99,28 +104,32 @@ QCoro::Task<> SessionAmountSheet::submitAmount(double amount, std::optional<QStr
     m_submitting = false;
     m_validate->setBusy(false);
     if (outcome == WriteOutcome::unknown) {
-        // It may have been carried out: not sent again from this sheet.
+        // It may have been carried out: not sent again from this sheet, until the record settles it.
         m_unconfirmed = true;
         m_validate->button()->setEnabled(false);
+        if (!m_target.isEmpty())
+            RegisterWrites::whenSettled(this, m_target, [this](WriteOutcome settled) { onSettled(settled); });
     } else if (outcome == WriteOutcome::done) {
         if (Navigator* navigator = Navigator::of(this))
             navigator->popRoute(this);
     }
 }
 
+void SessionAmountSheet::onSettled(WriteOutcome outcome)
+{
+    if (!m_unconfirmed)
+        return;
+    if (outcome == WriteOutcome::done) {
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->popRoute(this);
+        return;
+    }
+    // Known not done: the amount typed may be sent again.
+    m_unconfirmed = false;
+    m_validate->button()->setEnabled(true);
+}
+
 namespace SessionOutcomeTexts {
-
-QString openingUnconfirmed()
-{
-    return AppLocalizations::of().choose(QStringLiteral("Ouverture non confirmée : vérifiez la session de caisse avant de recommencer"),
-                                         QStringLiteral("Opening not confirmed: check the register session before trying again"));
-}
-
-QString closingUnconfirmed()
-{
-    return AppLocalizations::of().choose(QStringLiteral("Fermeture non confirmée : vérifiez la session de caisse avant de recommencer"),
-                                         QStringLiteral("Closing not confirmed: check the register session before trying again"));
-}
 
 QString closedWithoutSummary()
 {
@@ -138,3 +147,155 @@ WriteOutcome closedByNow(const std::optional<CashRegisterSessionModel>& closing,
     const bool stillAsItWas = sameSession && (current.record->isOpen() || !closing->isOpen());
     return stillAsItWas ? WriteOutcome::notDone : WriteOutcome::done;
 }
+
+namespace RegisterWrites {
+
+namespace {
+
+QString text(const rec::Json& identity, const char* key)
+{
+    const auto value = identity.find(key);
+    return value != identity.end() && value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString();
+}
+
+} // namespace
+
+QString sessionTarget(const QString& sessionId)
+{
+    return QStringLiteral("register:") + sessionId;
+}
+
+QString registerTarget()
+{
+    return QStringLiteral("register");
+}
+
+bool heldBack(QWidget* screen, const QString& target)
+{
+    UnsettledWrites* writes = UnsettledWrites::opened();
+    const std::optional<UnsettledWrite> write = writes ? writes->on(target) : std::nullopt;
+    if (write)
+        snackBar(screen, unsettledWriteNotice(*write, *writes), messageOptions(MessageKind::failure));
+    return write.has_value();
+}
+
+std::optional<qint64> enter(QWidget* screen, const char* kind, const QString& target, rec::Json identity)
+{
+    if (heldBack(screen, target))
+        return std::nullopt;
+    try {
+        if (UnsettledWrites* writes = UnsettledWrites::opened())
+            return writes->enter(QString::fromLatin1(kind), target, std::move(identity));
+    } catch (const std::exception& error) {
+        qCWarning(appLog) << "The register's write was not sent: the record of unsettled writes cannot be written:" << error.what();
+    }
+    snackBar(screen, AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
+                                                   QStringLiteral("Something went wrong. Please try again.")),
+             messageOptions(MessageKind::failure));
+    return std::nullopt;
+}
+
+void whenSettled(QObject* follower, const QString& target, std::function<void(WriteOutcome)> then)
+{
+    UnsettledWrites* writes = UnsettledWrites::opened();
+    if (!writes)
+        return;
+    QObject::connect(writes, &UnsettledWrites::settled, follower,
+                     [target, then = std::move(then)](const UnsettledWrite& write, WriteOutcome outcome) {
+                         if (write.target == target)
+                             then(outcome);
+                     });
+}
+
+WriteOutcome conclude(qint64 id, WriteOutcome answered, WriteOutcome lookedUp, const rec::Json& held)
+{
+    UnsettledWrites* writes = UnsettledWrites::opened();
+    if (!writes)
+        return answered;
+    if (answered != WriteOutcome::unknown) {
+        writes->settle(id, answered, held);
+        return answered;
+    }
+    const WriteOutcome outcome = writes->judge(id, lookedUp, held);
+    if (outcome == WriteOutcome::unknown)
+        writes->markUnknown(id);
+    return outcome;
+}
+
+rec::Json openingIdentity(const std::optional<CashRegisterSessionModel>& before)
+{
+    return rec::Json{{"sessionBefore", before ? rec::Json(before->id.toStdString()) : rec::Json()}};
+}
+
+rec::Json closingIdentity(const std::optional<CashRegisterSessionModel>& closing)
+{
+    return rec::Json{{"closing", closing ? closing->toMap() : rec::Json()}};
+}
+
+rec::Json movementIdentity(const QString& sessionId, const QString& type, double amount, const std::optional<QString>& description,
+                           const std::optional<std::vector<BeneficiaryFinanceModel>>& listedBefore)
+{
+    rec::Json identity = rec::Json::object();
+    identity["sessionId"] = sessionId.toStdString();
+    identity["type"] = type.toStdString();
+    identity["amount"] = amount;
+    identity["description"] = description ? rec::Json(description->toStdString()) : rec::Json();
+    if (listedBefore) {
+        rec::Json ids = rec::Json::array();
+        for (const BeneficiaryFinanceModel& operation : *listedBefore)
+            ids.push_back(operation.beneficiaryFinanceId.toStdString());
+        identity["listedBefore"] = std::move(ids);
+    } else {
+        identity["listedBefore"] = rec::Json();
+    }
+    return identity;
+}
+
+QCoro::Task<WriteLookUp<rec::Json>> lookUpOpening(UnsettledWrite write)
+{
+    const QString before = text(write.identity, "sessionBefore");
+    const WriteLookUp<CashRegisterSessionModel> current = co_await ApiRequests::lookUpCurrentCashRegisterSession();
+    if (current.outcome == WriteOutcome::unknown)
+        co_return WriteLookUp<rec::Json>::noAnswer();
+    if (current.record && current.record->isOpen() && current.record->id != before)
+        co_return WriteLookUp<rec::Json>::found(current.record->toMap());
+    co_return WriteLookUp<rec::Json>::absent();
+}
+
+QCoro::Task<WriteLookUp<rec::Json>> lookUpClosing(UnsettledWrite write)
+{
+    std::optional<CashRegisterSessionModel> closing;
+    if (const auto held = write.identity.find("closing"); held != write.identity.end() && held->is_object())
+        closing = CashRegisterSessionModel::fromMap(*held);
+    const WriteLookUp<CashRegisterSessionModel> current = co_await ApiRequests::lookUpCurrentCashRegisterSession();
+    switch (closedByNow(closing, current)) {
+    case WriteOutcome::done:
+        co_return WriteLookUp<rec::Json>::found(rec::Json::object());
+    case WriteOutcome::notDone:
+        co_return WriteLookUp<rec::Json>::absent();
+    case WriteOutcome::unknown:
+        break;
+    }
+    co_return WriteLookUp<rec::Json>::noAnswer();
+}
+
+QCoro::Task<WriteLookUp<rec::Json>> lookUpMovement(UnsettledWrite write)
+{
+    const auto listedBefore = write.identity.find("listedBefore");
+    if (listedBefore == write.identity.end() || !listedBefore->is_array())
+        co_return WriteLookUp<rec::Json>::noAnswer(); // nothing tells it from an earlier one alike
+    const std::optional<std::vector<BeneficiaryFinanceModel>> operations = co_await ApiRequests::getFinances();
+    if (!operations)
+        co_return WriteLookUp<rec::Json>::noAnswer();
+    const double amount = write.identity.value("amount", 0.0);
+    const QString description = text(write.identity, "description");
+    for (const BeneficiaryFinanceModel& operation : *operations) {
+        const bool listed = std::find(listedBefore->begin(), listedBefore->end(), rec::Json(operation.beneficiaryFinanceId.toStdString()))
+                         != listedBefore->end();
+        if (!listed && operation.amount.toDouble() == amount && operation.description.value_or(QString()) == description)
+            co_return WriteLookUp<rec::Json>::found(operation.toMap());
+    }
+    co_return WriteLookUp<rec::Json>::absent();
+}
+
+} // namespace RegisterWrites

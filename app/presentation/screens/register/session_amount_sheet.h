@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/data/models/pos/cash_register_session_model.h"
+#include "app/data/models/pos/beneficiary_finance_model.h"
 #include "app/data/requests/write_outcome.h"
+#include "app/data/unsettled_writes.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/sheet_frame.h"
 
@@ -21,9 +23,10 @@ class RegisterFormField;
 // input); a valid amount goes to the sheet's submit operation, during which the sheet stays open
 // with its button busy and deaf; the sheet closes when it succeeds and keeps what was typed when
 // it fails. When its outcome is unknown (it may have been carried out), the sheet stays with its
-// button disabled: nothing is sent again from it. While the request runs, a tap outside, Escape
-// or back leave the sheet in place: what the request brings back is shown by whoever opened the
-// sheet once it has gone.
+// button disabled: nothing is sent again from it; it follows the record of unsettled writes on its
+// target and closes once the write is found done, or takes an amount again once it is known not
+// done. While the request runs, a tap outside, Escape or back leave the sheet in place: what the
+// request brings back is shown by whoever opened the sheet once it has gone.
 class SessionAmountSheet : public SheetFrame, public DismissGuard {
     Q_OBJECT
 public:
@@ -45,6 +48,8 @@ public:
     bool isSubmitting() const { return m_submitting; }
     bool isUnconfirmed() const { return m_unconfirmed; }
     bool isDismissible() const override { return !m_submitting; }
+    // The record's target of what the sheet sends, followed while its outcome is unknown.
+    void setUnsettledTarget(QString target) { m_target = std::move(target); }
 
     // The amount of a typed text as the shared amount reader reads it, a sign allowed; none when
     // it is not one (grouping blanks included).
@@ -57,6 +62,7 @@ public:
 private:
     void validate();
     QCoro::Task<> submitAmount(double amount, std::optional<QString> notes);
+    void onSettled(WriteOutcome outcome);
 
     Submit m_submit;
     RegisterFormField* m_amount;
@@ -64,13 +70,11 @@ private:
     BusyButton* m_validate;
     bool m_submitting = false;
     bool m_unconfirmed = false;
+    QString m_target;
 };
 
-// What the screens that open and close a session say when the reply of an opening or a closing
-// was lost and the current session, asked again, tells no more.
+// What the screens that open and close a session say of an outcome found without its reply.
 namespace SessionOutcomeTexts {
-QString openingUnconfirmed();
-QString closingUnconfirmed();
 // A closing found done by asking for the current session: its summary was lost with the reply.
 QString closedWithoutSummary();
 } // namespace SessionOutcomeTexts
@@ -80,3 +84,42 @@ QString closedWithoutSummary();
 // done once it is no longer current or no longer open; unknown without an answer.
 WriteOutcome closedByNow(const std::optional<CashRegisterSessionModel>& closing,
                          const WriteLookUp<CashRegisterSessionModel>& current);
+
+// The register's writes in the record of unsettled writes. A deposit or a withdrawal acts on its
+// session ("register:<session id>"): while one is unknown, no other is sent in that session. An
+// opening and a closing contradict each other: both act on the register ("register").
+namespace RegisterWrites {
+
+QString sessionTarget(const QString& sessionId);
+QString registerTarget();
+
+// True, with the earlier write's notice shown on `screen`, while a write is recorded on `target`:
+// nothing may be sent.
+bool heldBack(QWidget* screen, const QString& target);
+// Calls `then` with the outcome each time a write on `target` settles, while `follower` lives.
+void whenSettled(QObject* follower, const QString& target, std::function<void(WriteOutcome)> then);
+// Enters a write about to be sent; none, with the reason shown on `screen`, when a write is
+// recorded on the target or the record cannot be written: then nothing may be sent.
+std::optional<qint64> enter(QWidget* screen, const char* kind, const QString& target, rec::Json identity);
+// The outcome of the write once its request has ended: what its answer told, else what the
+// look-up made at once found (not found being "not yet" until the settle time). Settles the write
+// when known, leaves it unknown otherwise.
+WriteOutcome conclude(qint64 id, WriteOutcome answered, WriteOutcome lookedUp, const rec::Json& record = {});
+
+// What identifies each write for its look-up.
+rec::Json openingIdentity(const std::optional<CashRegisterSessionModel>& before);
+rec::Json closingIdentity(const std::optional<CashRegisterSessionModel>& closing);
+// The ids of the finance operations listed just before (none when the list did not come: then a
+// movement found cannot be told from an earlier one alike).
+rec::Json movementIdentity(const QString& sessionId, const QString& type, double amount, const std::optional<QString>& description,
+                           const std::optional<std::vector<BeneficiaryFinanceModel>>& listedBefore);
+
+// The look-ups of the register's writes, by kind: an opening by the current session (open, and not
+// the one current before it); a closing by the session it closed (no longer current and open); a
+// deposit or a withdrawal by a finance operation of its amount and description that was not
+// listed before it was sent (no answer without that list).
+QCoro::Task<WriteLookUp<rec::Json>> lookUpOpening(UnsettledWrite write);
+QCoro::Task<WriteLookUp<rec::Json>> lookUpClosing(UnsettledWrite write);
+QCoro::Task<WriteLookUp<rec::Json>> lookUpMovement(UnsettledWrite write);
+
+} // namespace RegisterWrites

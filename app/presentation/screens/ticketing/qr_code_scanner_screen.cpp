@@ -1,6 +1,7 @@
 #include "app/presentation/screens/ticketing/qr_code_scanner_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
 #include "app/data/models/ticketing/verify_event_ticket_model.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/custom_snack_bar.h"
@@ -25,6 +26,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -309,6 +311,7 @@ void QrCodeScannerScreen::send(const QString& reference)
         return;
     // The backend counts every request as a validation: one at a time.
     m_verifying = true;
+    m_sentReference = reference;
     redraw();
     m_bloc->add(VerifyTicketEvent(VerifyEventTicketModel::forSession(reference, currentAuth)));
 }
@@ -325,12 +328,41 @@ void QrCodeScannerScreen::onState(const MerchantStatePtr& state)
         unawaited(startLater());
         redraw();
     } else if (const auto* failure = stateAs<VerifyTicketErrorState>(state)) {
+        if (failure->data.outcome == WriteOutcome::unknown && m_verifying) {
+            // No answer that tells: still verifying until the validated tickets tell. (A request
+            // that never left was not counted: "réessayer" at once.)
+            unawaited(lookUpCheckIn(m_sentReference));
+            return;
+        }
         m_verifying = false;
-        snackBar(this, failure->data ? failure->data->message
-                                     : ticketText("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
-                                           "Something went wrong. Please try again."));
+        snackBar(this, failure->data.record ? failure->data.record->message
+                                            : ticketText("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
+                                                         "Something went wrong. Please try again."));
         redraw();
     }
+}
+
+QCoro::Task<> QrCodeScannerScreen::lookUpCheckIn(QString reference)
+{
+    QPointer<QrCodeScannerScreen> self(this);
+    snackBar(this, ticketText("Pas de réponse du serveur. Vérification du ticket…", "No answer from the server. Checking the ticket…"));
+    const std::optional<std::vector<TicketOrderDetailItemModel>> validated = co_await ApiRequests::getScannedTickets();
+    if (!self)
+        co_return;
+    m_verifying = false;
+    if (!validated) {
+        snackBar(this, ticketText("Impossible de savoir si le ticket a été validé : vérifiez les tickets validés avant de réessayer.",
+                                  "Could not tell whether the ticket was checked in: check the validated tickets before trying again."));
+    } else if (std::any_of(validated->begin(), validated->end(),
+                           [&reference](const TicketOrderDetailItemModel& ticket) { return ticket.reference == reference; })) {
+        m_lastRead.reset();
+        m_field->setText(kPrefix);
+        snackBar(this, ticketText("Le ticket a bien été validé.", "The ticket was checked in."));
+        unawaited(startLater());
+    } else {
+        snackBar(this, ticketText("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."));
+    }
+    redraw();
 }
 
 void QrCodeScannerScreen::showValidation(const ScanTicketResponseModel& answer)

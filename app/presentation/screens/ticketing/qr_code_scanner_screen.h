@@ -62,6 +62,9 @@ private:
     void _formatData();
     void validateTyped();
     void send(const QString& reference);
+    // A check-in whose reply was lost may have been recorded: the validated tickets tell before
+    // the merchant is asked to try again.
+    QCoro::Task<> lookUpCheckIn(QString reference);
     void showValidation(const ScanTicketResponseModel& answer);
     QCoro::Task<> stopLater();
     QCoro::Task<> startLater();
@@ -73,6 +76,7 @@ private:
     std::optional<CameraRead> m_lastRead;
     bool m_isTicket = false;
     bool m_verifying = false;
+    QString m_sentReference; // the reference of the check-in sent last
 
     QLabel* m_title = nullptr;
     QLineEdit* m_field = nullptr;

@@ -3,6 +3,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/others_requests.h"
+#include "app/data/unsettled_write_checker.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/busy_button.h"
@@ -18,6 +19,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/ticket_cart_tile.h"
 #include "app/presentation/components/tile_list_view.h"
+#include "app/presentation/components/unsettled_write_messages.h"
 #include "app/presentation/screens/payment/operator_list_message.h"
 #include "app/presentation/screens/selling/printer_setup_wizard.h"
 #include "app/presentation/screens/ticketing/panel_overlay.h"
@@ -39,6 +41,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QLocale>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -272,6 +275,10 @@ void SellTicketsScreen::initState()
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &SellTicketsScreen::onState);
         m_bloc->add(AccountBalanceEvent());
     }
+    // A ticket sale settled by a look-up (in the background, after a restart) shows here as after
+    // its answer.
+    if (UnsettledWrites* record = UnsettledWrites::opened())
+        connect(record, &UnsettledWrites::settled, this, &SellTicketsScreen::onSaleSettled);
     QPointer<SellTicketsScreen> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
@@ -345,11 +352,11 @@ void SellTicketsScreen::onState(const MerchantStatePtr& state)
     if (const auto* sold = stateAs<SellTicketSuccessState>(state))
         showSale(sold->data);
     // A sale of this screen without an answer is looked up once its request has ended.
-    if (const auto* failed = stateAs<SellTicketErrorState>(state); failed && (failed->data || !m_sellRequest->isRunning())) {
-        m_lastAnswer = failed->data;
-        snackBar(this, failed->data ? failed->data->message
-                                    : tr2("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
-                                          "Something went wrong. Please try again."));
+    if (const auto* failed = stateAs<SellTicketErrorState>(state); failed && (failed->data.known() || !m_sellRequest->isRunning())) {
+        m_lastAnswer = failed->data.record;
+        snackBar(this, failed->data.record ? failed->data.record->message
+                                           : tr2("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
+                                                 "Something went wrong. Please try again."));
     }
     redraw(m_viewState);
 }
@@ -398,8 +405,12 @@ void SellTicketsScreen::redraw(const MerchantStatePtr& state)
         m_ticketModel->setRecords(m_ticketTypes);
     m_ticketList->viewport()->update();
     m_sell->setVisible(!m_cart.empty());
-    if (m_unknownSale)
-        m_sell->setText(tr2("Vérifier la vente", "Check the sale"));
+    const std::optional<UnsettledWrite> unsettled = unsettledSale();
+    m_sell->setToolTip(unsettled && !unsettled->inFlight ? unsettledWriteNotice(*unsettled) : QString());
+    if (unsettled && !unsettled->inFlight)
+        m_sell->setText(tr2("Vente en vérification jusqu'à %1", "Sale being checked until %1")
+                            .arg(QLocale::c().toString(UnsettledWrites::instance().settleDeadline(*unsettled).toLocalTime().time(),
+                                                       QStringLiteral("HH:mm"))));
     else
         m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + QString::number(std::llround(currentTicketTotal))
                         + QStringLiteral(" XOF)"));
@@ -477,11 +488,20 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
 {
     if (m_listingSales || m_sellRequest->isRunning() || m_checkingSale)
         co_return;
-    if (m_unknownSale) {
-        co_await lookUpSale(*m_unknownSale);
+    if (const std::optional<UnsettledWrite> unsettled = unsettledSale()) {
+        // Nothing is sold on this event while a sale of it is unknown: it is looked up again.
+        snackBar(this, unsettledWriteNotice(*unsettled));
+        if (!unsettled->inFlight)
+            co_await checkUnsettledSale(*unsettled);
         co_return;
     }
     std::erase_if(m_cart, [](const auto& entry) { return entry.second == 0; });
+    if (m_lostSale && m_lostSale->first == m_openedEventId && m_lostSale->second == m_cart) {
+        QPointer<SellTicketsScreen> alive(this);
+        const bool again = co_await confirmSellingAgain();
+        if (!alive || !again)
+            co_return;
+    }
     std::vector<TicketCartEntry> lines;
     for (const auto& [id, quantity] : m_cart)
         lines.push_back({id, quantity});
@@ -541,7 +561,7 @@ QCoro::Task<> SellTicketsScreen::_sendRequest(DirectPaymentModel payment, std::f
             whenEnded(nullptr);
     };
     // A sale running, or one whose outcome is not known yet: nothing more is sent.
-    if (m_listingSales || m_sellRequest->isRunning() || m_checkingSale || m_unknownSale) {
+    if (m_listingSales || m_sellRequest->isRunning() || m_checkingSale || unsettledSale()) {
         nothingSent();
         co_return;
     }
@@ -568,69 +588,151 @@ QCoro::Task<> SellTicketsScreen::_sendRequest(DirectPaymentModel payment, std::f
             attempt.knownBefore->push_back(sale.eventTicketSaleId);
     }
     attempt.sentAt = currentLocalDateTime();
+    // Entered in the record before it is sent: no other sale of this event while it is unknown.
+    std::optional<qint64> entry;
+    try {
+        entry = UnsettledWrites::instance().enter(UnsettledKind::ticketSale, TicketSaleAttempt::eventTarget(attempt.eventId),
+                                                  attempt.toIdentity(payment.reference));
+    } catch (const std::exception& error) {
+        qCWarning(appLog) << "The ticket sale was not sent: the record of unsettled writes cannot be written:" << error.what();
+    }
+    if (!entry) {
+        if (const std::optional<UnsettledWrite> unsettled = unsettledSale())
+            snackBar(this, unsettledWriteNotice(*unsettled));
+        redraw(m_viewState);
+        nothingSent();
+        co_return;
+    }
+    const qint64 write = *entry;
     const bool sent = m_sellRequest->start(m_bloc, SellTicketEvent(rec::Number(currentTicketTotal), std::move(payment)),
-                                           [this, attempt, whenEnded](const MerchantStatePtr& last) {
-                                               onSellEnded(last, attempt);
+                                           [this, attempt, write, whenEnded](const MerchantStatePtr& last) {
+                                               onSellEnded(last, attempt, write);
                                                if (whenEnded)
                                                    whenEnded(last);
                                            });
+    if (!sent)
+        UnsettledWrites::instance().settle(write, WriteOutcome::notDone);
     redraw(m_viewState);
     if (!sent)
         nothingSent();
 }
 
-void SellTicketsScreen::onSellEnded(const MerchantStatePtr& last, const TicketSaleAttempt& attempt)
+void SellTicketsScreen::onSellEnded(const MerchantStatePtr& last, const TicketSaleAttempt& attempt, qint64 write)
 {
     // Answered (sold or refused): told by onState. Without an answer the backend may hold it.
+    const auto* sold = stateAs<SellTicketSuccessState>(last);
     const auto* failed = stateAs<SellTicketErrorState>(last);
-    if (stateAs<SellTicketSuccessState>(last) || (failed && failed->data))
+    if (sold || (failed && failed->data.known())) {
+        m_settlingByAnswer = true;
+        UnsettledWrites::instance().settle(write, sold ? WriteOutcome::done : WriteOutcome::notDone);
+        m_settlingByAnswer = false;
         return;
-    unawaited(lookUpSale(attempt));
+    }
+    m_lostSale.emplace(attempt.eventId, attempt.lines);
+    unawaited(lookUpSale(attempt, write));
 }
 
-QCoro::Task<> SellTicketsScreen::lookUpSale(TicketSaleAttempt attempt)
+std::optional<UnsettledWrite> SellTicketsScreen::unsettledSale() const
 {
-    if (m_checkingSale)
-        co_return;
+    const UnsettledWrites* record = m_openedEventId.isEmpty() ? nullptr : UnsettledWrites::opened();
+    return record ? record->on(TicketSaleAttempt::eventTarget(m_openedEventId)) : std::nullopt;
+}
+
+bool SellTicketsScreen::isSaleUnknown() const
+{
+    const std::optional<UnsettledWrite> unsettled = unsettledSale();
+    return unsettled && !unsettled->inFlight;
+}
+
+QCoro::Task<> SellTicketsScreen::lookUpSale(TicketSaleAttempt attempt, qint64 write)
+{
     QPointer<SellTicketsScreen> self(this);
     m_checkingSale = true;
     redraw(m_viewState);
     snackBar(this, tr2("La vente n'a pas reçu de réponse. Vérification en cours…", "The sale got no answer. Checking…"));
     const TicketSaleLookUp::Result found = co_await TicketSaleLookUp::find(attempt);
+    // What the look-up found settles the write (found), or leaves it unknown: a sale not found
+    // yet may still be recorded by a slow backend.
+    UnsettledWrites& record = UnsettledWrites::instance();
+    const bool several = found.outcome == TicketSaleLookUp::Outcome::several;
+    const WriteOutcome lookedUp = found.outcome == TicketSaleLookUp::Outcome::recorded || several ? WriteOutcome::done
+                                : found.outcome == TicketSaleLookUp::Outcome::notRecorded     ? WriteOutcome::notDone
+                                                                                              : WriteOutcome::unknown;
+    if (self)
+        m_checkingSale = false;
+    const rec::Json held = several ? rec::Json{{"several", true}} : found.sale ? found.sale->toMap() : rec::Json();
+    if (record.judge(write, lookedUp, held) != WriteOutcome::unknown)
+        co_return; // told by onSaleSettled
+    record.markUnknown(write);
+    if (!self)
+        co_return;
+    if (const std::optional<UnsettledWrite> unsettled = record.find(write))
+        snackBar(this, unsettledWriteNotice(*unsettled));
+    redraw(m_viewState);
+}
+
+QCoro::Task<> SellTicketsScreen::checkUnsettledSale(UnsettledWrite write)
+{
+    QPointer<SellTicketsScreen> self(this);
+    m_checkingSale = true;
+    redraw(m_viewState);
+    co_await UnsettledWriteChecker::instance().checkNow(write.id);
     if (!self)
         co_return;
     m_checkingSale = false;
-    switch (found.outcome) {
-    case TicketSaleLookUp::Outcome::recorded: {
-        m_unknownSale.reset();
-        SellResponseModel answer;
-        answer.success = true;
-        answer.message = tr2("La vente a bien été enregistrée.", "The sale was recorded.");
-        answer.data = std::vector<TicketOrderDetailItemModel>(found.sale->salesEventTickets->begin(),
-                                                              found.sale->salesEventTickets->end());
-        showSale(answer);
-        break;
-    }
-    case TicketSaleLookUp::Outcome::notRecorded:
-        m_unknownSale.reset();
+    redraw(m_viewState);
+}
+
+void SellTicketsScreen::onSaleSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held)
+{
+    // A sale answered by its request is told by onState; one settled by a look-up is told here,
+    // when it is this screen's or of the event it shows.
+    if (m_settlingByAnswer || m_sellRequest->isRunning() || write.kind != QLatin1String(UnsettledKind::ticketSale)
+        || write.target != TicketSaleAttempt::eventTarget(m_openedEventId))
+        return;
+    redraw(m_viewState);
+    if (outcome == WriteOutcome::notDone) {
         snackBar(this, tr2("La vente n'a pas été enregistrée. Vous pouvez vendre à nouveau.",
                            "The sale was not recorded. You may sell again."));
-        break;
-    case TicketSaleLookUp::Outcome::several:
+        return;
+    }
+    if (!held.is_object() || held.value("several", false) || !held.contains("salesEventTickets")) {
         // Shown that the history holds more than one such sale, the seller decides.
-        m_unknownSale.reset();
         snackBar(this, tr2("Une ou plusieurs ventes identiques sont enregistrées, sans que l'on puisse dire laquelle est celle-ci. "
                            "Vérifiez l'historique avant de vendre à nouveau.",
                            "One or more identical sales are recorded and none can be told to be this one. "
                            "Check the history before selling again."));
-        break;
-    case TicketSaleLookUp::Outcome::unknown:
-        m_unknownSale = attempt;
-        snackBar(this, tr2("Impossible de vérifier la vente. Appuyez sur « Vérifier la vente » pour réessayer.",
-                           "Could not check the sale. Press \"Check the sale\" to try again."));
-        break;
+        return;
     }
-    redraw(m_viewState);
+    const TicketOrderDetailModel sale = TicketOrderDetailModel::fromMap(held);
+    SellResponseModel answer;
+    answer.success = true;
+    answer.message = tr2("La vente a bien été enregistrée.", "The sale was recorded.");
+    if (sale.salesEventTickets)
+        answer.data = std::vector<TicketOrderDetailItemModel>(sale.salesEventTickets->begin(), sale.salesEventTickets->end());
+    showSale(answer);
+}
+
+QCoro::Task<bool> SellTicketsScreen::confirmSellingAgain()
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return false;
+    auto* box = new AlertDialogBox(tr2("Vendre à nouveau ?", "Sell again?"),
+                                   tr2("Une vente de ces mêmes tickets est restée sans réponse : elle a peut-être été enregistrée. "
+                                       "Vendre ces tickets à nouveau en fait une nouvelle vente.",
+                                       "A sale of these same tickets got no answer: it may have been recorded. "
+                                       "Selling these tickets again makes a new sale."));
+    box->setObjectName(QStringLiteral("sellTicketsAgainDialog"));
+    QPushButton* no = box->addAction(tr2("Non", "No"), QStringLiteral("sellTicketsAgainNo"));
+    QPushButton* yes = box->addAction(tr2("Vendre à nouveau", "Sell again"), QStringLiteral("sellTicketsAgainYes"));
+    // The safe choice is the default: Enter and the focus are on "Non".
+    box->setDefaultAction(no);
+    QTimer::singleShot(0, no, [no] { no->setFocus(Qt::OtherFocusReason); });
+    const bool again = co_await askYesOrNo(navigator, box, no, yes);
+    if (again)
+        m_lostSale.reset();
+    co_return again;
 }
 
 QCoro::Task<std::optional<TicketPaymentMethod>> SellTicketsScreen::choosePaymentMethod()

@@ -57,10 +57,11 @@ public:
     double total() const { return currentTicketTotal; }
     const std::vector<std::pair<QString, qint64>>& cart() const { return m_cart; }
     bool isTicketsPanelShown() const;
-    // A sale sent without an answer that tells is being looked up, or could not be told: "Vendre"
-    // looks it up (again) before anything is sold.
+    // A sale sent without an answer that tells is being looked up, or is still unknown in the
+    // record of unsettled writes (sent from this screen, an earlier one or an earlier run): no
+    // sale of that event is sent, and "Vendre" says until when it is checked and looks it up again.
     bool isCheckingSale() const { return m_checkingSale; }
-    bool isSaleUnknown() const { return m_unknownSale.has_value(); }
+    bool isSaleUnknown() const;
     bool isResultPanelShown() const;
     // The saved Bluetooth printer once the start-up connected to it (nothing shows it).
     const std::optional<platform::BluetoothPrinterDevice>& selectedPrinter() const { return m_selectedPrinter; }
@@ -94,8 +95,15 @@ private:
     // whenEnded runs once: when the sale has ended, with its last state, or when nothing was
     // sent, with none.
     QCoro::Task<> _sendRequest(DirectPaymentModel payment, std::function<void(const MerchantStatePtr& last)> whenEnded = {});
-    void onSellEnded(const MerchantStatePtr& last, const TicketSaleAttempt& attempt);
-    QCoro::Task<> lookUpSale(TicketSaleAttempt attempt);
+    void onSellEnded(const MerchantStatePtr& last, const TicketSaleAttempt& attempt, qint64 write);
+    QCoro::Task<> lookUpSale(TicketSaleAttempt attempt, qint64 write);
+    // The sale of the opened event recorded and not settled, if any.
+    std::optional<UnsettledWrite> unsettledSale() const;
+    QCoro::Task<> checkUnsettledSale(UnsettledWrite write);
+    void onSaleSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held);
+    // Asks before the same tickets of the same event are sold again after a sale whose answer was
+    // lost; the safe choice ("Non") is the default.
+    QCoro::Task<bool> confirmSellingAgain();
     void showSale(const SellResponseModel& answer);
     QCoro::Task<std::optional<TicketPaymentMethod>> choosePaymentMethod();
     QCoro::Task<> _bluetoothPrint(std::vector<TicketOrderDetailItemModel> tickets, bool silent);
@@ -116,8 +124,10 @@ private:
     // The sales recorded before this one is sent are being listed: "Vendre" is busy.
     bool m_listingSales = false;
     bool m_checkingSale = false;
-    // The sale whose outcome the last look-up could not tell.
-    std::optional<TicketSaleAttempt> m_unknownSale;
+    // The sale's answer settles its write: told by onState, not as a look-up's finding.
+    bool m_settlingByAnswer = false;
+    // The event and tickets of the last sale whose answer was lost: selling them again is confirmed.
+    std::optional<std::pair<QString, std::vector<std::pair<QString, qint64>>>> m_lostSale;
     bool m_sharing = false;
     // The sale went through the card page: it is recorded before the customer pays, so it
     // shows as awaiting validation and is neither printed nor shared here.

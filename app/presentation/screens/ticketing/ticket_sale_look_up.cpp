@@ -36,7 +36,74 @@ bool TicketSaleAttempt::holdsTheSameTickets(const TicketOrderDetailModel& sale) 
     return held == wanted && std::llround(sale.totalAmount.toDouble()) == std::llround(total);
 }
 
+rec::Json TicketSaleAttempt::toIdentity(const std::optional<QString>& reference) const
+{
+    rec::Json identity = rec::Json::object();
+    identity["eventId"] = eventId.toStdString();
+    rec::Json sold = rec::Json::array();
+    for (const auto& [type, quantity] : lines)
+        sold.push_back(rec::Json{{"ticketTypeId", type.toStdString()}, {"quantity", quantity}});
+    identity["lines"] = std::move(sold);
+    identity["total"] = total;
+    identity["sentAt"] = sentAt.toString(Qt::ISODateWithMs).toStdString();
+    identity["reference"] = reference ? rec::Json(reference->toStdString()) : rec::Json();
+    if (knownBefore) {
+        rec::Json ids = rec::Json::array();
+        for (const QString& id : *knownBefore)
+            ids.push_back(id.toStdString());
+        identity["knownBefore"] = std::move(ids);
+    } else {
+        identity["knownBefore"] = rec::Json();
+    }
+    return identity;
+}
+
+std::optional<TicketSaleAttempt> TicketSaleAttempt::fromIdentity(const rec::Json& identity)
+{
+    try {
+        TicketSaleAttempt attempt;
+        attempt.eventId = QString::fromStdString(identity.at("eventId").get<std::string>());
+        for (const rec::Json& line : identity.at("lines"))
+            attempt.lines.emplace_back(QString::fromStdString(line.at("ticketTypeId").get<std::string>()),
+                                       line.at("quantity").get<qint64>());
+        attempt.total = identity.at("total").get<double>();
+        attempt.sentAt = QDateTime::fromString(QString::fromStdString(identity.at("sentAt").get<std::string>()), Qt::ISODateWithMs);
+        if (const rec::Json& known = identity.at("knownBefore"); known.is_array()) {
+            attempt.knownBefore.emplace();
+            for (const rec::Json& id : known)
+                attempt.knownBefore->push_back(QString::fromStdString(id.get<std::string>()));
+        }
+        return attempt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QString TicketSaleAttempt::eventTarget(const QString& eventId)
+{
+    return QStringLiteral("event:") + eventId;
+}
+
 namespace TicketSaleLookUp {
+
+QCoro::Task<WriteLookUp<rec::Json>> lookUpRecorded(UnsettledWrite write)
+{
+    const std::optional<TicketSaleAttempt> attempt = TicketSaleAttempt::fromIdentity(write.identity);
+    if (!attempt)
+        co_return WriteLookUp<rec::Json>::noAnswer();
+    const Result found = co_await find(*attempt);
+    switch (found.outcome) {
+    case Outcome::recorded:
+        co_return WriteLookUp<rec::Json>::found(found.sale->toMap());
+    case Outcome::several:
+        co_return WriteLookUp<rec::Json>::found(rec::Json{{"several", true}});
+    case Outcome::notRecorded:
+        co_return WriteLookUp<rec::Json>::absent();
+    case Outcome::unknown:
+        break;
+    }
+    co_return WriteLookUp<rec::Json>::noAnswer();
+}
 
 QCoro::Task<Result> find(TicketSaleAttempt attempt)
 {

@@ -2,6 +2,7 @@
 
 #include "app/data/models/ticketing/ticket_order_detail_model.h"
 #include "app/data/models/ticketing/ticket_order_history_model.h"
+#include "app/data/unsettled_writes.h"
 
 #include <QDateTime>
 #include <QString>
@@ -36,6 +37,13 @@ struct TicketSaleAttempt {
     bool mayBe(const TicketOrderHistoryModel& sale, const QDateTime& now) const;
     // Its tickets and total are this sale's: one ticket per unit of each type, nothing more.
     bool holdsTheSameTickets(const TicketOrderDetailModel& sale) const;
+
+    // As kept in the record of unsettled writes (kind ticketSale, target eventTarget), with the
+    // payment's reference when it has one, so that it is looked up the same way after the screen
+    // went or the program started again.
+    rec::Json toIdentity(const std::optional<QString>& reference) const;
+    static std::optional<TicketSaleAttempt> fromIdentity(const rec::Json& identity);
+    static QString eventTarget(const QString& eventId);
 };
 
 namespace TicketSaleLookUp {
@@ -58,5 +66,9 @@ struct Result {
 
 // Asks the backend for the ticket sales, then for the tickets of each that may be this one.
 QCoro::Task<Result> find(TicketSaleAttempt attempt);
+
+// The look-up of a recorded ticket sale: found with the sale (its map) when recorded, or with
+// {"several": true} when more than one recorded sale may be it (the seller checks the history).
+QCoro::Task<WriteLookUp<rec::Json>> lookUpRecorded(UnsettledWrite write);
 
 } // namespace TicketSaleLookUp

@@ -1,6 +1,8 @@
 #include "app/presentation/screens/account/reversals_history_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/offline_sales_queue_repository.h"
+#include "app/data/unsettled_writes.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/reversal_tile.h"
 #include "app/presentation/components/snack_bar.h"
@@ -276,26 +278,26 @@ TEST_F(ReversalsScreenTest, APayoutWhoseReplyIsLostIsLookedUpBeforeAnythingIsSai
                                                   R"({"beneficiaryReversalId":"R-2","reversalAmount":1250.5},)"
                                                   R"({"beneficiaryReversalId":"R-3","beneficiaryNumber":"90000001","reversalAmount":500}])");
     const QByteArray finishedWithOneAlike = R"([{"beneficiaryReversalId":"R-4","beneficiaryNumber":"90000001","reversalAmount":500}])";
+    const QString notYet = QStringLiteral("Problème de connexion internet. La demande de reversement précédente est en cours de "
+                                          "vérification jusqu'à");
     struct Case {
         const char* what;
         QByteArray pendingAfter;
         int finishedStatus;
         QByteArray finishedAfter;
-        QString message;
+        QString message; // how it starts
         bool unknown;
     } cases[] = {
         {"the backend filed it", pendingWithNew.toUtf8(), 200, "[]", "Votre demande de reversement a bien été enregistrée.", false},
-        // Not filed: the failure as it came, and a new request may be made.
-        {"the backend did not", readFixture("pos/reversals.json"), 200, "[]", "Problème de connexion internet", false},
-        // Not pending any more: it may have been paid out at once; one like it finished is not
-        // taken for it, nor is it told as not filed.
-        {"one like it finished", readFixture("pos/reversals.json"), 200, finishedWithOneAlike,
-         "Un reversement de ce montant figure parmi les reversements terminés. Vérifiez la liste « Terminé(s) » avant d'en demander un autre.", false},
-        {"the finished list does not come", readFixture("pos/reversals.json"), 500, "{}",
-         "Impossible de savoir si la demande de reversement a été enregistrée. Appuyez sur « Nouvelle demande » pour vérifier à nouveau.", true},
+        // Not filed yet: the backend may still be filing it; nothing is offered until it settles.
+        {"not filed yet", readFixture("pos/reversals.json"), 200, "[]", notYet, true},
+        // Not pending: one like it finished may be an earlier one; still not yet.
+        {"one like it finished", readFixture("pos/reversals.json"), 200, finishedWithOneAlike, notYet, true},
+        {"the finished list does not come", readFixture("pos/reversals.json"), 500, "{}", notYet, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        UnsettledWrites::instance().removeAll();
         backend->on("GET", kPending).reply(200, readFixture("pos/reversals.json"));
         ReversalsHistoryScreen* screen = open(R"(["90000001"])");
         // The backend reads the request, then the connection closes without a word.
@@ -306,10 +308,21 @@ TEST_F(ReversalsScreenTest, APayoutWhoseReplyIsLostIsLookedUpBeforeAnythingIsSai
         ReversalRequestDialog* dialog = openDialog(screen);
         validate(dialog, "500");
         validate(dialog, "500"); // a second press while it runs sends nothing
-        ASSERT_TRUE(waitUntil([&] { return message() == c.message; })) << message().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return message().startsWith(c.message) && !screen->isPayoutRunning(); }))
+            << message().toStdString();
         EXPECT_EQ(requestsTo(kRequest), sentBefore + 1);
         EXPECT_FALSE(root->navigator().isModalOnTop());
         EXPECT_EQ(screen->isPayoutUnknown(), c.unknown);
+        if (c.unknown) {
+            // "Nouvelle demande" sends nothing: it says what is being checked and looks it up again.
+            root->navigator().messages().removeCurrentSnackBar();
+            screen->findChild<QAbstractButton*>("newReversalButton")->click();
+            EXPECT_FALSE(root->navigator().isModalOnTop()) << "a look-up, not a new request";
+            EXPECT_TRUE(message().startsWith("La demande de reversement précédente est en cours de vérification jusqu'à"))
+                << message().toStdString();
+            ASSERT_TRUE(waitUntil([&] { return !screen->isPayoutRunning(); }));
+            EXPECT_EQ(requestsTo(kRequest), sentBefore + 1);
+        }
         root->navigator().messages().removeCurrentSnackBar();
         backend->on("GET", kFinished).reply(200, "[]");
     }
@@ -336,12 +349,6 @@ TEST_F(ReversalsScreenTest, APayoutAcceptedBeforeIsNeverTakenForALaterOneWhoseRe
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kRequest) == 2 && !screen->isPayoutRunning() && !message().isEmpty(); }));
     EXPECT_TRUE(message().startsWith("Un reversement de ce montant est en cours.")) << message().toStdString();
 
-    // The list of that look-up, asked for after it, is a baseline again: a third lost payout that
-    // is not filed is told so, with the failure as it came.
-    root->navigator().messages().removeCurrentSnackBar();
-    validate(openDialog(screen), "500");
-    ASSERT_TRUE(waitUntil([&] { return requestsTo(kRequest) == 3 && !screen->isPayoutRunning() && !message().isEmpty(); }));
-    EXPECT_EQ(message(), "Problème de connexion internet");
 }
 
 TEST_F(ReversalsScreenTest, ASilentPayoutNeverHoldsTheApplicationAndAnUnknownOneIsLookedUpAgain)
@@ -366,23 +373,18 @@ TEST_F(ReversalsScreenTest, ASilentPayoutNeverHoldsTheApplicationAndAnUnknownOne
     EXPECT_EQ(requestsTo(kRequest), 1);
 }
 
-TEST_F(ReversalsScreenTest, WhenNoLookUpCanTellNewRequestLooksUpAgainFirst)
+// A payout refused before anything left (the connection refused) is known not sent: a new request
+// may be made at once.
+TEST_F(ReversalsScreenTest, APayoutThatNeverLeftIsKnownNotSent)
 {
     ReversalsHistoryScreen* screen = open(R"(["90000001"])");
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
     ReversalRequestDialog* dialog = openDialog(screen);
     validate(dialog, "500");
-    ASSERT_TRUE(waitUntil([&] { return screen->isPayoutUnknown() && !screen->isPayoutRunning(); }));
-    EXPECT_TRUE(message().startsWith("Impossible de savoir si la demande de reversement a été enregistrée.")) << message().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return message() == "Problème de connexion internet" && !screen->isPayoutRunning(); }))
+        << message().toStdString();
+    EXPECT_FALSE(screen->isPayoutUnknown());
     EXPECT_FALSE(root->navigator().isModalOnTop());
-    root->navigator().messages().removeCurrentSnackBar();
-
-    // The backend is back and does not hold it: the next press looks up, then a request may be made.
-    backend->on("GET", kPending).reply(200, readFixture("pos/reversals.json"));
-    screen->findChild<QAbstractButton*>("newReversalButton")->click();
-    EXPECT_FALSE(root->navigator().isModalOnTop()) << "a look-up, not a new request";
-    ASSERT_TRUE(waitUntil([&] { return !screen->isPayoutUnknown() && !screen->isPayoutRunning(); }));
-    EXPECT_EQ(message(), "La demande de reversement n'a pas été enregistrée. Vous pouvez la refaire.");
     openDialog(screen);
     EXPECT_TRUE(root->navigator().isModalOnTop());
     unauthorized().setValue(false);
@@ -423,6 +425,11 @@ TEST_F(ReversalsScreenTest, APayoutLeftUnsettledByAClosedScreenIsLookedUpByTheNe
     backend->on("GET", kPending).reply(200, readFixture("pos/reversals.json"));
     screen = reopen();
     EXPECT_TRUE(screen->isPayoutUnknown()) << "the screen opened again remembers it";
+    // So does a restart: the record in the file holds it, unknown.
+    const std::optional<UnsettledWrite> held = UnsettledWrites(OfflineSalesQueueRepository::instance().databasePath()).on("payout");
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(held->inFlight);
+    EXPECT_EQ(held->identity.at("amount"), 500);
 
     // "Nouvelle demande" looks it up: the backend filed it, and nothing was sent twice.
     backend->on("GET", kPending).reply(200, pendingWithNew);
@@ -440,13 +447,15 @@ TEST_F(ReversalsScreenTest, FailuresCloseTheDialogWithTheirMessage)
     struct Case {
         int status;
         bool refused;
-        QString message;
+        QString message; // how it starts
     } cases[] = {
-        {500, false, "Erreur inattendue: 500"},
+        // A server error says nothing of the payout: unknown, looked up.
+        {500, false, "Erreur inattendue: 500. La demande de reversement précédente est en cours de vérification"},
         {401, false, "Session expirée, veuillez vous reconnecter"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
+        UnsettledWrites::instance().removeAll();
         if (c.refused)
             backend->refuse(QStringLiteral("tg.merchant-backend.test"));
         else
@@ -454,7 +463,7 @@ TEST_F(ReversalsScreenTest, FailuresCloseTheDialogWithTheirMessage)
         currentAuth = session({});
         ReversalRequestDialog* dialog = openDialog(screen);
         validate(dialog, "100");
-        ASSERT_TRUE(waitUntil([&] { return message() == c.message; })) << message().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return message().startsWith(c.message) && !screen->isPayoutRunning(); })) << message().toStdString();
         EXPECT_FALSE(root->navigator().isModalOnTop());
         root->navigator().messages().removeCurrentSnackBar();
     }

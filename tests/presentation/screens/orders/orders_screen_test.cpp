@@ -2,7 +2,9 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
+#include "app/data/offline_sales_queue_repository.h"
 #include "app/data/requests/order_action_time_limit.h"
+#include "app/data/unsettled_write_checker.h"
 #include "app/data/storage_keys.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/active_theme.h"
@@ -336,9 +338,11 @@ TEST_F(OrdersScreenTest, AcceptingSucceedsOnlyOnTrueAndShowsTheOrdersInProgress)
     EXPECT_EQ(child<QLabel>(details, "orderDetailsTitle")->text(), QStringLiteral("#CMD-S-1"));
     EXPECT_EQ(child<QLabel>(details, "orderTotal")->text(), QString::fromUtf8("TOTAL COMMANDE: 4\u202F501\u00A0F CFA"));
 
-    // Refusals, and a time-out after which the order is still among the new ones (the look-up
-    // below tells the accept was not carried out).
+    // Refusals, and a time-out after which the order is still among the new ones once the settle
+    // time has passed (the look-up below tells the accept was not carried out; before that time
+    // it is "not yet", see the tests below).
     orderActionTimeLimit = 300ms;
+    UnsettledWrites::instance().setSettleTime(0s);
     for (const FailureReply& failure : actionFailures()) {
         if (failure.status == 0)
             continue; // no network: the look-up cannot read the lists either (see below)
@@ -364,6 +368,10 @@ TEST_F(OrdersScreenTest, AcceptingSucceedsOnlyOnTrueAndShowsTheOrdersInProgress)
     EXPECT_EQ(orders->currentIndex(), 2) << "\"En cours\"";
 }
 
+// An action whose answer is lost is looked up in the order lists: found moved, it was carried
+// out; still where it was, the backend may still be working on it ("not yet"): nothing is offered
+// on that order until the record of unsettled writes settles it. A request that never left is
+// known not sent.
 TEST_F(OrdersScreenTest, AnActionLeftWithoutAnAnswerIsLookedUpInTheOrderListsBeforeItIsOfferedAgain)
 {
     const QString kInProgress = kSales + QStringLiteral("GetAllSalesStatusOrderBeingProcessesByDescDate");
@@ -380,17 +388,18 @@ TEST_F(OrdersScreenTest, AnActionLeftWithoutAnAnswerIsLookedUpInTheOrderListsBef
         Shown shown;
     } cases[] = {
         {"accepted: in progress", OrderStatus::pending, "acceptOrderButton", kAccept, kInProgress, false, Shown::closed},
-        {"not accepted: still new", OrderStatus::pending, "acceptOrderButton", kAccept, kNewOrders, false, Shown::refused},
+        {"not accepted yet: still new", OrderStatus::pending, "acceptOrderButton", kAccept, kNewOrders, false, Shown::unconfirmed},
         {"no list tells", OrderStatus::pending, "acceptOrderButton", kAccept, QString(), false, Shown::unconfirmed},
         {"collected: in the history", OrderStatus::ready, "collectedOrderButton", kCollected, kTreated, false, Shown::closed},
         // Last: the host stays refused.
-        {"no network", OrderStatus::pending, "acceptOrderButton", kAccept, kNewOrders, true, Shown::unconfirmed},
+        {"no network: never sent", OrderStatus::pending, "acceptOrderButton", kAccept, kNewOrders, true, Shown::refused},
     };
     MainScreen* main = open(BeneficiaryType::restaurant);
     ASSERT_NE(main, nullptr);
     orderActionTimeLimit = 300ms;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        UnsettledWrites::instance().removeAll();
         backend->on("POST", c.action).hang();
         for (const QString& list : {kNewOrders, kSales + "GetAllLaterSalesStatusByDescDate", kInProgress,
                                     kSales + "GetAllSalesStatusOrderReadyByDescDate", kTreated})
@@ -407,10 +416,12 @@ TEST_F(OrdersScreenTest, AnActionLeftWithoutAnAnswerIsLookedUpInTheOrderListsBef
         switch (c.shown) {
         case Shown::closed:
             ASSERT_TRUE(waitUntil([&] { return screen.isNull(); })) << "a carried-out action closes as on its answer";
+            EXPECT_FALSE(UnsettledWrites::instance().on(QStringLiteral("order:S-1")));
             break;
         case Shown::refused:
             ASSERT_TRUE(waitUntil([&] { return shownMessage() == kError && child<QAbstractButton>(details, c.button); }));
             EXPECT_FALSE(details->isActionUnconfirmed());
+            EXPECT_FALSE(UnsettledWrites::instance().on(QStringLiteral("order:S-1"))) << "known not sent";
             break;
         case Shown::unconfirmed:
             // The actions area is rebuilt on the turn after the look-up's end.
@@ -419,6 +430,7 @@ TEST_F(OrdersScreenTest, AnActionLeftWithoutAnAnswerIsLookedUpInTheOrderListsBef
                        && child<QLabel>(details, "orderActionUnconfirmed") != nullptr;
             }));
             EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("Pas de réponse du serveur"))) << shownMessage().toStdString();
+            EXPECT_TRUE(child<QLabel>(details, "orderActionUnconfirmed")->text().contains(QStringLiteral("en cours de vérification jusqu'à")));
             for (const char* button : {"acceptOrderButton", "rejectOrderButton", "collectedOrderButton"})
                 EXPECT_EQ(child<QAbstractButton>(details, button), nullptr) << button << " is offered again";
             root->resize(1200, 700);
@@ -433,6 +445,51 @@ TEST_F(OrdersScreenTest, AnActionLeftWithoutAnAnswerIsLookedUpInTheOrderListsBef
             root->navigator().popRoute(screen);
         ASSERT_TRUE(waitUntil([&] { return screen.isNull() || !screen->isVisible(); }));
     }
+}
+
+// The backend records an accept after the application gave up on it: until a look-up finds it,
+// neither Accept nor Reject of that order is sent, from the screen that sent it, another one
+// opened on the same order, or after a restart; found, the order shows accepted, held once.
+TEST_F(OrdersScreenTest, ALateAcceptHoldsBackEveryActionOnItsOrderUntilItIsFoundAccepted)
+{
+    const QString kInProgress = kSales + QStringLiteral("GetAllSalesStatusOrderBeingProcessesByDescDate");
+    const QString kReject = kSales + QStringLiteral("BeneficiaryRefuseOrder/S-1");
+    MainScreen* main = open(BeneficiaryType::restaurant);
+    ASSERT_NE(main, nullptr);
+    orderActionTimeLimit = 300ms;
+    backend->on("POST", kAccept).holdUntilReleased().reply(200, "true");
+    backend->on("GET", kNewOrders).reply(200, listOf({orderJson("S-1")}));
+    const auto details = [&] {
+        auto* screen = new OrderDetailsScreen(OrderModel::fromMap(rec::Json::parse(orderJson("S-1").toStdString())), OrderStatus::pending);
+        root->navigator().push(screen);
+        return screen;
+    };
+    QPointer<OrderDetailsScreen> first(details());
+    QTest::mouseClick(child<QAbstractButton>(first, "acceptOrderButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return first->isActionUnconfirmed() && !first->isActionRunning(); }));
+
+    // Another screen on the same order offers nothing either, and sends nothing when asked.
+    QPointer<OrderDetailsScreen> second(details());
+    EXPECT_TRUE(second->isActionUnconfirmed());
+    EXPECT_EQ(child<QAbstractButton>(second, "rejectOrderButton"), nullptr);
+    root->registry().get<MerchantBloc>().add(RejectOrderEvent(QStringLiteral("S-1")));
+    // After a restart the record holds it the same: unknown, on that order.
+    const std::optional<UnsettledWrite> held =
+        UnsettledWrites(OfflineSalesQueueRepository::instance().databasePath()).on(QStringLiteral("order:S-1"));
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(held->inFlight);
+    EXPECT_EQ(held->identity.at("action"), "accept");
+
+    // The backend records it: the order moves to the orders in progress, and a look-up finds it.
+    backend->releaseHeld();
+    backend->on("GET", kNewOrders).reply(200, "[]");
+    backend->on("GET", kInProgress).reply(200, listOf({orderJson("S-1")}));
+    // (The background checker may be looking it up at the same moment: either settles it.)
+    QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(held->id));
+    ASSERT_TRUE(waitUntil([&] { return !UnsettledWrites::instance().find(held->id); }));
+    ASSERT_TRUE(waitUntil([&] { return first.isNull() && second.isNull(); })) << "both show it accepted";
+    EXPECT_EQ(requestsTo(kAccept), 1);
+    EXPECT_EQ(requestsTo(kReject), 0);
 }
 
 TEST_F(OrdersScreenTest, TheButtonsFollowTheStatusAndReadyShowsItsPanelAtOnce)

@@ -19,6 +19,8 @@
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
 #include "support/app_root.h"
+#include "app/data/offline_sales_queue_repository.h"
+#include "app/data/unsettled_write_checker.h"
 #include "support/backend_fixture.h"
 #include "support/failure_replies.h"
 #include "support/recorded_requests.h"
@@ -603,45 +605,72 @@ TEST_F(CashRegisterBandTest, DepositsAndWithdrawalsGoToTheOpenSession)
     EXPECT_EQ(lastRequestTo(*backend, "POST", kAddTransaction).json(), rec::Json::parse(R"({"type":"Withdrawal","amount":100.0,"description":"Banque"})"));
 }
 
-// A deposit or a withdrawal whose reply is lost may have been recorded, and the session's record
-// holds nothing to look it up by: it is told as not confirmed, and its sheet sends nothing again.
-// Sending it once more takes a new sheet.
-TEST_F(CashRegisterBandTest, AMovementWithoutAnAnswerIsNotConfirmedAndNotSentAgainFromItsSheet)
+// A deposit or a withdrawal whose reply is lost may have been recorded: it is looked up among the
+// finance operations by its amount and description, as one not listed before it was sent. Not
+// found yet, it is unknown: its sheet sends nothing again, and neither does a new press on "Dépôt"
+// or "Retrait" in that session, after the sheet was closed or a restart. The backend records it
+// late: a look-up finds it and the sheet still open closes as after its answer; one of each.
+TEST_F(CashRegisterBandTest, AMovementWithoutAnAnswerHoldsBackTheSessionsMovementsUntilItIsFound)
 {
+    const QString kFinances = kApi + QStringLiteral("BeneficiaryFinance/GetFinances");
     HttpTransport::defaultTimeLimit = 300ms; // a request that never gets its answer gives up after this
     backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
     SaleHistoryScreen* history = loadedHistory();
     for (const LostReply& loss : lostReplies()) {
         for (const bool deposit : {true, false}) {
             SCOPED_TRACE(std::string(loss.name) + (deposit ? " deposit" : " withdrawal"));
+            UnsettledWrites::instance().removeAll();
+            const QString button = deposit ? QStringLiteral("cashRegisterDeposit") : QStringLiteral("cashRegisterWithdrawal");
+            const QString notice = deposit ? QStringLiteral("Le dépôt précédent est en cours de vérification jusqu'à")
+                                           : QStringLiteral("Le retrait précédent est en cours de vérification jusqu'à");
             loss.lose(backend->on("POST", kAddTransaction));
+            // The backend holds an older operation alike; the new one shows only once recorded.
+            const QByteArray older = R"([{"beneficiaryFinanceId":"F-1","amount":5000,"type":"Deposit"}])";
+            auto after = std::make_shared<std::optional<QByteArray>>(older);
+            listBeforeAndAfterCreation(*backend, kFinances, kAddTransaction, older, after);
             const int sentBefore = countTo(kAddTransaction);
-            press(history, deposit ? QStringLiteral("cashRegisterDeposit") : QStringLiteral("cashRegisterWithdrawal"));
+            press(history, button);
             auto* sheet = openedSheet<SessionAmountSheet>();
             ASSERT_NE(sheet, nullptr);
             type(sheet->amountField()->line(), QStringLiteral("5000"));
             press(sheet, QStringLiteral("cashMovementSheetValidate"));
             ASSERT_TRUE(waitUntil([&] { return countTo(kAddTransaction) == sentBefore + 1 && !sheet->isSubmitting(); }));
-            EXPECT_EQ(shownMessage(), deposit ? QStringLiteral("Dépôt non confirmé : vérifiez les opérations de caisse avant de recommencer")
-                                              : QStringLiteral("Retrait non confirmé : vérifiez les opérations de caisse avant de recommencer"));
+            EXPECT_TRUE(shownMessage().startsWith(notice)) << shownMessage().toStdString();
             EXPECT_TRUE(sheet->isUnconfirmed());
-            EXPECT_EQ(root->findChild<SessionAmountSheet*>(), sheet) << "the sheet stays, with what was typed";
             press(sheet, QStringLiteral("cashMovementSheetValidate"));
             QTest::keyClick(sheet->amountField()->line(), Qt::Key_Return);
             EXPECT_FALSE(sheet->isSubmitting());
             QTest::keyClick(sheet->amountField()->line(), Qt::Key_Escape);
             ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
-            EXPECT_EQ(countTo(kAddTransaction), sentBefore + 1) << "nothing sent again from that sheet";
+
+            // Pressed again, in either direction: it says what is being checked and sends nothing.
+            root->navigator().messages().removeCurrentSnackBar();
+            for (const QString& again : {QStringLiteral("cashRegisterDeposit"), QStringLiteral("cashRegisterWithdrawal")}) {
+                press(history, again);
+                EXPECT_TRUE(shownMessage().startsWith(notice)) << shownMessage().toStdString();
+                EXPECT_EQ(root->findChild<SessionAmountSheet*>(), nullptr);
+            }
+            // A restart meets it the same.
+            const std::optional<UnsettledWrite> held =
+                UnsettledWrites(OfflineSalesQueueRepository::instance().databasePath()).on(QStringLiteral("register:CS-1"));
+            ASSERT_TRUE(held);
+            EXPECT_FALSE(held->inFlight);
+            EXPECT_EQ(countTo(kAddTransaction), sentBefore + 1) << "nothing sent again";
+
+            // The backend records it late: found, it settles; the next press opens a sheet again.
+            *after = QByteArray(R"([{"beneficiaryFinanceId":"F-1","amount":5000,"type":"Deposit"},)"
+                                R"({"beneficiaryFinanceId":"F-9","amount":5000,"type":"Deposit"}])");
+            // (The background checker may be looking it up at the same moment: either settles it.)
+            QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(held->id));
+            ASSERT_TRUE(waitUntil([&] { return !UnsettledWrites::instance().find(held->id); }));
+            EXPECT_FALSE(UnsettledWrites::instance().on(QStringLiteral("register:CS-1")));
+            press(history, button);
+            ASSERT_NE(openedSheet<SessionAmountSheet>(), nullptr);
+            root->navigator().maybePop();
+            ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
+            root->navigator().messages().removeCurrentSnackBar();
         }
     }
-    // A new sheet is a new, deliberate action.
-    backend->on("POST", kAddTransaction).reply(200, R"({"beneficiaryFinanceId":"F-1","amount":5000,"type":"Deposit"})");
-    press(history, QStringLiteral("cashRegisterDeposit"));
-    auto* sheet = openedSheet<SessionAmountSheet>();
-    type(sheet->amountField()->line(), QStringLiteral("5000"));
-    press(sheet, QStringLiteral("cashMovementSheetValidate"));
-    ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
-    EXPECT_EQ(shownMessage(), QStringLiteral("Opération enregistrée"));
 }
 
 // An opening or a closing whose reply is lost is checked against the current session, asked
@@ -650,8 +679,10 @@ TEST_F(CashRegisterBandTest, AMovementWithoutAnAnswerIsNotConfirmedAndNotSentAga
 // its sheet sends nothing again.
 TEST_F(CashRegisterBandTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstTheCurrentSession)
 {
-    const QString openingUnconfirmed = QStringLiteral("Ouverture non confirmée : vérifiez la session de caisse avant de recommencer");
-    const QString closingUnconfirmed = QStringLiteral("Fermeture non confirmée : vérifiez la session de caisse avant de recommencer");
+    const QString openingUnconfirmed = QStringLiteral("L'ouverture de la caisse précédente est en cours de vérification jusqu'à");
+    const QString closingUnconfirmed = QStringLiteral("La fermeture de la caisse précédente est en cours de vérification jusqu'à");
+    // Past the settle time at once: a look-up that finds nothing tells "not done".
+    UnsettledWrites::instance().setSettleTime(0s);
     backend->on("GET", kCurrentSession).reply(404);
     SaleHistoryScreen* history = loadedHistory();
     CashRegisterBanner* band = history->sessionBanner();
@@ -671,24 +702,22 @@ TEST_F(CashRegisterBandTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstT
     // No answer either: not confirmed, nothing sent again from this sheet.
     backend->on("GET", kCurrentSession).closeWithoutAnswer();
     press(count, QStringLiteral("cashCountValidate"));
-    ASSERT_TRUE(waitUntil([&] { return shownMessage() == openingUnconfirmed && !count->isSubmitting(); }));
+    ASSERT_TRUE(waitUntil([&] { return shownMessage().startsWith(openingUnconfirmed) && !count->isSubmitting(); }))
+        << shownMessage().toStdString();
     EXPECT_TRUE(count->isUnconfirmed());
     press(count, QStringLiteral("cashCountValidate"));
     EXPECT_FALSE(count->isSubmitting());
     EXPECT_EQ(countTo(kOpenSession), 2);
-    root->navigator().maybePop();
-    ASSERT_TRUE(waitUntil([&] { return root->findChild<CashCountSheet*>() == nullptr; }));
-
-    // Opened after all: the band shows the open session.
+    // Opened after all: a look-up finds it; the sheet still open closes and the band shows it.
     backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
-    press(history, QStringLiteral("cashRegisterOpen"));
-    count = openedSheet<CashCountSheet>();
-    press(count, QStringLiteral("cashCount_10000Plus"));
-    press(count, QStringLiteral("cashCountValidate"));
+    const std::optional<UnsettledWrite> opening = UnsettledWrites::instance().on(QStringLiteral("register"));
+    ASSERT_TRUE(opening);
+    // (The background checker may be looking it up at the same moment: either settles it.)
+    QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(opening->id));
+    ASSERT_TRUE(waitUntil([&] { return !UnsettledWrites::instance().find(opening->id); }));
     ASSERT_TRUE(waitUntil([&] { return root->findChild<CashCountSheet*>() == nullptr; }));
-    EXPECT_EQ(countTo(kOpenSession), 3);
-    EXPECT_EQ(shownMessage(), QStringLiteral("Session ouverte"));
-    EXPECT_EQ(band->state(), CashRegisterBanner::State::open);
+    ASSERT_TRUE(waitUntil([&] { return band->state() == CashRegisterBanner::State::open; }));
+    EXPECT_EQ(countTo(kOpenSession), 2);
 
     // The same session still open: the close may be sent again.
     backend->on("POST", kCloseSession).closeWithoutAnswer();
@@ -705,24 +734,28 @@ TEST_F(CashRegisterBandTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstT
     // No answer either: not confirmed, nothing sent again from this sheet.
     backend->on("GET", kCurrentSession).closeWithoutAnswer();
     press(close, QStringLiteral("closeSessionSheetValidate"));
-    ASSERT_TRUE(waitUntil([&] { return shownMessage() == closingUnconfirmed && !close->isSubmitting(); }));
+    ASSERT_TRUE(waitUntil([&] { return shownMessage().startsWith(closingUnconfirmed) && !close->isSubmitting(); }))
+        << shownMessage().toStdString();
     EXPECT_TRUE(close->isUnconfirmed());
     press(close, QStringLiteral("closeSessionSheetValidate"));
     EXPECT_FALSE(close->isSubmitting());
     EXPECT_EQ(countTo(kCloseSession), 2);
     QTest::keyClick(close->amountField()->line(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
-
-    // Closed after all (no session now): the band shows it closed; the summary went with the reply.
-    backend->on("GET", kCurrentSession).reply(404);
+    // Neither a close nor an open is offered while it is unknown.
     press(history, QStringLiteral("cashRegisterClose"));
-    close = openedSheet<SessionAmountSheet>();
-    type(close->amountField()->line(), QStringLiteral("1000"));
-    press(close, QStringLiteral("closeSessionSheetValidate"));
-    ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
-    EXPECT_EQ(countTo(kCloseSession), 3);
-    EXPECT_EQ(shownMessage(), QStringLiteral("Session fermée"));
-    EXPECT_EQ(band->state(), CashRegisterBanner::State::closed);
+    EXPECT_TRUE(shownMessage().startsWith(closingUnconfirmed)) << shownMessage().toStdString();
+    EXPECT_EQ(root->findChild<SessionAmountSheet*>(), nullptr);
+
+    // Closed after all (no session now): a look-up finds it; the band shows it closed.
+    backend->on("GET", kCurrentSession).reply(404);
+    const std::optional<UnsettledWrite> closing = UnsettledWrites::instance().on(QStringLiteral("register"));
+    ASSERT_TRUE(closing);
+    // (The background checker may be looking it up at the same moment: either settles it.)
+    QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(closing->id));
+    ASSERT_TRUE(waitUntil([&] { return !UnsettledWrites::instance().find(closing->id); }));
+    ASSERT_TRUE(waitUntil([&] { return band->state() == CashRegisterBanner::State::closed; }));
+    EXPECT_EQ(countTo(kCloseSession), 2);
     EXPECT_EQ(root->findChild<AlertDialogBox*>(), nullptr);
 }
 

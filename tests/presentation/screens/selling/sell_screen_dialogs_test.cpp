@@ -2,6 +2,7 @@
 
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
+#include "app/data/unsettled_write_checker.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/navigator.h"
@@ -534,7 +535,12 @@ TEST_F(SellScreenDialogsTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainst
         clock.advance(std::chrono::milliseconds(400)); // the pauses between the checks
         return sheet->isUnconfirmed() && !sheet->isSubmitting();
     }));
-    EXPECT_TRUE(snackShows(QStringLiteral("Fermeture non confirmée : vérifiez la session de caisse avant de recommencer")));
+    EXPECT_TRUE(waitUntil([&] {
+        for (SnackBarMessage* message : root->navigator().findChildren<SnackBarMessage*>())
+            if (message->text().startsWith(QStringLiteral("La fermeture de la caisse précédente est en cours de vérification jusqu'à")))
+                return true;
+        return false;
+    }));
     EXPECT_FALSE(find("closeSessionSheetValidate")->isEnabled());
     find("closeSessionSheetValidate")->click();
     QTest::keyClick(find<QLineEdit>("closeSessionSheetAmount"), Qt::Key_Return);
@@ -543,17 +549,19 @@ TEST_F(SellScreenDialogsTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainst
     EXPECT_EQ(screen->state()._cashSession->id, "CS-2");
     QTest::keyClick(find<QLineEdit>("closeSessionSheetAmount"), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown("closeSessionSheet"); }));
-
-    // Closed after all: no session now, the closed-register page; the summary went with the reply.
-    backend->on("GET", kCurrentSession).reply(404);
+    // While it is unknown, "Fermer" opens no sheet: nothing contradicting it is sent.
     click("closeSessionButton");
-    ASSERT_TRUE(waitUntil([&] { return shown("closeSessionSheet"); }));
-    submit("closeSessionSheetAmount", "10000", "closeSessionSheetValidate");
-    ASSERT_TRUE(waitUntil([&] { return !shown("closeSessionSheet"); }));
-    EXPECT_EQ(requestsTo(kCloseSession), 2);
-    EXPECT_TRUE(snackShows("Session fermée"));
-    EXPECT_FALSE(screen->state()._cashSession);
+    EXPECT_FALSE(shown("closeSessionSheet"));
+
+    // Closed after all, as a look-up finds it: no session now, the closed-register page, and no
+    // second close sent; the summary went with the reply.
+    backend->on("GET", kCurrentSession).reply(404);
+    const std::optional<UnsettledWrite> held = UnsettledWrites::instance().on(QStringLiteral("register"));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(held->id)), WriteOutcome::done);
     EXPECT_TRUE(waitUntil([&] { return shown("noSessionBody"); }));
+    EXPECT_FALSE(screen->state()._cashSession);
+    EXPECT_EQ(requestsTo(kCloseSession), 1);
     EXPECT_FALSE(shown("sessionSummaryDialog"));
 }
 

@@ -198,6 +198,9 @@ TEST_F(QrCodeScannerScreenTest, ARefusalShowsItsMessageAndAFailureTheFallbackWit
     ASSERT_TRUE(waitUntil([&] { return message() == QStringLiteral("Ticket déjà utilisé"); }));
     EXPECT_EQ(field()->text(), QStringLiteral("TESSALY-1"));
 
+    // Without an answer, the validated tickets are looked at first: this one is not among them.
+    const QString validatedList = QStringLiteral("https://tg.merchant-backend.test/api/BeneficiarySales/GetAllTicketValidated");
+    backend->on("GET", validatedList).reply(200, R"([{"reference":"TESSALY-1"}])");
     for (const FailureReply& failure : actionFailures()) {
         if (failure.status == 200)
             continue;
@@ -217,6 +220,14 @@ TEST_F(QrCodeScannerScreenTest, ARefusalShowsItsMessageAndAFailureTheFallbackWit
         EXPECT_TRUE(child<QWidget>(screen, "validateReferenceButton")->isEnabled());
         root->navigator().messages().removeCurrentSnackBar();
     }
+
+    // The backend checked it in all the same: told so, never "réessayer".
+    backend->on("GET", validatedList).reply(200, R"([{"reference":"TESSALY-1"},{"reference":"TESSALY-2"}])");
+    backend->on("POST", kVerify).closeWithoutAnswer();
+    typeAndValidate(QStringLiteral("TESSALY-2"));
+    ASSERT_TRUE(waitUntil([&] { return message() == QStringLiteral("Le ticket a bien été validé.") && !screen->isVerifying(); }))
+        << message().toStdString();
+    EXPECT_EQ(field()->text(), QStringLiteral("TESSALY-"));
 }
 
 TEST_F(QrCodeScannerScreenTest, TheCameraBeepsForTicketCodesOnlyAndADoublePressSendsOneRequest)

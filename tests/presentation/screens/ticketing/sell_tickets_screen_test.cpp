@@ -6,7 +6,9 @@
 #include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
 #include "app/data/local_storage.h"
+#include "app/data/offline_sales_queue_repository.h"
 #include "app/data/storage_keys.h"
+#include "app/data/unsettled_writes.h"
 #include "app/main/my_app.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
@@ -36,7 +38,9 @@
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +49,9 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
+#include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -331,8 +338,8 @@ TEST_F(SellTicketsScreenTest, ASaleWhoseReplyIsLostIsFoundByItsTicketsAndNeverSe
 // may be this one and every candidate could be read.
 TEST_F(SellTicketsScreenTest, AnEarlierIdenticalSaleIsNeverTakenForOneWhoseReplyIsLost)
 {
-    const QString notRecorded = QStringLiteral("La vente n'a pas été enregistrée. Vous pouvez vendre à nouveau.");
-    const QString unknown = QStringLiteral("Impossible de vérifier la vente. Appuyez sur « Vérifier la vente » pour réessayer.");
+    // Not found yet: the backend may still be recording it; nothing is offered until it settles.
+    const QString notYet = QStringLiteral("La vente de tickets précédente est en cours de vérification jusqu'à");
     const QString several = QStringLiteral("Une ou plusieurs ventes identiques sont enregistrées, sans que l'on puisse dire "
                                            "laquelle est celle-ci. Vérifiez l'historique avant de vendre à nouveau.");
     const QString recorded = QStringLiteral("La vente a bien été enregistrée.");
@@ -354,13 +361,14 @@ TEST_F(SellTicketsScreenTest, AnEarlierIdenticalSaleIsNeverTakenForOneWhoseReply
         Route after;
         QString message;
     } cases[] = {
-        {"an earlier identical sale, this one not recorded", list({"S-1"}), list({"S-1"}), notRecorded},
-        {"this one and a candidate whose tickets do not come", list({}), list({"S-2", "S-3"}), unknown},
+        {"an earlier identical sale, this one not recorded yet", list({"S-1"}), list({"S-1"}), notYet},
+        {"this one and a candidate whose tickets do not come", list({}), list({"S-2", "S-3"}), notYet},
         {"one identical sale, but no list from before", Route().reply(500, "{}"), list({"S-1"}), several},
         {"this one after an earlier identical sale", list({"S-1"}), list({"S-2", "S-1"}), recorded},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        UnsettledWrites::instance().removeAll();
         openScreen(); // a new root each time: no message of the case before
         if (HasFatalFailure())
             return;
@@ -369,8 +377,11 @@ TEST_F(SellTicketsScreenTest, AnEarlierIdenticalSaleIsNeverTakenForOneWhoseReply
         openEvent();
         plus(0, 2);
         QTest::mouseClick(sellButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return QStringList({notRecorded, unknown, several, recorded}).contains(shownMessage()); }));
-        EXPECT_EQ(shownMessage(), c.message);
+        ASSERT_TRUE(waitUntil([&] {
+            return !screen->isCheckingSale() && !shownMessage().isEmpty() && !shownMessage().startsWith(QStringLiteral("La vente n'a pas reçu"));
+        }));
+        EXPECT_TRUE(shownMessage().startsWith(c.message)) << shownMessage().toStdString();
+        EXPECT_EQ(screen->isSaleUnknown(), c.message == notYet);
         EXPECT_EQ(sales(), sent + 1);
         if (c.message == recorded)
             EXPECT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
@@ -379,7 +390,10 @@ TEST_F(SellTicketsScreenTest, AnEarlierIdenticalSaleIsNeverTakenForOneWhoseReply
     }
 }
 
-TEST_F(SellTicketsScreenTest, ALostSaleThatCannotBeCheckedIsCheckedAgainBeforeAnythingIsSold)
+// A sale whose reply is lost and that no look-up finds yet stays unknown: "Vendre" says until when
+// it is checked and only looks it up again, also after a restart. Once the settle time has passed
+// with nothing found, it may be sold again, knowingly: "Vendre à nouveau ?" defaults to "Non".
+TEST_F(SellTicketsScreenTest, ALostSaleIsCheckedUntilItSettlesAndSellingItAgainIsConfirmed)
 {
     backend->on("GET", kSales + "GetAllSalesByDescDate").reply(500, "{}");
     backend->on("POST", kSales + "PostSalesTicket").closeWithoutAnswer();
@@ -387,21 +401,96 @@ TEST_F(SellTicketsScreenTest, ALostSaleThatCannotBeCheckedIsCheckedAgainBeforeAn
     plus(0, 2);
     QTest::mouseClick(sellButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return screen->isSaleUnknown() && !screen->isCheckingSale(); }));
-    EXPECT_EQ(shownMessage(), QStringLiteral("Impossible de vérifier la vente. Appuyez sur « Vérifier la vente » pour réessayer."));
-    EXPECT_EQ(sellButton()->text(), QStringLiteral("Vérifier la vente"));
+    EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("La vente de tickets précédente est en cours de vérification jusqu'à")))
+        << shownMessage().toStdString();
+    EXPECT_TRUE(sellButton()->text().startsWith(QStringLiteral("Vente en vérification jusqu'à"))) << sellButton()->text().toStdString();
     EXPECT_TRUE(screen->isTicketsPanelShown());
+    const std::optional<UnsettledWrite> held =
+        UnsettledWrites(OfflineSalesQueueRepository::instance().databasePath()).on(QStringLiteral("event:EV-1"));
+    ASSERT_TRUE(held) << "a restart meets it the same";
+    EXPECT_EQ(held->identity.at("lines").size(), 1u);
 
-    // The history answers and holds no such sale: only then is "Vendre" offered again.
+    // The history answers and holds no such sale, before the settle time: not yet.
     backend->on("GET", kSales + "GetAllSalesByDescDate").reply(200, "[]");
     QTest::mouseClick(sellButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !screen->isSaleUnknown() && !screen->isCheckingSale(); }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->isCheckingSale(); }));
+    EXPECT_TRUE(screen->isSaleUnknown());
     EXPECT_EQ(sales(), 1) << "a look-up, not a second sale";
+
+    // Past the settle time, still nothing: not recorded, and it may be sold again.
+    UnsettledWrites::instance().setSettleTime(std::chrono::seconds(0));
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isSaleUnknown() && !screen->isCheckingSale(); }));
     EXPECT_EQ(shownMessage(), QStringLiteral("La vente n'a pas été enregistrée. Vous pouvez vendre à nouveau."));
     EXPECT_EQ(sellButton()->text(), QStringLiteral("Vendre (10000 XOF)"));
+
+    // The same tickets again: asked first, and Enter keeps the safe choice.
     backend->on("POST", kSales + "PostSalesTicket").reply(200, soldJson("01", {"TK-1", "TK-2"}).toUtf8());
     QTest::mouseClick(sellButton(), Qt::LeftButton);
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = root->findChild<QWidget*>(QStringLiteral("sellTicketsAgainDialog"))); }));
+    auto* no = child<QPushButton>(dialog, "sellTicketsAgainNo");
+    ASSERT_TRUE(waitUntil([&] { return no->hasFocus(); })) << "the focus is on \"Non\"";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !root->findChild<QWidget*>(QStringLiteral("sellTicketsAgainDialog")); }));
+    EXPECT_EQ(sales(), 1);
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return (dialog = root->findChild<QWidget*>(QStringLiteral("sellTicketsAgainDialog"))); }));
+    child<QPushButton>(dialog, "sellTicketsAgainYes")->click();
     ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
     EXPECT_EQ(sales(), 2);
+}
+
+// The backend records a sale after the screen's own look-up found nothing yet: a screen opened
+// since on that event offers no sale of it and, pressed, only looks it up; once the backend holds
+// it, that look-up finds it and that screen shows it sold, the backend holding one sale. A sale
+// that never left (the connection refused) is known not sent: nothing stays to be checked.
+TEST_F(SellTicketsScreenTest, ALateSaleIsHeldBackOnAScreenOpenedSinceUntilFoundAndOneThatNeverLeftIsNotSent)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto recorded = std::make_shared<bool>(false);
+    backend->on("GET", kSales + "GetAllSalesByDescDate").answerWith([recorded, now](const RecordedRequest&) {
+        return *recorded ? Route().reply(200, ("[" + historySale("S-5", "EV-1", now) + "]").toUtf8()) : Route().reply(200, "[]");
+    });
+    backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-5").reply(200, saleDetail({"TA", "TA"}, 10000));
+    backend->on("POST", kSales + "PostSalesTicket").closeWithoutAnswer();
+    openEvent();
+    plus(0, 2);
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->isSaleUnknown() && !screen->isCheckingSale(); }));
+
+    openScreen(); // another screen: a new root, the first one gone
+    if (HasFatalFailure())
+        return;
+    openEvent();
+    plus(0, 2);
+    EXPECT_TRUE(screen->isSaleUnknown());
+    EXPECT_TRUE(sellButton()->text().startsWith(QStringLiteral("Vente en vérification jusqu'à"))) << sellButton()->text().toStdString();
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isCheckingSale(); }));
+    EXPECT_TRUE(screen->isSaleUnknown()) << "not found yet";
+    EXPECT_EQ(sales(), 1);
+
+    *recorded = true;
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+    EXPECT_EQ(shownMessage(), QStringLiteral("La vente a bien été enregistrée."));
+    EXPECT_EQ(child<QListView>(screen, "soldTicketList")->model()->rowCount(), 2);
+    EXPECT_FALSE(screen->isSaleUnknown());
+    EXPECT_EQ(sales(), 1);
+
+    openScreen();
+    if (HasFatalFailure())
+        return;
+    openEvent();
+    plus(0, 2);
+    backend->refuse(QUrl(kSales).host());
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."); }))
+        << shownMessage().toStdString();
+    EXPECT_FALSE(screen->isSaleUnknown());
+    EXPECT_FALSE(UnsettledWrites::instance().on(QStringLiteral("event:EV-1")));
+    EXPECT_EQ(sellButton()->text(), QStringLiteral("Vendre (10000 XOF)"));
 }
 
 // The card page sends the sale once its checkout is done; when that sale's reply is lost, it is
@@ -419,7 +508,7 @@ TEST_F(SellTicketsScreenTest, ACardPageSaleWhoseReplyIsLostIsLookedUpAndNeverOff
     backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-7").reply(200, saleDetail({"TA", "TA"}, 10000));
     backend->on("POST", kSales + "PostSalesTicket").closeWithoutAnswer();
     const QString recorded = QStringLiteral("La vente a bien été enregistrée.");
-    const QString unknown = QStringLiteral("Impossible de vérifier la vente. Appuyez sur « Vérifier la vente » pour réessayer.");
+    const QString unknown = QStringLiteral("La vente de tickets précédente est en cours de vérification jusqu'à");
     const struct {
         const char* name;
         Route after; // the sales listed once the sale was sent
@@ -430,6 +519,7 @@ TEST_F(SellTicketsScreenTest, ACardPageSaleWhoseReplyIsLostIsLookedUpAndNeverOff
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        UnsettledWrites::instance().removeAll();
         openScreen();
         if (HasFatalFailure())
             return;
@@ -452,8 +542,9 @@ TEST_F(SellTicketsScreenTest, ACardPageSaleWhoseReplyIsLostIsLookedUpAndNeverOff
         ASSERT_TRUE(waitUntil([&] { return (ok = root->findChild<QAbstractButton*>(QStringLiteral("cardPaymentResultOk"))); }));
         QTest::mouseClick(ok, Qt::LeftButton);
 
-        ASSERT_TRUE(waitUntil([&] { return QStringList({recorded, unknown}).contains(shownMessage()); })) << shownMessage().toStdString();
-        EXPECT_EQ(shownMessage(), c.message);
+        ASSERT_TRUE(waitUntil([&] { return shownMessage() == recorded || shownMessage().startsWith(unknown); }))
+            << shownMessage().toStdString();
+        EXPECT_TRUE(shownMessage().startsWith(c.message));
         EXPECT_TRUE(waitUntil([&] { return page.isNull(); })) << "the page offers the sale again";
         EXPECT_EQ(sales(), sent + 1);
         if (c.message == recorded) {
@@ -461,7 +552,7 @@ TEST_F(SellTicketsScreenTest, ACardPageSaleWhoseReplyIsLostIsLookedUpAndNeverOff
             EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: En attente de validation"));
         } else {
             EXPECT_TRUE(screen->isSaleUnknown());
-            EXPECT_EQ(sellButton()->text(), QStringLiteral("Vérifier la vente"));
+            EXPECT_TRUE(sellButton()->text().startsWith(QStringLiteral("Vente en vérification jusqu'à")));
         }
     }
 }
