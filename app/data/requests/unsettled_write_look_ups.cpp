@@ -2,7 +2,9 @@
 
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/sale_payment_look_up.h"
+#include "app/presentation/screens/selling/cart_sale_write.h"
 #include "app/presentation/screens/selling/change_credit_check.h"
+#include "app/presentation/screens/selling/late_change_credit.h"
 #include "app/presentation/screens/selling/offline_sales_uploader.h"
 #include "app/utils/clock.h"
 
@@ -51,4 +53,9 @@ void registerUnsettledWriteLookUps(UnsettledWriteChecker& checker)
                       [](UnsettledWrite write) { return ChangeCreditCheck::lookUpWrite(write.identity, Clock::system()); });
     checker.setLookUp(UnsettledKind::offlineSale,
                       [](UnsettledWrite write) { return OfflineSalesUploader::lookUpQueuedSale(write.identity); });
+
+    // A new cart's sale sent at once; the change it holds for a loyalty card is credited when the
+    // checker finds the sale recorded.
+    checker.setLookUp(UnsettledKind::sale, [](UnsettledWrite write) { return lookUpCartSaleWrite(write.identity); });
+    (new LateChangeCredit(checker.record(), checker.clock(), &checker))->follow(checker);
 }

@@ -1,6 +1,7 @@
 // The last step of a sale through the selling screen's state, against the local test backend and
 // a real SQLite queue: what is queued or sent, what the seller is told, and that a sale paid at
 // the counter is never lost, whatever store refuses it.
+#include "app/presentation/screens/selling/cart_sale_write.h"
 #include "app/presentation/screens/selling/cash_sale_queue.h"
 #include "app/presentation/screens/selling/change_credit_dialog.h"
 #include "app/presentation/screens/selling/sell_cart_panel.h"
@@ -521,6 +522,7 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleIsTakenOnlyWhenExactlyOneSaleOfTodayI
         for (const Json& sale : c.report)
             report["sales"].push_back(sale);
         backend->on("POST", kReport).reply(200, rec::dumpUtf8(report));
+        UnsettledWrites::instance().removeAll(); // the earlier case's sale, unknown, would hold the cart
         carts->activeCart().clearProducts();
         fillCart();
         state->_lastTransaction.reset();
@@ -616,8 +618,11 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleNotFoundKeepsTheCartAndWarns)
     EXPECT_EQ(carts->activeCart().products().size(), 1u);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().second, MessageKind::failure);
-    EXPECT_TRUE(messages.back().first.contains("may have been recorded")
-                || messages.back().first.contains("peut-être été enregistrée"));
+    EXPECT_TRUE(messages.back().first.contains("being checked until")
+                || messages.back().first.contains("en cours de vérification jusqu'à"));
+    const std::vector<UnsettledWrite> unsettled = UnsettledWrites::instance().all();
+    ASSERT_EQ(unsettled.size(), 1u) << "the sale stays unknown in the record";
+    EXPECT_EQ(unsettled.front().kind, UnsettledKind::sale);
 }
 
 // Sold again, a cart whose sale got no answer is looked up first: while it stays unknown nothing
@@ -645,7 +650,7 @@ TEST_F(SaleCompletionTest, ACartSoldAgainAfterAnUnansweredSaleIsLookedUpAndNever
     EXPECT_TRUE(carts->activeCart().products().empty());
     ASSERT_TRUE(state->_lastTransaction);
     EXPECT_EQ(state->_lastTransaction->salesId, "SRV-8");
-    EXPECT_FALSE(state->_unansweredSale);
+    EXPECT_TRUE(UnsettledWrites::instance().all().empty()) << "found: settled";
 }
 
 // A multi-payment sale whose reply is lost, found on the next Sell, is finished as the sale that
@@ -662,7 +667,7 @@ TEST_F(SaleCompletionTest, AMultiPaymentSaleFoundAfterItsReplyWasLostAsksForItsB
     state->_amountGivenController = QStringLiteral("500");
     sell("03");
     ASSERT_EQ(creates(), 1);
-    ASSERT_TRUE(state->_unansweredSale);
+    ASSERT_TRUE(UnsettledWrites::instance().on(cartSaleTarget(carts->activeCart().products())));
     EXPECT_FALSE(balance);
 
     state->_saleType = PosSaleType::normal; // the screen went back to a plain sale
@@ -679,19 +684,17 @@ TEST_F(SaleCompletionTest, AMultiPaymentSaleFoundAfterItsReplyWasLostAsksForItsB
     EXPECT_EQ(balance->second, "SRV-8");
 }
 
-// Once the cart's lines change, it is another sale: sent as any other.
-TEST_F(SaleCompletionTest, AnotherCartAfterAnUnansweredSaleIsSentAsUsual)
+// Once the cart's lines change, it is another cart: sold only once the seller confirms knowingly
+// (no one can answer here: the safe choice keeps it).
+TEST_F(SaleCompletionTest, AnotherCartAfterAnUnansweredSaleIsNotSentUnconfirmed)
 {
     sellWithoutAnswer();
-    ASSERT_TRUE(state->_unansweredSale);
-
     carts->activeCart().addProduct(line("P-2", "Huile 1L", 1, 1500));
-    EXPECT_FALSE(state->_unansweredSale);
     backend->on("POST", kCreate).reply(200, createAnswer("SRV-9"));
     sell("04", QString());
-    EXPECT_EQ(creates(), 2);
-    ASSERT_TRUE(state->_lastTransaction);
-    EXPECT_EQ(state->_lastTransaction->salesId, "SRV-9");
+    EXPECT_EQ(creates(), 1);
+    EXPECT_EQ(carts->activeCart().products().size(), 2u);
+    EXPECT_FALSE(state->_isSubmitting);
 }
 
 TEST_F(SaleCompletionTest, ALoadedSavedCartIsDeletedAfterItsSale)
