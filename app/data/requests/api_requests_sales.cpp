@@ -300,8 +300,15 @@ QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::lookUpSaleByRefe
 
 QCoro::Task<ReadResult<TransactionResponseModel>> ApiRequests::readSaleByReference(QString reference)
 {
+    QString path;
     try {
-        const FrameReply r = co_await RequestFrame::call(kSearchByReference, RequestFrame::segment(reference));
+        path = RequestFrame::segment(reference);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kSearchByReference.name, error); // no sale has such a reference
+        co_return ReadResult<TransactionResponseModel>{std::nullopt, ReadFailure::refused};
+    }
+    try {
+        const FrameReply r = co_await RequestFrame::call(kSearchByReference, path);
         developerLog(RequestFrame::trace({}, r.reply));
         if (r.ok)
             co_return ReadResult<TransactionResponseModel>{transactionResponseOf(r.reply), ReadFailure::none};
