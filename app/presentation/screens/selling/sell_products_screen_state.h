@@ -244,7 +244,11 @@ public:
     // "04" loyalty card): a "03" outside a multi-payment sale by anyone but a cashier-mode seller
     // is kept in the offline queue first and uploaded later; the others go to the backend now.
     // Recorded: the cart is emptied, the selection reset, the customer thanked and the receipt
-    // printed in the background. Not recorded: a red message, the cart and selection kept.
+    // printed in the background. Not recorded: a red message, the cart and selection kept. A sale
+    // sent at once goes through the record of unsettled writes (see cart_sale_write.h): its reply
+    // lost, it stays unknown, the cart kept and not sold again, until a look-up finds it (then it
+    // is shown as done, wherever it was found) or the settle time has passed. Nothing is sold once
+    // the register state followed holds no open session.
     // payment: the mobile-money page's record; none sends an empty one.
     QCoro::Task<> _makeSale(QString typeCode, QString method = QStringLiteral("Cash"),
                             std::optional<DirectPaymentModel> payment = std::nullopt,
