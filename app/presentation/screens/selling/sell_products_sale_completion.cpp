@@ -151,6 +151,8 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             setState([this] { _isSubmitting = false; });
             co_return;
         }
+        // A confirmation to sell over another cart's unknown sale holds for this cart alone.
+        _confirmedOverSales.clear();
         PosCartNotifier& cart = manager->activeCart();
         const QString cartId = cart.id();
         const QPointer<PosCartNotifier> soldCart(&cart);
@@ -244,17 +246,19 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
                 setState([this] { _isSubmitting = false; });
                 co_return;
             }
-            m_salesInFlow.insert(*entry);
             // The guard around the request ends as the request's own time limit does: unknown.
             std::optional<WriteLookUp<TransactionResponseModel>> reply =
                 co_await withTimeLimit(ApiRequests::sendTransaction(sent, sentPayment), saleGuardLimit, m_clock);
             const WriteLookUp<TransactionResponseModel> sentWrite = reply.value_or(WriteLookUp<TransactionResponseModel>::noAnswer());
-            if (sentWrite.outcome == WriteOutcome::unknown)
-                record.markUnknown(*entry);
-            else if (sentWrite.record && sentWrite.record->isSuccess)
-                record.settle(*entry, WriteOutcome::done, sentWrite.record->toMap());
-            else
-                record.settle(*entry, WriteOutcome::notDone);
+            {
+                const QScopedValueRollback own(m_ownSettle, true);
+                if (sentWrite.outcome == WriteOutcome::unknown)
+                    record.markUnknown(*entry);
+                else if (sentWrite.record && sentWrite.record->isSuccess)
+                    record.settle(*entry, WriteOutcome::done, sentWrite.record->toMap());
+                else
+                    record.settle(*entry, WriteOutcome::notDone);
+            }
             if (!self)
                 co_return;
             answer = sentWrite.record;
@@ -263,11 +267,22 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
                 // look-up finds it or the settle time has passed, the cart stays and is not sold again.
                 tell(checkingSale(), MessageKind::standard);
                 const WriteLookUp<TransactionResponseModel> held = co_await lookUpCartSale(sentSale);
-                const WriteOutcome outcome =
-                    record.judge(*entry, held.outcome, held.record ? held.record->toMap() : rec::Json());
+                if (!record.find(*entry)) {
+                    // The background checker settled it meanwhile: shown as it found it
+                    // (onSaleSettled), its change credited by whoever found it.
+                    if (self) {
+                        _pendingChangeCredit.reset();
+                        setState([this] { _isSubmitting = false; });
+                    }
+                    co_return;
+                }
+                WriteOutcome outcome = WriteOutcome::unknown;
+                {
+                    const QScopedValueRollback own(m_ownSettle, true);
+                    outcome = record.judge(*entry, held.outcome, held.record ? held.record->toMap() : rec::Json());
+                }
                 if (!self)
                     co_return;
-                m_salesInFlow.erase(*entry);
                 if (outcome != WriteOutcome::done || !held.record) {
                     // The change to credit stays with the sale in the record: credited once it is found.
                     _pendingChangeCredit.reset();
@@ -278,7 +293,6 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
                 }
                 answer = held.record;
             }
-            m_salesInFlow.erase(*entry);
         }
         setState([this, answer] {
             _lastTransaction = answer;
@@ -532,7 +546,7 @@ QCoro::Task<bool> SellProductsScreenState::_mayStartSale()
 
 void SellProductsScreenState::onSaleSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record)
 {
-    if (write.kind != QLatin1String(UnsettledKind::sale) || m_salesInFlow.count(write.id))
+    if (write.kind != QLatin1String(UnsettledKind::sale) || m_ownSettle)
         return;
     _confirmedOverSales.erase(write.id);
     if (outcome != WriteOutcome::done || !mounted())

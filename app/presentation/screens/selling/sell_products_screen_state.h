@@ -264,7 +264,8 @@ public:
     UnsettledWrites& unsettledRecord();
     // The sale recorded as unknown on the active cart's lines, if any (the Sell button says so).
     std::optional<UnsettledWrite> _unsettledSaleOfActiveCart();
-    // The sales of other carts the seller chose knowingly to sell over (by the record's id).
+    // The sales of other carts the seller chose knowingly to sell over (by the record's id), for
+    // the cart being sold.
     std::set<qint64> _confirmedOverSales;
     // A register state is followed and it holds no open session (another screen closed it):
     // nothing may be sold.
@@ -377,7 +378,7 @@ private:
 
     SaleParts m_saleParts;
     bool m_followsRecord = false;
-    std::set<qint64> m_salesInFlow; // the record's sales this screen is sending or looking up itself
+    bool m_ownSettle = false; // this screen settles a sale of the record itself (after its own answer or look-up)
     QPointer<QWidget> m_owner;
     Clock& m_clock;
     bool m_redrawPending = false;
