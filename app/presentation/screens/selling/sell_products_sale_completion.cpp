@@ -13,7 +13,6 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/cart_sale_write.h"
 #include "app/presentation/screens/selling/cash_sale_queue.h"
-#include "app/presentation/screens/selling/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/payment_dialog.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/presentation/screens/selling/sale_request_normalizers.h"
@@ -131,13 +130,8 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
     const QString receiptFooter = _receiptFooter;
     const std::optional<PendingChangeCredit> changeCredit = _pendingChangeCredit;
     // A payment dialog left open while another screen closed the register records nothing.
-    if (registerClosedForSale()) {
-        tell(AppLocalizations::of().choose(QString::fromUtf8(registerClosedMessage),
-                                           QStringLiteral("The register was closed: the sale is not recorded. Open a session to sell.")),
-             MessageKind::failure);
-        setState([this] { _isSubmitting = false; });
+    if (refusedForClosedRegister())
         co_return;
-    }
     setState([this] { _isSubmitting = true; });
     try {
         PosCartManager* manager = _cartManager;
@@ -161,13 +155,8 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         std::vector<SaleProduct> requestLines = co_await _buildSalesProductsForApi(cartLines);
         if (!self || !mounted())
             co_return;
-        if (registerClosedForSale()) {
-            tell(AppLocalizations::of().choose(QString::fromUtf8(registerClosedMessage),
-                                               QStringLiteral("The register was closed: the sale is not recorded. Open a session to sell.")),
-                 MessageKind::failure);
-            setState([this] { _isSubmitting = false; });
+        if (refusedForClosedRegister())
             co_return;
-        }
         DoublePrintProvider* doublePrintSetting = doublePrintHolder();
         const bool doublePrint = doublePrintSetting && doublePrintSetting->doubleImpression();
 
@@ -441,15 +430,8 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
         }(m_clock, _customerDisplay));
     }
 
-    if (sale.queued && isOnline()) {
-        OfflineSalesUploader* uploader = m_saleParts.uploader;
-        PosOfflineCashSaleCubit* queue = saleQueue();
-        ConnectitivityCubit* connectivity = saleConnectivity();
-        if (!uploader && queue && connectivity)
-            uploader = &OfflineSalesUploader::shared(*queue, *connectivity);
-        if (uploader)
-            unawaited(uploader->_uploadOfflineSales());
-    }
+    if (sale.queued && isOnline())
+        unawaited(_uploadOfflineSales());
     if (!push && !sale.queued) {
         const std::optional<SaleHistoryModel> detail = answer.saleHistoryDetail;
         const QString salesId = answer.salesId;
@@ -488,6 +470,17 @@ bool SellProductsScreenState::registerClosedForSale() const
     const bool automatic = registry && registry->isRegistered(RootHolder::automaticCashRegisterProvider)
                            && registry->get<AutomaticCashRegisterProvider>().isAutomaticCashRegister();
     return !automatic;
+}
+
+bool SellProductsScreenState::refusedForClosedRegister()
+{
+    if (!registerClosedForSale())
+        return false;
+    tell(AppLocalizations::of().choose(QString::fromUtf8(registerClosedMessage),
+                                       QStringLiteral("The register was closed: the sale is not recorded. Open a session to sell.")),
+         MessageKind::failure);
+    setState([this] { _isSubmitting = false; });
+    return true;
 }
 
 std::optional<UnsettledWrite> SellProductsScreenState::_unsettledSaleOfActiveCart()

@@ -344,6 +344,8 @@ private:
     // A sale of the record settled by a look-up other than this screen's own: found, it is shown
     // as done (finishRecordedSale).
     void onSaleSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
+    // Tells the seller and ends the sale's busy state when the register is closed (registerClosedForSale).
+    bool refusedForClosedRegister();
     // Whether the seller, told that another cart's sale may have been recorded, sells this one.
     QCoro::Task<bool> confirmSellingAgain(UnsettledWrite earlier);
     // What a recorded sale was made of, for the steps that follow its recording.
