@@ -153,6 +153,16 @@ protected:
         sell("04", QString());
     }
 
+    // A multi-payment sale of the filled cart paying 500 now; the balance asked for lands in balance.
+    void sellMultiPaymentPaying500(std::optional<std::pair<double, QString>>& balance)
+    {
+        state->_multiPaymentMethod = [&balance](double remaining, QString id) { balance = {remaining, id}; };
+        fillCart();
+        state->_saleType = PosSaleType::multiPayment;
+        state->_amountGivenController = QStringLiteral("500");
+        sell("03");
+    }
+
     // Runs the sale to its end. The manual clock stands still: no time limit of the sale may
     // pass, and the welcome frame waits for the test to move the clock.
     void sell(const QString& code, const QString& method = QStringLiteral("Cash"),
@@ -665,11 +675,7 @@ TEST_F(SaleCompletionTest, AMultiPaymentSaleFoundAfterItsReplyWasLostAsksForItsB
     backend->on("POST", kCreate).hang();
     backend->on("POST", kReport).reply(500, "{}");
     std::optional<std::pair<double, QString>> balance;
-    state->_multiPaymentMethod = [&](double remaining, QString id) { balance = {remaining, id}; };
-    fillCart();
-    state->_saleType = PosSaleType::multiPayment;
-    state->_amountGivenController = QStringLiteral("500");
-    sell("03");
+    sellMultiPaymentPaying500(balance);
     ASSERT_EQ(creates(), 1);
     ASSERT_TRUE(UnsettledWrites::instance().on(cartSaleTarget(carts->activeCart().products())));
     EXPECT_FALSE(balance);
@@ -1183,11 +1189,7 @@ TEST_F(SaleCompletionTest, ASaleRecordedAfterTheClientGaveUpIsFoundByTheCheckerA
         return Route().reply(200, rec::dumpUtf8(Json{{"sales", recorded ? Json::array({sale}) : Json::array()}}));
     });
     std::optional<std::pair<double, QString>> balance;
-    state->_multiPaymentMethod = [&](double remaining, QString id) { balance = {remaining, id}; };
-    fillCart();
-    state->_saleType = PosSaleType::multiPayment;
-    state->_amountGivenController = QStringLiteral("500");
-    sell("03");
+    sellMultiPaymentPaying500(balance);
     ASSERT_EQ(creates(), 1);
     EXPECT_EQ(carts->activeCart().products().size(), 1u) << "the cart is not lost";
     const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(cartSaleTarget(carts->activeCart().products()));
