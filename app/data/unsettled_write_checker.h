@@ -38,6 +38,9 @@ public:
 
     UnsettledWriteChecker(UnsettledWrites& record, Clock& clock, QObject* parent = nullptr);
 
+    UnsettledWrites& record() const { return m_record; }
+    Clock& clock() const { return m_clock; }
+
     void setLookUp(const QString& kind, LookUp lookUp);
     bool hasLookUp(const QString& kind) const { return m_lookUps.contains(kind); }
 

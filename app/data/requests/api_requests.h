@@ -164,6 +164,10 @@ public:
     // The same as a look-up: found with the answer read from a 200 reply (whatever its isSuccess),
     // absent on 404, unknown on anything else (no reply, another status, a reply that cannot be read).
     static QCoro::Task<WriteLookUp<TransactionResponseModel>> lookUpSaleByReference(QString reference);
+    // The same for the merchant's search: the answer of a 200 reply (whatever its isSuccess); no
+    // reply when none came (a time-out, a closed connection, no connection) or the server answered
+    // an error (5xx); refused on any other answer.
+    static QCoro::Task<ReadResult<TransactionResponseModel>> readSaleByReference(QString reference);
     // True only when the backend confirms the cancellation.
     static QCoro::Task<bool> cancelPendingSale(QString saleId);
     // The same, telling a refusal from no answer: true when the backend confirms it, false when

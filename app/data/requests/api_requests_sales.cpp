@@ -298,6 +298,32 @@ QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::lookUpSaleByRefe
     co_return WriteLookUp<TransactionResponseModel>::noAnswer();
 }
 
+QCoro::Task<ReadResult<TransactionResponseModel>> ApiRequests::readSaleByReference(QString reference)
+{
+    QString path;
+    try {
+        path = RequestFrame::segment(reference);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kSearchByReference.name, error); // no sale has such a reference
+        co_return ReadResult<TransactionResponseModel>{std::nullopt, ReadFailure::refused};
+    }
+    try {
+        const FrameReply r = co_await RequestFrame::call(kSearchByReference, path);
+        developerLog(RequestFrame::trace({}, r.reply));
+        if (r.ok)
+            co_return ReadResult<TransactionResponseModel>{transactionResponseOf(r.reply), ReadFailure::none};
+        // A server error or a gateway's answer: the search was not answered.
+        co_return ReadResult<TransactionResponseModel>{
+            std::nullopt, r.reply.status >= 500 ? ReadFailure::noReply : ReadFailure::refused};
+    } catch (const TransportError& error) {
+        RequestFrame::logException(kSearchByReference.name, error);
+        co_return ReadResult<TransactionResponseModel>{std::nullopt, ReadFailure::noReply};
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kSearchByReference.name, error);
+    }
+    co_return ReadResult<TransactionResponseModel>{std::nullopt, ReadFailure::refused};
+}
+
 // ---- pending sales -----------------------------------------------------------------------------
 
 QCoro::Task<bool> ApiRequests::cancelPendingSale(QString saleId)

@@ -520,9 +520,10 @@ QCoro::Task<> AllSales::_searchByReference(QString text)
     m_notice->setFresh();
     _isLoading = true;
     present();
-    const std::optional<TransactionResponseModel> reply = co_await ApiRequests::searchSaleByReference(trimmed);
+    const ReadResult<TransactionResponseModel> searched = co_await ApiRequests::readSaleByReference(trimmed);
     if (!self || generation != m_generation)
         co_return;
+    const std::optional<TransactionResponseModel>& reply = searched.value;
     std::vector<SaleHistoryModel> sales;
     if (reply && reply->isSuccess && reply->saleHistoryDetail)
         sales.push_back(*reply->saleHistoryDetail);
@@ -530,6 +531,11 @@ QCoro::Task<> AllSales::_searchByReference(QString text)
     if (!sales.empty()) {
         std::stable_sort(sales.begin(), sales.end(),
                          [](const SaleHistoryModel& a, const SaleHistoryModel& b) { return a.date > b.date; });
+    } else if (searched.failure == ReadFailure::noReply) {
+        // A lost reply (no answer in time, a closed connection, a server error) says nothing of the sale.
+        showMessage(AppLocalizations::of().choose(QStringLiteral("Recherche non aboutie : le serveur ne répond pas. Réessayez."),
+                                                  QStringLiteral("Search not completed: the server does not answer. Try again.")),
+                    true);
     } else {
         showMessage(reply && !reply->message.isEmpty() ? reply->message : AppLocalizations::of().choose(QStringLiteral("Vente non trouvee"), QStringLiteral("Sale not found")), true);
     }

@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/unsettled_write_messages.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/theme_brightness.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QHelpEvent>
 #include <QListView>
+#include <QLocale>
 #include <QToolTip>
 #include <QMouseEvent>
 #include <QPainter>
@@ -520,11 +522,22 @@ void SellCartPanel::retranslate()
     // A seller of a register in cashier mode hands the sale over: the cashier takes the payment.
     const bool cashierModeSeller = currentAuth && currentAuth->isCashierMode.value_or(false)
                                    && currentAuth->tpeRole.value_or(QString()) != QLatin1String("caissier");
-    const QString sell = m_state._isSubmitting ? QStringLiteral("…")
-                         : cashierModeSeller    ? tr2("Confirmer la vente", "Confirm sale")
-                                                : tr2("Vendre", "Sell");
-    m_sellWide->setText(sell);
-    m_sellNarrow->setText(sell);
+    QString sell = m_state._isSubmitting ? QStringLiteral("…")
+                   : cashierModeSeller    ? tr2("Confirmer la vente", "Confirm sale")
+                                          : tr2("Vendre", "Sell");
+    QString sellTip;
+    // This cart's earlier sale may have been recorded: pressing looks it up, and sends nothing
+    // while it stays unknown.
+    if (const std::optional<UnsettledWrite> checking = m_state._unsettledSaleOfActiveCart(); checking && !m_state._isSubmitting) {
+        const UnsettledWrites& record = m_state.unsettledRecord();
+        const QString until = QLocale::c().toString(record.settleDeadline(*checking).toLocalTime().time(), QStringLiteral("HH:mm"));
+        sell = tr2("Vérification jusqu'à ", "Checking until ") + until;
+        sellTip = unsettledWriteNotice(*checking, record);
+    }
+    for (QPushButton* button : {m_sellWide, m_sellNarrow}) {
+        button->setText(sell);
+        button->setToolTip(sellTip);
+    }
 }
 
 void SellCartPanel::refresh()

@@ -167,6 +167,24 @@ QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
     if (state._isSubmitting || state._isPaymentDialogOpen)
         co_return;
     QPointer<SellProductsScreen> self(&screen);
+    // Earlier sales whose outcome is unknown come first: this cart's is looked up and never sent
+    // again while unknown, another cart's needs the seller's word. The Sell action waits meanwhile.
+    state.setState([&state] { state._isPaymentDialogOpen = true; });
+    bool mayStart = false;
+    try {
+        mayStart = co_await state._mayStartSale();
+    } catch (const std::exception& error) {
+        // Nothing is sold while the record cannot tell what is unsettled.
+        qWarning().noquote() << QStringLiteral("The earlier sales cannot be checked: %1").arg(QString::fromUtf8(error.what()));
+        if (self)
+            state.tell(choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."),
+                       MessageKind::failure);
+    }
+    if (!self)
+        co_return;
+    state.setState([&state] { state._isPaymentDialogOpen = false; });
+    if (!mayStart)
+        co_return;
     if (_isCashierModeSeller()) {
         state.setState([&state] {
             state._amountGivenController = QStringLiteral("0");

@@ -106,7 +106,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
     UnsettledWrites* record = nullptr;
     std::optional<qint64> entry;
     try {
-        record = &UnsettledWrites::instance();
+        record = &unsettledRecord();
         entry = record->enter(UnsettledKind::salePayment, salePaymentTarget(salesId), sent.toIdentity());
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("The payment is not entered in the record of unsettled writes: %1")

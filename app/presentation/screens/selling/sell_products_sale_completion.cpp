@@ -8,9 +8,11 @@
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/data/unsettled_write_checker.h"
 #include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/selling/cart_sale_write.h"
 #include "app/presentation/screens/selling/cash_sale_queue.h"
-#include "app/presentation/screens/selling/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/payment_dialog.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/presentation/screens/selling/sale_request_normalizers.h"
@@ -20,8 +22,10 @@
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/receipt_print_service.h"
+#include "app/presentation/state/automatic_cash_register_provider.h"
 #include "app/presentation/state/double_print_provider.h"
 #include "app/utils/globals.h"
+#include "app/utils/now_source.h"
 #include "app/utils/time_limit.h"
 #include "app/utils/unawaited.h"
 
@@ -39,6 +43,12 @@ QString genericError()
 {
     return AppLocalizations::of().isFrench() ? QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.")
                                         : QStringLiteral("Something went wrong. Please try again.");
+}
+
+QString checkingSale()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Pas de réponse du serveur : vérification de la vente…"),
+                                         QStringLiteral("No answer from the server: checking the sale…"));
 }
 
 QString paymentInitialized()
@@ -111,58 +121,41 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
     const DirectPaymentModel paymentRecord = payment.value_or(DirectPaymentModel{});
     // What the sale is made of, read once, now: while it is recorded the seller may pick the next
     // customer or press Sell again, and none of that may reach this sale's request or receipt.
-    PosSaleType saleType = _saleType;
+    const PosSaleType saleType = _saleType;
     const QString amountGiven = _amountGivenController;
     const QString loyaltyCard = _loyaltyCardController;
     const std::optional<CustomerModel> customer = _selectedCustomer;
     const QString customerNameTyped = _customerNameController;
     const std::optional<std::vector<TaxModel>> taxes = appliedTaxes;
     const QString receiptFooter = _receiptFooter;
+    const std::optional<PendingChangeCredit> changeCredit = _pendingChangeCredit;
+    // A payment dialog left open while another screen closed the register records nothing.
+    if (refusedForClosedRegister())
+        co_return;
     setState([this] { _isSubmitting = true; });
-    const QDateTime attemptStart = QDateTime::currentDateTime();
-    bool queued = false;
     try {
         PosCartManager* manager = _cartManager;
         if (!manager)
             throw std::runtime_error("no cart manager");
+        // An earlier sale of this cart, or of another, may have been recorded without an answer.
+        const bool mayStart = co_await _mayStartSale();
+        if (!self || !mounted())
+            co_return;
+        if (!mayStart) {
+            setState([this] { _isSubmitting = false; });
+            co_return;
+        }
+        // A confirmation to sell over another cart's unknown sale holds for this cart alone.
+        _confirmedOverSales.clear();
         PosCartNotifier& cart = manager->activeCart();
         const QString cartId = cart.id();
         const QPointer<PosCartNotifier> soldCart(&cart);
         const std::vector<SaleProduct> cartLines = cart.products();
         const double cartTotal = cart.bigTotal();
-        // This cart's earlier sale got no answer and was not found: look it up again before
-        // anything is sent, so that one tap never records the same sale twice.
-        std::optional<TransactionResponseModel> recovered;
-        if (_unansweredSale) {
-            const UnansweredSale earlier = *_unansweredSale;
-            recovered = co_await findUnansweredSale(earlier.typeCode, earlier.paymentRef, earlier.attempt);
-            if (!self || !mounted())
-                co_return;
-            if (recovered) {
-                // Finished as the sale that was sent: a multi-payment sale asks for its balance.
-                typeCode = earlier.typeCode;
-                method = earlier.method;
-                paymentRef = earlier.paymentRef;
-                saleType = earlier.saleType;
-            } else {
-                tell(AppLocalizations::of().isFrench()
-                         ? QStringLiteral("La vente précédente de ce panier est toujours sans réponse : elle a peut-être "
-                                          "été enregistrée. Vérifiez les ventes du jour avant de la vendre à nouveau.")
-                         : QStringLiteral("This cart's earlier sale is still unanswered: it may have been recorded. "
-                                          "Check today's sales before selling it again."),
-                     MessageKind::failure);
-                const bool again = co_await confirmSellingAgain();
-                if (!self)
-                    co_return;
-                if (!again) {
-                    setState([this] { _isSubmitting = false; });
-                    co_return;
-                }
-            }
-            forgetUnansweredSale();
-        }
         std::vector<SaleProduct> requestLines = co_await _buildSalesProductsForApi(cartLines);
         if (!self || !mounted())
+            co_return;
+        if (refusedForClosedRegister())
             co_return;
         DoublePrintProvider* doublePrintSetting = doublePrintHolder();
         const bool doublePrint = doublePrintSetting && doublePrintSetting->doubleImpression();
@@ -191,14 +184,9 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         const DirectPaymentModel sentPayment = _normalizePaymentForApi(paymentRecord);
 
         std::optional<TransactionResponseModel> answer;
+        bool queued = false;
         const bool cashierSeller = _isCashierModeSeller();
-        if (recovered) {
-            answer = recovered;
-            setState([this, answer] {
-                _lastTransaction = answer;
-                _lastReceipt.reset();
-            });
-        } else if (typeCode == QLatin1String("03") && saleType != PosSaleType::multiPayment && !cashierSeller) {
+        if (typeCode == QLatin1String("03") && saleType != PosSaleType::multiPayment && !cashierSeller) {
             queued = true;
             PosOfflineCashSaleCubit* queue = saleQueue();
             if (!queue)
@@ -214,54 +202,91 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             }
             if (!self)
                 co_return;
-            setState([this, answer] {
-                _lastTransaction = answer;
-                _lastReceipt.reset();
-            });
         } else if (cashierSeller && !isOnline()) {
             tell(AppLocalizations::of().choose(QString::fromUtf8(cashierOfflineMessage), QStringLiteral("A connection is required in cashier mode. The sale was not recorded.")), MessageKind::failure);
             setState([this] { _isSubmitting = false; });
             co_return;
         } else {
-            // The guard around the request ends as the request's own time limit does: the backend
-            // may hold the sale.
-            std::optional<std::optional<TransactionResponseModel>> reply =
-                co_await withTimeLimit(ApiRequests::createTransaction(sent, sentPayment), saleGuardLimit, m_clock);
-            if (!self)
+            // Entered in the record before it leaves: while its outcome is unknown, this cart is
+            // not sent again, by this screen or any other, nor after a restart.
+            CartSaleSent sentSale;
+            sentSale.typeCode = typeCode;
+            sentSale.method = method;
+            sentSale.paymentReference = paymentRef;
+            sentSale.saleType = saleType;
+            sentSale.amount = request.amount;
+            sentSale.total = cartTotal;
+            sentSale.cartLines = cartLines;
+            sentSale.lines = requestLines;
+            sentSale.since = currentLocalDateTime();
+            sentSale.sellerNames = signedInSellerNames();
+            sentSale.cartId = cartId;
+            if (customer)
+                sentSale.customerId = customer->customerid;
+            sentSale.customerName = _buildCustomerDisplayName(customer).value_or(customerNameTyped.trimmed());
+            sentSale.amountGiven = amountGiven;
+            if (changeCredit)
+                sentSale.changeCredit = CartSaleSent::ChangeCredit{changeCredit->cardReference, changeCredit->amount};
+            UnsettledWrites& record = unsettledRecord();
+            const std::optional<qint64> entry = record.enter(UnsettledKind::sale, cartSaleTarget(cartLines), sentSale.toIdentity());
+            if (!entry) {
+                if (const std::optional<UnsettledWrite> earlier = record.on(cartSaleTarget(cartLines)))
+                    tell(unsettledWriteNotice(*earlier, record), MessageKind::failure);
+                setState([this] { _isSubmitting = false; });
                 co_return;
-            answer = reply.value_or(std::nullopt);
-            if (!answer) {
-                // No answer is not a refusal: the backend may hold the sale.
-                UnansweredSaleAttempt attempt{requestLines, cartTotal, attemptStart, signedInSellerNames()};
-                std::optional<TransactionResponseModel> found = co_await findUnansweredSale(typeCode, paymentRef, attempt);
-                if (!self)
-                    co_return;
-                if (!found) {
-                    rememberUnansweredSale({.attempt = std::move(attempt),
-                                            .cartLines = cartLines,
-                                            .cartTotal = cartTotal,
-                                            .typeCode = typeCode,
-                                            .method = method,
-                                            .paymentRef = paymentRef,
-                                            .saleType = saleType});
-                    tell(AppLocalizations::of().isFrench()
-                             ? QStringLiteral("Aucune réponse du serveur : la vente a peut-être été enregistrée. "
-                                              "Vérifiez les ventes du jour avant de payer à nouveau.")
-                             : QStringLiteral("No answer from the server: the sale may have been recorded. "
-                                              "Check today's sales before paying again."),
-                         MessageKind::failure);
-                    setState([this] { _isSubmitting = false; });
-                    co_return;
-                }
-                answer = found;
+            }
+            // The guard around the request ends as the request's own time limit does: unknown.
+            std::optional<WriteLookUp<TransactionResponseModel>> reply =
+                co_await withTimeLimit(ApiRequests::sendTransaction(sent, sentPayment), saleGuardLimit, m_clock);
+            const WriteLookUp<TransactionResponseModel> sentWrite = reply.value_or(WriteLookUp<TransactionResponseModel>::noAnswer());
+            {
+                const QScopedValueRollback own(m_ownSettle, true);
+                if (sentWrite.outcome == WriteOutcome::unknown)
+                    record.markUnknown(*entry);
+                else if (sentWrite.record && sentWrite.record->isSuccess)
+                    record.settle(*entry, WriteOutcome::done, sentWrite.record->toMap());
+                else
+                    record.settle(*entry, WriteOutcome::notDone);
             }
             if (!self)
                 co_return;
-            setState([this, answer] {
-                _lastTransaction = answer;
-                _lastReceipt.reset();
-            });
+            answer = sentWrite.record;
+            if (sentWrite.outcome == WriteOutcome::unknown) {
+                // No answer is not a refusal: the backend may hold the sale, now or later. Until a
+                // look-up finds it or the settle time has passed, the cart stays and is not sold again.
+                tell(checkingSale(), MessageKind::standard);
+                const WriteLookUp<TransactionResponseModel> held = co_await lookUpCartSale(sentSale);
+                if (!record.find(*entry)) {
+                    // The background checker settled it meanwhile: shown as it found it
+                    // (onSaleSettled), its change credited by whoever found it.
+                    if (self) {
+                        _pendingChangeCredit.reset();
+                        setState([this] { _isSubmitting = false; });
+                    }
+                    co_return;
+                }
+                WriteOutcome outcome = WriteOutcome::unknown;
+                {
+                    const QScopedValueRollback own(m_ownSettle, true);
+                    outcome = record.judge(*entry, held.outcome, held.record ? held.record->toMap() : rec::Json());
+                }
+                if (!self)
+                    co_return;
+                if (outcome != WriteOutcome::done || !held.record) {
+                    // The change to credit stays with the sale in the record: credited once it is found.
+                    _pendingChangeCredit.reset();
+                    const std::optional<UnsettledWrite> write = record.find(*entry);
+                    tell(write ? unsettledWriteNotice(*write, record) : genericError(), MessageKind::failure);
+                    setState([this] { _isSubmitting = false; });
+                    co_return;
+                }
+                answer = held.record;
+            }
         }
+        setState([this, answer] {
+            _lastTransaction = answer;
+            _lastReceipt.reset();
+        });
 
         if (!answer || !answer->isSuccess) {
             const QString message = answer && !answer->message.isEmpty() ? answer->message : genericError();
@@ -271,68 +296,108 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         }
         if (!mounted())
             co_return;
+        SoldSale sold;
+        sold.answer = *answer;
+        sold.typeCode = typeCode;
+        sold.saleType = saleType;
+        sold.request = request;
+        sold.cartLines = cartLines;
+        sold.cartId = cartId;
+        sold.cart = soldCart;
+        sold.cartTotal = cartTotal;
+        sold.amountGiven = amountGiven;
+        sold.customer = customer;
+        sold.customerName = customerNameTyped.trimmed();
+        sold.queued = queued;
+        sold.doublePrint = doublePrint;
+        sold.receiptFooter = receiptFooter;
+        co_await finishRecordedSale(std::move(sold));
+    } catch (const OfflinePersistFailed&) {
+        // The seller has been told that the sale was not kept; nothing to add over it.
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Sale error: %1\n").arg(QString::fromUtf8(error.what()));
+        if (self)
+            tell(genericError(), MessageKind::failure);
+    }
+    if (self)
+        setState([this] { _isSubmitting = false; });
+}
 
-        tell(typeCode == QLatin1String("01") ? paymentInitialized() : answer->message, MessageKind::success);
-        if (typeCode == QLatin1String("01")) {
-            const QString pendingId = answer->salesId;
-            setState([this, pendingId] {
-                _pendingSaleId = pendingId;
-                _awaitingPayment = true;
-            });
-        }
-        const double remaining = answer->saleHistoryDetail ? answer->saleHistoryDetail->remainingAmount.toDouble() : 0.0;
-        if (saleType == PosSaleType::multiPayment && remaining > 0 && _multiPaymentMethod)
-            _multiPaymentMethod(remaining, answer->salesId);
+QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
+{
+    QPointer<SellProductsScreenState> self(this);
+    const TransactionResponseModel& answer = sale.answer;
+    const bool push = sale.typeCode == QLatin1String("01");
+    tell(push ? paymentInitialized() : answer.message, MessageKind::success);
+    if (push) {
+        const QString pendingId = answer.salesId;
+        setState([this, pendingId] {
+            _pendingSaleId = pendingId;
+            _awaitingPayment = true;
+        });
+    }
+    const double remaining = answer.saleHistoryDetail ? answer.saleHistoryDetail->remainingAmount.toDouble() : 0.0;
+    // A multi-payment sale goes on as the sale that was sent, whatever the screen shows meanwhile.
+    if (sale.saleType == PosSaleType::multiPayment && remaining > 0 && _multiPaymentMethod)
+        _multiPaymentMethod(remaining, answer.salesId);
 
+    if (!sale.late) {
         co_await _creditPendingChange();
         if (!self)
             co_return;
+    }
 
-        // This sale's receipt, from what the sale was made of.
-        std::optional<QString> customerName = _buildCustomerDisplayName(customer);
-        if (!customerName && !customerNameTyped.trimmed().isEmpty())
-            customerName = customerNameTyped.trimmed();
-        ReceiptSaleValues saleValues;
-        saleValues.pendingSaleRequest = request;
-        saleValues.amountText = amountGiven;
-        saleValues.isGiftSale = saleType == PosSaleType::gift;
-        saleValues.saleTotal = cartTotal;
-        saleValues.saleTotalRounded = std::round(cartTotal);
-        saleValues.loyaltyPointsEarned = _loyaltyPointsAdded;
-        saleValues.loyaltyPointsCredited = _changeCreditedToCard;
-        saleValues.selectedCustomer = customer;
-        for (const SaleProduct& line : cartLines) {
-            if (auto package = _cartPackageDetails.find(line.productId); package != _cartPackageDetails.end())
-                saleValues.cartPackageDetails.insert(line.productId, package->second);
-            if (auto service = _cartServicePackageDetails.find(line.productId); service != _cartServicePackageDetails.end())
-                saleValues.cartServicePackageDetails.insert(line.productId, service->second);
-        }
-        saleValues.receiptFooter = receiptFooter;
-        ReceiptPrintArgs printArgs;
-        printArgs.answer = *answer;
-        printArgs.amountDue = remaining;
-        printArgs.receiptCustomerName = _resolveReceiptCustomerName(customer, *answer, customerName);
-        ReceiptTicketData receipt = buildReceiptTicketData(saleValues, printArgs, receiptFooter);
+    // This sale's receipt, from what the sale was made of.
+    std::optional<QString> customerName = _buildCustomerDisplayName(sale.customer);
+    if (!customerName && !sale.customerName.isEmpty())
+        customerName = sale.customerName;
+    ReceiptSaleValues saleValues;
+    saleValues.pendingSaleRequest = sale.request;
+    saleValues.amountText = sale.amountGiven;
+    saleValues.isGiftSale = sale.saleType == PosSaleType::gift;
+    saleValues.saleTotal = sale.cartTotal;
+    saleValues.saleTotalRounded = std::round(sale.cartTotal);
+    saleValues.loyaltyPointsEarned = sale.late ? 0 : _loyaltyPointsAdded;
+    saleValues.loyaltyPointsCredited = !sale.late && _changeCreditedToCard;
+    saleValues.selectedCustomer = sale.customer;
+    for (const SaleProduct& line : sale.cartLines) {
+        if (auto package = _cartPackageDetails.find(line.productId); package != _cartPackageDetails.end())
+            saleValues.cartPackageDetails.insert(line.productId, package->second);
+        if (auto service = _cartServicePackageDetails.find(line.productId); service != _cartServicePackageDetails.end())
+            saleValues.cartServicePackageDetails.insert(line.productId, service->second);
+    }
+    saleValues.receiptFooter = sale.receiptFooter;
+    ReceiptPrintArgs printArgs;
+    printArgs.answer = answer;
+    printArgs.amountDue = remaining;
+    printArgs.receiptCustomerName = _resolveReceiptCustomerName(sale.customer, answer, customerName);
+    ReceiptTicketData receipt = buildReceiptTicketData(saleValues, printArgs, sale.receiptFooter);
 
-        {
-            // Only what this sale recorded leaves the cart: lines scanned or added while it was
-            // being recorded belong to the next customer and stay.
-            const QScopedValueRollback quietDisplay(_cartResetBySale, true);
-            std::vector<SaleProduct> addedMeanwhile;
-            if (soldCart) {
-                soldCart->removeSoldLines(cartLines);
-                addedMeanwhile = soldCart->products();
+    PosCartManager* manager = _cartManager;
+    QPointer<PosCartNotifier> soldCart = sale.cart;
+    // Found late, the sale leaves the cart only while the active cart still holds exactly its
+    // lines: another cart, or one changed since, is the next customer's.
+    if (!soldCart && manager && manager->activeCart().id() == sale.cartId
+        && sameSoldLines(manager->activeCart().products(), sale.cartLines))
+        soldCart = &manager->activeCart();
+    if (manager && soldCart) {
+        // Only what this sale recorded leaves the cart: lines scanned or added while it was
+        // being recorded belong to the next customer and stay.
+        const QScopedValueRollback quietDisplay(_cartResetBySale, true);
+        soldCart->removeSoldLines(sale.cartLines);
+        std::vector<SaleProduct> addedMeanwhile = soldCart->products();
+        if (sale.cartId != QLatin1String(kDefaultCartId)) {
+            const bool wasActive = soldCart == &manager->activeCart();
+            manager->deleteCart(sale.cartId);
+            if (wasActive) {
+                manager->setDefaultAsActive();
+                manager->activeCart().setProducts(std::move(addedMeanwhile));
             }
-            if (cartId != QLatin1String(kDefaultCartId)) {
-                const bool wasActive = soldCart && soldCart == &manager->activeCart();
-                manager->deleteCart(cartId);
-                if (wasActive) {
-                    manager->setDefaultAsActive();
-                    manager->activeCart().setProducts(std::move(addedMeanwhile));
-                }
-            }
         }
+    }
 
+    if (!sale.late) {
+        const std::optional<CustomerModel> customer = sale.customer;
         setState([this, customer] {
             // The customer sold to leaves, with their loyalty card and points; a customer picked
             // while the sale was recorded stays for the next sale, with their card.
@@ -363,103 +428,171 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             co_await clock.sleep(welcomeDelay);
             co_await display.showWelcome();
         }(m_clock, _customerDisplay));
+    }
 
-        if (queued && isOnline()) {
-            OfflineSalesUploader* uploader = m_saleParts.uploader;
-            PosOfflineCashSaleCubit* queue = saleQueue();
-            ConnectitivityCubit* connectivity = saleConnectivity();
-            if (!uploader && queue && connectivity)
-                uploader = &OfflineSalesUploader::shared(*queue, *connectivity);
-            if (uploader)
-                unawaited(uploader->_uploadOfflineSales());
-        }
-        if (typeCode != QLatin1String("01") && !queued) {
-            const std::optional<SaleHistoryModel> detail = answer->saleHistoryDetail;
-            const QString salesId = answer->salesId;
-            unawaited([](std::optional<SaleHistoryModel> sale, QString id) -> QCoro::Task<> {
-                TodaySalesCache cache;
-                co_await cache._cacheSyncedSaleForToday(std::move(sale), std::move(id));
-            }(detail, salesId));
-        }
-        if (typeCode != QLatin1String("01"))
-            unawaited(printSaleReceipt(std::move(receipt), doublePrint));
-    } catch (const OfflinePersistFailed&) {
-        // The seller has been told that the sale was not kept; nothing to add over it.
+    if (sale.queued && isOnline())
+        unawaited(_uploadOfflineSales());
+    if (!push && !sale.queued) {
+        const std::optional<SaleHistoryModel> detail = answer.saleHistoryDetail;
+        const QString salesId = answer.salesId;
+        unawaited([](std::optional<SaleHistoryModel> recorded, QString id) -> QCoro::Task<> {
+            TodaySalesCache cache;
+            co_await cache._cacheSyncedSaleForToday(std::move(recorded), std::move(id));
+        }(detail, salesId));
+    }
+    if (!push)
+        unawaited(printSaleReceipt(std::move(receipt), sale.doublePrint));
+}
+
+// ---- earlier sales whose outcome is unknown ---------------------------------------------------
+
+UnsettledWrites& SellProductsScreenState::unsettledRecord()
+{
+    UnsettledWrites& record = m_saleParts.record ? *m_saleParts.record : UnsettledWrites::instance();
+    if (!m_followsRecord) {
+        m_followsRecord = true;
+        connect(&record, &UnsettledWrites::changed, this, [this] { setState(); });
+        connect(&record, &UnsettledWrites::settled, this, &SellProductsScreenState::onSaleSettled);
+    }
+    return record;
+}
+
+UnsettledWriteChecker& SellProductsScreenState::unsettledChecker() const
+{
+    return m_saleParts.checker ? *m_saleParts.checker : UnsettledWriteChecker::instance();
+}
+
+bool SellProductsScreenState::registerClosedForSale() const
+{
+    if (!_followsSessionHolder || _cashSession)
+        return false;
+    RootRegistry* registry = m_owner ? RootRegistry::of(m_owner) : nullptr;
+    const bool automatic = registry && registry->isRegistered(RootHolder::automaticCashRegisterProvider)
+                           && registry->get<AutomaticCashRegisterProvider>().isAutomaticCashRegister();
+    return !automatic;
+}
+
+bool SellProductsScreenState::refusedForClosedRegister()
+{
+    if (!registerClosedForSale())
+        return false;
+    tell(AppLocalizations::of().choose(QString::fromUtf8(registerClosedMessage),
+                                       QStringLiteral("The register was closed: the sale is not recorded. Open a session to sell.")),
+         MessageKind::failure);
+    setState([this] { _isSubmitting = false; });
+    return true;
+}
+
+std::optional<UnsettledWrite> SellProductsScreenState::_unsettledSaleOfActiveCart()
+{
+    if (!_cartManager || _cartManager->activeCart().products().empty())
+        return std::nullopt;
+    try {
+        return unsettledRecord().on(cartSaleTarget(_cartManager->activeCart().products()));
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Sale error: %1\n").arg(QString::fromUtf8(error.what()));
-        if (self)
-            tell(genericError(), MessageKind::failure);
+        qWarning().noquote() << QStringLiteral("The record of unsettled writes cannot be read: %1").arg(QString::fromUtf8(error.what()));
+        return std::nullopt;
     }
-    if (self)
-        setState([this] { _isSubmitting = false; });
 }
 
-QCoro::Task<std::optional<TransactionResponseModel>>
-SellProductsScreenState::findUnansweredSale(QString typeCode, QString paymentRef, UnansweredSaleAttempt attempt)
+QCoro::Task<bool> SellProductsScreenState::_mayStartSale()
 {
-    if (typeCode == QLatin1String("01")) {
-        if (paymentRef.isEmpty())
-            co_return std::nullopt;
-        std::optional<TransactionResponseModel> found = co_await ApiRequests::searchSaleByReference(paymentRef);
-        if (found && found->isSuccess && !found->salesId.isEmpty())
-            co_return found;
-        co_return std::nullopt;
+    QPointer<SellProductsScreenState> self(this);
+    if (!_cartManager)
+        co_return true;
+    UnsettledWrites& record = unsettledRecord();
+    const QString target = cartSaleTarget(_cartManager->activeCart().products());
+    if (const std::optional<UnsettledWrite> same = record.on(target)) {
+        // This cart's sale may have been recorded: looked up now, never sent again while unknown.
+        WriteOutcome outcome = WriteOutcome::unknown;
+        if (!same->inFlight) {
+            tell(checkingSale(), MessageKind::standard);
+            outcome = co_await unsettledChecker().checkNow(same->id);
+            if (!self)
+                co_return false;
+        }
+        if (outcome == WriteOutcome::done)
+            co_return false; // found: shown as done (onSaleSettled), nothing to send
+        if (outcome == WriteOutcome::unknown) {
+            const std::optional<UnsettledWrite> still = record.find(same->id);
+            tell(unsettledWriteNotice(still.value_or(*same), record), MessageKind::failure);
+            co_return false;
+        }
+        // Not recorded, and the settle time has passed: the cart may be sold.
     }
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    const std::optional<std::vector<SaleHistoryModel>> report = co_await ApiRequests::getSalesReport(today, today);
-    if (!report)
-        co_return std::nullopt;
-    const std::vector<SaleHistoryModel> candidates = salesMatchingAttempt(*report, attempt);
-    if (candidates.size() != 1) {
-        qWarning().noquote() << QStringLiteral("Unanswered sale: %1 matching sales in today's report, none taken")
-                                    .arg(candidates.size());
-        co_return std::nullopt;
+    std::vector<UnsettledWrite> others;
+    for (const UnsettledWrite& write : record.all()) {
+        if (write.kind == QLatin1String(UnsettledKind::sale) && write.target != target && !_confirmedOverSales.count(write.id))
+            others.push_back(write);
     }
-    const SaleHistoryModel& sale = candidates.front();
-    TransactionResponseModel answer;
-    answer.isSuccess = true;
-    answer.status = sale.statusCode;
-    answer.message = AppLocalizations::of().isFrench() ? QStringLiteral("Vente enregistrée.")
-                                                  : QStringLiteral("Sale recorded.");
-    answer.transactionDate = sale.date;
-    answer.reference = sale.reference;
-    answer.salesId = sale.saleId;
-    answer.saleHistoryDetail = sale;
-    co_return answer;
+    if (others.empty())
+        co_return true;
+    const bool sellAnyway = co_await confirmSellingAgain(others.front());
+    if (!self)
+        co_return false;
+    if (sellAnyway) {
+        for (const UnsettledWrite& write : others)
+            _confirmedOverSales.insert(write.id);
+    }
+    co_return sellAnyway;
 }
 
-void SellProductsScreenState::rememberUnansweredSale(UnansweredSale sale)
+void SellProductsScreenState::onSaleSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record)
 {
-    forgetUnansweredSale();
-    // Lines scanned for the next customer while the sale was on its way make another cart.
-    if (!_cartManager || !sameSoldLines(_cartManager->activeCart().products(), sale.cartLines))
+    if (write.kind != QLatin1String(UnsettledKind::sale) || m_ownSettle)
         return;
-    _unansweredSale = std::move(sale);
-    m_unansweredSaleWatch = connect(_cartManager, &PosCartManager::changed, this, [this] {
-        if (_unansweredSale && _cartManager
-            && (!sameSoldLines(_cartManager->activeCart().products(), _unansweredSale->cartLines)
-                || std::abs(_cartManager->activeCart().bigTotal() - _unansweredSale->cartTotal) > 0.005))
-            forgetUnansweredSale();
+    _confirmedOverSales.erase(write.id);
+    if (outcome != WriteOutcome::done || !mounted())
+        return; // not recorded: the cart is still there to be sold
+    std::optional<CartSaleSent> sent;
+    try {
+        sent = CartSaleSent::fromIdentity(write.identity);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("A recorded sale cannot be shown: %1").arg(QString::fromUtf8(error.what()));
+        return;
+    }
+    const std::optional<TransactionResponseModel> answer = answerOfWrite(record);
+    if (!answer)
+        return;
+    SoldSale sold;
+    sold.answer = *answer;
+    sold.typeCode = sent->typeCode;
+    sold.saleType = sent->saleType;
+    sold.request.transactionTypeCode = sent->typeCode;
+    sold.request.amount = sent->amount;
+    sold.request.method = sent->method;
+    if (!sent->paymentReference.isEmpty())
+        sold.request.paymentReference = sent->paymentReference;
+    sold.request.customerId = sent->customerId;
+    sold.request.salesProducts = sent->cartLines;
+    sold.request.isGift = sent->saleType == PosSaleType::gift;
+    sold.cartLines = sent->cartLines;
+    sold.cartId = sent->cartId;
+    sold.cartTotal = sent->total;
+    sold.amountGiven = sent->amountGiven;
+    sold.customerName = sent->customerName;
+    sold.doublePrint = doublePrintOn();
+    sold.receiptFooter = _receiptFooter;
+    sold.late = true;
+    setState([this, answer] {
+        _lastTransaction = answer;
+        _lastReceipt.reset();
     });
+    unawaited(finishRecordedSale(std::move(sold)));
 }
 
-void SellProductsScreenState::forgetUnansweredSale()
-{
-    _unansweredSale.reset();
-    QObject::disconnect(m_unansweredSaleWatch);
-}
-
-QCoro::Task<bool> SellProductsScreenState::confirmSellingAgain()
+QCoro::Task<bool> SellProductsScreenState::confirmSellingAgain(UnsettledWrite earlier)
 {
     Navigator* navigator = m_owner ? Navigator::of(m_owner) : nullptr;
     if (!navigator)
         co_return false;
     const AppLocalizations& words = AppLocalizations::of();
     auto* box = new AlertDialogBox(words.choose(QStringLiteral("Vendre à nouveau ?"), QStringLiteral("Sell again?")),
-                                   words.choose(QStringLiteral("La vente précédente de ce panier a peut-être été enregistrée : "
-                                                               "la vendre à nouveau peut la compter deux fois. Vendre quand même ?"),
-                                                QStringLiteral("This cart's earlier sale may have been recorded: selling it "
-                                                               "again may count it twice. Sell anyway?")));
+                                   unsettledWriteNotice(earlier, unsettledRecord()) + QStringLiteral("\n")
+                                       + words.choose(QStringLiteral("S'il s'agit du même client, cette vente peut le compter "
+                                                                     "deux fois. Vendre ce panier quand même ?"),
+                                                      QStringLiteral("If this is the same customer, this sale may count them "
+                                                                     "twice. Sell this cart anyway?")));
     box->setObjectName(QStringLiteral("sellAgainDialog"));
     QPushButton* no = box->addAction(words.choose(QStringLiteral("Non"), QStringLiteral("No")), QStringLiteral("sellAgainNo"));
     QPushButton* yes = box->addAction(words.choose(QStringLiteral("Vendre à nouveau"), QStringLiteral("Sell again")),
@@ -467,87 +600,6 @@ QCoro::Task<bool> SellProductsScreenState::confirmSellingAgain()
     // Enter and the focus keep the safe choice: selling again is chosen knowingly.
     box->setDefaultAction(no);
     co_return co_await askYesOrNo(navigator, box, no, yes);
-}
-
-// ---- which sale of today is the unanswered one --------------------------------------------------
-namespace {
-
-constexpr double kSoldQuantityTolerance = 1e-6;
-
-// Quantities by product id: the same product on two lines counts once, summed.
-std::map<QString, double> soldQuantitiesOf(const std::vector<SaleProduct>& lines)
-{
-    std::map<QString, double> out;
-    for (const SaleProduct& line : lines)
-        out[line.productId.trimmed()] += line.quantity.toDouble();
-    return out;
-}
-
-std::map<QString, double> soldQuantitiesOf(const std::vector<SoldProductModel>& lines)
-{
-    std::map<QString, double> out;
-    for (const SoldProductModel& line : lines)
-        out[line.productId.trimmed()] += line.quantity.toDouble();
-    return out;
-}
-
-bool sameSoldQuantities(const std::map<QString, double>& a, const std::map<QString, double>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (auto left = a.begin(), right = b.begin(); left != a.end(); ++left, ++right) {
-        if (left->first != right->first || std::abs(left->second - right->second) > kSoldQuantityTolerance)
-            return false;
-    }
-    return true;
-}
-
-bool soldBySeller(const SaleHistoryModel& sale, const QStringList& sellerNames)
-{
-    const QString seller = sale.sellerName.value_or(QString()).trimmed();
-    if (seller.isEmpty() || sellerNames.isEmpty())
-        return true; // the report does not say
-    return sellerNames.contains(seller, Qt::CaseInsensitive);
-}
-
-} // namespace
-
-std::vector<SaleHistoryModel> salesMatchingAttempt(const std::vector<SaleHistoryModel>& report,
-                                                   const UnansweredSaleAttempt& attempt)
-{
-    const std::map<QString, double> sent = soldQuantitiesOf(attempt.lines);
-    const QDateTime earliest = attempt.since.addSecs(-1);
-    std::vector<SaleHistoryModel> out;
-    for (const SaleHistoryModel& sale : report) {
-        const std::optional<QDateTime> date = rec::parseIsoDate(sale.date);
-        if (!date || *date < earliest || std::abs(sale.totalAmount.toDouble() - attempt.total) > 0.005)
-            continue;
-        if (sale.salesProducts.empty() || !sameSoldQuantities(soldQuantitiesOf(sale.salesProducts), sent))
-            continue;
-        if (soldBySeller(sale, attempt.sellerNames))
-            out.push_back(sale);
-    }
-    return out;
-}
-
-bool sameSoldLines(const std::vector<SaleProduct>& a, const std::vector<SaleProduct>& b)
-{
-    return sameSoldQuantities(soldQuantitiesOf(a), soldQuantitiesOf(b));
-}
-
-QStringList signedInSellerNames()
-{
-    QStringList names;
-    if (!currentAuth)
-        return names;
-    const QString first = currentAuth->firstName.value_or(QString()).trimmed();
-    const QString last = currentAuth->lastName.value_or(QString()).trimmed();
-    const QString login = currentAuth->login.value_or(QString()).trimmed();
-    for (const QString& name : {first, login, (first + QLatin1Char(' ') + last).trimmed()}) {
-        if (!name.isEmpty() && !names.contains(name))
-            names << name;
-    }
-    return names;
 }
 
 // ---- background receipt -----------------------------------------------------------------------

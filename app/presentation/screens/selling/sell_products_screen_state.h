@@ -13,7 +13,7 @@
 #include "app/data/models/pos/tax_model.h"
 #include "app/data/models/pos/transaction_response_model.h"
 #include "app/presentation/screens/selling/screen_handles.h"
-#include "app/presentation/screens/selling/unanswered_sale_match.h"
+#include "app/data/unsettled_writes.h"
 #include "app/presentation/state/product_rows.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/receipt_ticket_data.h"
@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class ConnectitivityCubit;
@@ -51,6 +52,7 @@ class PosCartNotifier;
 class PosOfflineCashSaleCubit;
 class ReceiptPrintService;
 class SaleHistoryModel;
+class UnsettledWriteChecker;
 struct ReceiptTicketData;
 
 // Everything the selling screen (SellProductsScreen) shows and every step of a sale works on:
@@ -224,6 +226,8 @@ public:
         OfflineSalesUploader* uploader = nullptr;
         DoublePrintProvider* doublePrint = nullptr;
         ReceiptPrintService* receipts = nullptr;
+        UnsettledWrites* record = nullptr;         // none: the process's record of unsettled writes
+        UnsettledWriteChecker* checker = nullptr;  // none: the process's checker
     };
     void setSaleParts(SaleParts parts) { m_saleParts = parts; }
 
@@ -240,25 +244,34 @@ public:
     // "04" loyalty card): a "03" outside a multi-payment sale by anyone but a cashier-mode seller
     // is kept in the offline queue first and uploaded later; the others go to the backend now.
     // Recorded: the cart is emptied, the selection reset, the customer thanked and the receipt
-    // printed in the background. Not recorded: a red message, the cart and selection kept.
+    // printed in the background. Not recorded: a red message, the cart and selection kept. A sale
+    // sent at once goes through the record of unsettled writes (see cart_sale_write.h): its reply
+    // lost, it stays unknown, the cart kept and not sold again, until a look-up finds it (then it
+    // is shown as done, wherever it was found) or the settle time has passed. Nothing is sold once
+    // the register state followed holds no open session.
     // payment: the mobile-money page's record; none sends an empty one.
     QCoro::Task<> _makeSale(QString typeCode, QString method = QStringLiteral("Cash"),
                             std::optional<DirectPaymentModel> payment = std::nullopt,
                             QString paymentRef = QString());
-    // A sale sent without an answer that the look-up did not find: the cart's lines it was made
-    // of and what it sent. While the active cart holds those lines, the next sale of that cart
-    // looks it up again first: found, that sale is finished and nothing is sent; still unknown,
-    // nothing is sent unless the seller confirms. Forgotten once the cart's lines change.
-    struct UnansweredSale {
-        UnansweredSaleAttempt attempt;
-        std::vector<SaleProduct> cartLines;
-        double cartTotal = 0;
-        QString typeCode;
-        QString method;
-        QString paymentRef;
-        PosSaleType saleType = PosSaleType::normal; // as sent, whatever the screen chose since
-    };
-    std::optional<UnansweredSale> _unansweredSale;
+    // Before a new cart's sale: this cart's earlier sale whose outcome is unknown is looked up at
+    // once (found: it is finished as that sale, shown as done, and nothing is sent; still unknown:
+    // the seller is told until when it is checked, and nothing is sent); another cart's sale still
+    // unknown needs the seller's knowing confirmation (the default keeps the cart). True when the
+    // active cart may be sold.
+    QCoro::Task<bool> _mayStartSale();
+    // The record of unsettled writes the screen's sales go through, followed from the first call
+    // on: a sale settled elsewhere (the background checker, after a restart) is shown here.
+    UnsettledWrites& unsettledRecord();
+    // The sale recorded as unknown on the active cart's lines, if any (the Sell button says so).
+    std::optional<UnsettledWrite> _unsettledSaleOfActiveCart();
+    // The sales of other carts the seller chose knowingly to sell over (by the record's id), for
+    // the cart being sold.
+    std::set<qint64> _confirmedOverSales;
+    // A register state is followed and it holds no open session (another screen closed it):
+    // nothing may be sold.
+    bool registerClosedForSale() const;
+    static constexpr const char* registerClosedMessage =
+        "La caisse a été fermée : la vente n'est pas enregistrée. Ouvrez une session pour vendre.";
     // First name, a blank and name, trimmed; none when blank or no customer.
     static std::optional<QString> _buildCustomerDisplayName(const std::optional<CustomerModel>& customer);
     // Shows on the customer display the line that grew, or the welcome frame for an empty cart.
@@ -327,16 +340,37 @@ private:
     DoublePrintProvider* doublePrintHolder() const;
     ReceiptPrintService& receiptService() const;
     ConnectitivityCubit* saleConnectivity() const;
-    // The sale the backend may have recorded although no answer came: for a "01" by its payment
-    // reference, else the one sale of today's report that is this attempt (salesMatchingAttempt);
-    // none when no sale, or more than one, matches.
-    QCoro::Task<std::optional<TransactionResponseModel>> findUnansweredSale(QString typeCode, QString paymentRef,
-                                                                          UnansweredSaleAttempt attempt);
-    // Keeps the unanswered sale while the active cart holds its lines; forgets it.
-    void rememberUnansweredSale(UnansweredSale sale);
-    void forgetUnansweredSale();
-    // Whether the seller, told that the cart's earlier sale may have been recorded, sells it again.
-    QCoro::Task<bool> confirmSellingAgain();
+    UnsettledWriteChecker& unsettledChecker() const;
+    // A sale of the record settled by a look-up other than this screen's own: found, it is shown
+    // as done (finishRecordedSale).
+    void onSaleSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
+    // Tells the seller and ends the sale's busy state when the register is closed (registerClosedForSale).
+    bool refusedForClosedRegister();
+    // Whether the seller, told that another cart's sale may have been recorded, sells this one.
+    QCoro::Task<bool> confirmSellingAgain(UnsettledWrite earlier);
+    // What a recorded sale was made of, for the steps that follow its recording.
+    struct SoldSale {
+        TransactionResponseModel answer;
+        QString typeCode;
+        PosSaleType saleType = PosSaleType::normal;
+        CreateTransactionModel request; // with the cart's lines, for the receipt
+        std::vector<SaleProduct> cartLines;
+        QString cartId;
+        QPointer<PosCartNotifier> cart; // the cart sold; none: the active one while it holds cartLines
+        double cartTotal = 0;
+        QString amountGiven;
+        std::optional<CustomerModel> customer;
+        QString customerName; // typed or kept; empty: none
+        bool queued = false;
+        bool doublePrint = false;
+        QString receiptFooter;
+        // Found after the sale's own steps had ended: the screen's selection is the next
+        // customer's and stays; the change was credited by whoever found it.
+        bool late = false;
+    };
+    // The sale is recorded: told, its balance asked for (multi-payment), its lines out of the
+    // cart, the selection reset, the customer thanked, the queue uploaded and the receipt printed.
+    QCoro::Task<> finishRecordedSale(SoldSale sale);
     // Prints this sale's receipt (and its copy) unless the user may not print.
     QCoro::Task<> printSaleReceipt(ReceiptTicketData data, bool doublePrint);
     // The receipt of a balance payment: partial (no copy, failures only logged) or final (the
@@ -345,7 +379,8 @@ private:
                                       bool final, QString salesId);
 
     SaleParts m_saleParts;
-    QMetaObject::Connection m_unansweredSaleWatch; // on _cartManager's changed() while a sale is unanswered
+    bool m_followsRecord = false;
+    bool m_ownSettle = false; // this screen settles a sale of the record itself (after its own answer or look-up)
     QPointer<QWidget> m_owner;
     Clock& m_clock;
     bool m_redrawPending = false;

@@ -6,9 +6,9 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
-// Defined with the sale's completion (sell_products_sale_completion.cpp).
 
 // A sale whose create request got no answer, as the selling screen knows it: what it sent.
 struct UnansweredSaleAttempt {
@@ -24,6 +24,9 @@ struct UnansweredSaleAttempt {
 // total and a time, cannot tell this sale from another terminal's or another seller's.
 std::vector<SaleHistoryModel> salesMatchingAttempt(const std::vector<SaleHistoryModel>& report,
                                                    const UnansweredSaleAttempt& attempt);
+
+// Quantities by product id: the same product on two lines counts once, summed.
+std::map<QString, double> soldQuantitiesOf(const std::vector<SaleProduct>& lines);
 
 // Whether two lists of cart lines sell the same quantities of the same products.
 bool sameSoldLines(const std::vector<SaleProduct>& a, const std::vector<SaleProduct>& b);

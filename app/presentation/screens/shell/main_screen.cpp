@@ -12,6 +12,7 @@
 #include "app/presentation/navigation/screen_routes.h"
 #include "app/presentation/navigation/tab_back_guard.h"
 #include "app/presentation/screens/auth/auth_messages.h"
+#include "app/presentation/screens/selling/late_change_credit.h"
 #include "app/presentation/screens/shell/tab_screens.h"
 #include "app/presentation/screens/shell/update_card.h"
 #include "app/presentation/screens/shell/windows_sidebar.h"
@@ -185,6 +186,9 @@ void MainScreen::followUnsettledWrites()
         checker.start();
         connect(&checker, &UnsettledWriteChecker::settledByLookUp, this,
                 [this](const UnsettledWrite& write, WriteOutcome outcome) { snackBar(this, settledWriteMessage(write, outcome)); });
+        if (auto* lateCredit = checker.findChild<LateChangeCredit*>())
+            connect(lateCredit, &LateChangeCredit::told, this,
+                    [this](const QString& text, MessageKind kind) { snackBar(this, text, messageOptions(kind)); });
     } catch (const std::exception& error) {
         qCWarning(appLog) << "The record of unsettled writes cannot be read:" << error.what();
     }

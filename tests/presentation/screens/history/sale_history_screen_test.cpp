@@ -546,6 +546,43 @@ TEST_F(SaleHistoryScreenTest, SearchByReference)
     EXPECT_TRUE(field->text().isEmpty());
 }
 
+// A search the backend did not answer (the connection closed, a server or gateway error) says
+// nothing of the sale: it asks to try again rather than saying the sale does not exist.
+TEST_F(SaleHistoryScreenTest, AnUnansweredSearchIsToldApartFromASaleNotFound)
+{
+    makeRoot();
+    const QString search = QString::fromLatin1(kSearchAddress) + QLatin1Char('/');
+    const QString notAnswered = QStringLiteral("Recherche non aboutie : le serveur ne répond pas. Réessayez.");
+    const struct {
+        const char* reference;
+        std::function<void(Route&)> answer;
+        QString told;
+    } cases[] = {
+        {"30000001", [](Route& r) { r.closeWithoutAnswer(); }, notAnswered},
+        {"30000002", [](Route& r) { r.reply(503, "<html>busy</html>", "text/html"); }, notAnswered},
+        {"30000003", [](Route& r) { r.reply(500, "{}"); }, notAnswered},
+        {"30000004", [](Route& r) { r.reply(404, ""); }, QStringLiteral("Vente non trouvee")},
+        {"30000005", [](Route& r) { r.reply(400, R"({"message":"Reference inconnue"})"); }, QStringLiteral("Vente non trouvee")},
+    };
+    for (const auto& c : cases)
+        c.answer(backend->on("GET", search + QString::fromLatin1(c.reference)));
+    AllSales* list = loadedList(openHistory());
+    auto* field = child<QLineEdit>(list, "allSalesSearchField");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference);
+        root->navigator().messages().removeCurrentSnackBar();
+        const size_t before = requestsTo(search + QString::fromLatin1(c.reference)).size();
+        field->setText(QString::fromLatin1(c.reference));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] {
+            return !list->isLoading() && requestsTo(search + QString::fromLatin1(c.reference)).size() > before
+                   && !shownMessage().isEmpty();
+        }));
+        EXPECT_EQ(shownMessage(), c.told);
+        EXPECT_TRUE(list->sales().empty());
+    }
+}
+
 TEST_F(SaleHistoryScreenTest, AQueuedSaleIsListedOnceAndItsRetryPostsItOnce)
 {
     makeRoot();

@@ -1,8 +1,10 @@
 // The last step of a sale through the selling screen's state, against the local test backend and
 // a real SQLite queue: what is queued or sent, what the seller is told, and that a sale paid at
 // the counter is never lost, whatever store refuses it.
+#include "app/presentation/screens/selling/cart_sale_write.h"
 #include "app/presentation/screens/selling/cash_sale_queue.h"
 #include "app/presentation/screens/selling/change_credit_dialog.h"
+#include "app/presentation/screens/selling/late_change_credit.h"
 #include "app/presentation/screens/selling/sell_cart_panel.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 
@@ -15,7 +17,9 @@
 #include "app/data/preference_store.h"
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
+#include "app/data/unsettled_write_checker.h"
 #include "app/data/unsettled_writes.h"
+#include "app/config/app_settings.h"
 #include "app/presentation/screens/selling/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/sell_screen_hooks.h"
 #include "app/presentation/screens/selling/today_sales_cache.h"
@@ -39,6 +43,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -146,6 +151,16 @@ protected:
         backend->on("POST", kReport).reply(500, "{}");
         fillCart();
         sell("04", QString());
+    }
+
+    // A multi-payment sale of the filled cart paying 500 now; the balance asked for lands in balance.
+    void sellMultiPaymentPaying500(std::optional<std::pair<double, QString>>& balance)
+    {
+        state->_multiPaymentMethod = [&balance](double remaining, QString id) { balance = {remaining, id}; };
+        fillCart();
+        state->_saleType = PosSaleType::multiPayment;
+        state->_amountGivenController = QStringLiteral("500");
+        sell("03");
     }
 
     // Runs the sale to its end. The manual clock stands still: no time limit of the sale may
@@ -521,6 +536,7 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleIsTakenOnlyWhenExactlyOneSaleOfTodayI
         for (const Json& sale : c.report)
             report["sales"].push_back(sale);
         backend->on("POST", kReport).reply(200, rec::dumpUtf8(report));
+        UnsettledWrites::instance().removeAll(); // the earlier case's sale, unknown, would hold the cart
         carts->activeCart().clearProducts();
         fillCart();
         state->_lastTransaction.reset();
@@ -616,8 +632,11 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleNotFoundKeepsTheCartAndWarns)
     EXPECT_EQ(carts->activeCart().products().size(), 1u);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().second, MessageKind::failure);
-    EXPECT_TRUE(messages.back().first.contains("may have been recorded")
-                || messages.back().first.contains("peut-être été enregistrée"));
+    EXPECT_TRUE(messages.back().first.contains("being checked until")
+                || messages.back().first.contains("en cours de vérification jusqu'à"));
+    const std::vector<UnsettledWrite> unsettled = UnsettledWrites::instance().all();
+    ASSERT_EQ(unsettled.size(), 1u) << "the sale stays unknown in the record";
+    EXPECT_EQ(unsettled.front().kind, UnsettledKind::sale);
 }
 
 // Sold again, a cart whose sale got no answer is looked up first: while it stays unknown nothing
@@ -645,7 +664,7 @@ TEST_F(SaleCompletionTest, ACartSoldAgainAfterAnUnansweredSaleIsLookedUpAndNever
     EXPECT_TRUE(carts->activeCart().products().empty());
     ASSERT_TRUE(state->_lastTransaction);
     EXPECT_EQ(state->_lastTransaction->salesId, "SRV-8");
-    EXPECT_FALSE(state->_unansweredSale);
+    EXPECT_TRUE(UnsettledWrites::instance().all().empty()) << "found: settled";
 }
 
 // A multi-payment sale whose reply is lost, found on the next Sell, is finished as the sale that
@@ -656,13 +675,9 @@ TEST_F(SaleCompletionTest, AMultiPaymentSaleFoundAfterItsReplyWasLostAsksForItsB
     backend->on("POST", kCreate).hang();
     backend->on("POST", kReport).reply(500, "{}");
     std::optional<std::pair<double, QString>> balance;
-    state->_multiPaymentMethod = [&](double remaining, QString id) { balance = {remaining, id}; };
-    fillCart();
-    state->_saleType = PosSaleType::multiPayment;
-    state->_amountGivenController = QStringLiteral("500");
-    sell("03");
+    sellMultiPaymentPaying500(balance);
     ASSERT_EQ(creates(), 1);
-    ASSERT_TRUE(state->_unansweredSale);
+    ASSERT_TRUE(UnsettledWrites::instance().on(cartSaleTarget(carts->activeCart().products())));
     EXPECT_FALSE(balance);
 
     state->_saleType = PosSaleType::normal; // the screen went back to a plain sale
@@ -679,19 +694,17 @@ TEST_F(SaleCompletionTest, AMultiPaymentSaleFoundAfterItsReplyWasLostAsksForItsB
     EXPECT_EQ(balance->second, "SRV-8");
 }
 
-// Once the cart's lines change, it is another sale: sent as any other.
-TEST_F(SaleCompletionTest, AnotherCartAfterAnUnansweredSaleIsSentAsUsual)
+// Once the cart's lines change, it is another cart: sold only once the seller confirms knowingly
+// (no one can answer here: the safe choice keeps it).
+TEST_F(SaleCompletionTest, AnotherCartAfterAnUnansweredSaleIsNotSentUnconfirmed)
 {
     sellWithoutAnswer();
-    ASSERT_TRUE(state->_unansweredSale);
-
     carts->activeCart().addProduct(line("P-2", "Huile 1L", 1, 1500));
-    EXPECT_FALSE(state->_unansweredSale);
     backend->on("POST", kCreate).reply(200, createAnswer("SRV-9"));
     sell("04", QString());
-    EXPECT_EQ(creates(), 2);
-    ASSERT_TRUE(state->_lastTransaction);
-    EXPECT_EQ(state->_lastTransaction->salesId, "SRV-9");
+    EXPECT_EQ(creates(), 1);
+    EXPECT_EQ(carts->activeCart().products().size(), 2u);
+    EXPECT_FALSE(state->_isSubmitting);
 }
 
 TEST_F(SaleCompletionTest, ALoadedSavedCartIsDeletedAfterItsSale)
@@ -1142,3 +1155,204 @@ TEST_F(SaleCompletionTest, AChangeCreditWhoseReplyIsLostIsCheckedOnTheCardBefore
     UnsettledWrites::instance().setSettleTime(std::nullopt);
 }
 
+
+// ---- a new cart's sale through the record of unsettled writes -----------------------------------
+
+namespace {
+
+const QString kChangeCredit = kApi + "BeneficiaireTransaction/RenduMonnaie";
+
+QString searchAddress(const char* reference)
+{
+    return kApi + "BeneficiaireTransaction/SearchSaleByReference/" + QString::fromLatin1(reference);
+}
+
+} // namespace
+
+// The backend holds the sale past the client's limit and records it later: the cart stays, is not
+// sent again, and the background checker's look-up finds it: shown as done (the cart leaves, the
+// balance of a multi-payment sale is asked for), with one sale on the backend.
+TEST_F(SaleCompletionTest, ASaleRecordedAfterTheClientGaveUpIsFoundByTheCheckerAndShownOnceWithItsBalance)
+{
+    saleReplyTimeLimit = 400ms;
+    // The backend records the sale 4 s after receiving it, and answers only then.
+    constexpr qint64 kRecordedAfterMs = 4000;
+    QElapsedTimer sinceCreate;
+    backend->on("POST", kCreate).answerWith([&](const RecordedRequest&) {
+        sinceCreate.start();
+        return Route().reply(200, createAnswer("SRV-L", 700)).after(std::chrono::milliseconds(kRecordedAfterMs));
+    });
+    Json sale = reportedSale("SRV-L", {{"P-1", 2}}, 1200);
+    sale["remainingAmount"] = 700;
+    backend->on("POST", kReport).answerWith([&](const RecordedRequest&) {
+        const bool recorded = sinceCreate.isValid() && sinceCreate.elapsed() >= kRecordedAfterMs;
+        return Route().reply(200, rec::dumpUtf8(Json{{"sales", recorded ? Json::array({sale}) : Json::array()}}));
+    });
+    std::optional<std::pair<double, QString>> balance;
+    sellMultiPaymentPaying500(balance);
+    ASSERT_EQ(creates(), 1);
+    EXPECT_EQ(carts->activeCart().products().size(), 1u) << "the cart is not lost";
+    const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(cartSaleTarget(carts->activeCart().products()));
+    ASSERT_TRUE(write);
+    EXPECT_EQ(write->kind, UnsettledKind::sale);
+    EXPECT_EQ(write->identity["saleType"], "multiPayment");
+    EXPECT_EQ(write->identity["lines"].size(), 1u) << "identified by its lines, never a total alone";
+    EXPECT_TRUE(state->_unsettledSaleOfActiveCart());
+
+    // Sold again while unknown: looked up, nothing sent.
+    messages.clear();
+    state->_saleType = PosSaleType::normal;
+    sell("03");
+    EXPECT_EQ(creates(), 1);
+    EXPECT_TRUE(rows().empty()) << "not queued either";
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().first.contains("en cours de vérification jusqu'à")) << messages.back().first.toStdString();
+
+    UnsettledWriteChecker checker(UnsettledWrites::instance(), clock);
+    registerUnsettledWriteLookUps(checker);
+    checker.start();
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(1s);
+        return UnsettledWrites::instance().all().empty();
+    }, 20000));
+    checker.stop();
+    ASSERT_TRUE(waitUntil([&] { return balance.has_value(); }));
+    EXPECT_EQ(balance->first, 700.0);
+    EXPECT_EQ(balance->second, "SRV-L");
+    EXPECT_TRUE(carts->activeCart().products().empty());
+    ASSERT_TRUE(state->_lastTransaction);
+    EXPECT_EQ(state->_lastTransaction->salesId, "SRV-L");
+    EXPECT_EQ(creates(), 1) << "one sale on the backend";
+}
+
+// After a restart (a new record over the same file), the mobile-money push left unknown is still
+// there: its cart is not sent again, and once the backend shows it by its reference the restarted
+// screen goes on as after an answer.
+TEST_F(SaleCompletionTest, AnUnknownSaleOutlivesARestartAndIsShownWhenFound)
+{
+    saleReplyTimeLimit = 400ms;
+    backend->on("POST", kCreate).hang();
+    backend->on("GET", searchAddress("MOMO-7")).reply(404, "");
+    fillCart();
+    DirectPaymentModel momo;
+    momo.reference = QStringLiteral("MOMO-7");
+    sell("01", "MobileMoney", momo, "MOMO-7");
+    ASSERT_EQ(creates(), 1);
+    const QString target = cartSaleTarget(carts->activeCart().products());
+
+    UnsettledWrites reopened(OfflineSalesQueueRepository::instance().databasePath());
+    const std::optional<UnsettledWrite> kept = reopened.on(target);
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->inFlight);
+    EXPECT_EQ(kept->identity["paymentReference"], "MOMO-7");
+    UnsettledWriteChecker checker(reopened, clock);
+    registerUnsettledWriteLookUps(checker);
+    QWidget restartedOwner;
+    auto* restarted = new SellProductsScreenState(&restartedOwner, clock);
+    restarted->_cartManager = carts.get();
+    restarted->setSaleParts({.queue = queue.get(), .record = &reopened, .checker = &checker});
+
+    bool done = false;
+    [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
+        co_await std::move(running);
+        finished = true;
+    }(restarted->_makeSale(QStringLiteral("01"), QStringLiteral("MobileMoney"), momo, QStringLiteral("MOMO-7")), done);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(creates(), 1) << "not sent again after the restart";
+    EXPECT_EQ(carts->activeCart().products().size(), 1u);
+
+    backend->on("GET", searchAddress("MOMO-7")).reply(200, createAnswer("SRV-M"));
+    EXPECT_EQ(QCoro::waitFor(checker.checkNow(kept->id)), WriteOutcome::done);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(restarted->_pendingSaleId, QStringLiteral("SRV-M"));
+    EXPECT_TRUE(restarted->_awaitingPayment) << "the push waits for its payment as after an answer";
+    EXPECT_TRUE(carts->activeCart().products().empty());
+    EXPECT_TRUE(reopened.all().empty());
+    EXPECT_EQ(creates(), 1);
+}
+
+// What the backend stands behind, or a request that never left, settles the sale at once: nothing
+// is held in the record, the cart stays and can be sold again.
+TEST_F(SaleCompletionTest, ARefusalOrARequestThatNeverLeftSettlesTheSaleAsNotRecorded)
+{
+    const QString generic = QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.");
+    const struct {
+        const char* name;
+        std::function<void()> backendAnswer;
+        QString told;
+    } cases[] = {
+        {"refused with a reason", [&] { backend->on("POST", kCreate).reply(400, R"({"message":"Stock insuffisant"})"); }, generic},
+        {"refused by its answer",
+         [&] {
+             backend->on("POST", kCreate)
+                 .reply(200, R"({"isSuccess":false,"message":"Solde de la carte insuffisant","salesId":"","status":"04",
+                                 "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":0})");
+         },
+         QStringLiteral("Solde de la carte insuffisant")},
+        {"connection refused", [&] { backend->refuse(QStringLiteral("tg.merchant-backend.test")); }, generic},
+    };
+    const AppSettings reachable = AppSettings::current();
+    fillCart();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSettings::setCurrent(reachable);
+        c.backendAnswer();
+        messages.clear();
+        sell("04", QString());
+        EXPECT_TRUE(UnsettledWrites::instance().all().empty()) << "known not recorded";
+        EXPECT_EQ(carts->activeCart().products().size(), 1u);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), std::make_pair(c.told, MessageKind::failure));
+    }
+    AppSettings::setCurrent(reachable);
+}
+
+// The change of a sale found only by the checker (the screen closed, or a restart) is credited to
+// the card once, through the record, and the merchant is told what became of it.
+TEST_F(SaleCompletionTest, TheChangeOfASaleFoundLaterIsCreditedOnceAndTold)
+{
+    saleReplyTimeLimit = 400ms;
+    const struct {
+        const char* name;
+        std::function<void(Route&)> answer;
+        MessageKind kind;
+        const char* told;
+    } cases[] = {
+        {"credited", [](Route& r) { r.reply(200, R"({"isSuccess":true,"message":"ok"})"); }, MessageKind::success, "a été créditée sur la carte LC-9"},
+        {"refused", [](Route& r) { r.reply(200, R"({"isSuccess":false,"message":"Carte bloquée"})"); }, MessageKind::failure, "n'a pas été créditée sur la carte LC-9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnsettledWrites::instance().removeAll();
+        backend->on("POST", kCreate).hang();
+        backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array()}}));
+        c.answer(backend->on("POST", kChangeCredit));
+        carts->activeCart().clearProducts();
+        fillCart();
+        state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{QStringLiteral("LC-9"), 500};
+        sell("04", QString());
+        const std::vector<UnsettledWrite> unsettled = UnsettledWrites::instance().all();
+        ASSERT_EQ(unsettled.size(), 1u);
+        EXPECT_EQ(unsettled.front().identity["changeCredit"]["amount"], 500);
+        EXPECT_FALSE(state->_pendingChangeCredit) << "the change stays with the sale, not with the next one";
+
+        backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({reportedSale("SRV-C", {{"P-1", 2}}, 1200)})}}));
+        UnsettledWriteChecker checker(UnsettledWrites::instance(), clock);
+        registerUnsettledWriteLookUps(checker);
+        auto* late = checker.findChild<LateChangeCredit*>();
+        ASSERT_NE(late, nullptr);
+        std::vector<std::pair<QString, MessageKind>> told;
+        QObject::connect(late, &LateChangeCredit::told, late, [&](const QString& text, MessageKind kind) { told.push_back({text, kind}); });
+        const size_t creditsBefore = std::count_if(backend->requests().begin(), backend->requests().end(),
+                                                   [](const RecordedRequest& r) { return r.address == kChangeCredit; });
+        EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)), WriteOutcome::done);
+        ASSERT_TRUE(waitUntil([&] { return !told.empty(); }, 10000));
+        EXPECT_TRUE(told.front().first.contains(QString::fromUtf8(c.told))) << told.front().first.toStdString();
+        EXPECT_EQ(told.front().second, c.kind);
+        const size_t credits = std::count_if(backend->requests().begin(), backend->requests().end(),
+                                             [](const RecordedRequest& r) { return r.address == kChangeCredit; });
+        EXPECT_EQ(credits, creditsBefore + 1);
+        EXPECT_TRUE(UnsettledWrites::instance().all().empty()) << "the credit settled too";
+        EXPECT_FALSE(state->_changeCreditedToCard) << "the screen credited nothing itself";
+    }
+}

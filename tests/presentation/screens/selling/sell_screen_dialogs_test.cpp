@@ -3,10 +3,12 @@
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
 #include "app/data/unsettled_write_checker.h"
+#include "app/data/unsettled_writes.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/cart_line_dialogs.h"
+#include "app/presentation/screens/selling/cart_sale_write.h"
 #include "app/presentation/screens/register/cash_count_sheet.h"
 #include "app/presentation/screens/selling/proforma_print.h"
 #include "app/presentation/screens/selling/saved_cart_dialogs.h"
@@ -670,4 +672,77 @@ TEST_F(SellScreenDialogsTest, AProformaPrintsTheCartRoundedUpWithoutACopyAndLeav
     EXPECT_TRUE(snackShows("Impression non autorisée."));
     EXPECT_FALSE(queues.ticketDevice().hasPendingConnections());
     EXPECT_EQ(screen->state()._pendingTransaction, pending);
+}
+
+// ---- a sale's start: the register state and the sales whose outcome is unknown ------------------
+
+// The register closed on another screen while the payment dialog was open: the choice records no
+// sale, the cart stays, and the seller is told why.
+TEST_F(SellScreenDialogsTest, ARegisterClosedElsewhereWhileThePaymentDialogIsOpenRecordsNoSale)
+{
+    currentAuth->isAutomaticCashRegister = false;
+    backend->on("GET", kCurrentSession).reply(200, R"({"id":"CS-2","deviceId":"DEV-7","openingAmount":10000,"status":"Open"})");
+    open();
+    ASSERT_TRUE(waitUntil([&] { return shown("sellingArea") && screen->state()._cashSession; }));
+    cart().addProduct(cartLine("P-1", 1, 1500));
+    QCoreApplication::processEvents();
+    click(shown("sellButton") ? "sellButton" : "sellButtonNarrow");
+    ASSERT_TRUE(waitUntil([&] { return shown("paymentDialog"); }));
+
+    RootRegistry::of(main)->get<CashRegisterSessionProvider>().takeSession(std::nullopt); // the history's "Fermer"
+    click("paymentCash");
+    EXPECT_TRUE(snackShows("La caisse a été fermée : la vente n'est pas enregistrée. Ouvrez une session pour vendre."));
+    EXPECT_EQ(cart().products().size(), 1u);
+    EXPECT_FALSE(screen->state()._pendingTransaction) << "no sale request made";
+    EXPECT_EQ(requestsTo(kCreate), 0);
+    EXPECT_TRUE(waitUntil([&] { return !screen->state()._isSubmitting; }));
+}
+
+// A sale of this cart whose outcome is unknown holds its Sell button (it says until when it is
+// checked, and pressing it sends nothing); another cart's holds a new cart until the seller
+// confirms knowingly: Enter keeps the safe choice.
+TEST_F(SellScreenDialogsTest, EarlierSalesStillUnknownHoldTheSellButton)
+{
+    open();
+    const auto sellButton = [&] { return shown("sellButton") ? "sellButton" : "sellButtonNarrow"; };
+    const auto unknownSale = [&](const std::vector<SaleProduct>& lines) {
+        CartSaleSent sent;
+        sent.typeCode = QStringLiteral("04");
+        sent.cartLines = lines;
+        sent.lines = lines;
+        sent.total = 1500;
+        sent.since = QDateTime::currentDateTimeUtc();
+        UnsettledWrites& record = UnsettledWrites::instance();
+        const std::optional<qint64> id = record.enter(UnsettledKind::sale, cartSaleTarget(lines), sent.toIdentity());
+        record.markUnknown(*id);
+    };
+
+    // This cart's sale is unknown.
+    cart().addProduct(cartLine("P-1", 1, 1500));
+    unknownSale(cart().products());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return find(sellButton())->text().startsWith(QStringLiteral("Vérification jusqu'à ")); }));
+    click(sellButton());
+    EXPECT_TRUE(waitUntil([&] {
+        return !screen->state()._isPaymentDialogOpen && find(sellButton())->toolTip().contains("en cours de vérification");
+    }));
+    EXPECT_FALSE(shown("paymentDialog"));
+    saveScreenshots(*root, QStringLiteral("sell_screen_sale_being_checked"));
+
+    // Another cart: asked first, "Non" by default.
+    cart().addProduct(cartLine("P-2", 1, 800));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find(sellButton())->text(), "Vendre");
+    click(sellButton());
+    ASSERT_TRUE(waitUntil([&] { return shown("sellAgainDialog"); }));
+    QTest::keyClick(find<QWidget>("sellAgainDialog"), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown("sellAgainDialog") && !screen->state()._isPaymentDialogOpen; }));
+    EXPECT_FALSE(shown("paymentDialog"));
+    EXPECT_EQ(cart().products().size(), 2u);
+
+    click(sellButton());
+    ASSERT_TRUE(waitUntil([&] { return shown("sellAgainDialog"); }));
+    click("sellAgainYes");
+    EXPECT_TRUE(waitUntil([&] { return shown("paymentDialog"); })) << "sold knowingly";
+    EXPECT_EQ(requestsTo(kCreate), 0);
 }
