@@ -82,14 +82,16 @@ double msBetween(Instant from, Instant to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-void settle(const std::function<bool()>& done, const char* what, int atMostMs = 60000)
+// `state` says, when the wait is over in vain, how far it got.
+void settle(const std::function<bool()>& done, const char* what, const std::function<QString()>& state = {}, int atMostMs = 60000)
 {
     QElapsedTimer waited;
     waited.start();
     while (!done() && waited.elapsed() < atMostMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!done()) {
-        std::fprintf(stderr, "%s: not within %d s\n", what, atMostMs / 1000);
+        std::fprintf(stderr, "%s: not within %d s%s%s\n", what, atMostMs / 1000, state ? ": " : "",
+                     state ? qPrintable(state()) : "");
         std::exit(1);
     }
 }
@@ -147,9 +149,15 @@ Open openHistory(MyApp& root, int expectedRows)
     auto* main = new MainScreen(BeneficiaryType::pos);
     root.navigator().pushAndRemoveAll(main);
     auto* selling = main->findChild<SellProductsScreen*>();
-    settle([&] { return main->versionChecked() && selling && selling->state()._filteredProducts.size() == size_t(kProducts)
-                        && !selling->state()._isLoading; },
-           "the selling tab with its catalogue");
+    // The catalogue the selling tab holds (whichever chip it shows).
+    settle([&] { return main->versionChecked() && selling && posProducts.size() == size_t(kProducts) && !selling->state()._isLoading; },
+           "the selling tab with its catalogue", [&] {
+               return QStringLiteral("version checked %1, selling tab %2, products %3, loading %4")
+                   .arg(main->versionChecked())
+                   .arg(selling != nullptr)
+                   .arg(qsizetype(posProducts.size()))
+                   .arg(selling && selling->state()._isLoading);
+           });
     rest(300);
     int index = -1;
     for (int i = 0; i < int(main->tabs().size()); ++i)

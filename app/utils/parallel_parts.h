@@ -33,9 +33,12 @@ std::optional<std::vector<Record>> readInParts(size_t count, size_t perPart,
     std::vector<std::vector<Record>> runs(parts);
     std::atomic<bool> failed{false};
     runInParts(parts, [&](size_t part) {
+        const size_t start = count * part / parts;
         const size_t end = count * (part + 1) / parts;
         try {
-            for (size_t i = count * part / parts; i < end && !failed; ++i) {
+            // Records are large: a run that grows moves them again each time.
+            runs[part].reserve(end - start);
+            for (size_t i = start; i < end && !failed; ++i) {
                 if (std::optional<Record> record = read(i))
                     runs[part].push_back(std::move(*record));
             }

@@ -1,31 +1,19 @@
 #pragma once
 
 #include "app/data/models/pos/store_product_model.h"
-
-#include <QCoreApplication>
-#include <QThreadPool>
+#include "app/utils/shared_list.h"
 
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
-// A read-only list of products shared by its readers. One made by makeProductList is freed, once its
-// last reader lets it go, on the shared pool when it is large (tens of thousands of products
-// take longer than a frame to free), wherever that last reader was. Once the application object
-// is gone (a process-wide list let go as the process ends) the list is freed at once: the pool
-// is no longer there to take it.
+// A read-only list of products shared by its readers (makeSharedList): a large one is freed on the
+// shared pool once its last reader lets it go. What it freed is left to the allocator: the
+// catalogue comes back at each sign-in.
 using ProductList = std::shared_ptr<const std::vector<ProductModel>>;
 inline ProductList makeProductList(std::vector<ProductModel> products)
 {
-    constexpr size_t kFreedInBackgroundFrom = 2000; // below this a list frees within a fraction of a frame
-    return ProductList(new const std::vector<ProductModel>(std::move(products)), [](const std::vector<ProductModel>* list) {
-        const bool applicationRuns = QCoreApplication::instance() != nullptr && !QCoreApplication::closingDown();
-        QThreadPool* pool = list->size() >= kFreedInBackgroundFrom && applicationRuns ? QThreadPool::globalInstance() : nullptr;
-        if (pool)
-            pool->start([list] { delete list; });
-        else
-            delete list;
-    });
+    return makeSharedList(std::move(products), FreedList::keep);
 }
 
 // A list of products read by many and replaced as a whole: an assignment puts a new list in

@@ -1,6 +1,7 @@
 #include "app/data/models/record_stream.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace rec {
 
@@ -17,6 +18,25 @@ bool scanObjectInto(JsonScanner& scan, RecordFields& fields)
     }
     return !scan.failed();
 }
+
+namespace {
+
+// The texts of the elements of the array that comes next, each checked as a whole value.
+bool collectElements(JsonScanner& scan, std::vector<std::string_view>& elements)
+{
+    if (!scan.enterArray())
+        return false;
+    while (scan.nextElement()) {
+        scan.peek(); // past the white space before the element
+        const char* start = scan.position();
+        if (!scan.skipValue())
+            return false;
+        elements.emplace_back(start, size_t(scan.position() - start));
+    }
+    return !scan.failed();
+}
+
+} // namespace
 
 std::optional<std::vector<std::string_view>> memberArrayElements(std::string_view utf8, std::string_view key)
 {
@@ -37,19 +57,31 @@ std::optional<std::vector<std::string_view>> memberArrayElements(std::string_vie
                 return std::nullopt;
             continue;
         }
-        scan.enterArray();
         elements.emplace();
-        while (scan.nextElement()) {
-            scan.peek(); // past the white space before the element
-            const char* start = scan.position();
-            if (!scan.skipValue())
-                return std::nullopt;
-            elements->emplace_back(start, size_t(scan.position() - start));
-        }
+        if (!collectElements(scan, *elements))
+            return std::nullopt;
     }
     if (scan.failed() || !scan.atEnd())
         return std::nullopt;
     return elements;
+}
+
+std::optional<std::vector<std::string_view>> arrayElements(std::string_view utf8)
+{
+    JsonScanner scan(utf8);
+    std::vector<std::string_view> elements;
+    if (!collectElements(scan, elements) || !scan.atEnd())
+        return std::nullopt;
+    return elements;
+}
+
+Json elementTree(std::string_view element)
+{
+    JsonScanner scan(element);
+    Json tree;
+    if (!scan.readValue(tree) || !scan.atEnd())
+        throw std::invalid_argument("not read");
+    return tree;
 }
 
 std::optional<std::vector<std::string_view>> textArrayRuns(std::string_view utf8, size_t parts)

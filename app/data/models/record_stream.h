@@ -32,6 +32,14 @@ bool scanObjectInto(JsonScanner& scan, RecordFields& fields);
 // then reads the text with rec::parse.
 std::optional<std::vector<std::string_view>> memberArrayElements(std::string_view utf8, std::string_view key);
 
+// The texts of the elements of the JSON array `utf8`, as memberArrayElements gives them; none when
+// the text is not an array read whole by JsonScanner: the caller then reads it with rec::parse.
+std::optional<std::vector<std::string_view>> arrayElements(std::string_view utf8);
+
+// The value of one element's text of memberArrayElements() or arrayElements(), as a tree of its
+// own (a record's few kilobytes, never the whole text's tree); throws when it does not read whole.
+Json elementTree(std::string_view element);
+
 // The elements of a JSON array's text with its brackets (and the white space around them) taken
 // off, cut into at most `parts` runs of whole elements where a run of texts allows it (between
 // the closing quote of one text and the opening quote of the next: `","`); none when the text is

@@ -104,13 +104,8 @@ std::optional<std::vector<SaleHistoryModel>> scannedSalesOfReport(const HttpRepl
         rec::memberArrayElements(std::string_view(body->constData(), size_t(body->size())), "sales");
     if (!elements)
         return std::nullopt;
-    return readInParts<SaleHistoryModel>(elements->size(), kSalesPerPart, [&elements](size_t i) {
-        rec::JsonScanner scan((*elements)[i]);
-        Json element;
-        if (!scan.readValue(element) || !scan.atEnd())
-            throw std::invalid_argument("not read");
-        return saleOfReportElement(element);
-    });
+    return readInParts<SaleHistoryModel>(elements->size(), kSalesPerPart,
+                                         [&elements](size_t i) { return saleOfReportElement(rec::elementTree((*elements)[i])); });
 }
 
 // A busy day or a period holds thousands of sales: they are read in parts at once.

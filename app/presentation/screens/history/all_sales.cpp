@@ -95,13 +95,15 @@ QWidget* summaryLine(QLabel*& label, QLabel*& amount, const QString& name, const
     return line;
 }
 
-// The rows of a load, made off the UI thread (a period holds thousands of sales): the day's copy
-// as it is stored, made from the sales before the queued ones join them; the rows, the sales with
-// the queued ones merged in, newest first; and their totals.
+// The rows of a load, made off the UI thread (a period holds thousands of sales): the sales with,
+// after them, the cached sales the backend's list lacks and the queued ones, newest first, and
+// their totals; and, when the sales are kept as the day's copy, where each of them (the queued
+// ones aside) is listed, in the order they came, so that the copy is made from the rows shown
+// once they show.
 struct ListedSales {
     SaleList rows;
     SaleSummary totals;
-    std::optional<QByteArray> forToday;
+    std::vector<size_t> dayCopy;
 
     static ListedSales of(std::vector<SaleHistoryModel> rows)
     {
@@ -111,18 +113,27 @@ struct ListedSales {
         return listed;
     }
 
-    // `today`: the day the sales are kept as the day's copy of, none for another period.
-    static auto job(std::vector<SaleHistoryModel> sales, std::vector<SaleHistoryModel> queued, std::optional<QString> today)
+    static auto job(std::vector<SaleHistoryModel> sales, std::vector<SaleHistoryModel> added, std::vector<SaleHistoryModel> queued,
+                    bool forDayCopy)
     {
         auto given = std::make_shared<std::vector<SaleHistoryModel>>(std::move(sales));
-        return [given, queued, today] {
-            std::optional<QByteArray> forToday;
-            if (today)
-                forToday = TodaySalesCacheStore::storedBytes(*given, *today);
+        auto more = std::make_shared<std::vector<SaleHistoryModel>>(std::move(added));
+        return [given, more, queued, forDayCopy] {
             std::vector<SaleHistoryModel> rows = std::move(*given);
-            mergeOfflinePendingSales(rows, queued);
-            ListedSales listed = of(std::move(rows));
-            listed.forToday = std::move(forToday);
+            std::move(more->begin(), more->end(), std::back_inserter(rows));
+            const size_t ofDay = rows.size();
+            appendOfflinePendingSales(rows, queued);
+            const std::vector<size_t> order = newestFirstOrder(rows);
+            std::vector<size_t> dayCopy(forDayCopy ? ofDay : 0);
+            std::vector<SaleHistoryModel> sorted;
+            sorted.reserve(rows.size());
+            for (size_t at = 0; at < order.size(); ++at) {
+                if (order[at] < dayCopy.size())
+                    dayCopy[order[at]] = at;
+                sorted.push_back(std::move(rows[order[at]]));
+            }
+            ListedSales listed = of(std::move(sorted));
+            listed.dayCopy = std::move(dayCopy);
             return listed;
         };
     }
@@ -440,6 +451,7 @@ QCoro::Task<> AllSales::_fetchSalesReport()
     std::optional<std::vector<SaleHistoryModel>>& report = read.value;
     const std::pair<QDateTime, QDateTime> period(_dateDebut, _dateFin);
     std::vector<SaleHistoryModel> sales;
+    std::vector<SaleHistoryModel> added; // of the day's copy, after the sales
     bool keepForToday = false;
     if (!report) {
         if (today) {
@@ -473,9 +485,13 @@ QCoro::Task<> AllSales::_fetchSalesReport()
         if (cached.empty()) {
             sales = std::move(*report);
         } else {
-            sales = co_await reconcileWithTodayCache(std::move(*report), std::move(cached), _offlineSnapshot);
+            // The backend's list is matched with the day's copy on the pool, shared rather than
+            // copied, and comes back whole.
+            const auto server = std::make_shared<std::vector<SaleHistoryModel>>(std::move(*report));
+            added = co_await cachedSalesToAdd(server, std::move(cached), _offlineSnapshot);
             if (!current())
                 co_return;
+            sales = std::move(*server);
         }
         keepForToday = true;
     } else {
@@ -488,18 +504,22 @@ QCoro::Task<> AllSales::_fetchSalesReport()
         m_readPeriod.reset();
     }
     report.reset();
-    const std::optional<QString> day = keepForToday ? std::optional(TodaySalesCacheStore::_todayKey()) : std::nullopt;
-    const QFuture<std::shared_ptr<ListedSales>> listing =
-        inBackgroundShared(ListedSales::job(std::move(sales), buildOfflinePendingSales(_offlineSnapshot, std::nullopt), day));
+    const QFuture<std::shared_ptr<ListedSales>> listing = inBackgroundShared(
+        ListedSales::job(std::move(sales), std::move(added), buildOfflinePendingSales(_offlineSnapshot, std::nullopt), keepForToday));
     const std::shared_ptr<ListedSales> listed = co_await listing;
     if (!current())
         co_return;
     _isLoading = false;
     showSales(listed->rows, listed->totals);
     present();
-    // The day's copy is written once the list shows: the list never waits for the disk.
-    if (listed->forToday)
-        unawaited(TodaySalesCacheStore::saveStoredText(std::move(*listed->forToday), *day));
+    // The day's copy is made from the rows shown and written once they show: the list never waits
+    // for it, nor for the disk.
+    if (keepForToday) {
+        const auto positions = std::make_shared<const std::vector<size_t>>(std::move(listed->dayCopy));
+        unawaited(TodaySalesCacheStore::saveToday(positions->size(), [rows = listed->rows, positions](size_t i) -> const SaleHistoryModel& {
+            return (*rows)[(*positions)[i]];
+        }));
+    }
     // What reading the sales freed on the way (the reply's text, each sale's tree, the day's copy
     // read) goes back to the system now that the rows show, off the UI thread.
     QThreadPool::globalInstance()->start([] { platform::returnFreedMemory(); });

@@ -9,15 +9,25 @@
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/app_log.h"
 #include "app/utils/now_source.h"
+#include "app/utils/parallel_parts.h"
+#include "app/utils/pool_job.h"
 
+#include <QFuture>
 #include <QPointer>
 #include <QSet>
 
+#include <qcoro/qcorofuture.h>
+
 #include <algorithm>
+#include <iterator>
+#include <memory>
+#include <numeric>
 
 namespace {
 
 const QString kOffline = QStringLiteral("OFFLINE");
+// The dates of a list are parsed in parts at once, of this many dates at least.
+constexpr size_t kDatesPerPart = 1000;
 const QString kNotSynced = QStringLiteral("Non synchronisee");
 
 // The value under key as text; empty when missing, null, or map is no object.
@@ -201,29 +211,39 @@ QString saleUniqueKey(const SaleHistoryModel& sale)
     return sale.date + QLatin1Char('_') + sale.totalAmount.toString();
 }
 
+std::vector<size_t> newestFirstOrder(const std::vector<SaleHistoryModel>& sales)
+{
+    // Parsing a date takes longer than comparing: each date is parsed once, thousands in parts at
+    // once.
+    std::vector<std::optional<qint64>> moments(sales.size());
+    const size_t parts = partsForCount(sales.size(), kDatesPerPart);
+    runInParts(parts, [&](size_t part) {
+        for (size_t i = sales.size() * part / parts, end = sales.size() * (part + 1) / parts; i < end; ++i) {
+            if (const std::optional<QDateTime> parsed = rec::parseIsoDate(sales[i].date))
+                moments[i] = parsed->toMSecsSinceEpoch();
+        }
+    });
+    std::vector<size_t> order(sales.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&moments](size_t a, size_t b) {
+        return moments[a] && moments[b] && *moments[a] > *moments[b];
+    });
+    return order;
+}
+
 void sortSalesNewestFirst(std::vector<SaleHistoryModel>& sales)
 {
-    struct Keyed {
-        std::optional<qint64> moment;
-        SaleHistoryModel* sale;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(sales.size());
-    for (SaleHistoryModel& sale : sales) {
-        const auto parsed = rec::parseIsoDate(sale.date);
-        keyed.push_back({parsed ? std::optional<qint64>(parsed->toMSecsSinceEpoch()) : std::nullopt, &sale});
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return a.moment && b.moment && *a.moment > *b.moment;
-    });
+    const std::vector<size_t> order = newestFirstOrder(sales);
+    if (std::is_sorted(order.begin(), order.end()))
+        return;
     std::vector<SaleHistoryModel> sorted;
     sorted.reserve(sales.size());
-    for (const Keyed& entry : keyed)
-        sorted.push_back(std::move(*entry.sale));
+    for (size_t from : order)
+        sorted.push_back(std::move(sales[from]));
     sales = std::move(sorted);
 }
 
-void mergeOfflinePendingSales(std::vector<SaleHistoryModel>& sales, const std::vector<SaleHistoryModel>& rows)
+void appendOfflinePendingSales(std::vector<SaleHistoryModel>& sales, const std::vector<SaleHistoryModel>& rows)
 {
     QSet<QString> keys;
     for (const SaleHistoryModel& sale : sales)
@@ -235,6 +255,11 @@ void mergeOfflinePendingSales(std::vector<SaleHistoryModel>& sales, const std::v
         keys.insert(key);
         sales.push_back(row);
     }
+}
+
+void mergeOfflinePendingSales(std::vector<SaleHistoryModel>& sales, const std::vector<SaleHistoryModel>& rows)
+{
+    appendOfflinePendingSales(sales, rows);
     sortSalesNewestFirst(sales);
 }
 
@@ -332,21 +357,53 @@ QCoro::Task<WriteLookUp<SaleHistoryModel>> verifyCachedSale(SaleHistoryModel sal
     co_return WriteLookUp<SaleHistoryModel>::found(base.copyWith(changes));
 }
 
-QCoro::Task<std::vector<SaleHistoryModel>> reconcileWithTodayCache(std::vector<SaleHistoryModel> server,
-                                                                   std::vector<SaleHistoryModel> cached,
-                                                                   std::vector<rec::Json> snapshot)
+namespace {
+
+// The cached sales that neither the backend's list nor the queue accounts for, and the keys they
+// are matched against.
+struct UnaccountedCachedSales {
+    QSet<QString> known;   // of the backend's list
+    QSet<QString> pending; // of the queue
+    std::vector<SaleHistoryModel> sales;
+};
+
+UnaccountedCachedSales unaccountedCachedSales(const std::vector<SaleHistoryModel>& server, const std::vector<SaleHistoryModel>& cached,
+                                              const std::vector<rec::Json>& snapshot)
 {
-    QSet<QString> known;
+    UnaccountedCachedSales found;
     for (const SaleHistoryModel& sale : server) {
         for (const QString& key : identitiesFromSale(sale))
-            known.insert(key);
+            found.known.insert(key);
     }
-    QSet<QString> pending;
     for (const QString& key : offlinePendingKeys(snapshot))
-        pending.insert(key);
-    std::vector<SaleHistoryModel> merged = std::move(server);
+        found.pending.insert(key);
     for (const SaleHistoryModel& sale : cached) {
-        if (anyKnown(identitiesFromSale(sale), known, pending))
+        if (!anyKnown(identitiesFromSale(sale), found.known, found.pending))
+            found.sales.push_back(sale);
+    }
+    return found;
+}
+
+} // namespace
+
+QCoro::Task<std::vector<SaleHistoryModel>> cachedSalesToAdd(std::shared_ptr<const std::vector<SaleHistoryModel>> server,
+                                                            std::vector<SaleHistoryModel> cached, std::vector<rec::Json> snapshot)
+{
+    // A busy day holds thousands of sales on either side: they are matched on the pool, and the
+    // day's copy is let go there.
+    const auto given = std::make_shared<std::vector<SaleHistoryModel>>(std::move(cached));
+    const QFuture<std::shared_ptr<UnaccountedCachedSales>> matched = inBackgroundShared([server, given, snapshot] {
+        UnaccountedCachedSales found = unaccountedCachedSales(*server, *given, snapshot);
+        std::vector<SaleHistoryModel>().swap(*given);
+        if (found.sales.empty())
+            found = UnaccountedCachedSales(); // nothing to check: the keys go here too
+        return found;
+    });
+    const std::shared_ptr<UnaccountedCachedSales> unaccounted = co_await matched;
+    std::vector<SaleHistoryModel> added;
+    for (const SaleHistoryModel& sale : unaccounted->sales) {
+        // A sale added before this one may account for it.
+        if (anyKnown(identitiesFromSale(sale), unaccounted->known, unaccounted->pending))
             continue;
         // A sale that the backend answers it does not know is neither listed nor kept for the next
         // load: it is in no queue and on no server, so it is no sale of the day. A check without
@@ -359,11 +416,22 @@ QCoro::Task<std::vector<SaleHistoryModel>> reconcileWithTodayCache(std::vector<S
         }
         const SaleHistoryModel row = checked.record ? *checked.record : sale;
         const std::vector<QString> keys = identitiesFromSale(row);
-        if (anyKnown(keys, known, pending))
+        if (anyKnown(keys, unaccounted->known, unaccounted->pending))
             continue;
-        merged.push_back(row);
+        added.push_back(row);
         for (const QString& key : keys)
-            known.insert(key);
+            unaccounted->known.insert(key);
     }
+    co_return added;
+}
+
+QCoro::Task<std::vector<SaleHistoryModel>> reconcileWithTodayCache(std::vector<SaleHistoryModel> server,
+                                                                   std::vector<SaleHistoryModel> cached,
+                                                                   std::vector<rec::Json> snapshot)
+{
+    const auto shared = std::make_shared<std::vector<SaleHistoryModel>>(std::move(server));
+    std::vector<SaleHistoryModel> added = co_await cachedSalesToAdd(shared, std::move(cached), std::move(snapshot));
+    std::vector<SaleHistoryModel> merged = std::move(*shared);
+    std::move(added.begin(), added.end(), std::back_inserter(merged));
     co_return merged;
 }

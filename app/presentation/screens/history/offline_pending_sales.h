@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -35,10 +36,15 @@ std::vector<SaleHistoryModel> buildOfflinePendingSales(const std::vector<rec::Js
                                                        const std::optional<QString>& referenceFilter);
 // saleId, else reference, else date + "_" + totalAmount.
 QString saleUniqueKey(const SaleHistoryModel& sale);
-// Appends the rows whose unique key is not in sales yet, then sorts by date, newest first.
+// Appends the rows whose unique key is not in sales yet.
+void appendOfflinePendingSales(std::vector<SaleHistoryModel>& sales, const std::vector<SaleHistoryModel>& rows);
+// The same, then sorts by date, newest first.
 void mergeOfflinePendingSales(std::vector<SaleHistoryModel>& sales, const std::vector<SaleHistoryModel>& rows);
-// Sorts by the ISO-8601 date, newest first; a date that does not parse compares equal to any.
-// Each date is parsed once.
+// Where each sale goes when sorted by the ISO-8601 date, newest first (the index of the sale
+// listed first, then of the second...); a date that does not parse compares equal to any, and
+// equal dates keep their order. Each date is parsed once.
+std::vector<size_t> newestFirstOrder(const std::vector<SaleHistoryModel>& sales);
+// Sorts by newestFirstOrder.
 void sortSalesNewestFirst(std::vector<SaleHistoryModel>& sales);
 // Takes out the "OFFLINE" rows of sales, then merges the rows in again.
 void reconcileOfflinePendingSales(std::vector<SaleHistoryModel>& sales, const std::vector<SaleHistoryModel>& rows);
@@ -58,10 +64,14 @@ std::vector<QString> offlinePendingKeys(const std::vector<rec::Json>& snapshot);
 // the backend's copy; absent when the backend answered without confirming it (nothing to find it
 // by, 404, a refusal, another sale); unknown when the search got no answer.
 QCoro::Task<WriteLookUp<SaleHistoryModel>> verifyCachedSale(SaleHistoryModel sale);
-// The backend's list with the cached sales it lacks: each cached sale that neither the list nor
-// the queue accounts for is checked with the backend, one after the other; confirmed it is
-// added, answered as unknown it is dropped (the list is what the cache keeps), and a sale whose
-// check got no answer is kept as the cache had it.
+// The cached sales of the day that the backend's list lacks, to be listed after it: each cached
+// sale that neither the list nor the queue accounts for is checked with the backend, one after
+// the other; confirmed it is added (the backend's copy), answered as unknown it is dropped (the
+// list is what the cache keeps), and a sale whose check got no answer is kept as the cache had
+// it. The lists are matched off the UI thread; only the checks are awaited there.
+QCoro::Task<std::vector<SaleHistoryModel>> cachedSalesToAdd(std::shared_ptr<const std::vector<SaleHistoryModel>> server,
+                                                            std::vector<SaleHistoryModel> cached, std::vector<rec::Json> snapshot);
+// The backend's list followed by cachedSalesToAdd.
 QCoro::Task<std::vector<SaleHistoryModel>> reconcileWithTodayCache(std::vector<SaleHistoryModel> server,
                                                                    std::vector<SaleHistoryModel> cached,
                                                                    std::vector<rec::Json> snapshot);

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/today_sales_cache_store.h"
 
 #include "app/data/local_cache_store.h"
+#include "app/data/models/record_stream.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/app_log.h"
 #include "app/utils/now_source.h"
@@ -86,13 +87,18 @@ QString TodaySalesCacheStore::storedText(const std::vector<SaleHistoryModel>& sa
 
 QByteArray TodaySalesCacheStore::storedBytes(const std::vector<SaleHistoryModel>& sales, const QString& day)
 {
+    return storedBytes(sales.size(), [&sales](size_t i) -> const SaleHistoryModel& { return sales[i]; }, day);
+}
+
+QByteArray TodaySalesCacheStore::storedBytes(size_t count, const SaleAt& at, const QString& day)
+{
     // The array's text is its elements' texts joined by commas, as the JSON writer writes it.
-    const size_t parts = partsForCount(sales.size(), kSalesPerPart);
+    const size_t parts = partsForCount(count, kSalesPerPart);
     std::vector<QByteArray> texts(parts);
     runInParts(parts, [&](size_t part) {
         QByteArray& text = texts[part];
-        for (size_t i = sales.size() * part / parts, end = sales.size() * (part + 1) / parts; i < end; ++i) {
-            const SaleHistoryModel normalized = _normalizeSale(sales[i]);
+        for (size_t i = count * part / parts, end = count * (part + 1) / parts; i < end; ++i) {
+            const SaleHistoryModel normalized = _normalizeSale(at(i));
             if (!_isUsableSaleOf(normalized, day))
                 continue;
             if (!text.isEmpty())
@@ -119,6 +125,27 @@ QByteArray TodaySalesCacheStore::storedBytes(const std::vector<SaleHistoryModel>
 
 std::vector<SaleHistoryModel> TodaySalesCacheStore::salesOfStoredText(const QByteArray& stored, const QString& day)
 {
+    const auto read = [&day](const rec::Json& element) -> std::optional<SaleHistoryModel> {
+        if (!element.is_object())
+            return std::nullopt;
+        try {
+            SaleHistoryModel sale = _normalizeSale(SaleHistoryModel::fromMap(element));
+            if (_isUsableSaleOf(sale, day))
+                return sale;
+        } catch (const std::exception& error) {
+            qCWarning(appLog).noquote() << "A cached sale does not read:" << error.what();
+        }
+        return std::nullopt;
+    };
+    // A busy day holds thousands of sales: each is read from its own text, in parts at once,
+    // without the tree of the whole day.
+    if (const std::optional<std::vector<std::string_view>> elements =
+            rec::arrayElements(std::string_view(stored.constData(), size_t(stored.size())))) {
+        const auto readElement = [&elements, &read](size_t i) { return read(rec::elementTree((*elements)[i])); };
+        if (std::optional<std::vector<SaleHistoryModel>> sales = readInParts<SaleHistoryModel>(elements->size(), kSalesPerPart, readElement))
+            return std::move(*sales);
+    }
+    // A text the scanner leaves to the JSON parser.
     std::vector<SaleHistoryModel> sales;
     rec::Json array;
     try {
@@ -129,44 +156,30 @@ std::vector<SaleHistoryModel> TodaySalesCacheStore::salesOfStoredText(const QByt
     }
     if (!array.is_array())
         return sales;
-    // A busy day holds thousands of sales: read in parts at once.
     const rec::Json& elements = array;
-    const auto read = [&elements, &day](size_t i) -> std::optional<SaleHistoryModel> {
-        if (!elements[i].is_object())
-            return std::nullopt;
-        try {
-            SaleHistoryModel sale = _normalizeSale(SaleHistoryModel::fromMap(elements[i]));
-            if (_isUsableSaleOf(sale, day))
-                return sale;
-        } catch (const std::exception& error) {
-            qCWarning(appLog).noquote() << "A cached sale does not read:" << error.what();
-        }
-        return std::nullopt;
-    };
-    return readInParts<SaleHistoryModel>(elements.size(), kSalesPerPart, read).value_or(sales);
+    return readInParts<SaleHistoryModel>(elements.size(), kSalesPerPart, [&elements, &read](size_t i) { return read(elements[i]); })
+        .value_or(sales);
 }
 
 QCoro::Task<> TodaySalesCacheStore::saveToday(std::vector<SaleHistoryModel> sales)
+{
+    const auto kept = std::make_shared<const std::vector<SaleHistoryModel>>(std::move(sales));
+    co_await saveToday(kept->size(), [kept](size_t i) -> const SaleHistoryModel& { return (*kept)[i]; });
+}
+
+QCoro::Task<> TodaySalesCacheStore::saveToday(size_t count, SaleAt at)
 {
     const quint64 save = ++g_latestSave;
     const QString day = _todayKey();
     // The copy goes to the store of the list it was made from, even where another one has
     // replaced it by the time the text is ready (a store reopened elsewhere, tests).
     const std::shared_ptr<LocalCacheStore> store = LocalCacheStore::instance().shared_from_this();
-    const auto kept = std::make_shared<const std::vector<SaleHistoryModel>>(std::move(sales));
-    const QFuture<QByteArray> encoded = inBackground([kept, day] { return storedBytes(*kept, day); });
+    const QFuture<QByteArray> encoded = inBackground([count, at, day] { return storedBytes(count, at, day); });
     const QByteArray text = co_await encoded;
     // A newer list began its own save meanwhile: only the newest is written.
     if (save != g_latestSave)
         co_return;
     co_await writeStored(*store, text, day);
-}
-
-QCoro::Task<> TodaySalesCacheStore::saveStoredText(QByteArray stored, QString day)
-{
-    ++g_latestSave;
-    const std::shared_ptr<LocalCacheStore> store = LocalCacheStore::instance().shared_from_this();
-    co_await writeStored(*store, std::move(stored), day);
 }
 
 QCoro::Task<std::vector<SaleHistoryModel>> TodaySalesCacheStore::loadToday()

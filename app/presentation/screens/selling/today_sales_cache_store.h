@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <vector>
 
 // The day's sales as the all-sales list last received them, kept in the local cache store so that
@@ -19,12 +20,15 @@
 // on the shared pool; of saves that overlap, only the one begun last is written.
 class TodaySalesCacheStore {
 public:
+    // The sales of a list read where the list keeps them: the i-th of `count`. Whatever it reads
+    // stays alive as long as the function does (it holds its own share of the list).
+    using SaleAt = std::function<const SaleHistoryModel&(size_t)>;
+
     // Replaces the cache with today's usable sales (normalised), in their order. Holds nothing
     // of its caller: a list may go on without waiting for it.
     static QCoro::Task<> saveToday(std::vector<SaleHistoryModel> sales);
-    // Replaces the cache with a stored text of `day` made by storedBytes (a list that made its
-    // copy while it read its sales); a save begun earlier and not written yet is not written.
-    static QCoro::Task<> saveStoredText(QByteArray stored, QString day);
+    // The same for the `count` sales of a list shown, read where it keeps them (no copy of them).
+    static QCoro::Task<> saveToday(size_t count, SaleAt at);
     // The cached sales of today; empty when the cache is of another day or unreadable.
     static QCoro::Task<std::vector<SaleHistoryModel>> loadToday();
 
@@ -42,6 +46,7 @@ public:
     static QString storedText(const std::vector<SaleHistoryModel>& sales, const QString& day);
     // The same text in UTF-8, as the store keeps it.
     static QByteArray storedBytes(const std::vector<SaleHistoryModel>& sales, const QString& day);
+    static QByteArray storedBytes(size_t count, const SaleAt& at, const QString& day);
     // The usable sales of the day in a stored text; none when it does not read as an array.
     static std::vector<SaleHistoryModel> salesOfStoredText(const QByteArray& stored, const QString& day);
 };

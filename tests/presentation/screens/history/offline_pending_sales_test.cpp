@@ -82,6 +82,25 @@ TEST_F(OfflinePendingSalesTest, TheDaysCacheKeepsTodaysSalesWithoutOneTimeCodes)
     }
 }
 
+// The day's copy is read sale by sale from its text; a text that reader leaves to the JSON parser
+// (here a number beyond 64 bits in a field no sale reads) gives the same sales.
+TEST_F(OfflinePendingSalesTest, TheDaysCacheReadsTheSameSalesWhicheverReaderTakesItsText)
+{
+    const rec::Json today = sale("S-1", "1001", "2026-12-16T09:00:00", 1500);
+    rec::Json noTicket = sale("S-2", "1002", "2026-12-16T10:00:00", 800);
+    noTicket["referenceTicket"] = "";
+    const QByteArray sales = rec::dumpUtf8(today) + ", 7, \"text\", " + rec::dumpUtf8(sale("S-3", "1003", "2026-12-15T23:00:00", 300))
+                           + ", " + rec::dumpUtf8(noTicket);
+    for (const QByteArray& stored : {"[" + sales + "]", " [" + sales + ", {\"saleId\": \"S-9\", \"x\": 123456789012345678901234567890}]"}) {
+        SCOPED_TRACE(stored.right(60).toStdString());
+        const std::vector<SaleHistoryModel> read = TodaySalesCacheStore::salesOfStoredText(stored, QStringLiteral("2026-12-16"));
+        ASSERT_EQ(read.size(), 2u) << "the sales of the day; no element that is no sale, no sale of another day or without a date";
+        EXPECT_EQ(read[0].toJson(), saleOf(today).toJson());
+        EXPECT_EQ(read[1].saleId, QStringLiteral("S-2"));
+        EXPECT_EQ(read[1].referenceTicket, QStringLiteral("1002")) << "normalised";
+    }
+}
+
 TEST_F(OfflinePendingSalesTest, OfOverlappingSavesOfTheDaysCacheTheLastBegunIsKeptAndReadsBackWhole)
 {
     // The older list is long, so that its text is ready after the newer one's.

@@ -181,6 +181,12 @@ protected:
         auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
         return bar ? bar->text() : QString();
     }
+    // The sales as the day's copy of the day of the tests, written earlier that day.
+    static void keepAsTheDaysCopy(const rec::Json& sales)
+    {
+        QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV2).setData(rec::dump(sales)));
+        QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheDateV2).setData(QStringLiteral("2026-12-16")));
+    }
     static QStringList ids(const AllSales* list)
     {
         QStringList out;
@@ -328,8 +334,7 @@ TEST_F(SaleHistoryScreenTest, ACachedSaleNobodyKnowsIsNotCounted)
     makeRoot();
     const rec::Json cached = rec::Json::array({sale("S-1", "10000001", "2026-12-16T09:15:00", 1500),
                                                sale("S-9", "10000009", "2026-12-16T10:00:00", 5000)});
-    QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV2).setData(rec::dump(cached)));
-    QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheDateV2).setData(QStringLiteral("2026-12-16")));
+    keepAsTheDaysCopy(cached);
     const QString search = QString::fromLatin1(kSearchAddress) + QLatin1Char('/');
     backend->on("GET", search + "10000009").reply(404, "{}");
 
@@ -346,6 +351,39 @@ TEST_F(SaleHistoryScreenTest, ACachedSaleNobodyKnowsIsNotCounted)
     ASSERT_TRUE(waitUntil([&] { return reportCount() == 2 && !list->isLoading(); }));
     EXPECT_EQ(requestsTo(search).size(), 1u) << "looked up once";
     EXPECT_EQ(ids(list), QStringList({"S-3", "S-2", "S-1"}));
+}
+
+// The day's copy is made from the rows shown once they show: the backend's sales as they are now
+// (a sale changed since the copy was written has its new state), in the order the backend sent
+// them, then the cached sales it confirmed as it has them; a queued sale stays out of it.
+TEST_F(SaleHistoryScreenTest, TheDaysCopyKeepsTheBackendsListAndTheSalesItConfirmedButNoQueuedSale)
+{
+    makeRoot();
+    // Written earlier in the day: S-2 not cancelled yet, S-8 not on the backend's list yet.
+    const rec::Json cached = rec::Json::array({sale("S-2", "10000002", "2026-12-16T11:40:00", 2000),
+                                               sale("S-8", "10000008", "2026-12-16T12:30:00", 700)});
+    keepAsTheDaysCopy(cached);
+    const QString search = QString::fromLatin1(kSearchAddress) + QLatin1Char('/');
+    backend->on("GET", search + "10000008")
+        .reply(200, searchReply(true, "S-8", sale("S-8", "10000008", "2026-12-16T12:30:00", 700, "01", 700)));
+
+    AllSales* list = loadedList(openHistory([&] { enqueue(queuedSale("20000001", "uuid-q1", 1200, "2026-12-16T15:00:00")); }));
+    EXPECT_EQ(ids(list), QStringList({"uuid-q1", "S-3", "S-8", "S-2", "S-1"}));
+    EXPECT_EQ(list->sales()[3].statusCode, QStringLiteral("02")) << "the backend's state";
+    EXPECT_EQ(list->sales()[2].beneficiaryTransactions.at(0).amount.toDouble(), 700) << "the backend's copy";
+    EXPECT_EQ(requestsTo(search).size(), 1u) << "only the sale the list lacks is looked up";
+
+    const auto copy = [] { return rec::parse(QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV2)).toString()); };
+    const auto copyIds = [&] {
+        QStringList out;
+        for (const rec::Json& kept : copy())
+            out << rec::fromStd(kept["saleId"].get<std::string>());
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return copyIds() == QStringList({"S-1", "S-2", "S-3", "S-8"}); })) << copyIds().join(',').toStdString();
+    const rec::Json kept = copy();
+    EXPECT_EQ(kept[1]["statusCode"], "02");
+    EXPECT_EQ(kept[3]["beneficiaryTransactions"][0]["amount"], 700);
 }
 
 TEST_F(SaleHistoryScreenTest, TheTabsFollowTheRights)
