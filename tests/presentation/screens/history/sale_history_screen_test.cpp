@@ -187,6 +187,10 @@ protected:
         QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV2).setData(rec::dump(sales)));
         QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheDateV2).setData(QStringLiteral("2026-12-16")));
     }
+    static QString daysCopy()
+    {
+        return QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV2)).toString();
+    }
     static QStringList ids(const AllSales* list)
     {
         QStringList out;
@@ -342,8 +346,8 @@ TEST_F(SaleHistoryScreenTest, ACachedSaleNobodyKnowsIsNotCounted)
     EXPECT_EQ(ids(list), QStringList({"S-3", "S-2", "S-1"}));
     EXPECT_EQ(child<QLabel>(list, "allSalesTotal")->text(), QStringLiteral("Total: 4\u202F300\u00A0F CFA"));
     EXPECT_EQ(child<QLabel>(list, "allSalesValidatedLabel")->text(), QStringLiteral("Validé(e) · 2 ventes"));
-    const QString kept = QCoro::waitFor(LocalStorage(StorageKeys::todaySalesCacheV2).getData()).toString();
-    EXPECT_FALSE(kept.contains(QStringLiteral("10000009")));
+    // The copy is written once the rows show.
+    EXPECT_TRUE(waitUntil([&] { return !daysCopy().contains(QStringLiteral("10000009")); }));
     ASSERT_EQ(requestsTo(search).size(), 1u);
 
     // Pulled down (here by F5), the list reloads.
@@ -373,15 +377,14 @@ TEST_F(SaleHistoryScreenTest, TheDaysCopyKeepsTheBackendsListAndTheSalesItConfir
     EXPECT_EQ(list->sales()[2].beneficiaryTransactions.at(0).amount.toDouble(), 700) << "the backend's copy";
     EXPECT_EQ(requestsTo(search).size(), 1u) << "only the sale the list lacks is looked up";
 
-    const auto copy = [] { return rec::parse(QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV2)).toString()); };
     const auto copyIds = [&] {
         QStringList out;
-        for (const rec::Json& kept : copy())
+        for (const rec::Json& kept : rec::parse(daysCopy()))
             out << rec::fromStd(kept["saleId"].get<std::string>());
         return out;
     };
     ASSERT_TRUE(waitUntil([&] { return copyIds() == QStringList({"S-1", "S-2", "S-3", "S-8"}); })) << copyIds().join(',').toStdString();
-    const rec::Json kept = copy();
+    const rec::Json kept = rec::parse(daysCopy());
     EXPECT_EQ(kept[1]["statusCode"], "02");
     EXPECT_EQ(kept[3]["beneficiaryTransactions"][0]["amount"], 700);
 }
