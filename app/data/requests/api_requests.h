@@ -155,6 +155,14 @@ public:
                                                                    std::optional<QString> method,
                                                                    std::optional<QString> paymentReference,
                                                                    std::optional<QString> transactionTypeCode);
+    // The same, telling what became of it as sendTransaction does; a 200 reply that does not read
+    // as an answer (no boolean "isSuccess") tells nothing either.
+    static QCoro::Task<WriteLookUp<CashInSaleResult>> sendCashIn(QString saleId, std::optional<double> amount,
+                                                                 std::optional<bool> isGift,
+                                                                 std::optional<QString> loyaltyCardReference,
+                                                                 std::optional<QString> method,
+                                                                 std::optional<QString> paymentReference,
+                                                                 std::optional<QString> transactionTypeCode);
     static QCoro::Task<std::optional<SaleHistoryModel>> getSaleById(QString saleId);
     // Whether the backend holds the sale with this id, for a write whose reply was lost: found on
     // 200 with the sale, absent on 404, unknown on anything else (no reply, another status, a
@@ -367,6 +375,10 @@ public:
     // The merchant's customers; creation and update give the backend's success flag.
     static QCoro::Task<std::optional<std::vector<CustomerModel>>> getCustomers();
     static QCoro::Task<bool> createCustomer(CreateCustomerModel customer);
+    // The same, telling what became of it: found with {"isSuccess": bool} for a 200 reply that
+    // says; absent for another status but a gateway's, or when nothing of the request left;
+    // unknown otherwise (no reply, a time-out, a gateway's answer, a reply without the flag).
+    static QCoro::Task<WriteLookUp<rec::Json>> sendCreateCustomer(CreateCustomerModel customer);
     static QCoro::Task<bool> updateBeneficiaryCustomer(QString customerId, CreateCustomerModel customer);
     static QCoro::Task<std::optional<std::vector<CustomerModel>>> searchCustomerByPhoneOrLoyaltyCard(QString term);
     // The merchant's loyalty cards that no customer holds yet, and the hand-over of one.

@@ -59,21 +59,26 @@ QString statusText(const HttpReply& reply)
 }
 
 // Category and product creation: the trace of every reply, then {"success", "message"}: found
-// when the backend answered 200 with an object; absent when it answered another status; unknown
-// when no answer could be read (no reply, a time-out, a reply that does not read).
+// when the backend answered 200 with an object; absent when it answered another status (a
+// gateway's aside) or nothing of the request left; unknown when no answer could be read (no reply,
+// a time-out, a gateway's answer, a reply that does not read).
 QCoro::Task<WriteLookUp<Json>> createItem(const Endpoint& endpoint, QString body)
 {
     try {
         const FrameReply r = co_await RequestFrame::call(endpoint, {}, body.toUtf8());
         developerLog(RequestFrame::trace(body + QLatin1Char('\n'), r.reply));
         if (!r.ok)
-            co_return WriteLookUp<Json>::absent();
+            co_return isGatewayStatus(r.reply.status) ? WriteLookUp<Json>::noAnswer() : WriteLookUp<Json>::absent();
         const Json reply = ReplyDecoder::declaredJson(r.reply);
         RequestFrame::expectObject(reply);
         Json result = Json::object();
         result["success"] = rec::boolean(rec::at(reply, "isSuccess"));
         result["message"] = rec::untyped(rec::at(reply, "message"));
         co_return WriteLookUp<Json>::found(std::move(result));
+    } catch (const TransportError& error) {
+        RequestFrame::logException(endpoint.name, error);
+        if (error.neverSent())
+            co_return WriteLookUp<Json>::absent();
     } catch (const std::exception& error) {
         RequestFrame::logException(endpoint.name, error);
     }

@@ -67,9 +67,10 @@ QCoro::Task<std::optional<Record>> detailsOf(const Endpoint& endpoint, QString i
     co_return std::nullopt;
 }
 
-// A creation's answer: found with the reply's object; absent on a refusal (another status),
-// after its line when the operation logs one; unknown when no answer could be read (no reply, a
-// time-out, a reply that is not an object): the item may have been made.
+// A creation's answer: found with the reply's object; absent on a refusal (another status but a
+// gateway's), after its line when the operation logs one, or when nothing of the request left;
+// unknown when no answer could be read (no reply, a time-out, a gateway's answer, a reply that is
+// not an object): the item may have been made.
 QCoro::Task<WriteLookUp<Json>> created(const Endpoint& endpoint, QByteArray body, bool logsFailure)
 {
     try {
@@ -77,10 +78,14 @@ QCoro::Task<WriteLookUp<Json>> created(const Endpoint& endpoint, QByteArray body
         if (!r.ok) {
             if (logsFailure)
                 logFailureReply(endpoint, r.reply);
-            co_return WriteLookUp<Json>::absent();
+            co_return isGatewayStatus(r.reply.status) ? WriteLookUp<Json>::noAnswer() : WriteLookUp<Json>::absent();
         }
         const Json answer = ReplyDecoder::declaredJson(r.reply);
         co_return WriteLookUp<Json>::found(RequestFrame::expectObject(answer));
+    } catch (const TransportError& error) {
+        RequestFrame::logException(endpoint.name, error);
+        if (error.neverSent())
+            co_return WriteLookUp<Json>::absent();
     } catch (const std::exception& error) {
         RequestFrame::logException(endpoint.name, error);
     }

@@ -229,6 +229,19 @@ QCoro::Task<std::optional<CashInSaleResult>> ApiRequests::cashInSale(QString sal
                                                                      std::optional<QString> paymentReference,
                                                                      std::optional<QString> transactionTypeCode)
 {
+    const WriteLookUp<CashInSaleResult> sent =
+        co_await sendCashIn(std::move(saleId), amount, isGift, std::move(loyaltyCardReference), std::move(method),
+                            std::move(paymentReference), std::move(transactionTypeCode));
+    co_return sent.record;
+}
+
+QCoro::Task<WriteLookUp<CashInSaleResult>> ApiRequests::sendCashIn(QString saleId, std::optional<double> amount,
+                                                                   std::optional<bool> isGift,
+                                                                   std::optional<QString> loyaltyCardReference,
+                                                                   std::optional<QString> method,
+                                                                   std::optional<QString> paymentReference,
+                                                                   std::optional<QString> transactionTypeCode)
+{
     try {
         Json body = Json::object();
         body["Transactiontypecode"] = rec::json(transactionTypeCode);
@@ -241,14 +254,24 @@ QCoro::Task<std::optional<CashInSaleResult>> ApiRequests::cashInSale(QString sal
         body["SaleId"] = rec::json(saleId);
         const Endpoint endpoint = timed(kCashIn);
         const FrameReply r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
-        developerLog(QStringLiteral("cashInSale\n") + QString::number(r.reply.status) + QLatin1Char('\n')
-                     + ReplyDecoder::declaredText(r.reply));
-        if (r.ok)
-            co_return CashInSaleResult::fromResponse(ReplyDecoder::declaredText(r.reply));
+        const QString text = ReplyDecoder::declaredText(r.reply);
+        developerLog(QStringLiteral("cashInSale\n") + QString::number(r.reply.status) + QLatin1Char('\n') + text);
+        if (r.ok) {
+            const Json reply = rec::Json::parse(text.toStdString(), nullptr, false);
+            if (!reply.is_object() || !reply.contains("isSuccess") || !reply["isSuccess"].is_boolean())
+                throw rec::FormatError("the reply has no isSuccess flag");
+            co_return WriteLookUp<CashInSaleResult>::found(CashInSaleResult::fromResponse(text));
+        } else if (!isGatewayStatus(r.reply.status)) {
+            co_return WriteLookUp<CashInSaleResult>::absent();
+        }
+    } catch (const TransportError& error) {
+        RequestFrame::logException(kCashIn.name, error);
+        if (error.neverSent())
+            co_return WriteLookUp<CashInSaleResult>::absent();
     } catch (const std::exception& error) {
         RequestFrame::logException(kCashIn.name, error);
     }
-    co_return std::nullopt;
+    co_return WriteLookUp<CashInSaleResult>::noAnswer();
 }
 
 // ---- look-ups ----------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "app/data/unsettled_write_checker.h"
 
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/cash_in_look_up.h"
+#include "app/data/requests/catalogue_creation_write.h"
 #include "app/data/requests/order_action_look_up.h"
 #include "app/data/requests/sale_payment_look_up.h"
 #include "app/presentation/screens/account/payout_attempt.h"
@@ -45,6 +47,16 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpStockSupply(UnsettledWrite write)
     co_return WriteLookUp<rec::Json>::noAnswer();
 }
 
+// ---- cash-in and catalogue creations ----
+// A cash-in: by what it sent, in the sale read again (see cash_in_look_up.h); what it holds is the
+// sale as read.
+QCoro::Task<WriteLookUp<rec::Json>> lookUpCashInWrite(UnsettledWrite write)
+{
+    const WriteLookUp<SaleHistoryModel> held = co_await lookUpCashIn(CashInSent::fromIdentity(write.identity));
+    co_return WriteLookUp<rec::Json>{held.outcome, held.record ? std::optional<rec::Json>(held.record->toMap()) : std::nullopt};
+}
+// ---- end of cash-in and catalogue creations ----
+
 } // namespace
 
 // The look-up of each kind of write that moves money or goods, by what the write's identity
@@ -70,4 +82,13 @@ void registerUnsettledWriteLookUps(UnsettledWriteChecker& checker)
     // checker finds the sale recorded.
     checker.setLookUp(UnsettledKind::sale, [](UnsettledWrite write) { return lookUpCartSaleWrite(write.identity); });
     (new LateChangeCredit(checker.record(), checker.clock(), &checker))->follow(checker);
+
+    // Cash-in and catalogue creations.
+    checker.setLookUp(UnsettledKind::cashIn, &lookUpCashInWrite);
+    checker.setLookUp(UnsettledKind::productCreation,
+                      [](UnsettledWrite write) { return CatalogueCreation::lookUp(CatalogueCreation::Sent::fromIdentity(write.kind, write.identity)); });
+    checker.setLookUp(UnsettledKind::packageCreation,
+                      [](UnsettledWrite write) { return CatalogueCreation::lookUp(CatalogueCreation::Sent::fromIdentity(write.kind, write.identity)); });
+    checker.setLookUp(UnsettledKind::customerCreation,
+                      [](UnsettledWrite write) { return CatalogueCreation::lookUp(CatalogueCreation::Sent::fromIdentity(write.kind, write.identity)); });
 }

@@ -4,6 +4,9 @@
 #include "app/presentation/state/merchant_bloc.h"
 
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/cash_in_look_up.h"
+#include "app/data/unsettled_writes.h"
+#include "app/presentation/components/unsettled_write_messages.h"
 #include "app/data/requests/order_action_look_up.h"
 #include "app/data/unsettled_writes.h"
 #include "app/presentation/state/account_balance_holder.h"
@@ -462,14 +465,43 @@ QCoro::Task<> MerchantBloc::getSalesForCashierEvent(const GetSalesForCashierEven
     }
 }
 
+// The cash-in goes through the record of unsettled writes (target "sale:<id>", shared by every
+// payment towards the sale): entered before it is sent, settled by its answer, left unknown when
+// no answer tells. The error state carries the backend's message for a refusal, the record's notice
+// when an earlier payment towards the sale is still being checked, and nothing when no answer came
+// (the record then still holds the cash-in, unknown) or when the backend refused without a message.
 QCoro::Task<> MerchantBloc::cashInSaleEvent(const CashInSaleEvent& event, Emitter emitter)
 {
     emitter(loading<CashInSaleKind>());
-    const std::optional<CashInSaleResult> reply =
-        co_await ApiRequests::cashInSale(event.saleId, event.amount, event.isGift, event.loyaltyCardReference,
+    const CashInSent sent = CashInSent::of(event.saleId, event.amount, event.paymentReference, event.saleBefore);
+    UnsettledWrites* record = nullptr;
+    std::optional<qint64> entry;
+    try {
+        record = &UnsettledWrites::instance();
+        entry = record->enter(UnsettledKind::cashIn, salePaymentTarget(event.saleId), sent.toIdentity());
+    } catch (const std::exception& error) {
+        developerLog(QStringLiteral("cashInSaleEvent: the record of unsettled writes cannot be written: ")
+                     + QString::fromUtf8(error.what()));
+        emitter(failure<CashInSaleKind>(std::nullopt));
+        co_return;
+    }
+    if (!entry) {
+        const std::optional<UnsettledWrite> earlier = record->on(salePaymentTarget(event.saleId));
+        emitter(failure<CashInSaleKind>(earlier ? std::optional<QString>(unsettledWriteNotice(*earlier)) : std::nullopt));
+        co_return;
+    }
+    const WriteLookUp<CashInSaleResult> reply =
+        co_await ApiRequests::sendCashIn(event.saleId, event.amount, event.isGift, event.loyaltyCardReference,
                                          event.method, event.paymentReference, event.transactionTypeCode);
-    if (reply && reply->isSuccess)
-        emitter(success<CashInSaleKind>(*reply));
+    if (!reply.known()) {
+        record->markUnknown(*entry);
+        emitter(failure<CashInSaleKind>(std::nullopt));
+        co_return;
+    }
+    const bool done = reply.record && reply.record->isSuccess;
+    record->settle(*entry, done ? WriteOutcome::done : WriteOutcome::notDone);
+    if (done)
+        emitter(success<CashInSaleKind>(*reply.record));
     else
-        emitter(failure<CashInSaleKind>(reply ? std::optional<QString>(reply->message) : std::nullopt));
+        emitter(failure<CashInSaleKind>(reply.record ? std::optional<QString>(reply.record->message) : std::nullopt));
 }

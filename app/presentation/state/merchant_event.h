@@ -9,6 +9,7 @@
 #include "app/data/models/pos/create_customer_model.h"
 #include "app/data/models/pos/create_product_model.h"
 #include "app/data/models/pos/product_category_model.h"
+#include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/record.h"
 #include "app/data/models/ticketing/verify_event_ticket_model.h"
 
@@ -222,7 +223,9 @@ public:
     const int take;
 };
 
-// Every field but the sale id stays unset when nothing remains to pay.
+// Every field but the sale id stays unset when nothing remains to pay. saleBefore: the sale as read
+// when the cash-in was asked for (none: it could not be read), what tells the cash-in apart should
+// its reply be lost.
 class CashInSaleEvent final : public MerchantEvent {
 public:
     struct Payment {
@@ -233,11 +236,11 @@ public:
         std::optional<bool> isGift;
         std::optional<QString> loyaltyCardReference;
     };
-    explicit CashInSaleEvent(QString saleId, Payment payment = {})
+    explicit CashInSaleEvent(QString saleId, Payment payment = {}, std::optional<SaleHistoryModel> saleBefore = {})
         : saleId(std::move(saleId)), amount(std::move(payment.amount)), method(std::move(payment.method)),
           transactionTypeCode(std::move(payment.transactionTypeCode)),
           paymentReference(std::move(payment.paymentReference)), isGift(payment.isGift),
-          loyaltyCardReference(std::move(payment.loyaltyCardReference))
+          loyaltyCardReference(std::move(payment.loyaltyCardReference)), saleBefore(std::move(saleBefore))
     {
     }
     const QString saleId;
@@ -247,4 +250,5 @@ public:
     const std::optional<QString> paymentReference;
     const std::optional<bool> isGift;
     const std::optional<QString> loyaltyCardReference;
+    const std::optional<SaleHistoryModel> saleBefore;
 };

@@ -203,7 +203,6 @@ TEST_F(SalesRequestsTest, SuccessRepliesGiveTheirResults)
         {"createTransaction", outcome, "ok: Vente enregistrée avec succès"},
         {"cashInSale", R"({"isSuccess":true,"message":"Encaissé","data":{"saleId":"S-1","paidAmount":7500}})",
          "ok: Encaissé"},
-        {"cashInSale", "[]", "refused: "},
         {"getSaleById", saleHistory("S-1"), "S-1"},
         {"searchSaleByReference", outcome, "ok: Vente enregistrée avec succès"},
         {"cancelPendingSale", R"({"isSuccess":true})", "true"},
@@ -257,6 +256,8 @@ TEST_F(SalesRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
         {"createTransaction", "[]", "nothing"},
         {"createTransaction", R"({"isSuccess":true,"message":"ok"})", "nothing"}, // no sale id nor date
         {"cashInSale", "<html>", "nothing"},
+        // A reply without its flag tells nothing of the cash-in either: the backend may hold it.
+        {"cashInSale", "[]", "nothing"},
         {"getSaleById", "[]", "nothing"},
         {"searchSaleByReference", "\"48151623\"", "nothing"},
         {"cancelPendingSale", "<html>", "false"},

@@ -6,6 +6,7 @@
 #include "app/presentation/screens/cashier/cashier_sale_texts.h"
 #include "app/utils/locale_format.h"
 
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,6 +68,12 @@ QRect CashierSaleDelegate::buttonRect(const QRect& card)
     return QRect(card.right() - kPad - kButtonWidth, card.bottom() - kPad - kButtonHeight, kButtonWidth, kButtonHeight);
 }
 
+QString CashierSaleDelegate::beingCheckedText(const QDateTime& until)
+{
+    const QString time = QLocale::c().toString(until.toLocalTime().time(), QStringLiteral("HH:mm"));
+    return AppLocalizations::of().choose(QStringLiteral("En vérification\njusqu'à %1"), QStringLiteral("Being checked\nuntil %1")).arg(time);
+}
+
 void CashierSaleDelegate::setCashInState(bool busy, std::optional<QString> processingSaleId)
 {
     m_busy = busy;
@@ -75,7 +82,7 @@ void CashierSaleDelegate::setCashInState(bool busy, std::optional<QString> proce
 
 bool CashierSaleDelegate::cashInEnabled(const CashierSaleItem& sale) const
 {
-    return !sale.isCashedIn && !m_busy && m_processingSaleId != sale.saleId;
+    return !sale.isCashedIn && !m_busy && m_processingSaleId != sale.saleId && !m_beingChecked.contains(sale.saleId);
 }
 
 QSize CashierSaleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -179,14 +186,21 @@ void CashierSaleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->setBrush(fill);
         p->drawRoundedRect(button, 10, 10);
         const QRect mark(button.left() + 14, button.center().y() - 8, 16, 16);
-        if (m_processingSaleId == sale->saleId) {
-            p->setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
-            p->drawArc(mark, (90 - 30 * m_spinStep) * 16, 270 * 16);
-        } else {
-            paintShellIcon(*p, ShellIcon::pointOfSale, mark, Qt::white);
-        }
         p->setPen(Qt::white);
-        p->drawText(button.adjusted(26, 0, 0, 0), Qt::AlignCenter, AppLocalizations::of().choose(QStringLiteral("Encaisser"), QStringLiteral("Cash in")));
+        if (const auto checked = m_beingChecked.constFind(sale->saleId);
+            checked != m_beingChecked.cend() && m_processingSaleId != sale->saleId) {
+            p->setFont(sized(option.font, 11, QFont::DemiBold));
+            p->drawText(button.adjusted(4, 0, -4, 0), Qt::AlignCenter, beingCheckedText(*checked));
+        } else {
+            if (m_processingSaleId == sale->saleId) {
+                p->setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+                p->drawArc(mark, (90 - 30 * m_spinStep) * 16, 270 * 16);
+            } else {
+                paintShellIcon(*p, ShellIcon::pointOfSale, mark, Qt::white);
+            }
+            p->setPen(Qt::white);
+            p->drawText(button.adjusted(26, 0, 0, 0), Qt::AlignCenter, AppLocalizations::of().choose(QStringLiteral("Encaisser"), QStringLiteral("Cash in")));
+        }
     }
     p->restore();
 }
@@ -203,7 +217,7 @@ bool CashierSaleDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const 
     if (!card.contains(at))
         return false;
     if (buttonRect(card).contains(at) && !sale->isCashedIn) {
-        if (cashInEnabled(*sale))
+        if (cashInEnabled(*sale) || (!m_busy && m_processingSaleId != sale->saleId && isBeingChecked(sale->saleId)))
             emit cashInPressed(*sale);
         return true;
     }

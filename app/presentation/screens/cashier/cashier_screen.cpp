@@ -2,6 +2,8 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/cash_in_look_up.h"
+#include "app/data/unsettled_write_checker.h"
 #include "app/data/requests/pending_sale_cancellation.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
@@ -13,6 +15,8 @@
 #include "app/presentation/components/stale_notice.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_list_view.h"
+#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/cashier/cashier_sale_delegate.h"
 #include "app/presentation/screens/cashier/cashier_sale_detail_sheet.h"
@@ -137,6 +141,7 @@ CashierScreen::CashierScreen(Clock& clock, QWidget* parent) : QWidget(parent), m
     });
     if (m_bloc)
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &CashierScreen::onState);
+    followUnsettledWrites();
     updateBody();
 
     _load();
@@ -230,6 +235,16 @@ void CashierScreen::updateBody()
 void CashierScreen::updateCashInState()
 {
     m_delegate->setCashInState(_busy, _processingSaleId);
+    QHash<QString, QDateTime> beingChecked;
+    if (_sales) {
+        for (const CashierSaleItem& sale : *_sales) {
+            if (sale.saleId == _processingSaleId)
+                continue; // its spinner says it
+            if (const std::optional<UnsettledWrite> write = unsettledOn(sale.saleId))
+                beingChecked.insert(sale.saleId, UnsettledWrites::instance().settleDeadline(*write));
+        }
+    }
+    m_delegate->setBeingChecked(std::move(beingChecked));
     if (_processingSaleId)
         m_spinner->start();
     else
@@ -243,12 +258,17 @@ void CashierScreen::onState(const MerchantStatePtr& state)
         unawaited(onCashedIn(cashed->data));
     } else if (const auto* refused = stateAs<CashInSaleErrorState>(state)) {
         if (!refused->data && _processingSaleId) {
-            // No answer is not a refusal: the backend may have recorded the cash-in.
-            unawaited(checkUnansweredCashIn(*_processingSaleId, m_processingDue));
-            return;
+            // No answer is not a refusal: the backend may have recorded the cash-in, which the
+            // record then still holds.
+            if (const std::optional<UnsettledWrite> write = unsettledOn(*_processingSaleId);
+                write && !write->inFlight && write->kind == QLatin1String(UnsettledKind::cashIn)) {
+                unawaited(checkUnansweredCashIn(*_processingSaleId));
+                return;
+            }
         }
+        if (_processingSaleId)
+            m_pendingCredits.remove(*_processingSaleId);
         _processingSaleId.reset();
-        m_pendingCredit.reset();
         updateCashInState();
         tell(refused->data.value_or(AppLocalizations::of().choose(QStringLiteral("Encaissement échoué."), QStringLiteral("Cash-in failed."))));
     }
@@ -267,6 +287,7 @@ void CashierScreen::_onSalesUpdated(std::vector<CashierSaleItem> incoming)
     m_notice->setFresh();
     _isFirstLoad = false;
     m_model->setRecords(std::move(incoming));
+    updateCashInState();
     updateBody();
     if (hasNew && !wasFirstLoad) {
         CustomAudioHandler::instance().play();
@@ -280,9 +301,8 @@ QCoro::Task<> CashierScreen::onCashedIn(CashInSaleResult result)
     ++m_listChanges; // the backend has the cash-in: a list asked for before it is outdated
     const std::optional<QString> saleId = result.saleId ? result.saleId : _processingSaleId;
     std::optional<CashierChangeCredit> credit;
-    if (m_pendingCredit && saleId && m_pendingCredit->first == *saleId)
-        credit = m_pendingCredit->second;
-    m_pendingCredit.reset();
+    if (saleId && m_pendingCredits.contains(*saleId))
+        credit = m_pendingCredits.take(*saleId);
     if (credit) {
         co_await creditChange(*credit);
         if (!self)
@@ -303,7 +323,9 @@ QCoro::Task<> CashierScreen::onCashedIn(CashInSaleResult result)
     }
     if (!self)
         co_return;
-    _processingSaleId.reset();
+    // A cash-in found later by a look-up leaves another one under way alone.
+    if (!saleId || _processingSaleId == saleId)
+        _processingSaleId.reset();
     updateCashInState();
     tell(AppLocalizations::of().choose(QStringLiteral("Vente encaissée."), QStringLiteral("Sale cashed in.")));
     _load();
@@ -357,99 +379,149 @@ QString cashInCheckingText()
                                          QStringLiteral("No answer from the server: checking the cash-in…"));
 }
 
-QString cashInUnknownText()
+// The record's notice of the write, red: said each time something is not sent because of it.
+QString noticeOf(const UnsettledWrite& write)
 {
-    return AppLocalizations::of().choose(QStringLiteral("L'encaissement n'a pas pu être vérifié : il a peut-être été enregistré. "
-                                                        "Vérifiez la vente avant d'encaisser à nouveau."),
-                                         QStringLiteral("The cash-in could not be checked: it may have been recorded. "
-                                                        "Check the sale before cashing it in again."));
-}
-
-QString cashInAlreadyDoneText()
-{
-    return AppLocalizations::of().choose(QStringLiteral("Cette vente a déjà été encaissée."),
-                                         QStringLiteral("This sale has already been cashed in."));
-}
-
-// Whether the backend holds the cash-in of a sale that owed `dueBefore`: done once the sale is
-// marked cashed in or owes less; not done while it still awaits cash-in with the same amount due.
-// Without what was due before (the sale's details were not read at the press), only a sale
-// marked cashed in tells: its amounts alone tell nothing.
-QCoro::Task<WriteLookUp<SaleHistoryModel>> cashInLookUp(QString saleId, std::optional<double> dueBefore)
-{
-    WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(saleId);
-    if (!held.record)
-        co_return WriteLookUp<SaleHistoryModel>::noAnswer(); // unanswered, or the sale is gone
-    const SaleHistoryModel& sale = *held.record;
-    if (sale.isCashedIn == true)
-        co_return held;
-    if (!dueBefore)
-        co_return WriteLookUp<SaleHistoryModel>::noAnswer();
-    if (saleAsDouble(sale.remainingAmount) < *dueBefore - 0.005)
-        co_return held;
-    if (sale.isCashedIn == false)
-        co_return WriteLookUp<SaleHistoryModel>::absent();
-    co_return WriteLookUp<SaleHistoryModel>::noAnswer();
+    return unsettledWriteNotice(write);
 }
 
 } // namespace
 
-QCoro::Task<> CashierScreen::checkUnansweredCashIn(QString saleId, std::optional<double> dueBefore)
+std::optional<UnsettledWrite> CashierScreen::unsettledOn(const QString& saleId) const
+{
+    return unsettledWriteOn(salePaymentTarget(saleId));
+}
+
+void CashierScreen::followUnsettledWrites()
+{
+    UnsettledWrites* record = nullptr;
+    try {
+        record = &UnsettledWrites::instance();
+    } catch (const std::exception&) {
+        return;
+    }
+    connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
+        if (target.startsWith(QStringLiteral("sale:")))
+            updateCashInState();
+    });
+    connect(record, &UnsettledWrites::settled, this, &CashierScreen::onWriteSettled);
+}
+
+void CashierScreen::onWriteSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record)
+{
+    // A request's own answer is told through the request states; only what a look-up settled is
+    // told here.
+    if (write.inFlight || write.kind != QLatin1String(UnsettledKind::cashIn))
+        return;
+    const QString saleId = CashInSent::fromIdentity(write.identity).payment.saleId;
+    if (outcome == WriteOutcome::done) {
+        CashInSaleResult result;
+        result.isSuccess = true;
+        result.saleId = saleId;
+        if (record.is_object()) {
+            try {
+                const SaleHistoryModel sale = SaleHistoryModel::fromMap(record);
+                result.saleReference = sale.reference;
+                result.sellerName = sale.sellerName;
+                result.totalAmount = sale.totalAmount;
+                result.paidAmount = sale.totalPaid;
+                result.remainingAmount = sale.remainingAmount;
+            } catch (const std::exception& error) {
+                qCWarning(appLog) << "The sale read by the cash-in's look-up does not read:" << error.what();
+            }
+        }
+        unawaited(onCashedIn(result));
+        return;
+    }
+    m_pendingCredits.remove(saleId);
+    if (_processingSaleId == saleId)
+        _processingSaleId.reset();
+    updateCashInState();
+    tell(settledWriteMessage(write, outcome), kFailureRed);
+    listChanged();
+}
+
+QCoro::Task<> CashierScreen::checkUnansweredCashIn(QString saleId)
 {
     QPointer<CashierScreen> self(this);
+    const std::optional<UnsettledWrite> write = unsettledOn(saleId);
+    if (!write)
+        co_return;
     tell(cashInCheckingText());
-    auto lookUp = [saleId, dueBefore] { return cashInLookUp(saleId, dueBefore); };
+    const CashInSent sent = CashInSent::fromIdentity(write->identity);
+    auto lookUp = [sent] { return lookUpCashIn(sent); };
     auto alive = [self] { return !self.isNull(); };
     const WriteLookUp<SaleHistoryModel> found =
         co_await lookUpWrite<SaleHistoryModel>(lookUp, WriteLookUpPauses::standard(), m_clock, alive);
     if (!self)
+        co_return; // the background look-ups follow it
+    // Done or not done: told by onWriteSettled, as after an answer.
+    const WriteOutcome outcome =
+        UnsettledWrites::instance().judge(write->id, found.outcome, found.record ? found.record->toMap() : rec::Json());
+    if (outcome != WriteOutcome::unknown)
         co_return;
-    if (found.outcome == WriteOutcome::done) {
-        const SaleHistoryModel& sale = *found.record;
-        CashInSaleResult result;
-        result.isSuccess = true;
-        result.saleId = saleId;
-        result.saleReference = sale.reference;
-        result.sellerName = sale.sellerName;
-        result.totalAmount = sale.totalAmount;
-        result.paidAmount = sale.totalPaid;
-        result.remainingAmount = sale.remainingAmount;
-        co_await onCashedIn(result);
-        co_return;
-    }
-    _processingSaleId.reset();
-    m_pendingCredit.reset();
+    if (_processingSaleId == saleId)
+        _processingSaleId.reset();
     updateCashInState();
-    if (found.outcome == WriteOutcome::notDone) {
-        m_unconfirmedCashIns.remove(saleId);
-        tell(AppLocalizations::of().choose(QStringLiteral("Encaissement échoué."), QStringLiteral("Cash-in failed.")));
-        co_return;
-    }
-    m_unconfirmedCashIns.insert(saleId, dueBefore);
-    tell(cashInUnknownText());
+    if (const std::optional<UnsettledWrite> still = UnsettledWrites::instance().find(write->id))
+        tell(noticeOf(*still), kFailureRed);
     listChanged();
 }
 
-QCoro::Task<bool> CashierScreen::mayCashInAgain(QString saleId)
+QCoro::Task<WriteOutcome> CashierScreen::checkEarlierPayment(QString saleId)
+{
+    const std::optional<UnsettledWrite> write = unsettledOn(saleId);
+    if (!write)
+        co_return WriteOutcome::notDone;
+    if (write->inFlight) {
+        tell(noticeOf(*write), kFailureRed);
+        co_return WriteOutcome::unknown;
+    }
+    QPointer<CashierScreen> self(this);
+    tell(cashInCheckingText());
+    const WriteOutcome outcome = co_await UnsettledWriteChecker::instance().checkNow(write->id);
+    if (!self)
+        co_return WriteOutcome::unknown;
+    // Done or not done: told by whoever follows the write (onWriteSettled for a cash-in).
+    if (outcome == WriteOutcome::unknown) {
+        if (const std::optional<UnsettledWrite> still = unsettledOn(saleId))
+            tell(noticeOf(*still), kFailureRed);
+    }
+    co_return outcome;
+}
+
+QCoro::Task<bool> CashierScreen::mayPayTowards(QString saleId, std::optional<QString> reference)
 {
     QPointer<CashierScreen> self(this);
-    const std::optional<double> dueBefore = m_unconfirmedCashIns.value(saleId);
-    tell(cashInCheckingText());
-    const WriteLookUp<SaleHistoryModel> found = co_await cashInLookUp(saleId, dueBefore);
-    if (!self)
+    const WriteOutcome earlier = co_await checkEarlierPayment(saleId);
+    if (!self || earlier == WriteOutcome::done)
         co_return false;
-    if (found.outcome == WriteOutcome::notDone) {
-        m_unconfirmedCashIns.remove(saleId);
-        co_return true;
-    }
-    if (found.outcome == WriteOutcome::done) {
-        m_unconfirmedCashIns.remove(saleId);
-        tell(cashInAlreadyDoneText());
-        listChanged();
-    } else {
-        tell(cashInUnknownText());
-    }
-    co_return false;
+    const std::optional<UnsettledWrite> still = unsettledOn(saleId);
+    if (!still)
+        co_return earlier == WriteOutcome::notDone;
+    if (still->inFlight || !UnsettledWrites::instance().isPastSettleTime(*still))
+        co_return false;
+    // Past its settle time the backend's copy still cannot tell: the cashier has checked the sale
+    // and may judge the earlier payment not made.
+    const bool again = co_await confirmCashInAgain(reference);
+    if (!self || !again)
+        co_return false;
+    if (const std::optional<UnsettledWrite> now = unsettledOn(saleId); now && now->id == still->id)
+        UnsettledWrites::instance().settle(still->id, WriteOutcome::notDone);
+    co_return !unsettledOn(saleId);
+}
+
+QCoro::Task<bool> CashierScreen::confirmCashInAgain(std::optional<QString> reference)
+{
+    const AppLocalizations& l = AppLocalizations::of();
+    co_return co_await askSendingAgain(
+        this, QStringLiteral("cashierCashInAgain"), l.choose(QStringLiteral("Encaissement non vérifié"), QStringLiteral("Cash-in not verified")),
+        l.choose(QStringLiteral("Le paiement précédent de la vente %1 n'a pas pu être vérifié : il a peut-être été enregistré. "
+                                "Vérifiez la vente. Encaisser à nouveau ?"),
+                 QStringLiteral("The earlier payment of the sale %1 could not be verified: it may have been recorded. "
+                                "Check the sale. Cash it in again?"))
+            .arg(reference.value_or(QString())),
+        l.choose(QStringLiteral("Encaisser"), QStringLiteral("Cash in")));
 }
 
 QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHistoryModel> preloaded)
@@ -460,15 +532,8 @@ QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHis
     _busy = true;
     updateCashInState();
     try {
-        std::optional<SaleHistoryModel> details = preloaded;
-        if (!details)
-            details = co_await ApiRequests::getSaleById(sale.saleId);
-        if (!self)
-            co_return;
-        const double total = details ? saleAsDouble(details->totalAmount) : sale.totalAmount.toDouble();
-        const double due = details ? saleAsDouble(details->remainingAmount) : total;
-        if (m_unconfirmedCashIns.contains(sale.saleId)) {
-            const bool mayGoOn = co_await mayCashInAgain(sale.saleId);
+        if (unsettledOn(sale.saleId)) {
+            const bool mayGoOn = co_await mayPayTowards(sale.saleId, sale.saleReference);
             if (!self)
                 co_return;
             if (!mayGoOn) {
@@ -477,13 +542,30 @@ QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHis
                 co_return;
             }
         }
-        m_processingDue = details ? std::optional<double>(due) : std::nullopt;
-        if (due <= 0) {
-            _processingSaleId = sale.saleId;
+        std::optional<SaleHistoryModel> details = preloaded;
+        if (!details)
+            details = co_await ApiRequests::getSaleById(sale.saleId);
+        if (!self)
+            co_return;
+        const double total = details ? saleAsDouble(details->totalAmount) : sale.totalAmount.toDouble();
+        const double due = details ? saleAsDouble(details->remainingAmount) : total;
+        // Sent only while nothing else is recorded on the sale (the dialog may have stayed open
+        // while another screen paid towards it).
+        const auto send = [&](CashInSaleEvent::Payment payment) {
             _busy = false;
+            if (const std::optional<UnsettledWrite> earlier = unsettledOn(sale.saleId)) {
+                m_pendingCredits.remove(sale.saleId);
+                updateCashInState();
+                tell(noticeOf(*earlier), kFailureRed);
+                return;
+            }
+            _processingSaleId = sale.saleId;
             updateCashInState();
             if (m_bloc)
-                m_bloc->add(CashInSaleEvent(sale.saleId));
+                m_bloc->add(CashInSaleEvent(sale.saleId, std::move(payment), details));
+        };
+        if (due <= 0) {
+            send({});
             co_return;
         }
         std::optional<CustomerModel> customer;
@@ -501,11 +583,8 @@ QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHis
             updateCashInState();
             co_return;
         }
-        _processingSaleId = sale.saleId;
         if (paid->changeCredit)
-            m_pendingCredit = std::pair{sale.saleId, *paid->changeCredit};
-        _busy = false;
-        updateCashInState();
+            m_pendingCredits.insert(sale.saleId, *paid->changeCredit);
         CashInSaleEvent::Payment payment;
         payment.amount = paid->amount;
         payment.method = paid->method;
@@ -513,8 +592,7 @@ QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHis
         payment.paymentReference = paid->paymentReference;
         payment.isGift = paid->isGift;
         payment.loyaltyCardReference = paid->loyaltyCardReference;
-        if (m_bloc)
-            m_bloc->add(CashInSaleEvent(sale.saleId, std::move(payment)));
+        send(std::move(payment));
     } catch (...) {
         if (self) {
             _busy = false;
@@ -581,7 +659,7 @@ QCoro::Task<bool> CashierScreen::mayChangeSale(QString saleId)
                                            QStringLiteral("Cash-in under way: wait for it to end.")));
         co_return false;
     }
-    if (!m_unconfirmedCashIns.contains(saleId))
+    if (!unsettledOn(saleId))
         co_return true;
     // No cash-in starts while the look-up runs.
     QPointer<CashierScreen> self(this);
@@ -590,14 +668,14 @@ QCoro::Task<bool> CashierScreen::mayChangeSale(QString saleId)
         _busy = true;
         updateCashInState();
     }
-    const bool mayGoOn = co_await mayCashInAgain(saleId);
+    const WriteOutcome earlier = co_await checkEarlierPayment(saleId);
     if (!self)
         co_return false;
     if (holdsCashIns) {
         _busy = false;
         updateCashInState();
     }
-    co_return mayGoOn;
+    co_return earlier == WriteOutcome::notDone && !unsettledOn(saleId);
 }
 
 QCoro::Task<> CashierScreen::_cancelPending(CashierSaleItem sale)

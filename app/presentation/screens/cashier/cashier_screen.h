@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/cashier_sale_item.h"
 #include "app/data/models/pos/sale_history_model.h"
+#include "app/data/unsettled_writes.h"
 #include "app/presentation/screens/cashier/cashier_payment_dialog.h"
 #include "app/presentation/state/merchant_state.h"
 
@@ -33,7 +34,11 @@ class StaleNotice;
 // that wait for cash-in, refreshed every 8 s with a sound when new ones arrive. A card cashes
 // its sale in through the cashier payment dialog (after which the full receipt prints by
 // itself), or opens its detail sheet (share, edit, cancel, reprint). Cash-ins run one at a time;
-// the refresh holds while one is prepared or under way. Texts are French only.
+// the refresh holds while one is prepared or under way. Each cash-in goes through the record of
+// unsettled writes (target "sale:<id>", shared by every payment towards the sale): while one whose
+// reply was lost is being checked, that sale's button says so and until when, and neither a
+// cash-in, a cancellation nor an edit of the sale is sent; a cash-in the record finds later shows
+// as after its answer (receipt, "Vente encaissée.", the list read again). Texts are French only.
 class CashierScreen : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +74,9 @@ public:
     const std::optional<std::vector<CashierSaleItem>>& sales() const { return _sales; }
     bool isBusy() const { return _busy; }
     const std::optional<QString>& processingSaleId() const { return _processingSaleId; }
+    // The payment towards that sale (a cash-in, or a payment from another screen) recorded and
+    // not settled yet, if any.
+    std::optional<UnsettledWrite> unsettledOn(const QString& saleId) const;
     // Whether that sale's cancellation got no answer that tells and the list has not been read
     // anew since.
     bool isCancelUnconfirmed(const QString& saleId) const { return m_unconfirmedCancels.contains(saleId); }
@@ -89,13 +97,20 @@ private:
     void _onSalesUpdated(std::vector<CashierSaleItem> incoming);
     QCoro::Task<> onCashedIn(CashInSaleResult result);
     QCoro::Task<> creditChange(CashierChangeCredit credit);
-    // The cash-in under way got no answer that tells: the sale is looked up before anything
-    // else is said or offered.
-    // dueBefore: what the sale owed before it, when its details could be read at the press.
-    QCoro::Task<> checkUnansweredCashIn(QString saleId, std::optional<double> dueBefore);
-    // A sale whose cash-in outcome is not known yet: looked up before it is cashed in again.
-    // True when the cash-in may go on.
-    QCoro::Task<bool> mayCashInAgain(QString saleId);
+    // The cash-in under way got no answer that tells: the sale is looked up at once (with short
+    // pauses) before anything else is said; the record judges what was found.
+    QCoro::Task<> checkUnansweredCashIn(QString saleId);
+    // A payment towards the sale is recorded and not settled: looked up at once. Gives what it now
+    // is (notDone also when nothing is recorded), having said what is being checked.
+    QCoro::Task<WriteOutcome> checkEarlierPayment(QString saleId);
+    // Whether the sale may be cashed in now: nothing recorded on it, or the earlier payment found
+    // not done; past its settle time, when the look-up still cannot tell, only once the cashier
+    // says so knowingly ("Annuler" being the default).
+    QCoro::Task<bool> mayPayTowards(QString saleId, std::optional<QString> reference);
+    QCoro::Task<bool> confirmCashInAgain(std::optional<QString> reference);
+    // A cash-in settled by a look-up: shown as after its answer (done), or said not recorded.
+    void onWriteSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
+    void followUnsettledWrites();
     QCoro::Task<bool> confirmCancel(const CashierSaleItem& sale);
     // True when that sale's cancellation is under way or unconfirmed (saying so for the latter):
     // the sale is neither cancelled again nor cashed in meanwhile.
@@ -114,19 +129,15 @@ private:
     bool _isFirstLoad = true;
     bool _busy = false;
     std::optional<QString> _processingSaleId;
-    // What the sale under way still owed before its cash-in; none when its details could not be
-    // read at the press (its card's total is no baseline: the sale may have been part-paid).
-    std::optional<double> m_processingDue;
-    // Sales whose cash-in got no answer and whose look-up could not tell: sale id -> what was due.
-    QHash<QString, std::optional<double>> m_unconfirmedCashIns;
     // The sale whose cancellation is under way (its request, then its look-up when the reply was
     // lost); one at a time.
     std::optional<QString> m_cancellingSaleId;
     // Sales whose cancellation got no answer and whose look-up could not tell, until the list
     // has been read anew.
     QSet<QString> m_unconfirmedCancels;
-    // The change to credit once the cash-in of that sale succeeded.
-    std::optional<std::pair<QString, CashierChangeCredit>> m_pendingCredit;
+    // The change to credit once the cash-in of that sale succeeded (also when a look-up finds it
+    // later), by sale id.
+    QHash<QString, CashierChangeCredit> m_pendingCredits;
     std::unique_ptr<PeriodicTimer> _refreshTimer;
     // The list request: one at a time; a tick while it runs is skipped, an asked-for reload
     // (after a write, a pull, "Réessayer") waits for it to end.

@@ -2,13 +2,19 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/unsettled_write_messages.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/catalogue/catalogue_creation_flow.h"
+#include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/presentation/screens/catalogue/birth_date_box.h"
 #include "app/presentation/screens/catalogue/customer_form_rules.h"
 #include "app/utils/unawaited.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPointer>
@@ -39,13 +45,9 @@ void selectValue(QComboBox* box, const std::optional<QString>& value)
     box->setCurrentIndex(value ? box->findData(*value) : -1);
 }
 
-// The creation answers true or false; the sheet's frame reads a reply object.
-QCoro::Task<std::optional<rec::Json>> createCustomer(CreateCustomerModel model, QPointer<CreateItemScreen> tab)
+CatalogueCreation::Sent sentOf(const CreateCustomerModel& model)
 {
-    const bool created = co_await ApiRequests::createCustomer(std::move(model));
-    if (created && tab)
-        unawaited(tab->getAllCustomers());
-    co_return std::optional<rec::Json>(rec::Json{{"isSuccess", created}});
+    return CatalogueCreation::Sent::customer(model.name.value_or(QString()), model.tel1.value_or(QString()));
 }
 
 } // namespace
@@ -97,7 +99,18 @@ AddCustomerSheet::AddCustomerSheet(CreateItemScreen* tab, QWidget* parent)
     column->addSpacing(6);
     column->addWidget(m_phone);
     column->addWidget(m_email);
+    m_beingChecked = styledLabel(QStringLiteral("addCustomerBeingChecked"), 13, QFont::Normal);
+    m_beingChecked->setWordWrap(true);
+    column->addWidget(m_beingChecked);
     addCreateButton();
+    // The phone tells which earlier creation holds the customer back.
+    connect(m_phone->line(), &QLineEdit::textChanged, this, &AddCustomerSheet::showBeingChecked);
+    try {
+        connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, this, &AddCustomerSheet::showBeingChecked);
+    } catch (const std::exception&) {
+        // Not readable: nothing is sent either (see CatalogueCreation::send).
+    }
+    showBeingChecked();
     m_lastName->line()->setFocus();
 }
 
@@ -123,6 +136,20 @@ CreateCustomerModel AddCustomerSheet::request() const
     return model;
 }
 
+bool AddCustomerSheet::isUnconfirmed() const
+{
+    return m_tab && CatalogueCreationFlow::earlierOf(sentOf(request())).has_value();
+}
+
+void AddCustomerSheet::showBeingChecked()
+{
+    const std::optional<UnsettledWrite> earlier = m_tab ? CatalogueCreationFlow::earlierOf(sentOf(request())) : std::nullopt;
+    m_beingChecked->setVisible(earlier.has_value());
+    if (earlier)
+        m_beingChecked->setText(unsettledWriteNotice(*earlier));
+    createButton()->setText(earlier ? CatalogueMessages::checkCreation() : choose("Créer", "Create"));
+}
+
 void AddCustomerSheet::create()
 {
     bool valid = true;
@@ -130,7 +157,38 @@ void AddCustomerSheet::create()
         valid = field->validate() && valid;
     if (!valid)
         return;
-    unawaited(runCreation([model = request(), tab = m_tab] { return createCustomer(model, tab); }, "isSuccess"));
+    unawaited(createAfterCheck(request()));
+}
+
+QCoro::Task<> AddCustomerSheet::createAfterCheck(CreateCustomerModel model)
+{
+    QPointer<AddCustomerSheet> self(this);
+    const CatalogueCreationFlow::Next next = co_await CatalogueCreationFlow::beforeSending(this, sentOf(model));
+    if (!self || next == CatalogueCreationFlow::Next::told)
+        co_return;
+    QPointer<CreateItemScreen> tab = m_tab;
+    // A named request: GCC 12 mishandles a lambda made inside a co_await expression.
+    Request request = [model, tab, made = next == CatalogueCreationFlow::Next::made]() -> QCoro::Task<std::optional<rec::Json>> {
+        if (made) {
+            // Found: the customer exists, as after its answer.
+            if (tab)
+                unawaited(tab->getAllCustomers());
+            return []() -> QCoro::Task<std::optional<rec::Json>> { co_return rec::Json{{"isSuccess", true}}; }();
+        }
+        return send(model, tab);
+    };
+    co_await runCreation(std::move(request), "isSuccess");
+}
+
+// The creation through the record; a success reloads the tab's customers.
+QCoro::Task<std::optional<rec::Json>> AddCustomerSheet::send(CreateCustomerModel model, QPointer<CreateItemScreen> tab)
+{
+    CatalogueCreation::Request request = [model]() { return ApiRequests::sendCreateCustomer(model); };
+    const CatalogueCreation::Result result = co_await CatalogueCreation::send(
+        sentOf(model), std::move(request), [](const rec::Json& reply) { return reply.value("isSuccess", rec::Json()) == rec::Json(true); });
+    if (result.outcome == WriteOutcome::done && tab)
+        unawaited(tab->getAllCustomers());
+    co_return CatalogueCreationFlow::sheetReply(result, "isSuccess");
 }
 
 QCoro::Task<> AddCustomerSheet::open(CreateItemScreen& tab)

@@ -6,12 +6,16 @@
 #include <QDate>
 
 class BirthDateBox;
+class QLabel;
 
 // The customer sheet of the create tab: "Nom" and "Prénom" (required), gender, nationality,
 // address, date of birth, phone (required) and e-mail. "Créer" checks the fields and sends the
 // customer; a success reloads the tab's customers (the loyalty-card sheet offers the new one), a
 // refusal keeps every value in the sheet. The date, gender and nationality stay for the next
-// opening; the texts are emptied when the sheet closes.
+// opening; the texts are emptied when the sheet closes. Each customer goes through the record of
+// unsettled writes (see CatalogueCreation, by the phone): while one with that phone whose reply
+// was lost is being checked, in this sheet, a reopened one or after a restart, "Créer" looks it up
+// again and sends nothing, and the note says until when.
 class AddCustomerSheet : public CreateItemSheet {
     Q_OBJECT
 public:
@@ -22,6 +26,9 @@ public:
     // Where the date picker opens while no date is chosen: 6570 days before now.
     static QDate defaultPickerDay();
 
+    // A customer of the phone typed was sent and is still being checked.
+    bool isUnconfirmed() const;
+
     // Opens the sheet over tab and resets the tab's form once it has closed.
     static QCoro::Task<> open(CreateItemScreen& tab);
 
@@ -29,6 +36,10 @@ protected:
     void create() override;
 
 private:
+    QCoro::Task<> createAfterCheck(CreateCustomerModel model);
+    static QCoro::Task<std::optional<rec::Json>> send(CreateCustomerModel model, QPointer<CreateItemScreen> tab);
+    void showBeingChecked();
+
     RegisterFormField* m_lastName;
     RegisterFormField* m_firstName;
     RegisterFormField* m_gender;
@@ -36,4 +47,5 @@ private:
     BirthDateBox* m_birthDate;
     RegisterFormField* m_phone;
     RegisterFormField* m_email;
+    QLabel* m_beingChecked; // what the record says of an earlier customer of the phone typed
 };

@@ -14,7 +14,8 @@
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/presentation/screens/catalogue/management_tile.h"
 #include "app/presentation/screens/catalogue/unit_picker_sheet.h"
-#include "app/presentation/screens/catalogue/catalogue_creation_look_up.h"
+#include "app/presentation/screens/catalogue/catalogue_creation_flow.h"
+#include "app/presentation/components/unsettled_write_messages.h"
 #include "app/presentation/screens/catalogue/catalogue_edit_page.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/utils/globals.h"
@@ -245,10 +246,21 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     column->addWidget(styledLabel(QStringLiteral("addProductParentLabel"), 13, QFont::DemiBold, std::nullopt,
                                   AppLocalizations::of().choose(QStringLiteral("Produit parent (variante de)"), QStringLiteral("Parent product (variant of)"))));
     column->addWidget(m_parent);
+    m_beingChecked = styledLabel(QStringLiteral("addProductBeingChecked"), 13, QFont::Normal);
+    m_beingChecked->setWordWrap(true);
+    column->addWidget(m_beingChecked);
     addCreateButton();
 
     connect(tab, &CreateItemScreen::stateChanged, this, &AddProductSheet::showState);
+    // The name tells which earlier creation holds the product back.
+    connect(m_name->line(), &QLineEdit::textChanged, this, &AddProductSheet::showBeingChecked);
+    try {
+        connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, this, &AddProductSheet::showBeingChecked);
+    } catch (const std::exception&) {
+        // Not readable: nothing is sent either (see CatalogueCreation::send).
+    }
     showState();
+    showBeingChecked();
     m_name->line()->setFocus();
 }
 
@@ -338,14 +350,24 @@ CreateProductModel AddProductSheet::request() const
     return model;
 }
 
+bool AddProductSheet::isUnconfirmed() const
+{
+    return m_tab && CatalogueCreationFlow::earlierOf(CatalogueCreation::Sent::product(m_tab->state().form.name, {})).has_value();
+}
+
+void AddProductSheet::showBeingChecked()
+{
+    const std::optional<UnsettledWrite> earlier =
+        m_tab ? CatalogueCreationFlow::earlierOf(CatalogueCreation::Sent::product(form().name, {})) : std::nullopt;
+    m_beingChecked->setVisible(earlier.has_value());
+    if (earlier)
+        m_beingChecked->setText(unsettledWriteNotice(*earlier));
+    createButton()->setText(earlier ? CatalogueMessages::checkCreation()
+                                    : AppLocalizations::of().choose(QStringLiteral("Créer"), QStringLiteral("Create")));
+}
+
 void AddProductSheet::create()
 {
-    if (m_unconfirmed) {
-        // The product sent last may have been made: it is looked up again, nothing is sent.
-        unawaited(runCreation([self = QPointer<AddProductSheet>(this), sent = *m_unconfirmed] { return lookUp(self, sent); },
-                              "success"));
-        return;
-    }
     if (!form().unitId) {
         CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Veuillez sélectionner une unité de mesure"), QStringLiteral("Please select a unit of measure")));
         return;
@@ -357,59 +379,35 @@ void AddProductSheet::create()
         valid = m_consigneAmount->validate() && valid;
     if (!valid)
         return;
-    unawaited(runCreation([self = QPointer<AddProductSheet>(this), model = request(),
-                           sent = SentProduct{form().name, form().reference, std::nullopt}] { return send(self, model, sent); },
-                          "success"));
+    // While a product of that name is being checked, it is looked up again and nothing is sent.
+    unawaited(createAfterCheck(request()));
 }
 
-QCoro::Task<std::optional<rec::Json>> AddProductSheet::send(QPointer<AddProductSheet> self, CreateProductModel model,
-                                                            SentProduct sent)
+QCoro::Task<> AddProductSheet::createAfterCheck(CreateProductModel model)
 {
-    // The products listed before this one is sent: should its reply be lost, none of them is
-    // taken for it.
-    const std::optional<std::vector<ProductModel>> listed = co_await ApiRequests::getAllProducts();
-    sent.knownBefore = CreationLookUp::idsOf(listed, [](const ProductModel& product) { return product.productId; });
+    QPointer<AddProductSheet> self(this);
+    const CatalogueCreation::Sent sent = CatalogueCreation::Sent::product(model.name, rec::anyTextOr(rec::Value(model.reference)));
+    const CatalogueCreationFlow::Next next = co_await CatalogueCreationFlow::beforeSending(this, sent);
     if (!self)
-        co_return std::nullopt;
-    const WriteLookUp<rec::Json> answer = co_await ApiRequests::sendCreateProduct(std::move(model));
-    if (answer.known())
-        co_return answer.record; // the create result, or nothing for a refusal
-    co_return co_await lookUp(self, std::move(sent));
+        co_return;
+    if (next == CatalogueCreationFlow::Next::made) {
+        // Found: the product exists, as after its answer.
+        Request found = [] { return []() -> QCoro::Task<std::optional<rec::Json>> { co_return rec::Json{{"success", true}}; }(); };
+        co_await runCreation(std::move(found), "success");
+        co_return;
+    }
+    if (next != CatalogueCreationFlow::Next::send)
+        co_return;
+    // A named request: GCC 12 mishandles a lambda made inside a co_await expression.
+    Request request = [model]() { return send(model); };
+    co_await runCreation(std::move(request), "success");
 }
 
-QCoro::Task<std::optional<rec::Json>> AddProductSheet::lookUp(QPointer<AddProductSheet> self, SentProduct sent)
+QCoro::Task<std::optional<rec::Json>> AddProductSheet::send(CreateProductModel model)
 {
-    if (!self)
-        co_return std::nullopt;
-    const std::optional<std::vector<ProductModel>> listed = co_await ApiRequests::getAllProducts();
-    const WriteLookUp<ProductModel> held = CreationLookUp::find(
-        listed, sent.knownBefore, [](const ProductModel& product) { return product.productId; },
-        [&sent](const ProductModel& product) {
-            return CreationLookUp::sameText(product.name, sent.name) && CreationLookUp::sameText(product.reference, sent.reference);
-        });
-    if (self)
-        self->setUnconfirmed(held.known() ? std::nullopt : std::optional<SentProduct>(sent));
-    switch (held.outcome) {
-    case WriteOutcome::done: {
-        rec::Json made = rec::Json::object();
-        made["success"] = true;
-        co_return std::optional<rec::Json>(std::move(made));
-    }
-    case WriteOutcome::notDone:
-        co_return std::nullopt; // not made: the ordinary failure, and "Créer" sends again
-    case WriteOutcome::unknown:
-        break;
-    }
-    rec::Json unconfirmed = rec::Json::object();
-    unconfirmed["success"] = false;
-    unconfirmed["unconfirmed"] = true;
-    unconfirmed["message"] = rec::toStd(CatalogueMessages::creationNotConfirmed());
-    co_return std::optional<rec::Json>(std::move(unconfirmed));
-}
-
-void AddProductSheet::setUnconfirmed(std::optional<SentProduct> sent)
-{
-    m_unconfirmed = std::move(sent);
-    createButton()->setText(m_unconfirmed ? CatalogueMessages::checkCreation()
-                                          : AppLocalizations::of().choose(QStringLiteral("Créer"), QStringLiteral("Create")));
+    const CatalogueCreation::Sent sent = CatalogueCreation::Sent::product(model.name, rec::anyTextOr(rec::Value(model.reference)));
+    CatalogueCreation::Request request = [model]() { return ApiRequests::sendCreateProduct(model); };
+    const CatalogueCreation::Result result = co_await CatalogueCreation::send(
+        sent, std::move(request), [](const rec::Json& reply) { return reply.value("success", rec::Json()) == rec::Json(true); });
+    co_return CatalogueCreationFlow::sheetReply(result, "success");
 }

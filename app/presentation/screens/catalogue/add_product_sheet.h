@@ -19,9 +19,10 @@ class ToggleSwitch;
 // The product sheet of the create tab: name, category, reference, prices, opening quantity,
 // description and unit of measure, the deposit-container choices while that module is on, and
 // an optional parent product. "Créer" checks the unit, then the fields, then sends the product;
-// a refusal keeps every value in the sheet. A product sent without an answer that tells is looked
-// up in the catalogue (see CreationLookUp); while that cannot tell, "Créer" looks it up again and
-// sends nothing.
+// a refusal keeps every value in the sheet. Each product goes through the record of unsettled
+// writes (see CatalogueCreation): while one of that name whose reply was lost is being checked, in
+// this sheet, a reopened one or after a restart, "Créer" looks it up again and sends nothing, and
+// the note says until when.
 class AddProductSheet : public CreateItemSheet {
     Q_OBJECT
 public:
@@ -36,26 +37,17 @@ public:
     static QString minimumAboveSellingText();
 
     QPushButton* unitBox() const { return m_unitBox; }
-    // A product was sent and neither its answer nor a look-up could tell whether it was made.
-    bool isUnconfirmed() const { return m_unconfirmed.has_value(); }
+    // A product of the name typed was sent and is still being checked.
+    bool isUnconfirmed() const;
 
 protected:
     void create() override;
 
 private:
-    // A product sent without an answer that tells: what identifies it in the catalogue, and the
-    // ids of the products listed just before it was sent (none when that list did not come).
-    struct SentProduct {
-        QString name;
-        QString reference;
-        std::optional<QSet<QString>> knownBefore;
-    };
-    // Lists the catalogue, sends the product and, when its answer is lost, looks it up; gives the
-    // create result runCreation reads.
-    static QCoro::Task<std::optional<rec::Json>> send(QPointer<AddProductSheet> self, CreateProductModel model,
-                                                      SentProduct sent);
-    static QCoro::Task<std::optional<rec::Json>> lookUp(QPointer<AddProductSheet> self, SentProduct sent);
-    void setUnconfirmed(std::optional<SentProduct> sent);
+    QCoro::Task<> createAfterCheck(CreateProductModel model);
+    // Sends the product through the record; gives the create result runCreation reads.
+    static QCoro::Task<std::optional<rec::Json>> send(CreateProductModel model);
+    void showBeingChecked();
 
     void showState();
     QCoro::Task<> pickUnit();
@@ -82,5 +74,5 @@ private:
     QLabel* m_categoriesFailed;
     QLabel* m_unitsFailed;
     QLabel* m_containersFailed;
-    std::optional<SentProduct> m_unconfirmed;
+    QLabel* m_beingChecked; // what the record says of an earlier product of the name typed
 };

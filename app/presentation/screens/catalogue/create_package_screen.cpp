@@ -11,7 +11,8 @@
 #include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/components/titled_sheet.h"
 #include "app/presentation/navigation/navigator.h"
-#include "app/presentation/screens/catalogue/catalogue_creation_look_up.h"
+#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/presentation/screens/catalogue/catalogue_creation_flow.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/utils/amount_rounding.h"
@@ -235,6 +236,16 @@ CreatePackageScreen::CreatePackageScreen(QWidget* parent)
     m_create->setIcon(iconFromPainter(20, [](QPainter& p, const QRectF& box) { paintBasket(p, box, Qt::white); }));
     m_create->setCursor(Qt::PointingHandCursor);
     connect(m_create, &QPushButton::clicked, this, [this] { unawaited(_createPackage()); });
+    // The name tells which earlier creation holds the package back.
+    connect(m_name, &QLineEdit::textChanged, this, [this] { redraw(); });
+    try {
+        connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, this, [this](const QString& target) {
+            if (target.startsWith(QStringLiteral("package:new:")))
+                redraw();
+        });
+    } catch (const std::exception&) {
+        // Not readable: nothing is sent either (see CatalogueCreation::send).
+    }
     m_fabScale.setStartValue(0.0);
     m_fabScale.setEndValue(1.0);
     m_fabScale.setDuration(200);
@@ -336,9 +347,10 @@ void CreatePackageScreen::redraw()
     const int count = int(m_selectedOrder.size());
     m_badge->setVisible(count > 0);
     m_badge->setText(QString::number(count));
-    m_create->setText(m_unconfirmed ? CatalogueMessages::checkCreation()
-                                    : AppLocalizations::of().choose(QStringLiteral("Créer Package ("), QStringLiteral("Create package (")) + QString::number(count) + QStringLiteral(")"));
-    const bool acts = count > 0 || m_unconfirmed;
+    const bool unconfirmed = isUnconfirmed();
+    m_create->setText(unconfirmed ? CatalogueMessages::checkCreation()
+                                  : AppLocalizations::of().choose(QStringLiteral("Créer Package ("), QStringLiteral("Create package (")) + QString::number(count) + QStringLiteral(")"));
+    const bool acts = count > 0;
     m_create->setEnabled(acts);
     m_create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
                                            " padding: 0 20px; font-weight: 600; font-size: 14px; }")
@@ -434,21 +446,16 @@ QCoro::Task<> CreatePackageScreen::_showSelectedProductsBottomSheet()
         redraw();
 }
 
+bool CreatePackageScreen::isUnconfirmed() const
+{
+    return CatalogueCreationFlow::earlierOf(CatalogueCreation::Sent::package(m_name->text())).has_value();
+}
+
 QCoro::Task<> CreatePackageScreen::_createPackage()
 {
     if (m_creating)
         co_return;
     QPointer<CreatePackageScreen> self(this);
-    if (m_unconfirmed) {
-        // The package sent last may have been made: it is looked up again, nothing is sent.
-        const SentPackage sent = *m_unconfirmed;
-        m_creating = true;
-        redraw();
-        const WriteOutcome outcome = co_await lookUp(sent);
-        if (self)
-            settle(outcome, sent);
-        co_return;
-    }
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
         showMessage(AppLocalizations::of().choose(QStringLiteral("Veuillez saisir un nom pour le package"), QStringLiteral("Please enter a name for the package")), kRed);
@@ -476,6 +483,20 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
     }
     m_creating = true;
     redraw();
+    const CatalogueCreation::Sent sent = CatalogueCreation::Sent::package(name);
+    // While a package of that name is being checked, it is looked up again and nothing is sent.
+    const CatalogueCreationFlow::Next next = co_await CatalogueCreationFlow::beforeSending(this, sent);
+    if (!self)
+        co_return;
+    if (next != CatalogueCreationFlow::Next::send) {
+        CatalogueCreation::Result result;
+        result.outcome = next == CatalogueCreationFlow::Next::made ? WriteOutcome::done : WriteOutcome::unknown;
+        if (next == CatalogueCreationFlow::Next::made)
+            settle(result);
+        m_creating = false;
+        redraw();
+        co_return;
+    }
     try {
         if (!currentAuth)
             throw std::runtime_error("aucune session ouverte");
@@ -493,20 +514,12 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
             request.sellingPrices.push_back(m_customPrices.contains(id) ? m_customPrices.value(id)
                                                                         : m_selected.value(id).sellingPrice.toDouble());
         }
-        // The packages listed before this one is sent: should its reply be lost, none of them is
-        // taken for it.
-        const std::optional<std::vector<PackageSummary>> listed = co_await ApiRequests::getAllPackages();
-        if (!self)
-            co_return;
-        SentPackage sent{name, CreationLookUp::idsOf(listed, [](const PackageSummary& package) { return package.code; })};
-        const WriteLookUp<rec::Json> answer = co_await ApiRequests::sendCreatePackage(std::move(request));
-        if (!self)
-            co_return;
-        WriteOutcome outcome = answer.outcome;
-        if (!answer.known())
-            outcome = co_await lookUp(sent);
+        // Any object the backend answers confirms the package.
+        CatalogueCreation::Request send = [request]() { return ApiRequests::sendCreatePackage(request); };
+        const CatalogueCreation::Result result =
+            co_await CatalogueCreation::send(sent, std::move(send), [](const rec::Json&) { return true; });
         if (self)
-            settle(outcome, sent);
+            settle(result);
         co_return;
     } catch (const std::exception& error) {
         if (!self)
@@ -517,20 +530,15 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
     redraw();
 }
 
-QCoro::Task<WriteOutcome> CreatePackageScreen::lookUp(SentPackage sent)
-{
-    const std::optional<std::vector<PackageSummary>> listed = co_await ApiRequests::getAllPackages();
-    co_return CreationLookUp::find(
-        listed, sent.knownBefore, [](const PackageSummary& package) { return package.code; },
-        [&sent](const PackageSummary& package) { return CreationLookUp::sameText(package.label, sent.label); })
-        .outcome;
-}
-
-void CreatePackageScreen::settle(WriteOutcome outcome, const SentPackage& sent)
+void CreatePackageScreen::settle(const CatalogueCreation::Result& result)
 {
     m_creating = false;
-    m_unconfirmed = outcome == WriteOutcome::unknown ? std::optional<SentPackage>(sent) : std::nullopt;
-    switch (outcome) {
+    if (const std::optional<UnsettledWrite> checked = result.earlier ? result.earlier : result.write) {
+        snackBar(this, unsettledWriteNotice(*checked));
+        redraw();
+        return;
+    }
+    switch (result.outcome) {
     case WriteOutcome::done:
         m_selectedOrder.clear();
         m_selected.clear();
@@ -545,10 +553,8 @@ void CreatePackageScreen::settle(WriteOutcome outcome, const SentPackage& sent)
             navigator->popRoute(this, true);
         return;
     case WriteOutcome::notDone:
-        CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création du package"), QStringLiteral("Error while creating the package")));
-        break;
     case WriteOutcome::unknown:
-        snackBar(this, CatalogueMessages::creationNotConfirmed());
+        CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création du package"), QStringLiteral("Error while creating the package")));
         break;
     }
     redraw();

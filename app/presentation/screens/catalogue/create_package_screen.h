@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/store_product_model.h"
-#include "app/data/requests/write_outcome.h"
+#include "app/data/requests/catalogue_creation_write.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/components/selected_product_package.h"
 
@@ -31,9 +31,10 @@ class RecordListModel;
 // a quantity and, when wanted, a price of their own in the package. The create button appears
 // once the catalogue has loaded; the package is sent with its products in the order they were
 // picked, and the page closes with true once the backend confirms it. A failed creation keeps the
-// name and the selection. A package sent without an answer that tells is looked up in the package
-// list (see CreationLookUp); while that cannot tell, the create button looks it up again and
-// sends nothing. Picked products stay picked across catalogue reloads, also those the
+// name and the selection. Each package goes through the record of unsettled writes (see
+// CatalogueCreation): while one of that name whose reply was lost is being checked, on this page,
+// one opened again or after a restart, the create button looks it up again and sends nothing.
+// Picked products stay picked across catalogue reloads, also those the
 // reloaded catalogue no longer holds.
 class CreatePackageScreen : public QWidget {
     Q_OBJECT
@@ -47,8 +48,8 @@ public:
     const QHash<QString, double>& productQuantities() const { return m_productQuantities; }
     bool isLoading() const { return m_loading; }
     bool isCreating() const { return m_creating; }
-    // A package was sent and neither its answer nor a look-up could tell whether it was made.
-    bool isUnconfirmed() const { return m_unconfirmed.has_value(); }
+    // A package of the name typed was sent and is still being checked.
+    bool isUnconfirmed() const;
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* searchField() const { return m_search; }
     QListView* productList() const { return m_list; }
@@ -69,17 +70,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // A package sent: its label, and the codes of the packages listed just before it was sent
-    // (none when that list did not come).
-    struct SentPackage {
-        QString label;
-        std::optional<QSet<QString>> knownBefore;
-    };
-    static QCoro::Task<WriteOutcome> lookUp(SentPackage sent);
     // Tells what became of the package sent: made (the page closes with true), not made (the
-    // failure message; the form stays for another try) or not known (the form stays and the
-    // create button looks it up again).
-    void settle(WriteOutcome outcome, const SentPackage& sent);
+    // failure message; the form stays for another try) or being checked (its notice; the form
+    // stays and the create button looks it up again).
+    void settle(const CatalogueCreation::Result& result);
     std::vector<SelectedProductPackage> rowsOf(const std::vector<ProductModel>& products) const;
     std::vector<ProductModel> selectedProducts() const;
     void redraw();
@@ -94,7 +88,6 @@ private:
     QHash<QString, double> m_productQuantities;
     bool m_loading = false;
     bool m_creating = false;
-    std::optional<SentPackage> m_unconfirmed;
 
     QToolButton* m_badge;
     QLineEdit* m_name;

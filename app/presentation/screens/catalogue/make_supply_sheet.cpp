@@ -8,6 +8,7 @@
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/unsettled_write_messages.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/auth/register_form_field.h"
@@ -179,18 +180,14 @@ QCoro::Task<> MakeSupplySheet::createAfterCheck()
 QCoro::Task<bool> MakeSupplySheet::confirmSendingAgain(QString productName)
 {
     const AppLocalizations& l = AppLocalizations::of();
-    auto* box = new AlertDialogBox(
-        l.choose(QStringLiteral("Approvisionnement non vérifié"), QStringLiteral("Supply not verified")),
+    co_return co_await askSendingAgain(
+        this, QStringLiteral("supplyAgain"), l.choose(QStringLiteral("Approvisionnement non vérifié"), QStringLiteral("Supply not verified")),
         l.choose(QStringLiteral("L'approvisionnement précédent de %1 n'a pas pu être vérifié : il a peut-être été pris en compte. "
                                 "Vérifiez son stock. Envoyer un nouvel approvisionnement ?"),
                  QStringLiteral("The earlier supply of %1 could not be verified: it may have been recorded. Check its stock. "
                                 "Send a new supply?"))
-            .arg(productName));
-    box->setObjectName(QStringLiteral("supplyAgainDialog"));
-    QPushButton* no = box->addAction(l.choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")), QStringLiteral("supplyAgainNo"));
-    QPushButton* yes = box->addAction(l.choose(QStringLiteral("Envoyer"), QStringLiteral("Send")), QStringLiteral("supplyAgainYes"));
-    box->setDefaultAction(no); // the safe choice
-    co_return co_await askYesOrNo(Navigator::of(this), box, no, yes);
+            .arg(productName),
+        l.choose(QStringLiteral("Envoyer"), QStringLiteral("Send")));
 }
 
 // The supply request, entered in the record of unsettled writes before it is sent; its operation

@@ -7,6 +7,7 @@
 #include "app/data/requests/sale_payment_look_up.h"
 #include "app/data/unsettled_write_checker.h"
 #include "app/presentation/components/unsettled_write_messages.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/utils/app_log.h"
 #include "app/presentation/components/custom_text_button.h"
 #include "app/presentation/components/full_screen_loader.h"
@@ -272,13 +273,7 @@ std::optional<UnsettledWrite> SaleDetailsScreen::unsettledPayment() const
     const QString saleId = transaction().saleId.trimmed();
     if (saleId.isEmpty())
         return std::nullopt;
-    try {
-        return UnsettledWrites::instance().on(salePaymentTarget(saleId));
-    } catch (const std::exception& error) {
-        // Not readable: a payment cannot be entered either, so none is sent.
-        qCWarning(appLog) << "The record of unsettled writes cannot be read:" << error.what();
-        return std::nullopt;
-    }
+    return unsettledWriteOn(salePaymentTarget(saleId));
 }
 
 void SaleDetailsScreen::followUnsettledPayment()
@@ -298,9 +293,10 @@ void SaleDetailsScreen::followUnsettledPayment()
 
 void SaleDetailsScreen::showSettledPayment(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record)
 {
-    // This page's own request tells its outcome itself.
-    if (_isPaying || write.kind != QLatin1String(UnsettledKind::salePayment)
-        || write.target != salePaymentTarget(transaction().saleId))
+    // This page's own request tells its outcome itself; a cash-in at the cashier desk is a payment
+    // towards the sale too.
+    const bool payment = write.kind == QLatin1String(UnsettledKind::salePayment) || write.kind == QLatin1String(UnsettledKind::cashIn);
+    if (_isPaying || !payment || write.target != salePaymentTarget(transaction().saleId))
         return;
     if (outcome == WriteOutcome::done && record.is_object()) {
         try {

@@ -5,6 +5,12 @@
 #include "app/presentation/screens/cashier/cashier_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_settings.h"
+#include "app/data/offline_sales_queue_repository.h"
+#include "app/data/requests/cash_in_look_up.h"
+#include "app/data/unsettled_write_checker.h"
+#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/utils/now_source.h"
 #include "app/main/my_app.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/payment_reference_dialog.h"
@@ -553,7 +559,12 @@ TEST_F(CashierScreenTest, TheChangeIsCreditedOnlyAfterTheCashInSucceeded)
     EXPECT_EQ(cashIn->json()["Amount"], 7500.0);
 }
 
-TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsLookedUpBeforeItIsOfferedAgain)
+// A cash-in whose reply is lost goes through the record of unsettled writes: the sale, read again,
+// tells it by what was sent. Found, it shows as after its answer; not found (or not readable) it is
+// being checked until its settle time: the sale's button says so and a press sends nothing. Past
+// the settle time a look-up that still finds it owing what it did lets it be cashed in again; one
+// that cannot tell asks first, "Annuler" being the default.
+TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsBeingCheckedUntilItSettles)
 {
     const QString saleAddress = kApi + "TransactionsDays/GetSaleTransaction/S-1";
     const rec::Json owed = details("S-1", 7500, 7500, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
@@ -561,29 +572,31 @@ TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsLookedUpBeforeItIsOfferedAgai
     cashed["isCashedIn"] = true;
     // Part-paid before this cash-in, which the backend did not record: still owes 4500 of 7500.
     const rec::Json partPaid = details("S-1", 7500, 4500, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
-    const QString unknown = QStringLiteral("L'encaissement n'a pas pu être vérifié : il a peut-être été enregistré. "
-                                           "Vérifiez la vente avant d'encaisser à nouveau.");
+    enum class Past { offered, asked, found };
     struct Case {
         const char* name;
         bool timeLimit;                     // the reply never comes (else the connection closes)
         std::optional<rec::Json> saleAfter; // the backend's copy once it has the cash-in; none: unreadable
-        const char* message;
-        bool offeredAgain; // a second press sends a second cash-in
-        bool readAtPress = true; // the sale's details answer when "Encaisser" is pressed
+        bool found;                         // the look-up at once finds the cash-in
+        Past pastSettleTime = Past::offered; // what a press does once the settle time has passed
+        bool readAtPress = true;            // the sale's details answer when "Encaisser" is pressed
     };
     const Case cases[] = {
-        {"recorded, connection closed", false, cashed, "Vente encaissée.", false},
-        {"recorded, time limit reached", true, cashed, "Vente encaissée.", false},
-        {"not recorded", false, owed, "Encaissement échoué.", true},
-        {"the sale cannot be read", false, std::nullopt, nullptr, false},
+        {"recorded, connection closed", false, cashed, true},
+        {"recorded, time limit reached", true, cashed, true},
+        {"not recorded yet", false, owed, false, Past::offered},
+        {"the sale cannot be read", false, std::nullopt, false, Past::asked},
         // Without the details at the press, what the sale owed before is not known: a part-paid
         // sale owing less than its card's total tells nothing; only one marked cashed in does.
-        {"part-paid, not recorded, details unread at the press", false, partPaid, nullptr, false, false},
-        {"recorded, details unread at the press", false, cashed, "Vente encaissée.", false, false},
+        {"part-paid, details unread at the press", false, partPaid, false, Past::asked, false},
+        {"recorded, details unread at the press", false, cashed, true, Past::found, false},
     };
     saleReplyTimeLimit = 1500ms; // past the connection's drop, so that each case ends its own way
+    const QString target = QStringLiteral("sale:S-1");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        UnsettledWrites::instance().removeAll();
+        root.reset();
         if (c.readAtPress)
             backend->on("GET", saleAddress).reply(200, dump(owed));
         else
@@ -593,14 +606,8 @@ TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsLookedUpBeforeItIsOfferedAgai
             cashIn.hang();
         else
             cashIn.closeWithoutAnswer().after(1000ms); // recorded, then the connection drops
-        if (!c.readAtPress) {
-            // A desk of its own: the one before still holds the sale as unconfirmed.
-            root.reset();
-            desk = nullptr;
-        }
-        if (!desk) {
-            ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
-        }
+        ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
+        UnsettledWriteChecker::instance().stop(); // the look-ups are the desk's own
         messages.clear();
         const int before = callsTo(kCashInAddress);
         pressCashIn(0);
@@ -608,41 +615,176 @@ TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsLookedUpBeforeItIsOfferedAgai
         typeAmount(QStringLiteral("7500"));
         click("paymentHaveChange");
         ASSERT_TRUE(waitUntil([&] { return callsTo(kCashInAddress) == before + 1; }));
+        EXPECT_TRUE(UnsettledWrites::instance().on(target)) << "entered before it is sent";
         // The backend has the cash-in: from now on its copy of the sale shows what it did with it.
         if (c.saleAfter)
             backend->on("GET", saleAddress).reply(200, dump(*c.saleAfter));
         else
             backend->on("GET", saleAddress).reply(500, "{}");
-        const QString expected = c.message ? QString::fromUtf8(c.message) : unknown;
         ASSERT_TRUE(waitUntil([&] {
             clock.advance(100ms); // the pauses between look-ups
-            return said(expected) && !desk->processingSaleId();
+            return !desk->processingSaleId() && (said(QStringLiteral("Vente encaissée.")) || !UnsettledWrites::instance().on(target) ||
+                                                 messages.filter(QStringLiteral("en cours de vérification")).size() == 1);
         }, 30000));
-        if (expected != QStringLiteral("Encaissement échoué.")) {
-            EXPECT_FALSE(said(QStringLiteral("Encaissement échoué."))) << "a cash-in the backend may hold is never reported failed";
+        EXPECT_FALSE(said(QStringLiteral("Encaissement échoué."))) << "a cash-in the backend may hold is never reported failed";
+        EXPECT_EQ(callsTo(kCashInAddress), before + 1);
+        if (c.found) {
+            ASSERT_TRUE(waitUntil([&] { return said(QStringLiteral("Vente encaissée.")); }));
+            EXPECT_FALSE(UnsettledWrites::instance().on(target));
+            continue;
         }
-        if (expected == unknown) {
-            EXPECT_FALSE(said(QStringLiteral("Vente encaissée."))) << "a cash-in the backend may not hold is never reported done";
+        const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(target);
+        ASSERT_TRUE(write);
+        EXPECT_FALSE(said(QStringLiteral("Vente encaissée."))) << "a cash-in the backend may not hold is never reported done";
+        EXPECT_TRUE(desk->delegate()->isBeingChecked(QStringLiteral("S-1")));
+        EXPECT_FALSE(desk->delegate()->cashInEnabled(desk->sales()->front()));
+        saveScreenshots(*root, QStringLiteral("cashier_cash_in_being_checked"));
+
+        // A restart: the record opened again over its file still holds the cash-in, with what
+        // tells it apart; a new desk says it is being checked and sends nothing.
+        {
+            UnsettledWrites reopened(OfflineSalesQueueRepository::instance().databasePath());
+            const std::optional<UnsettledWrite> held = reopened.on(target);
+            ASSERT_TRUE(held);
+            EXPECT_EQ(held->kind, QLatin1String(UnsettledKind::cashIn));
+            EXPECT_FALSE(held->inFlight);
+            const CashInSent sent = CashInSent::fromIdentity(held->identity);
+            EXPECT_EQ(sent.payment.amount, 7500);
+            EXPECT_EQ(sent.payment.owedBefore.has_value(), c.readAtPress);
         }
+        root.reset();
+        ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
+        UnsettledWriteChecker::instance().stop();
+        EXPECT_TRUE(desk->delegate()->isBeingChecked(QStringLiteral("S-1")));
+        messages.clear();
+        pressCashIn(0);
+        const QString notice = unsettledWriteNotice(*write);
+        ASSERT_TRUE(waitUntil([&] { return said(notice) && !desk->isBusy(); }));
+        EXPECT_EQ(dialog(), nullptr);
         EXPECT_EQ(callsTo(kCashInAddress), before + 1);
 
-        if (c.saleAfter == cashed)
-            continue;
-        // Pressed again: sent again only when the look-up said it did not happen.
+        // Past the settle time.
+        setNowSource([] { return QDateTime::currentDateTime().addSecs(UnsettledWrites::defaultSettleTime.count() + 60); });
         backend->on("POST", kCashInAddress).reply(200, R"({"isSuccess":false,"message":"Refus"})");
         messages.clear();
         pressCashIn(0);
-        if (c.offeredAgain) {
+        switch (c.pastSettleTime) {
+        case Past::offered:
             ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+            EXPECT_TRUE(said(QStringLiteral("L'encaissement n'a pas été enregistré : vous pouvez recommencer.")));
             typeAmount(QStringLiteral("7500"));
             click("paymentHaveChange");
             ASSERT_TRUE(waitUntil([&] { return said(QStringLiteral("Refus")); }));
             EXPECT_EQ(callsTo(kCashInAddress), before + 2);
-        } else {
-            ASSERT_TRUE(waitUntil([&] { return said(unknown) && !desk->isBusy(); }));
+            EXPECT_FALSE(UnsettledWrites::instance().on(target)) << "a refusal is settled";
+            break;
+        case Past::asked: {
+            ASSERT_TRUE(waitUntil([&] { return part("cashierCashInAgain") != nullptr; }));
+            // Enter takes the default: "Annuler".
+            QTest::keyClick(part("cashierCashInAgain"), Qt::Key_Return);
+            ASSERT_TRUE(waitUntil([&] { return part("cashierCashInAgain") == nullptr && !desk->isBusy(); }));
             EXPECT_EQ(dialog(), nullptr);
             EXPECT_EQ(callsTo(kCashInAddress), before + 1);
+            EXPECT_TRUE(UnsettledWrites::instance().on(target));
+            break;
         }
+        case Past::found:
+            break;
+        }
+        setNowSource({});
+    }
+}
+
+// The backend records a cash-in long after the desk gave up: the desk's look-up finds nothing yet
+// and the sale stays being checked; the record's later look-up finds it, and the desk shows it as
+// after an answer (receipt, "Vente encaissée.", the list read again). Meanwhile the sale details
+// page offers no payment towards the sale, and a payment still being checked from that page holds
+// the desk's sale back in turn. The backend holds one cash-in.
+TEST_F(CashierScreenTest, ACashInRecordedLateIsFoundAndHoldsBackEveryPaymentTowardsTheSale)
+{
+    const QString saleAddress = kApi + "TransactionsDays/GetSaleTransaction/S-1";
+    const rec::Json owed = details("S-1", 7500, 7500, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
+    rec::Json cashed = details("S-1", 7500, 0, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
+    cashed["isCashedIn"] = true;
+    cashed["beneficiaryTransactions"] = rec::Json::array({{{"beneficiaryTransactionId", "T-1"}, {"amount", 7500}, {"method", "Cash"}}});
+    saleReplyTimeLimit = 300ms;
+    backend->on("GET", saleAddress).reply(200, dump(owed));
+    backend->on("POST", kCashInAddress).reply(200, R"({"isSuccess":true})").after(1500ms);
+    ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
+    UnsettledWriteChecker::instance().stop();
+    pressCashIn(0);
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    typeAmount(QStringLiteral("7500"));
+    click("paymentHaveChange");
+    const QString target = QStringLiteral("sale:S-1");
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(100ms);
+        return !desk->processingSaleId() && messages.filter(QStringLiteral("en cours de vérification")).size() == 1;
+    }, 30000));
+    const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(target);
+    ASSERT_TRUE(write);
+    EXPECT_EQ(write->kind, QLatin1String(UnsettledKind::cashIn));
+
+    // Another payment towards the sale from another screen is not entered either.
+    EXPECT_FALSE(UnsettledWrites::instance().enter(UnsettledKind::salePayment, salePaymentTarget(QStringLiteral("S-1")), {}));
+
+    // Recorded: the sale shows the payment line of the amount sent.
+    backend->on("GET", saleAddress).reply(200, dump(cashed));
+    messages.clear();
+    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)), WriteOutcome::done);
+    ASSERT_TRUE(waitUntil([&] { return said(QStringLiteral("Vente encaissée.")); }));
+    EXPECT_FALSE(UnsettledWrites::instance().on(target));
+    EXPECT_FALSE(desk->delegate()->isBeingChecked(QStringLiteral("S-1")));
+    EXPECT_EQ(callsTo(kCashInAddress), 1);
+
+    // A payment from the sale details page still being checked holds the desk's sale back.
+    const std::optional<qint64> payment =
+        UnsettledWrites::instance().enter(UnsettledKind::salePayment, target, SalePaymentSent{QStringLiteral("S-1"), 500}.toIdentity());
+    ASSERT_TRUE(payment);
+    UnsettledWrites::instance().markUnknown(*payment);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(desk->delegate()->isBeingChecked(QStringLiteral("S-1")));
+    backend->on("GET", saleAddress).reply(500, "{}");
+    messages.clear();
+    pressCashIn(0);
+    ASSERT_TRUE(waitUntil([&] { return said(unsettledWriteNotice(*UnsettledWrites::instance().find(*payment))) && !desk->isBusy(); }));
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(callsTo(kCashInAddress), 1);
+}
+
+// A cash-in refused by the backend, or whose connection is refused before anything is sent, is
+// settled at once: not being checked, and the sale may be cashed in again.
+TEST_F(CashierScreenTest, ARefusedOrNeverSentCashInIsSettledAtOnce)
+{
+    const QString saleAddress = kApi + "TransactionsDays/GetSaleTransaction/S-1";
+    backend->on("GET", saleAddress).reply(200, dump(details("S-1", 7500, 7500, rec::Json::array())));
+    ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
+    struct Case {
+        const char* name;
+        std::function<void()> route;
+        QString said;
+    };
+    const Case cases[] = {
+        {"refused with a reason", [&] { backend->on("POST", kCashInAddress).reply(200, R"({"isSuccess":false,"message":"Déjà encaissée"})"); },
+         QStringLiteral("Déjà encaissée")},
+        {"refused by its status", [&] { backend->on("POST", kCashInAddress).reply(400, R"({"message":"Montant invalide"})"); },
+         QStringLiteral("Encaissement échoué.")},
+        {"connection refused", [&] { backend->refuse(QStringLiteral("tg.merchant-backend.test")); },
+         QStringLiteral("Encaissement échoué.")},
+    };
+    const AppSettings reachable = AppSettings::current();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.route();
+        messages.clear();
+        pressCashIn(0);
+        ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+        typeAmount(QStringLiteral("7500"));
+        click("paymentHaveChange");
+        ASSERT_TRUE(waitUntil([&] { return said(c.said) && !desk->processingSaleId(); }));
+        EXPECT_FALSE(UnsettledWrites::instance().on(QStringLiteral("sale:S-1")));
+        EXPECT_TRUE(desk->delegate()->cashInEnabled(desk->sales()->front()));
+        AppSettings::setCurrent(reachable);
     }
 }
 
@@ -772,8 +914,8 @@ TEST_F(CashierScreenTest, ASaleIsNeitherCancelledNorEditedWhileItsCashInRunsOrIs
     const rec::Json owed = details("S-1", 7500, 7500, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
     const QString running = QStringLiteral("Encaissement en cours : attendez sa fin.");
     const QString checking = QStringLiteral("Pas de réponse du serveur : vérification de l'encaissement…");
-    const QString unknown = QStringLiteral("L'encaissement n'a pas pu être vérifié : il a peut-être été enregistré. "
-                                           "Vérifiez la vente avant d'encaisser à nouveau.");
+    // The record's notice: "L'encaissement précédent est en cours de vérification jusqu'à …".
+    const QString unknown = QStringLiteral("being checked");
     struct Case {
         const char* name;
         bool hangs; // the cash-in never answers (else its connection closes and the sale cannot be read)
@@ -786,10 +928,15 @@ TEST_F(CashierScreenTest, ASaleIsNeitherCancelledNorEditedWhileItsCashInRunsOrIs
         {"cash-in unconfirmed, cancel", false, false, {checking, unknown}},
         {"cash-in unconfirmed, edit", false, true, {checking, unknown}},
     };
+    const auto notice = [] {
+        const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(QStringLiteral("sale:S-1"));
+        return write ? unsettledWriteNotice(*write) : QString();
+    };
     saleReplyTimeLimit = 500ms;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         root.reset();
+        UnsettledWrites::instance().removeAll();
         if (c.hangs)
             backend->on("GET", saleAddress).reply(200, dump(owed));
         else
@@ -812,7 +959,7 @@ TEST_F(CashierScreenTest, ASaleIsNeitherCancelledNorEditedWhileItsCashInRunsOrIs
         } else {
             ASSERT_TRUE(waitUntil([&] {
                 clock.advance(100ms); // the pauses between look-ups
-                return said(unknown) && !desk->processingSaleId();
+                return said(notice()) && !desk->processingSaleId();
             }, 30000));
         }
 
@@ -828,7 +975,9 @@ TEST_F(CashierScreenTest, ASaleIsNeitherCancelledNorEditedWhileItsCashInRunsOrIs
         ASSERT_TRUE(waitUntil([&] { return messages.size() >= c.said.size() || offered(); }));
         QCoreApplication::processEvents();
         EXPECT_FALSE(offered()) << "neither the cancel question nor the editor";
-        EXPECT_EQ(messages, c.said);
+        QStringList expected = c.said;
+        expected.replaceInStrings(unknown, notice());
+        EXPECT_EQ(messages, expected);
         EXPECT_EQ(callsTo(kCancelAddress), cancels);
         EXPECT_EQ(callsTo(kUpdateAddress), 0);
         EXPECT_FALSE(desk->isBusy());

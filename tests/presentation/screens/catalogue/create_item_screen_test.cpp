@@ -1,7 +1,9 @@
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_settings.h"
 #include "app/data/local_storage.h"
+#include "app/data/offline_sales_queue_repository.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/storage_keys.h"
 #include "app/data/unsettled_write_checker.h"
@@ -22,6 +24,7 @@
 #include "app/presentation/screens/catalogue/unit_form_sheet.h"
 #include "app/presentation/screens/catalogue/units_management_screen.h"
 #include "app/utils/globals.h"
+#include "app/utils/now_source.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/failure_replies.h"
@@ -180,6 +183,12 @@ protected:
         for (const RecordedRequest& request : backend->requests())
             n += request.method == method && request.address == address ? 1 : 0;
         return n;
+    }
+    // Closes the messages shown and queued, so that the next one shows at once.
+    void clearMessages()
+    {
+        while (root->navigator().messages().current())
+            root->navigator().messages().removeCurrentSnackBar();
     }
     QString shownMessage() const
     {
@@ -768,83 +777,178 @@ TEST_F(CreateItemScreenTest, ASupplyRecordedLateIsToldAfterItsSheetClosedAndFoun
     EXPECT_EQ(count("POST", kSupply), 1);
 }
 
-// A product whose reply is lost may have been made: before "Créer" sends it again, the catalogue
-// is asked for a product of that name and reference that was not listed before it was sent (an
-// earlier product of the same name and reference is never taken for it).
-TEST_F(CreateItemScreenTest, AProductWhoseReplyIsLostIsLookedUpBeforeItIsSentAgain)
+// A product or customer whose reply is lost may have been made: it goes through the record of
+// unsettled writes. It is looked for at once, in a fresh list, among the records that were not such
+// an item before it was sent (an earlier product of the same name and reference, an earlier
+// customer of the same phone, is never taken for it). Not found yet, it is being checked until its
+// settle time: "Créer" looks it up and sends nothing, in that sheet, a reopened one and after a
+// restart. Past the settle time, a look-up that still finds nothing lets it be sent again; one
+// that cannot tell asks first, "Annuler" being the default. The backend holds one creation.
+TEST_F(CreateItemScreenTest, ACreationWhoseReplyIsLostIsBeingCheckedUntilItSettles)
 {
-    const QByteArray twin = R"([{"productid":"P-0","name":"Jus de bissap","reference":"BIS-01","productcategorycode":"BOI"},)"
-                            R"({"productid":"P-1","name":"Bissap","productcategorycode":"BOI"},)"
-                            R"({"productid":"P-2","name":"Gingembre","productcategorycode":"BOI"}])";
-    const QByteArray withNew = R"([{"productid":"P-0","name":"Jus de bissap","reference":"BIS-01","productcategorycode":"BOI"},)"
-                            R"({"productid":"P-1","name":"Bissap","productcategorycode":"BOI"},)"
-                            R"({"productid":"P-2","name":"Gingembre","productcategorycode":"BOI"},)"
-                            R"({"productid":"P-9","name":"jus de bissap ","reference":"bis-01","productcategorycode":"BOI"}])";
-    const QString unconfirmedText = QStringLiteral("Création non confirmée : vérifiez le catalogue avant de recommencer");
-    enum class Told { made, notMade, notConfirmed };
+    const QString kCustomers = kApi + QStringLiteral("BeneficiaryCustomers/GetAllCustomerBeneficiary");
+    const QString kCreateCustomer = kApi + QStringLiteral("BeneficiaryCustomers/CreateBeneficiaryCustomer");
+    struct Kind {
+        const char* name;
+        const char* card;
+        const char* create; // the sheet's create button
+        QString list;
+        QString createAddress;
+        QByteArray before;  // the list before the creation (an earlier twin included)
+        QByteArray withNew; // and once the backend holds the new one
+        QString target;
+        QString checking; // how the notice starts
+        QString notMade;
+        std::function<void(QWidget*)> fill;
+    };
+    const Kind kinds[] = {
+        {"product", "createProductCard", "addProductSheetCreate", kProducts, kCreateProduct,
+         R"([{"productid":"P-0","name":"Jus de bissap","reference":"BIS-01","productcategorycode":"BOI"},)"
+         R"({"productid":"P-1","name":"Bissap","productcategorycode":"BOI"},{"productid":"P-2","name":"Gingembre","productcategorycode":"BOI"}])",
+         R"([{"productid":"P-0","name":"Jus de bissap","reference":"BIS-01","productcategorycode":"BOI"},)"
+         R"({"productid":"P-1","name":"Bissap","productcategorycode":"BOI"},{"productid":"P-2","name":"Gingembre","productcategorycode":"BOI"},)"
+         R"({"productid":"P-9","name":"jus de bissap ","reference":"bis-01","productcategorycode":"BOI"}])",
+         QStringLiteral("product:new:jus de bissap"), QStringLiteral("La création du produit précédente est en cours de vérification"),
+         QStringLiteral("La création du produit n'a pas été enregistrée : vous pouvez recommencer."),
+         [](QWidget* sheet) { fillProduct(qobject_cast<AddProductSheet*>(sheet), QStringLiteral("4")); }},
+        {"customer", "createCustomerCard", "addCustomerSheetCreate", kCustomers, kCreateCustomer,
+         R"([{"customerid":"C-0","firstname":"Awa","name":"Diallo","tel1":"+228 90 11 22 33"}])",
+         R"([{"customerid":"C-0","firstname":"Awa","name":"Diallo","tel1":"+228 90 11 22 33"},)"
+         R"({"customerid":"C-9","firstname":"Awa","name":"diallo","tel1":"+22890112233"}])",
+         QStringLiteral("customer:new:22890112233"), QStringLiteral("La création du client précédente est en cours de vérification"),
+         QStringLiteral("La création du client n'a pas été enregistrée : vous pouvez recommencer."),
+         [](QWidget* sheet) {
+             type(sheet, "addCustomerLastName", QStringLiteral("Diallo"));
+             type(sheet, "addCustomerFirstName", QStringLiteral("Awa"));
+             type(sheet, "addCustomerPhone", QStringLiteral("90112233"));
+         }},
+    };
+    enum class Told { made, checkedThenAbsent, checkedThenAsked };
     const struct {
         const char* name;
-        std::optional<QByteArray> before; // the catalogue listed before the send; none: it does not come
-        std::optional<QByteArray> after;  // and after it
+        bool listAfter; // the list comes after the send (holding the earlier twin only, or the new one)
+        bool recorded;  // the backend holds the new one
         Told told;
     } cases[] = {
-        {"a new product of that name and reference", twin, withNew, Told::made},
-        {"only the earlier one", twin, twin, Told::notMade},
-        {"no catalogue after the send", twin, std::nullopt, Told::notConfirmed},
-        {"no catalogue before the send", std::nullopt, twin, Told::notConfirmed},
+        {"a new one", true, true, Told::made},
+        {"only the earlier one", true, false, Told::checkedThenAbsent},
+        {"no list after the send", false, false, Told::checkedThenAsked},
     };
+    currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.Customer.Create"])"));
     HttpTransport::defaultTimeLimit = 1000ms; // a request that never gets its answer gives up after this
-    for (const LostReply& loss : lostReplies()) {
+    size_t round = 0;
+    for (const Kind& kind : kinds) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(loss.name) + ", " + c.name);
-            CreateItemScreen* tab = openCreate();
-            AddProductSheet* sheet = openProduct(tab);
-            fillProduct(sheet, QStringLiteral("4"));
-            const int sentBefore = count("POST", kCreateProduct);
-            auto after = std::make_shared<std::optional<QByteArray>>(c.after);
-            listBeforeAndAfterCreation(*backend, kProducts, kCreateProduct, c.before, after);
-            loss.lose(backend->on("POST", kCreateProduct));
-            QPointer<AddProductSheet> alive(sheet);
-            press(sheet, "addProductSheetCreate");
-            ASSERT_TRUE(waitUntil([&] { return count("POST", kCreateProduct) == sentBefore + 1 && !tab->state()._isLoading; }));
-            switch (c.told) {
-            case Told::made:
+            const LostReply& loss = lostReplies()[round++ % lostReplies().size()];
+            SCOPED_TRACE(std::string(kind.name) + ", " + c.name + ", " + loss.name);
+            UnsettledWrites::instance().removeAll();
+            backend->on("GET", kind.list).reply(200, kind.before);
+            MainScreen* main = openMain();
+            main->selectTab(tabIndex(main, TabScreen::createItem));
+            auto* tab = qobject_cast<CreateItemScreen*>(main->currentTab());
+            ASSERT_NE(tab, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return tab->state().categories.size() == 2; }));
+            UnsettledWriteChecker::instance().stop(); // the look-ups are the sheet's own
+            const auto open = [&] {
+                auto* sheet = openSheet<CreateItemSheet>(tab, kind.card);
+                if (qobject_cast<AddProductSheet*>(sheet)) {
+                    EXPECT_TRUE(waitUntil([&] { return tab->state().form.unitId.has_value(); }));
+                }
+                kind.fill(sheet);
+                return sheet;
+            };
+            CreateItemSheet* sheet = open();
+            const int sentBefore = count("POST", kind.createAddress);
+            auto after = std::make_shared<std::optional<QByteArray>>(
+                c.listAfter ? std::optional<QByteArray>(c.recorded ? kind.withNew : kind.before) : std::nullopt);
+            listBeforeAndAfterCreation(*backend, kind.list, kind.createAddress, kind.before, after);
+            loss.lose(backend->on("POST", kind.createAddress));
+            QPointer<CreateItemSheet> alive(sheet);
+            press(sheet, kind.create);
+            ASSERT_TRUE(waitUntil([&] { return count("POST", kind.createAddress) == sentBefore + 1 && !tab->state()._isLoading; }));
+            if (c.told == Told::made) {
                 ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "made: the sheet closes";
                 EXPECT_EQ(shownMessage(), QStringLiteral("Succès !"));
-                break;
-            case Told::notMade:
-                ASSERT_TRUE(sheetOpen(sheet));
-                EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
-                EXPECT_FALSE(sheet->isUnconfirmed());
-                backend->on("POST", kCreateProduct).reply(200, R"({"isSuccess":true})");
-                press(sheet, "addProductSheetCreate");
+                EXPECT_FALSE(UnsettledWrites::instance().on(kind.target));
+                continue;
+            }
+            ASSERT_TRUE(sheetOpen(sheet));
+            EXPECT_TRUE(shownMessage().startsWith(kind.checking)) << shownMessage().toStdString();
+            EXPECT_EQ(child<QAbstractButton>(sheet, kind.create)->text(), QStringLiteral("Vérifier la création"));
+            const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(kind.target);
+            ASSERT_TRUE(write);
+            EXPECT_EQ(write->kind, kind.name == std::string("product") ? QLatin1String(UnsettledKind::productCreation)
+                                                                        : QLatin1String(UnsettledKind::customerCreation));
+            // A restart: the record opened again over its file still holds it.
+            EXPECT_TRUE(UnsettledWrites(OfflineSalesQueueRepository::instance().databasePath()).on(kind.target));
+
+            // Closed and opened again: a press looks it up and sends nothing.
+            sheet->close();
+            // The tab empties its form once the sheet has gone.
+            ASSERT_TRUE(waitUntil([&] { return (alive.isNull() || !sheetOpen(sheet)) && tab->state().form.phone.isEmpty() && tab->state().form.name.isEmpty(); }));
+            QCoreApplication::processEvents();
+            sheet = open();
+            alive = sheet;
+            EXPECT_EQ(child<QAbstractButton>(sheet, kind.create)->text(), QStringLiteral("Vérifier la création"));
+            const int lists = count("GET", kind.list);
+            press(sheet, kind.create);
+            ASSERT_TRUE(waitUntil([&] { return count("GET", kind.list) > lists && shownMessage().startsWith(kind.checking); }));
+            EXPECT_EQ(count("POST", kind.createAddress), sentBefore + 1) << "never sent twice";
+
+            // Past the settle time.
+            clearMessages(); // what follows is told at once
+            setNowSource([] { return QDateTime::currentDateTime().addSecs(UnsettledWrites::defaultSettleTime.count() + 60); });
+            backend->on("POST", kind.createAddress).reply(200, R"({"isSuccess":true})");
+            press(sheet, kind.create);
+            if (c.told == Told::checkedThenAbsent) {
+                ASSERT_TRUE(waitUntil([&] { return shownMessage() == kind.notMade; })) << shownMessage().toStdString();
+                EXPECT_FALSE(UnsettledWrites::instance().on(kind.target));
+                press(sheet, kind.create);
                 ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "sent again";
-                EXPECT_EQ(count("POST", kCreateProduct), sentBefore + 2);
-                break;
-            case Told::notConfirmed: {
-                ASSERT_TRUE(sheetOpen(sheet));
-                EXPECT_EQ(shownMessage(), unconfirmedText);
-                EXPECT_TRUE(sheet->isUnconfirmed());
-                EXPECT_EQ(child<QAbstractButton>(sheet, "addProductSheetCreate")->text(), QStringLiteral("Vérifier la création"));
-                // A press looks the product up again and sends nothing; found, it is made, unless
-                // the earlier one cannot be told from it.
-                *after = withNew;
-                const int lists = count("GET", kProducts);
-                press(sheet, "addProductSheetCreate");
-                ASSERT_TRUE(waitUntil([&] { return count("GET", kProducts) == lists + 1 && !tab->state()._isLoading; }));
-                if (c.before) {
-                    ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "found by the second look-up";
-                    EXPECT_EQ(shownMessage(), QStringLiteral("Succès !"));
-                } else {
-                    ASSERT_TRUE(sheetOpen(sheet));
-                    EXPECT_EQ(shownMessage(), unconfirmedText);
-                    sheet->close();
-                }
-                EXPECT_EQ(count("POST", kCreateProduct), sentBefore + 1) << "never sent twice";
-                break;
+                EXPECT_EQ(count("POST", kind.createAddress), sentBefore + 2);
+            } else {
+                const auto question = [&]() -> QWidget* {
+                    for (QWidget* box : root->navigator().findChildren<QWidget*>(QStringLiteral("creationAgain")))
+                        if (box->isVisible())
+                            return box;
+                    return nullptr;
+                };
+                ASSERT_TRUE(waitUntil([&] { return question() != nullptr; }));
+                QTest::keyClick(question(), Qt::Key_Return);
+                ASSERT_TRUE(waitUntil([&] { return question() == nullptr; }));
+                QTest::qWait(50);
+                EXPECT_EQ(count("POST", kind.createAddress), sentBefore + 1) << "Enter keeps the safe default";
+                EXPECT_TRUE(UnsettledWrites::instance().on(kind.target));
+                sheet->close();
             }
-            }
-            backend->on("GET", kProducts).reply(200, kProductList);
+            setNowSource({});
+            backend->on("GET", kind.list).reply(200, kind.before);
         }
+    }
+}
+
+// A creation the backend refuses, or whose connection is refused before anything is sent, is
+// settled at once: nothing is being checked, and "Créer" sends it again.
+TEST_F(CreateItemScreenTest, ARefusedOrNeverSentCreationIsSettledAtOnce)
+{
+    const AppSettings reachable = AppSettings::current();
+    for (const bool refusedConnection : {false, true}) {
+        SCOPED_TRACE(refusedConnection ? "connection refused" : "refused by the backend");
+        UnsettledWrites::instance().removeAll();
+        CreateItemScreen* tab = openCreate();
+        AddProductSheet* sheet = openProduct(tab);
+        fillProduct(sheet, QStringLiteral("4"));
+        backend->on("POST", kCreateProduct).reply(400, R"({"message":"Référence déjà utilisée"})");
+        if (refusedConnection)
+            backend->refuse(QStringLiteral("tg.merchant-backend.test"));
+        const int sent = count("POST", kCreateProduct);
+        press(sheet, "addProductSheetCreate");
+        ASSERT_TRUE(waitUntil([&] { return !tab->state()._isLoading && !shownMessage().isEmpty(); }));
+        EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
+        EXPECT_EQ(count("POST", kCreateProduct), refusedConnection ? sent : sent + 1);
+        EXPECT_FALSE(UnsettledWrites::instance().on(QStringLiteral("product:new:jus de bissap")));
+        EXPECT_EQ(child<QAbstractButton>(sheet, "addProductSheetCreate")->text(), QStringLiteral("Créer"));
+        AppSettings::setCurrent(reachable);
+        sheet->close();
     }
 }

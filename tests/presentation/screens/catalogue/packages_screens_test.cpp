@@ -1,5 +1,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/http_transport.h"
+#include "app/data/unsettled_write_checker.h"
+#include "app/data/unsettled_writes.h"
 #include "app/presentation/components/pos_package_tile.h"
 #include "app/presentation/components/record_list_model.h"
 #include "app/presentation/components/selected_product_package.h"
@@ -10,6 +12,7 @@
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/presentation/screens/history/history_texts.h"
 #include "app/presentation/screens/catalogue/management_tile.h"
+#include "app/utils/now_source.h"
 #include "app/presentation/screens/catalogue/pos_products_screen.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/screens/catalogue/create_package_screen.h"
@@ -185,6 +188,12 @@ protected:
             if (request.method == method)
                 body = request.json();
         return body;
+    }
+    // Closes the messages shown and queued, so that the next one shows at once.
+    void clearMessages()
+    {
+        while (root->navigator().messages().current())
+            root->navigator().messages().removeCurrentSnackBar();
     }
     QString shownMessage() const
     {
@@ -580,9 +589,10 @@ TEST_F(PackagesScreensTest, APackageIsCreatedWithItsProductsInTheOrderTheyWerePi
     EXPECT_EQ(*result, QVariant(true));
 }
 
-// A package whose reply is lost may have been made: before it is sent again, the package list is
-// asked for a package of that name that was not listed before it was sent (an earlier package of
-// the same name is never taken for it).
+// A package whose reply is lost may have been made: it goes through the record of unsettled
+// writes, and the package list is asked for a package of that name that was not listed before it
+// was sent (an earlier package of the same name is never taken for it). Not found, it is being
+// checked until its settle time, and nothing is sent again meanwhile.
 TEST_F(PackagesScreensTest, APackageWhoseReplyIsLostIsLookedUpBeforeItIsSentAgain)
 {
     const QByteArray before = R"([{"code":"PK-7","label":"pack petit-déjeuner","productCount":4},)"
@@ -603,6 +613,7 @@ TEST_F(PackagesScreensTest, APackageWhoseReplyIsLostIsLookedUpBeforeItIsSentAgai
     for (const LostReply& loss : lostReplies()) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(loss.name) + ", " + c.name);
+            UnsettledWrites::instance().removeAll();
             CreatePackageScreen* creation = openCreation();
             QPointer<CreatePackageScreen> alive(creation);
             tapRow(creation->productList(), 0);
@@ -619,18 +630,36 @@ TEST_F(PackagesScreensTest, APackageWhoseReplyIsLostIsLookedUpBeforeItIsSentAgai
                 EXPECT_EQ(shownMessage(), QStringLiteral("Package créé avec succès"));
                 break;
             case Told::notMade:
+                // Not found yet: being checked until the settle time; a press looks it up and sends
+                // nothing. Past the settle time, not found, it is said not made and sent again.
                 ASSERT_FALSE(alive.isNull()) << "the page stays";
-                EXPECT_EQ(shownMessage(), QStringLiteral("Erreur lors de la création du package"));
+                EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("La création du package précédente est en cours de vérification")))
+                    << shownMessage().toStdString();
+                EXPECT_TRUE(creation->isUnconfirmed());
+                EXPECT_EQ(creation->createButton()->text(), QStringLiteral("Vérifier la création"));
+                UnsettledWriteChecker::instance().stop();
+                creation->createButton()->click();
+                ASSERT_TRUE(waitUntil([&] { return !creation->isCreating(); }));
+                EXPECT_EQ(count("POST", kCreate), sentBefore + 1);
+                clearMessages(); // what follows is told at once
+                setNowSource([] { return QDateTime::currentDateTime().addSecs(UnsettledWrites::defaultSettleTime.count() + 60); });
+                creation->createButton()->click();
+                ASSERT_TRUE(waitUntil([&] {
+                    return shownMessage() == QStringLiteral("La création du package n'a pas été enregistrée : vous pouvez recommencer.");
+                }));
+                ASSERT_TRUE(waitUntil([&] { return !creation->isCreating(); }));
                 EXPECT_FALSE(creation->isUnconfirmed());
                 EXPECT_EQ(creation->createButton()->text(), QStringLiteral("Créer Package (1)"));
                 backend->on("POST", kCreate).reply(200, R"({"code":"PK-9"})");
                 creation->createButton()->click();
                 ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "sent again";
                 EXPECT_EQ(count("POST", kCreate), sentBefore + 2);
+                setNowSource({});
                 break;
             case Told::notConfirmed: {
                 ASSERT_FALSE(alive.isNull()) << "the page stays";
-                EXPECT_EQ(shownMessage(), QStringLiteral("Création non confirmée : vérifiez le catalogue avant de recommencer"));
+                EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("La création du package précédente est en cours de vérification")))
+                    << shownMessage().toStdString();
                 EXPECT_TRUE(creation->isUnconfirmed());
                 EXPECT_EQ(creation->createButton()->text(), QStringLiteral("Vérifier la création"));
                 EXPECT_EQ(creation->nameField()->text(), QStringLiteral("Pack midi")) << "the form stays";

@@ -1,0 +1,95 @@
+#include "app/presentation/screens/catalogue/catalogue_creation_flow.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/unsettled_write_checker.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/screens/catalogue/catalogue_messages.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace CatalogueCreationFlow {
+
+namespace {
+
+QCoro::Task<bool> confirmSendingAgain(QWidget* context, QString name)
+{
+    const AppLocalizations& l = AppLocalizations::of();
+    co_return co_await askSendingAgain(
+        context, QStringLiteral("creationAgain"), l.choose(QStringLiteral("Création non vérifiée"), QStringLiteral("Creation not verified")),
+        l.choose(QStringLiteral("La création précédente de « %1 » n'a pas pu être vérifiée : elle a peut-être été enregistrée. "
+                                "Vérifiez la liste. Créer à nouveau ?"),
+                 QStringLiteral("The earlier creation of \"%1\" could not be verified: it may have been recorded. "
+                                "Check the list. Create it again?"))
+            .arg(name),
+        l.choose(QStringLiteral("Créer"), QStringLiteral("Create")));
+}
+
+} // namespace
+
+std::optional<UnsettledWrite> earlierOf(const CatalogueCreation::Sent& sent)
+{
+    return unsettledWriteOn(sent.target());
+}
+
+QCoro::Task<Next> beforeSending(QWidget* context, CatalogueCreation::Sent sent)
+{
+    const std::optional<UnsettledWrite> earlier = earlierOf(sent);
+    if (!earlier)
+        co_return Next::send;
+    QPointer<QWidget> self(context);
+    if (earlier->inFlight) {
+        snackBar(context, unsettledWriteNotice(*earlier));
+        co_return Next::told;
+    }
+    const WriteOutcome outcome = co_await UnsettledWriteChecker::instance().checkNow(earlier->id);
+    if (!self)
+        co_return Next::told;
+    if (outcome == WriteOutcome::done)
+        co_return Next::made;
+    if (outcome == WriteOutcome::notDone) {
+        CatalogueMessages::showFailure(context, settledWriteMessage(*earlier, WriteOutcome::notDone));
+        co_return Next::told;
+    }
+    const std::optional<UnsettledWrite> still = earlierOf(sent);
+    if (!still)
+        co_return Next::told; // settled meanwhile, and said by whoever settled it
+    if (still->inFlight || !UnsettledWrites::instance().isPastSettleTime(*still)) {
+        snackBar(context, unsettledWriteNotice(*still));
+        co_return Next::told;
+    }
+    const bool again = co_await confirmSendingAgain(context, sent.name);
+    if (!self || !again)
+        co_return Next::told;
+    // The merchant checked the list and judged the earlier creation not made.
+    if (const std::optional<UnsettledWrite> now = earlierOf(sent); now && now->id == still->id)
+        UnsettledWrites::instance().settle(still->id, WriteOutcome::notDone);
+    co_return earlierOf(sent) ? Next::told : Next::send;
+}
+
+std::optional<rec::Json> sheetReply(const CatalogueCreation::Result& result, const char* successKey)
+{
+    const std::optional<UnsettledWrite> checked = result.earlier ? result.earlier : result.write;
+    if (checked) {
+        rec::Json reply = rec::Json::object();
+        reply[successKey] = false;
+        reply["unconfirmed"] = true;
+        reply["message"] = rec::toStd(unsettledWriteNotice(*checked));
+        return reply;
+    }
+    if (result.outcome == WriteOutcome::done) {
+        rec::Json reply = result.reply && result.reply->is_object() ? *result.reply : rec::Json::object();
+        reply[successKey] = true;
+        return reply;
+    }
+    if (result.reply && result.reply->is_object()) {
+        rec::Json refused = *result.reply;
+        refused[successKey] = false;
+        return refused;
+    }
+    return std::nullopt;
+}
+
+} // namespace CatalogueCreationFlow
