@@ -394,12 +394,9 @@ std::optional<UnsettledWrite> CashierScreen::unsettledOn(const QString& saleId) 
 
 void CashierScreen::followUnsettledWrites()
 {
-    UnsettledWrites* record = nullptr;
-    try {
-        record = &UnsettledWrites::instance();
-    } catch (const std::exception&) {
+    UnsettledWrites* record = UnsettledWrites::opened();
+    if (!record)
         return;
-    }
     connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
         if (target.startsWith(QStringLiteral("sale:")))
             updateCashInState();

@@ -278,12 +278,9 @@ std::optional<UnsettledWrite> SaleDetailsScreen::unsettledPayment() const
 
 void SaleDetailsScreen::followUnsettledPayment()
 {
-    UnsettledWrites* record = nullptr;
-    try {
-        record = &UnsettledWrites::instance();
-    } catch (const std::exception&) {
+    UnsettledWrites* record = UnsettledWrites::opened();
+    if (!record)
         return;
-    }
     connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
         if (target == salePaymentTarget(transaction().saleId))
             refreshPayState();
