@@ -70,8 +70,11 @@ SellProductsScreenState::SellProductsScreenState(QWidget* owner, Clock& clock)
     , m_owner(owner)
     , m_clock(clock)
 {
-    // The grid follows the application's catalogue, whoever changed it.
+    // The grid follows the application's catalogue, whoever changed it, and starts from the one
+    // already known (a main screen made again, no sign-out between): a read that fails, or one
+    // that is slow, may be the only change to come.
     connect(&PosCatalogue::instance(), &PosCatalogue::changed, this, [this] { setState([this] { _refreshFilteredProducts(); }); });
+    _refreshFilteredProducts();
 }
 
 SellProductsScreenState::~SellProductsScreenState()

@@ -14,6 +14,7 @@
 #include "app/presentation/screens/selling/sell_catalogue_panel.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/shell/main_screen.h"
+#include "app/presentation/screens/shell/menu_choice.h"
 #include "app/presentation/screens/shell/tab_screens.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/theme_mode_cubit.h"
@@ -212,6 +213,51 @@ TEST_F(SellProductsScreenTest, AProductPricedBelowZeroIsShownNotForSaleAndNeverM
     tapRow(grid, rowOf(grid, "P-1"));
     ASSERT_EQ(cart().activeCart().products().size(), 1u);
     EXPECT_DOUBLE_EQ(cart().activeCart().totalPrice(), 1500);
+}
+
+TEST_F(SellProductsScreenTest, APointOfSaleOpenedAgainFromTheMenuShowsTheKnownCatalogueWhileItsReadWaitsAndWhenItFails)
+{
+    // The merchant goes to the module chooser (the account screen's "Menu principal") and opens
+    // the point of sale again: the catalogue is known, and the new selling tab reads it again.
+    open();
+    const auto reads = [this] {
+        return std::count_if(backend->requests().begin(), backend->requests().end(),
+                             [](const RecordedRequest& r) { return r.address == kProducts; });
+    };
+    const auto readsBefore = reads();
+    backend->on("GET", kProducts).reply(503, "{}").holdUntilReleased();
+    auto* chooser = new MenuChoice;
+    root->navigator().push(chooser);
+    QTest::mouseClick(chooser->findChild<QAbstractButton*>(QStringLiteral("menuTile_pos")), Qt::LeftButton);
+    auto* again = qobject_cast<MainScreen*>(root->navigator().currentPage());
+    ASSERT_TRUE(again && again != main);
+    auto* screen = again->findChild<SellProductsScreen*>();
+    ASSERT_NE(screen, nullptr);
+    QStringList said;
+    QObject::connect(&screen->state(), &SellProductsScreenState::messageShown, screen,
+                     [&said](const QString& text, MessageKind) { said << text; });
+
+    const auto showsTheCatalogue = [screen] {
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(screen->state()._isLoading);
+        EXPECT_EQ(screen->state()._filteredProducts.size(), 2u);
+        EXPECT_EQ(child<QPushButton>(screen, "allProductsChip")->text(), "Toutes (2)");
+        auto* grid = screen->catalogue()->grid();
+        EXPECT_TRUE(grid->isVisible());
+        EXPECT_GE(rowOf(grid, "P-1"), 0);
+        EXPECT_GE(rowOf(grid, "P-2"), 0);
+    };
+    ASSERT_TRUE(waitUntil([&] { return reads() > readsBefore; }));
+    {
+        SCOPED_TRACE("while the read is on its way");
+        showsTheCatalogue();
+    }
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return !said.isEmpty(); }));
+    {
+        SCOPED_TRACE("once the read failed");
+        showsTheCatalogue();
+    }
 }
 
 TEST(SellCataloguePagingTest, PageRowsKeepSevenButtonsAroundTheCurrentPage)
