@@ -30,6 +30,7 @@ struct TakenOut {
 
 struct Reads {
     quint64 sent = 0;
+    quint64 clears = 0; // sign-outs so far: a read sent before one belongs to the session that ended
     std::vector<TakenOut> takenOut;
     OfflineDataManager offlineData;
 };
@@ -43,9 +44,11 @@ Reads& reads()
 QCoro::Task<PosCatalogue::ReadOutcome> readFromBackend()
 {
     const quint64 read = ++reads().sent;
+    const quint64 session = reads().clears;
     PosCatalogue::ReadOutcome outcome;
     std::optional<ShapedList<ProductModel>> result = co_await ApiRequests::getAllProductsShaped();
-    if (!result)
+    // An answer that comes after its session ended is neither shown nor kept for the next one.
+    if (!result || reads().clears != session)
         co_return outcome;
     outcome.received = result->items.size();
     outcome.wellFormed = result->whole;
@@ -56,6 +59,8 @@ QCoro::Task<PosCatalogue::ReadOutcome> readFromBackend()
     unawaited(reads().offlineData.saveProducts(answer));
     const QFuture<ProductList> sorting = sortedByLowerNameInBackground(answer);
     ProductList sorted = co_await sorting;
+    if (reads().clears != session)
+        co_return outcome;
     // What was taken out after this read was sent stays out; what was taken out before it, the
     // backend's answer now tells.
     std::vector<TakenOut>& takenOut = reads().takenOut;
@@ -133,6 +138,7 @@ void PosCatalogue::productEdited(const QString& reference, bool sellable)
 void PosCatalogue::clear()
 {
     ++m_begun;
+    ++reads().clears;
     reads().takenOut.clear();
     posProducts.clear();
     emit changed();

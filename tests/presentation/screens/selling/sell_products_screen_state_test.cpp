@@ -5,6 +5,7 @@
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/screens/payment/operator_list_message.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/globals.h"
 #include "app/presentation/state/offline_data_manager.h"
 #include "app/utils/unawaited.h"
@@ -436,6 +437,25 @@ TEST_F(SellProductsScreenStateTest, TheCatalogueHoldsTheProductsOnSaleAndFollows
     bloc.add(UpdateProductEvent(QStringLiteral("P-3"), edited));
     ASSERT_TRUE(waitUntil([this] { return namesOf(state->_filteredProducts) == QStringList{"P-1"}; }));
     EXPECT_EQ(namesOf(posProducts), QStringList{"P-1"});
+}
+
+// A catalogue read still on its way when the merchant signs out belongs to the session that
+// ended: its answer is neither shown to the next session nor written over the saved copy.
+TEST_F(SellProductsScreenStateTest, ACatalogueReadThatOutlivesItsSessionLandsNowhere)
+{
+    cacheProducts({product("P-1", "avocat")});
+    backend->on("GET", kProducts).reply(200, productList({{"P-9", "ancien"}})).holdUntilReleased();
+    bool readDone = false;
+    [](bool& finished) -> QCoro::Task<> {
+        co_await PosCatalogue::instance().read();
+        finished = true;
+    }(readDone);
+    ASSERT_TRUE(waitUntil([this] { return !backend->requests().empty(); }));
+    PosCatalogue::instance().clear(); // what signing out does
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return readDone; }));
+    EXPECT_TRUE(posProducts.empty());
+    EXPECT_EQ(namesOf(cachedProducts()), QStringList{"avocat"}) << "the saved copy is not overwritten";
 }
 
 TEST_F(SellProductsScreenStateTest, RequestLinesSellAPackageAsItsContents)
