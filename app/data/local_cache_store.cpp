@@ -277,6 +277,24 @@ QCoro::Task<bool> LocalCacheStore::writeAll(std::vector<std::pair<QString, QVari
     }
 }
 
+QCoro::Task<bool> LocalCacheStore::removeAllBut(QString kept)
+{
+    const std::shared_ptr<LocalCacheStore> self = shared_from_this(); // while this operation runs
+    try {
+        const QFuture<void> opened = m_opening.run([this] { return openAndMove(); });
+        co_await opened;
+        const QByteArray key = kept.toUtf8();
+        const QFuture<bool> removed = m_worker.run([this, key] {
+            database().prepare("DELETE FROM local_caches WHERE name <> ?1").bind(1, key).run();
+            return true;
+        });
+        co_return co_await removed;
+    } catch (const std::exception& error) {
+        logCacheFailure("Caches not removed, but", kept, error);
+        co_return false;
+    }
+}
+
 QCoro::Task<bool> LocalCacheStore::remove(QString name)
 {
     const std::shared_ptr<LocalCacheStore> kept = shared_from_this(); // while this operation runs

@@ -58,6 +58,8 @@ public:
     // when one cannot be written, none. False as write() does.
     QCoro::Task<bool> writeAll(std::vector<std::pair<QString, QVariant>> contents);
     QCoro::Task<bool> remove(QString name);
+    // Removes every cache but the one named `kept`; false (logged) when the file cannot be written.
+    QCoro::Task<bool> removeAllBut(QString kept);
 
     // The preference keys of the earlier versions that hold caches and move here.
     static bool isMovedPreferenceKey(const QString& key);

@@ -209,6 +209,21 @@ QCoro::Task<std::optional<PackageDetails>> OfflineDataManager::getSavedPackageDe
     }
 }
 
+QCoro::Task<> OfflineDataManager::keepCachesFor(QString account)
+{
+    if (account.isEmpty())
+        co_return;
+    const QString ownerKey = QStringLiteral("caches_account");
+    LocalCacheStore& store = LocalCacheStore::instance();
+    const QVariant owner = co_await store.read(ownerKey);
+    if (owner.isValid() && owner.toString() != account) {
+        const bool removed = co_await store.removeAllBut(ownerKey);
+        if (!removed)
+            co_return; // the earlier shop stays noted: the next sign-in tries again
+    }
+    co_await store.write(ownerKey, account);
+}
+
 QCoro::Task<> OfflineDataManager::saveOfflineLoginTimestamp()
 {
     try {

@@ -45,6 +45,12 @@ public:
     QCoro::Task<> savePackageDetails(QString code, PackageDetails details);
     QCoro::Task<std::optional<PackageDetails>> getSavedPackageDetails(QString code);
 
+    // The caches are the shop's: an online sign-in to another shop's account (`account`, the
+    // shop's own id) drops them first, so that its screens never show, nor sell from, the
+    // previous shop's catalogue, packages or day's sales. Caches of an unknown shop (written
+    // before the shop was noted) are kept. Queued offline sales are not caches and stay.
+    QCoro::Task<> keepCachesFor(QString account);
+
     // The offline sign-in window runs from the last successful ONLINE sign-in: the sign-in calls
     // this after every online sign-in, and never after an offline one (which must not extend it).
     QCoro::Task<> saveOfflineLoginTimestamp();

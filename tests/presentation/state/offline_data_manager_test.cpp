@@ -139,6 +139,27 @@ TEST_F(OfflineDataManagerTest, ListCachesComeBackInOrderAndStampTheSync)
     EXPECT_EQ(stored(StorageKeys::lastSyncTimestamp), QVariant::fromValue<qlonglong>(kNow + 5));
 }
 
+// The caches are the shop's: another shop's sign-in on the same till starts without them.
+TEST_F(OfflineDataManagerTest, TheCachesGoWhenAnotherShopSignsIn)
+{
+    OfflineDataManager manager = managerAt(kNow);
+    const auto cached = [&] { return QCoro::waitFor(manager.getSavedProducts()).size(); };
+    QCoro::waitFor(manager.saveProducts(std::vector<ProductModel>{product("P-1")}));
+    QCoro::waitFor(manager.savePackageDetails(QStringLiteral("PK-1"), PackageDetails::fromJson(rec::parse(readFixture(QStringLiteral("pos/package_details.json"))))));
+
+    QCoro::waitFor(manager.keepCachesFor(QStringLiteral("SHOP-A")));
+    EXPECT_EQ(cached(), 1u) << "caches of a shop not noted yet are kept";
+    QCoro::waitFor(manager.keepCachesFor(QStringLiteral("SHOP-A")));
+    EXPECT_EQ(cached(), 1u) << "the same shop again";
+
+    QCoro::waitFor(manager.keepCachesFor(QStringLiteral("SHOP-B")));
+    EXPECT_EQ(cached(), 0u);
+    EXPECT_FALSE(QCoro::waitFor(manager.getSavedPackageDetails(QStringLiteral("PK-1"))).has_value());
+    QCoro::waitFor(manager.saveProducts(std::vector<ProductModel>{product("P-2")}));
+    QCoro::waitFor(manager.keepCachesFor(QStringLiteral("SHOP-B")));
+    EXPECT_EQ(cached(), 1u) << "the new shop's own caches stay";
+}
+
 TEST_F(OfflineDataManagerTest, AnUnreadableListCacheGivesAnEmptyListAndOneLine)
 {
     struct Case {

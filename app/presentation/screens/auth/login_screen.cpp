@@ -652,6 +652,8 @@ QCoro::Task<> LoginScreen::_onLoginSuccess(ResultModel record)
     consoleLog(QStringLiteral("authData saved to localStorage"));
     // The offline window runs from this online sign-in.
     co_await OfflineDataManager().saveOfflineLoginTimestamp();
+    co_await OfflineDataManager().keepCachesFor(
+        record.beneficiaryAccountId.value_or(record.beneficiaryId.value_or(QString())));
     unauthorized().setValue(false);
     if (!self)
         co_return;
