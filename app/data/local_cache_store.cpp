@@ -279,36 +279,28 @@ QCoro::Task<bool> LocalCacheStore::writeAll(std::vector<std::pair<QString, QVari
 
 QCoro::Task<bool> LocalCacheStore::removeAllBut(QString kept)
 {
-    const std::shared_ptr<LocalCacheStore> self = shared_from_this(); // while this operation runs
-    try {
-        const QFuture<void> opened = m_opening.run([this] { return openAndMove(); });
-        co_await opened;
-        const QByteArray key = kept.toUtf8();
-        const QFuture<bool> removed = m_worker.run([this, key] {
-            database().prepare("DELETE FROM local_caches WHERE name <> ?1").bind(1, key).run();
-            return true;
-        });
-        co_return co_await removed;
-    } catch (const std::exception& error) {
-        logCacheFailure("Caches not removed, but", kept, error);
-        co_return false;
-    }
+    co_return co_await removeWhere("DELETE FROM local_caches WHERE name <> ?1", kept, "Caches not removed, but");
 }
 
 QCoro::Task<bool> LocalCacheStore::remove(QString name)
+{
+    co_return co_await removeWhere("DELETE FROM local_caches WHERE name = ?1", name, "Cache not removed:");
+}
+
+QCoro::Task<bool> LocalCacheStore::removeWhere(const char* statement, QString name, const char* failure)
 {
     const std::shared_ptr<LocalCacheStore> kept = shared_from_this(); // while this operation runs
     try {
         const QFuture<void> opened = m_opening.run([this] { return openAndMove(); });
         co_await opened;
         const QByteArray key = name.toUtf8();
-        const QFuture<bool> removed = m_worker.run([this, key] {
-            database().prepare("DELETE FROM local_caches WHERE name = ?1").bind(1, key).run();
+        const QFuture<bool> removed = m_worker.run([this, statement, key] {
+            database().prepare(statement).bind(1, key).run();
             return true;
         });
         co_return co_await removed;
     } catch (const std::exception& error) {
-        logCacheFailure("Cache not removed:", name, error);
+        logCacheFailure(failure, name, error);
         co_return false;
     }
 }

@@ -67,6 +67,8 @@ public:
 private:
     QCoro::Task<QVariant> readContent(QString name, bool textAsBytes);
     QCoro::Task<> openAndMove();
+    // Runs one of this class's fixed DELETE statements with `name` bound to ?1.
+    QCoro::Task<bool> removeWhere(const char* statement, QString name, const char* failure);
     // On the worker's thread.
     SqliteDatabase& database();
 
