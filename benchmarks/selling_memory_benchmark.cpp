@@ -20,6 +20,7 @@
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
+#include "app/utils/work_pool.h"
 #include "benchmarks/support/resident_memory.h"
 
 #include <QApplication>
@@ -152,7 +153,7 @@ void rest()
     QEventLoop loop;
     QTimer::singleShot(2000, &loop, &QEventLoop::quit);
     loop.exec();
-    QThreadPool::globalInstance()->waitForDone();
+    workPool().waitForDone();
 }
 
 int measure(int argc, char** argv)

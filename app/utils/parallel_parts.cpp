@@ -1,5 +1,7 @@
 #include "app/utils/parallel_parts.h"
 
+#include "app/utils/work_pool.h"
+
 #include <QThread>
 #include <QThreadPool>
 
@@ -47,7 +49,7 @@ void runInParts(size_t parts, const std::function<void(size_t)>& work)
     progress->work = work;
     progress->parts = parts;
     for (size_t helper = 1; helper < parts; ++helper)
-        if (!QThreadPool::globalInstance()->tryStart([progress] {
+        if (!workPool().tryStart([progress] {
                 while (progress->runNextPart()) {
                 }
             }))

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-// Runs work(0) ... work(parts - 1) at once on the shared pool's free threads and on the calling
+// Runs work(0) ... work(parts - 1) at once on the work pool's free threads and on the calling
 // thread, and returns once every part has run. The calling thread takes parts too, so a busy
 // pool only makes the whole slower, never stuck, even when called from one of the pool's own
 // threads. `work` must not throw; parts must not depend on one another.

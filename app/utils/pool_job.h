@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/utils/work_pool.h"
 #include "platform/freed_memory.h"
 
 #include <QFuture>
@@ -37,11 +38,11 @@ auto startOnPool(QThreadPool& pool, Job job) -> QFuture<std::invoke_result_t<Job
 }
 
 // Heavy work that must not hold the UI thread (decoding, sorting, encoding a large list), on
-// the application's shared pool.
+// the application's work pool.
 template <typename Job>
 auto inBackground(Job job) -> QFuture<std::invoke_result_t<Job&>>
 {
-    return startOnPool(*QThreadPool::globalInstance(), std::move(job));
+    return startOnPool(workPool(), std::move(job));
 }
 
 // The same for a large result (a list of many thousand records): awaiting a future copies its

@@ -8,7 +8,7 @@
 #include <vector>
 
 // A read-only list of products shared by its readers (makeSharedList): a large one is freed on the
-// shared pool once its last reader lets it go. What it freed is left to the allocator: the
+// work pool once its last reader lets it go. What it freed is left to the allocator: the
 // catalogue comes back at each sign-in.
 using ProductList = std::shared_ptr<const std::vector<ProductModel>>;
 inline ProductList makeProductList(std::vector<ProductModel> products)

@@ -1,9 +1,10 @@
 // A helper program for the shared product list tests: it ends the way the application does
 // (the application object goes, then the process-wide values) while the process-wide catalogue
-// holds a list large enough to be freed on the shared pool while the application runs.
+// holds a list large enough to be freed on the work pool while the application runs.
 //
 //   catalogue_exit_child <products>
 #include "app/utils/globals.h"
+#include "app/utils/work_pool.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -21,8 +22,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < count; ++i)
             products[size_t(i)].productId = QStringLiteral("P-%1").arg(i);
         posProducts = std::move(products);
-        QThreadPool::globalInstance()->start([] {}); // the pool has started, as in the application
-        QThreadPool::globalInstance()->waitForDone();
+        workPool().start([] {}); // the pool has started, as in the application
+        workPool().waitForDone();
     }
     return 0; // the catalogue is let go with the process-wide values
 }

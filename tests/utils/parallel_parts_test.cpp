@@ -1,4 +1,5 @@
 #include "app/utils/parallel_parts.h"
+#include "app/utils/work_pool.h"
 
 #include <QThreadPool>
 
@@ -20,7 +21,7 @@ TEST(ParallelParts, EveryPartRunsOnceAlsoFromEveryThreadOfABusyPool)
 
     // Every pool thread splits its own job at once: the calling threads take the parts the pool
     // cannot start, so none waits for ever.
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = &workPool();
     const int jobs = pool->maxThreadCount() + 2;
     std::atomic<int> partsRun{0};
     for (int job = 0; job < jobs; ++job)

@@ -74,7 +74,7 @@ QCoro::Task<std::optional<ResultOf<Read>>> onSuccess(const Endpoint& endpoint, R
 enum class FreedMemory { giveBack, keep };
 
 // The same for a reply too large to read within a frame (a whole catalogue, a day of sales):
-// `read` runs off the UI thread, on the shared pool, and must touch nothing else. Tells why
+// `read` runs off the UI thread, on the work pool, and must touch nothing else. Tells why
 // nothing came.
 template <typename Read>
 QCoro::Task<ReadResult<ResultOf<Read>>> readInBackground(const Endpoint& endpoint, Read read,

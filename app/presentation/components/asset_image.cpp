@@ -1,6 +1,7 @@
 #include "app/presentation/components/asset_image.h"
 
 #include "app/utils/image_cache.h"
+#include "app/utils/work_pool.h"
 
 #include <QImageReader>
 #include <QPromise>
@@ -43,7 +44,7 @@ QFuture<QImage> decodeAssetPicture(const QStringList& assetPaths, const QSize& c
     auto promise = std::make_shared<QPromise<QImage>>();
     QFuture<QImage> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, assetPaths, coverSize, finish = std::move(finish)] {
+    workPool().start([promise, assetPaths, coverSize, finish = std::move(finish)] {
         QImage image;
         for (const QString& assetPath : assetPaths) {
             QImageReader reader(resourcePath(assetPath));

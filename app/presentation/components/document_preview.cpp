@@ -6,6 +6,7 @@
 #include "app/services/printing/paged_document.h"
 #include "app/utils/app_log.h"
 #include "app/utils/unawaited.h"
+#include "app/utils/work_pool.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -31,7 +32,7 @@ QFuture<std::vector<QImage>> pageImages(std::shared_ptr<const PagedDocument> doc
     auto promise = std::make_shared<QPromise<std::vector<QImage>>>();
     QFuture<std::vector<QImage>> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, document = std::move(document)] {
+    workPool().start([promise, document = std::move(document)] {
         std::vector<QImage> images;
         try {
             images = renderPageImages(*document, kDotsPerInch);

@@ -4,6 +4,7 @@
 #include "app/presentation/components/asset_image.h"
 #include "app/utils/image_cache.h"
 #include "app/utils/unawaited.h"
+#include "app/utils/work_pool.h"
 #include "platform/freed_memory.h"
 
 #include <QBuffer>
@@ -43,7 +44,7 @@ QFuture<QImage> decodePicture(QByteArray bytes, QSize size)
     auto promise = std::make_shared<QPromise<QImage>>();
     QFuture<QImage> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes), size] {
+    workPool().start([promise, bytes = std::move(bytes), size] {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
@@ -90,7 +91,7 @@ NetworkImageLoader::NetworkImageLoader()
     m_quietAfterLoading.setInterval(kReturnFreedMemoryWhenQuietFor);
     connect(&m_quietAfterLoading, &QTimer::timeout, this, [this] {
         if (m_pending.isEmpty())
-            QThreadPool::globalInstance()->start([] { platform::returnFreedMemory(); });
+            workPool().start([] { platform::returnFreedMemory(); });
     });
 }
 

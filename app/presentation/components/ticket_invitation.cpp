@@ -2,6 +2,7 @@
 
 #include "app/config/app_settings.h"
 #include "app/utils/temporary_files.h"
+#include "app/utils/work_pool.h"
 
 #include <QDir>
 #include <QFuture>
@@ -53,7 +54,7 @@ QCoro::Task<QStringList> saveSharePictures(std::function<std::vector<QImage>()> 
     auto promise = std::make_shared<QPromise<QStringList>>();
     QFuture<QStringList> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, draw = std::move(draw), folder] {
+    workPool().start([promise, draw = std::move(draw), folder] {
         QStringList files;
         for (const QImage& picture : draw()) {
             const QString path = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png"));

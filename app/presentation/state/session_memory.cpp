@@ -3,6 +3,7 @@
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
+#include "app/utils/work_pool.h"
 #include "platform/freed_memory.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@
 namespace {
 
 // The session's screens go at the next turns of the event loop, and their large lists are freed
-// on the shared pool after them: the freed memory is handed back to the system once that is done.
+// on the work pool after them: the freed memory is handed back to the system once that is done.
 constexpr int kReturnFreedMemoryAfterMs = 200;
 
 } // namespace
@@ -25,5 +26,5 @@ void releaseSessionMemory()
     ImageCache::instance().clear();
     QPixmapCache::clear();
     QTimer::singleShot(kReturnFreedMemoryAfterMs, QCoreApplication::instance(),
-                       [] { QThreadPool::globalInstance()->start([] { platform::returnFreedMemory(); }); });
+                       [] { workPool().start([] { platform::returnFreedMemory(); }); });
 }

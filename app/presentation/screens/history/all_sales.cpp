@@ -26,6 +26,7 @@
 #include "app/utils/now_source.h"
 #include "app/utils/pool_job.h"
 #include "app/utils/unawaited.h"
+#include "app/utils/work_pool.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -522,7 +523,7 @@ QCoro::Task<> AllSales::_fetchSalesReport()
     }
     // What reading the sales freed on the way (the reply's text, each sale's tree, the day's copy
     // read) goes back to the system now that the rows show, off the UI thread.
-    QThreadPool::globalInstance()->start([] { platform::returnFreedMemory(); });
+    workPool().start([] { platform::returnFreedMemory(); });
     emit loadFinished();
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 // The sales a list shows, read-only and shared by whoever needs them (the list, its totals, the
-// day's copy): never copied to be shown. A large one is freed on the shared pool once its last
+// day's copy): never copied to be shown. A large one is freed on the work pool once its last
 // reader lets it go, and what it held goes back to the system there.
 using SaleList = std::shared_ptr<const std::vector<SaleHistoryModel>>;
 inline SaleList makeSaleList(std::vector<SaleHistoryModel> sales)

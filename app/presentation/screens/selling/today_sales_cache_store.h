@@ -17,7 +17,7 @@
 // It is valid for that day only. One-time codes ("otp") of the payment lines are never written:
 // the key stays, its value is null. The selling side's own cache ("today_sales_cache_v1") is
 // another store. Today is read through currentLocalDateTime(). Encoding and decoding the list run
-// on the shared pool; of saves that overlap, only the one begun last is written.
+// on the work pool; of saves that overlap, only the one begun last is written.
 class TodaySalesCacheStore {
 public:
     // The sales of a list read where the list keeps them: the i-th of `count`. Whatever it reads

@@ -12,6 +12,7 @@
 #include "app/utils/app_log.h"
 #include "app/utils/temporary_files.h"
 #include "app/utils/unawaited.h"
+#include "app/utils/work_pool.h"
 #include "platform/share_sheet.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ QFuture<QString> writeFile(QString path, QByteArray bytes)
     auto promise = std::make_shared<QPromise<QString>>();
     QFuture<QString> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, path = std::move(path), bytes = std::move(bytes)] {
+    workPool().start([promise, path = std::move(path), bytes = std::move(bytes)] {
         QSaveFile file(path);
         QString error;
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())

@@ -12,6 +12,7 @@
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/theme_mode_cubit.h"
 #include "app/utils/globals.h"
+#include "app/utils/work_pool.h"
 #include "support/manual_clock.h"
 #include "support/temp_store.h"
 #include "support/wait_until.h"
@@ -155,7 +156,7 @@ TEST_F(WelcomeScreenTest, TheLogoIsDecodedOnceTheScreenHasBeenDrawn)
     WelcomeScreen welcome(clock, 7);
     welcome.resize(1280, 720);
     // Whatever the screen had started decoding would be delivered by now.
-    QThreadPool::globalInstance()->waitForDone();
+    workPool().waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(hasLogo(&welcome)) << "nothing is decoded before the first frame";
 
