@@ -548,7 +548,7 @@ std::optional<QDateTime> isoDate(const Value& v)
     return parseIsoDate(fromStd(v.json->get_ref<const std::string&>()));
 }
 
-std::optional<QDateTime> parseIsoDate(const QString& text)
+std::optional<IsoParts> parseIsoParts(const QString& text)
 {
     static const QRegularExpression pattern(
         QStringLiteral(R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?\s*(Z|[+-]\d\d(?::?\d\d)?)?)?$)"),
@@ -556,24 +556,35 @@ std::optional<QDateTime> parseIsoDate(const QString& text)
     const auto m = pattern.match(text.trimmed());
     if (!m.hasMatch())
         return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QString fraction = m.captured(7);
-    const int millis = fraction.isEmpty() ? 0 : fraction.left(3).leftJustified(3, QLatin1Char('0')).toInt();
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), millis);
-    if (!date.isValid() || !time.isValid())
+    IsoParts parts;
+    parts.date = QDate(m.capturedView(1).toInt(), m.capturedView(2).toInt(), m.capturedView(3).toInt());
+    const QStringView fraction = m.capturedView(7);
+    const int millis = fraction.isEmpty() ? 0 : fraction.left(3).toString().leftJustified(3, QLatin1Char('0')).toInt();
+    parts.time = QTime(m.capturedView(4).toInt(), m.capturedView(5).toInt(), m.capturedView(6).toInt(), millis);
+    if (!parts.date.isValid() || !parts.time.isValid())
         return std::nullopt;
-    const QString zone = m.captured(8);
+    const QStringView zone = m.capturedView(8);
     if (zone.isEmpty())
-        return QDateTime(date, time);
-    QDateTime utc(date, time, QTimeZone::utc());
+        return parts;
+    parts.offsetSeconds = 0;
     if (zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) != 0) {
-        const QString digits = QString(zone).remove(QLatin1Char(':'));
+        const QString digits = zone.toString().remove(QLatin1Char(':'));
         const int sign = digits.startsWith(QLatin1Char('-')) ? -1 : 1;
         const int hours = digits.mid(1, 2).toInt();
         const int minutes = digits.size() > 3 ? digits.mid(3, 2).toInt() : 0;
-        utc = utc.addSecs(-sign * (hours * 3600 + minutes * 60));
+        parts.offsetSeconds = sign * (hours * 3600 + minutes * 60);
     }
-    return utc;
+    return parts;
+}
+
+std::optional<QDateTime> parseIsoDate(const QString& text)
+{
+    const std::optional<IsoParts> parts = parseIsoParts(text);
+    if (!parts)
+        return std::nullopt;
+    if (!parts->offsetSeconds)
+        return QDateTime(parts->date, parts->time);
+    return QDateTime(parts->date, parts->time, QTimeZone::utc()).addSecs(-*parts->offsetSeconds);
 }
 
 QDateTime isoDateOrNow(const Value& v)

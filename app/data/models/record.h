@@ -233,6 +233,14 @@ QString normalizeMessageText(const Value& v);
 // Parses ISO-8601 text; anything else (or text that does not parse) gives absent.
 std::optional<QDateTime> isoDate(const Value& v);
 std::optional<QDateTime> parseIsoDate(const QString& text);
+// ISO-8601 text as parseIsoDate reads it, in its parts: the offset from UTC in seconds when the
+// text gives a zone ("Z" is 0), none for a local time.
+struct IsoParts {
+    QDate date;
+    QTime time;
+    std::optional<int> offsetSeconds;
+};
+std::optional<IsoParts> parseIsoParts(const QString& text);
 // Strict date text: must be text when present (fails otherwise); missing, null, or text that
 // does not parse gives the current local time.
 QDateTime isoDateOrNow(const Value& v);

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/history/offline_pending_sales.h"
 
 #include "app/data/legacy_offline_sales.h"
+#include "app/data/models/iso_moment.h"
 #include "app/data/local_storage.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/requests/api_requests.h"
@@ -219,8 +220,7 @@ std::vector<size_t> newestFirstOrder(const std::vector<SaleHistoryModel>& sales)
     const size_t parts = partsForCount(sales.size(), kDatesPerPart);
     runInParts(parts, [&](size_t part) {
         for (size_t i = sales.size() * part / parts, end = sales.size() * (part + 1) / parts; i < end; ++i) {
-            if (const std::optional<QDateTime> parsed = rec::parseIsoDate(sales[i].date))
-                moments[i] = parsed->toMSecsSinceEpoch();
+            moments[i] = rec::isoMoment(sales[i].date);
         }
     });
     std::vector<size_t> order(sales.size());

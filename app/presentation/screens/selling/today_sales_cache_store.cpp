@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/today_sales_cache_store.h"
 
 #include "app/data/local_cache_store.h"
+#include "app/data/models/iso_moment.h"
 #include "app/data/models/record_stream.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/app_log.h"
@@ -41,35 +42,33 @@ QString TodaySalesCacheStore::_todayKey()
     return currentLocalDateTime().toString(kDayFormat);
 }
 
-bool TodaySalesCacheStore::_isUsableSaleOf(const SaleHistoryModel& sale, const QString& day)
+bool TodaySalesCacheStore::_isUsableSaleOf(const SaleHistoryModel& sale, const QDate& day)
 {
     if (isBlank(sale.saleId) && isBlank(sale.reference) && isBlank(sale.referenceTicket))
         return false;
-    std::optional<QDateTime> date = rec::parseIsoDate(sale.date);
-    if (!date || !date->isValid())
-        return false;
-    if (date->timeSpec() != Qt::LocalTime)
-        date = date->toUTC();
-    return date->toString(kDayFormat) == day;
+    const std::optional<QDate> saleDay = rec::isoDay(sale.date);
+    return saleDay && *saleDay == day;
 }
 
-SaleHistoryModel TodaySalesCacheStore::_normalizeSale(const SaleHistoryModel& sale)
+std::optional<QString> TodaySalesCacheStore::_ticketToFill(const SaleHistoryModel& sale)
 {
-    std::optional<QString> ticket;
-    if (!isBlank(sale.referenceTicket))
-        ticket = sale.referenceTicket;
-    else if (!isBlank(sale.reference))
-        ticket = sale.reference;
-    if (!ticket)
-        return sale;
-    SaleHistoryModel::Changes changes;
-    changes.referenceTicket = ticket;
-    return sale.copyWith(changes);
+    if (isBlank(sale.referenceTicket) && !isBlank(sale.reference))
+        return sale.reference;
+    return std::nullopt;
+}
+
+SaleHistoryModel TodaySalesCacheStore::_normalizeSale(SaleHistoryModel sale)
+{
+    if (std::optional<QString> ticket = _ticketToFill(sale))
+        sale.referenceTicket = std::move(*ticket);
+    return sale;
 }
 
 rec::Json TodaySalesCacheStore::storedForm(const SaleHistoryModel& sale)
 {
     rec::Json map = sale.toMap();
+    if (const std::optional<QString> ticket = _ticketToFill(sale))
+        map["referenceTicket"] = rec::json(*ticket);
     auto payments = map.find("beneficiaryTransactions");
     if (payments != map.end() && payments->is_array()) {
         for (rec::Json& payment : *payments) {
@@ -93,17 +92,18 @@ QByteArray TodaySalesCacheStore::storedBytes(const std::vector<SaleHistoryModel>
 QByteArray TodaySalesCacheStore::storedBytes(size_t count, const SaleAt& at, const QString& day)
 {
     // The array's text is its elements' texts joined by commas, as the JSON writer writes it.
+    const QDate ofDay = QDate::fromString(day, kDayFormat);
     const size_t parts = partsForCount(count, kSalesPerPart);
     std::vector<QByteArray> texts(parts);
     runInParts(parts, [&](size_t part) {
         QByteArray& text = texts[part];
         for (size_t i = count * part / parts, end = count * (part + 1) / parts; i < end; ++i) {
-            const SaleHistoryModel normalized = _normalizeSale(at(i));
-            if (!_isUsableSaleOf(normalized, day))
+            const SaleHistoryModel& sale = at(i);
+            if (!_isUsableSaleOf(sale, ofDay))
                 continue;
             if (!text.isEmpty())
                 text += ',';
-            text += rec::dumpUtf8(storedForm(normalized));
+            text += rec::dumpUtf8(storedForm(sale));
         }
     });
     qsizetype size = 2;
@@ -125,12 +125,13 @@ QByteArray TodaySalesCacheStore::storedBytes(size_t count, const SaleAt& at, con
 
 std::vector<SaleHistoryModel> TodaySalesCacheStore::salesOfStoredText(const QByteArray& stored, const QString& day)
 {
-    const auto read = [&day](const rec::Json& element) -> std::optional<SaleHistoryModel> {
+    const QDate ofDay = QDate::fromString(day, kDayFormat);
+    const auto read = [&ofDay](const rec::Json& element) -> std::optional<SaleHistoryModel> {
         if (!element.is_object())
             return std::nullopt;
         try {
             SaleHistoryModel sale = _normalizeSale(SaleHistoryModel::fromMap(element));
-            if (_isUsableSaleOf(sale, day))
+            if (_isUsableSaleOf(sale, ofDay))
                 return sale;
         } catch (const std::exception& error) {
             qCWarning(appLog).noquote() << "A cached sale does not read:" << error.what();

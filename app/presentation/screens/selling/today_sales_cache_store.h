@@ -3,11 +3,13 @@
 #include "app/data/models/pos/sale_history_model.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The day's sales as the all-sales list last received them, kept in the local cache store so that
@@ -35,11 +37,13 @@ public:
     // Today's local date, "yyyy-MM-dd".
     static QString _todayKey();
     // At least one of saleId, reference, referenceTicket not blank, and a date-time of the day
-    // ("yyyy-MM-dd"; a date with a zone designator or an offset counts for its UTC day).
-    static bool _isUsableSaleOf(const SaleHistoryModel& sale, const QString& day);
+    // (a date with a zone designator or an offset counts for its UTC day).
+    static bool _isUsableSaleOf(const SaleHistoryModel& sale, const QDate& day);
+    // The reference that fills a blank referenceTicket, when there is one.
+    static std::optional<QString> _ticketToFill(const SaleHistoryModel& sale);
     // The sale with referenceTicket filled from reference when it is blank.
-    static SaleHistoryModel _normalizeSale(const SaleHistoryModel& sale);
-    // The stored form of one sale: its map with every payment's "otp" set to null.
+    static SaleHistoryModel _normalizeSale(SaleHistoryModel sale);
+    // The stored form of one sale, normalised: its map with every payment's "otp" set to null.
     static rec::Json storedForm(const SaleHistoryModel& sale);
     // The stored text of the usable sales of the day, normalised; reads only its arguments. A
     // day of thousands of sales is written in parts at once.
