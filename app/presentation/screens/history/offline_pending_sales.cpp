@@ -1,8 +1,8 @@
 #include "app/presentation/screens/history/offline_pending_sales.h"
 
 #include "app/data/legacy_offline_sales.h"
-#include "app/data/models/iso_moment.h"
 #include "app/data/local_storage.h"
+#include "app/data/models/iso_moment.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/storage_keys.h"
@@ -12,6 +12,7 @@
 #include "app/utils/now_source.h"
 #include "app/utils/parallel_parts.h"
 #include "app/utils/pool_job.h"
+#include "app/utils/work_pool.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -29,6 +30,8 @@ namespace {
 const QString kOffline = QStringLiteral("OFFLINE");
 // The dates of a list are parsed in parts at once, of this many dates at least.
 constexpr size_t kDatesPerPart = 1000;
+// Sales matched by their keys in parts at once, of this many at least.
+constexpr size_t kSalesPerPart = 1000;
 const QString kNotSynced = QStringLiteral("Non synchronisee");
 
 // The value under key as text; empty when missing, null, or map is no object.
@@ -245,6 +248,8 @@ void sortSalesNewestFirst(std::vector<SaleHistoryModel>& sales)
 
 void appendOfflinePendingSales(std::vector<SaleHistoryModel>& sales, const std::vector<SaleHistoryModel>& rows)
 {
+    if (rows.empty())
+        return;
     QSet<QString> keys;
     for (const SaleHistoryModel& sale : sales)
         keys.insert(saleUniqueKey(sale));
@@ -370,17 +375,35 @@ struct UnaccountedCachedSales {
 UnaccountedCachedSales unaccountedCachedSales(const std::vector<SaleHistoryModel>& server, const std::vector<SaleHistoryModel>& cached,
                                               const std::vector<rec::Json>& snapshot)
 {
+    // A busy day holds thousands of sales on either side: their keys are made, and the cached
+    // ones looked up, in parts at once.
     UnaccountedCachedSales found;
-    for (const SaleHistoryModel& sale : server) {
-        for (const QString& key : identitiesFromSale(sale))
+    const size_t serverParts = partsForCount(server.size(), kSalesPerPart);
+    std::vector<std::vector<QString>> serverKeys(serverParts);
+    runInParts(serverParts, [&](size_t part) {
+        for (size_t i = server.size() * part / serverParts, end = server.size() * (part + 1) / serverParts; i < end; ++i) {
+            std::vector<QString> keys = identitiesFromSale(server[i]);
+            std::move(keys.begin(), keys.end(), std::back_inserter(serverKeys[part]));
+        }
+    });
+    size_t keyCount = 0;
+    for (const std::vector<QString>& keys : serverKeys)
+        keyCount += keys.size();
+    found.known.reserve(qsizetype(keyCount));
+    for (const std::vector<QString>& keys : serverKeys)
+        for (const QString& key : keys)
             found.known.insert(key);
-    }
     for (const QString& key : offlinePendingKeys(snapshot))
         found.pending.insert(key);
-    for (const SaleHistoryModel& sale : cached) {
-        if (!anyKnown(identitiesFromSale(sale), found.known, found.pending))
-            found.sales.push_back(sale);
-    }
+    std::vector<char> unaccounted(cached.size(), 0);
+    const size_t cachedParts = partsForCount(cached.size(), kSalesPerPart);
+    runInParts(cachedParts, [&](size_t part) {
+        for (size_t i = cached.size() * part / cachedParts, end = cached.size() * (part + 1) / cachedParts; i < end; ++i)
+            unaccounted[i] = !anyKnown(identitiesFromSale(cached[i]), found.known, found.pending);
+    });
+    for (size_t i = 0; i < cached.size(); ++i)
+        if (unaccounted[i])
+            found.sales.push_back(cached[i]);
     return found;
 }
 
@@ -394,9 +417,12 @@ QCoro::Task<std::vector<SaleHistoryModel>> cachedSalesToAdd(std::shared_ptr<cons
     const auto given = std::make_shared<std::vector<SaleHistoryModel>>(std::move(cached));
     const QFuture<std::shared_ptr<UnaccountedCachedSales>> matched = inBackgroundShared([server, given, snapshot] {
         UnaccountedCachedSales found = unaccountedCachedSales(*server, *given, snapshot);
-        std::vector<SaleHistoryModel>().swap(*given);
+        // The day's copy and the keys are freed in a job of their own: the list does not wait.
+        auto spent = std::make_shared<std::pair<std::vector<SaleHistoryModel>, UnaccountedCachedSales>>(std::move(*given),
+                                                                                                        UnaccountedCachedSales());
         if (found.sales.empty())
-            found = UnaccountedCachedSales(); // nothing to check: the keys go here too
+            std::swap(spent->second, found); // nothing to check: the keys go too
+        workPool().start([spent]() mutable { spent.reset(); });
         return found;
     });
     const std::shared_ptr<UnaccountedCachedSales> unaccounted = co_await matched;
