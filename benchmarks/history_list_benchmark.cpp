@@ -31,6 +31,7 @@
 #include "app/presentation/screens/history/all_sales.h"
 #include "app/presentation/screens/history/sale_history_screen.h"
 #include "app/presentation/screens/history/sale_list_model.h"
+#include "app/presentation/screens/selling/today_sales_cache_store.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/shell/main_screen.h"
@@ -231,7 +232,8 @@ Open openHistory(MyApp& root, int expectedRows)
     // The day's copy is written before the next open, so that it does not take that open's time.
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     settle([&] {
-        return QCoro::waitFor(LocalCacheStore::instance().read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2))).toString() == today;
+        return TodaySalesCacheStore::savesUnderWay() == 0
+               && QCoro::waitFor(LocalCacheStore::instance().read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2))).toString() == today;
     }, "the day's copy written");
     return open;
 }

@@ -43,6 +43,7 @@
 #include "app/presentation/screens/history/all_sales.h"
 #include "app/presentation/screens/history/sale_history_screen.h"
 #include "app/presentation/screens/history/sale_list_model.h"
+#include "app/presentation/screens/selling/today_sales_cache_store.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/shell/main_screen.h"
@@ -146,9 +147,11 @@ void openHistory(MainScreen& screen, int sales)
         std::fprintf(stderr, "the main screen went while its history was opened\n");
         std::exit(1);
     }
+    // The day's copy is of today from the second cycle on: the save of this cycle is waited for.
     settle([&] {
-        return QCoro::waitFor(LocalCacheStore::instance().read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2))).toString()
-               == today;
+        return TodaySalesCacheStore::savesUnderWay() == 0
+               && QCoro::waitFor(LocalCacheStore::instance().read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2))).toString()
+                      == today;
     });
     if (waited.elapsed() >= 60000)
         std::fprintf(stderr, "warning: the history's rows or the day's copy did not come within a minute\n");

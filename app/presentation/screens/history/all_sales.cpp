@@ -522,8 +522,10 @@ QCoro::Task<> AllSales::_fetchSalesReport()
         }));
     }
     // What reading the sales freed on the way (the reply's text, each sale's tree, the day's copy
-    // read) goes back to the system now that the rows show, off the UI thread.
-    workPool().start([] { platform::returnFreedMemory(); });
+    // read) goes back to the system now that the rows show, off the UI thread; with the day's copy
+    // to make, once it is written.
+    if (!keepForToday)
+        workPool().start([] { platform::returnFreedMemory(); });
     emit loadFinished();
 }
 

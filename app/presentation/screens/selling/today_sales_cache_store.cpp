@@ -8,6 +8,8 @@
 #include "app/utils/now_source.h"
 #include "app/utils/parallel_parts.h"
 #include "app/utils/pool_job.h"
+#include "app/utils/work_pool.h"
+#include "platform/freed_memory.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -18,8 +20,9 @@ namespace {
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 // The day's sales are read in parts at once, of this many sales at least.
 constexpr size_t kSalesPerPart = 250;
-// The number of the latest save begun (UI thread).
+// The number of the latest save begun, and how many are not over yet (UI thread).
 quint64 g_latestSave = 0;
+int g_savesUnderWay = 0;
 
 // The sales and their day in one transaction: a copy is never kept under another day.
 QCoro::Task<> writeStored(LocalCacheStore& store, QByteArray stored, QString day)
@@ -168,8 +171,23 @@ QCoro::Task<> TodaySalesCacheStore::saveToday(std::vector<SaleHistoryModel> sale
     co_await saveToday(kept->size(), [kept](size_t i) -> const SaleHistoryModel& { return (*kept)[i]; });
 }
 
+int TodaySalesCacheStore::savesUnderWay()
+{
+    return g_savesUnderWay;
+}
+
 QCoro::Task<> TodaySalesCacheStore::saveToday(size_t count, SaleAt at)
 {
+    // What making the text used and freed (a tree per sale, the parts of the text) goes back to
+    // the system once the copy is written, or given up for a newer one.
+    struct UnderWay {
+        UnderWay() { ++g_savesUnderWay; }
+        ~UnderWay()
+        {
+            --g_savesUnderWay;
+            workPool().start([] { platform::returnFreedMemory(); });
+        }
+    } underWay;
     const quint64 save = ++g_latestSave;
     const QString day = _todayKey();
     // The copy goes to the store of the list it was made from, even where another one has

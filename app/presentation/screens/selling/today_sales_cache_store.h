@@ -31,6 +31,8 @@ public:
     static QCoro::Task<> saveToday(std::vector<SaleHistoryModel> sales);
     // The same for the `count` sales of a list shown, read where it keeps them (no copy of them).
     static QCoro::Task<> saveToday(size_t count, SaleAt at);
+    // The saves begun and not yet written or given up.
+    static int savesUnderWay();
     // The cached sales of today; empty when the cache is of another day or unreadable.
     static QCoro::Task<std::vector<SaleHistoryModel>> loadToday();
 
