@@ -140,6 +140,7 @@ struct Open {
     double tabToReplyMs = 0;
     double tabToPaintedMs = 0;
     double longestBlockMs = 0; // of the UI thread, from the reply to the frame
+    double longestBlockAfterMs = 0; // of the UI thread, from the frame until the day's copy is written
     int rows = 0;
 };
 
@@ -200,18 +201,20 @@ Open openHistory(MyApp& root, int expectedRows)
     // firings from the reply to the frame is the longest block of the UI thread meanwhile.
     QTimer turns;
     double longestBlockMs = 0;
+    double longestBlockAfterMs = 0;
     Instant lastTurn = Steady::now();
     QObject::connect(&turns, &QTimer::timeout, [&] {
         const Instant now = Steady::now();
         if (reply && !painted)
             longestBlockMs = std::max(longestBlockMs, msBetween(std::max(lastTurn, *reply), now));
+        else if (painted)
+            longestBlockAfterMs = std::max(longestBlockAfterMs, msBetween(std::max(lastTurn, *painted), now));
         lastTurn = now;
     });
     turns.start(0);
     const Instant selected = Steady::now();
     main->selectTab(index);
     settle([&] { return painted.has_value() && loadFinished.has_value(); }, "the history list painted");
-    turns.stop();
     QObject::disconnect(finished);
     QObject::disconnect(modelReset);
     QObject::disconnect(loaded);
@@ -229,12 +232,16 @@ Open openHistory(MyApp& root, int expectedRows)
     open.tabToReplyMs = msBetween(selected, *reply);
     open.tabToPaintedMs = msBetween(selected, *painted);
     open.longestBlockMs = std::max(longestBlockMs, msBetween(std::max(lastTurn, *reply), *painted));
-    // The day's copy is written before the next open, so that it does not take that open's time.
+    // The day's copy is written before the next open, so that it does not take that open's time;
+    // the UI thread's longest block meanwhile is that of a user scrolling the rows just shown.
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     settle([&] {
         return TodaySalesCacheStore::savesUnderWay() == 0
                && QCoro::waitFor(LocalCacheStore::instance().read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2))).toString() == today;
     }, "the day's copy written");
+    rest(300); // what the save freed is given back meanwhile
+    turns.stop();
+    open.longestBlockAfterMs = longestBlockAfterMs;
     return open;
 }
 
@@ -275,13 +282,14 @@ void printSummary(const char* kind, const std::vector<Open>& opens)
         {"tab selected -> reply read", [](const Open& o) { return o.tabToReplyMs; }},
         {"tab selected -> first frame with rows", [](const Open& o) { return o.tabToPaintedMs; }},
         {"longest UI block, reply -> frame", [](const Open& o) { return o.longestBlockMs; }},
+        {"longest UI block, frame -> day's copy written", [](const Open& o) { return o.longestBlockAfterMs; }},
     };
     std::printf("%s, median (range) of %zu opens:\n", kind, opens.size());
     for (const Figures& figure : figures) {
         std::vector<double> values;
         for (const Open& open : opens)
             values.push_back(figure.of(open));
-        std::printf("  %-40s %8.1f ms (%.1f-%.1f)\n", figure.name, bench::median(values),
+        std::printf("  %-46s %8.1f ms (%.1f-%.1f)\n", figure.name, bench::median(values),
                     *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
     }
 }
