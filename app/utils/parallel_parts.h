@@ -22,6 +22,16 @@ size_t partsForBytes(size_t bytes);
 // processor core, at least one.
 size_t partsForCount(size_t count, size_t perPart);
 
+// The items of `count` that part `part` of `parts` takes: first ... end - 1.
+struct PartRange {
+    size_t first = 0;
+    size_t end = 0;
+};
+inline PartRange partRange(size_t count, size_t parts, size_t part)
+{
+    return {count * part / parts, count * (part + 1) / parts};
+}
+
 // Records 0 ... count - 1 read at once in parts of about `perPart` (runInParts), in their order:
 // read(i) gives record i, or none to leave it out. An exception of `read` makes the whole give
 // none (the other parts stop early), so that the caller can read again in one pass for its error.
@@ -33,12 +43,11 @@ std::optional<std::vector<Record>> readInParts(size_t count, size_t perPart,
     std::vector<std::vector<Record>> runs(parts);
     std::atomic<bool> failed{false};
     runInParts(parts, [&](size_t part) {
-        const size_t start = count * part / parts;
-        const size_t end = count * (part + 1) / parts;
+        const PartRange range = partRange(count, parts, part);
         try {
             // Records are large: a run that grows moves them again each time.
-            runs[part].reserve(end - start);
-            for (size_t i = start; i < end && !failed; ++i) {
+            runs[part].reserve(range.end - range.first);
+            for (size_t i = range.first; i < range.end && !failed; ++i) {
                 if (std::optional<Record> record = read(i))
                     runs[part].push_back(std::move(*record));
             }

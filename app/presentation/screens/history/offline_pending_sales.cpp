@@ -12,7 +12,7 @@
 #include "app/utils/now_source.h"
 #include "app/utils/parallel_parts.h"
 #include "app/utils/pool_job.h"
-#include "app/utils/work_pool.h"
+#include "app/utils/shared_list.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -24,6 +24,7 @@
 #include <iterator>
 #include <memory>
 #include <numeric>
+#include <ranges>
 
 namespace {
 
@@ -222,9 +223,8 @@ std::vector<size_t> newestFirstOrder(const std::vector<SaleHistoryModel>& sales)
     std::vector<std::optional<qint64>> moments(sales.size());
     const size_t parts = partsForCount(sales.size(), kDatesPerPart);
     runInParts(parts, [&](size_t part) {
-        for (size_t i = sales.size() * part / parts, end = sales.size() * (part + 1) / parts; i < end; ++i) {
+        for (const PartRange range = partRange(sales.size(), parts, part); size_t i : std::views::iota(range.first, range.end))
             moments[i] = rec::isoMoment(sales[i].date);
-        }
     });
     std::vector<size_t> order(sales.size());
     std::iota(order.begin(), order.end(), size_t(0));
@@ -378,10 +378,10 @@ UnaccountedCachedSales unaccountedCachedSales(const std::vector<SaleHistoryModel
     // A busy day holds thousands of sales on either side: their keys are made, and the cached
     // ones looked up, in parts at once.
     UnaccountedCachedSales found;
-    const size_t serverParts = partsForCount(server.size(), kSalesPerPart);
-    std::vector<std::vector<QString>> serverKeys(serverParts);
-    runInParts(serverParts, [&](size_t part) {
-        for (size_t i = server.size() * part / serverParts, end = server.size() * (part + 1) / serverParts; i < end; ++i) {
+    const size_t parts = partsForCount(server.size(), kSalesPerPart);
+    std::vector<std::vector<QString>> serverKeys(parts);
+    runInParts(parts, [&](size_t part) {
+        for (const PartRange range = partRange(server.size(), parts, part); size_t i : std::views::iota(range.first, range.end)) {
             std::vector<QString> keys = identitiesFromSale(server[i]);
             std::move(keys.begin(), keys.end(), std::back_inserter(serverKeys[part]));
         }
@@ -395,15 +395,11 @@ UnaccountedCachedSales unaccountedCachedSales(const std::vector<SaleHistoryModel
             found.known.insert(key);
     for (const QString& key : offlinePendingKeys(snapshot))
         found.pending.insert(key);
-    std::vector<char> unaccounted(cached.size(), 0);
-    const size_t cachedParts = partsForCount(cached.size(), kSalesPerPart);
-    runInParts(cachedParts, [&](size_t part) {
-        for (size_t i = cached.size() * part / cachedParts, end = cached.size() * (part + 1) / cachedParts; i < end; ++i)
-            unaccounted[i] = !anyKnown(identitiesFromSale(cached[i]), found.known, found.pending);
-    });
-    for (size_t i = 0; i < cached.size(); ++i)
-        if (unaccounted[i])
-            found.sales.push_back(cached[i]);
+    found.sales = readInParts<SaleHistoryModel>(cached.size(), kSalesPerPart, [&](size_t i) -> std::optional<SaleHistoryModel> {
+                      if (anyKnown(identitiesFromSale(cached[i]), found.known, found.pending))
+                          return std::nullopt;
+                      return cached[i];
+                  }).value_or(std::vector<SaleHistoryModel>());
     return found;
 }
 
@@ -413,16 +409,12 @@ QCoro::Task<std::vector<SaleHistoryModel>> cachedSalesToAdd(std::shared_ptr<cons
                                                             std::vector<SaleHistoryModel> cached, std::vector<rec::Json> snapshot)
 {
     // A busy day holds thousands of sales on either side: they are matched on the pool, and the
-    // day's copy is let go there.
-    const auto given = std::make_shared<std::vector<SaleHistoryModel>>(std::move(cached));
+    // day's copy is freed there once its last reader lets it go (the list does not wait for it).
+    const auto given = makeSharedList(std::move(cached));
     const QFuture<std::shared_ptr<UnaccountedCachedSales>> matched = inBackgroundShared([server, given, snapshot] {
         UnaccountedCachedSales found = unaccountedCachedSales(*server, *given, snapshot);
-        // The day's copy and the keys are freed in a job of their own: the list does not wait.
-        auto spent = std::make_shared<std::pair<std::vector<SaleHistoryModel>, UnaccountedCachedSales>>(std::move(*given),
-                                                                                                        UnaccountedCachedSales());
         if (found.sales.empty())
-            std::swap(spent->second, found); // nothing to check: the keys go too
-        workPool().start([spent]() mutable { spent.reset(); });
+            found = UnaccountedCachedSales(); // nothing to check: the keys go here too
         return found;
     });
     const std::shared_ptr<UnaccountedCachedSales> unaccounted = co_await matched;

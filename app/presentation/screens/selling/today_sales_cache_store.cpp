@@ -14,6 +14,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <memory>
+#include <ranges>
 
 namespace {
 
@@ -100,7 +101,7 @@ QByteArray TodaySalesCacheStore::storedBytes(size_t count, const SaleAt& at, con
     std::vector<QByteArray> texts(parts);
     runInParts(parts, [&](size_t part) {
         QByteArray& text = texts[part];
-        for (size_t i = count * part / parts, end = count * (part + 1) / parts; i < end; ++i) {
+        for (const PartRange range = partRange(count, parts, part); size_t i : std::views::iota(range.first, range.end)) {
             const SaleHistoryModel& sale = at(i);
             if (!_isUsableSaleOf(sale, ofDay))
                 continue;
