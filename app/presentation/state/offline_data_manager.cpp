@@ -1,5 +1,6 @@
 #include "app/presentation/state/offline_data_manager.h"
 
+#include "app/data/cache_write_turn.h"
 #include "app/data/local_cache_store.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
@@ -15,6 +16,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 
 namespace {
@@ -92,6 +94,7 @@ QCoro::Task<std::vector<Record>> readListCache(const char* key, const char* fail
 template <typename Record>
 QCoro::Task<> writeListCache(const char* key, const std::vector<Record>& records, qint64 now, const char* failurePrefix)
 {
+    const CacheWriteTurn turn(key);
     try {
         const std::vector<Record>* list = &records; // kept by the caller until the text is made
         // What making the text of many thousand records freed on the way goes back to the system
@@ -102,6 +105,8 @@ QCoro::Task<> writeListCache(const char* key, const std::vector<Record>& records
             return text;
         });
         const QString text = co_await made;
+        if (!turn.isCurrent())
+            co_return; // a later write of this list, or another shop's sign-in, came meanwhile
         // The list and its time in one transaction.
         std::vector<std::pair<QString, QVariant>> contents;
         contents.emplace_back(QString::fromLatin1(key), text);
@@ -217,6 +222,7 @@ QCoro::Task<> OfflineDataManager::keepCachesFor(QString account)
     LocalCacheStore& store = LocalCacheStore::instance();
     const QVariant owner = co_await store.read(ownerKey);
     if (owner.isValid() && owner.toString() != account) {
+        CacheWriteTurn::cachesGoToAnotherShop();
         const bool removed = co_await store.removeAllBut(ownerKey);
         if (!removed)
             co_return; // the earlier shop stays noted: the next sign-in tries again

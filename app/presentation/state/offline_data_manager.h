@@ -28,7 +28,9 @@ public:
 
     explicit OfflineDataManager(Clock clock = {});
 
-    // The three lists replace their whole cache and stamp "last_sync_timestamp".
+    // The three lists replace their whole cache and stamp "last_sync_timestamp". Of the writes
+    // of one list on their way at once, the one begun last is kept, and a write begun before
+    // another shop's sign-in (keepCachesFor) is dropped.
     QCoro::Task<> saveProducts(std::vector<ProductModel> products);
     // The same for a shared list, which is written without being copied.
     QCoro::Task<> saveProducts(ProductList products);

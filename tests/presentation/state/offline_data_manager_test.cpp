@@ -245,3 +245,21 @@ TEST_F(OfflineDataManagerTest, PackageDetailsAreKeptUnderTheirCode)
     EXPECT_FALSE(QCoro::waitFor(manager.getSavedPackageDetails(QStringLiteral("P-9"))));
     EXPECT_TRUE(log.contains(QStringLiteral("Erreur lors de la récupération des détails du package: ")));
 }
+
+// A large list's text takes longer to make than a small one's begun after it; a sale switch
+// reads the catalogue again while the sign-in's copy is still being written.
+TEST_F(OfflineDataManagerTest, OfListWritesOnTheirWayTheOneBegunLastIsKept)
+{
+    OfflineDataManager manager = managerAt(kNow);
+    std::vector<ProductModel> large(10'000, product("P-OLD"));
+    QCoro::Task<> older = manager.saveProducts(std::move(large));
+    QCoro::waitFor(manager.saveProducts(std::vector<ProductModel>{product("P-NEW")}));
+    QCoro::waitFor(std::move(older));
+    EXPECT_EQ(QCoro::waitFor(manager.getSavedProducts()).size(), 1u) << "the list begun last, not the one made last";
+
+    older = manager.saveProducts(std::vector<ProductModel>(10'000, product("P-A")));
+    QCoro::waitFor(manager.keepCachesFor(QStringLiteral("SHOP-A")));
+    QCoro::waitFor(manager.keepCachesFor(QStringLiteral("SHOP-B")));
+    QCoro::waitFor(std::move(older));
+    EXPECT_TRUE(QCoro::waitFor(manager.getSavedProducts()).empty()) << "the shop signed out of leaves nothing behind";
+}

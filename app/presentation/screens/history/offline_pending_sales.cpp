@@ -24,7 +24,6 @@
 #include <iterator>
 #include <memory>
 #include <numeric>
-#include <ranges>
 
 namespace {
 
@@ -223,7 +222,8 @@ std::vector<size_t> newestFirstOrder(const std::vector<SaleHistoryModel>& sales)
     std::vector<std::optional<qint64>> moments(sales.size());
     const size_t parts = partsForCount(sales.size(), kDatesPerPart);
     runInParts(parts, [&](size_t part) {
-        for (const PartRange range = partRange(sales.size(), parts, part); size_t i : std::views::iota(range.first, range.end))
+        const PartRange range = partRange(sales.size(), parts, part);
+        for (size_t i = range.first; i < range.end; ++i)
             moments[i] = rec::isoMoment(sales[i].date);
     });
     std::vector<size_t> order(sales.size());
@@ -381,7 +381,8 @@ UnaccountedCachedSales unaccountedCachedSales(const std::vector<SaleHistoryModel
     const size_t parts = partsForCount(server.size(), kSalesPerPart);
     std::vector<std::vector<QString>> serverKeys(parts);
     runInParts(parts, [&](size_t part) {
-        for (const PartRange range = partRange(server.size(), parts, part); size_t i : std::views::iota(range.first, range.end)) {
+        const PartRange range = partRange(server.size(), parts, part);
+        for (size_t i = range.first; i < range.end; ++i) {
             std::vector<QString> keys = identitiesFromSale(server[i]);
             std::move(keys.begin(), keys.end(), std::back_inserter(serverKeys[part]));
         }

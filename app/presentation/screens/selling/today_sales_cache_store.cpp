@@ -1,5 +1,6 @@
 #include "app/presentation/screens/selling/today_sales_cache_store.h"
 
+#include "app/data/cache_write_turn.h"
 #include "app/data/local_cache_store.h"
 #include "app/data/models/iso_moment.h"
 #include "app/data/models/record_stream.h"
@@ -14,15 +15,13 @@
 #include <qcoro/qcorofuture.h>
 
 #include <memory>
-#include <ranges>
 
 namespace {
 
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 // The day's sales are read in parts at once, of this many sales at least.
 constexpr size_t kSalesPerPart = 250;
-// The number of the latest save begun, and how many are not over yet (UI thread).
-quint64 g_latestSave = 0;
+// How many saves are not over yet (UI thread).
 int g_savesUnderWay = 0;
 
 // The sales and their day in one transaction: a copy is never kept under another day.
@@ -101,7 +100,8 @@ QByteArray TodaySalesCacheStore::storedBytes(size_t count, const SaleAt& at, con
     std::vector<QByteArray> texts(parts);
     runInParts(parts, [&](size_t part) {
         QByteArray& text = texts[part];
-        for (const PartRange range = partRange(count, parts, part); size_t i : std::views::iota(range.first, range.end)) {
+        const PartRange range = partRange(count, parts, part);
+        for (size_t i = range.first; i < range.end; ++i) {
             const SaleHistoryModel& sale = at(i);
             if (!_isUsableSaleOf(sale, ofDay))
                 continue;
@@ -189,15 +189,16 @@ QCoro::Task<> TodaySalesCacheStore::saveToday(size_t count, SaleAt at)
             workPool().start([] { platform::returnFreedMemory(); });
         }
     } underWay;
-    const quint64 save = ++g_latestSave;
+    const CacheWriteTurn turn(StorageKeys::todaySalesCacheV2);
     const QString day = _todayKey();
     // The copy goes to the store of the list it was made from, even where another one has
     // replaced it by the time the text is ready (a store reopened elsewhere, tests).
     const std::shared_ptr<LocalCacheStore> store = LocalCacheStore::instance().shared_from_this();
     const QFuture<QByteArray> encoded = inBackground([count, at, day] { return storedBytes(count, at, day); });
     const QByteArray text = co_await encoded;
-    // A newer list began its own save meanwhile: only the newest is written.
-    if (save != g_latestSave)
+    // A newer list began its own save meanwhile, or another shop signed in: only the newest is
+    // written, and only for its shop.
+    if (!turn.isCurrent())
         co_return;
     co_await writeStored(*store, text, day);
 }
