@@ -7,7 +7,6 @@
 #include "app/data/requests/sale_payment_look_up.h"
 #include "app/presentation/screens/account/payout_attempt.h"
 #include "app/presentation/screens/register/session_amount_sheet.h"
-#include "app/presentation/screens/selling/cart_sale_write.h"
 #include "app/presentation/screens/selling/change_credit_check.h"
 #include "app/presentation/screens/selling/late_change_credit.h"
 #include "app/presentation/screens/selling/offline_sales_uploader.h"
@@ -78,9 +77,8 @@ void registerUnsettledWriteLookUps(UnsettledWriteChecker& checker)
     checker.setLookUp(UnsettledKind::registerWithdrawal, &RegisterWrites::lookUpMovement);
     checker.setLookUp(UnsettledKind::ticketSale, &TicketSaleLookUp::lookUpRecorded);
 
-    // A new cart's sale sent at once; the change it holds for a loyalty card is credited when the
-    // checker finds the sale recorded.
-    checker.setLookUp(UnsettledKind::sale, [](UnsettledWrite write) { return lookUpCartSaleWrite(write.identity); });
+    // A new cart's sale sent at once, looked up by what credits the change it holds for a loyalty
+    // card once the checker finds the sale recorded.
     (new LateChangeCredit(checker.record(), checker.clock(), &checker))->follow(checker);
 
     // Cash-in and catalogue creations.

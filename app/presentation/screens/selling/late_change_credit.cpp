@@ -27,6 +27,16 @@ QString notCredited(const CartSaleSent::ChangeCredit& change)
             .arg(trimZero(change.amount), change.cardReference));
 }
 
+std::optional<CartSaleSent::ChangeCredit> changeOf(const UnsettledWrite& sale)
+{
+    try {
+        return CartSaleSent::fromIdentity(sale.identity).changeCredit;
+    } catch (const std::exception& error) {
+        qCWarning(appLog) << "A recorded sale's change cannot be read:" << error.what();
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 LateChangeCredit::LateChangeCredit(UnsettledWrites& record, Clock& clock, QObject* parent)
@@ -37,27 +47,46 @@ LateChangeCredit::LateChangeCredit(UnsettledWrites& record, Clock& clock, QObjec
 
 void LateChangeCredit::follow(UnsettledWriteChecker& checker)
 {
+    checker.setLookUp(UnsettledKind::sale, [self = QPointer<LateChangeCredit>(this)](UnsettledWrite sale) {
+        return self ? self->lookUpSale(std::move(sale)) : lookUpCartSaleWrite(sale.identity);
+    });
     connect(&checker, &UnsettledWriteChecker::settledByLookUp, this, [this](const UnsettledWrite& write, WriteOutcome outcome) {
         if (outcome == WriteOutcome::done && write.kind == QLatin1String(UnsettledKind::sale))
             unawaited(credit(write));
+        m_balancesBefore.remove(write.id);
     });
+}
+
+QCoro::Task<WriteLookUp<rec::Json>> LateChangeCredit::lookUpSale(UnsettledWrite sale)
+{
+    QPointer<LateChangeCredit> self(this);
+    WriteLookUp<rec::Json> answer = co_await lookUpCartSaleWrite(sale.identity);
+    const std::optional<CartSaleSent::ChangeCredit> change = changeOf(sale);
+    if (!self || answer.outcome != WriteOutcome::done || !change)
+        co_return answer;
+    const std::optional<double> before = co_await ChangeCreditCheck::cardBalance(change->cardReference, m_clock);
+    if (self)
+        m_balancesBefore.insert(sale.id, before);
+    co_return answer;
 }
 
 QCoro::Task<> LateChangeCredit::credit(UnsettledWrite sale)
 {
-    std::optional<CartSaleSent::ChangeCredit> change;
-    try {
-        change = CartSaleSent::fromIdentity(sale.identity).changeCredit;
-    } catch (const std::exception& error) {
-        qCWarning(appLog) << "A recorded sale's change cannot be read:" << error.what();
-    }
+    const std::optional<CartSaleSent::ChangeCredit> change = changeOf(sale);
     if (!change)
         co_return;
     QPointer<LateChangeCredit> self(this);
     // The card's balance before the credit: what tells, if its reply is lost, whether it landed.
-    const std::optional<double> before = co_await ChangeCreditCheck::cardBalance(change->cardReference, m_clock);
-    if (!self)
-        co_return;
+    // The sale's look-up read it already when it found the sale.
+    std::optional<double> before;
+    if (const auto known = m_balancesBefore.constFind(sale.id); known != m_balancesBefore.cend()) {
+        before = *known;
+        m_balancesBefore.erase(known);
+    } else {
+        before = co_await ChangeCreditCheck::cardBalance(change->cardReference, m_clock);
+        if (!self)
+            co_return;
+    }
     const QString target = ChangeCreditCheck::target(change->cardReference);
     std::optional<qint64> entry;
     try {

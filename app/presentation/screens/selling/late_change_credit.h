@@ -7,16 +7,24 @@
 // the record (kind "changeCredit"), and the merchant is told what became of it: credited, not
 // credited (hand it back or credit it again), or still being checked.
 //
+// The sale's look-up is made here too: a sale found with change to credit has its card's balance
+// read before the sale leaves the record, so that the credit is entered in the same step as the
+// sale settles. A program stopped at any moment leaves either the sale or its credit in the
+// record, never neither.
+//
 // One per checker, made with its look-ups (registerUnsettledWriteLookUps); the main screen shows
 // what it tells.
 
 #include "app/config/app_themes.h"
 #include "app/data/unsettled_writes.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
+
+#include <optional>
 
 class Clock;
 class UnsettledWriteChecker;
@@ -26,8 +34,12 @@ class LateChangeCredit : public QObject {
 public:
     LateChangeCredit(UnsettledWrites& record, Clock& clock, QObject* parent = nullptr);
 
-    // Credits the change of every sale the checker's look-ups find recorded.
+    // Looks the sale up for the checker (registered as the look-up of kind "sale") and credits the
+    // change of every sale the checker's look-ups find recorded.
     void follow(UnsettledWriteChecker& checker);
+    // The look-up of a recorded sale; a sale found with change to credit has its card's balance
+    // read before it is answered.
+    QCoro::Task<WriteLookUp<rec::Json>> lookUpSale(UnsettledWrite sale);
     // Credits the change the recorded sale holds, if any.
     QCoro::Task<> credit(UnsettledWrite sale);
 
@@ -37,4 +49,6 @@ signals:
 private:
     UnsettledWrites& m_record;
     Clock& m_clock;
+    // The card balance read by the look-up of each sale found, until its credit is entered.
+    QHash<qint64, std::optional<double>> m_balancesBefore;
 };

@@ -1356,3 +1356,38 @@ TEST_F(SaleCompletionTest, TheChangeOfASaleFoundLaterIsCreditedOnceAndTold)
         EXPECT_FALSE(state->_changeCreditedToCard) << "the screen credited nothing itself";
     }
 }
+
+// The card is read before the sale found later leaves the record, and its credit is entered in the
+// same step: a program stopped while the card is read or the credit is on its way leaves the
+// credit to be checked, never forgotten.
+TEST_F(SaleCompletionTest, ASaleFoundLaterLeavesTheRecordOnlyWithItsChangeCreditEntered)
+{
+    saleReplyTimeLimit = 400ms;
+    backend->on("POST", kCreate).hang();
+    backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array()}}));
+    carts->activeCart().clearProducts();
+    fillCart();
+    state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{QStringLiteral("LC-9"), 500};
+    sell("04", QString());
+    const std::vector<UnsettledWrite> unsettled = UnsettledWrites::instance().all();
+    ASSERT_EQ(unsettled.size(), 1u);
+
+    backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({reportedSale("SRV-C", {{"P-1", 2}}, 1200)})}}));
+    const Json card{{"points", 0}, {"balance", 2000}, {"loyaltycard", {{"reference", "LC-9"}}}};
+    backend->on("GET", kApi + "BeneficiaryCustomers/SearchCustomerByPhoneOrLoyaltyCard/LC-9")
+        .reply(200, rec::dumpUtf8(Json::array({Json{{"customerId", "C-1"}, {"loyaltyCardAssignment", Json::array({card})}}})));
+    backend->on("POST", kChangeCredit).reply(200, R"({"isSuccess":true,"message":"ok"})").holdUntilReleased();
+    UnsettledWriteChecker checker(UnsettledWrites::instance(), clock);
+    registerUnsettledWriteLookUps(checker);
+    EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)), WriteOutcome::done);
+    const std::vector<UnsettledWrite> after = UnsettledWrites::instance().all();
+    ASSERT_EQ(after.size(), 1u) << "the credit takes the sale's place at once";
+    EXPECT_EQ(after.front().kind, QLatin1String(UnsettledKind::changeCredit));
+    EXPECT_EQ(after.front().identity.value("balanceBefore", Json()), 2000) << "its look-up can tell whether it landed";
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(backend->requests().begin(), backend->requests().end(),
+                           [](const RecordedRequest& r) { return r.address == kChangeCredit; });
+    }));
+    backend->releaseHeld();
+    EXPECT_TRUE(waitUntil([] { return UnsettledWrites::instance().all().empty(); }));
+}
