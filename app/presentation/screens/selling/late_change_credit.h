@@ -8,9 +8,10 @@
 // credited (hand it back or credit it again), or still being checked.
 //
 // The sale's look-up is made here too: a sale found with change to credit has its card's balance
-// read before the sale leaves the record, so that the credit is entered in the same step as the
-// sale settles. A program stopped at any moment leaves either the sale or its credit in the
-// record, never neither.
+// read before the sale leaves the record, and the credit is entered in the same step as the sale
+// settles. A program stopped while the card is read keeps the sale in the record, found again at
+// the next start; one stopped while the credit is on its way keeps the credit, checked on the
+// card.
 //
 // One per checker, made with its look-ups (registerUnsettledWriteLookUps); the main screen shows
 // what it tells.
