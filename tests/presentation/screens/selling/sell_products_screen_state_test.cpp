@@ -327,9 +327,12 @@ TEST_F(SellProductsScreenStateTest, TaxesKeepEveryTaxAndApplyOnlyTheAppliedOnes)
     EXPECT_EQ(TaxModel::codesOf(*appliedTaxes), QStringList{"TIMBRE"});
 }
 
+// The catalogue is the application's: a read under way when its screen goes still lands there,
+// and the screen that asked for it is neither drawn nor used again.
 TEST_F(SellProductsScreenStateTest, ALoadThatEndsAfterTheScreenWentChangesNothing)
 {
-    backend->on("GET", kProducts).reply(200, productList({{"P-1", "avocat"}})).after(200ms);
+    backend->on("GET", kProducts).reply(200, productList({{"P-1", "avocat"}})).holdUntilReleased();
+    const auto readsSent = [this] { return backend->requests().size(); };
     state->setParent(nullptr);
     std::unique_ptr<SellProductsScreenState> orphan(state.data());
     QSignalSpy redraws(state.data(), &SellProductsScreenState::redraw);
@@ -338,21 +341,25 @@ TEST_F(SellProductsScreenStateTest, ALoadThatEndsAfterTheScreenWentChangesNothin
         co_await s->_getAllProducts();
         finished = true;
     }(state, done);
+    ASSERT_TRUE(waitUntil([&] { return readsSent() == 1; })) << "the load waits for the backend";
     owner.reset();
+    redraws.clear();
+    backend->releaseHeld();
     ASSERT_TRUE(waitUntil([&done] { return done; }));
     state->_onRefresh();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(posProducts.empty());
     EXPECT_EQ(redraws.count(), 0);
-    EXPECT_LE(backend->requests().size(), 1u) << "the refresh of a gone screen loads nothing";
+    EXPECT_EQ(readsSent(), 1u) << "the refresh of a gone screen loads nothing";
 
     // And a state destroyed while its load waits is simply forgotten.
     auto other = std::make_unique<QWidget>();
     auto* gone = new SellProductsScreenState(other.get(), clock);
+    QSignalSpy catalogueChanges(&PosCatalogue::instance(), &PosCatalogue::changed);
     unawaited(gone->_getAllProducts());
+    ASSERT_TRUE(waitUntil([&] { return readsSent() == 2; }));
     other.reset();
-    QTest::qWait(300);
-    EXPECT_TRUE(posProducts.empty());
+    backend->releaseHeld();
+    EXPECT_TRUE(waitUntil([&] { return catalogueChanges.count() > 0; })) << "the read lands in the application's catalogue";
 }
 
 TEST_F(SellProductsScreenStateTest, RefreshStartsASaleAgainAndKeepsALoadedSavedCart)
