@@ -142,6 +142,9 @@ protected:
 
     // Two bags of rice at 500: 1 000, 1 200 with the tax.
     void fillCart() { carts->activeCart().addProduct(line("P-1", "Riz 1kg", 2, 500)); }
+    // Sells the cart with its change of 500 for card LC-9 and loses the reply (sent at once, no
+    // answer, not in the report yet): what the record holds then.
+    std::vector<UnsettledWrite> sellWithChangeWhoseReplyIsLost();
 
     // A loyalty-card sale of the filled cart whose answer never comes and which no report shows.
     void sellWithoutAnswer()
@@ -1307,6 +1310,17 @@ TEST_F(SaleCompletionTest, ARefusalOrARequestThatNeverLeftSettlesTheSaleAsNotRec
     AppSettings::setCurrent(reachable);
 }
 
+std::vector<UnsettledWrite> SaleCompletionTest::sellWithChangeWhoseReplyIsLost()
+{
+    backend->on("POST", kCreate).hang();
+    backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array()}}));
+    carts->activeCart().clearProducts();
+    fillCart();
+    state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{QStringLiteral("LC-9"), 500};
+    sell("04", QString());
+    return UnsettledWrites::instance().all();
+}
+
 // The change of a sale found only by the checker (the screen closed, or a restart) is credited to
 // the card once, through the record, and the merchant is told what became of it.
 TEST_F(SaleCompletionTest, TheChangeOfASaleFoundLaterIsCreditedOnceAndTold)
@@ -1324,14 +1338,8 @@ TEST_F(SaleCompletionTest, TheChangeOfASaleFoundLaterIsCreditedOnceAndTold)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UnsettledWrites::instance().removeAll();
-        backend->on("POST", kCreate).hang();
-        backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array()}}));
         c.answer(backend->on("POST", kChangeCredit));
-        carts->activeCart().clearProducts();
-        fillCart();
-        state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{QStringLiteral("LC-9"), 500};
-        sell("04", QString());
-        const std::vector<UnsettledWrite> unsettled = UnsettledWrites::instance().all();
+        const std::vector<UnsettledWrite> unsettled = sellWithChangeWhoseReplyIsLost();
         ASSERT_EQ(unsettled.size(), 1u);
         EXPECT_EQ(unsettled.front().identity["changeCredit"]["amount"], 500);
         EXPECT_FALSE(state->_pendingChangeCredit) << "the change stays with the sale, not with the next one";
@@ -1363,13 +1371,7 @@ TEST_F(SaleCompletionTest, TheChangeOfASaleFoundLaterIsCreditedOnceAndTold)
 TEST_F(SaleCompletionTest, ASaleFoundLaterLeavesTheRecordOnlyWithItsChangeCreditEntered)
 {
     saleReplyTimeLimit = 400ms;
-    backend->on("POST", kCreate).hang();
-    backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array()}}));
-    carts->activeCart().clearProducts();
-    fillCart();
-    state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{QStringLiteral("LC-9"), 500};
-    sell("04", QString());
-    const std::vector<UnsettledWrite> unsettled = UnsettledWrites::instance().all();
+    const std::vector<UnsettledWrite> unsettled = sellWithChangeWhoseReplyIsLost();
     ASSERT_EQ(unsettled.size(), 1u);
 
     backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({reportedSale("SRV-C", {{"P-1", 2}}, 1200)})}}));
