@@ -6,7 +6,7 @@
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/storage_keys.h"
-#include "app/data/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
@@ -766,12 +766,12 @@ TEST_F(CreateItemScreenTest, ASupplyRecordedLateIsToldAfterItsSheetClosedAndFoun
     ASSERT_TRUE(write);
 
     // Not recorded yet: the stock tells nothing, the write stays.
-    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)), WriteOutcome::unknown);
+    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)).outcome, WriteOutcome::unknown);
     // Recorded: Gingembre's stock is what it was plus the five sent.
     backend->on("GET", kProducts)
         .reply(200, R"([{"productid":"P-1","name":"Bissap","productcategorycode":"BOI"},)"
                     R"({"productid":"P-2","name":"Gingembre","productcategorycode":"BOI","quantity":5}])");
-    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)), WriteOutcome::done);
+    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)).outcome, WriteOutcome::done);
     EXPECT_FALSE(UnsettledWrites::instance().on(MakeSupplySheet::supplyTarget(QStringLiteral("P-2"))));
     EXPECT_EQ(shownMessage(), QStringLiteral("L'approvisionnement a bien été enregistré."));
     EXPECT_EQ(count("POST", kSupply), 1);

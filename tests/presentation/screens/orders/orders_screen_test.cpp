@@ -4,7 +4,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/requests/order_action_time_limit.h"
-#include "app/data/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/storage_keys.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/active_theme.h"

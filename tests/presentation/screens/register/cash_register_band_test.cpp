@@ -20,7 +20,7 @@
 #include "app/utils/now_source.h"
 #include "support/app_root.h"
 #include "app/data/offline_sales_queue_repository.h"
-#include "app/data/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "support/backend_fixture.h"
 #include "support/failure_replies.h"
 #include "support/recorded_requests.h"

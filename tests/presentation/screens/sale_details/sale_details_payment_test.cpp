@@ -8,8 +8,8 @@
 
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
-#include "app/data/unsettled_write_checker.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/components/payment_image_button.h"
 #include "app/presentation/components/payment_reference_dialog.h"
 #include "app/presentation/components/snack_bar.h"

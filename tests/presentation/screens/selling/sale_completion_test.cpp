@@ -1,10 +1,10 @@
 // The last step of a sale through the selling screen's state, against the local test backend and
 // a real SQLite queue: what is queued or sent, what the seller is told, and that a sale paid at
 // the counter is never lost, whatever store refuses it.
-#include "app/presentation/screens/selling/cart_sale_write.h"
+#include "app/data/writes/cart_sale_write.h"
 #include "app/presentation/screens/selling/cash_sale_queue.h"
 #include "app/presentation/screens/selling/change_credit_dialog.h"
-#include "app/presentation/screens/selling/late_change_credit.h"
+#include "app/data/writes/late_change_credit.h"
 #include "app/presentation/screens/selling/sell_cart_panel.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 
@@ -17,8 +17,8 @@
 #include "app/data/preference_store.h"
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
-#include "app/data/unsettled_write_checker.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/config/app_settings.h"
 #include "app/presentation/screens/selling/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/sell_screen_hooks.h"
@@ -1265,7 +1265,7 @@ TEST_F(SaleCompletionTest, AnUnknownSaleOutlivesARestartAndIsShownWhenFound)
     EXPECT_EQ(carts->activeCart().products().size(), 1u);
 
     backend->on("GET", searchAddress("MOMO-7")).reply(200, createAnswer("SRV-M"));
-    EXPECT_EQ(QCoro::waitFor(checker.checkNow(kept->id)), WriteOutcome::done);
+    EXPECT_EQ(QCoro::waitFor(checker.checkNow(kept->id)).outcome, WriteOutcome::done);
     QCoreApplication::processEvents();
     EXPECT_EQ(restarted->_pendingSaleId, QStringLiteral("SRV-M"));
     EXPECT_TRUE(restarted->_awaitingPayment) << "the push waits for its payment as after an answer";
@@ -1353,7 +1353,7 @@ TEST_F(SaleCompletionTest, TheChangeOfASaleFoundLaterIsCreditedOnceAndTold)
         QObject::connect(late, &LateChangeCredit::told, late, [&](const QString& text, MessageKind kind) { told.push_back({text, kind}); });
         const size_t creditsBefore = std::count_if(backend->requests().begin(), backend->requests().end(),
                                                    [](const RecordedRequest& r) { return r.address == kChangeCredit; });
-        EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)), WriteOutcome::done);
+        EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)).outcome, WriteOutcome::done);
         ASSERT_TRUE(waitUntil([&] { return !told.empty(); }, 10000));
         EXPECT_TRUE(told.front().first.contains(QString::fromUtf8(c.told))) << told.front().first.toStdString();
         EXPECT_EQ(told.front().second, c.kind);
@@ -1381,7 +1381,7 @@ TEST_F(SaleCompletionTest, ASaleFoundLaterLeavesTheRecordOnlyWithItsChangeCredit
     backend->on("POST", kChangeCredit).reply(200, R"({"isSuccess":true,"message":"ok"})").holdUntilReleased();
     UnsettledWriteChecker checker(UnsettledWrites::instance(), clock);
     registerUnsettledWriteLookUps(checker);
-    EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)), WriteOutcome::done);
+    EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)).outcome, WriteOutcome::done);
     const std::vector<UnsettledWrite> after = UnsettledWrites::instance().all();
     ASSERT_EQ(after.size(), 1u) << "the credit takes the sale's place at once";
     EXPECT_EQ(after.front().kind, QLatin1String(UnsettledKind::changeCredit));
