@@ -72,12 +72,16 @@ SalePaymentSent SalePaymentSent::fromIdentity(const rec::Json& identity)
     sent.mobileMoneyPush = identity.contains("mobileMoneyPush") && identity["mobileMoneyPush"] == true;
     // What the sale held just before the send (the pipeline's evidence), else what the screen knew.
     const auto before = identity.find("before");
-    const rec::Json& held = before != identity.end() && before->is_object() ? *before : identity;
-    if (held.contains("owedBefore") && held["owedBefore"].is_number())
-        sent.owedBefore = held["owedBefore"].get<double>();
-    if (held.contains("linesBefore") && held["linesBefore"].is_array()) {
+    const auto held = [&identity, &before](const char* key) -> const rec::Json* {
+        if (before != identity.end() && before->is_object() && before->contains(key))
+            return &(*before)[key];
+        return identity.contains(key) ? &identity[key] : nullptr;
+    };
+    if (const rec::Json* owed = held("owedBefore"); owed && owed->is_number())
+        sent.owedBefore = owed->get<double>();
+    if (const rec::Json* listed = held("linesBefore"); listed && listed->is_array()) {
         std::vector<TransactionModel> lines;
-        for (const rec::Json& line : held["linesBefore"])
+        for (const rec::Json& line : *listed)
             lines.push_back(TransactionModel::fromMap(line));
         sent.linesBefore = std::move(lines);
     }
@@ -144,7 +148,7 @@ QCoro::Task<std::optional<rec::Json>> saleBefore(rec::Json identity)
     const QString saleId = rec::anyTextOr(rec::at(identity, "saleId"));
     const WriteLookUp<SaleHistoryModel> read = co_await ApiRequests::lookUpSaleById(saleId);
     if (!read.record)
-        co_return std::nullopt;
+        co_return rec::Json::object(); // not read: what the screen knew of it tells the payment
     SalePaymentSent before;
     before.owedBefore = read.record->remainingAmount.toDouble();
     before.linesBefore = SalePaymentSent::linesOf(*read.record);

@@ -30,6 +30,13 @@ WriteKind plainKind(const char* name, const char* french, bool feminine, const c
     return kind;
 }
 
+// A kind whose screen asks before sending it again, past its settle time.
+WriteKind askedByItsScreen(WriteKind kind)
+{
+    kind.askedByItsScreen = true;
+    return kind;
+}
+
 // A kind declared in its own file, given its words here when its file leaves them out.
 WriteKind worded(WriteKind kind, const char* french, bool feminine, const char* english)
 {
@@ -54,7 +61,7 @@ std::vector<WriteKind> declareAll()
 {
     // One line per kind.
     return {
-        worded(CartSaleWrite::writeKind(), "La vente", true, "The sale"),
+        askedByItsScreen(worded(CartSaleWrite::writeKind(), "La vente", true, "The sale")),
         worded(SalePaymentWrite::writeKind(), "Le paiement", false, "The payment"),
         plainKind(UnsettledKind::cashIn, "L'encaissement", false, "The cash-in", &lookUpCashInWrite),
         plainKind(UnsettledKind::changeCredit, "Le crédit de la monnaie", false, "The change credit",
@@ -67,10 +74,10 @@ std::vector<WriteKind> declareAll()
         worded(RegisterWrites::closingWriteKind(), "La fermeture de la caisse", true, "The register closing"),
         worded(RegisterWrites::depositWriteKind(), "Le dépôt", false, "The deposit"),
         worded(RegisterWrites::withdrawalWriteKind(), "Le retrait", false, "The withdrawal"),
-        worded(StockSupplyWrite::writeKind(), "L'approvisionnement", false, "The stock supply"),
-        plainKind(UnsettledKind::productCreation, "La création du produit", true, "The product creation", &lookUpCreation),
-        plainKind(UnsettledKind::packageCreation, "La création du package", true, "The package creation", &lookUpCreation),
-        plainKind(UnsettledKind::customerCreation, "La création du client", true, "The customer creation", &lookUpCreation),
+        askedByItsScreen(worded(StockSupplyWrite::writeKind(), "L'approvisionnement", false, "The stock supply")),
+        askedByItsScreen(plainKind(UnsettledKind::productCreation, "La création du produit", true, "The product creation", &lookUpCreation)),
+        askedByItsScreen(plainKind(UnsettledKind::packageCreation, "La création du package", true, "The package creation", &lookUpCreation)),
+        askedByItsScreen(plainKind(UnsettledKind::customerCreation, "La création du client", true, "The customer creation", &lookUpCreation)),
         OfflineSaleWrite::writeKind(),
     };
 }

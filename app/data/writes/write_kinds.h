@@ -45,6 +45,9 @@ struct WriteKind {
     // write, no other write of the kind is told by it. None: nothing claimed.
     std::function<QString(const rec::Json& record)> recordIdOf;
     bool hasFollowUp = false;
+    // Past its settle time, the screen that sends it asks the merchant before sending again (its
+    // form, its cart): no other question is put for it.
+    bool askedByItsScreen = false;
 };
 
 namespace WriteKinds {

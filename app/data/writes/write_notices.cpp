@@ -31,29 +31,29 @@ QString momentText(const QDateTime& moment)
     return QLocale::c().toString(local.date(), QStringLiteral("dd/MM")) + QLatin1Char(' ') + time;
 }
 
-QString pastNotice(const ActionName& name, bool earlier)
+QString pastNotice(const ActionName& name)
 {
     const QString e = name.feminine ? QStringLiteral("e") : QString();
     return AppLocalizations::of().choose(
-        QStringLiteral("%1%2 n'a pas pu être vérifié%3 : vérifiez dans l'historique avant de recommencer.")
-            .arg(name.french, earlier ? QStringLiteral(" envoyé%1 plus tôt").arg(e) : QString(), e),
-        QStringLiteral("%1%2 could not be verified: check the history before doing it again.")
-            .arg(name.english, earlier ? QStringLiteral(" sent earlier") : QString()));
+        QStringLiteral("%1 n'a pas pu être vérifié%2 : vérifiez dans l'historique avant de recommencer.").arg(name.french, e),
+        QStringLiteral("%1 could not be verified: check the history before doing it again.").arg(name.english));
 }
 
+// "<the action> is being checked until <time>: it may already be recorded." An earlier write
+// holding the target adds that nothing was sent again.
 QString notice(const UnsettledWrite& write, const UnsettledWrites& record, bool earlier)
 {
     const ActionName name = actionName(write.kind);
     if (record.isPastSettleTime(write))
-        return pastNotice(name, earlier);
+        return pastNotice(name);
     const QString until = momentText(record.settleDeadline(write));
     const QString e = name.feminine ? QStringLiteral("e") : QString();
     return AppLocalizations::of().choose(
-        QStringLiteral("%1%2 est en cours de vérification jusqu'à %3 : %4 a peut-être déjà été enregistré%5.")
-            .arg(name.french, earlier ? QStringLiteral(" envoyé%1 plus tôt").arg(e) : QString(), until,
-                 name.feminine ? QStringLiteral("elle") : QStringLiteral("il"), e),
-        QStringLiteral("%1%2 is being checked until %3: it may already be recorded.")
-            .arg(name.english, earlier ? QStringLiteral(" sent earlier") : QString(), until));
+        QStringLiteral("%1 est en cours de vérification jusqu'à %2 : %3 a peut-être déjà été enregistré%4.%5")
+            .arg(name.french, until, name.feminine ? QStringLiteral("elle") : QStringLiteral("il"), e,
+                 earlier ? QStringLiteral(" Rien n'a été envoyé à nouveau.") : QString()),
+        QStringLiteral("%1 is being checked until %2: it may already be recorded.%3")
+            .arg(name.english, until, earlier ? QStringLiteral(" Nothing was sent again.") : QString()));
 }
 
 } // namespace

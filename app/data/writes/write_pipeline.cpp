@@ -160,7 +160,7 @@ QCoro::Task<WriteResult> WritePipeline::send(WriteOrder order)
     disconnect(watch);
     if (*settledAs) {
         const auto& [outcome, record] = **settledAs;
-        result.outcome = outcome == WriteOutcome::done ? WriteResult::Outcome::done : WriteResult::Outcome::notSent;
+        result.outcome = outcome == WriteOutcome::done ? WriteResult::Outcome::done : WriteResult::Outcome::notDone;
         result.record = record;
         result.foundByLookUp = true;
         co_return result;

@@ -60,6 +60,8 @@ struct WriteResult {
         done,        // the backend holds it (its answer or a look-up says so)
         refused,     // the backend refused it: reason holds its words
         notSent,     // nothing reached the backend
+        notDone,     // the backend does not hold it: a look-up said so once the settle time had
+                     // passed, or the merchant did
         unknown,     // nothing tells yet: the write stays recorded, its target held
         held,        // nothing sent: another write on the target is being checked (write)
         notRecorded, // nothing sent: the device could not keep the write (disk full...)
@@ -75,7 +77,8 @@ struct WriteResult {
     // Nothing moved: the action may be offered again.
     bool nothingMoved() const
     {
-        return outcome == Outcome::refused || outcome == Outcome::notSent || outcome == Outcome::notRecorded;
+        return outcome == Outcome::refused || outcome == Outcome::notSent || outcome == Outcome::notDone
+            || outcome == Outcome::notRecorded;
     }
 };
 

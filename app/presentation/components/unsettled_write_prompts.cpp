@@ -43,6 +43,8 @@ WriteResultMessage writeResultMessage(const WriteResult& result, const QString& 
         return {refusedWriteMessage(kind, result.reason), MessageKind::failure};
     case WriteResult::Outcome::notSent:
         return {notSentWriteMessage(kind), MessageKind::failure};
+    case WriteResult::Outcome::notDone:
+        return {settledWriteMessage(kind, WriteOutcome::notDone), MessageKind::failure};
     case WriteResult::Outcome::notRecorded:
         return {notRecordedWriteMessage(kind), MessageKind::failure};
     case WriteResult::Outcome::unknown:

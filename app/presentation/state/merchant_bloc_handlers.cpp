@@ -51,6 +51,9 @@ QCoro::Task<MerchantStatePtr> recordedOrderAction(OrderAction action, QString or
     case WriteResult::Outcome::notSent:
     case WriteResult::Outcome::notRecorded:
         co_return failure<Kind>(OrderActionFailure(OrderActionError::notSent));
+    case WriteResult::Outcome::notDone:
+        co_return failure<Kind>(OrderActionFailure(
+            OrderActionError::refused, settledWriteMessage(QString::fromLatin1(UnsettledKind::orderAction), WriteOutcome::notDone)));
     case WriteResult::Outcome::unknown:
     case WriteResult::Outcome::held:
         break;

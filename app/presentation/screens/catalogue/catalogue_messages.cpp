@@ -79,7 +79,6 @@ rec::Json replyOfWrite(const WriteResult& result, const QString& kind)
     if (result.isDone()) {
         rec::Json reply = result.record.is_object() ? result.record : rec::Json::object();
         reply["isSuccess"] = true;
-        reply.erase("message"); // the form's own success words
         return reply;
     }
     const WriteResultMessage message = writeResultMessage(result, kind, QString());

@@ -465,6 +465,13 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
             const WriteResultMessage message =
                 writeResultMessage(result, QString::fromLatin1(UnsettledKind::salePayment), QString());
             snackBar(this, message.text, messageOptions(message.kind == MessageKind::standard ? MessageKind::failure : message.kind));
+            if (result.outcome == WriteResult::Outcome::unknown) {
+                // What the sale shows now (another payment may have lowered it meanwhile).
+                if (const std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(before.saleId); self && reloaded)
+                    m_startup->replaceTransaction(*reloaded);
+                if (!self)
+                    co_return;
+            }
             finish();
             co_return;
         }

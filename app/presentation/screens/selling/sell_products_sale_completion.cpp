@@ -246,11 +246,13 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             if (!self)
                 co_return;
             if (!result.isDone()) {
-                // The change to credit stays with the sale in the record: credited once it is found.
-                _pendingChangeCredit.reset();
+                // A sale being checked keeps its change to credit in the record: credited once it
+                // is found. One known not recorded leaves it with the seller.
+                if (!result.nothingMoved())
+                    _pendingChangeCredit.reset();
                 const WriteResultMessage message =
                     writeResultMessage(result, QString::fromLatin1(UnsettledKind::sale), QString());
-                tell(message.text, result.nothingMoved() ? MessageKind::failure : message.kind);
+                tell(message.text, MessageKind::failure);
                 setState([this] { _isSubmitting = false; });
                 co_return;
             }
@@ -511,8 +513,12 @@ QCoro::Task<bool> SellProductsScreenState::_mayStartSale()
                 co_return false;
             }
             const bool serve = co_await confirmSellingAgain(*still);
-            if (!self || !serve)
+            if (!self)
                 co_return false;
+            if (!serve) {
+                tell(unsettledWriteNotice(record.find(still->id).value_or(*still), record), MessageKind::failure);
+                co_return false;
+            }
             _sellAlongsideUnsettled = true;
             _confirmedOverSales.insert(still->id);
         }

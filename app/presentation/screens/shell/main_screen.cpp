@@ -3,6 +3,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/others_requests.h"
 #include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/write_kinds.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/exit_confirmation.h"
 #include "app/presentation/components/full_screen_loader.h"
@@ -204,6 +205,9 @@ void MainScreen::followUnsettledWrites()
 
 QCoro::Task<> MainScreen::askAboutUndecidedWrite(UnsettledWrite write)
 {
+    // A kind whose screen asks before sending it again is left to that screen.
+    if (const WriteKind* kind = WriteKinds::find(write.kind); kind && kind->askedByItsScreen)
+        co_return;
     if (m_askedUndecided.contains(write.id))
         co_return;
     m_askedUndecided.insert(write.id);

@@ -536,8 +536,11 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleIsTakenOnlyWhenExactlyOneSaleOfTodayI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Json report = Json{{"sales", Json::array()}};
-        for (const Json& sale : c.report)
+        for (Json sale : c.report) {
+            // Dated by the backend as it records it: after this case's sale left.
+            sale["date"] = rec::toStd(QDateTime::currentDateTime().addSecs(1).toString(Qt::ISODateWithMs));
             report["sales"].push_back(sale);
+        }
         backend->on("POST", kReport).reply(200, rec::dumpUtf8(report));
         UnsettledWrites::instance().removeAll(); // the earlier case's sale, unknown, would hold the cart
         carts->activeCart().clearProducts();
@@ -1153,7 +1156,7 @@ TEST_F(SaleCompletionTest, AChangeCreditWhoseReplyIsLostIsCheckedOnTheCardBefore
     }, 30000));
     EXPECT_EQ(credits(), before);
     ASSERT_FALSE(messages.empty());
-    EXPECT_TRUE(messages.back().first.startsWith(QStringLiteral("Le crédit de la monnaie précédent est en cours de vérification")))
+    EXPECT_TRUE(messages.back().first.startsWith(QStringLiteral("Le crédit de la monnaie est en cours de vérification")))
         << messages.back().first.toStdString();
     UnsettledWrites::instance().setSettleTime(std::nullopt);
 }
@@ -1278,13 +1281,13 @@ TEST_F(SaleCompletionTest, AnUnknownSaleOutlivesARestartAndIsShownWhenFound)
 // is held in the record, the cart stays and can be sold again.
 TEST_F(SaleCompletionTest, ARefusalOrARequestThatNeverLeftSettlesTheSaleAsNotRecorded)
 {
-    const QString generic = QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.");
     const struct {
         const char* name;
         std::function<void()> backendAnswer;
         QString told;
     } cases[] = {
-        {"refused with a reason", [&] { backend->on("POST", kCreate).reply(400, R"({"message":"Stock insuffisant"})"); }, generic},
+        {"refused with a reason", [&] { backend->on("POST", kCreate).reply(400, R"({"message":"Stock insuffisant"})"); },
+         QStringLiteral("Stock insuffisant")},
         {"refused by its answer",
          [&] {
              backend->on("POST", kCreate)
@@ -1292,7 +1295,8 @@ TEST_F(SaleCompletionTest, ARefusalOrARequestThatNeverLeftSettlesTheSaleAsNotRec
                                  "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":0})");
          },
          QStringLiteral("Solde de la carte insuffisant")},
-        {"connection refused", [&] { backend->refuse(QStringLiteral("tg.merchant-backend.test")); }, generic},
+        {"connection refused", [&] { backend->refuse(QStringLiteral("tg.merchant-backend.test")); },
+         QStringLiteral("Le serveur est injoignable : la vente n'a pas été envoyée. Vous pouvez réessayer.")},
     };
     const AppSettings reachable = AppSettings::current();
     fillCart();

@@ -539,7 +539,7 @@ TEST_F(SellScreenDialogsTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainst
     }));
     EXPECT_TRUE(waitUntil([&] {
         for (SnackBarMessage* message : root->navigator().findChildren<SnackBarMessage*>())
-            if (message->text().startsWith(QStringLiteral("La fermeture de la caisse précédente est en cours de vérification jusqu'à")))
+            if (message->text().startsWith(QStringLiteral("La fermeture de la caisse est en cours de vérification jusqu'à")))
                 return true;
         return false;
     }));
@@ -723,6 +723,10 @@ TEST_F(SellScreenDialogsTest, EarlierSalesStillUnknownHoldTheSellButton)
     QCoreApplication::processEvents();
     ASSERT_TRUE(waitUntil([&] { return find(sellButton())->text().startsWith(QStringLiteral("Vérification jusqu'à ")); }));
     click(sellButton());
+    // The same products may be the next customer's: the seller is asked, and Enter keeps the safe
+    // choice (nothing sold).
+    ASSERT_TRUE(waitUntil([&] { return shown("sellAgainDialog"); }));
+    QTest::keyClick(find<QWidget>("sellAgainDialog"), Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] {
         return !screen->state()._isPaymentDialogOpen && find(sellButton())->toolTip().contains("en cours de vérification");
     }));
