@@ -3,7 +3,7 @@
 #include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
 #include "app/data/requests/http_transport.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/utils/globals.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "app/data/requests/reply_reading.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/requests/request_steps.h"
-#include "app/data/requests/write_outcome.h"
+#include "app/data/writes/write_outcome.h"
 #include "app/utils/log_channels.h"
 
 using rec::Json;
@@ -211,6 +211,14 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::updateProduct(QString product
     const QString body = model.toJson();
     developerLog(QStringLiteral("body ") + body);
     return updateItem(kUpdateProduct, std::move(productId), body, true);
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendSupply(qint64 quantity, QString productId)
+{
+    Json body = Json::object();
+    body["Quantity"] = quantity;
+    body["Productid"] = rec::json(productId);
+    co_return co_await sendWrite(kSupply, {}, RequestFrame::jsonBody(body), &WriteReply::readSuccessFlag);
 }
 
 QCoro::Task<rec::Json> ApiRequests::makeSupply(qint64 quantity, QString productId)

@@ -383,6 +383,18 @@ ApiRequests::addCashRegisterTransaction(rec::Number amount, std::optional<QStrin
     co_return sent.record;
 }
 
+QCoro::Task<SentWrite> ApiRequests::sendCashMovement(rec::Number amount, std::optional<QString> description, QString type)
+{
+    Json body = Json::object();
+    body["type"] = rec::json(type);
+    body["amount"] = rec::json(amount);
+    putWhenNotEmpty(body, "description", description);
+    const WriteReply::Reader read = [](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
+        return declaredObject(reply, &BeneficiaryFinanceModel::fromMap).toMap();
+    };
+    co_return co_await sendWrite(kCashMovement, QString(), RequestFrame::jsonBody(body), read);
+}
+
 QCoro::Task<WriteLookUp<BeneficiaryFinanceModel>>
 ApiRequests::sendCashRegisterTransaction(rec::Number amount, std::optional<QString> description, QString type)
 {

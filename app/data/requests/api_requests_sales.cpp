@@ -222,6 +222,24 @@ QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::sendTransaction(
     co_return WriteLookUp<TransactionResponseModel>::noAnswer();
 }
 
+QCoro::Task<SentWrite> ApiRequests::sendSale(CreateTransactionModel sale, DirectPaymentModel payment)
+{
+    QByteArray body;
+    try {
+        body = RequestFrame::jsonBody(saleRequestBody(sale, payment));
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kCreateTransaction.name, error);
+        co_return SentWrite::notSent();
+    }
+    const WriteReply::Reader read = [](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
+        const TransactionResponseModel answer = transactionResponseOf(reply);
+        if (!answer.isSuccess)
+            return WriteRefusal{answer.message};
+        return answer.toMap();
+    };
+    co_return co_await sendWrite(timed(kCreateTransaction), {}, std::move(body), read);
+}
+
 QCoro::Task<std::optional<CashInSaleResult>> ApiRequests::cashInSale(QString saleId, std::optional<double> amount,
                                                                      std::optional<bool> isGift,
                                                                      std::optional<QString> loyaltyCardReference,

@@ -19,7 +19,7 @@ QString countryLabel()
 {
     const auto label = CountryCode::validated(currentCountryCode);
     if (!label || *label != currentCountryCode)
-        throw TransportError("no usable country code for the backend host");
+        throw TransportError("no usable country code for the backend host", true);
     return *label;
 }
 

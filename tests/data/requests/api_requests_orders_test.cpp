@@ -1,7 +1,7 @@
 #include "app/data/requests/api_requests.h"
 
 #include "app/data/local_storage.h"
-#include "app/data/requests/order_action_look_up.h"
+#include "app/data/writes/order_action_look_up.h"
 #include "app/data/requests/order_action_time_limit.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/storage_keys.h"

@@ -2,7 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/painted_icons.h"
-#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/data/writes/write_notices.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/theme_brightness.h"

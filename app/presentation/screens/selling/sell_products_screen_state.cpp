@@ -1,5 +1,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 
+#include "app/data/writes/write_pipeline.h"
+
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/others_requests.h"

@@ -13,7 +13,7 @@
 #include "app/data/models/pos/tax_model.h"
 #include "app/data/models/pos/transaction_response_model.h"
 #include "app/presentation/screens/selling/screen_handles.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/product_rows.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/receipt_ticket_data.h"
@@ -43,6 +43,7 @@
 #include <vector>
 
 class ConnectitivityCubit;
+class WritePipeline;
 class CustomerDisplayService;
 class DoublePrintProvider;
 class LandiPrintService;
@@ -267,6 +268,9 @@ public:
     // The sales of other carts the seller chose knowingly to sell over (by the record's id), for
     // the cart being sold.
     std::set<qint64> _confirmedOverSales;
+    // The seller chose to serve this cart while an earlier sale of the same products is being
+    // checked: the next sale goes beside it.
+    bool _sellAlongsideUnsettled = false;
     // A register state is followed and it holds no open session (another screen closed it):
     // nothing may be sold.
     bool registerClosedForSale() const;
@@ -341,6 +345,8 @@ private:
     ReceiptPrintService& receiptService() const;
     ConnectitivityCubit* saleConnectivity() const;
     UnsettledWriteChecker& unsettledChecker() const;
+    // The pipeline the screen's sales go through (over the parts' record and checker when given).
+    WritePipeline& salePipeline();
     // A sale of the record settled by a look-up other than this screen's own: found, it is shown
     // as done (finishRecordedSale).
     void onSaleSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
@@ -380,6 +386,7 @@ private:
 
     SaleParts m_saleParts;
     bool m_followsRecord = false;
+    std::unique_ptr<WritePipeline> m_ownPipeline;
     bool m_ownSettle = false; // this screen settles a sale of the record itself (after its own answer or look-up)
     QPointer<QWidget> m_owner;
     Clock& m_clock;

@@ -20,7 +20,7 @@
 #include "app/utils/now_source.h"
 #include "support/app_root.h"
 #include "app/data/offline_sales_queue_repository.h"
-#include "app/data/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "support/backend_fixture.h"
 #include "support/failure_replies.h"
 #include "support/recorded_requests.h"
@@ -621,8 +621,8 @@ TEST_F(CashRegisterBandTest, AMovementWithoutAnAnswerHoldsBackTheSessionsMovemen
             SCOPED_TRACE(std::string(loss.name) + (deposit ? " deposit" : " withdrawal"));
             UnsettledWrites::instance().removeAll();
             const QString button = deposit ? QStringLiteral("cashRegisterDeposit") : QStringLiteral("cashRegisterWithdrawal");
-            const QString notice = deposit ? QStringLiteral("Le dépôt précédent est en cours de vérification jusqu'à")
-                                           : QStringLiteral("Le retrait précédent est en cours de vérification jusqu'à");
+            const QString notice = deposit ? QStringLiteral("Le dépôt est en cours de vérification jusqu'à")
+                                           : QStringLiteral("Le retrait est en cours de vérification jusqu'à");
             loss.lose(backend->on("POST", kAddTransaction));
             // The backend holds an older operation alike; the new one shows only once recorded.
             const QByteArray older = R"([{"beneficiaryFinanceId":"F-1","amount":5000,"type":"Deposit"}])";
@@ -659,7 +659,8 @@ TEST_F(CashRegisterBandTest, AMovementWithoutAnAnswerHoldsBackTheSessionsMovemen
 
             // The backend records it late: found, it settles; the next press opens a sheet again.
             *after = QByteArray(R"([{"beneficiaryFinanceId":"F-1","amount":5000,"type":"Deposit"},)"
-                                R"({"beneficiaryFinanceId":"F-9","amount":5000,"type":"Deposit"}])");
+                                R"({"beneficiaryFinanceId":"F-9","amount":5000,"type":")")
+                     + (deposit ? "Deposit" : "Withdrawal") + R"("}])";
             // (The background checker may be looking it up at the same moment: either settles it.)
             QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(held->id));
             ASSERT_TRUE(waitUntil([&] { return !UnsettledWrites::instance().find(held->id); }));
@@ -679,9 +680,10 @@ TEST_F(CashRegisterBandTest, AMovementWithoutAnAnswerHoldsBackTheSessionsMovemen
 // its sheet sends nothing again.
 TEST_F(CashRegisterBandTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstTheCurrentSession)
 {
-    const QString openingUnconfirmed = QStringLiteral("L'ouverture de la caisse précédente est en cours de vérification jusqu'à");
-    const QString closingUnconfirmed = QStringLiteral("La fermeture de la caisse précédente est en cours de vérification jusqu'à");
-    // Past the settle time at once: a look-up that finds nothing tells "not done".
+    // Past the settle time at once: a look-up that finds nothing tells "not done", and a write no
+    // look-up can tell is the merchant's to check.
+    const QString openingUnconfirmed = QStringLiteral("L'ouverture de la caisse n'a pas pu être vérifiée");
+    const QString closingUnconfirmed = QStringLiteral("La fermeture de la caisse n'a pas pu être vérifiée");
     UnsettledWrites::instance().setSettleTime(0s);
     backend->on("GET", kCurrentSession).reply(404);
     SaleHistoryScreen* history = loadedHistory();

@@ -1,10 +1,10 @@
 // The last step of a sale through the selling screen's state, against the local test backend and
 // a real SQLite queue: what is queued or sent, what the seller is told, and that a sale paid at
 // the counter is never lost, whatever store refuses it.
-#include "app/presentation/screens/selling/cart_sale_write.h"
+#include "app/data/writes/cart_sale_write.h"
 #include "app/presentation/screens/selling/cash_sale_queue.h"
 #include "app/presentation/screens/selling/change_credit_dialog.h"
-#include "app/presentation/screens/selling/late_change_credit.h"
+#include "app/data/writes/late_change_credit.h"
 #include "app/presentation/screens/selling/sell_cart_panel.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 
@@ -17,8 +17,8 @@
 #include "app/data/preference_store.h"
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
-#include "app/data/unsettled_write_checker.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/config/app_settings.h"
 #include "app/presentation/screens/selling/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/sell_screen_hooks.h"
@@ -536,8 +536,11 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleIsTakenOnlyWhenExactlyOneSaleOfTodayI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Json report = Json{{"sales", Json::array()}};
-        for (const Json& sale : c.report)
+        for (Json sale : c.report) {
+            // Dated by the backend as it records it: after this case's sale left.
+            sale["date"] = rec::toStd(QDateTime::currentDateTime().addSecs(1).toString(Qt::ISODateWithMs));
             report["sales"].push_back(sale);
+        }
         backend->on("POST", kReport).reply(200, rec::dumpUtf8(report));
         UnsettledWrites::instance().removeAll(); // the earlier case's sale, unknown, would hold the cart
         carts->activeCart().clearProducts();
@@ -1153,7 +1156,7 @@ TEST_F(SaleCompletionTest, AChangeCreditWhoseReplyIsLostIsCheckedOnTheCardBefore
     }, 30000));
     EXPECT_EQ(credits(), before);
     ASSERT_FALSE(messages.empty());
-    EXPECT_TRUE(messages.back().first.startsWith(QStringLiteral("Le crédit de la monnaie précédent est en cours de vérification")))
+    EXPECT_TRUE(messages.back().first.startsWith(QStringLiteral("Le crédit de la monnaie est en cours de vérification")))
         << messages.back().first.toStdString();
     UnsettledWrites::instance().setSettleTime(std::nullopt);
 }
@@ -1265,7 +1268,7 @@ TEST_F(SaleCompletionTest, AnUnknownSaleOutlivesARestartAndIsShownWhenFound)
     EXPECT_EQ(carts->activeCart().products().size(), 1u);
 
     backend->on("GET", searchAddress("MOMO-7")).reply(200, createAnswer("SRV-M"));
-    EXPECT_EQ(QCoro::waitFor(checker.checkNow(kept->id)), WriteOutcome::done);
+    EXPECT_EQ(QCoro::waitFor(checker.checkNow(kept->id)).outcome, WriteOutcome::done);
     QCoreApplication::processEvents();
     EXPECT_EQ(restarted->_pendingSaleId, QStringLiteral("SRV-M"));
     EXPECT_TRUE(restarted->_awaitingPayment) << "the push waits for its payment as after an answer";
@@ -1278,13 +1281,13 @@ TEST_F(SaleCompletionTest, AnUnknownSaleOutlivesARestartAndIsShownWhenFound)
 // is held in the record, the cart stays and can be sold again.
 TEST_F(SaleCompletionTest, ARefusalOrARequestThatNeverLeftSettlesTheSaleAsNotRecorded)
 {
-    const QString generic = QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.");
     const struct {
         const char* name;
         std::function<void()> backendAnswer;
         QString told;
     } cases[] = {
-        {"refused with a reason", [&] { backend->on("POST", kCreate).reply(400, R"({"message":"Stock insuffisant"})"); }, generic},
+        {"refused with a reason", [&] { backend->on("POST", kCreate).reply(400, R"({"message":"Stock insuffisant"})"); },
+         QStringLiteral("Stock insuffisant")},
         {"refused by its answer",
          [&] {
              backend->on("POST", kCreate)
@@ -1292,7 +1295,8 @@ TEST_F(SaleCompletionTest, ARefusalOrARequestThatNeverLeftSettlesTheSaleAsNotRec
                                  "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":0})");
          },
          QStringLiteral("Solde de la carte insuffisant")},
-        {"connection refused", [&] { backend->refuse(QStringLiteral("tg.merchant-backend.test")); }, generic},
+        {"connection refused", [&] { backend->refuse(QStringLiteral("tg.merchant-backend.test")); },
+         QStringLiteral("Le serveur est injoignable : la vente n'a pas été envoyée. Vous pouvez réessayer.")},
     };
     const AppSettings reachable = AppSettings::current();
     fillCart();
@@ -1353,7 +1357,7 @@ TEST_F(SaleCompletionTest, TheChangeOfASaleFoundLaterIsCreditedOnceAndTold)
         QObject::connect(late, &LateChangeCredit::told, late, [&](const QString& text, MessageKind kind) { told.push_back({text, kind}); });
         const size_t creditsBefore = std::count_if(backend->requests().begin(), backend->requests().end(),
                                                    [](const RecordedRequest& r) { return r.address == kChangeCredit; });
-        EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)), WriteOutcome::done);
+        EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)).outcome, WriteOutcome::done);
         ASSERT_TRUE(waitUntil([&] { return !told.empty(); }, 10000));
         EXPECT_TRUE(told.front().first.contains(QString::fromUtf8(c.told))) << told.front().first.toStdString();
         EXPECT_EQ(told.front().second, c.kind);
@@ -1381,7 +1385,7 @@ TEST_F(SaleCompletionTest, ASaleFoundLaterLeavesTheRecordOnlyWithItsChangeCredit
     backend->on("POST", kChangeCredit).reply(200, R"({"isSuccess":true,"message":"ok"})").holdUntilReleased();
     UnsettledWriteChecker checker(UnsettledWrites::instance(), clock);
     registerUnsettledWriteLookUps(checker);
-    EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)), WriteOutcome::done);
+    EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)).outcome, WriteOutcome::done);
     const std::vector<UnsettledWrite> after = UnsettledWrites::instance().all();
     ASSERT_EQ(after.size(), 1u) << "the credit takes the sale's place at once";
     EXPECT_EQ(after.front().kind, QLatin1String(UnsettledKind::changeCredit));
