@@ -31,3 +31,26 @@ std::optional<std::string> failureOf(QCoro::Task<T> task)
 {
     return QCoro::waitFor(task_failure_detail::capture(std::move(task)));
 }
+
+namespace task_failure_detail {
+
+template <typename T>
+QCoro::Task<std::exception_ptr> captureException(QCoro::Task<T> task)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return failure;
+}
+
+} // namespace task_failure_detail
+
+// The exception the task ends with itself (to look at its kind), or none.
+template <typename T>
+std::exception_ptr exceptionOf(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(task_failure_detail::captureException(std::move(task)));
+}

@@ -2,17 +2,37 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 #include <utility>
 
-SqliteError::SqliteError(int code, const std::string& message)
+SqliteError::SqliteError(int code, const std::string& message, int systemError)
     : std::runtime_error(message)
     , m_code(code)
+    , m_systemError(systemError)
 {
 }
 
 void SqliteError::raise(sqlite3* db, int code)
 {
-    throw SqliteError(code, std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
+    throw SqliteError(code, std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)), db ? sqlite3_system_errno(db) : 0);
+}
+
+bool SqliteError::isDiskFull() const
+{
+    if ((m_code & 0xff) == SQLITE_FULL || m_systemError == ENOSPC || m_systemError == EFBIG)
+        return true;
+#ifdef EDQUOT
+    return m_systemError == EDQUOT;
+#else
+    return false;
+#endif
+}
+
+bool isDiskFull(const std::exception& error)
+{
+    const auto* sqlite = dynamic_cast<const SqliteError*>(&error);
+    return sqlite && sqlite->isDiskFull();
 }
 
 SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql)

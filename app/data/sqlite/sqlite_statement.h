@@ -10,18 +10,26 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// A failing SQLite call: the SQLite result code and its message. The message never holds a
-// bound value, only what SQLite reports about the statement or the file.
+// A failing SQLite call: the SQLite result code, the system's error number behind it (0: none)
+// and its message. The message never holds a bound value, only what SQLite reports about the
+// statement or the file.
 class SqliteError : public std::runtime_error {
 public:
-    SqliteError(int code, const std::string& message);
+    SqliteError(int code, const std::string& message, int systemError = 0);
     // Throws the error that the connection reports for `code` (a null connection: the code's text).
     [[noreturn]] static void raise(sqlite3* db, int code);
     int code() const { return m_code; }
+    int systemError() const { return m_systemError; }
+    // The file found no room left: the disk, the user's quota or the largest file allowed is full.
+    bool isDiskFull() const;
 
 private:
     int m_code;
+    int m_systemError;
 };
+
+// Whether `error` is a database's write that found no room left on the disk (see SqliteError).
+bool isDiskFull(const std::exception& error);
 
 // One prepared statement. Values always travel as bound arguments (?1, ?2, ...), never inside
 // the SQL text. Move-only; finalised when it goes.

@@ -262,9 +262,20 @@ TEST_F(OrderRequestsTest, TracedOperationsLogStatusRequestAndReply)
         {"setOnOffProductRequest", 404, "no", {"404\nPOST " + kApi + "MakeProductSellableOrNot/P-100\nno"}},
         {"setOnOffSupplementRequest", 401, "", {"401\nPOST " + kApi + "MakeSupplementSellableOrNot/P-100\n"}},
         {"readyOrdersRequest", 503, "", {"readyOrdersRequest: 503"}},
-        {"readyOrdersRequest", 200, "[]", {"readyOrdersRequest: 200"}},
     };
     expectLogLines(*backend, *logs, operations(), cases);
+}
+
+TEST_F(OrderRequestsTest, PolledListsWriteNoLineWhenTheyCome)
+{
+    // The orders screen asks for them every few seconds; the orders name customers and drivers.
+    for (const char* name : {"readyOrdersRequest", "newOrdersRequest"}) {
+        const EndpointCase& o = operation(name);
+        backend->on(o.method, o.address).reply(200, R"([{"saleid":"S-1","driverContact":"+22890000002","salesProducts":[]}])");
+        logs->clear();
+        o.run();
+        EXPECT_TRUE(logs->lines().isEmpty()) << name << ": " << logs->all().toStdString();
+    }
 }
 
 TEST_F(OrderRequestsTest, SilentOperationsWriteNoLineOnAFailureReply)

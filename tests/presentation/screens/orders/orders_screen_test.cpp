@@ -170,7 +170,7 @@ TEST_F(OrdersScreenTest, AFirstNewOrderBeepsWakesBringsTheOrdersForwardAndPopsUp
     const auto start = clock.now();
     EXPECT_EQ(sound->alerts, QList<std::chrono::milliseconds>{start}) << "one beep at once";
     EXPECT_EQ(wakeCalls("awakeapp"), 1);
-    EXPECT_TRUE(logs->contains(QStringLiteral("Erreur: wakeApp wakeApp wakeApp  ")));
+    EXPECT_FALSE(logs->contains(QStringLiteral("Erreur: wakeApp"))) << "a PC has no native side to wake: no fault";
     EXPECT_EQ(main->selectedIndex(), 0) << "the orders tab is brought forward";
     NewOrderPopup* shown = popup();
     ASSERT_NE(shown, nullptr);
