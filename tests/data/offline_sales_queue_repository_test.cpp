@@ -346,7 +346,7 @@ TEST_F(OfflineSalesQueueRepositoryTest, OnAFullDiskTheOpeningFailsAsADiskFullAnd
 {
     auto store = openStore();
     {
-        FileSizeLimit full(0);
+        FullDisk full;
         const std::exception_ptr failure = exceptionOf(store->add(sale("lost")));
         ASSERT_TRUE(failure);
         try {

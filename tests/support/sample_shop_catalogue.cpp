@@ -32,6 +32,10 @@ void applyProductForm(Json& product, const Json& form, const Shop& shop)
     put("beneficiaryUnitId", "BeneficiaryUnitId");
     put("isDecimal", "IsDecimal");
     put("parentProductId", "ParentProductId");
+    // The backend keeps amounts and counts as numbers, however the form sent them.
+    for (const char* key : {"sellingprice", "minimumPrice", "quantity", "coastPrice", "loyalitypoint"})
+        if (product.contains(key) && product[key].is_string())
+            product[key] = QString::fromStdString(product[key].get<std::string>()).toDouble();
     for (const Json& unit : shop.units) {
         if (textOf(unit, "id") == textOf(product, "beneficiaryUnitId")) {
             product["beneficiaryUnitCode"] = unit.value("code", "");

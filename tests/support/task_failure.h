@@ -34,16 +34,21 @@ std::optional<std::string> failureOf(QCoro::Task<T> task)
 
 namespace task_failure_detail {
 
-template <typename T>
-QCoro::Task<std::exception_ptr> captureException(QCoro::Task<T> task)
-{
+// (A task's own result cannot be an exception_ptr: QCoro keeps its failure as one beside it.)
+struct Caught {
     std::exception_ptr failure;
+};
+
+template <typename T>
+QCoro::Task<Caught> captureException(QCoro::Task<T> task)
+{
+    Caught caught;
     try {
         co_await std::move(task);
     } catch (...) {
-        failure = std::current_exception();
+        caught.failure = std::current_exception();
     }
-    co_return failure;
+    co_return caught;
 }
 
 } // namespace task_failure_detail
@@ -52,5 +57,5 @@ QCoro::Task<std::exception_ptr> captureException(QCoro::Task<T> task)
 template <typename T>
 std::exception_ptr exceptionOf(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(task_failure_detail::captureException(std::move(task)));
+    return QCoro::waitFor(task_failure_detail::captureException(std::move(task))).failure;
 }

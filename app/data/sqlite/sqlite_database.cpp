@@ -33,9 +33,8 @@ SqliteDatabase SqliteDatabase::open(const QString& path, Mode mode)
     const int code = sqlite3_open_v2(utf8Path.constData(), &db, openFlags(mode) | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (code != SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-        const int systemError = db ? sqlite3_system_errno(db) : 0;
         sqlite3_close_v2(db);
-        throw SqliteError(code, message + " (" + utf8Path.toStdString() + ")", systemError);
+        throw SqliteError(code, message + " (" + utf8Path.toStdString() + ")", SqliteError::diskFullFor(code, path));
     }
     sqlite3_extended_result_codes(db, 1);
     return SqliteDatabase(db);

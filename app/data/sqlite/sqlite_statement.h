@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <stdexcept>
@@ -10,22 +11,23 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// A failing SQLite call: the SQLite result code, the system's error number behind it (0: none)
-// and its message. The message never holds a bound value, only what SQLite reports about the
-// statement or the file.
+// A failing SQLite call: the SQLite result code and its message. The message never holds a
+// bound value, only what SQLite reports about the statement or the file.
 class SqliteError : public std::runtime_error {
 public:
-    SqliteError(int code, const std::string& message, int systemError = 0);
+    SqliteError(int code, const std::string& message, bool diskFull = false);
     // Throws the error that the connection reports for `code` (a null connection: the code's text).
     [[noreturn]] static void raise(sqlite3* db, int code);
+    // Whether a failure of `code` on the file at `path` is the disk having no room left: SQLite
+    // said so, or its write failed and the file's disk has (next to) nothing left.
+    static bool diskFullFor(int code, const QString& path);
     int code() const { return m_code; }
-    int systemError() const { return m_systemError; }
-    // The file found no room left: the disk, the user's quota or the largest file allowed is full.
-    bool isDiskFull() const;
+    // The file found no room left on its disk.
+    bool isDiskFull() const { return m_diskFull; }
 
 private:
     int m_code;
-    int m_systemError;
+    bool m_diskFull;
 };
 
 // Whether `error` is a database's write that found no room left on the disk (see SqliteError).

@@ -266,17 +266,6 @@ TEST_F(OrderRequestsTest, TracedOperationsLogStatusRequestAndReply)
     expectLogLines(*backend, *logs, operations(), cases);
 }
 
-TEST_F(OrderRequestsTest, PolledListsWriteNoLineWhenTheyCome)
-{
-    // The orders screen asks for them every few seconds; the orders name customers and drivers.
-    for (const char* name : {"readyOrdersRequest", "newOrdersRequest"}) {
-        const EndpointCase& o = operation(name);
-        backend->on(o.method, o.address).reply(200, R"([{"saleid":"S-1","driverContact":"+22890000002","salesProducts":[]}])");
-        logs->clear();
-        o.run();
-        EXPECT_TRUE(logs->lines().isEmpty()) << name << ": " << logs->all().toStdString();
-    }
-}
 
 TEST_F(OrderRequestsTest, SilentOperationsWriteNoLineOnAFailureReply)
 {
@@ -290,13 +279,16 @@ TEST_F(OrderRequestsTest, SilentOperationsWriteNoLineOnAFailureReply)
     }
 }
 
-TEST_F(OrderRequestsTest, NewOrdersAreLoggedInTheirTextForm)
+TEST_F(OrderRequestsTest, PolledListsWriteNoLineWhenTheyCome)
 {
-    backend->on("GET", operation("newOrdersRequest").address).reply(200, kOrders);
-    const auto orders = QCoro::waitFor(ApiRequests::newOrdersRequest());
-    ASSERT_TRUE(orders);
-    EXPECT_TRUE(logs->contains(orders->front().toString()));
-    EXPECT_TRUE(logs->contains(orders->back().toString()));
+    // The orders screen asks for them every few seconds; the orders name customers and drivers.
+    for (const char* name : {"readyOrdersRequest", "newOrdersRequest"}) {
+        const EndpointCase& o = operation(name);
+        backend->on(o.method, o.address).reply(200, kOrders);
+        logs->clear();
+        EXPECT_NE(o.run(), QStringLiteral("nothing")) << name;
+        EXPECT_TRUE(logs->lines().isEmpty()) << name << ": " << logs->all().toStdString();
+    }
 }
 
 TEST_F(OrderRequestsTest, PayoutRequestAnswersEveryOutcomeWithAMessage)

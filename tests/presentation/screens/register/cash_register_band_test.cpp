@@ -617,7 +617,7 @@ TEST_F(CashRegisterBandTest, OnAFullDiskADepositIsRefusedInPlainWordsAndGoesOnce
     auto* sheet = openedSheet<SessionAmountSheet>();
     type(sheet->amountField()->line(), QStringLiteral("100"));
     {
-        FileSizeLimit full(0); // the deposit cannot be entered in the record of unsettled writes
+        FullDisk full; // the deposit cannot be entered in the record of unsettled writes
         press(sheet, QStringLiteral("cashMovementSheetValidate"));
         ASSERT_TRUE(waitUntil([&] { return !sheet->isSubmitting(); }));
     }

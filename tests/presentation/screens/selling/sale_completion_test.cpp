@@ -429,7 +429,7 @@ TEST_F(SaleCompletionTest, OnAFullDiskACashSaleIsRefusedInPlainWordsAndGoesThrou
     fillCart();
     LocalStorage::waitForPendingWrites();
     {
-        FileSizeLimit full(0); // no room left for anything
+        FullDisk full;
         sell("03");
     }
     ASSERT_FALSE(messages.empty());
@@ -456,7 +456,7 @@ TEST_F(SaleCompletionTest, OnAFullDiskASaleTheRecordCannotTakeIsNotSentAndGoesOn
     state->setSaleParts({.queue = queue.get(), .record = &record});
     fillCart();
     {
-        FileSizeLimit full(0);
+        FullDisk full;
         sell("04", QString());
     }
     EXPECT_EQ(creates(), 0) << "a sale that cannot be entered in the record is not sent";
