@@ -115,7 +115,7 @@ QCoro::Task<std::optional<bool>> runOrderAction(const OrderActionCall& action, Q
     if (action.traceSuccess) {
         const QString name = QString::fromLatin1(action.endpoint.name);
         developerLog(name + QStringLiteral(": ") + QString::number(r.reply.status));
-        developerLog(name + QStringLiteral(" body: ") + ReplyDecoder::declaredText(r.reply));
+        developerTrace(name + QStringLiteral(" body: ") + ReplyDecoder::declaredText(r.reply));
     }
     try {
         co_return RequestSteps::bareBool(ReplyDecoder::declaredJson(r.reply));
@@ -160,10 +160,9 @@ using OrderList = std::optional<std::vector<OrderModel>>;
 
 QCoro::Task<OrderList> fetchNewOrders()
 {
+    // The list is polled every few seconds and names customers and drivers: it is not logged.
     const OrderList orders = co_await fetchBareList(kNewOrders, &OrderModel::fromMap, {}, RequestSteps::ReplyText::Declared,
                                                     "Error in newOrdersRequest ");
-    if (orders)
-        developerLog(rec::display(*orders));
     co_return orders;
 }
 
@@ -171,7 +170,8 @@ QCoro::Task<OrderList> fetchReadyOrders()
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kReadyOrders);
-        developerLog(QStringLiteral("readyOrdersRequest: ") + QString::number(r.reply.status));
+        if (!r.ok) // polled: only a failure is worth a line
+            developerLog(QStringLiteral("readyOrdersRequest: ") + QString::number(r.reply.status));
         if (r.ok) {
             std::vector<OrderModel> orders = RequestSteps::bareList(r.reply, &OrderModel::fromMap);
             co_return orders;

@@ -136,7 +136,7 @@ QCoro::Task<WriteOutcome> openCounted(QPointer<SellProductsScreen> screen, CashC
         RegisterWrites::enter(screen, UnsettledKind::registerOpen, RegisterWrites::registerTarget(),
                               RegisterWrites::openingIdentity(screen->state()._cashSession));
     if (!entry)
-        co_return WriteOutcome::unknown;
+        co_return RegisterWrites::notEntered(RegisterWrites::registerTarget());
     const LocalStorage storage(StorageKeys::sessionDenominationDetails);
     const QVariant stored = rec::dump(count.denominations);
     co_await storage.setData(stored);
@@ -187,7 +187,7 @@ QCoro::Task<WriteOutcome> closeCounted(QPointer<SellProductsScreen> screen, std:
     const std::optional<qint64> entry = RegisterWrites::enter(screen, UnsettledKind::registerClose, RegisterWrites::registerTarget(),
                                                               RegisterWrites::closingIdentity(session));
     if (!entry)
-        co_return WriteOutcome::unknown;
+        co_return RegisterWrites::notEntered(RegisterWrites::registerTarget());
     const WriteLookUp<CashRegisterSessionSummaryModel> summary = co_await ApiRequests::sendCloseCashRegisterSession(closing, notes);
     std::optional<CashRegisterSessionModel> current;
     WriteOutcome lookedUp = WriteOutcome::unknown;

@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/sqlite/sqlite_statement.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/data/writes/write_notices.h"
 #include "app/utils/app_log.h"
@@ -153,16 +154,30 @@ std::optional<qint64> enter(QWidget* screen, const char* kind, const QString& ta
 {
     if (heldBack(screen, target))
         return std::nullopt;
+    bool diskFull = false;
     try {
-        if (UnsettledWrites* writes = UnsettledWrites::opened())
-            return writes->enter(QString::fromLatin1(kind), target, std::move(identity));
+        // Opened here rather than through opened(), so that a disk with no room left is told as such.
+        return UnsettledWrites::instance().enter(QString::fromLatin1(kind), target, std::move(identity));
     } catch (const std::exception& error) {
         qCWarning(appLog) << "The register's write was not sent: the record of unsettled writes cannot be written:" << error.what();
+        diskFull = isDiskFull(error);
     }
-    snackBar(screen, AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
-                                                   QStringLiteral("Something went wrong. Please try again.")),
+    const AppLocalizations& texts = AppLocalizations::of();
+    snackBar(screen,
+             diskFull ? texts.choose(QStringLiteral("Le disque de cet ordinateur est plein : l'opération de caisse n'a pas été faite. "
+                                                    "Libérez de la place, puis réessayez."),
+                                     QStringLiteral("This computer's disk is full: the register operation was not made. Free some "
+                                                    "space, then try again."))
+                      : texts.choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
+                                     QStringLiteral("Something went wrong. Please try again.")),
              messageOptions(MessageKind::failure));
     return std::nullopt;
+}
+
+WriteOutcome notEntered(const QString& target)
+{
+    const UnsettledWrites* writes = UnsettledWrites::existing();
+    return writes && writes->on(target) ? WriteOutcome::unknown : WriteOutcome::notDone;
 }
 
 void whenSettled(QObject* follower, const QString& target, std::function<void(WriteOutcome)> then)

@@ -91,6 +91,9 @@ void whenSettled(QObject* follower, const QString& target, std::function<void(Wr
 // Enters a write about to be sent; none, with the reason shown on `screen`, when a write is
 // recorded on the target or the record cannot be written: then nothing may be sent.
 std::optional<qint64> enter(QWidget* screen, const char* kind, const QString& target, rec::Json identity);
+// What a write that enter() did not take is: nothing was sent; unknown only while an earlier
+// write on the target is (the sheet then waits for it), else not done (it may be tried again).
+WriteOutcome notEntered(const QString& target);
 // The outcome of the write once its request has ended: what its answer told, else what the
 // look-up made at once found (not found being "not yet" until the settle time). Settles the write
 // when known, leaves it unknown otherwise.

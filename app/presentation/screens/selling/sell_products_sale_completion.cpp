@@ -5,6 +5,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/sqlite/sqlite_statement.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/snack_bar.h"
@@ -51,6 +52,20 @@ QString checkingSale()
 {
     return AppLocalizations::of().choose(QStringLiteral("Pas de réponse du serveur : vérification de la vente…"),
                                          QStringLiteral("No answer from the server: checking the sale…"));
+}
+
+// Why a sale was not recorded on this computer: no room left on the disk; else on a till that is
+// online, without speaking of a connection; else in the queue's own words.
+QString notStoredText(bool diskFull, bool online)
+{
+    const AppLocalizations& texts = AppLocalizations::of();
+    if (diskFull)
+        return texts.choose(QString::fromUtf8(CashSaleQueue::diskFullMessage), QString::fromUtf8(CashSaleQueue::diskFullMessageEn));
+    if (online)
+        return texts.choose(QString::fromUtf8(CashSaleQueue::notStoredOnlineMessage),
+                            QString::fromUtf8(CashSaleQueue::notStoredOnlineMessageEn));
+    return texts.choose(QString::fromUtf8(CashSaleQueue::notStoredMessage),
+                        QStringLiteral("The offline sale could not be saved on this device. Try again."));
 }
 
 QString paymentInitialized()
@@ -197,9 +212,9 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             try {
                 TransactionResponseModel local = co_await cashQueue.enqueueCashOffline(sent, sentPayment);
                 answer = local;
-            } catch (const OfflinePersistFailed&) {
+            } catch (const OfflinePersistFailed& failure) {
                 if (self)
-                    tell(AppLocalizations::of().choose(QString::fromUtf8(CashSaleQueue::notStoredMessage), QStringLiteral("The offline sale could not be saved on this device. Try again.")), MessageKind::failure);
+                    tell(notStoredText(failure.diskFull, isOnline()), MessageKind::failure);
                 throw;
             }
             if (!self)
@@ -298,8 +313,9 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         // The seller has been told that the sale was not kept; nothing to add over it.
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Sale error: %1\n").arg(QString::fromUtf8(error.what()));
+        // The record of unsettled writes found no room for the sale: it was not sent.
         if (self)
-            tell(genericError(), MessageKind::failure);
+            tell(isDiskFull(error) ? notStoredText(true, isOnline()) : genericError(), MessageKind::failure);
     }
     if (self)
         setState([this] { _isSubmitting = false; });

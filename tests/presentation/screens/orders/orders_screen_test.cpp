@@ -173,7 +173,7 @@ TEST_F(OrdersScreenTest, AFirstNewOrderBeepsWakesBringsTheOrdersForwardAndPopsUp
     const auto start = clock.now();
     EXPECT_EQ(sound->alerts, QList<std::chrono::milliseconds>{start}) << "one beep at once";
     EXPECT_EQ(wakeCalls("awakeapp"), 1);
-    EXPECT_TRUE(logs->contains(QStringLiteral("Erreur: wakeApp wakeApp wakeApp  ")));
+    EXPECT_FALSE(logs->contains(QStringLiteral("Erreur: wakeApp"))) << "a PC has no native side to wake: no fault";
     EXPECT_EQ(main->selectedIndex(), 0) << "the orders tab is brought forward";
     NewOrderPopup* shown = popup();
     ASSERT_NE(shown, nullptr);
@@ -612,7 +612,10 @@ TEST_F(OrdersScreenTest, EachPollWaitsForItsLastRequestAgainstASilentBackend)
     EXPECT_EQ(started("TreatedOrdersLoadingState"), 1);
     EXPECT_EQ(started("AccountBalanceLoadingState"), 0) << "the balance asked for at the opening is still open";
     EXPECT_TRUE(BackgroundOrderService::instance().isChecking());
-    EXPECT_EQ(logs->lines().filter(QStringLiteral("Checking for new orders in background...")).size(), 1);
+    EXPECT_EQ(std::count_if(backend->requests().begin(), backend->requests().end(),
+                            [](const RecordedRequest& r) { return r.address == kNewOrders; }),
+              1)
+        << "ten minutes, still the one request of the new orders";
     // The one request of each list ends before the next test asks for it.
     backend->on("GET", kNewOrders).reply(200, "[]");
     backend->on("GET", kSales + "GetAllOtherSalesStatusByDescDate").reply(200, "[]");

@@ -23,6 +23,7 @@
 #include "app/data/writes/unsettled_write_checker.h"
 #include "support/backend_fixture.h"
 #include "support/failure_replies.h"
+#include "support/file_faults.h"
 #include "support/recorded_requests.h"
 #include "support/sale_history_samples.h"
 #include "support/wait_until.h"
@@ -603,6 +604,31 @@ TEST_F(CashRegisterBandTest, DepositsAndWithdrawalsGoToTheOpenSession)
     press(sheet, QStringLiteral("cashMovementSheetValidate"));
     ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
     EXPECT_EQ(lastRequestTo(*backend, "POST", kAddTransaction).json(), rec::Json::parse(R"({"type":"Withdrawal","amount":100.0,"description":"Banque"})"));
+}
+
+TEST_F(CashRegisterBandTest, OnAFullDiskADepositIsRefusedInPlainWordsAndGoesOnceThereIsRoom)
+{
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    backend->on("POST", kAddTransaction).reply(200, R"({"beneficiaryFinanceId":"F-1","amount":100,"type":"Deposit"})");
+    SaleHistoryScreen* history = loadedHistory();
+    QCoro::waitFor(sessions().loadSession());
+    UnsettledWrites::instance().removeAll();
+    press(history, QStringLiteral("cashRegisterDeposit"));
+    auto* sheet = openedSheet<SessionAmountSheet>();
+    type(sheet->amountField()->line(), QStringLiteral("100"));
+    {
+        FullDisk full; // the deposit cannot be entered in the record of unsettled writes
+        press(sheet, QStringLiteral("cashMovementSheetValidate"));
+        ASSERT_TRUE(waitUntil([&] { return !sheet->isSubmitting(); }));
+    }
+    EXPECT_EQ(shownMessage(), QStringLiteral("Le disque de cet ordinateur est plein : l'opération de caisse n'a pas été faite. "
+                                             "Libérez de la place, puis réessayez."));
+    EXPECT_EQ(countTo(kAddTransaction), 0) << "what cannot be recorded is not sent";
+
+    press(sheet, QStringLiteral("cashMovementSheetValidate"));
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Opération enregistrée"));
+    EXPECT_EQ(countTo(kAddTransaction), 1);
 }
 
 // A deposit or a withdrawal whose reply is lost may have been recorded: it is looked up among the

@@ -383,24 +383,93 @@ TEST_F(SaleCompletionTest, AQueueThatRefusesTheSaleLeavesItInTheLegacyListOnce)
 
 TEST_F(SaleCompletionTest, ASaleNoStoreKeepsIsNotDoneAndKeepsTheCart)
 {
+    // The queue refuses the sale and the preference file cannot take it either. The till online
+    // does not speak of an offline sale; offline, the queue's own words.
+    const struct {
+        bool online;
+        const char* message;
+    } cases[] = {{true, CashSaleQueue::notStoredOnlineMessage}, {false, CashSaleQueue::notStoredMessage}};
     SqliteDatabase::open(repository->databasePath(), SqliteDatabase::Mode::ReadWrite).exec(kRefuseInserts);
+    for (const auto& c : cases) {
+        messages.clear();
+        carts->activeCart().clearProducts();
+        if (!c.online)
+            goOffline();
+        fillCart();
+        LocalStorage::waitForPendingWrites();
+        {
+            FileSizeLimit full(rlim_t(QFileInfo(PreferenceStore::instance().filePath()).size() + 16));
+            sell("03");
+        }
+
+        EXPECT_TRUE(rows().empty());
+        EXPECT_FALSE(readLegacyOfflineSales(legacy()).has_value());
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), std::make_pair(QString::fromUtf8(c.message), MessageKind::failure))
+            << "the reason, not a general error over it";
+        EXPECT_FALSE(told("Something went wrong. Please try again.", MessageKind::failure)
+                     || told("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", MessageKind::failure));
+        EXPECT_FALSE(told("Vente effectuee avec succes", MessageKind::success));
+        EXPECT_EQ(carts->activeCart().products().size(), 1u);
+        EXPECT_FALSE(state->_isSubmitting);
+    }
+}
+
+// ---- a full disk ------------------------------------------------------------------------------
+
+TEST_F(SaleCompletionTest, OnAFullDiskACashSaleIsRefusedInPlainWordsAndGoesThroughOnceThereIsRoom)
+{
+    // A queue that has not opened its file yet: the first sale of the day on a disk already full.
+    QTemporaryDir freshDir;
+    ASSERT_TRUE(freshDir.isValid());
+    queue.reset();
+    repository = std::make_unique<OfflineSalesQueueRepository>(OfflineSalesQueueRepository::Locations{freshDir.path(), {}});
+    queue = std::make_unique<PosOfflineCashSaleCubit>(*repository);
+    state->setSaleParts({.queue = queue.get()});
     fillCart();
     LocalStorage::waitForPendingWrites();
     {
-        FileSizeLimit full(rlim_t(QFileInfo(PreferenceStore::instance().filePath()).size() + 16));
+        FullDisk full;
         sell("03");
     }
-
-    EXPECT_TRUE(rows().empty());
-    EXPECT_FALSE(readLegacyOfflineSales(legacy()).has_value());
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), std::make_pair(QString::fromUtf8(CashSaleQueue::notStoredMessage), MessageKind::failure))
-        << "the reason, not a general error over it";
-    EXPECT_FALSE(told("Something went wrong. Please try again.", MessageKind::failure)
-                 || told("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", MessageKind::failure));
+    EXPECT_EQ(messages.back(), std::make_pair(QString::fromUtf8(CashSaleQueue::diskFullMessage), MessageKind::failure));
     EXPECT_FALSE(told("Vente effectuee avec succes", MessageKind::success));
+    EXPECT_EQ(carts->activeCart().products().size(), 1u) << "the cart is kept";
+    EXPECT_FALSE(readLegacyOfflineSales(legacy()).has_value());
+
+    // Room again: the same queue opens its file and keeps the sale, without a restart.
+    messages.clear();
+    sell("03");
+    EXPECT_TRUE(told("Vente effectuee avec succes", MessageKind::success));
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_TRUE(carts->activeCart().products().empty());
+}
+
+TEST_F(SaleCompletionTest, OnAFullDiskASaleTheRecordCannotTakeIsNotSentAndGoesOnceThereIsRoom)
+{
+    backend->on("POST", kCreate).reply(200, createAnswer("SRV-1"));
+    QTemporaryDir recordDir;
+    ASSERT_TRUE(recordDir.isValid());
+    const QString recordFile = recordDir.filePath(QStringLiteral("record.db"));
+    UnsettledWrites record(recordFile);
+    state->setSaleParts({.queue = queue.get(), .record = &record});
+    fillCart();
+    {
+        FullDisk full;
+        sell("04", QString());
+    }
+    EXPECT_EQ(creates(), 0) << "a sale that cannot be entered in the record is not sent";
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), std::make_pair(QString::fromUtf8(CashSaleQueue::diskFullMessage), MessageKind::failure));
     EXPECT_EQ(carts->activeCart().products().size(), 1u);
-    EXPECT_FALSE(state->_isSubmitting);
+    EXPECT_TRUE(record.all().empty());
+
+    messages.clear();
+    sell("04", QString());
+    EXPECT_EQ(creates(), 1);
+    EXPECT_TRUE(carts->activeCart().products().empty());
+    EXPECT_TRUE(record.all().empty()) << "answered: settled";
 }
 
 // ---- sales sent at once -----------------------------------------------------------------------
