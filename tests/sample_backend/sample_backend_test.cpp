@@ -11,6 +11,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/screens/shell/main_tabs.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 
 #include "app/presentation/components/custom_error_widget.h"
@@ -61,7 +62,7 @@ protected:
     {
         root.reset();
         posProducts.clear();
-        appliedTaxes.reset();
+        PosTaxes::instance().clear();
         program.terminate();
         program.waitForFinished();
         BackendTest::TearDown();
