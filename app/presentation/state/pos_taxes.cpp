@@ -103,7 +103,10 @@ QCoro::Task<> PosTaxes::readFromBackend(std::shared_ptr<QPromise<bool>> answer)
         m_lastReadFailed = !result;
         if (result) {
             m_readThisSession = true;
+            const std::optional<std::vector<TaxModel>> was = m_applied;
             take(*result);
+            if (m_applied != was)
+                unawaited(keep(*m_applied));
         } else {
             qCWarning(appLog).noquote() << "[POS] the taxes were not read: the list known stays";
             emit changed();
@@ -115,11 +118,7 @@ QCoro::Task<> PosTaxes::readFromBackend(std::shared_ptr<QPromise<bool>> answer)
 
 void PosTaxes::take(const std::vector<TaxModel>& merchantTaxes)
 {
-    std::vector<TaxModel> applied = TaxModel::appliedTaxes(merchantTaxes);
-    const bool same = m_applied == applied;
-    m_applied = applied;
-    if (!same)
-        unawaited(keep(std::move(applied)));
+    m_applied = TaxModel::appliedTaxes(merchantTaxes);
     emit changed();
 }
 

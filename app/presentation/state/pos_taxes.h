@@ -44,7 +44,7 @@ public:
     // Reads the list from the backend; a read asked for while one is on its way waits for that
     // one. True when it answered with a list, which is then in place and kept.
     QCoro::Task<bool> read();
-    // Puts the merchant's taxes in place (their applied ones) and keeps them.
+    // Puts the merchant's taxes in place (their applied ones); a read keeps what it put in place.
     void take(const std::vector<TaxModel>& merchantTaxes);
     // Forgets the list and the read's state (the session ends); a read still on its way then
     // lands nowhere and answers false. The kept copy stays for this shop's next session.

@@ -21,6 +21,12 @@ QString taxesBeingRead()
         QStringLiteral("Reading the taxes: the sale goes on as soon as they are known."));
 }
 
+QString taxesNotRead()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Les taxes n'ont pas pu être lues : la vente attend."),
+                                         QStringLiteral("The taxes could not be read: the sale waits."));
+}
+
 QString totalChanged(double total)
 {
     return AppLocalizations::of().choose(QStringLiteral("Le total a changé (taxes ou prix mis à jour) : "),
@@ -70,6 +76,8 @@ QCoro::Task<bool> SellProductsScreenState::_waitForTaxes()
     if (!self)
         co_return false;
     setState([this] { _waitingForTaxes = false; });
+    if (!taxes.appliedTaxes())
+        tell(taxesNotRead(), MessageKind::failure);
     co_return taxes.appliedTaxes().has_value();
 }
 

@@ -161,6 +161,7 @@ TEST_F(SoldAsShownTest, ASaleWaitsForItsTaxesAndGoesWithThem)
     EXPECT_EQ(find(sellButton())->text(), QStringLiteral("Lecture des taxes…"));
     EXPECT_FALSE(shown("paymentDialog"));
     ASSERT_TRUE(waitUntil([&] { return shown("taxesNotReadDialog"); }));
+    EXPECT_TRUE(told(QStringLiteral("Les taxes n'ont pas pu être lues")));
     saveScreenshots(*root, QStringLiteral("sold_as_shown_taxes_not_read"));
     expectNothingSent();
 
@@ -200,6 +201,7 @@ TEST_F(SoldAsShownTest, TaxesThatChangeAfterTheTotalWasShownStopTheSale)
     expectNothingSent();
     EXPECT_EQ(cart().products().size(), 1u);
     EXPECT_EQ(label(shown("sellButton") ? "totalValue" : "totalTtcValue"), money(12300));
+    saveScreenshots(*root, QStringLiteral("sold_as_shown_total_changed"));
 
     click(sellButton());
     ASSERT_TRUE(waitUntil([&] { return shown("paymentDialog"); }));
