@@ -76,13 +76,16 @@ QCoro::Task<> PosTaxes::showKept()
 
 QCoro::Task<bool> PosTaxes::read()
 {
-    if (!m_reading) {
-        m_reading = std::make_shared<QPromise<bool>>();
-        m_reading->start();
-        unawaited(readFromBackend(m_reading));
+    // Held here: a read that fails at once has ended, and let go of m_reading, before it returns.
+    std::shared_ptr<QPromise<bool>> reading = m_reading;
+    if (!reading) {
+        reading = std::make_shared<QPromise<bool>>();
+        reading->start();
+        m_reading = reading;
         emit changed();
+        unawaited(readFromBackend(reading));
     }
-    QFuture<bool> answer = m_reading->future();
+    QFuture<bool> answer = reading->future();
     const bool read = co_await answer;
     co_return read;
 }

@@ -3,6 +3,7 @@
 #include "app/data/local_cache_store.h"
 #include "app/data/requests/http_transport.h"
 #include "app/presentation/state/offline_data_manager.h"
+#include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 #include "support/backend_fixture.h"
 #include "support/recorded_requests.h"
@@ -82,6 +83,12 @@ TEST_F(PosTaxesTest, AFailedReadNeverBecomesNoTax)
         EXPECT_EQ(knownCodes(), (QStringList{"TVA", "TIMBRE"}));
         EXPECT_TRUE(PosTaxes::instance().lastReadFailed());
     }
+
+    // A read that cannot even be sent (no backend host known) ends before it is waited for.
+    currentCountryCode.clear();
+    EXPECT_FALSE(read());
+    EXPECT_EQ(knownCodes(), (QStringList{"TVA", "TIMBRE"}));
+    currentCountryCode = QStringLiteral("tg");
 
     backend->on("GET", kTaxes).reply(200, "[]");
     EXPECT_TRUE(read());
