@@ -23,6 +23,7 @@
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/screens/shell/main_tabs.h"
 #include "app/presentation/screens/ticketing/qr_code_scanner_screen.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 
 #include "support/app_root.h"
@@ -89,7 +90,7 @@ protected:
         root.reset();
         TicketCamera::factory() = {};
         posProducts.clear();
-        appliedTaxes.reset();
+        PosTaxes::instance().clear();
         program.terminate();
         program.waitForFinished();
         shipped.reset();

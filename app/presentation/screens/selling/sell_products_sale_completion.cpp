@@ -143,7 +143,6 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
     const QString loyaltyCard = _loyaltyCardController;
     const std::optional<CustomerModel> customer = _selectedCustomer;
     const QString customerNameTyped = _customerNameController;
-    const std::optional<std::vector<TaxModel>> taxes = appliedTaxes;
     const QString receiptFooter = _receiptFooter;
     const std::optional<PendingChangeCredit> changeCredit = _pendingChangeCredit;
     // A payment dialog left open while another screen closed the register records nothing.
@@ -168,12 +167,18 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         const QString cartId = cart.id();
         const QPointer<PosCartNotifier> soldCart(&cart);
         const std::vector<SaleProduct> cartLines = cart.products();
-        const double cartTotal = cart.bigTotal();
         std::vector<SaleProduct> requestLines = co_await _buildSalesProductsForApi(cartLines);
         if (!self || !mounted())
             co_return;
         if (refusedForClosedRegister())
             co_return;
+        // The total and the tax codes are the ones the seller was shown and took, or nothing goes.
+        const std::optional<ShownSale> shown = _takeSaleAsShown(cartLines);
+        if (!shown) {
+            setState([this] { _isSubmitting = false; });
+            co_return;
+        }
+        const double cartTotal = shown->total;
         DoublePrintProvider* doublePrintSetting = doublePrintHolder();
         const bool doublePrint = doublePrintSetting && doublePrintSetting->doubleImpression();
 
@@ -192,8 +197,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         if (customer)
             request.customerId = customer->customerid;
         request.salesProducts = cartLines;
-        if (taxes)
-            request.taxeCodes = TaxModel::codesOf(*taxes);
+        request.taxeCodes = TaxModel::codesOf(shown->taxes);
         request.isGift = saleType == PosSaleType::gift;
         setState([this, request] { _pendingTransaction = request; });
 

@@ -26,6 +26,7 @@
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/receipt_print_service.h"
 #include "app/services/printing/windows_raw_printer_service.h"
@@ -113,7 +114,7 @@ protected:
         signIn();
         currentAuth->beneficiaryId = QStringLiteral("B-7");
         currentAuth->storageLocationId = QStringLiteral("S-1");
-        appliedTaxes = std::vector<TaxModel>{vat()};
+        PosTaxes::instance().take(std::vector<TaxModel>{vat()});
         m_savedLimit = saleReplyTimeLimit; // a test whose backend never answers shortens it
         ASSERT_TRUE(queueDir.isValid());
         repository = std::make_unique<OfflineSalesQueueRepository>(OfflineSalesQueueRepository::Locations{queueDir.path(), {}});
@@ -135,7 +136,7 @@ protected:
         queue.reset();
         repository.reset();
         connectivity.reset();
-        appliedTaxes.reset();
+        PosTaxes::instance().clear();
         saleReplyTimeLimit = m_savedLimit;
         BackendTest::TearDown();
     }
@@ -166,6 +167,14 @@ protected:
         sell("03");
     }
 
+    // The sale of the active cart as the Sell action makes it: its amounts shown, then made.
+    QCoro::Task<> makeSale(SellProductsScreenState* on, const QString& code, const QString& method = QStringLiteral("Cash"),
+                           std::optional<DirectPaymentModel> payment = std::nullopt, const QString& reference = {})
+    {
+        on->_showSale(carts->activeCart());
+        return on->_makeSale(code, method, std::move(payment), reference);
+    }
+
     // Runs the sale to its end. The manual clock stands still: no time limit of the sale may
     // pass, and the welcome frame waits for the test to move the clock.
     void sell(const QString& code, const QString& method = QStringLiteral("Cash"),
@@ -175,7 +184,7 @@ protected:
         [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
             co_await std::move(running);
             finished = true;
-        }(state->_makeSale(code, method, payment, reference), done);
+        }(makeSale(state, code, method, payment, reference), done);
         ASSERT_TRUE(waitUntil([&] { return done; }, 30000));
         QCoreApplication::processEvents();
     }
@@ -312,7 +321,7 @@ TEST_F(SaleCompletionTest, AScreenClosedWhileTheSaleIsStoredLeavesTheSaleKept)
     [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
         co_await std::move(running);
         finished = true;
-    }(state->_makeSale(QStringLiteral("03")), done);
+    }(makeSale(state, QStringLiteral("03")), done);
     owner.reset(); // the state goes with its screen
     state = nullptr;
     ASSERT_TRUE(waitUntil([&] { return done; }, 20000));
@@ -678,7 +687,7 @@ TEST_F(SaleCompletionTest, LinesAddedWhileTheSaleIsRecordedStayForTheNextCustome
         [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
             co_await std::move(running);
             finished = true;
-        }(state->_makeSale(QStringLiteral("04"), QString(), std::nullopt, QString()), done);
+        }(makeSale(state, QStringLiteral("04"), QString(), std::nullopt, QString()), done);
         ASSERT_TRUE(waitUntil([&] { return creates() == sent + 1; }));
         ASSERT_FALSE(done);
         c.meanwhile(carts->activeCart());
@@ -881,7 +890,7 @@ TEST_F(SaleCompletionTest, ACustomerPickedWhileTheSaleIsRecordedStaysOutOfItsReq
     [](QCoro::Task<> running, bool& ended) -> QCoro::Task<> {
         co_await std::move(running);
         ended = true;
-    }(state->_makeSale(QStringLiteral("04"), QString(), std::nullopt, QString()), done);
+    }(makeSale(state, QStringLiteral("04"), QString(), std::nullopt, QString()), done);
     ASSERT_TRUE(waitUntil([&] { return creates() == 1; }));
 
     state->_selectedCustomer = customer("C-2", "Kofi", "Agbeko");
@@ -926,7 +935,6 @@ TEST_F(SaleCompletionTest, TheCustomerSoldToLeavesWithTheirCardAndOnePickedMeanw
                                  [&](const RecordedRequest& r) { return r.address == kChange; }));
     };
     backend->on("POST", kChange).reply(200, R"({"isSuccess":true})");
-    state->_taxes = std::vector<TaxModel>{vat()};
     const SellScreenHooks hooks{};
     SellCartPanel panel(*state, carts.get(), hooks, owner.get());
 
@@ -954,7 +962,7 @@ TEST_F(SaleCompletionTest, TheCustomerSoldToLeavesWithTheirCardAndOnePickedMeanw
         [](QCoro::Task<> running, bool& ended) -> QCoro::Task<> {
             co_await std::move(running);
             ended = true;
-        }(state->_makeSale(QStringLiteral("04"), QString(), std::nullopt, QString()), done);
+        }(makeSale(state, QStringLiteral("04"), QString(), std::nullopt, QString()), done);
         ASSERT_TRUE(waitUntil([&] { return creates() == sent + 1; }));
         EXPECT_EQ(createBody()["LoyaltyCardReference"], "LC-AWA-0001");
         if (c.pickedMeanwhile)
@@ -1331,7 +1339,7 @@ TEST_F(SaleCompletionTest, AnUnknownSaleOutlivesARestartAndIsShownWhenFound)
     [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
         co_await std::move(running);
         finished = true;
-    }(restarted->_makeSale(QStringLiteral("01"), QStringLiteral("MobileMoney"), momo, QStringLiteral("MOMO-7")), done);
+    }(makeSale(restarted, QStringLiteral("01"), QStringLiteral("MobileMoney"), momo, QStringLiteral("MOMO-7")), done);
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(creates(), 1) << "not sent again after the restart";
     EXPECT_EQ(carts->activeCart().products().size(), 1u);

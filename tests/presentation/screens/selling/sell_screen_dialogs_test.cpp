@@ -19,6 +19,7 @@
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/screens/shell/tab_screens.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/presentation/state/double_print_provider.h"
@@ -89,7 +90,7 @@ protected:
     SellProductsScreen* open()
     {
         screen = openSellScreen([](SellProductsScreen& shown) {
-            return posProducts.size() == 2 && appliedTaxes && !shown.state()._isLoading && !shown.state()._isSessionLoading;
+            return posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !shown.state()._isLoading && !shown.state()._isSessionLoading;
         });
         return screen;
     }
@@ -250,6 +251,7 @@ TEST_F(SellScreenDialogsTest, ALineDialogOpenWhileASaleEndsChangesTheLineItWasOp
         backend->on("POST", kCreate).reply(200, recordedSaleAnswer(QStringLiteral("S-7"), QStringLiteral("SRV-7"))).holdUntilReleased();
         cart().addProduct(cartLine("P-2", 1, 800)); // sold
         const int sent = requestsTo(kCreate);
+        screen->state()._showSale(cart());
         bool done = false;
         [](QCoro::Task<> running, bool& ended) -> QCoro::Task<> {
             co_await std::move(running);
