@@ -111,15 +111,20 @@ QString notSentWriteMessage(const QString& kind)
             .arg(name.english.left(1).toLower() + name.english.mid(1)));
 }
 
-QString notRecordedWriteMessage(const QString& kind)
+QString notRecordedWriteMessage(const QString& kind, bool diskFull)
 {
     const ActionName name = actionName(kind);
     const QString e = name.feminine ? QStringLiteral("e") : QString();
+    const QString french = name.french.left(1).toLower() + name.french.mid(1);
+    const QString english = name.english.left(1).toLower() + name.english.mid(1);
+    if (diskFull)
+        return AppLocalizations::of().choose(
+            QStringLiteral("Le disque de cet ordinateur est plein : %1 n'a pas été envoyé%2. Libérez de la place, puis réessayez.")
+                .arg(french, e),
+            QStringLiteral("This computer's disk is full: %1 was not sent. Free some space, then try again.").arg(english));
     return AppLocalizations::of().choose(
-        QStringLiteral("Cet appareil ne peut plus rien enregistrer (disque plein ?) : %1 n'a pas été envoyé%2.")
-            .arg(name.french.left(1).toLower() + name.french.mid(1), e),
-        QStringLiteral("This device cannot record anything (is its disk full?): %1 was not sent.")
-            .arg(name.english.left(1).toLower() + name.english.mid(1)));
+        QStringLiteral("Cet ordinateur n'a pas pu garder trace de l'envoi : %1 n'a pas été envoyé%2. Réessayez.").arg(french, e),
+        QStringLiteral("This computer could not keep a trace of the sending: %1 was not sent. Try again.").arg(english));
 }
 
 QString undecidedWriteTitle(const UnsettledWrite& write)

@@ -26,7 +26,7 @@ QString refusedWriteMessage(const QString& kind, const QString& reason);
 // Nothing reached the backend.
 QString notSentWriteMessage(const QString& kind);
 // The device could not keep the write (its disk is full...): nothing was sent.
-QString notRecordedWriteMessage(const QString& kind);
+QString notRecordedWriteMessage(const QString& kind, bool diskFull = false);
 
 // The merchant's question once a write's settle time has passed and nothing tells what became of
 // it: its title and text.

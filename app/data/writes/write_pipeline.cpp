@@ -1,6 +1,7 @@
 #include "app/data/writes/write_pipeline.h"
 
 #include "app/data/requests/api_requests.h"
+#include "app/data/sqlite/sqlite_statement.h"
 #include "app/data/writes/backend_clock.h"
 #include "app/utils/app_log.h"
 
@@ -96,6 +97,7 @@ QCoro::Task<WriteResult> WritePipeline::send(WriteOrder order)
         qCWarning(appLog) << "A write could not be kept on this device; it was not sent:" << order.kind << error.what();
         WriteResult notKept = resultOf(WriteResult::Outcome::notRecorded);
         notKept.reason = QString::fromUtf8(error.what());
+        notKept.diskFull = isDiskFull(error);
         co_return notKept;
     }
     if (!entry) {

@@ -72,6 +72,7 @@ struct WriteResult {
     QString reason;                      // refused: the backend's words; notRecorded: the error
     std::optional<UnsettledWrite> write; // unknown: this write; held: the one being checked
     bool foundByLookUp = false;          // done by a look-up, not by the reply
+    bool diskFull = false;               // notRecorded: no room was left on the disk
 
     bool isDone() const { return outcome == Outcome::done; }
     // Nothing moved: the action may be offered again.

@@ -46,7 +46,7 @@ WriteResultMessage writeResultMessage(const WriteResult& result, const QString& 
     case WriteResult::Outcome::notDone:
         return {settledWriteMessage(kind, WriteOutcome::notDone), MessageKind::failure};
     case WriteResult::Outcome::notRecorded:
-        return {notRecordedWriteMessage(kind), MessageKind::failure};
+        return {notRecordedWriteMessage(kind, result.diskFull), MessageKind::failure};
     case WriteResult::Outcome::unknown:
         if (result.write)
             return {checkingWriteNotice(*result.write), MessageKind::standard};

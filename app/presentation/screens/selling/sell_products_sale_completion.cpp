@@ -271,7 +271,10 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
                     _pendingChangeCredit.reset();
                 const WriteResultMessage message =
                     writeResultMessage(result, QString::fromLatin1(UnsettledKind::sale), QString());
-                tell(message.text, MessageKind::failure);
+                // A sale the device could not keep is told in the words of a sale not kept.
+                tell(result.outcome == WriteResult::Outcome::notRecorded ? notStoredText(result.diskFull, isOnline())
+                                                                          : message.text,
+                     MessageKind::failure);
                 setState([this] { _isSubmitting = false; });
                 co_return;
             }
