@@ -104,7 +104,7 @@ void CreateItemSheet::closeOnceCreated(std::function<QString()> target, std::fun
         return;
     connect(record, &UnsettledWrites::settled, this,
             [this, target = std::move(target), created = std::move(created)](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
-                if (m_pressing || outcome != WriteOutcome::done || write.target != target())
+                if (m_pressing || !m_tab || outcome != WriteOutcome::done || write.target != target())
                     return;
                 if (created)
                     created();
