@@ -293,7 +293,7 @@ std::vector<KindRow> kinds()
             customer.firstname = QStringLiteral("Kossi");
             customer.name = QStringLiteral("Mensah");
             customer.tel1 = QStringLiteral("90000001");
-            const CatalogueCreation::Sent sent = CatalogueCreation::Sent::customer(customer.name, customer.tel1);
+            const CatalogueCreation::Sent sent = CatalogueCreation::Sent::customer(*customer.name, *customer.tel1);
             return CatalogueCreation::order(sent, [customer] { return ApiRequests::sendCreateCustomer(customer); });
         }));
     rows.push_back(creationRow(

@@ -707,7 +707,10 @@ TEST_F(PackagesScreensTest, APackageFoundLaterByTheCheckerClosesThePageHoldingIt
     *after = withNew;
     QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id));
     ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "the page closes once the package is found";
-    EXPECT_EQ(shownMessage(), QStringLiteral("Package créé avec succès"));
+    // Said by the page, or by the notice of writes settled in the background.
+    EXPECT_TRUE(shownMessage() == QStringLiteral("Package créé avec succès")
+                || shownMessage() == QStringLiteral("La création du package a bien été enregistrée."))
+        << shownMessage().toStdString();
     EXPECT_EQ(count("POST", kCreate), sentBefore + 1);
     backend->on("GET", kPackages).reply(200, kPackageList);
 }
