@@ -111,6 +111,8 @@ public:
     static QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> GetAllCategoryForProductCreation();
     // {"success": the reply's "isSuccess" (false when absent), "message": the reply's "message"}.
     static QCoro::Task<std::optional<rec::Json>> createCategory(CreateCategoryModel model);
+    // The creation as the write pipeline sends it, read as a product's creation.
+    static QCoro::Task<SentWrite> sendCreateCategory(CreateCategoryModel model);
     // The reply's object, or an empty map when the reply is empty or another JSON value.
     static QCoro::Task<std::optional<rec::Json>> updateCategory(QString categoryId, CreateCategoryModel model);
     // The catalogue; products the reader refuses are left out (and logged).
@@ -119,11 +121,9 @@ public:
     static QCoro::Task<std::optional<ShapedList<ProductModel>>> getAllProductsShaped();
     static QCoro::Task<std::optional<std::vector<ProductModel>>> getVariants(QString productId);
     static QCoro::Task<std::optional<rec::Json>> createProduct(CreateProductModel model);
-    // The same, telling a refusal from no answer: found with the create result when the backend
-    // answered (its "success" says whether it made the product); absent when it answered another
-    // status; unknown when no answer could be read (no reply, a time-out, an unreadable reply):
-    // the product may have been made.
-    static QCoro::Task<WriteLookUp<rec::Json>> sendCreateProduct(CreateProductModel model);
+    // The creation as the write pipeline sends it: its "isSuccess" false, or a "message" without
+    // it, is a refusal with that message (write_reply.h judges the rest).
+    static QCoro::Task<SentWrite> sendCreateProduct(CreateProductModel model);
     static QCoro::Task<std::optional<rec::Json>> updateProduct(QString productId, CreateProductModel model);
     // The reply's object, or {"isSuccess": false, "message": why}; never nothing.
     static QCoro::Task<rec::Json> makeSupply(qint64 quantity, QString productId);
@@ -302,10 +302,9 @@ public:
     static QCoro::Task<std::optional<PackageDetails>> getPackageDetails(QString code);
     // The backend's answer object; nothing on failure.
     static QCoro::Task<std::optional<rec::Json>> createPackage(CreatePackageRequest request);
-    // The same, telling a refusal from no answer: found with the answer object (created); absent
-    // when the backend answered another status; unknown when no answer could be read (no reply,
-    // a time-out, an unreadable reply): the package may have been made.
-    static QCoro::Task<WriteLookUp<rec::Json>> sendCreatePackage(CreatePackageRequest request);
+    // The creation as the write pipeline sends it: any object is done, unless its "isSuccess" is
+    // false (a refusal with its message).
+    static QCoro::Task<SentWrite> sendCreatePackage(CreatePackageRequest request);
     // The backend's answer object, an empty object when it answered no object; nothing on failure.
     static QCoro::Task<std::optional<rec::Json>> updatePackage(QString code, UpdatePackageRequest request);
 
@@ -313,7 +312,7 @@ public:
     static QCoro::Task<std::optional<std::vector<ServicePackageSummary>>> getAllServicePackages();
     static QCoro::Task<std::optional<ServicePackageDetails>> getServicePackageDetails(QString id);
     static QCoro::Task<std::optional<rec::Json>> createServicePackage(CreateServicePackageRequest request);
-    // The same, telling a refusal from no answer, as sendCreatePackage.
+    // The same, telling a refusal (absent) from no answer (unknown).
     static QCoro::Task<WriteLookUp<rec::Json>> sendCreateServicePackage(CreateServicePackageRequest request);
     static QCoro::Task<std::optional<rec::Json>> updateServicePackage(QString id,
                                                                       UpdateServicePackageRequest request);
@@ -375,9 +374,9 @@ public:
     static QCoro::Task<WriteLookUp<SellResponseModel>> sendTicketSale(rec::Number totalAmount, DirectPaymentModel payment);
     // Checks a scanned ticket in.
     static QCoro::Task<std::optional<ScanTicketResponseModel>> verifyTicket(VerifyEventTicketModel ticket);
-    // The same, telling what became of it, as sendTicketSale does: a check-in whose reply was lost
-    // may have been counted.
-    static QCoro::Task<WriteLookUp<ScanTicketResponseModel>> sendTicketCheckIn(VerifyEventTicketModel ticket);
+    // The check-in as the write pipeline sends it: a "success" false is a refusal with its message
+    // (write_reply.h judges the rest); a check-in whose reply was lost may have been counted.
+    static QCoro::Task<SentWrite> sendTicketCheckIn(VerifyEventTicketModel ticket);
     static QCoro::Task<std::optional<std::vector<TicketOrderHistoryModel>>> getTicketSales();
     static QCoro::Task<std::optional<TicketOrderDetailModel>> getTicketSaleDetails(QString ticketSaleId);
     static QCoro::Task<std::optional<std::vector<TicketOrderDetailItemModel>>> getScannedTickets();
@@ -387,10 +386,8 @@ public:
     // The merchant's customers; creation and update give the backend's success flag.
     static QCoro::Task<std::optional<std::vector<CustomerModel>>> getCustomers();
     static QCoro::Task<bool> createCustomer(CreateCustomerModel customer);
-    // The same, telling what became of it: found with {"isSuccess": bool} for a 200 reply that
-    // says; absent for another status but a gateway's, or when nothing of the request left;
-    // unknown otherwise (no reply, a time-out, a gateway's answer, a reply without the flag).
-    static QCoro::Task<WriteLookUp<rec::Json>> sendCreateCustomer(CreateCustomerModel customer);
+    // The creation as the write pipeline sends it: the reply's "isSuccess" tells (write_reply.h).
+    static QCoro::Task<SentWrite> sendCreateCustomer(CreateCustomerModel customer);
     static QCoro::Task<bool> updateBeneficiaryCustomer(QString customerId, CreateCustomerModel customer);
     static QCoro::Task<std::optional<std::vector<CustomerModel>>> searchCustomerByPhoneOrLoyaltyCard(QString term);
     // The merchant's loyalty cards that no customer holds yet, and the hand-over of one.

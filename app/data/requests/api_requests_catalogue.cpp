@@ -170,6 +170,13 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::createCategory(CreateCategory
     co_return (co_await createItem(kCreateCategory, model.toJson())).record;
 }
 
+QCoro::Task<SentWrite> ApiRequests::sendCreateCategory(CreateCategoryModel model)
+{
+    const QString body = model.toJson();
+    developerTrace(QStringLiteral("body ") + body);
+    co_return co_await sendWrite(kCreateCategory, {}, body.toUtf8(), &WriteReply::readFlagOrMessage);
+}
+
 QCoro::Task<std::optional<rec::Json>> ApiRequests::updateCategory(QString categoryId, CreateCategoryModel model)
 {
     return updateItem(kUpdateCategory, std::move(categoryId), model.toJson(), false);
@@ -198,12 +205,14 @@ QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::getVariants(Q
 
 QCoro::Task<std::optional<rec::Json>> ApiRequests::createProduct(CreateProductModel model)
 {
-    co_return (co_await sendCreateProduct(std::move(model))).record;
+    co_return (co_await createItem(kCreateProduct, model.toJson())).record;
 }
 
-QCoro::Task<WriteLookUp<rec::Json>> ApiRequests::sendCreateProduct(CreateProductModel model)
+QCoro::Task<SentWrite> ApiRequests::sendCreateProduct(CreateProductModel model)
 {
-    return createItem(kCreateProduct, model.toJson());
+    const QString body = model.toJson();
+    developerTrace(QStringLiteral("body ") + body);
+    co_return co_await sendWrite(kCreateProduct, {}, body.toUtf8(), &WriteReply::readFlagOrMessage);
 }
 
 QCoro::Task<std::optional<rec::Json>> ApiRequests::updateProduct(QString productId, CreateProductModel model)

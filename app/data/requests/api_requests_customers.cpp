@@ -82,31 +82,28 @@ QCoro::Task<std::optional<std::vector<CustomerModel>>> ApiRequests::getCustomers
 
 QCoro::Task<bool> ApiRequests::createCustomer(CreateCustomerModel customer)
 {
-    const WriteLookUp<Json> sent = co_await sendCreateCustomer(std::move(customer));
-    co_return sent.record && sent.record->value("isSuccess", false);
-}
-
-QCoro::Task<WriteLookUp<rec::Json>> ApiRequests::sendCreateCustomer(CreateCustomerModel customer)
-{
     try {
         const QString body = customer.toJson();
         const FrameReply r = co_await RequestFrame::call(kCreateCustomer, {}, body.toUtf8());
         traceCustomerWrite(body, r.reply);
         if (!r.ok)
-            co_return isGatewayStatus(r.reply.status) ? WriteLookUp<Json>::noAnswer() : WriteLookUp<Json>::absent();
+            co_return false;
         const Json reply = ReplyDecoder::declaredJson(r.reply);
         const std::optional<bool> success = rec::optBool(rec::at(RequestFrame::expectObject(reply), "isSuccess"));
         if (!success)
             throw rec::FormatError("the reply has no isSuccess flag");
-        co_return WriteLookUp<Json>::found(Json{{"isSuccess", *success}});
-    } catch (const TransportError& error) {
-        RequestFrame::logException(kCreateCustomer.name, error);
-        if (error.neverSent())
-            co_return WriteLookUp<Json>::absent();
+        co_return *success;
     } catch (const std::exception& error) {
         RequestFrame::logException(kCreateCustomer.name, error);
     }
-    co_return WriteLookUp<Json>::noAnswer();
+    co_return false;
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendCreateCustomer(CreateCustomerModel customer)
+{
+    const QString body = customer.toJson();
+    developerTrace(QStringLiteral("body ") + body);
+    co_return co_await sendWrite(kCreateCustomer, {}, body.toUtf8(), &WriteReply::readSuccessFlag);
 }
 
 // An empty reply, or one without a boolean "isSuccess", counts as done.

@@ -166,12 +166,12 @@ QCoro::Task<std::optional<PackageDetails>> ApiRequests::getPackageDetails(QStrin
 
 QCoro::Task<std::optional<rec::Json>> ApiRequests::createPackage(CreatePackageRequest request)
 {
-    co_return (co_await sendCreatePackage(std::move(request))).record;
+    co_return (co_await created(kCreatePackage, RequestFrame::jsonBody(request.toJson()), false)).record;
 }
 
-QCoro::Task<WriteLookUp<rec::Json>> ApiRequests::sendCreatePackage(CreatePackageRequest request)
+QCoro::Task<SentWrite> ApiRequests::sendCreatePackage(CreatePackageRequest request)
 {
-    co_return co_await created(kCreatePackage, RequestFrame::jsonBody(request.toJson()), false);
+    co_return co_await sendWrite(kCreatePackage, {}, RequestFrame::jsonBody(request.toJson()), &WriteReply::readObjectUnlessRefused);
 }
 
 QCoro::Task<std::optional<rec::Json>> ApiRequests::updatePackage(QString code, UpdatePackageRequest request)

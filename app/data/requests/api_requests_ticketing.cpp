@@ -41,6 +41,14 @@ const Endpoint kScannedTickets = get("getScannedTickets", "BeneficiarySales/GetA
 const Endpoint kTicketStatistics = get("getStatisticsTicketsByEvent", "BeneficiarySales/GetAllTicketDetailsByEvent");
 const Endpoint kEventStatistics = get("getStatisticsEvents", "BeneficiarySales/"); // the controller path alone
 
+// The check-in, within its own time limit.
+Endpoint checkInEndpoint()
+{
+    Endpoint endpoint = kVerifyTicket;
+    endpoint.timeout = ticketCheckInTimeLimit;
+    return endpoint;
+}
+
 // The ticket order being sold, with this total, and the payment's entries after its own.
 Json ticketSaleBody(const rec::Number& totalAmount, const DirectPaymentModel& payment)
 {
@@ -102,31 +110,28 @@ QCoro::Task<WriteLookUp<SellResponseModel>> ApiRequests::sendTicketSale(rec::Num
 
 QCoro::Task<std::optional<ScanTicketResponseModel>> ApiRequests::verifyTicket(VerifyEventTicketModel ticket)
 {
-    const WriteLookUp<ScanTicketResponseModel> sent = co_await sendTicketCheckIn(std::move(ticket));
-    co_return sent.record;
-}
-
-QCoro::Task<WriteLookUp<ScanTicketResponseModel>> ApiRequests::sendTicketCheckIn(VerifyEventTicketModel ticket)
-{
     try {
         const QString body = ticket.toJson();
         developerTrace(body);
-        Endpoint endpoint = kVerifyTicket;
-        endpoint.timeout = ticketCheckInTimeLimit;
-        const QByteArray payload = body.toUtf8();
-        const FrameReply r = co_await RequestFrame::call(endpoint, {}, payload);
+        const FrameReply r = co_await RequestFrame::call(checkInEndpoint(), {}, body.toUtf8());
         if (r.ok)
-            co_return WriteLookUp<ScanTicketResponseModel>::found(ScanTicketResponseModel::fromJson(ReplyDecoder::declaredText(r.reply)));
-        if (!isGatewayStatus(r.reply.status))
-            co_return WriteLookUp<ScanTicketResponseModel>::absent(); // an answered refusal: not counted
-    } catch (const TransportError& error) {
-        RequestFrame::logException(kVerifyTicket.name, error);
-        if (error.neverSent())
-            co_return WriteLookUp<ScanTicketResponseModel>::absent(); // it never left
+            co_return ScanTicketResponseModel::fromJson(ReplyDecoder::declaredText(r.reply));
     } catch (const std::exception& error) {
         RequestFrame::logException(kVerifyTicket.name, error);
     }
-    co_return WriteLookUp<ScanTicketResponseModel>::noAnswer();
+    co_return std::nullopt;
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendTicketCheckIn(VerifyEventTicketModel ticket)
+{
+    const QString body = ticket.toJson();
+    developerTrace(body);
+    co_return co_await sendWrite(checkInEndpoint(), {}, body.toUtf8(), [](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
+        const ScanTicketResponseModel answer = ScanTicketResponseModel::fromJson(ReplyDecoder::declaredText(reply));
+        if (!answer.success)
+            return WriteRefusal{answer.message};
+        return answer.toMap();
+    });
 }
 
 QCoro::Task<std::optional<std::vector<TicketOrderHistoryModel>>> ApiRequests::getTicketSales()

@@ -1,9 +1,12 @@
 #include "app/data/writes/catalogue_creation_write.h"
 
 #include "app/data/requests/api_requests.h"
-#include "app/presentation/screens/catalogue/catalogue_creation_look_up.h"
-#include "app/utils/app_log.h"
+#include "app/data/writes/creation_look_up.h"
+#include "app/data/writes/write_kinds.h"
+#include "app/data/writes/write_pipeline.h"
+#include "app/data/writes/write_reply.h"
 
+#include <vector>
 
 namespace CatalogueCreation {
 
@@ -77,6 +80,76 @@ QString customerId(const CustomerModel& customer)
     return customer.customerid;
 }
 
+bool isCategory(const Sent& sent, const ProductCategoryModel& category)
+{
+    return CreationLookUp::sameText(category.categoryCode, sent.reference);
+}
+
+QString categoryCode(const ProductCategoryModel& category)
+{
+    return category.categoryCode;
+}
+
+// The categories listed, their sub-categories with them.
+std::optional<std::vector<ProductCategoryModel>> allCategories(const std::optional<std::vector<ProductCategoryModel>>& listed)
+{
+    if (!listed)
+        return std::nullopt;
+    std::vector<ProductCategoryModel> all;
+    std::vector<const ProductCategoryModel*> open;
+    for (const ProductCategoryModel& category : *listed)
+        open.push_back(&category);
+    while (!open.empty()) {
+        const ProductCategoryModel* category = open.back();
+        open.pop_back();
+        all.push_back(*category);
+        for (const ProductCategoryModel& child : category->childProductCategories)
+            open.push_back(&child);
+    }
+    return all;
+}
+
+template <typename T, typename IdOf, typename Is>
+rec::Json idsJson(const std::optional<std::vector<T>>& listed, const Sent& sent, IdOf idOf, Is is)
+{
+    rec::Json ids = rec::Json::array();
+    const std::optional<QSet<QString>> matching = matchingIds(listed, sent, idOf, is);
+    for (const QString& id : matching.value_or(QSet<QString>()))
+        ids.push_back(rec::toStd(id));
+    return ids;
+}
+
+// The pipeline's evidence: the ids of the records that already are the item, read just before the
+// send; none when the list does not come.
+QCoro::Task<std::optional<rec::Json>> readMatchingBefore(rec::Json identity)
+{
+    const QString kind = rec::anyTextOr(rec::at(identity, "kind"));
+    const Sent sent = Sent::fromIdentity(kind, identity);
+    rec::Json ids;
+    if (kind == QLatin1String(UnsettledKind::customerCreation)) {
+        const auto listed = co_await ApiRequests::getCustomers();
+        if (!listed)
+            co_return std::nullopt;
+        ids = idsJson(listed, sent, &customerId, &isCustomer);
+    } else if (kind == QLatin1String(UnsettledKind::packageCreation)) {
+        const auto listed = co_await ApiRequests::getAllPackages();
+        if (!listed)
+            co_return std::nullopt;
+        ids = idsJson(listed, sent, &packageCode, &isPackage);
+    } else if (kind == QLatin1String(UnsettledKind::categoryCreation)) {
+        const auto listed = allCategories(co_await ApiRequests::GetAllCategoryForProductCreation());
+        if (!listed)
+            co_return std::nullopt;
+        ids = idsJson(listed, sent, &categoryCode, &isCategory);
+    } else {
+        const auto listed = co_await ApiRequests::getAllProducts();
+        if (!listed)
+            co_return std::nullopt;
+        ids = idsJson(listed, sent, &productId, &isProduct);
+    }
+    co_return rec::Json{{"matchingBefore", std::move(ids)}};
+}
+
 } // namespace
 
 Sent Sent::product(const QString& name, const QString& reference)
@@ -94,18 +167,25 @@ Sent Sent::customer(const QString& name, const QString& phone)
     return Sent{UnsettledKind::customerCreation, name.trimmed(), {}, phone.trimmed(), std::nullopt};
 }
 
+Sent Sent::category(const QString& name, const QString& code)
+{
+    return Sent{UnsettledKind::categoryCreation, name.trimmed(), code.trimmed(), {}, std::nullopt};
+}
+
 QString Sent::target() const
 {
     if (kind == QLatin1String(UnsettledKind::customerCreation))
         return QStringLiteral("customer:new:") + digitsOf(phone);
     if (kind == QLatin1String(UnsettledKind::packageCreation))
         return QStringLiteral("package:new:") + key(name);
+    if (kind == QLatin1String(UnsettledKind::categoryCreation))
+        return QStringLiteral("category:new:") + key(reference);
     return QStringLiteral("product:new:") + key(name);
 }
 
 rec::Json Sent::toIdentity() const
 {
-    rec::Json identity{{"name", rec::toStd(name)}, {"reference", rec::toStd(reference)}, {"phone", rec::toStd(phone)}};
+    rec::Json identity{{"kind", rec::toStd(kind)}, {"name", rec::toStd(name)}, {"reference", rec::toStd(reference)}, {"phone", rec::toStd(phone)}};
     if (matchingBefore) {
         rec::Json ids = rec::Json::array();
         for (const QString& id : *matchingBefore)
@@ -124,26 +204,21 @@ Sent Sent::fromIdentity(const QString& kind, const rec::Json& identity)
     sent.name = rec::anyTextOr(rec::at(identity, "name"));
     sent.reference = rec::anyTextOr(rec::at(identity, "reference"));
     sent.phone = rec::anyTextOr(rec::at(identity, "phone"));
-    if (identity.contains("matchingBefore") && identity["matchingBefore"].is_array()) {
+    // Read by the pipeline just before the send ("before"), or kept by an older till beside the rest.
+    const rec::Json* listed = nullptr;
+    if (const auto before = identity.find("before"); before != identity.end() && before->is_object() && before->contains("matchingBefore"))
+        listed = &(*before)["matchingBefore"];
+    else if (identity.contains("matchingBefore"))
+        listed = &identity["matchingBefore"];
+    if (listed && listed->is_array()) {
         QSet<QString> ids;
-        for (const rec::Json& id : identity["matchingBefore"]) {
+        for (const rec::Json& id : *listed) {
             if (id.is_string())
                 ids.insert(QString::fromStdString(id.get<std::string>()));
         }
         sent.matchingBefore = std::move(ids);
     }
     return sent;
-}
-
-QCoro::Task<Sent> withListBefore(Sent sent)
-{
-    if (sent.kind == QLatin1String(UnsettledKind::customerCreation))
-        sent.matchingBefore = matchingIds(co_await ApiRequests::getCustomers(), sent, &customerId, &isCustomer);
-    else if (sent.kind == QLatin1String(UnsettledKind::packageCreation))
-        sent.matchingBefore = matchingIds(co_await ApiRequests::getAllPackages(), sent, &packageCode, &isPackage);
-    else
-        sent.matchingBefore = matchingIds(co_await ApiRequests::getAllProducts(), sent, &productId, &isProduct);
-    co_return sent;
 }
 
 QCoro::Task<WriteLookUp<rec::Json>> lookUp(Sent sent)
@@ -154,52 +229,31 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUp(Sent sent)
     if (sent.kind == QLatin1String(UnsettledKind::packageCreation))
         co_return found(co_await ApiRequests::getAllPackages(), sent, &packageCode, &isPackage,
                         [](const PackageSummary& package) { return package.toJson(); });
+    if (sent.kind == QLatin1String(UnsettledKind::categoryCreation))
+        co_return found(allCategories(co_await ApiRequests::GetAllCategoryForProductCreation()), sent, &categoryCode, &isCategory,
+                        [](const ProductCategoryModel& category) { return category.toMap(); });
     co_return found(co_await ApiRequests::getAllProducts(), sent, &productId, &isProduct,
                     [](const ProductModel& product) { return product.toMap(); });
 }
 
-QCoro::Task<Result> send(Sent sent, Request request, Succeeded succeeded)
+WriteOrder order(const Sent& sent, std::function<QCoro::Task<SentWrite>()> request)
 {
-    Result result;
-    UnsettledWrites* record = nullptr;
-    try {
-        record = &UnsettledWrites::instance();
-        if (std::optional<UnsettledWrite> earlier = record->on(sent.target())) {
-            result.earlier = std::move(earlier);
-            co_return result;
-        }
-    } catch (const std::exception& error) {
-        qCWarning(appLog) << "A creation is not sent: the record of unsettled writes cannot be read:" << error.what();
-        result.outcome = WriteOutcome::notDone;
-        co_return result;
-    }
-    sent = co_await withListBefore(std::move(sent));
-    std::optional<qint64> entry;
-    try {
-        entry = record->enter(sent.kind, sent.target(), sent.toIdentity());
-    } catch (const std::exception& error) {
-        qCWarning(appLog) << "A creation is not sent: the record of unsettled writes cannot be written:" << error.what();
-        result.outcome = WriteOutcome::notDone;
-        co_return result;
-    }
-    if (!entry) {
-        // Another screen sent the same item while its list was read.
-        result.earlier = record->on(sent.target());
-        co_return result;
-    }
-    const WriteLookUp<rec::Json> answer = co_await request();
-    if (answer.known()) {
-        result.reply = answer.record;
-        result.outcome = answer.record && succeeded(*answer.record) ? WriteOutcome::done : WriteOutcome::notDone;
-        record->settle(*entry, result.outcome, answer.record.value_or(rec::Json()));
-        co_return result;
-    }
-    record->markUnknown(*entry);
-    const WriteLookUp<rec::Json> held = co_await lookUp(sent);
-    result.outcome = record->judge(*entry, held.outcome, held.record.value_or(rec::Json()));
-    if (result.outcome == WriteOutcome::unknown)
-        result.write = record->find(*entry);
-    co_return result;
+    WriteOrder write;
+    write.kind = sent.kind;
+    write.target = sent.target();
+    write.identity = sent.toIdentity();
+    write.send = [request = std::move(request)](rec::Json) { return request(); };
+    return write;
+}
+
+WriteKind writeKind(const char* name)
+{
+    WriteKind kind;
+    kind.name = QString::fromLatin1(name);
+    kind.readBefore = &readMatchingBefore;
+    kind.lookUp = [](UnsettledWrite write) { return lookUp(Sent::fromIdentity(write.kind, write.identity)); };
+    kind.askedByItsScreen = true;
+    return kind;
 }
 
 } // namespace CatalogueCreation

@@ -61,6 +61,8 @@ inline constexpr const char* stockSupply = "stockSupply";
 inline constexpr const char* productCreation = "productCreation";
 inline constexpr const char* packageCreation = "packageCreation";
 inline constexpr const char* customerCreation = "customerCreation";
+inline constexpr const char* categoryCreation = "categoryCreation";
+inline constexpr const char* ticketCheckIn = "ticketCheckIn";
 inline constexpr const char* offlineSale = "offlineSale";
 } // namespace UnsettledKind
 

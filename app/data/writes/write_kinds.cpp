@@ -12,6 +12,7 @@
 #include "app/data/writes/register_writes.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/stock_supply_write.h"
+#include "app/data/writes/ticket_check_in_write.h"
 #include "app/data/writes/ticket_sale_write.h"
 #include "app/utils/app_log.h"
 #include "app/utils/clock.h"
@@ -52,11 +53,6 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpCashInWrite(UnsettledWrite write)
     co_return WriteLookUp<rec::Json>{held.outcome, held.record ? std::optional<rec::Json>(held.record->toMap()) : std::nullopt};
 }
 
-QCoro::Task<WriteLookUp<rec::Json>> lookUpCreation(UnsettledWrite write)
-{
-    return CatalogueCreation::lookUp(CatalogueCreation::Sent::fromIdentity(write.kind, write.identity));
-}
-
 std::vector<WriteKind> declareAll()
 {
     // One line per kind.
@@ -75,9 +71,11 @@ std::vector<WriteKind> declareAll()
         worded(RegisterWrites::depositWriteKind(), "Le dépôt", false, "The deposit"),
         worded(RegisterWrites::withdrawalWriteKind(), "Le retrait", false, "The withdrawal"),
         askedByItsScreen(worded(StockSupplyWrite::writeKind(), "L'approvisionnement", false, "The stock supply")),
-        askedByItsScreen(plainKind(UnsettledKind::productCreation, "La création du produit", true, "The product creation", &lookUpCreation)),
-        askedByItsScreen(plainKind(UnsettledKind::packageCreation, "La création du package", true, "The package creation", &lookUpCreation)),
-        askedByItsScreen(plainKind(UnsettledKind::customerCreation, "La création du client", true, "The customer creation", &lookUpCreation)),
+        worded(CatalogueCreation::writeKind(UnsettledKind::productCreation), "La création du produit", true, "The product creation"),
+        worded(CatalogueCreation::writeKind(UnsettledKind::packageCreation), "La création du package", true, "The package creation"),
+        worded(CatalogueCreation::writeKind(UnsettledKind::customerCreation), "La création du client", true, "The customer creation"),
+        worded(CatalogueCreation::writeKind(UnsettledKind::categoryCreation), "La création de la catégorie", true, "The category creation"),
+        worded(TicketCheckInWrite::writeKind(), "La validation du ticket", true, "The ticket check-in"),
         OfflineSaleWrite::writeKind(),
     };
 }

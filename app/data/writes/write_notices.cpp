@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/writes/write_kinds.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/utils/now_source.h"
 
 #include <QLocale>
@@ -149,4 +150,30 @@ QString undecidedWriteText(const UnsettledWrite& write)
         QStringLiteral("%1 sent at %2 got no clear answer from the server, which may have recorded it. Check the history. "
                        "Until you know, take it as recorded: do it again only if it is not there.")
             .arg(name.english, sent));
+}
+
+QString writeResultText(const WriteResult& result, const QString& kind, const QString& doneText)
+{
+    switch (result.outcome) {
+    case WriteResult::Outcome::done:
+        return doneText;
+    case WriteResult::Outcome::refused:
+        return refusedWriteMessage(kind, result.reason);
+    case WriteResult::Outcome::notSent:
+        return notSentWriteMessage(kind);
+    case WriteResult::Outcome::notDone:
+        return settledWriteMessage(kind, WriteOutcome::notDone);
+    case WriteResult::Outcome::notRecorded:
+        return notRecordedWriteMessage(kind, result.diskFull);
+    case WriteResult::Outcome::unknown:
+        if (result.write)
+            return checkingWriteNotice(*result.write);
+        break;
+    case WriteResult::Outcome::held:
+        if (result.write)
+            return unsettledWriteNotice(*result.write);
+        break;
+    }
+    // Settled by another screen's look-up while this one waited: what it became is told there.
+    return settledWriteMessage(kind, WriteOutcome::unknown);
 }

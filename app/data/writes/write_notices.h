@@ -28,6 +28,11 @@ QString notSentWriteMessage(const QString& kind);
 // The device could not keep the write (its disk is full...): nothing was sent.
 QString notRecordedWriteMessage(const QString& kind, bool diskFull = false);
 
+struct WriteResult;
+// What a write's result says (write_pipeline.h): done (doneText, given), refused (the backend's
+// words), nothing sent, not done, not kept on the device, being checked, or held by an earlier write.
+QString writeResultText(const WriteResult& result, const QString& kind, const QString& doneText);
+
 // The merchant's question once a write's settle time has passed and nothing tells what became of
 // it: its title and text.
 QString undecidedWriteTitle(const UnsettledWrite& write);

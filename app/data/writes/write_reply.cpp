@@ -58,6 +58,24 @@ QString shownReason(QString text)
     return text;
 }
 
+// The success flag of a reply's object, under any of the names the backend gives it.
+const Json* successFlagIn(const Json& body)
+{
+    for (const char* key : {"isSuccess", "IsSuccess", "success"}) {
+        if (const auto it = body.find(key); it != body.end())
+            return &*it;
+    }
+    return nullptr;
+}
+
+Json objectOf(const HttpReply& reply)
+{
+    Json body = ReplyDecoder::decodeJsonResponse(reply);
+    if (!body.is_object())
+        throw rec::FormatError("the reply is not an object");
+    return body;
+}
+
 } // namespace
 
 namespace WriteReply {
@@ -106,19 +124,32 @@ SentWrite judge(const TransportError& error)
 
 std::variant<Json, WriteRefusal> readSuccessFlag(const HttpReply& reply)
 {
-    const Json body = ReplyDecoder::decodeJsonResponse(reply);
-    if (!body.is_object())
-        throw rec::FormatError("the reply is not an object");
-    const Json* flag = nullptr;
-    for (const char* key : {"isSuccess", "IsSuccess", "success"}) {
-        if (const auto it = body.find(key); it != body.end()) {
-            flag = &*it;
-            break;
-        }
-    }
+    const Json body = objectOf(reply);
+    const Json* flag = successFlagIn(body);
     if (!flag || !flag->is_boolean())
         throw rec::FormatError("the reply has no success flag");
     if (!flag->get<bool>())
+        return WriteRefusal{messageIn(body)};
+    return body;
+}
+
+std::variant<Json, WriteRefusal> readFlagOrMessage(const HttpReply& reply)
+{
+    Json body = objectOf(reply);
+    if (const Json* flag = successFlagIn(body); flag && flag->is_boolean()) {
+        if (!flag->get<bool>())
+            return WriteRefusal{messageIn(body)};
+        return body;
+    }
+    if (const QString message = messageIn(body); !message.isEmpty())
+        return WriteRefusal{message};
+    throw rec::FormatError("the reply has neither a success flag nor a message");
+}
+
+std::variant<Json, WriteRefusal> readObjectUnlessRefused(const HttpReply& reply)
+{
+    Json body = objectOf(reply);
+    if (const Json* flag = successFlagIn(body); flag && flag->is_boolean() && !flag->get<bool>())
         return WriteRefusal{messageIn(body)};
     return body;
 }

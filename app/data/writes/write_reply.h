@@ -68,6 +68,12 @@ RECORD_READER(WriteReply::reasonOf(reply))
 // object, false is a refusal with its message.
 std::variant<rec::Json, WriteRefusal> readSuccessFlag(const HttpReply& reply);
 RECORD_READER(WriteReply::readSuccessFlag(reply))
+// A reader for a JSON object answered for a creation: its "isSuccess" true is done and false a
+// refusal with its message; without the flag, a message is a refusal in those words and anything
+// else does not read.
+std::variant<rec::Json, WriteRefusal> readFlagOrMessage(const HttpReply& reply);
+// A reader for a JSON object: done, unless its "isSuccess" is false (a refusal with its message).
+std::variant<rec::Json, WriteRefusal> readObjectUnlessRefused(const HttpReply& reply);
 // A reader for a body that holds the JSON value true (done) or false (a refusal without words).
 std::variant<rec::Json, WriteRefusal> readTrue(const HttpReply& reply);
 // A reader for any body that reads as JSON, or an empty body: done.

@@ -36,28 +36,12 @@ QCoro::Task<bool> askSendingAgain(QWidget* context, QString objectName, QString 
 
 WriteResultMessage writeResultMessage(const WriteResult& result, const QString& kind, const QString& doneText)
 {
-    switch (result.outcome) {
-    case WriteResult::Outcome::done:
-        return {doneText, MessageKind::success};
-    case WriteResult::Outcome::refused:
-        return {refusedWriteMessage(kind, result.reason), MessageKind::failure};
-    case WriteResult::Outcome::notSent:
-        return {notSentWriteMessage(kind), MessageKind::failure};
-    case WriteResult::Outcome::notDone:
-        return {settledWriteMessage(kind, WriteOutcome::notDone), MessageKind::failure};
-    case WriteResult::Outcome::notRecorded:
-        return {notRecordedWriteMessage(kind, result.diskFull), MessageKind::failure};
-    case WriteResult::Outcome::unknown:
-        if (result.write)
-            return {checkingWriteNotice(*result.write), MessageKind::standard};
-        break;
-    case WriteResult::Outcome::held:
-        if (result.write)
-            return {unsettledWriteNotice(*result.write), MessageKind::standard};
-        break;
-    }
-    // Settled by another screen's look-up while this one waited: what it became is told there.
-    return {settledWriteMessage(kind, WriteOutcome::unknown), MessageKind::standard};
+    const QString text = writeResultText(result, kind, doneText);
+    if (result.isDone())
+        return {text, MessageKind::success};
+    if (result.nothingMoved())
+        return {text, MessageKind::failure};
+    return {text, MessageKind::standard};
 }
 
 QCoro::Task<bool> releaseUndecidedEarlierWrite(QWidget* context, UnsettledWrite earlier)

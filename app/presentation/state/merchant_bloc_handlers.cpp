@@ -9,6 +9,7 @@
 #include "app/data/writes/write_pipeline.h"
 #include "app/data/writes/write_notices.h"
 #include "app/data/writes/order_action_look_up.h"
+#include "app/data/writes/ticket_check_in_write.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/pos_catalogue.h"
@@ -302,14 +303,38 @@ QCoro::Task<> MerchantBloc::setOnOffSupplementEvent(const OnOffSupplementEvent& 
 
 // ---- ticketing -------------------------------------------------------------------------------
 
+// A ticket's check-in goes through the write pipeline, on its ticket: none is sent for a ticket
+// while a check-in of it is unknown, so the holder is never counted in twice. The error state says
+// what the merchant reads (its record's message) and whether anything may be sent again
+// (notDone: refused, with the backend's words, or nothing sent) or not (unknown: being checked).
 QCoro::Task<> MerchantBloc::verifyEventTicketEvent(const VerifyTicketEvent& event, Emitter emitter)
 {
     emitter(loading<VerifyTicketKind>());
-    const WriteLookUp<ScanTicketResponseModel> reply = co_await ApiRequests::sendTicketCheckIn(event.ticket);
-    if (reply.record && reply.record->success)
-        emitter(success<VerifyTicketKind>(*reply.record));
-    else
-        emitter(failure<VerifyTicketKind>(reply));
+    const VerifyEventTicketModel ticket = event.ticket;
+    const QString kind = QString::fromLatin1(UnsettledKind::ticketCheckIn);
+    WriteOrder order;
+    order.kind = kind;
+    order.target = TicketCheckInWrite::target(ticket.reference);
+    order.identity = TicketCheckInWrite::identity(ticket.reference);
+    order.send = [ticket](rec::Json) { return ApiRequests::sendTicketCheckIn(ticket); };
+    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    if (result.isDone() && !result.foundByLookUp) {
+        try {
+            emitter(success<VerifyTicketKind>(ScanTicketResponseModel::fromMap(result.record)));
+            co_return;
+        } catch (const std::exception&) {
+            // Read once already by the pipeline: told below as checked in.
+        }
+    }
+    ScanTicketResponseModel told;
+    told.success = result.isDone();
+    told.message = writeResultText(result, kind, settledWriteMessage(kind, WriteOutcome::done));
+    if (result.isDone()) {
+        emitter(success<VerifyTicketKind>(told));
+        co_return;
+    }
+    const WriteOutcome outcome = result.nothingMoved() ? WriteOutcome::notDone : WriteOutcome::unknown;
+    emitter(failure<VerifyTicketKind>(WriteLookUp<ScanTicketResponseModel>{outcome, told}));
 }
 
 QCoro::Task<> MerchantBloc::sellTicketEvent(const SellTicketEvent& event, Emitter emitter)

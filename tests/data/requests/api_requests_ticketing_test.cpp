@@ -255,35 +255,48 @@ TEST_F(TicketingRequestsTest, TicketCheckLogsItsBodyBeforeSending)
 // it is what the answer says; refused by a status other than a gateway's, or never sent (the host
 // refused the connection, no order to sell), it was not carried out; a reply lost (a closed
 // connection, a gateway's answer, a page that does not read) leaves it unknown: the backend may
-// hold it.
+// hold it. A check-in answered unsuccessful is a refusal in the backend's words.
 TEST_F(TicketingRequestsTest, ATicketWriteIsUnknownUntilAnAnswerTellsAndKnownNotSentWhenItNeverLeft)
 {
+    const auto checkIn = [] {
+        const SentWrite sent = QCoro::waitFor(ApiRequests::sendTicketCheckIn(scanned()));
+        switch (sent.verdict) {
+        case SentWrite::Verdict::done: return WriteOutcome::done;
+        case SentWrite::Verdict::refused:
+        case SentWrite::Verdict::notSent: return WriteOutcome::notDone;
+        case SentWrite::Verdict::unknown: break;
+        }
+        return WriteOutcome::unknown;
+    };
     const struct {
         const char* name;
         QString address;
         std::function<WriteOutcome()> send;
+        bool isCheckIn;
     } writes[] = {
         {"sale", operation("sellTicket").address,
-         [] { return QCoro::waitFor(ApiRequests::sendTicketSale(rec::Number(30000), cash())).outcome; }},
-        {"check-in", operation("verifyTicket").address, [] { return QCoro::waitFor(ApiRequests::sendTicketCheckIn(scanned())).outcome; }},
+         [] { return QCoro::waitFor(ApiRequests::sendTicketSale(rec::Number(30000), cash())).outcome; }, false},
+        {"check-in", operation("verifyTicket").address, checkIn, true},
     };
     const struct {
         const char* name;
         std::function<void(Route&)> end;
         WriteOutcome outcome;
+        WriteOutcome checkInOutcome;
     } endings[] = {
         {"answered (its flag tells)", [](Route& route) { route.reply(200, R"({"success":false,"message":"Stock épuisé"})"); },
-         WriteOutcome::done},
-        {"a refusal", [](Route& route) { route.reply(400, R"({"message":"Événement clos"})"); }, WriteOutcome::notDone},
-        {"a gateway's answer", [](Route& route) { route.reply(503, ""); }, WriteOutcome::unknown},
-        {"a closed connection", [](Route& route) { route.closeWithoutAnswer(); }, WriteOutcome::unknown},
-        {"a proxy's page", [](Route& route) { route.reply(200, "<html>Proxy</html>", "text/html"); }, WriteOutcome::unknown},
+         WriteOutcome::done, WriteOutcome::notDone},
+        {"a refusal", [](Route& route) { route.reply(400, R"({"message":"Événement clos"})"); }, WriteOutcome::notDone, WriteOutcome::notDone},
+        {"a gateway's answer", [](Route& route) { route.reply(503, ""); }, WriteOutcome::unknown, WriteOutcome::unknown},
+        {"a closed connection", [](Route& route) { route.closeWithoutAnswer(); }, WriteOutcome::unknown, WriteOutcome::unknown},
+        {"a proxy's page", [](Route& route) { route.reply(200, "<html>Proxy</html>", "text/html"); }, WriteOutcome::unknown,
+         WriteOutcome::unknown},
     };
     for (const auto& write : writes) {
         for (const auto& ending : endings) {
             SCOPED_TRACE(std::string(write.name) + ": " + ending.name);
             ending.end(backend->on("POST", write.address));
-            EXPECT_EQ(write.send(), ending.outcome);
+            EXPECT_EQ(write.send(), write.isCheckIn ? ending.checkInOutcome : ending.outcome);
         }
     }
     const int sent = int(backend->requests().size());

@@ -6,10 +6,12 @@
 #include "app/data/requests/order_action_time_limit.h"
 #include "app/data/writes/backend_clock.h"
 #include "app/data/writes/cart_sale_write.h"
+#include "app/data/writes/catalogue_creation_write.h"
 #include "app/data/writes/order_action_look_up.h"
 #include "app/data/writes/register_writes.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/stock_supply_write.h"
+#include "app/data/writes/ticket_check_in_write.h"
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
 #include "support/wait_until.h"
@@ -47,6 +49,7 @@ struct Shop {
     bool orderAccepted = false;
     Json finances = Json::array();
     Json payments = Json::array(); // of the sale S-1
+    Json listed = Json::array();   // the catalogue list a creation adds to
 };
 
 // How the backend meets the write's request.
@@ -101,6 +104,26 @@ QByteArray productList(double stock)
 {
     const Json product{{"productid", "P-1"}, {"name", "Savon"}, {"reference", "SAV"}, {"sellingprice", 500}, {"quantity", stock}};
     return QByteArray::fromStdString(Json::array({product}).dump());
+}
+
+// The row of a write that adds an item to a list (a catalogue creation, a ticket's check-in): its
+// list (already holding an older item like it, which a look-up never takes for the new one) and
+// its route; storing adds the item made.
+KindRow creationRow(const char* name, const char* list, const char* create, Json older, std::function<Json(int made)> made,
+                    std::function<WriteOrder()> order)
+{
+    return KindRow{
+        name,
+        [list, older](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            shop->listed = Json::array({older});
+            backend.on("GET", kApi + list).answerWith([shop](const RecordedRequest&) {
+                return Route().reply(200, QByteArray::fromStdString(shop->listed.dump()));
+            });
+        },
+        "POST", kApi + create,
+        [made](TestBackend&, Shop& shop) { shop.listed.push_back(made(shop.recorded)); },
+        std::move(order),
+    };
 }
 
 std::vector<KindRow> kinds()
@@ -245,6 +268,77 @@ std::vector<KindRow> kinds()
             return order;
         },
     });
+    rows.push_back(creationRow(
+        "a product's creation", "Products/GetAllProducts", "Products/CreateProduct",
+        Json{{"productid", "P-OLD"}, {"name", "Jus de bissap"}, {"reference", "JUS"}, {"sellingprice", 1000}, {"quantity", 0}},
+        [](int made) {
+            return Json{{"productid", "P-NEW-" + std::to_string(made)}, {"name", "jus de bissap "}, {"reference", "JUS"},
+                        {"sellingprice", 1500}, {"quantity", 12}};
+        },
+        [] {
+            CreateProductModel product;
+            product.name = QStringLiteral("Jus de bissap");
+            product.reference = "JUS";
+            product.productCategoryCode = QStringLiteral("BOISSONS");
+            product.sellingPrice = 1500;
+            const CatalogueCreation::Sent sent = CatalogueCreation::Sent::product(product.name, QStringLiteral("JUS"));
+            return CatalogueCreation::order(sent, [product] { return ApiRequests::sendCreateProduct(product); });
+        }));
+    rows.push_back(creationRow(
+        "a customer's creation", "BeneficiaryCustomers/GetAllCustomerBeneficiary", "BeneficiaryCustomers/CreateBeneficiaryCustomer",
+        Json{{"customerid", "C-OLD"}, {"name", "Mensah"}, {"firstname", "Afi"}, {"tel1", "90 00 00 01"}},
+        [](int made) { return Json{{"customerid", "C-NEW-" + std::to_string(made)}, {"name", "Mensah"}, {"firstname", "Kossi"}, {"tel1", "90000001"}}; },
+        [] {
+            CreateCustomerModel customer;
+            customer.firstname = QStringLiteral("Kossi");
+            customer.name = QStringLiteral("Mensah");
+            customer.tel1 = QStringLiteral("90000001");
+            const CatalogueCreation::Sent sent = CatalogueCreation::Sent::customer(*customer.name, *customer.tel1);
+            return CatalogueCreation::order(sent, [customer] { return ApiRequests::sendCreateCustomer(customer); });
+        }));
+    rows.push_back(creationRow(
+        "a package's creation", "Packages/GetAllPackages", "Packages/CreatePackage",
+        Json{{"code", "PK-OLD"}, {"label", "Pack midi"}, {"productCount", 3}},
+        [](int made) { return Json{{"code", "PK-NEW-" + std::to_string(made)}, {"label", "pack midi"}, {"productCount", 1}}; },
+        [] {
+            CreatePackageRequest package;
+            package.label = QStringLiteral("Pack midi");
+            package.storageLocationId = QStringLiteral("SL-1");
+            package.productIds << QStringLiteral("P-1");
+            package.quantities.push_back(rec::Number(1));
+            package.sellingPrices.push_back(500);
+            const CatalogueCreation::Sent sent = CatalogueCreation::Sent::package(package.label);
+            return CatalogueCreation::order(sent, [package] { return ApiRequests::sendCreatePackage(package); });
+        }));
+    rows.push_back(creationRow(
+        "a category's creation", "Category/GetAllCategoryForProductCreation", "Category/CreateCategory",
+        Json{{"productcategorycode", "BOISSONS"}, {"name", "Boissons"}},
+        [](int) {
+            // Listed under its parent, as the backend nests sub-categories.
+            return Json{{"productcategorycode", "ALIM"}, {"name", "Alimentation"},
+                        {"childProductCategories", Json::array({Json{{"productcategorycode", "JUS"}, {"name", "Jus"}}})}};
+        },
+        [] {
+            CreateCategoryModel category;
+            category.productcategorycode = QStringLiteral("JUS");
+            category.name = QStringLiteral("Jus");
+            category.parentCategoryCode = QStringLiteral("ALIM");
+            const CatalogueCreation::Sent sent = CatalogueCreation::Sent::category(category.name, category.productcategorycode);
+            return CatalogueCreation::order(sent, [category] { return ApiRequests::sendCreateCategory(category); });
+        }));
+    rows.push_back(creationRow(
+        "a ticket's check-in (the holder's second entry)", "BeneficiarySales/GetAllTicketValidated", "BeneficiarySales/ValidedEventTicket",
+        Json{{"reference", "TSL-QR-0001"}, {"name", "VIP"}},
+        [](int) { return Json{{"reference", "TSL-QR-0001"}, {"name", "VIP"}}; },
+        [] {
+            const VerifyEventTicketModel ticket{QStringLiteral("TSL-QR-0001"), QStringLiteral("T-3"), QStringLiteral("caisse1")};
+            WriteOrder order;
+            order.kind = QString::fromLatin1(UnsettledKind::ticketCheckIn);
+            order.target = TicketCheckInWrite::target(ticket.reference);
+            order.identity = TicketCheckInWrite::identity(ticket.reference);
+            order.send = [ticket](Json) { return ApiRequests::sendTicketCheckIn(ticket); };
+            return order;
+        }));
     return rows;
 }
 
@@ -380,27 +474,34 @@ TEST_F(WritePipelineTest, ARefusalIsRefusedWithTheBackendsWordsAndNothingIsLeftT
 {
     struct Case {
         const char* name;
+        std::size_t row; // of kinds()
         int status;
         QByteArray body;
         const char* reason;
     };
     const Case cases[] = {
-        {"a 400 with a message", 400, R"({"message":"Stock insuffisant"})", "Stock insuffisant"},
-        {"a 409 with a title", 409, R"({"title":"Déjà traité"})", "Déjà traité"},
-        {"a success status with a refusal flag", 200, R"({"isSuccess":false,"message":"Produit inconnu"})", "Produit inconnu"},
-        {"a 400 without words", 400, "", ""},
+        {"a 400 with a message", 2, 400, R"({"message":"Stock insuffisant"})", "Stock insuffisant"},
+        {"a 409 with a title", 2, 409, R"({"title":"Déjà traité"})", "Déjà traité"},
+        {"a success status with a refusal flag", 2, 200, R"({"isSuccess":false,"message":"Produit inconnu"})", "Produit inconnu"},
+        {"a 400 without words", 2, 400, "", ""},
+        {"a product's creation answered with a message alone", 5, 200, R"({"message":"Référence déjà utilisée"})", "Référence déjà utilisée"},
+        {"a customer's creation refused with a 400", 6, 400, R"({"message":"Téléphone déjà utilisé"})", "Téléphone déjà utilisé"},
+        {"a package's creation with a refusal flag", 7, 200, R"({"isSuccess":false,"message":"Libellé requis"})", "Libellé requis"},
+        {"a check-in refused with a 400", 9, 400, R"({"message":"Événement terminé"})", "Événement terminé"},
+        {"a check-in answered unsuccessful", 9, 200, R"({"success":false,"message":"Ticket déjà validé."})", "Ticket déjà validé."},
     };
-    const KindRow supply = kinds()[2];
+    const std::vector<KindRow> rows = kinds();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start(300s);
         auto shop = std::make_shared<Shop>();
-        supply.readRoutes(*backend, shop);
-        backend->on(supply.method, supply.address).reply(c.status, c.body);
-        const WriteResult result = QCoro::waitFor(pipeline->send(supply.order()));
+        const KindRow& row = rows.at(c.row);
+        row.readRoutes(*backend, shop);
+        backend->on(row.method, row.address).reply(c.status, c.body);
+        const WriteResult result = QCoro::waitFor(pipeline->send(row.order()));
         EXPECT_EQ(result.outcome, WriteResult::Outcome::refused);
         EXPECT_EQ(result.reason, QString::fromUtf8(c.reason));
-        EXPECT_FALSE(record->on(supply.order().target));
+        EXPECT_FALSE(record->on(row.order().target));
     }
 }
 

@@ -151,8 +151,11 @@ std::vector<KindCase> kindCases()
                 sales + "MakeProductSellableOrNot/P-1"),
         flagged("OnOffSupplement", [](MerchantBloc& b) { b.add(OnOffSupplementEvent("P-2")); },
                 sales + "MakeSupplementSellableOrNot/P-2"),
-        answered("VerifyTicket", [](MerchantBloc& b) { b.add(VerifyTicketEvent(scannedTicket())); },
-                 sales + "ValidedEventTicket"),
+        // A check-in reads the validated tickets just before it is sent.
+        {"VerifyTicket", [](MerchantBloc& b) { b.add(VerifyTicketEvent(scannedTicket())); },
+         {{"GET", sales + "GetAllTicketValidated", 200, "[]"}, {"POST", sales + "ValidedEventTicket", 200, R"({"success":true,"message":"OK"})"}},
+         {{"GET", sales + "GetAllTicketValidated", 200, "[]"}, {"POST", sales + "ValidedEventTicket", 200, R"({"success":false,"message":"Refusé"})"}},
+         states("VerifyTicket", "SuccessState"), states("VerifyTicket", "ErrorState")},
         answered("SellTicket", [](MerchantBloc& b) { b.add(SellTicketEvent(rec::Number(3000), DirectPaymentModel())); },
                  sales + "PostSalesTicket"),
         listed("GetEvents", [](MerchantBloc& b) { b.add(GetEventsEvent()); }, sales + "GetBeneficiaryEvents"),

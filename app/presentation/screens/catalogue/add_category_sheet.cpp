@@ -6,6 +6,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/toggle_switch.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/catalogue/catalogue_creation_flow.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/utils/unawaited.h"
@@ -63,6 +64,7 @@ AddCategorySheet::AddCategorySheet(CreateItemScreen* tab, QWidget* parent)
     column->addWidget(parentCode);
     column->addLayout(switches);
     addCreateButton();
+    closeOnceCreated([this] { return CatalogueCreation::Sent::category(form().name, form().categoryCode).target(); });
     m_code->line()->setFocus();
 }
 
@@ -85,5 +87,23 @@ void AddCategorySheet::create()
     const bool codeValid = m_code->validate();
     const bool nameValid = m_name->validate();
     if (codeValid && nameValid)
-        unawaited(runCreation([model = request()] { return ApiRequests::createCategory(model); }, "success"));
+        unawaited(createAfterCheck(request()));
+}
+
+QCoro::Task<> AddCategorySheet::createAfterCheck(CreateCategoryModel model)
+{
+    QPointer<AddCategorySheet> self(this);
+    const Pressing pressing(this);
+    const CatalogueCreation::Sent sent = CatalogueCreation::Sent::category(model.name, model.productcategorycode);
+    const CatalogueCreationFlow::Next next = co_await CatalogueCreationFlow::beforeSending(this, sent);
+    if (!self || next == CatalogueCreationFlow::Next::told)
+        co_return;
+    // A named request: GCC 12 mishandles a lambda made inside a co_await expression.
+    Request request = [model, sent, made = next == CatalogueCreationFlow::Next::made]() -> QCoro::Task<std::optional<rec::Json>> {
+        if (made) // found: the category exists, as after its answer
+            return []() -> QCoro::Task<std::optional<rec::Json>> { co_return rec::Json{{"isSuccess", true}}; }();
+        std::function<QCoro::Task<SentWrite>()> send = [model]() { return ApiRequests::sendCreateCategory(model); };
+        return CatalogueCreationFlow::sendForSheet(sent, std::move(send));
+    };
+    co_await runCreation(std::move(request), "isSuccess");
 }

@@ -9,7 +9,9 @@ class ToggleSwitch;
 
 // The category sheet of the create tab: code, name, description, parent category code (typed)
 // and the "top" and "active" switches. "Créer" checks the code and the name, then sends the
-// category; a refusal keeps every value in the sheet.
+// category through the write pipeline; a refusal keeps every value in the sheet and shows the
+// backend's words. While a category of that code whose outcome is not known is being checked,
+// "Créer" looks it up again and sends nothing; once it is found, the sheet closes.
 class AddCategorySheet : public CreateItemSheet {
     Q_OBJECT
 public:
@@ -22,6 +24,7 @@ protected:
     void create() override;
 
 private:
+    QCoro::Task<> createAfterCheck(CreateCategoryModel model);
 
     RegisterFormField* m_code;
     RegisterFormField* m_name;

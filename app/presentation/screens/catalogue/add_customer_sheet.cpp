@@ -110,6 +110,11 @@ AddCustomerSheet::AddCustomerSheet(CreateItemScreen* tab, QWidget* parent)
     } catch (const std::exception&) {
         // Not readable: nothing is sent either (see CatalogueCreation::send).
     }
+    QPointer<CreateItemScreen> owner = tab;
+    closeOnceCreated([this] { return sentOf(request()).target(); }, [owner] {
+        if (owner)
+            unawaited(owner->getAllCustomers());
+    });
     showBeingChecked();
     m_lastName->line()->setFocus();
 }
@@ -163,6 +168,7 @@ void AddCustomerSheet::create()
 QCoro::Task<> AddCustomerSheet::createAfterCheck(CreateCustomerModel model)
 {
     QPointer<AddCustomerSheet> self(this);
+    const Pressing pressing(this);
     const CatalogueCreationFlow::Next next = co_await CatalogueCreationFlow::beforeSending(this, sentOf(model));
     if (!self || next == CatalogueCreationFlow::Next::told)
         co_return;
@@ -180,15 +186,14 @@ QCoro::Task<> AddCustomerSheet::createAfterCheck(CreateCustomerModel model)
     co_await runCreation(std::move(request), "isSuccess");
 }
 
-// The creation through the record; a success reloads the tab's customers.
+// The creation through the write pipeline; a success reloads the tab's customers.
 QCoro::Task<std::optional<rec::Json>> AddCustomerSheet::send(CreateCustomerModel model, QPointer<CreateItemScreen> tab)
 {
-    CatalogueCreation::Request request = [model]() { return ApiRequests::sendCreateCustomer(model); };
-    const CatalogueCreation::Result result = co_await CatalogueCreation::send(
-        sentOf(model), std::move(request), [](const rec::Json& reply) { return reply.value("isSuccess", rec::Json()) == rec::Json(true); });
-    if (result.outcome == WriteOutcome::done && tab)
+    std::function<QCoro::Task<SentWrite>()> request = [model]() { return ApiRequests::sendCreateCustomer(model); };
+    const std::optional<rec::Json> reply = co_await CatalogueCreationFlow::sendForSheet(sentOf(model), std::move(request));
+    if (CatalogueMessages::replyIsTrue(reply, "isSuccess") && tab)
         unawaited(tab->getAllCustomers());
-    co_return CatalogueCreationFlow::sheetReply(result, "isSuccess");
+    co_return reply;
 }
 
 QCoro::Task<> AddCustomerSheet::open(CreateItemScreen& tab)

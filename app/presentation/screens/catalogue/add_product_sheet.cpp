@@ -259,6 +259,7 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     } catch (const std::exception&) {
         // Not readable: nothing is sent either (see CatalogueCreation::send).
     }
+    closeOnceCreated([this] { return CatalogueCreation::Sent::product(form().name, {}).target(); });
     showState();
     showBeingChecked();
     m_name->line()->setFocus();
@@ -386,28 +387,27 @@ void AddProductSheet::create()
 QCoro::Task<> AddProductSheet::createAfterCheck(CreateProductModel model)
 {
     QPointer<AddProductSheet> self(this);
+    const Pressing pressing(this);
     const CatalogueCreation::Sent sent = CatalogueCreation::Sent::product(model.name, rec::anyTextOr(rec::Value(model.reference)));
     const CatalogueCreationFlow::Next next = co_await CatalogueCreationFlow::beforeSending(this, sent);
     if (!self)
         co_return;
     if (next == CatalogueCreationFlow::Next::made) {
         // Found: the product exists, as after its answer.
-        Request found = [] { return []() -> QCoro::Task<std::optional<rec::Json>> { co_return rec::Json{{"success", true}}; }(); };
-        co_await runCreation(std::move(found), "success");
+        Request found = [] { return []() -> QCoro::Task<std::optional<rec::Json>> { co_return rec::Json{{"isSuccess", true}}; }(); };
+        co_await runCreation(std::move(found), "isSuccess");
         co_return;
     }
     if (next != CatalogueCreationFlow::Next::send)
         co_return;
     // A named request: GCC 12 mishandles a lambda made inside a co_await expression.
     Request request = [model]() { return send(model); };
-    co_await runCreation(std::move(request), "success");
+    co_await runCreation(std::move(request), "isSuccess");
 }
 
 QCoro::Task<std::optional<rec::Json>> AddProductSheet::send(CreateProductModel model)
 {
     const CatalogueCreation::Sent sent = CatalogueCreation::Sent::product(model.name, rec::anyTextOr(rec::Value(model.reference)));
-    CatalogueCreation::Request request = [model]() { return ApiRequests::sendCreateProduct(model); };
-    const CatalogueCreation::Result result = co_await CatalogueCreation::send(
-        sent, std::move(request), [](const rec::Json& reply) { return reply.value("success", rec::Json()) == rec::Json(true); });
-    co_return CatalogueCreationFlow::sheetReply(result, "success");
+    std::function<QCoro::Task<SentWrite>()> request = [model]() { return ApiRequests::sendCreateProduct(model); };
+    co_return co_await CatalogueCreationFlow::sendForSheet(sent, std::move(request));
 }

@@ -69,27 +69,18 @@ QCoro::Task<Next> beforeSending(QWidget* context, CatalogueCreation::Sent sent)
     co_return earlierOf(sent) ? Next::told : Next::send;
 }
 
-std::optional<rec::Json> sheetReply(const CatalogueCreation::Result& result, const char* successKey)
+QCoro::Task<WriteResult> send(CatalogueCreation::Sent sent, std::function<QCoro::Task<SentWrite>()> request)
 {
-    const std::optional<UnsettledWrite> checked = result.earlier ? result.earlier : result.write;
-    if (checked) {
-        rec::Json reply = rec::Json::object();
-        reply[successKey] = false;
-        reply["unconfirmed"] = true;
-        reply["message"] = rec::toStd(unsettledWriteNotice(*checked));
-        return reply;
-    }
-    if (result.outcome == WriteOutcome::done) {
-        rec::Json reply = result.reply && result.reply->is_object() ? *result.reply : rec::Json::object();
-        reply[successKey] = true;
-        return reply;
-    }
-    if (result.reply && result.reply->is_object()) {
-        rec::Json refused = *result.reply;
-        refused[successKey] = false;
-        return refused;
-    }
-    return std::nullopt;
+    WriteOrder order = CatalogueCreation::order(sent, std::move(request));
+    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    co_return result;
+}
+
+QCoro::Task<std::optional<rec::Json>> sendForSheet(CatalogueCreation::Sent sent, std::function<QCoro::Task<SentWrite>()> request)
+{
+    const QString kind = sent.kind;
+    const WriteResult result = co_await send(std::move(sent), std::move(request));
+    co_return std::optional<rec::Json>(CatalogueMessages::replyOfWrite(result, kind));
 }
 
 } // namespace CatalogueCreationFlow

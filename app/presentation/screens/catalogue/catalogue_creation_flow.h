@@ -4,11 +4,13 @@
 // goes through the record of unsettled writes (see CatalogueCreation).
 
 #include "app/data/writes/catalogue_creation_write.h"
+#include "app/data/writes/write_pipeline.h"
 
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -28,9 +30,10 @@ enum class Next {
 // past the settle time, the merchant may send again after saying so, "Annuler" being the default.
 QCoro::Task<Next> beforeSending(QWidget* context, CatalogueCreation::Sent sent);
 
-// The reply a create tab sheet reads (see CreateItemSheet::runCreation) for what became of a
-// creation: success under successKey, a plain note while it is being checked, else the backend's
-// refusal (or nothing: the generic failure).
-std::optional<rec::Json> sheetReply(const CatalogueCreation::Result& result, const char* successKey);
+// Sends the creation through the write pipeline.
+QCoro::Task<WriteResult> send(CatalogueCreation::Sent sent, std::function<QCoro::Task<SentWrite>()> request);
+// The same, as the reply a create tab sheet reads (see CreateItemSheet::runCreation and
+// CatalogueMessages::replyOfWrite).
+QCoro::Task<std::optional<rec::Json>> sendForSheet(CatalogueCreation::Sent sent, std::function<QCoro::Task<SentWrite>()> request);
 
 } // namespace CatalogueCreationFlow

@@ -1,6 +1,8 @@
 #include "app/presentation/screens/catalogue/create_item_sheet.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/writes/unsettled_writes.h"
+#include "app/data/writes/write_notices.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/screens/auth/auth_messages.h"
@@ -93,6 +95,22 @@ std::optional<QString> CreateItemSheet::chosen(const QComboBox* box)
     if (box->currentIndex() < 0 || !value.isValid())
         return std::nullopt;
     return value.toString();
+}
+
+void CreateItemSheet::closeOnceCreated(std::function<QString()> target, std::function<void()> created)
+{
+    UnsettledWrites* record = UnsettledWrites::opened();
+    if (!record)
+        return;
+    connect(record, &UnsettledWrites::settled, this,
+            [this, target = std::move(target), created = std::move(created)](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
+                if (m_pressing || !m_tab || outcome != WriteOutcome::done || write.target != target())
+                    return;
+                if (created)
+                    created();
+                CatalogueMessages::showSuccess(this, settledWriteMessage(write, WriteOutcome::done));
+                close();
+            });
 }
 
 QCoro::Task<> CreateItemSheet::runCreation(Request request, const char* successKey, bool replyMessageOnSuccess)

@@ -52,6 +52,26 @@ protected:
     // Otherwise the red message (the reply's, else the generic failure) and the sheet stays.
     using Request = std::function<QCoro::Task<std::optional<rec::Json>>()>;
     QCoro::Task<> runCreation(Request request, const char* successKey, bool replyMessageOnSuccess = false);
+    // Once a creation of the item the sheet holds (target gives its record's target for what is
+    // typed now) settles done outside the sheet's own press (a later look-up, the background
+    // checker, another screen), the sheet says so and closes as after its own answer; created runs
+    // first (a list to reload).
+    void closeOnceCreated(std::function<QString()> target, std::function<void()> created = {});
+    // Set while the sheet's own press runs: its own answer is told by the press.
+    class Pressing {
+    public:
+        explicit Pressing(CreateItemSheet* sheet) : m_sheet(sheet) { sheet->m_pressing = true; }
+        ~Pressing()
+        {
+            if (m_sheet)
+                m_sheet->m_pressing = false;
+        }
+        Pressing(const Pressing&) = delete;
+        Pressing& operator=(const Pressing&) = delete;
+
+    private:
+        QPointer<CreateItemSheet> m_sheet;
+    };
     // Adds the create button after the fields.
     void addCreateButton();
     // Empties box and fills it with (text, value) pairs, first noneText (value: none) when
@@ -65,4 +85,5 @@ protected:
 
 private:
     BusyButton* m_create;
+    bool m_pressing = false;
 };

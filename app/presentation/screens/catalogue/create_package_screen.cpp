@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/create_package_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_themes.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
@@ -9,6 +10,7 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_list_view.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/components/titled_sheet.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/data/writes/write_notices.h"
@@ -243,6 +245,17 @@ CreatePackageScreen::CreatePackageScreen(QWidget* parent)
             if (target.startsWith(QStringLiteral("package:new:")))
                 redraw();
         });
+        // The package typed here found made outside this page's own press (the background
+        // checker, another page): the page is cleared and closes as after its own answer.
+        connect(&UnsettledWrites::instance(), &UnsettledWrites::settled, this,
+                [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
+                    if (m_creating || outcome != WriteOutcome::done
+                        || write.target != CatalogueCreation::Sent::package(m_name->text()).target())
+                        return;
+                    WriteResult made;
+                    made.outcome = WriteResult::Outcome::done;
+                    settle(made);
+                });
     } catch (const std::exception&) {
         // Not readable: nothing is sent either (see CatalogueCreation::send).
     }
@@ -489,10 +502,11 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
     if (!self)
         co_return;
     if (next != CatalogueCreationFlow::Next::send) {
-        CatalogueCreation::Result result;
-        result.outcome = next == CatalogueCreationFlow::Next::made ? WriteOutcome::done : WriteOutcome::unknown;
-        if (next == CatalogueCreationFlow::Next::made)
-            settle(result);
+        if (next == CatalogueCreationFlow::Next::made) {
+            WriteResult made;
+            made.outcome = WriteResult::Outcome::done;
+            settle(made);
+        }
         m_creating = false;
         redraw();
         co_return;
@@ -514,10 +528,8 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
             request.sellingPrices.push_back(m_customPrices.contains(id) ? m_customPrices.value(id)
                                                                         : m_selected.value(id).sellingPrice.toDouble());
         }
-        // Any object the backend answers confirms the package.
-        CatalogueCreation::Request send = [request]() { return ApiRequests::sendCreatePackage(request); };
-        const CatalogueCreation::Result result =
-            co_await CatalogueCreation::send(sent, std::move(send), [](const rec::Json&) { return true; });
+        std::function<QCoro::Task<SentWrite>()> send = [request]() { return ApiRequests::sendCreatePackage(request); };
+        const WriteResult result = co_await CatalogueCreationFlow::send(sent, std::move(send));
         if (self)
             settle(result);
         co_return;
@@ -530,16 +542,10 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
     redraw();
 }
 
-void CreatePackageScreen::settle(const CatalogueCreation::Result& result)
+void CreatePackageScreen::settle(const WriteResult& result)
 {
     m_creating = false;
-    if (const std::optional<UnsettledWrite> checked = result.earlier ? result.earlier : result.write) {
-        snackBar(this, unsettledWriteNotice(*checked));
-        redraw();
-        return;
-    }
-    switch (result.outcome) {
-    case WriteOutcome::done:
+    if (result.isDone()) {
         m_selectedOrder.clear();
         m_selected.clear();
         m_customPrices.clear();
@@ -552,10 +558,11 @@ void CreatePackageScreen::settle(const CatalogueCreation::Result& result)
         if (Navigator* navigator = Navigator::of(this))
             navigator->popRoute(this, true);
         return;
-    case WriteOutcome::notDone:
-    case WriteOutcome::unknown:
-        CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création du package"), QStringLiteral("Error while creating the package")));
-        break;
     }
+    const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::packageCreation), QString());
+    if (message.kind == MessageKind::failure)
+        CatalogueMessages::showFailure(this, message.text);
+    else
+        snackBar(this, message.text);
     redraw();
 }

@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/store_product_model.h"
 #include "app/data/writes/catalogue_creation_write.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/components/selected_product_package.h"
 
@@ -73,7 +74,9 @@ private:
     // Tells what became of the package sent: made (the page closes with true), not made (the
     // failure message; the form stays for another try) or being checked (its notice; the form
     // stays and the create button looks it up again).
-    void settle(const CatalogueCreation::Result& result);
+    // What became of the package sent (or of an earlier one found): done clears the page and
+    // closes it; anything else is told, and everything typed stays.
+    void settle(const WriteResult& result);
     std::vector<SelectedProductPackage> rowsOf(const std::vector<ProductModel>& products) const;
     std::vector<ProductModel> selectedProducts() const;
     void redraw();

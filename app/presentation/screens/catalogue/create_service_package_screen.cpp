@@ -12,7 +12,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/navigation/navigator.h"
-#include "app/presentation/screens/catalogue/catalogue_creation_look_up.h"
+#include "app/data/writes/creation_look_up.h"
 #include "app/presentation/screens/catalogue/management_tile.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/presentation/screens/catalogue/service_choice_delegate.h"

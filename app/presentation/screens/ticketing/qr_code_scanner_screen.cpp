@@ -3,6 +3,8 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/models/ticketing/verify_event_ticket_model.h"
+#include "app/data/writes/unsettled_writes.h"
+#include "app/data/writes/write_notices.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/custom_snack_bar.h"
 #include "app/presentation/components/snack_bar.h"
@@ -96,6 +98,13 @@ QrCodeScannerScreen::QrCodeScannerScreen(Clock& clock, std::unique_ptr<platform:
     build();
     if (m_bloc)
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &QrCodeScannerScreen::onState);
+    // A check-in left being checked and settled since (by the background checker): told here.
+    if (UnsettledWrites* record = UnsettledWrites::opened()) {
+        connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
+            if (!m_verifying && write.kind == QLatin1String(UnsettledKind::ticketCheckIn))
+                snackBar(this, settledWriteMessage(write, outcome));
+        });
+    }
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &QrCodeScannerScreen::applicationStateChanged);
     m_field->setText(kPrefix);
     retranslate();
@@ -344,41 +353,14 @@ void QrCodeScannerScreen::onState(const MerchantStatePtr& state)
         unawaited(startLater());
         redraw();
     } else if (const auto* failure = stateAs<VerifyTicketErrorState>(state)) {
-        if (failure->data.outcome == WriteOutcome::unknown && m_verifying) {
-            // No answer that tells: still verifying until the validated tickets tell. (A request
-            // that never left was not counted: "réessayer" at once.)
-            unawaited(lookUpCheckIn(m_sentReference));
-            return;
-        }
+        // Refused (the backend's words), nothing sent, or being checked: a check-in being checked
+        // holds its ticket, so a second press of the same ticket sends nothing until it settles.
         m_verifying = false;
-        snackBar(this, failure->data.record ? failure->data.record->message
-                                            : ticketText("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
-                                                         "Something went wrong. Please try again."));
+        snackBar(this, failure->data.record && !failure->data.record->message.isEmpty()
+                           ? failure->data.record->message
+                           : ticketText("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."));
         redraw();
     }
-}
-
-QCoro::Task<> QrCodeScannerScreen::lookUpCheckIn(QString reference)
-{
-    QPointer<QrCodeScannerScreen> self(this);
-    snackBar(this, ticketText("Pas de réponse du serveur. Vérification du ticket…", "No answer from the server. Checking the ticket…"));
-    const std::optional<std::vector<TicketOrderDetailItemModel>> validated = co_await ApiRequests::getScannedTickets();
-    if (!self)
-        co_return;
-    m_verifying = false;
-    if (!validated) {
-        snackBar(this, ticketText("Impossible de savoir si le ticket a été validé : vérifiez les tickets validés avant de réessayer.",
-                                  "Could not tell whether the ticket was checked in: check the validated tickets before trying again."));
-    } else if (std::any_of(validated->begin(), validated->end(),
-                           [&reference](const TicketOrderDetailItemModel& ticket) { return ticket.reference == reference; })) {
-        m_lastRead.reset();
-        m_field->setText(kPrefix);
-        snackBar(this, ticketText("Le ticket a bien été validé.", "The ticket was checked in."));
-        unawaited(startLater());
-    } else {
-        snackBar(this, ticketText("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."));
-    }
-    redraw();
 }
 
 void QrCodeScannerScreen::showValidation(const ScanTicketResponseModel& answer)

@@ -72,7 +72,6 @@ private:
     void send(const QString& reference);
     // A check-in whose reply was lost may have been recorded: the validated tickets tell before
     // the merchant is asked to try again.
-    QCoro::Task<> lookUpCheckIn(QString reference);
     void showValidation(const ScanTicketResponseModel& answer);
     QCoro::Task<> stopLater();
     QCoro::Task<> startLater();

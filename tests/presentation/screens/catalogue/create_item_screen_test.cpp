@@ -929,12 +929,16 @@ TEST_F(CreateItemScreenTest, ACreationWhoseReplyIsLostIsBeingCheckedUntilItSettl
 }
 
 // A creation the backend refuses, or whose connection is refused before anything is sent, is
-// settled at once: nothing is being checked, and "Créer" sends it again.
+// settled at once: nothing is being checked, and "Créer" sends it again. A refusal is told in the
+// backend's own words.
 TEST_F(CreateItemScreenTest, ARefusedOrNeverSentCreationIsSettledAtOnce)
 {
     const AppSettings reachable = AppSettings::current();
     for (const bool refusedConnection : {false, true}) {
         SCOPED_TRACE(refusedConnection ? "connection refused" : "refused by the backend");
+        const QString told = refusedConnection
+            ? QStringLiteral("Le serveur est injoignable : la création du produit n'a pas été envoyée. Vous pouvez réessayer.")
+            : QStringLiteral("Référence déjà utilisée");
         UnsettledWrites::instance().removeAll();
         CreateItemScreen* tab = openCreate();
         AddProductSheet* sheet = openProduct(tab);
@@ -945,7 +949,7 @@ TEST_F(CreateItemScreenTest, ARefusedOrNeverSentCreationIsSettledAtOnce)
         const int sent = count("POST", kCreateProduct);
         press(sheet, "addProductSheetCreate");
         ASSERT_TRUE(waitUntil([&] { return !tab->state()._isLoading && !shownMessage().isEmpty(); }));
-        EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
+        EXPECT_EQ(shownMessage(), told);
         EXPECT_EQ(count("POST", kCreateProduct), refusedConnection ? sent : sent + 1);
         EXPECT_FALSE(UnsettledWrites::instance().on(QStringLiteral("product:new:jus de bissap")));
         EXPECT_EQ(child<QAbstractButton>(sheet, "addProductSheetCreate")->text(), QStringLiteral("Créer"));

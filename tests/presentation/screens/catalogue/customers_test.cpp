@@ -270,7 +270,7 @@ TEST_F(CustomersTest, ARefusedCustomerKeepsTheSheetAndADoublePressSendsOnce)
     create->click();
     create->click();
     // (Other screens' messages may come first: the one about the refusal is waited for.)
-    EXPECT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."); }))
+    EXPECT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("La création du client a été refusée par le serveur."); }))
         << shownMessage().toStdString();
     EXPECT_EQ(count("POST", kCreate), 1) << "the button ignores presses while the request runs";
     const rec::Json body = lastRequestTo(*backend, "POST", kCreate).json();

@@ -553,8 +553,9 @@ TEST_F(PackagesScreensTest, APackageIsCreatedWithItsProductsInTheOrderTheyWerePi
     EXPECT_EQ(count("POST", kCreate), 0);
     currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu"])"));
 
-    // No answer: the overlay takes every press meanwhile, and everything typed stays.
-    backend->on("POST", kCreate).reply(500, "{}").after(5000ms);
+    // A slow refusal: the overlay takes every press meanwhile, the backend's words are told, and
+    // everything typed stays.
+    backend->on("POST", kCreate).reply(400, R"({"message":"Produit B indisponible"})").after(1500ms);
     const QPoint button = creation->createButton()->geometry().center();
     creation->createButton()->click();
     ASSERT_TRUE(creation->overlay()->isVisible());
@@ -563,7 +564,7 @@ TEST_F(PackagesScreensTest, APackageIsCreatedWithItsProductsInTheOrderTheyWerePi
         QTest::mouseClick(creation, Qt::LeftButton, {}, button);
     ASSERT_TRUE(waitUntil([&] { return !creation->isCreating(); }));
     EXPECT_EQ(count("POST", kCreate), 1);
-    EXPECT_EQ(shownMessage(), QStringLiteral("Erreur lors de la création du package"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Produit B indisponible"));
     EXPECT_EQ(creation->nameField()->text(), QStringLiteral(" Pack midi "));
     EXPECT_EQ(creation->selectedIds(), QStringList({"B", "A"}));
     EXPECT_EQ(lastRequestTo(*backend, "POST", kCreate).json(), rec::Json::parse(R"({"label":"Pack midi","storageLocationId":"SL-1","productIds":["B","A"],)"
@@ -677,4 +678,39 @@ TEST_F(PackagesScreensTest, APackageWhoseReplyIsLostIsLookedUpBeforeItIsSentAgai
             backend->on("GET", kPackages).reply(200, kPackageList);
         }
     }
+}
+
+// A package whose reply was lost and that the background checker finds made later: the page that
+// holds it is cleared and closes at once, as after its own answer; it never offers to create it
+// again.
+TEST_F(PackagesScreensTest, APackageFoundLaterByTheCheckerClosesThePageHoldingIt)
+{
+    const QByteArray before = R"([{"code":"PK-3","label":"Pack midi","productCount":2}])";
+    const QByteArray withNew = R"([{"code":"PK-3","label":"Pack midi","productCount":2},{"code":"PK-9","label":"Pack midi","productCount":1}])";
+    HttpTransport::defaultTimeLimit = 1000ms;
+    UnsettledWrites::instance().removeAll();
+    CreatePackageScreen* creation = openCreation();
+    QPointer<CreatePackageScreen> alive(creation);
+    tapRow(creation->productList(), 0);
+    tapRow(creation->productList(), 1);
+    creation->nameField()->setText(QStringLiteral("Pack midi"));
+    const int sentBefore = count("POST", kCreate);
+    auto after = std::make_shared<std::optional<QByteArray>>(before);
+    listBeforeAndAfterCreation(*backend, kPackages, kCreate, before, after);
+    backend->on("POST", kCreate).closeWithoutAnswer();
+    creation->createButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return count("POST", kCreate) == sentBefore + 1 && !creation->isCreating(); }));
+    const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(QStringLiteral("package:new:pack midi"));
+    ASSERT_TRUE(write);
+    EXPECT_EQ(creation->createButton()->text(), QStringLiteral("Vérifier la création"));
+
+    *after = withNew;
+    QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id));
+    ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "the page closes once the package is found";
+    // Said by the page, or by the notice of writes settled in the background.
+    EXPECT_TRUE(shownMessage() == QStringLiteral("Package créé avec succès")
+                || shownMessage() == QStringLiteral("La création du package a bien été enregistrée."))
+        << shownMessage().toStdString();
+    EXPECT_EQ(count("POST", kCreate), sentBefore + 1);
+    backend->on("GET", kPackages).reply(200, kPackageList);
 }

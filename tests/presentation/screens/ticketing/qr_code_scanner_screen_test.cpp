@@ -7,6 +7,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/requests/ticket_check_in_time_limit.h"
 #include "app/data/storage_keys.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/main/my_app.h"
 #include "app/presentation/components/custom_snack_bar.h"
 #include "app/presentation/components/snack_bar.h"
@@ -36,6 +37,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kVerify = QStringLiteral("https://tg.merchant-backend.test/api/BeneficiarySales/ValidedEventTicket");
+const QString kValidatedList = QStringLiteral("https://tg.merchant-backend.test/api/BeneficiarySales/GetAllTicketValidated");
 const char* kValidated = R"({"success":true,"message":"Ticket valide","sellingPrice":4999.6,"ticket":"VIP",)"
                          R"("firstValidationDate":"2026-12-15T10:05:00","validationCount":2})";
 
@@ -90,6 +92,8 @@ protected:
         currentAuth->login = QStringLiteral("caisse1");
         currentAuth->terminalId = QStringLiteral("T-42");
         backend->on("POST", kVerify).reply(200, kValidated);
+        backend->on("GET", kValidatedList).reply(200, "[]");
+        UnsettledWrites::instance().removeAll();
         root = makeAppRoot(network);
         root->resize(1200, 700);
         root->show();
@@ -198,21 +202,37 @@ TEST_F(QrCodeScannerScreenTest, ARefusalShowsItsMessageAndAFailureTheFallbackWit
     ASSERT_TRUE(waitUntil([&] { return message() == QStringLiteral("Ticket déjà utilisé"); }));
     EXPECT_EQ(field()->text(), QStringLiteral("TESSALY-1"));
 
-    // Without an answer, the validated tickets are looked at first: this one is not among them.
-    const QString validatedList = QStringLiteral("https://tg.merchant-backend.test/api/BeneficiarySales/GetAllTicketValidated");
+    // Without an answer that tells, the validated tickets tell: read just before the send, and
+    // after it. Not among them yet, the check-in is being checked and holds its ticket: a second
+    // press of that ticket sends nothing ("réessayer" would count the holder in twice). A request
+    // that never left may be sent again.
+    const QString validatedList = kValidatedList;
     backend->on("GET", validatedList).reply(200, R"([{"reference":"TESSALY-1"}])");
+    int round = 0;
     for (const FailureReply& failure : actionFailures()) {
         if (failure.status == 200)
             continue;
         SCOPED_TRACE(failure.what);
+        const QString reference = QStringLiteral("TESSALY-2") + QString::number(round++);
         // Only the hung request meets the time limit, even on a busy machine.
         ticketCheckInTimeLimit = failure.status < 0 ? 300ms : 30s;
         arm(*backend, "POST", kVerify, failure);
         camera->start();
-        typeAndValidate(QStringLiteral("TESSALY-2"));
-        ASSERT_TRUE(waitUntil([&] {
-            return message() == QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.") && !screen->isVerifying();
-        }, 5000));
+        const int sent = verifications();
+        typeAndValidate(reference);
+        ASSERT_TRUE(waitUntil([&] { return !screen->isVerifying() && !message().isEmpty(); }, 15000));
+        if (failure.status == 0) {
+            EXPECT_EQ(message(), QStringLiteral("Le serveur est injoignable : la validation du ticket n'a pas été envoyée. Vous pouvez réessayer."));
+            EXPECT_EQ(verifications(), sent);
+        } else {
+            EXPECT_TRUE(message().startsWith(QStringLiteral("La validation du ticket est en cours de vérification"))) << message().toStdString();
+            EXPECT_EQ(verifications(), sent + 1);
+            root->navigator().messages().removeCurrentSnackBar();
+            typeAndValidate(reference);
+            ASSERT_TRUE(waitUntil([&] { return !screen->isVerifying() && !message().isEmpty(); }));
+            EXPECT_TRUE(message().contains(QStringLiteral("Rien n'a été envoyé à nouveau"))) << message().toStdString();
+            EXPECT_EQ(verifications(), sent + 1) << "never sent twice";
+        }
         clock.advance(1500ms);
         EXPECT_FALSE(camera->isRunning());
         clock.advance(5s);
@@ -222,10 +242,17 @@ TEST_F(QrCodeScannerScreenTest, ARefusalShowsItsMessageAndAFailureTheFallbackWit
     }
 
     // The backend checked it in all the same: told so, never "réessayer".
-    backend->on("GET", validatedList).reply(200, R"([{"reference":"TESSALY-1"},{"reference":"TESSALY-2"}])");
-    backend->on("POST", kVerify).closeWithoutAnswer();
-    typeAndValidate(QStringLiteral("TESSALY-2"));
-    ASSERT_TRUE(waitUntil([&] { return message() == QStringLiteral("Le ticket a bien été validé.") && !screen->isVerifying(); }))
+    UnsettledWrites::instance().removeAll();
+    auto checkedIn = std::make_shared<bool>(false);
+    backend->on("GET", validatedList).answerWith([checkedIn](const RecordedRequest&) {
+        return Route().reply(200, *checkedIn ? R"([{"reference":"TESSALY-1"},{"reference":"TESSALY-3"}])" : R"([{"reference":"TESSALY-1"}])");
+    });
+    backend->on("POST", kVerify).answerWith([checkedIn](const RecordedRequest&) {
+        *checkedIn = true;
+        return Route().closeWithoutAnswer();
+    });
+    typeAndValidate(QStringLiteral("TESSALY-3"));
+    ASSERT_TRUE(waitUntil([&] { return message().contains(QStringLiteral("La validation du ticket a bien été enregistrée.")) && !screen->isVerifying(); }))
         << message().toStdString();
     EXPECT_EQ(field()->text(), QStringLiteral("TESSALY-"));
 }
