@@ -27,7 +27,7 @@
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
-#include "app/presentation/state/offline_data_manager.h"
+#include "app/data/offline_data_manager.h"
 #include "app/utils/unawaited.h"
 #include "benchmarks/support/durable_queue_insert.h"
 #include "benchmarks/support/grocery_catalogue.h"

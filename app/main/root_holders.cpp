@@ -1,5 +1,6 @@
 #include "app/main/root_holders.h"
 
+#include "app/data/local_cache_store.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/unsettled_write_checker.h"
 #include "app/main/root_registry.h"
@@ -13,9 +14,46 @@
 #include "app/presentation/state/automatic_cash_register_provider.h"
 #include "app/presentation/state/cash_register_session_provider.h"
 #include "app/presentation/state/double_print_provider.h"
+#include "app/utils/app_log.h"
 #include "app/utils/unawaited.h"
 
+#include <QPointer>
+
 namespace {
+
+// The last register session known open of a shop account, in the local cache store.
+QString keptSessionName(const QString& account)
+{
+    return QStringLiteral("cash_register_session_") + account;
+}
+
+QCoro::Task<std::optional<CashRegisterSessionModel>> keptRegisterSession(QString account)
+{
+    const QString name = keptSessionName(account);
+    const QVariant kept = co_await LocalCacheStore::instance().read(name);
+    if (kept.typeId() != QMetaType::QString)
+        co_return std::nullopt;
+    try {
+        const rec::Json map = rec::parse(kept.toString());
+        if (map.is_object())
+            co_return CashRegisterSessionModel::fromMap(map);
+    } catch (const std::exception& error) {
+        qCWarning(appLog) << "The register session kept on this computer cannot be read:" << error.what();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> keepRegisterSession(QString account, std::optional<CashRegisterSessionModel> session)
+{
+    // Named values only as coroutine arguments (g++ 12 destroys a temporary argument twice).
+    const QString name = keptSessionName(account);
+    if (session) {
+        const QVariant content = rec::dump(session->toMap());
+        co_await LocalCacheStore::instance().write(name, content);
+    } else {
+        co_await LocalCacheStore::instance().remove(name);
+    }
+}
 
 CashRegisterSessionProvider::Backend cashRegisterBackend()
 {
@@ -27,8 +65,15 @@ CashRegisterSessionProvider::Backend cashRegisterBackend()
                                                         request.notes, request.openingAmount);
     };
     backend.closeSession = [](double closingAmount, std::optional<QString> notes) {
-        return ApiRequests::sendCloseCashRegisterSession(rec::Number(closingAmount), std::move(notes));
+        return ApiRequests::sendCloseCashRegisterSession(CashRegisterSessionProvider::amountOnTheWire(closingAmount), std::move(notes));
     };
+    backend.addMovement = [](double amount, std::optional<QString> description, QString type) {
+        return ApiRequests::sendCashRegisterTransaction(CashRegisterSessionProvider::amountOnTheWire(amount), std::move(description),
+                                                        std::move(type));
+    };
+    backend.listFinances = [] { return ApiRequests::getFinances(); };
+    backend.keptSession = &keptRegisterSession;
+    backend.keepSession = &keepRegisterSession;
     return backend;
 }
 
@@ -58,9 +103,13 @@ void registerRootHolders(RootRegistry& registry, std::function<std::unique_ptr<C
         return std::make_unique<DoublePrintProvider>(
             DoublePrintSetting{&ApiRequests::getAllowedDoublePrintValue, &ApiRequests::updateAllowedDoublePrint});
     });
-    registry.registerLazy<CashRegisterSessionProvider>(RootHolder::cashRegisterSessionProvider, [] {
+    registry.registerLazy<CashRegisterSessionProvider>(RootHolder::cashRegisterSessionProvider, [&registry] {
         std::unique_ptr<CashRegisterSessionProvider> holder = CashRegisterSessionProvider::createApplicationHolder(cashRegisterBackend());
         followRegisterWrites(*holder);
+        // An unchecked session is asked again as soon as the network comes back.
+        ConnectitivityCubit& connectivity = registry.get<ConnectitivityCubit>();
+        QPointer<ConnectitivityCubit> watched(&connectivity);
+        holder->followConnectivity(connectivity, [watched] { return watched && watched->state(); });
         return holder;
     });
     registry.registerLazy<AutomaticCashRegisterProvider>(RootHolder::automaticCashRegisterProvider, [] {

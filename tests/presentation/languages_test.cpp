@@ -41,6 +41,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
+#include "support/register_owner.h"
 #include "support/main_screen_root.h"
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
@@ -235,7 +236,7 @@ TEST_P(LanguagesTest, TheCashiersScreensSpeakOnlyTheChosenLanguage)
     // The register closed.
     SellProductsScreen* screen = openMain(false);
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return shown("noSessionBody") && !screen->state()._isSessionLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return shown("noSessionBody") && !registerLoading(*screen); }));
     expectOnlyTheLanguage("closed_register");
 
     // The register open, a product in the cart, then the payment dialog.
@@ -309,7 +310,7 @@ TEST_P(LanguagesTest, ASwitchWithoutRestartLeavesNoTextOfTheOtherLanguage)
 
     SellProductsScreen* screen = openMain(false);
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return shown("noSessionBody") && !screen->state()._isSessionLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return shown("noSessionBody") && !registerLoading(*screen); }));
     ASSERT_NO_FATAL_FAILURE(switchTo(chosen));
     expectOnlyTheLanguage("switched_closed_register");
 

@@ -15,6 +15,7 @@
 
 #include "app/presentation/components/custom_error_widget.h"
 
+#include "support/register_owner.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/sample_shop.h"
@@ -209,7 +210,7 @@ TEST_F(SampleBackendTest, TheReadmeAccountSignsInOpensTheRegisterAndSells)
     SellProductsScreen* screen = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         screen = main->findChild<SellProductsScreen*>();
-        return screen && screen->isVisible() && !screen->state()._isSessionLoading;
+        return screen && screen->isVisible() && !registerLoading(*screen);
     }));
 
     // The register is closed until it is opened with a count.

@@ -4,6 +4,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/requests/country_code.h"
 #include "app/data/requests/reply_decoder.h"
+#include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/globals.h"
 #include "app/utils/log_channels.h"
@@ -98,7 +99,11 @@ QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix, std::
     request.body = std::move(body);
     request.timeout = endpoint.timeout;
     FrameReply out;
+    // The reply belongs to the session that asked: one that ended meanwhile gets nothing of it.
+    const quint64 scope = SignedInSession::instance().scope();
     out.reply = co_await HttpTransport::send(std::move(request));
+    if (SignedInSession::instance().scope() != scope)
+        throw ReplyOfEndedSession();
     out.ok = endpoint.ok.contains(out.reply.status);
     apply401(endpoint.rule401, out.reply.status, out.ok);
     co_return out;

@@ -82,6 +82,14 @@ struct Endpoint {
     std::optional<std::chrono::milliseconds> timeout = std::nullopt;
 };
 
+// A reply that came after the session that sent its request ended (a sign-out, a sign-in of
+// another user or shop, a renewed session came between): it is dropped, a 401 included, so that
+// it changes nothing of the session that followed. The request may have reached the backend.
+class ReplyOfEndedSession : public TransportError {
+public:
+    ReplyOfEndedSession() : TransportError("the session that sent the request has ended", false) {}
+};
+
 struct FrameReply {
     HttpReply reply;
     bool ok = false; // the status is one of the endpoint's success statuses
@@ -101,7 +109,8 @@ QString segment(const QString& value);
 QByteArray jsonBody(const rec::Json& body);
 
 // Builds the request of a row (path + suffix), sends it and applies the row's 401 rule.
-// Throws TransportError when no reply came.
+// Throws TransportError when no reply came, ReplyOfEndedSession when the signed-in session
+// (SignedInSession's scope) changed while it was under way.
 QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix = {},
                              std::optional<QByteArray> body = std::nullopt);
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/data/models/pos/beneficiary_finance_model.h"
 #include "app/data/models/pos/cash_register_session_model.h"
 #include "app/data/models/record.h"
 #include "app/data/requests/write_outcome.h"
+#include "app/presentation/state/cubit.h"
 #include "app/utils/clock.h"
 
 #include <QObject>
@@ -10,18 +12,28 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QTimer;
+class QWidget;
+
 // The terminal's current cash-register session as the backend reports it: the one register state
-// of the application, which every screen that shows, opens or closes a session follows. Every
+// of the application, which every screen that shows, opens, closes or files money under a session
+// follows, and the one way every screen opens and closes the register and puts cash in or takes
+// it out (openCounted, closeCounted, addMovement). Every
 // operation announces changed() when it starts and when it ends, failures included, so that a
 // screen showing progress can always finish it. Listeners that redraw with update() are repainted
 // after the current paint, never inside it.
 //
 // A load that gets no answer that tells (no reply, a server error) keeps the last known session
-// and marks it unchecked until a later answer tells. A load answers for the moment it was sent:
+// and marks it unchecked until a later answer tells. The last session known open is kept on this
+// computer per shop account: after a restart without the backend, it is the last known session
+// (unchecked), so that the till sells offline within it. While unchecked, the session is asked
+// again every recheckPeriod and as soon as the network comes back (followConnectivity). A new
+// signed-in session (a sign-out, another user or shop) starts with no session known. A load answers for the moment it was sent:
 // when a session was opened or closed since (here or through takeSession), its answer is
 // dropped. One load at a time: a load asked for while one runs is answered by that one.
 class CashRegisterSessionProvider : public QObject {
@@ -47,6 +59,20 @@ public:
         std::function<QCoro::Task<WriteLookUp<CashRegisterSessionModel>>(OpenRequest)> openSession;
         std::function<QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>>(double, std::optional<QString>)>
             closeSession;
+        // A deposit ("Deposit") or a withdrawal ("Withdrawal") of cash in the current session.
+        std::function<QCoro::Task<WriteLookUp<BeneficiaryFinanceModel>>(double, std::optional<QString>, QString)> addMovement;
+        // The merchant's finance operations (none without an answer).
+        std::function<QCoro::Task<std::optional<std::vector<BeneficiaryFinanceModel>>>()> listFinances;
+        // The last session known open of a shop account, kept on this computer across restarts
+        // (none when none was); keepSession replaces it (none: none is open).
+        std::function<QCoro::Task<std::optional<CashRegisterSessionModel>>(QString)> keptSession;
+        std::function<QCoro::Task<>(QString, std::optional<CashRegisterSessionModel>)> keepSession;
+    };
+
+    // What became of a closing asked for by a screen, and its summary when the answer gave one.
+    struct Closing {
+        WriteOutcome outcome = WriteOutcome::notDone;
+        std::optional<CashRegisterSessionSummaryModel> summary;
     };
 
     explicit CashRegisterSessionProvider(Backend backend, QObject* parent = nullptr);
@@ -67,10 +93,18 @@ public:
     // the last load got none (or none has told yet). currentSession() is the last known one.
     bool isUnchecked() const { return m_unchecked; }
 
+    // How long an unchecked session waits before it is asked again (tests shorten it).
+    static std::chrono::milliseconds recheckPeriod;
+    // Asks again at once when `connectivity` turns online while the session is unchecked.
+    void followConnectivity(CubitBase& connectivity, std::function<bool()> online);
+    // The shop account the kept session belongs to: the signed-in record's account id, else its
+    // beneficiary id; empty when no one is signed in.
+    static QString shopAccount();
+
     // Takes the backend's current session (none when the terminal has none); without an answer
     // that tells, the previous session stays and is unchecked ("Error loading session: " is
-    // logged when the call throws). Asked for while a load runs, it sends nothing and returns at
-    // once.
+    // logged when the call throws). Asked for while a load runs, it sends nothing and ends with
+    // that load.
     QCoro::Task<> loadSession();
     // A session opened (the session) or closed (none) elsewhere, as the backend confirmed it,
     // becomes current; a load sent before it is dropped when it answers.
@@ -86,6 +120,27 @@ public:
     QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>> closeSession(double closingAmount,
                                                                            std::optional<QString> notes);
 
+    // ---- what the screens ask of the register ----------------------------------------------
+    // An opening, a closing, a deposit or a withdrawal asked for by a screen goes through the
+    // record of unsettled writes (sendWrite): nothing is sent while a write on its target is
+    // recorded (the earlier write's notice is then shown on `teller`, the outcome is unknown); an
+    // answer that tells nothing is looked up at once (after the pauses of `clock`). The screen
+    // tells the person what the outcome means.
+
+    // Opens a session with the counted fund (the count sheet's denominations, kept first under
+    // "session_denomination_details"), the notes and the total, authored by the signed-in user
+    // on the signed-in terminal (notDone, nothing sent, without a terminal id).
+    QCoro::Task<WriteOutcome> openCounted(QWidget* teller, rec::Json denominations, std::optional<QString> notes, qint64 total,
+                                          Clock& clock);
+    // Closes the current session with the counted amount (a whole amount is sent whole).
+    QCoro::Task<Closing> closeCounted(QWidget* teller, double amount, std::optional<QString> notes, Clock& clock);
+    // Puts cash in (deposit) or takes it out of the current session; notDone when none is open.
+    QCoro::Task<WriteOutcome> addMovement(QWidget* teller, bool deposit, double amount, std::optional<QString> description,
+                                          Clock& clock);
+    // An amount as the register's requests send it: a whole amount as a whole number (5000, not
+    // 5000.0), else the decimal.
+    static rec::Number amountOnTheWire(double amount);
+
     // After an opening or a closing that gave nothing back, whose reply may have been lost: asks
     // the backend for the current session (again after each pause while it gets no answer) and
     // takes what it answers, none when it answers that there is none. Without an answer the
@@ -94,12 +149,37 @@ public:
 
 signals:
     void changed();
+    // A load has ended (answered or not).
+    void loadEnded();
 
 private:
+    // One register write as sendWrite sends it.
+    struct RegisterWrite {
+        const char* kind = nullptr;
+        QString target;
+        rec::Json identity;
+        // Sends the request; what its answer told.
+        std::function<QCoro::Task<WriteOutcome>()> send;
+        // Asked once when the answer told nothing: what a look-up finds (unknown when it cannot tell).
+        std::function<QCoro::Task<WriteOutcome>(qint64)> lookUp;
+        // What the record keeps of the write once it is done.
+        std::function<rec::Json()> held;
+    };
+    // The one place where a register write leaves: entered in the record of unsettled writes,
+    // sent, looked up when its answer told nothing, and concluded. `write` lives until it ends.
+    static QCoro::Task<WriteOutcome> sendWrite(QWidget* teller, const RegisterWrite& write);
+
     // The request of the current session; takes its answer unless something newer was taken.
     QCoro::Task<> loadOnce();
     // The session as an open, a close or an answer newer than every load under way sets it.
     void setSession(std::optional<CashRegisterSessionModel> session);
+    // Keeps the session known now on this computer (an open one, or that none is open).
+    void keepKnown();
+    // After a load without an answer while no session is known: the one kept on this computer
+    // becomes the last known one (still unchecked), unless something newer was taken meanwhile.
+    QCoro::Task<> restoreKept(quint64 stamp);
+    // Asks again later while unchecked.
+    void scheduleRecheck();
 
     Backend m_backend;
     std::optional<CashRegisterSessionModel> m_currentSession;
@@ -110,4 +190,7 @@ private:
     // its stamp is newer than the last change taken.
     quint64 m_stamps = 0;
     quint64 m_lastTaken = 0;
+    // The shop account whose kept session was read already (once per account and process).
+    QString m_restoredFor;
+    QTimer* m_recheck = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "app/presentation/state/session_memory.h"
 
+#include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
@@ -22,7 +23,7 @@ constexpr int kReturnFreedMemoryAfterMs = 200;
 void releaseSessionMemory()
 {
     PosCatalogue::instance().clear();
-    accountBalance.reset(); // the merchant's balance is never shown to the next session
+    AccountBalanceHolder::instance().clear(); // the merchant's balance is never shown to the next session
     ImageCache::instance().clear();
     QPixmapCache::clear();
     QTimer::singleShot(kReturnFreedMemoryAfterMs, QCoreApplication::instance(),

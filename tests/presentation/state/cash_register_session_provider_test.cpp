@@ -9,6 +9,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
+#include <map>
 
 #include <stdexcept>
 
@@ -41,8 +42,29 @@ struct FakeBackend {
     bool silent = false; // the current session is asked without an answer that tells
     std::chrono::milliseconds answerAfter{0}; // the open and close answers take this long
     std::optional<CashRegisterSessionProvider::OpenRequest> lastOpen;
+    std::map<QString, CashRegisterSessionModel> kept; // by shop account: this computer's store
 
     CashRegisterSessionProvider::Backend backend()
+    {
+        CashRegisterSessionProvider::Backend made = calls();
+        made.keptSession = [this](QString account) -> QCoro::Task<std::optional<CashRegisterSessionModel>> {
+            const auto found = kept.find(account);
+            std::optional<CashRegisterSessionModel> session;
+            if (found != kept.end())
+                session = found->second;
+            co_return session;
+        };
+        made.keepSession = [this](QString account, std::optional<CashRegisterSessionModel> session) -> QCoro::Task<> {
+            if (session)
+                kept.insert_or_assign(account, *session);
+            else
+                kept.erase(account);
+            co_return;
+        };
+        return made;
+    }
+
+    CashRegisterSessionProvider::Backend calls()
     {
         return {
             [this]() -> QCoro::Task<WriteLookUp<CashRegisterSessionModel>> {
@@ -222,4 +244,36 @@ TEST_F(CashRegisterSessionProviderTest, AnAnswerThatComesAfterTheHolderIsGoneTou
     const Summary summary = QCoro::waitFor(std::move(closing)).record;
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->sessionId, QStringLiteral("CRS-42"));
+}
+
+// The last session known open is kept on this computer per shop account: after a restart whose
+// first load gets no answer, it is the last known session (unchecked), so that the till sells
+// offline within it; an answer replaces it, and another shop's is never taken.
+TEST_F(CashRegisterSessionProviderTest, TheSessionKnownOpenOutlivesARestartWithoutAnswerForItsShopOnly)
+{
+    currentAuth->beneficiaryId = QStringLiteral("B-7");
+    fake.current = session("S-1", "Open");
+    QCoro::waitFor(provider.loadSession());
+    ASSERT_EQ(fake.kept.count(QStringLiteral("B-7")), 1u);
+
+    fake.silent = true;
+    for (const char* shop : {"B-8", "B-7"}) {
+        SCOPED_TRACE(shop);
+        currentAuth->beneficiaryId = QString::fromLatin1(shop);
+        CashRegisterSessionProvider restarted(fake.backend());
+        QCoro::waitFor(restarted.loadSession());
+        EXPECT_TRUE(restarted.isUnchecked());
+        EXPECT_EQ(restarted.hasOpenSession(), qstrcmp(shop, "B-7") == 0);
+    }
+
+    CashRegisterSessionProvider restarted(fake.backend());
+    QCoro::waitFor(restarted.loadSession());
+    ASSERT_TRUE(restarted.currentSession());
+    EXPECT_EQ(restarted.currentSession()->id, QStringLiteral("S-1"));
+    fake.silent = false;
+    fake.current.reset(); // the backend back: closed meanwhile
+    QCoro::waitFor(restarted.loadSession());
+    EXPECT_FALSE(restarted.currentSession());
+    EXPECT_FALSE(restarted.isUnchecked());
+    EXPECT_EQ(fake.kept.count(QStringLiteral("B-7")), 0u) << "none is open any more";
 }

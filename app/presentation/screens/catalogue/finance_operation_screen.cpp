@@ -12,6 +12,8 @@
 #include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/register/register_actions.h"
+#include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/app_log.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
@@ -161,11 +163,19 @@ std::optional<QString> FinanceOperationScreen::checkAmount(const QString& text)
 QCoro::Task<> FinanceOperationScreen::_loadCurrentSession()
 {
     QPointer<FinanceOperationScreen> self(this);
-    std::optional<CashRegisterSessionModel> session = co_await ApiRequests::getCurrentCashRegisterSession();
+    if (CashRegisterSessionProvider* owner = RegisterActions::owner(this))
+        co_await owner->loadSession();
     if (!self)
         co_return;
-    _currentSession = std::move(session);
     m_sessionLoaded = true;
+}
+
+std::optional<CashRegisterSessionModel> FinanceOperationScreen::currentSession() const
+{
+    const CashRegisterSessionProvider* owner = RegisterActions::owner(this);
+    if (!owner || !owner->hasOpenSession())
+        return std::nullopt;
+    return owner->currentSession();
 }
 
 void FinanceOperationScreen::showMessage(const QString& text, bool success)
@@ -245,8 +255,24 @@ QCoro::Task<> FinanceOperationScreen::_submit()
             throw std::runtime_error("no signed-in session");
         if (!storageLocationId || storageLocationId->isEmpty())
             throw std::runtime_error("the signed-in session has no storage location");
-        const std::optional<QString> sessionId =
-            _currentSession ? std::optional<QString>(_currentSession->id) : std::nullopt;
+        // The session as the register's owner holds it now (another screen or till may have
+        // opened or closed one since the page opened); unknown, nothing is filed.
+        CashRegisterSessionProvider* owner = RegisterActions::owner(this);
+        if (owner)
+            co_await owner->loadSession();
+        if (!self)
+            co_return;
+        if (!owner || owner->isUnchecked()) {
+            showMessage(AppLocalizations::of().choose(
+                            QStringLiteral("La session de caisse n'a pas pu être vérifiée : l'opération n'est pas envoyée. Réessayez."),
+                            QStringLiteral("The register session could not be checked: the operation is not sent. Try again.")),
+                        false);
+            _isSubmitting = false;
+            m_submit->setBusy(false);
+            co_return;
+        }
+        const std::optional<CashRegisterSessionModel> open = currentSession();
+        const std::optional<QString> sessionId = open ? std::optional<QString>(open->id) : std::nullopt;
         // Named values only inside the co_await expression (g++ 12 destroys a temporary argument twice).
         const rec::Number sent = amount;
         const QString description = _descriptionController->toPlainText();

@@ -24,6 +24,7 @@
 #include "app/presentation/state/double_print_provider.h"
 #include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/globals.h"
+#include "support/register_owner.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/recorded_requests.h"
@@ -89,7 +90,7 @@ protected:
     SellProductsScreen* open()
     {
         screen = openSellScreen([](SellProductsScreen& shown) {
-            return posProducts.size() == 2 && appliedTaxes && !shown.state()._isLoading && !shown.state()._isSessionLoading;
+            return posProducts.size() == 2 && appliedTaxes && !shown.state()._isLoading && !registerLoading(shown);
         });
         return screen;
     }
@@ -146,7 +147,8 @@ protected:
     void knowSession(const char* status = "Open")
     {
         const rec::Json session{{"id", "CS-1"}, {"deviceId", "DEV-7"}, {"openingAmount", 21500}, {"status", status}};
-        screen->state().setState([&] { screen->state()._cashSession = CashRegisterSessionModel::fromMap(session); });
+        registerOf(*screen).takeSession(CashRegisterSessionModel::fromMap(session));
+        screen->state().setState();
         QCoreApplication::processEvents();
     }
 
@@ -495,7 +497,7 @@ TEST_F(SellScreenDialogsTest, TheDenominationSheetOpensASessionAndKeepsItsCounts
     ASSERT_TRUE(waitUntil([&] { return !shown("cashCountSheet"); }));
     EXPECT_TRUE(snackShows("Session ouverte"));
     EXPECT_TRUE(waitUntil([&] { return shown("sellingArea") && shown("closeSessionButton"); }));
-    EXPECT_EQ(screen->state()._cashSession->id, "CS-2");
+    EXPECT_EQ(registerOf(*screen).currentSession()->id, "CS-2");
     // The session opened here is the application's one register state at once.
     CashRegisterSessionProvider& holder = RootRegistry::of(main)->get<CashRegisterSessionProvider>();
     ASSERT_TRUE(holder.currentSession());
@@ -521,8 +523,8 @@ TEST_F(SellScreenDialogsTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainst
     ASSERT_TRUE(waitUntil([&] { return !shown("cashCountSheet"); }));
     EXPECT_EQ(requestsTo(kOpenSession), 1);
     EXPECT_TRUE(snackShows("Session ouverte"));
-    ASSERT_TRUE(screen->state()._cashSession);
-    EXPECT_EQ(screen->state()._cashSession->id, "CS-2");
+    ASSERT_TRUE(registerOf(*screen).hasOpenSession());
+    EXPECT_EQ(registerOf(*screen).currentSession()->id, "CS-2");
     EXPECT_TRUE(waitUntil([&] { return shown("sellingArea") && shown("closeSessionButton"); }));
 
     // No answer to the check either: not confirmed, nothing sent again from the sheet.
@@ -548,7 +550,7 @@ TEST_F(SellScreenDialogsTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainst
     QTest::keyClick(find<QLineEdit>("closeSessionSheetAmount"), Qt::Key_Return);
     EXPECT_FALSE(sheet->isSubmitting());
     EXPECT_EQ(requestsTo(kCloseSession), 1);
-    EXPECT_EQ(screen->state()._cashSession->id, "CS-2");
+    EXPECT_EQ(registerOf(*screen).currentSession()->id, "CS-2");
     QTest::keyClick(find<QLineEdit>("closeSessionSheetAmount"), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown("closeSessionSheet"); }));
     // While it is unknown, "Fermer" opens no sheet: nothing contradicting it is sent.
@@ -562,7 +564,7 @@ TEST_F(SellScreenDialogsTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainst
     ASSERT_TRUE(held);
     EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(held->id)), WriteOutcome::done);
     EXPECT_TRUE(waitUntil([&] { return shown("noSessionBody"); }));
-    EXPECT_FALSE(screen->state()._cashSession);
+    EXPECT_FALSE(registerOf(*screen).hasOpenSession());
     EXPECT_EQ(requestsTo(kCloseSession), 1);
     EXPECT_FALSE(shown("sessionSummaryDialog"));
 }
@@ -573,7 +575,7 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
     open();
     backend->on("GET", kCurrentSession).reply(200, R"({"id":"CS-1","deviceId":"DEV-7","openingAmount":21500,"status":"Open"})");
     QCoro::waitFor(_loadSession(*screen));
-    EXPECT_FALSE(screen->state()._isSessionLoading);
+    EXPECT_FALSE(registerLoading(*screen));
     ASSERT_TRUE(waitUntil([&] { return shown("closeSessionButton") && shown("sellingArea"); }));
 
     // A refusal keeps the sheet and what was typed; a whole amount is sent whole, blank notes not at all.
@@ -590,7 +592,7 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
     EXPECT_TRUE(lastRequestTo(*backend, "POST", kCloseSession).json()["closingAmount"].is_number_integer());
     EXPECT_TRUE(shown("closeSessionSheet"));
     EXPECT_EQ(find<QLineEdit>("closeSessionSheetAmount")->text(), "12500");
-    EXPECT_TRUE(screen->state()._cashSession.has_value());
+    EXPECT_TRUE(registerOf(*screen).hasOpenSession());
     saveScreenshots(*root, QStringLiteral("sell_close_session_sheet"));
 
     // A decimal comma is sent as the same decimal; a summary without the closing amount shows 0.
@@ -602,7 +604,7 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
     ASSERT_TRUE(waitUntil([&] { return shown("sessionSummaryDialog"); }));
     EXPECT_EQ(lastRequestTo(*backend, "POST", kCloseSession).json(), rec::Json::parse(R"({"closingAmount": 12500.5, "notes": "Fin de journée"})"));
     EXPECT_EQ(find<QLabel>("sessionSummary_closing")->text(), "Fermeture : 0");
-    EXPECT_FALSE(screen->state()._cashSession.has_value());
+    EXPECT_FALSE(registerOf(*screen).hasOpenSession());
     saveScreenshots(*root, QStringLiteral("sell_session_summary"));
     click("sessionSummaryOk");
     ASSERT_TRUE(waitUntil([&] { return !shown("sessionSummaryDialog") && shown("noSessionBody"); }));
@@ -683,7 +685,7 @@ TEST_F(SellScreenDialogsTest, ARegisterClosedElsewhereWhileThePaymentDialogIsOpe
     currentAuth->isAutomaticCashRegister = false;
     backend->on("GET", kCurrentSession).reply(200, R"({"id":"CS-2","deviceId":"DEV-7","openingAmount":10000,"status":"Open"})");
     open();
-    ASSERT_TRUE(waitUntil([&] { return shown("sellingArea") && screen->state()._cashSession; }));
+    ASSERT_TRUE(waitUntil([&] { return shown("sellingArea") && registerOf(*screen).hasOpenSession(); }));
     cart().addProduct(cartLine("P-1", 1, 1500));
     QCoreApplication::processEvents();
     click(shown("sellButton") ? "sellButton" : "sellButtonNarrow");
