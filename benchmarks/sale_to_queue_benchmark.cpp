@@ -33,6 +33,7 @@
 #include "benchmarks/support/grocery_catalogue.h"
 #include "benchmarks/support/median.h"
 #include "benchmarks/support/offline_session.h"
+#include "benchmarks/support/selling_register.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -103,7 +104,6 @@ public:
         settle([this] { return posProducts.size() == size_t(kProducts) && !m_screen->state()._isLoading; });
         // Selling is open and the merchant's taxes are known (none), as after a start with a network.
         m_screen->state().setState([this] {
-            m_screen->state()._cashSession = CashRegisterSessionModel{};
             m_screen->state()._taxes = std::vector<TaxModel>{};
             appliedTaxes = std::vector<TaxModel>{};
         });
@@ -169,6 +169,7 @@ private:
         return button && button->isVisible() ? button : nullptr;
     }
 
+    SellingRegister m_sells; // selling is open
     bench::NoNetwork m_network; // the sales stay in the queue
     OfflineSalesQueueRepository m_repository;
     PosOfflineCashSaleCubit m_queue;

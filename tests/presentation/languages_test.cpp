@@ -9,6 +9,7 @@
 // plain ASCII, so any such letter is one of the application's own French texts).
 #include "app/config/app_localizations.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/state/automatic_cash_register_provider.h"
 #include "app/presentation/components/expansion_entry.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/screens/catalogue/add_product_sheet.h"
@@ -215,6 +216,8 @@ protected:
     SellProductsScreen* openMain(bool automaticRegister)
     {
         currentAuth->isAutomaticCashRegister = automaticRegister;
+        // The flag's one owner, which every screen follows.
+        RootRegistry::of(root.get())->get<AutomaticCashRegisterProvider>().initialize(automaticRegister);
         main = new MainScreen(BeneficiaryType::pos);
         root->navigator().pushAndRemoveAll(main);
         SellProductsScreen* screen = main->findChild<SellProductsScreen*>();

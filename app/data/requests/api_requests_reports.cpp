@@ -281,7 +281,7 @@ QCoro::Task<std::optional<CashRegisterSessionModel>> ApiRequests::getCurrentCash
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kCurrentSession);
-        if (r.reply.status != 404)
+        if (r.reply.status != 404 && !r.sessionBegunSince)
             RequestFrame::apply401(Rule401::DropClear, r.reply.status, r.ok);
         if (r.ok)
             co_return declaredObject(r.reply, &CashRegisterSessionModel::fromMap);
@@ -297,7 +297,8 @@ QCoro::Task<WriteLookUp<CashRegisterSessionModel>> ApiRequests::lookUpCurrentCas
         const FrameReply r = co_await RequestFrame::call(kCurrentSession);
         if (r.reply.status == 404)
             co_return WriteLookUp<CashRegisterSessionModel>::absent();
-        RequestFrame::apply401(Rule401::DropClear, r.reply.status, r.ok);
+        if (!r.sessionBegunSince)
+            RequestFrame::apply401(Rule401::DropClear, r.reply.status, r.ok);
         if (r.ok)
             co_return WriteLookUp<CashRegisterSessionModel>::found(declaredObject(r.reply, &CashRegisterSessionModel::fromMap));
     } catch (const std::exception& error) {

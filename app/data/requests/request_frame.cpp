@@ -99,13 +99,19 @@ QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix, std::
     request.body = std::move(body);
     request.timeout = endpoint.timeout;
     FrameReply out;
-    // The reply belongs to the session that asked: one that ended meanwhile gets nothing of it.
+    // The reply belongs to the session that asked: one that ended meanwhile gets nothing of it. A
+    // request sent signed out (the country look-ups of the sign-in) asked for no session: its
+    // reply stands, but its 401 cannot be about the session signed in since.
     const quint64 scope = SignedInSession::instance().scope();
+    const bool sentInASession = currentAuth && currentAuth->token;
     out.reply = co_await HttpTransport::send(std::move(request));
-    if (SignedInSession::instance().scope() != scope)
+    const bool sessionChanged = SignedInSession::instance().scope() != scope;
+    if (sessionChanged && sentInASession)
         throw ReplyOfEndedSession();
     out.ok = endpoint.ok.contains(out.reply.status);
-    apply401(endpoint.rule401, out.reply.status, out.ok);
+    out.sessionBegunSince = sessionChanged;
+    if (!sessionChanged)
+        apply401(endpoint.rule401, out.reply.status, out.ok);
     co_return out;
 }
 

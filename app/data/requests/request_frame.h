@@ -93,6 +93,8 @@ public:
 struct FrameReply {
     HttpReply reply;
     bool ok = false; // the status is one of the endpoint's success statuses
+    // Sent signed out, answered once a session was signed in: no 401 rule applies to it.
+    bool sessionBegunSince = false;
 };
 
 namespace RequestFrame {
@@ -109,8 +111,9 @@ QString segment(const QString& value);
 QByteArray jsonBody(const rec::Json& body);
 
 // Builds the request of a row (path + suffix), sends it and applies the row's 401 rule.
-// Throws TransportError when no reply came, ReplyOfEndedSession when the signed-in session
-// (SignedInSession's scope) changed while it was under way.
+// Throws TransportError when no reply came, ReplyOfEndedSession when the signed-in session that
+// sent it (SignedInSession's scope) ended while it was under way. A request sent signed out keeps
+// its reply then, without its 401 rule.
 QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix = {},
                              std::optional<QByteArray> body = std::nullopt);
 

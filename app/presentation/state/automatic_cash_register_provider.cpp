@@ -42,10 +42,11 @@ void AutomaticCashRegisterProvider::take(bool value)
 
 QCoro::Task<> AutomaticCashRegisterProvider::keep(bool value)
 {
-    if (!currentAuth || currentAuth->isAutomaticCashRegister == std::optional<bool>(value))
+    if (!currentAuth)
         co_return;
     const ResultModel updated = currentAuth->copyWith({.isAutomaticCashRegister = value});
-    SignedInSession::instance().update(updated);
+    if (currentAuth->isAutomaticCashRegister != std::optional<bool>(value))
+        SignedInSession::instance().update(updated);
     const QString stored = updated.toJson();
     co_await LocalStorage(StorageKeys::authData).setData(stored);
 }

@@ -59,13 +59,18 @@ CashRegisterSessionProvider::CashRegisterSessionProvider(Backend backend, QObjec
             unawaited(loadSession()); // it announces its own end
     });
     // The register of another session (a sign-out, another user or shop) is not this one's:
-    // nothing is known until it is read again, and a load sent before answers nothing.
+    // nothing is known until it is read again (at once for a session signed in), and a load sent
+    // before answers nothing.
     connect(&SignedInSession::instance(), &SignedInSession::scopeChanged, this, [this] {
         m_currentSession.reset();
         m_unchecked = true;
         m_lastTaken = ++m_stamps;
         m_recheck->stop();
         emit changed();
+        if (m_loadsUnderWay > 0)
+            m_loadAgain = true; // the load under way is the previous session's
+        else if (currentAuth)
+            unawaited(loadSession());
     });
 }
 
@@ -145,7 +150,12 @@ QCoro::Task<> CashRegisterSessionProvider::loadSession()
     QPointer<CashRegisterSessionProvider> self(this);
     ++m_loadsUnderWay;
     emit changed();
-    co_await loadOnce();
+    while (true) {
+        m_loadAgain = false;
+        co_await loadOnce();
+        if (!self || !m_loadAgain || !currentAuth)
+            break;
+    }
     if (self) {
         --m_loadsUnderWay;
         emit changed();

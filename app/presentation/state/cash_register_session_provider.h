@@ -185,6 +185,8 @@ private:
     std::optional<CashRegisterSessionModel> m_currentSession;
     bool m_unchecked = true;
     int m_loadsUnderWay = 0;
+    // A new signed-in session began while a load was under way: its own load follows.
+    bool m_loadAgain = false;
     // Stamps in the order things happen: a load takes one when it is sent, a change of the
     // session (open, close, look-up, taken) one when it lands. A load's answer is taken only when
     // its stamp is newer than the last change taken.

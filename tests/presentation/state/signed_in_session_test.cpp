@@ -3,6 +3,7 @@
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/state/account_balance_holder.h"
+#include "app/presentation/state/cash_register_session_provider.h"
 #include "app/presentation/state/session_rights.h"
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
@@ -85,6 +86,17 @@ TEST_F(SignedInSessionTest, ALateReplyOfThePreviousSessionChangesNothingOfTheNex
         expectTheNextSessionIntact();
     }
 
+    // A request sent signed out asked for no session: a 401 of it drops nothing signed in since.
+    SignedInSession::instance().replace(std::nullopt);
+    backend->on("GET", kApi + "BeneficiarySales/BeneficiaryBalances").reply(401, "{}").holdUntilReleased();
+    const size_t sent = backend->requests().size();
+    QCoro::Task<std::optional<rec::Number>> signedOut = ApiRequests::accountBalanceRequest();
+    ASSERT_TRUE(waitUntil([&] { return backend->requests().size() > sent; }));
+    nextUserSignsIn();
+    backend->releaseHeld();
+    EXPECT_FALSE(QCoro::waitFor(std::move(signedOut)));
+    expectTheNextSessionIntact();
+
     // The same requests of the session in force land: its 401 drops it, its figures are shown.
     SignedInSession::instance().replace(session("awa", "tok-SECRET-awa", "awa.admin"));
     knowBalance("1500");
@@ -96,4 +108,29 @@ TEST_F(SignedInSessionTest, ALateReplyOfThePreviousSessionChangesNothingOfTheNex
     backend->on("GET", kApi + "BeneficiarySales/BeneficiaryBalances").reply(401, "{}");
     QCoro::waitFor(ApiRequests::accountBalanceRequest());
     EXPECT_TRUE(unauthorized().value());
+}
+
+// The register's owner holds the session of the signed-in user only: a load of the previous
+// user's answers nothing, and the next user's register is read at once.
+TEST_F(SignedInSessionTest, TheRegisterOfThePreviousSessionIsNeverTheNextOnes)
+{
+    const QString address = kApi + QStringLiteral("CashRegisterSession/GetCurrentSession");
+    backend->on("GET", address).answerWith([](const RecordedRequest& request) {
+        if (request.header("Authorization") == QByteArray("Bearer tok-SECRET-awa"))
+            return Route{}.reply(200, R"({"id":"CS-AWA","status":"Open","openingAmount":1000})").holdUntilReleased();
+        return Route{}.reply(404, "");
+    });
+    CashRegisterSessionProvider::Backend calls;
+    calls.getCurrentSession = [] { return ApiRequests::lookUpCurrentCashRegisterSession(); };
+    CashRegisterSessionProvider owner(calls);
+    QCoro::Task<> awasLoad = owner.loadSession();
+    ASSERT_TRUE(waitUntil([&] { return !backend->requests().empty() && backend->lastRequest().address == address; }));
+
+    nextUserSignsIn();
+    EXPECT_FALSE(owner.currentSession());
+    backend->releaseHeld();
+    QCoro::waitFor(std::move(awasLoad));
+    EXPECT_FALSE(owner.isLoading());
+    EXPECT_FALSE(owner.isUnchecked()) << "the next user's register was read";
+    EXPECT_FALSE(owner.currentSession()) << "none of the previous user's";
 }

@@ -217,9 +217,9 @@ TEST_F(CashRegisterBandTest, TheBandFollowsTheAutomaticFlagAndTheSession)
 // known state and says it could not be checked; unknown, it offers a check, never an opening.
 TEST_F(CashRegisterBandTest, ACheckWithoutAnAnswerKeepsTheLastKnownStateAndSaysSo)
 {
-    HttpTransport::defaultTimeLimit = 400ms; // a silent backend is given up on after this
     backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
     SaleHistoryScreen* history = loadedHistory();
+    HttpTransport::defaultTimeLimit = 400ms; // a silent backend is given up on after this
     CashRegisterBanner* band = history->sessionBanner();
     ASSERT_EQ(band->state(), CashRegisterBanner::State::open);
     auto* text = child<QLabel>(band, "cashRegisterBannerText");
@@ -723,9 +723,9 @@ TEST_F(CashRegisterBandTest, DepositsAndWithdrawalsGoToTheOpenSession)
 TEST_F(CashRegisterBandTest, AMovementWithoutAnAnswerHoldsBackTheSessionsMovementsUntilItIsFound)
 {
     const QString kFinances = kApi + QStringLiteral("BeneficiaryFinance/GetFinances");
-    HttpTransport::defaultTimeLimit = 300ms; // a request that never gets its answer gives up after this
     backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
     SaleHistoryScreen* history = loadedHistory();
+    HttpTransport::defaultTimeLimit = 300ms; // a request that never gets its answer gives up after this
     for (const LostReply& loss : lostReplies()) {
         for (const bool deposit : {true, false}) {
             SCOPED_TRACE(std::string(loss.name) + (deposit ? " deposit" : " withdrawal"));
