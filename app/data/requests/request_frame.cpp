@@ -2,6 +2,7 @@
 
 #include "app/config/app_settings.h"
 #include "app/data/local_storage.h"
+#include "app/data/requests/backend_answers.h"
 #include "app/data/requests/country_code.h"
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/signed_in_session.h"
@@ -20,7 +21,7 @@ QString countryLabel()
 {
     const auto label = CountryCode::validated(currentCountryCode);
     if (!label || *label != currentCountryCode)
-        throw TransportError("no usable country code for the backend host");
+        throw TransportError("no usable country code for the backend host", true);
     return *label;
 }
 
@@ -98,13 +99,23 @@ QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix, std::
     request.headers = headersOf(endpoint.headers);
     request.body = std::move(body);
     request.timeout = endpoint.timeout;
+    // Whether the backend's own hosts answer tells the screens when to read again what failed.
+    const bool toBackend = endpoint.host == HostForm::Country || endpoint.host == HostForm::FixedCountry;
     FrameReply out;
     // The reply belongs to the session that asked: one that ended meanwhile gets nothing of it. A
     // request sent signed out (the country look-ups of the sign-in) asked for no session: its
     // reply stands, but its 401 cannot be about the session signed in since.
     const quint64 scope = SignedInSession::instance().scope();
     const bool sentInASession = currentAuth && currentAuth->token;
-    out.reply = co_await HttpTransport::send(std::move(request));
+    try {
+        out.reply = co_await HttpTransport::send(std::move(request));
+    } catch (const TransportError&) {
+        if (toBackend)
+            BackendAnswers::instance().noteNoReply();
+        throw;
+    }
+    if (toBackend)
+        BackendAnswers::instance().noteReply();
     const bool sessionChanged = SignedInSession::instance().scope() != scope;
     if (sessionChanged && sentInASession)
         throw ReplyOfEndedSession();

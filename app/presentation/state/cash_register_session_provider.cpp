@@ -3,7 +3,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/screens/register/session_amount_sheet.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
@@ -293,7 +293,7 @@ QCoro::Task<WriteOutcome> CashRegisterSessionProvider::sendWrite(QWidget* teller
 {
     const std::optional<qint64> entry = RegisterWrites::enter(teller, write.kind, write.target, write.identity);
     if (!entry)
-        co_return WriteOutcome::unknown; // the reason is shown already
+        co_return RegisterWrites::notEntered(write.target); // the reason is shown already
     QPointer<QWidget> tellerAlive(teller);
     const WriteOutcome answered = co_await write.send();
     WriteOutcome lookedUp = WriteOutcome::unknown;

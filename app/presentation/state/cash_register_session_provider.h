@@ -3,7 +3,7 @@
 #include "app/data/models/pos/beneficiary_finance_model.h"
 #include "app/data/models/pos/cash_register_session_model.h"
 #include "app/data/models/record.h"
-#include "app/data/requests/write_outcome.h"
+#include "app/data/writes/write_outcome.h"
 #include "app/presentation/state/cubit.h"
 #include "app/utils/clock.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/pos_catalogue.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
 #include "app/utils/work_pool.h"
@@ -23,6 +24,7 @@ constexpr int kReturnFreedMemoryAfterMs = 200;
 void releaseSessionMemory()
 {
     PosCatalogue::instance().clear();
+    PosTaxes::instance().clear(); // the next session starts from this shop's kept list
     AccountBalanceHolder::instance().clear(); // the merchant's balance is never shown to the next session
     ImageCache::instance().clear();
     QPixmapCache::clear();

@@ -7,6 +7,7 @@
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 #include "support/cart_lines.h"
 #include "support/fixtures.h"
@@ -91,7 +92,7 @@ TEST_F(OfflineRestartTest, ARestartWithTheBackendStoppedSellsOfflineAndUploadsOn
     // The till stops; it starts again with the backend stopped.
     root.reset();
     PosCatalogue::instance().clear();
-    appliedTaxes.reset();
+    PosTaxes::instance().clear();
     backend->refuse(kHost);
     screen = openTill();
     ASSERT_NE(screen, nullptr);
