@@ -61,36 +61,35 @@ CashRegisterSessionProvider::Backend cashRegisterBackend()
     backend.getCurrentSession = [] { return ApiRequests::lookUpCurrentCashRegisterSession(); };
     backend.openSession = [](CashRegisterSessionProvider::OpenRequest request) {
         std::vector<rec::Json> denominations(request.denominations.begin(), request.denominations.end());
-        return ApiRequests::sendOpenCashRegisterSession(request.createdBy, std::move(denominations), request.deviceId,
-                                                        request.notes, request.openingAmount);
+        return ApiRequests::sendSessionOpening(request.createdBy, std::move(denominations), request.deviceId, request.notes,
+                                               request.openingAmount);
     };
     backend.closeSession = [](double closingAmount, std::optional<QString> notes) {
-        return ApiRequests::sendCloseCashRegisterSession(CashRegisterSessionProvider::amountOnTheWire(closingAmount), std::move(notes));
+        return ApiRequests::sendSessionClosing(CashRegisterSessionProvider::amountOnTheWire(closingAmount), std::move(notes));
     };
     backend.addMovement = [](double amount, std::optional<QString> description, QString type) {
-        return ApiRequests::sendCashRegisterTransaction(CashRegisterSessionProvider::amountOnTheWire(amount), std::move(description),
-                                                        std::move(type));
+        return ApiRequests::sendCashMovement(CashRegisterSessionProvider::amountOnTheWire(amount), std::move(description),
+                                             std::move(type));
     };
-    backend.listFinances = [] { return ApiRequests::getFinances(); };
     backend.keptSession = &keptRegisterSession;
     backend.keepSession = &keepRegisterSession;
     return backend;
 }
 
-// An opening or a closing left unknown and found done by a look-up since (in the background, after
-// a restart, at the merchant's check): the register state every screen follows becomes the
-// session the backend now holds.
+// An opening or a closing settled outside the screen that sent it (a look-up in the background,
+// after a restart, at the merchant's answer): the register state every screen follows becomes
+// what the backend now holds, and a read of the session sent before the settle answers nothing.
 void followRegisterWrites(CashRegisterSessionProvider& holder)
 {
-    if (!UnsettledWrites::opened())
+    UnsettledWrites* writes = UnsettledWrites::opened();
+    if (!writes)
         return;
     CashRegisterSessionProvider* followed = &holder;
-    QObject::connect(&UnsettledWriteChecker::instance(), &UnsettledWriteChecker::settledByLookUp, followed,
-                     [followed](const UnsettledWrite& write, WriteOutcome outcome) {
-                         const bool opensOrCloses = write.kind == QLatin1String(UnsettledKind::registerOpen)
-                                                 || write.kind == QLatin1String(UnsettledKind::registerClose);
-                         if (opensOrCloses && outcome == WriteOutcome::done)
-                             unawaited(followed->loadSession());
+    QObject::connect(writes, &UnsettledWrites::settled, followed,
+                     [followed](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record) {
+                         // One settled by its own reply was taken by the call that sent it.
+                         if (!write.inFlight)
+                             followed->takeSettled(write.kind, outcome == WriteOutcome::done, record);
                      });
 }
 

@@ -262,6 +262,12 @@ public:
                                                               std::optional<QString> storageLocationId,
                                                               QString type);
 
+    // The same as the write pipeline sends it (a refusal flag or another status is refused with the
+    // backend's words).
+    static QCoro::Task<SentWrite> sendFinance(rec::Number amount, QString category, QString description, QString reference,
+                                              std::optional<QString> sessionId, std::optional<QString> storageLocationId,
+                                              QString type);
+
     // The open cash-register session; nothing when none is open (404) or on failure.
     static QCoro::Task<std::optional<CashRegisterSessionModel>> getCurrentCashRegisterSession();
     // The same for an opening or a closing whose reply was lost: found with the session the
@@ -283,6 +289,10 @@ public:
                                 QString deviceId, std::optional<QString> notes, qint64 openingAmount);
     static QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>>
     sendCloseCashRegisterSession(rec::Number closingAmount, std::optional<QString> notes);
+    // The opening and the closing as the write pipeline sends them: the session, the summary.
+    static QCoro::Task<SentWrite> sendSessionOpening(std::optional<QString> createdBy, std::vector<rec::Json> denominationDetails,
+                                                     QString deviceId, std::optional<QString> notes, qint64 openingAmount);
+    static QCoro::Task<SentWrite> sendSessionClosing(rec::Number closingAmount, std::optional<QString> notes);
     // Cash put into ("Deposit") or taken out of ("Withdrawal") the drawer of the open session.
     static QCoro::Task<std::optional<BeneficiaryFinanceModel>>
     addCashRegisterTransaction(rec::Number amount, std::optional<QString> description, QString type);

@@ -3,8 +3,9 @@
 #include "app/data/local_storage.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
+#include "app/data/writes/register_writes.h"
 #include "app/data/writes/unsettled_writes.h"
-#include "app/presentation/screens/register/session_amount_sheet.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
@@ -205,34 +206,43 @@ void CashRegisterSessionProvider::takeSession(std::optional<CashRegisterSessionM
     emit changed();
 }
 
+namespace {
+
+// What a sent write's verdict tells as a look-up: its record read as `Record` (done), refused or
+// never sent (absent), no answer that tells (unknown).
+template<typename Record>
+WriteLookUp<Record> asLookUp(const SentWrite& sent)
+{
+    switch (sent.verdict) {
+    case SentWrite::Verdict::done:
+        return WriteLookUp<Record>::found(Record::fromMap(sent.record));
+    case SentWrite::Verdict::refused:
+    case SentWrite::Verdict::notSent:
+        return WriteLookUp<Record>::absent();
+    case SentWrite::Verdict::unknown:
+        break;
+    }
+    return WriteLookUp<Record>::noAnswer();
+}
+
+} // namespace
+
 QCoro::Task<WriteLookUp<CashRegisterSessionModel>>
 CashRegisterSessionProvider::openSession(rec::Json denominations, QString deviceId, std::optional<QString> notes,
                                          qint64 openingAmount)
 {
-    emit changed();
-    // As in loadSession: the holder may be gone when the answer comes; the caller still gets it.
-    QPointer<CashRegisterSessionProvider> self(this);
-    const auto open = m_backend.openSession;
-    WriteLookUp<CashRegisterSessionModel> opened = WriteLookUp<CashRegisterSessionModel>::absent();
     std::optional<OpenRequest> request;
     try {
         request = OpenRequest{std::move(denominations), std::move(deviceId), std::move(notes), openingAmount, openingAuthor()};
     } catch (const std::exception& error) {
         logError("Error opening session: ", error); // nothing sent
     }
-    if (request) {
-        try {
-            opened = co_await open(*request);
-            if (opened.record && self)
-                setSession(opened.record);
-        } catch (const std::exception& error) {
-            logError("Error opening session: ", error);
-            opened = WriteLookUp<CashRegisterSessionModel>::noAnswer();
-        }
-    }
-    if (self)
+    if (!request) {
         emit changed();
-    co_return opened;
+        co_return WriteLookUp<CashRegisterSessionModel>::absent();
+    }
+    const SentWrite sent = co_await sendOpening(std::move(*request));
+    co_return asLookUp<CashRegisterSessionModel>(sent);
 }
 
 QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>>
@@ -240,44 +250,8 @@ CashRegisterSessionProvider::closeSession(double closingAmount, std::optional<QS
 {
     if (!m_currentSession)
         co_return WriteLookUp<CashRegisterSessionSummaryModel>::absent();
-    emit changed();
-    QPointer<CashRegisterSessionProvider> self(this);
-    const auto close = m_backend.closeSession;
-    WriteLookUp<CashRegisterSessionSummaryModel> summary = WriteLookUp<CashRegisterSessionSummaryModel>::noAnswer();
-    try {
-        summary = co_await close(closingAmount, notes);
-        if (summary.record && self)
-            setSession(std::nullopt);
-    } catch (const std::exception& error) {
-        logError("Error closing session: ", error);
-        summary = WriteLookUp<CashRegisterSessionSummaryModel>::noAnswer();
-    }
-    if (self)
-        emit changed();
-    co_return summary;
-}
-
-QCoro::Task<WriteLookUp<CashRegisterSessionModel>> CashRegisterSessionProvider::recheckSession(Clock& clock)
-{
-    emit changed();
-    QPointer<CashRegisterSessionProvider> self(this);
-    const auto lookUpCurrent = m_backend.getCurrentSession;
-    WriteLookUp<CashRegisterSessionModel> current = WriteLookUp<CashRegisterSessionModel>::noAnswer();
-    // Named values only inside the co_await expression (g++ 12 destroys a temporary argument twice).
-    auto lookUp = [lookUpCurrent] { return lookUpCurrent(); };
-    auto alive = [self] { return !self.isNull(); };
-    try {
-        current = co_await lookUpWrite<CashRegisterSessionModel>(lookUp, WriteLookUpPauses::standard(), clock, alive);
-    } catch (const std::exception& error) {
-        logError("Error loading session: ", error);
-        current = WriteLookUp<CashRegisterSessionModel>::noAnswer();
-    }
-    if (self) {
-        if (current.known())
-            setSession(current.record);
-        emit changed();
-    }
-    co_return current;
+    const SentWrite sent = co_await sendClosing(closingAmount, std::move(notes));
+    co_return asLookUp<CashRegisterSessionSummaryModel>(sent);
 }
 
 // ---- what the screens ask of the register -----------------------------------------------------
@@ -289,138 +263,170 @@ rec::Number CashRegisterSessionProvider::amountOnTheWire(double amount)
     return rec::Number(amount);
 }
 
-QCoro::Task<WriteOutcome> CashRegisterSessionProvider::sendWrite(QWidget* teller, const RegisterWrite& write)
+QCoro::Task<WriteResult> CashRegisterSessionProvider::sendWrite(WriteOrder order)
 {
-    const std::optional<qint64> entry = RegisterWrites::enter(teller, write.kind, write.target, write.identity);
-    if (!entry)
-        co_return RegisterWrites::notEntered(write.target); // the reason is shown already
-    QPointer<QWidget> tellerAlive(teller);
-    const WriteOutcome answered = co_await write.send();
-    WriteOutcome lookedUp = WriteOutcome::unknown;
-    if (answered == WriteOutcome::unknown && write.lookUp)
-        lookedUp = co_await write.lookUp(*entry);
-    const rec::Json held = write.held ? write.held() : rec::Json();
-    const WriteOutcome outcome = RegisterWrites::conclude(*entry, answered, lookedUp, held);
-    // It may have been carried out: nothing contradicting it is sent until the record settles it.
-    if (outcome == WriteOutcome::unknown && tellerAlive)
-        RegisterWrites::heldBack(tellerAlive, write.target);
-    co_return outcome;
+    co_return co_await WritePipeline::instance().send(std::move(order));
 }
 
-QCoro::Task<WriteOutcome> CashRegisterSessionProvider::openCounted(QWidget* teller, rec::Json denominations,
-                                                                    std::optional<QString> notes, qint64 total, Clock& clock)
+QCoro::Task<WriteResult> CashRegisterSessionProvider::openCounted(rec::Json denominations, std::optional<QString> notes, qint64 total)
 {
     const QString deviceId = currentAuth ? currentAuth->deviceId.value_or(QString()) : QString();
-    if (deviceId.isEmpty())
-        co_return WriteOutcome::notDone;
+    if (deviceId.isEmpty()) {
+        WriteResult nothing;
+        nothing.outcome = WriteResult::Outcome::notSent;
+        co_return nothing;
+    }
     QPointer<CashRegisterSessionProvider> self(this);
-    Clock* pauses = &clock;
-    RegisterWrite write;
-    write.kind = UnsettledKind::registerOpen;
-    write.target = RegisterWrites::registerTarget();
-    write.identity = RegisterWrites::openingIdentity(m_currentSession);
-    write.send = [self, denominations, deviceId, notes, total]() -> QCoro::Task<WriteOutcome> {
+    // Named values only inside a co_await expression (g++ 12 destroys a temporary argument twice).
+    const LocalStorage storage(StorageKeys::sessionDenominationDetails);
+    const QVariant stored = rec::dump(denominations);
+    co_await storage.setData(stored);
+    if (!self) {
+        WriteResult gone;
+        co_return gone;
+    }
+    std::optional<OpenRequest> request;
+    try {
+        request = OpenRequest{std::move(denominations), deviceId, std::move(notes), total, openingAuthor()};
+    } catch (const std::exception& error) {
+        logError("Error opening session: ", error); // nothing sent
+    }
+    if (!request) {
+        WriteResult nothing;
+        nothing.outcome = WriteResult::Outcome::notSent;
+        co_return nothing;
+    }
+    WriteOrder order;
+    order.kind = QString::fromLatin1(UnsettledKind::registerOpen);
+    order.target = RegisterWrites::registerTarget();
+    order.identity = RegisterWrites::openingIdentity(m_currentSession);
+    order.send = [self, request = *request](rec::Json) -> QCoro::Task<SentWrite> {
         if (!self)
-            co_return WriteOutcome::unknown;
-        // Named values only inside a co_await expression (g++ 12 destroys a temporary argument twice).
-        const LocalStorage storage(StorageKeys::sessionDenominationDetails);
-        const QVariant stored = rec::dump(denominations);
-        co_await storage.setData(stored);
-        if (!self)
-            co_return WriteOutcome::unknown;
-        const WriteLookUp<CashRegisterSessionModel> opened = co_await self->openSession(denominations, deviceId, notes, total);
-        co_return opened.outcome;
+            co_return SentWrite::notSent();
+        co_return co_await self->sendOpening(request);
     };
-    write.lookUp = [self, pauses](qint64) -> QCoro::Task<WriteOutcome> {
-        // Its reply was lost: the current session, asked again, tells whether it opened.
-        if (!self)
-            co_return WriteOutcome::unknown;
-        const WriteLookUp<CashRegisterSessionModel> current = co_await self->recheckSession(*pauses);
-        if (current.outcome == WriteOutcome::done)
-            co_return current.record->isOpen() ? WriteOutcome::done : WriteOutcome::notDone;
-        co_return current.outcome;
-    };
-    const WriteOutcome outcome = co_await sendWrite(teller, write);
-    co_return outcome;
+    const WriteResult result = co_await sendWrite(std::move(order));
+    if (self && result.foundByLookUp)
+        takeSettled(QString::fromLatin1(UnsettledKind::registerOpen), result.outcome == WriteResult::Outcome::done, result.record);
+    co_return result;
 }
 
-QCoro::Task<CashRegisterSessionProvider::Closing> CashRegisterSessionProvider::closeCounted(QWidget* teller, double amount,
-                                                                                         std::optional<QString> notes, Clock& clock)
+QCoro::Task<CashRegisterSessionProvider::Closing> CashRegisterSessionProvider::closeCounted(double amount, std::optional<QString> notes)
 {
     Closing closing;
-    if (!m_currentSession)
+    if (!m_currentSession) {
+        closing.result.outcome = WriteResult::Outcome::notSent;
         co_return closing;
+    }
     QPointer<CashRegisterSessionProvider> self(this);
-    Clock* pauses = &clock;
-    const std::optional<CashRegisterSessionModel> closed = m_currentSession;
-    auto summary = std::make_shared<std::optional<CashRegisterSessionSummaryModel>>();
-    RegisterWrite write;
-    write.kind = UnsettledKind::registerClose;
-    write.target = RegisterWrites::registerTarget();
-    write.identity = RegisterWrites::closingIdentity(closed);
-    write.send = [self, amount, notes, summary]() -> QCoro::Task<WriteOutcome> {
+    WriteOrder order;
+    order.kind = QString::fromLatin1(UnsettledKind::registerClose);
+    order.target = RegisterWrites::registerTarget();
+    order.identity = RegisterWrites::closingIdentity(m_currentSession);
+    order.send = [self, amount, notes](rec::Json) -> QCoro::Task<SentWrite> {
         if (!self)
-            co_return WriteOutcome::unknown;
-        const WriteLookUp<CashRegisterSessionSummaryModel> answer = co_await self->closeSession(amount, notes);
-        *summary = answer.record;
-        co_return answer.outcome;
+            co_return SentWrite::notSent();
+        co_return co_await self->sendClosing(amount, notes);
     };
-    write.lookUp = [self, pauses, closed](qint64) -> QCoro::Task<WriteOutcome> {
-        // Its reply was lost: the current session, asked again, tells whether it closed.
-        if (!self)
-            co_return WriteOutcome::unknown;
-        const WriteLookUp<CashRegisterSessionModel> current = co_await self->recheckSession(*pauses);
-        co_return closedByNow(closed, current);
-    };
-    closing.outcome = co_await sendWrite(teller, write);
-    if (closing.outcome == WriteOutcome::done)
-        closing.summary = *summary;
+    closing.result = co_await sendWrite(std::move(order));
+    if (closing.result.isDone() && !closing.result.foundByLookUp) {
+        try {
+            closing.summary = CashRegisterSessionSummaryModel::fromMap(closing.result.record);
+        } catch (const std::exception& error) {
+            logError("Error reading the closing's summary: ", error);
+        }
+    }
+    if (self && closing.result.foundByLookUp)
+        takeSettled(QString::fromLatin1(UnsettledKind::registerClose), closing.result.isDone(), closing.result.record);
     co_return closing;
 }
 
-QCoro::Task<WriteOutcome> CashRegisterSessionProvider::addMovement(QWidget* teller, bool deposit, double amount,
-                                                                    std::optional<QString> description, Clock& clock)
+QCoro::Task<WriteResult> CashRegisterSessionProvider::addMovement(bool deposit, double amount, std::optional<QString> description)
 {
-    if (!m_currentSession || !m_backend.addMovement)
-        co_return WriteOutcome::notDone;
-    QPointer<CashRegisterSessionProvider> self(this);
-    QPointer<QWidget> tellerAlive(teller);
-    Clock* pauses = &clock;
+    if (!hasOpenSession() || !m_backend.addMovement) {
+        WriteResult nothing;
+        nothing.outcome = WriteResult::Outcome::notSent;
+        co_return nothing;
+    }
     const QString sessionId = m_currentSession->id;
     const QString type = deposit ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal");
-    // The operations listed before it: a look-up tells it from an earlier one alike by them.
-    std::optional<std::vector<BeneficiaryFinanceModel>> listedBefore;
-    if (m_backend.listFinances) {
-        const auto listFinances = m_backend.listFinances;
-        listedBefore = co_await listFinances();
-    }
-    if (!tellerAlive)
-        co_return WriteOutcome::notDone;
     const auto send = m_backend.addMovement;
-    auto recorded = std::make_shared<std::optional<rec::Json>>();
-    RegisterWrite write;
-    write.kind = deposit ? UnsettledKind::registerDeposit : UnsettledKind::registerWithdrawal;
-    write.target = RegisterWrites::sessionTarget(sessionId);
-    write.identity = RegisterWrites::movementIdentity(sessionId, type, amount, description, listedBefore);
-    write.send = [send, amount, description, type, recorded]() -> QCoro::Task<WriteOutcome> {
-        const WriteLookUp<BeneficiaryFinanceModel> answer = co_await send(amount, description, type);
-        if (answer.record)
-            *recorded = answer.record->toMap();
-        co_return answer.outcome;
+    WriteOrder order;
+    order.kind = QString::fromLatin1(deposit ? UnsettledKind::registerDeposit : UnsettledKind::registerWithdrawal);
+    order.target = RegisterWrites::sessionTarget(sessionId);
+    // The operations listed before it are read by the pipeline just before the send.
+    order.identity = RegisterWrites::movementIdentity(sessionId, type, amount, description, std::nullopt);
+    order.identity.erase("listedBefore");
+    order.send = [send, amount, description, type](rec::Json) -> QCoro::Task<SentWrite> {
+        co_return co_await send(amount, description, type);
     };
-    write.lookUp = [pauses, recorded](qint64 id) -> QCoro::Task<WriteOutcome> {
-        // Its reply was lost: it is looked up among the finance operations.
-        const std::optional<UnsettledWrite> entered = UnsettledWrites::instance().find(id);
-        if (!entered)
-            co_return WriteOutcome::unknown;
-        auto lookUp = [entered] { return RegisterWrites::lookUpMovement(*entered); };
-        const std::vector<std::chrono::milliseconds> steps = WriteLookUpPauses::standard();
-        const WriteLookUp<rec::Json> found = co_await lookUpWrite<rec::Json>(lookUp, steps, *pauses);
-        if (found.record)
-            *recorded = found.record;
-        co_return found.outcome;
-    };
-    write.held = [recorded] { return recorded->value_or(rec::Json()); };
-    const WriteOutcome outcome = co_await sendWrite(teller, write);
-    co_return outcome;
+    const WriteResult result = co_await sendWrite(std::move(order));
+    co_return result;
+}
+
+QCoro::Task<SentWrite> CashRegisterSessionProvider::sendOpening(OpenRequest request)
+{
+    emit changed();
+    QPointer<CashRegisterSessionProvider> self(this);
+    const auto open = m_backend.openSession;
+    SentWrite sent = SentWrite::unknown();
+    try {
+        sent = co_await open(std::move(request));
+        if (self && sent.verdict == SentWrite::Verdict::done)
+            setSession(CashRegisterSessionModel::fromMap(sent.record));
+    } catch (const std::exception& error) {
+        logError("Error opening session: ", error);
+        sent = SentWrite::unknown();
+    }
+    if (self)
+        emit changed();
+    co_return sent;
+}
+
+QCoro::Task<SentWrite> CashRegisterSessionProvider::sendClosing(double closingAmount, std::optional<QString> notes)
+{
+    emit changed();
+    QPointer<CashRegisterSessionProvider> self(this);
+    const auto close = m_backend.closeSession;
+    SentWrite sent = SentWrite::unknown();
+    try {
+        sent = co_await close(closingAmount, std::move(notes));
+        if (self && sent.verdict == SentWrite::Verdict::done)
+            setSession(std::nullopt);
+    } catch (const std::exception& error) {
+        logError("Error closing session: ", error);
+        sent = SentWrite::unknown();
+    }
+    if (self)
+        emit changed();
+    co_return sent;
+}
+
+void CashRegisterSessionProvider::takeSettled(const QString& kind, bool done, const rec::Json& record)
+{
+    const bool opening = kind == QLatin1String(UnsettledKind::registerOpen);
+    if (!done || (!opening && kind != QLatin1String(UnsettledKind::registerClose)))
+        return;
+    if (opening && record.is_object() && !record.empty()) {
+        try {
+            const CashRegisterSessionModel session = CashRegisterSessionModel::fromMap(record);
+            if (session.isOpen()) {
+                takeSession(session); // a read sent before it answers nothing
+                return;
+            }
+        } catch (const std::exception& error) {
+            logError("Error reading the session found open: ", error);
+        }
+    }
+    readAgainAfterSettle();
+}
+
+void CashRegisterSessionProvider::readAgainAfterSettle()
+{
+    // What a read sent before the settle answers is older than what the settle established.
+    m_lastTaken = ++m_stamps;
+    if (m_loadsUnderWay > 0)
+        m_loadAgain = true;
+    else if (currentAuth)
+        unawaited(loadSession());
 }

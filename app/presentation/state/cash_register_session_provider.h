@@ -4,6 +4,7 @@
 #include "app/data/models/pos/cash_register_session_model.h"
 #include "app/data/models/record.h"
 #include "app/data/writes/write_outcome.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/presentation/state/cubit.h"
 #include "app/utils/clock.h"
 
@@ -18,7 +19,6 @@
 #include <optional>
 
 class QTimer;
-class QWidget;
 
 // The terminal's current cash-register session as the backend reports it: the one register state
 // of the application, which every screen that shows, opens, closes or files money under a session
@@ -52,17 +52,14 @@ public:
 
     // The backend operations the provider relies on; none of them is expected to throw, but a
     // throw is handled like no answer. The current session comes as a look-up: found, none
-    // (absent) or no answer that tells (unknown). The opening and the closing tell their record
-    // (found), a refusal (absent) or no answer (unknown).
+    // (absent) or no answer that tells (unknown). The opening (its session), the closing (its
+    // summary) and a movement come as the write pipeline judges their reply (write_reply.h).
     struct Backend {
         std::function<QCoro::Task<WriteLookUp<CashRegisterSessionModel>>()> getCurrentSession;
-        std::function<QCoro::Task<WriteLookUp<CashRegisterSessionModel>>(OpenRequest)> openSession;
-        std::function<QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>>(double, std::optional<QString>)>
-            closeSession;
+        std::function<QCoro::Task<SentWrite>(OpenRequest)> openSession;
+        std::function<QCoro::Task<SentWrite>(double, std::optional<QString>)> closeSession;
         // A deposit ("Deposit") or a withdrawal ("Withdrawal") of cash in the current session.
-        std::function<QCoro::Task<WriteLookUp<BeneficiaryFinanceModel>>(double, std::optional<QString>, QString)> addMovement;
-        // The merchant's finance operations (none without an answer).
-        std::function<QCoro::Task<std::optional<std::vector<BeneficiaryFinanceModel>>>()> listFinances;
+        std::function<QCoro::Task<SentWrite>(double, std::optional<QString>, QString)> addMovement;
         // The last session known open of a shop account, kept on this computer across restarts
         // (none when none was); keepSession replaces it (none: none is open).
         std::function<QCoro::Task<std::optional<CashRegisterSessionModel>>(QString)> keptSession;
@@ -71,8 +68,8 @@ public:
 
     // What became of a closing asked for by a screen, and its summary when the answer gave one.
     struct Closing {
-        WriteOutcome outcome = WriteOutcome::notDone;
-        std::optional<CashRegisterSessionSummaryModel> summary;
+        WriteResult result;
+        std::optional<CashRegisterSessionSummaryModel> summary; // when its reply told it
     };
 
     explicit CashRegisterSessionProvider(Backend backend, QObject* parent = nullptr);
@@ -122,30 +119,27 @@ public:
 
     // ---- what the screens ask of the register ----------------------------------------------
     // An opening, a closing, a deposit or a withdrawal asked for by a screen goes through the
-    // record of unsettled writes (sendWrite): nothing is sent while a write on its target is
-    // recorded (the earlier write's notice is then shown on `teller`, the outcome is unknown); an
-    // answer that tells nothing is looked up at once (after the pauses of `clock`). The screen
-    // tells the person what the outcome means.
+    // write pipeline (sendWrite): nothing is sent while a write on its target is recorded (held),
+    // the evidence is read and the write recorded before it leaves, its reply is judged and, when
+    // it tells nothing, looked up. The screen tells the person what the result means. An opening
+    // or a closing found done by a look-up (here, in the background or by the merchant's answer:
+    // takeSettled) becomes the register state, and a read of the session sent before it answers
+    // nothing.
 
     // Opens a session with the counted fund (the count sheet's denominations, kept first under
     // "session_denomination_details"), the notes and the total, authored by the signed-in user
-    // on the signed-in terminal (notDone, nothing sent, without a terminal id).
-    QCoro::Task<WriteOutcome> openCounted(QWidget* teller, rec::Json denominations, std::optional<QString> notes, qint64 total,
-                                          Clock& clock);
+    // on the signed-in terminal (notSent, nothing sent, without a terminal id).
+    QCoro::Task<WriteResult> openCounted(rec::Json denominations, std::optional<QString> notes, qint64 total);
     // Closes the current session with the counted amount (a whole amount is sent whole).
-    QCoro::Task<Closing> closeCounted(QWidget* teller, double amount, std::optional<QString> notes, Clock& clock);
-    // Puts cash in (deposit) or takes it out of the current session; notDone when none is open.
-    QCoro::Task<WriteOutcome> addMovement(QWidget* teller, bool deposit, double amount, std::optional<QString> description,
-                                          Clock& clock);
+    QCoro::Task<Closing> closeCounted(double amount, std::optional<QString> notes);
+    // Puts cash in (deposit) or takes it out of the current session; notSent when none is open.
+    QCoro::Task<WriteResult> addMovement(bool deposit, double amount, std::optional<QString> description);
+    // A register write of `kind` settled (done or not) outside the call that sent it.
+    void takeSettled(const QString& kind, bool done, const rec::Json& record);
     // An amount as the register's requests send it: a whole amount as a whole number (5000, not
     // 5000.0), else the decimal.
     static rec::Number amountOnTheWire(double amount);
 
-    // After an opening or a closing that gave nothing back, whose reply may have been lost: asks
-    // the backend for the current session (again after each pause while it gets no answer) and
-    // takes what it answers, none when it answers that there is none. Without an answer the
-    // session stays as it was (unknown). Announces like loadSession.
-    QCoro::Task<WriteLookUp<CashRegisterSessionModel>> recheckSession(Clock& clock);
 
 signals:
     void changed();
@@ -153,21 +147,13 @@ signals:
     void loadEnded();
 
 private:
-    // One register write as sendWrite sends it.
-    struct RegisterWrite {
-        const char* kind = nullptr;
-        QString target;
-        rec::Json identity;
-        // Sends the request; what its answer told.
-        std::function<QCoro::Task<WriteOutcome>()> send;
-        // Asked once when the answer told nothing: what a look-up finds (unknown when it cannot tell).
-        std::function<QCoro::Task<WriteOutcome>(qint64)> lookUp;
-        // What the record keeps of the write once it is done.
-        std::function<rec::Json()> held;
-    };
-    // The one place where a register write leaves: entered in the record of unsettled writes,
-    // sent, looked up when its answer told nothing, and concluded. `write` lives until it ends.
-    static QCoro::Task<WriteOutcome> sendWrite(QWidget* teller, const RegisterWrite& write);
+    // The one place where a register write leaves.
+    static QCoro::Task<WriteResult> sendWrite(WriteOrder order);
+    // The requests themselves; a done opening or closing sets the session.
+    QCoro::Task<SentWrite> sendOpening(OpenRequest request);
+    QCoro::Task<SentWrite> sendClosing(double closingAmount, std::optional<QString> notes);
+    // After a settle: a read sent before answers nothing, and the session is read again.
+    void readAgainAfterSettle();
 
     // The request of the current session; takes its answer unless something newer was taken.
     QCoro::Task<> loadOnce();

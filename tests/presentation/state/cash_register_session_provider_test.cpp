@@ -1,12 +1,16 @@
 #include "app/presentation/state/cash_register_session_provider.h"
 
+#include "app/data/writes/unsettled_writes.h"
 #include "app/utils/globals.h"
 #include "support/fixtures.h"
 #include "support/log_capture.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
+
+#include <QTimer>
 
 #include <chrono>
 #include <map>
@@ -41,6 +45,7 @@ struct FakeBackend {
     bool fail = false;
     bool silent = false; // the current session is asked without an answer that tells
     std::chrono::milliseconds answerAfter{0}; // the open and close answers take this long
+    std::chrono::milliseconds readAfter{0};   // the current session's answer takes this long
     std::optional<CashRegisterSessionProvider::OpenRequest> lastOpen;
     std::map<QString, CashRegisterSessionModel> kept; // by shop account: this computer's store
 
@@ -70,26 +75,28 @@ struct FakeBackend {
             [this]() -> QCoro::Task<WriteLookUp<CashRegisterSessionModel>> {
                 if (fail)
                     throw std::runtime_error("network down");
+                const Session held = current; // what the backend holds when the read arrives
+                if (readAfter.count() > 0)
+                    co_await QCoro::sleepFor(readAfter);
                 if (silent)
                     co_return WriteLookUp<CashRegisterSessionModel>::noAnswer();
-                co_return current ? WriteLookUp<CashRegisterSessionModel>::found(*current)
-                                  : WriteLookUp<CashRegisterSessionModel>::absent();
+                co_return held ? WriteLookUp<CashRegisterSessionModel>::found(*held)
+                               : WriteLookUp<CashRegisterSessionModel>::absent();
             },
-            [this](CashRegisterSessionProvider::OpenRequest request) -> QCoro::Task<WriteLookUp<CashRegisterSessionModel>> {
+            [this](CashRegisterSessionProvider::OpenRequest request) -> QCoro::Task<SentWrite> {
                 lastOpen = request;
                 if (answerAfter.count() > 0)
                     co_await QCoro::sleepFor(answerAfter);
                 if (fail)
                     throw std::runtime_error("network down");
-                co_return opened ? WriteLookUp<CashRegisterSessionModel>::found(*opened) : WriteLookUp<CashRegisterSessionModel>::absent();
+                co_return opened ? SentWrite::done(opened->toMap()) : SentWrite::refused(QString(), 400);
             },
-            [this](double, std::optional<QString>) -> QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>> {
+            [this](double, std::optional<QString>) -> QCoro::Task<SentWrite> {
                 if (answerAfter.count() > 0)
                     co_await QCoro::sleepFor(answerAfter);
                 if (fail)
                     throw std::runtime_error("network down");
-                co_return closed ? WriteLookUp<CashRegisterSessionSummaryModel>::found(*closed)
-                                 : WriteLookUp<CashRegisterSessionSummaryModel>::absent();
+                co_return closed ? SentWrite::done(closed->toMap()) : SentWrite::refused(QString(), 400);
             },
         };
     }
@@ -276,4 +283,41 @@ TEST_F(CashRegisterSessionProviderTest, TheSessionKnownOpenOutlivesARestartWitho
     EXPECT_FALSE(restarted.currentSession());
     EXPECT_FALSE(restarted.isUnchecked());
     EXPECT_EQ(fake.kept.count(QStringLiteral("B-7")), 0u) << "none is open any more";
+}
+
+// An opening or a closing settled by a look-up is what the backend holds now: a read of the
+// session sent before the settle, still on its way, must not undo it when it answers.
+TEST_F(CashRegisterSessionProviderTest, AReadSentBeforeASettleNeverUndoesWhatTheSettleEstablished)
+{
+    const QString opening = QString::fromLatin1(UnsettledKind::registerOpen);
+    const QString closing = QString::fromLatin1(UnsettledKind::registerClose);
+    struct Case {
+        const char* what;
+        Session before;      // what the backend held when the older read left
+        QString kind;
+        rec::Json record;    // what the look-up found
+        Session now;         // what the backend holds after the settle
+        bool openAfter;
+    } cases[] = {
+        {"an opening found done", std::nullopt, opening, session("S-2", "Open").toMap(), session("S-2", "Open"), true},
+        {"a closing found done", session("S-1", "Open"), closing, rec::Json::object(), std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CashRegisterSessionProvider holder(fake.backend());
+        fake.current = c.before;
+        QCoro::waitFor(holder.loadSession());
+        fake.readAfter = std::chrono::milliseconds(200);
+        QCoro::Task<> olderRead = holder.loadSession();
+        // The older read's answer is the one held before; the settle lands while it is on its way.
+        QTimer::singleShot(50, [&] {
+            fake.current = c.now;
+            holder.takeSettled(c.kind, true, c.record);
+        });
+        QCoro::waitFor(std::move(olderRead));
+        fake.readAfter = std::chrono::milliseconds(0);
+        ASSERT_TRUE(waitUntil([&] { return !holder.isLoading(); }));
+        EXPECT_EQ(holder.hasOpenSession(), c.openAfter);
+        EXPECT_FALSE(holder.isUnchecked());
+    }
 }

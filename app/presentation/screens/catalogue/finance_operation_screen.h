@@ -56,11 +56,14 @@ public:
 
 private:
     void showMessage(const QString& text, bool success);
+    // Once an operation whose answer told nothing settles, the page says what it became.
+    void followUnsettled();
 
     QString _selectedType = _types.front();
     QString _selectedCategory = _categories.front();
     bool _isSubmitting = false;
     bool m_unconfirmed = false;
+    bool m_followingUnsettled = false;
     bool m_sessionLoaded = false;
 
     QComboBox* m_type;

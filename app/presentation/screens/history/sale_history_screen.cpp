@@ -196,13 +196,13 @@ QCoro::Task<> SaleHistoryScreen::_openSession()
 {
     // Named: a temporary passed to a coroutine would be destroyed twice (g++ 12).
     const std::function<void(bool)> running = bandRunning();
-    co_await RegisterActions::openSession(this, Clock::system(), running);
+    co_await RegisterActions::openSession(this, running);
 }
 
 QCoro::Task<> SaleHistoryScreen::_closeSession()
 {
     const std::function<void(bool)> running = bandRunning();
-    co_await RegisterActions::closeSession(this, Clock::system(), running);
+    co_await RegisterActions::closeSession(this, running);
 }
 
 QCoro::Task<> SaleHistoryScreen::_showSessionSummary(CashRegisterSessionSummaryModel summary)
@@ -213,7 +213,7 @@ QCoro::Task<> SaleHistoryScreen::_showSessionSummary(CashRegisterSessionSummaryM
 QCoro::Task<> SaleHistoryScreen::_addCashTransaction(FinanceType type)
 {
     const std::function<void(bool)> running = bandRunning();
-    co_await RegisterActions::addCashMovement(this, type, Clock::system(), running);
+    co_await RegisterActions::addCashMovement(this, type, running);
 }
 
 QWidget* SaleHistoryScreen::makeSalesTabs()

@@ -8,7 +8,6 @@
 #include <functional>
 
 class CashRegisterSessionProvider;
-class Clock;
 class QWidget;
 
 // What every screen that opens or closes the register, or puts cash in or takes it out, shows
@@ -24,13 +23,13 @@ CashRegisterSessionProvider* owner(const QWidget* screen);
 
 // The count sheet: a counted fund opens a session ("Session ouverte"); the sheet stays open,
 // busy, until the answer and keeps its counts on a failure.
-QCoro::Task<> openSession(QWidget* screen, Clock& clock, std::function<void(bool)> running);
+QCoro::Task<> openSession(QWidget* screen, std::function<void(bool)> running);
 // The close sheet ("Montant compté en caisse", notes); a closed session shows its summary once the
 // sheet is gone. Nothing without a current session.
-QCoro::Task<> closeSession(QWidget* screen, Clock& clock, std::function<void(bool)> running);
+QCoro::Task<> closeSession(QWidget* screen, std::function<void(bool)> running);
 // The deposit (recettes) or withdrawal (depenses) sheet for the current session; "Aucune session
 // ouverte pour cette opération." without one.
-QCoro::Task<> addCashMovement(QWidget* screen, FinanceType type, Clock& clock, std::function<void(bool)> running);
+QCoro::Task<> addCashMovement(QWidget* screen, FinanceType type, std::function<void(bool)> running);
 QCoro::Task<> showSessionSummary(QWidget* screen, CashRegisterSessionSummaryModel summary);
 
 } // namespace RegisterActions

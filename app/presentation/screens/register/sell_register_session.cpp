@@ -182,13 +182,13 @@ QCoro::Task<> _loadSession(SellProductsScreen& screen)
 QCoro::Task<> _openSession(SellProductsScreen& screen)
 {
     const std::function<void(bool)> noBusyState; // named: see request_frame.h
-    co_await RegisterActions::openSession(&screen, screen.state().clock(), noBusyState);
+    co_await RegisterActions::openSession(&screen, noBusyState);
 }
 
 QCoro::Task<> _closeSession(SellProductsScreen& screen)
 {
     const std::function<void(bool)> noBusyState;
-    co_await RegisterActions::closeSession(&screen, screen.state().clock(), noBusyState);
+    co_await RegisterActions::closeSession(&screen, noBusyState);
 }
 
 QCoro::Task<> _showSessionSummary(SellProductsScreen& screen, CashRegisterSessionSummaryModel summary)

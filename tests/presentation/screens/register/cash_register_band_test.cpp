@@ -50,7 +50,9 @@ const QString kCurrentSession = kApi + QStringLiteral("CashRegisterSession/GetCu
 const QString kOpenSession = kApi + QStringLiteral("CashRegisterSession/OpenSession");
 const QString kCloseSession = kApi + QStringLiteral("CashRegisterSession/CloseSession");
 const QString kAddTransaction = kApi + QStringLiteral("CashRegisterSession/AddTransaction");
-const QString kFailure = QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.");
+// A refusal the backend stands behind, and its words as the merchant reads them.
+const QByteArray kRefusal = R"({"message":"Caisse indisponible"})";
+const QString kRefused = QStringLiteral("Caisse indisponible");
 const QDateTime kNow(QDate(2026, 12, 16), QTime(15, 30));
 
 QByteArray sessionReply(const char* status)
@@ -89,6 +91,8 @@ protected:
         currentAuth = signedIn();
         backend->on("GET", kApi + QStringLiteral("setting/GetAllSettings")).reply(200, "[]");
         backend->on("POST", QString::fromLatin1(kReportAddress)).reply(200, report(rec::Json::array()));
+        // What a deposit or a withdrawal is told from afterwards: the operations listed before it.
+        backend->on("GET", kApi + QStringLiteral("BeneficiaryFinance/GetFinances")).reply(200, "[]");
     }
     void TearDown() override
     {
@@ -480,7 +484,7 @@ TEST_F(CashRegisterBandTest, OpeningCountsStoresAndSendsTheFund)
     EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("cashCount_500Sum"))->text(), QStringLiteral("= ") + CashCountSheet::moneyText(1500));
 
     // A failed opening keeps the sheet, its counts and the stored count; the band stays orange.
-    backend->on("POST", kOpenSession).reply(500, "{}").after(300ms);
+    backend->on("POST", kOpenSession).reply(400, kRefusal).after(300ms);
     press(sheet, QStringLiteral("cashCountValidate"));
     EXPECT_TRUE(sheet->isSubmitting());
     press(sheet, QStringLiteral("cashCountValidate"));
@@ -488,7 +492,7 @@ TEST_F(CashRegisterBandTest, OpeningCountsStoresAndSendsTheFund)
     ASSERT_TRUE(waitUntil([&] { return !sheet->isSubmitting(); }));
     EXPECT_EQ(countTo(kOpenSession), 1) << "a double press sends one request";
     EXPECT_EQ(root->findChildren<CashCountSheet*>().size(), 1) << "the band ignored its button meanwhile";
-    EXPECT_EQ(shownMessage(), kFailure);
+    EXPECT_EQ(shownMessage(), kRefused);
     EXPECT_EQ(sheet->total(), 21500);
     EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::closed);
     const QString stored = QStringLiteral(R"([{"denomination":10000,"count":2},{"denomination":500,"count":3}])");
@@ -512,7 +516,7 @@ TEST_F(CashRegisterBandTest, OpeningCountsStoresAndSendsTheFund)
 TEST_F(CashRegisterBandTest, TypedCountsKeepTheFundWithinTheLargestAmount)
 {
     backend->on("GET", kCurrentSession).reply(404);
-    backend->on("POST", kOpenSession).reply(500, "{}");
+    backend->on("POST", kOpenSession).reply(400, kRefusal);
     constexpr qint64 kMostTenThousands = 100'000'000; // 1 000 000 000 000 F
     struct Case {
         const char* typed;
@@ -659,13 +663,13 @@ TEST_F(CashRegisterBandTest, TheCloseSummaryIsNeitherLostNorStale)
     // The next session's close fails and its sheet is dismissed: no summary.
     QCoro::waitFor(sessions().loadSession());
     ASSERT_TRUE(waitUntil([&] { return history->sessionBanner()->state() == CashRegisterBanner::State::open; }));
-    backend->on("POST", kCloseSession).reply(500, "{}");
+    backend->on("POST", kCloseSession).reply(400, kRefusal);
     press(history, QStringLiteral("cashRegisterClose"));
     sheet = openedSheet<SessionAmountSheet>();
     ASSERT_NE(sheet, nullptr);
     type(sheet->amountField()->line(), QStringLiteral("100"));
     press(sheet, QStringLiteral("closeSessionSheetValidate"));
-    ASSERT_TRUE(waitUntil([&] { return shownMessage() == kFailure && !sheet->isSubmitting(); }));
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == kRefused && !sheet->isSubmitting(); }));
     QTest::keyClick(sheet->amountField()->line(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
     for (int i = 0; i < 5; ++i)
@@ -692,11 +696,11 @@ TEST_F(CashRegisterBandTest, DepositsAndWithdrawalsGoToTheOpenSession)
         press(sheet, QStringLiteral("cashMovementSheetValidate"));
         EXPECT_EQ(sheet->amountField()->errorText(), QStringLiteral("Le montant doit être supérieur à zéro")) << refused;
     }
-    backend->on("POST", kAddTransaction).reply(500);
+    backend->on("POST", kAddTransaction).reply(400, kRefusal);
     type(sheet->amountField()->line(), QStringLiteral("7,25"));
     press(sheet, QStringLiteral("cashMovementSheetValidate"));
     ASSERT_TRUE(waitUntil([&] { return countTo(kAddTransaction) == 1 && !sheet->isSubmitting(); }));
-    EXPECT_EQ(shownMessage(), kFailure);
+    EXPECT_EQ(shownMessage(), kRefused);
     EXPECT_EQ(sheet->amountField()->line()->text(), QStringLiteral("7,25")) << "kept for another try";
     EXPECT_EQ(lastRequestTo(*backend, "POST", kAddTransaction).json(), rec::Json::parse(R"({"type":"Deposit","amount":7.25})"));
 
@@ -731,8 +735,7 @@ TEST_F(CashRegisterBandTest, OnAFullDiskADepositIsRefusedInPlainWordsAndGoesOnce
         press(sheet, QStringLiteral("cashMovementSheetValidate"));
         ASSERT_TRUE(waitUntil([&] { return !sheet->isSubmitting(); }));
     }
-    EXPECT_EQ(shownMessage(), QStringLiteral("Le disque de cet ordinateur est plein : l'opération de caisse n'a pas été faite. "
-                                             "Libérez de la place, puis réessayez."));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Cet appareil ne peut plus rien enregistrer (disque plein ?) : le dépôt n'a pas été envoyé."));
     EXPECT_EQ(countTo(kAddTransaction), 0) << "what cannot be recorded is not sent";
 
     press(sheet, QStringLiteral("cashMovementSheetValidate"));
@@ -833,7 +836,7 @@ TEST_F(CashRegisterBandTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstT
     press(count, QStringLiteral("cashCount_10000Plus"));
     press(count, QStringLiteral("cashCountValidate"));
     ASSERT_TRUE(waitUntil([&] { return countTo(kOpenSession) == 1 && !count->isSubmitting(); }));
-    EXPECT_EQ(shownMessage(), kFailure);
+    EXPECT_EQ(shownMessage(), QStringLiteral("L'ouverture de la caisse n'a pas été enregistrée : vous pouvez recommencer."));
     EXPECT_FALSE(count->isUnconfirmed());
     EXPECT_EQ(band->state(), CashRegisterBanner::State::closed);
 
@@ -865,7 +868,7 @@ TEST_F(CashRegisterBandTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstT
     type(close->amountField()->line(), QStringLiteral("1000"));
     press(close, QStringLiteral("closeSessionSheetValidate"));
     ASSERT_TRUE(waitUntil([&] { return countTo(kCloseSession) == 1 && !close->isSubmitting(); }));
-    EXPECT_EQ(shownMessage(), kFailure);
+    EXPECT_EQ(shownMessage(), QStringLiteral("La fermeture de la caisse n'a pas été enregistrée : vous pouvez recommencer."));
     EXPECT_FALSE(close->isUnconfirmed());
     EXPECT_EQ(band->state(), CashRegisterBanner::State::open);
 

@@ -476,10 +476,10 @@ TEST_F(SellScreenDialogsTest, TheDenominationSheetOpensASessionAndKeepsItsCounts
     EXPECT_EQ(requestsTo(kOpenSession), 0);
     currentAuth->deviceId = QStringLiteral("DEV-7");
 
-    backend->on("POST", kOpenSession).reply(500, "{}");
+    backend->on("POST", kOpenSession).reply(400, R"({"message":"Caisse indisponible"})");
     click("cashCountValidate");
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kOpenSession) == 1 && !find<CashCountSheet>("cashCountSheet")->isSubmitting(); }));
-    EXPECT_TRUE(snackShows("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
+    EXPECT_TRUE(snackShows("Caisse indisponible")) << "the backend's own words";
     ASSERT_TRUE(shown("cashCountSheet"));
     EXPECT_EQ(find<QLineEdit>("cashCount_500Input")->text(), "3");
     EXPECT_EQ(find<CashCountSheet>("cashCountSheet")->total(), 21500);
@@ -585,11 +585,11 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
     ASSERT_TRUE(waitUntil([&] { return shown("closeSessionSheet"); }));
     EXPECT_EQ(submit("closeSessionSheetAmount", "12a", "closeSessionSheetValidate"), "Montant invalide");
     EXPECT_EQ(requestsTo(kCloseSession), 0);
-    backend->on("POST", kCloseSession).reply(500, "{}");
+    backend->on("POST", kCloseSession).reply(400, R"({"message":"Caisse indisponible"})");
     find<QPlainTextEdit>("closeSessionSheetNotes")->setPlainText("   ");
     EXPECT_EQ(submit("closeSessionSheetAmount", "12500", "closeSessionSheetValidate"), "");
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kCloseSession) == 1; }));
-    EXPECT_TRUE(snackShows("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
+    EXPECT_TRUE(snackShows("Caisse indisponible"));
     EXPECT_EQ(lastRequestTo(*backend, "POST", kCloseSession).json(), rec::Json::parse(R"({"closingAmount": 12500})"));
     EXPECT_TRUE(lastRequestTo(*backend, "POST", kCloseSession).json()["closingAmount"].is_number_integer());
     EXPECT_TRUE(shown("closeSessionSheet"));
