@@ -294,13 +294,7 @@ QCoro::Task<SentWrite> ApiRequests::sendFinance(rec::Number amount, QString cate
                                                 QString type)
 {
     const Json body = financeBody(amount, category, description, reference, sessionId, storageLocationId, type);
-    const WriteReply::Reader read = [](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
-        const ResultModel result = financeResultOf(reply);
-        if (!result.isSuccess)
-            return WriteRefusal{result.message.trimmed()};
-        return Json::object(); // the operation itself is read from the list of operations
-    };
-    co_return co_await sendWrite(kAddFinance, QString(), RequestFrame::jsonBody(body), read);
+    co_return co_await sendWrite(kAddFinance, QString(), RequestFrame::jsonBody(body), &WriteReply::readSuccessFlag);
 }
 
 QCoro::Task<std::optional<ResultModel>> ApiRequests::addFinance(rec::Number amount, QString category,

@@ -54,8 +54,8 @@ bool mayBe(const BeneficiaryFinanceModel& operation, const rec::Json& identity)
     const double amount = identity.value("amount", std::nan(""));
     if (!(std::abs(operation.amount.toDouble() - amount) < 0.005))
         return false;
-    return sameWhenSent(text(identity, "reference"), operation.reference) && sameWhenSent(text(identity, "category"), operation.category)
-        && sameWhenSent(text(identity, "description"), operation.description);
+    // The list may leave the category out: the reference and the description tell it.
+    return sameWhenSent(text(identity, "reference"), operation.reference) && sameWhenSent(text(identity, "description"), operation.description);
 }
 
 QCoro::Task<std::optional<rec::Json>> idsListedNow(rec::Json)

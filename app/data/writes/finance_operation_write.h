@@ -3,8 +3,8 @@
 // An income or an expense filed from the finance operation page (kind "financeOperation", target
 // "finances": while one is unknown, no other is sent from this device). The operations listed
 // just before the send are its evidence (the pipeline's "before"); a look-up finds it among the
-// operations listed since: one not listed before, of its type and amount, and of its reference,
-// category and description when they were sent. Two alike since tell nothing.
+// operations listed since: one not listed before, of its type and amount, and of its reference and
+// description when they were sent. Two alike since tell nothing.
 
 #include "app/data/models/pos/beneficiary_finance_model.h"
 #include "app/data/writes/unsettled_writes.h"

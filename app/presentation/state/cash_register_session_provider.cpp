@@ -238,6 +238,8 @@ CashRegisterSessionProvider::openSession(rec::Json denominations, QString device
         logError("Error opening session: ", error); // nothing sent
     }
     if (!request) {
+        // Announced like an opening that ends at once: a screen showing progress finishes it.
+        emit changed();
         emit changed();
         co_return WriteLookUp<CashRegisterSessionModel>::absent();
     }

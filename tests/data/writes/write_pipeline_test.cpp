@@ -279,7 +279,7 @@ std::vector<KindRow> kinds()
             WriteOrder order;
             order.kind = QString::fromLatin1(UnsettledKind::registerClose);
             order.target = RegisterWrites::registerTarget();
-            order.identity = RegisterWrites::closingIdentity(CashRegisterSessionModel::fromMap(Json{{"id", "CS-1"}, {"status", "Open"}}));
+            order.identity = RegisterWrites::closingIdentity(CashRegisterSessionModel::fromMap(Json{{"id", "CS-1"}, {"status", "Open"}, {"openingAmount", 0}}));
             order.send = [](Json) { return ApiRequests::sendSessionClosing(5000, std::nullopt); };
             return order;
         },
