@@ -28,12 +28,13 @@
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
-#include "app/presentation/state/offline_data_manager.h"
+#include "app/data/offline_data_manager.h"
 #include "app/utils/unawaited.h"
 #include "benchmarks/support/durable_queue_insert.h"
 #include "benchmarks/support/grocery_catalogue.h"
 #include "benchmarks/support/median.h"
 #include "benchmarks/support/offline_session.h"
+#include "benchmarks/support/selling_register.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -104,7 +105,6 @@ public:
         settle([this] { return posProducts.size() == size_t(kProducts) && !m_screen->state()._isLoading; });
         // Selling is open and the merchant's taxes are known (none), as after a start with a network.
         PosTaxes::instance().take({});
-        m_screen->state().setState([this] { m_screen->state()._cashSession = CashRegisterSessionModel{}; });
         waitAtMost([] { return false; }, 200); // the start-up's first frame and its requests
         QObject::connect(&m_queue, &CubitBase::stateChanged, &m_queue, [this] {
             if (!m_stopped && durableRows() > m_durableBefore) {
@@ -167,6 +167,7 @@ private:
         return button && button->isVisible() ? button : nullptr;
     }
 
+    SellingRegister m_sells; // selling is open
     bench::NoNetwork m_network; // the sales stay in the queue
     OfflineSalesQueueRepository m_repository;
     PosOfflineCashSaleCubit m_queue;

@@ -22,6 +22,7 @@
 #include "app/utils/image_cache.h"
 #include "app/utils/work_pool.h"
 #include "benchmarks/support/resident_memory.h"
+#include "benchmarks/support/selling_register.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -172,11 +173,11 @@ int measure(int argc, char** argv)
     const int port = server.readLine().trimmed().toInt();
 
     posProducts = catalogue(port);
+    SellingRegister sells; // selling is open
     PosCartManager cart;
     SellProductsScreen screen(Clock::system(), &cart);
     screen.resize(1920, 1040);
     screen.showMaximized();
-    screen.state().setState([&] { screen.state()._cashSession = CashRegisterSessionModel{}; }); // selling is open
     settle();
     rest();
     const long firstPageKb = bench::residentKb();

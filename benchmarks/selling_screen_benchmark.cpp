@@ -15,6 +15,7 @@
 #include "app/utils/globals.h"
 #include "benchmarks/support/grocery_catalogue.h"
 #include "benchmarks/support/median.h"
+#include "benchmarks/support/selling_register.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -35,6 +36,7 @@ constexpr int kProducts = 50000;
 const QString kTyped = QStringLiteral("riz hui");
 
 struct Screen {
+    SellingRegister sells; // selling is open
     std::unique_ptr<PosCartManager> cart = std::make_unique<PosCartManager>();
     std::unique_ptr<SellProductsScreen> screen;
     QLineEdit* field = nullptr;
@@ -45,7 +47,6 @@ struct Screen {
         screen = std::make_unique<SellProductsScreen>(Clock::system(), cart.get());
         screen->resize(1920, 1040);
         screen->showMaximized();
-        screen->state().setState([&] { screen->state()._cashSession = CashRegisterSessionModel{}; }); // selling is open
         field = screen->findChild<QLineEdit*>(QStringLiteral("productSearchField"));
         QCoreApplication::processEvents();
     }

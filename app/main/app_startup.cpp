@@ -2,6 +2,7 @@
 
 #include "app/config/app_settings.h"
 #include "app/data/local_storage.h"
+#include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/main/app_host.h"
 #include "app/main/error_hooks.h"
@@ -94,13 +95,13 @@ void restoreSession(const QVariant& stored)
 {
     if (isAuth) {
         try {
-            currentAuth = ResultModel::fromJson(stored.toString());
+            SignedInSession::instance().replace(ResultModel::fromJson(stored.toString()));
             appColorCubit().applyBrandingColor(currentAuth->beneficiaryBrandingColor);
         } catch (const std::exception& error) {
             // The error names the fault and its place, never the stored text (it holds a token).
             qCWarning(appLog).noquote() << QStringLiteral("Error parsing authData: ") + QString::fromUtf8(error.what());
             isAuth = false;
-            currentAuth.reset();
+            SignedInSession::instance().replace(std::nullopt);
             unawaited(LocalStorage(StorageKeys::authData).removeData());
         }
     } else if (stored.isValid() && !isText(stored)) {
@@ -156,7 +157,7 @@ QCoro::Task<MyApp*> runStartup(StartupEnvironment environment)
 
     isFirstLaunch = firstLaunch.metaType().id() == QMetaType::Bool ? firstLaunch.toBool() : true;
     isAuth = isText(authData) && !authData.toString().isEmpty();
-    currentAuth.reset();
+    SignedInSession::instance().replace(std::nullopt);
     qCInfo(appLog).noquote() << QStringLiteral("MyApp build: isAuth=") + trueFalse(isAuth)
                                     + QStringLiteral(", isFirstLaunch=") + trueFalse(isFirstLaunch);
     restoreSession(authData);

@@ -26,7 +26,6 @@ std::optional<QString> demoLogin;
 std::optional<QString> demoPassword;
 std::optional<QString> demoSerialNumber;
 
-std::optional<rec::Number> accountBalance;
 bool isCountryDeployed = false;
 std::vector<CountryModel> countries;
 int selectedCountryIndex = -1;

@@ -43,7 +43,6 @@ extern std::optional<QString> demoPassword;
 extern std::optional<QString> demoSerialNumber;
 
 // Account and country, kept by the backend client.
-extern std::optional<rec::Number> accountBalance; // the merchant's last wallet balance
 extern bool isCountryDeployed;                    // the detected country has its own backend host
 extern std::vector<CountryModel> countries;       // loaded once per process
 extern int selectedCountryIndex;                  // index of the current country in `countries`, or -1

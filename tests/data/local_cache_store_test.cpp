@@ -5,7 +5,7 @@
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/state/pos_cart_manager.h"
-#include "app/presentation/state/offline_data_manager.h"
+#include "app/data/offline_data_manager.h"
 #include "support/fixtures.h"
 #include "support/log_capture.h"
 #include "support/temp_store.h"

@@ -9,6 +9,7 @@
 // plain ASCII, so any such letter is one of the application's own French texts).
 #include "app/config/app_localizations.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/state/automatic_cash_register_provider.h"
 #include "app/presentation/components/expansion_entry.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/screens/catalogue/add_product_sheet.h"
@@ -42,6 +43,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
+#include "support/register_owner.h"
 #include "support/main_screen_root.h"
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
@@ -215,6 +217,8 @@ protected:
     SellProductsScreen* openMain(bool automaticRegister)
     {
         currentAuth->isAutomaticCashRegister = automaticRegister;
+        // The flag's one owner, which every screen follows.
+        RootRegistry::of(root.get())->get<AutomaticCashRegisterProvider>().initialize(automaticRegister);
         main = new MainScreen(BeneficiaryType::pos);
         root->navigator().pushAndRemoveAll(main);
         SellProductsScreen* screen = main->findChild<SellProductsScreen*>();
@@ -236,7 +240,7 @@ TEST_P(LanguagesTest, TheCashiersScreensSpeakOnlyTheChosenLanguage)
     // The register closed.
     SellProductsScreen* screen = openMain(false);
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return shown("noSessionBody") && !screen->state()._isSessionLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return shown("noSessionBody") && !registerLoading(*screen); }));
     expectOnlyTheLanguage("closed_register");
 
     // The register open, a product in the cart, then the payment dialog.
@@ -310,7 +314,7 @@ TEST_P(LanguagesTest, ASwitchWithoutRestartLeavesNoTextOfTheOtherLanguage)
 
     SellProductsScreen* screen = openMain(false);
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return shown("noSessionBody") && !screen->state()._isSessionLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return shown("noSessionBody") && !registerLoading(*screen); }));
     ASSERT_NO_FATAL_FAILURE(switchTo(chosen));
     expectOnlyTheLanguage("switched_closed_register");
 

@@ -15,7 +15,7 @@
 #include "app/presentation/screens/selling/sell_catalogue_panel.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
-#include "app/presentation/screens/selling/today_sales_cache.h"
+#include "app/data/today_sales_cache.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/services/printing/windows_raw_printer_service.h"

@@ -26,6 +26,9 @@
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 
+#include "app/presentation/components/custom_error_widget.h"
+
+#include "support/register_owner.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/log_capture.h"
@@ -336,7 +339,7 @@ TEST_F(SampleBackendTest, TheReadmeAccountSignsInOpensTheRegisterAndSells)
     SellProductsScreen* screen = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         screen = main->findChild<SellProductsScreen*>();
-        return screen && screen->isVisible() && !screen->state()._isSessionLoading;
+        return screen && screen->isVisible() && !registerLoading(*screen);
     }));
 
     // The register is closed until it is opened with a count.

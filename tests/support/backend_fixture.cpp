@@ -4,6 +4,8 @@
 #include "app/config/app_settings.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/writes/unsettled_writes.h"
+#include "app/presentation/state/account_balance_holder.h"
+#include "app/presentation/state/cash_register_session_provider.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 
@@ -43,7 +45,8 @@ void resetProcessValues()
     currentAuth.reset();
     currentCountryCode = QStringLiteral("tg");
     unauthorized().setValue(false);
-    accountBalance.reset();
+    AccountBalanceHolder::instance().clear();
+    CashRegisterSessionProvider::recheckPeriod = std::chrono::milliseconds(30000);
     isCountryDeployed = false;
     countries.clear();
     selectedCountryIndex = -1;
@@ -63,6 +66,13 @@ void resetProcessValues()
 }
 
 } // namespace
+
+void BackendTest::knowBalance(const QByteArray& figure)
+{
+    backend->on("GET", QStringLiteral("https://") + currentCountryCode + QStringLiteral(".merchant-backend.test/api/BeneficiarySales/BeneficiaryBalances"))
+        .reply(200, figure);
+    QCoro::waitFor(AccountBalanceHolder::instance().refresh());
+}
 
 void BackendTest::SetUp()
 {

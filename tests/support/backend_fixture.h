@@ -43,6 +43,8 @@ protected:
 
     // A signed-in session with this bearer token.
     static void signIn(const QString& token = QStringLiteral("tok-SECRET-session"));
+    // The wallet balance the backend holds (its reply text, "2499.6"), read by the balance's owner.
+    void knowBalance(const QByteArray& figure);
 
     std::unique_ptr<TestBackend> backend;
     FakeCloudMessaging* messaging = nullptr; // owned by the platform layer

@@ -1,3 +1,4 @@
+#include "support/register_owner.h"
 #include "support/printing_sell_screen.h"
 
 #include "app/main/root_registry.h"
@@ -77,7 +78,7 @@ void PrintingSellScreenFixture::TearDown()
 SellProductsScreen* PrintingSellScreenFixture::open()
 {
     screen = openSellScreen([](SellProductsScreen& shown) {
-        return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state()._isLoading && !shown.state()._isSessionLoading;
+        return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state()._isLoading && !registerLoading(shown);
     });
     settle();
     return screen;

@@ -11,6 +11,7 @@
 
 inline QString textOf(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 inline QString textOf(const QStringList& list) { return list.join(QLatin1Char(',')); }
+inline QString textOf(const MobilePermissions& rights) { return textOf(rights.permissions); }
 
 inline QString textOf(const ResultModel& r)
 {

@@ -70,23 +70,29 @@ struct ShapedList {
     bool whole = true;
 };
 
+// The rights of the signed-in user as the backend reads them again: the permissions, and the
+// modules when the reply has them.
+struct MobilePermissions {
+    QStringList permissions;
+    std::optional<QStringList> modules;
+};
+
 enum class OrderAction;
 
 class ApiRequests {
 public:
     // ---- sign-in, enrolment and account -----------------------------------------------------
 
-    // Signs in. A reply with a token becomes the session (`currentAuth`, "authData" with the reply
-    // text as received) and its branding colour the application's. Never nothing: a
-    // refusal is the backend's record; an unreadable failure, or no reply, an error record.
+    // Signs in: the backend's record (the caller makes a record with a token the session).
+    // Never nothing: a refusal is the backend's record; an unreadable failure, or no reply, an
+    // error record.
     static QCoro::Task<ResultModel> loginRequest(QString login, QString password, QString serialNumber);
-    // Refreshes the session's permissions (and modules when the reply has them); the permissions.
-    // A reply that comes once the session that asked has ended (signed out, or another sign-in)
-    // is dropped: nothing, and the session in force keeps its own.
-    static QCoro::Task<std::optional<QStringList>> refreshMobilePermissions();
+    // The signed-in user's rights as the backend reads them now (the caller puts them in the
+    // session record). A reply that comes once the session that asked has ended is dropped.
+    static QCoro::Task<std::optional<MobilePermissions>> refreshMobilePermissions();
     static QCoro::Task<std::optional<ResultModel>> changePasswordRequest(QString beneficiairyAccountId,
                                                                          QString password);
-    // The wallet balance, also kept in `accountBalance`.
+    // The wallet balance (AccountBalanceHolder keeps it).
     static QCoro::Task<std::optional<rec::Number>> accountBalanceRequest();
     // Merchant sign-up ("register" is a reserved word in C++); the decoded answer map.
     static QCoro::Task<std::optional<rec::Json>> registerRequest(RegisterModel model);
@@ -256,6 +262,12 @@ public:
                                                               std::optional<QString> storageLocationId,
                                                               QString type);
 
+    // The same as the write pipeline sends it (a refusal flag or another status is refused with the
+    // backend's words).
+    static QCoro::Task<SentWrite> sendFinance(rec::Number amount, QString category, QString description, QString reference,
+                                              std::optional<QString> sessionId, std::optional<QString> storageLocationId,
+                                              QString type);
+
     // The open cash-register session; nothing when none is open (404) or on failure.
     static QCoro::Task<std::optional<CashRegisterSessionModel>> getCurrentCashRegisterSession();
     // The same for an opening or a closing whose reply was lost: found with the session the
@@ -277,6 +289,10 @@ public:
                                 QString deviceId, std::optional<QString> notes, qint64 openingAmount);
     static QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>>
     sendCloseCashRegisterSession(rec::Number closingAmount, std::optional<QString> notes);
+    // The opening and the closing as the write pipeline sends them: the session, the summary.
+    static QCoro::Task<SentWrite> sendSessionOpening(std::optional<QString> createdBy, std::vector<rec::Json> denominationDetails,
+                                                     QString deviceId, std::optional<QString> notes, qint64 openingAmount);
+    static QCoro::Task<SentWrite> sendSessionClosing(rec::Number closingAmount, std::optional<QString> notes);
     // Cash put into ("Deposit") or taken out of ("Withdrawal") the drawer of the open session.
     static QCoro::Task<std::optional<BeneficiaryFinanceModel>>
     addCashRegisterTransaction(rec::Number amount, std::optional<QString> description, QString type);

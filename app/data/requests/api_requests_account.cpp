@@ -8,7 +8,6 @@
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/storage_keys.h"
-#include "app/presentation/state/app_color_cubit.h"
 #include "app/utils/globals.h"
 #include "app/utils/log_channels.h"
 
@@ -155,11 +154,6 @@ QCoro::Task<ResultModel> ApiRequests::loginRequest(QString login, QString passwo
             ResultModel record = ResultModel::fromJson(text);
             consoleLog(QStringLiteral("loginRequest: isSuccess=") + boolText(record.isSuccess)
                        + QStringLiteral(", message=") + record.message);
-            if (record.token) {
-                co_await LocalStorage(StorageKeys::authData).setData(text);
-                currentAuth = record;
-                appColorCubit().applyBrandingColor(record.beneficiaryBrandingColor);
-            }
             co_return record;
         }
         consoleLog(QStringLiteral("loginRequest: FAILED statusCode=") + QString::number(r.reply.status)
@@ -173,11 +167,8 @@ QCoro::Task<ResultModel> ApiRequests::loginRequest(QString login, QString passwo
 
 // ---- session and account -----------------------------------------------------------------------
 
-QCoro::Task<std::optional<QStringList>> ApiRequests::refreshMobilePermissions()
+QCoro::Task<std::optional<MobilePermissions>> ApiRequests::refreshMobilePermissions()
 {
-    // The reply is about the session that asked: one that ended meanwhile (a sign-out, another
-    // user's sign-in) gets nothing of it, in memory or stored.
-    const std::optional<ResultModel> asking = currentAuth;
     try {
         const FrameReply r = co_await RequestFrame::call(kPermissions);
         if (!r.ok)
@@ -187,15 +178,10 @@ QCoro::Task<std::optional<QStringList>> ApiRequests::refreshMobilePermissions()
         const std::optional<QStringList> permissions = rec::textList(rec::at(reply, "permissions"));
         if (!permissions)
             co_return std::nullopt;
-        if (!asking || !currentAuth || !currentAuth->isSameSessionAs(*asking)) {
-            developerLog(QStringLiteral("refreshMobilePermissions: session changed since the request, reply dropped"));
-            co_return std::nullopt;
-        }
-        const ResultModel updated =
-            currentAuth->copyWith({.permissions = *permissions, .erpModules = rec::textList(rec::at(reply, "modules"))});
-        currentAuth = updated;
-        co_await LocalStorage(StorageKeys::authData).setData(updated.toJson());
-        co_return permissions;
+        MobilePermissions rights;
+        rights.permissions = *permissions;
+        rights.modules = rec::textList(rec::at(reply, "modules"));
+        co_return rights;
     } catch (const std::exception& error) {
         RequestFrame::logException(kPermissions.name, error);
     }
@@ -225,7 +211,6 @@ QCoro::Task<std::optional<rec::Number>> ApiRequests::accountBalanceRequest()
         if (r.ok) {
             const Json value = ReplyDecoder::declaredJson(r.reply);
             const std::optional<rec::Number> balance = rec::optNumber(rec::Value(&value, "balance"));
-            accountBalance = balance;
             co_return balance;
         }
     } catch (const std::exception& error) {

@@ -250,11 +250,10 @@ QCoro::Task<std::optional<std::vector<BeneficiaryFinanceModel>>> ApiRequests::ge
                                                    RequestSteps::ReplyText::Repaired);
 }
 
-QCoro::Task<std::optional<ResultModel>> ApiRequests::addFinance(rec::Number amount, QString category,
-                                                                QString description, QString reference,
-                                                                std::optional<QString> sessionId,
-                                                                std::optional<QString> storageLocationId,
-                                                                QString type)
+namespace {
+
+Json financeBody(const rec::Number& amount, const QString& category, const QString& description, const QString& reference,
+                 const std::optional<QString>& sessionId, const std::optional<QString>& storageLocationId, const QString& type)
 {
     Json body = Json::object();
     body["storagelocationid"] = rec::json(storageLocationId);
@@ -264,6 +263,47 @@ QCoro::Task<std::optional<ResultModel>> ApiRequests::addFinance(rec::Number amou
     putWhenNotEmpty(body, "description", description);
     putWhenNotEmpty(body, "reference", reference);
     putWhenNotEmpty(body, "sessionId", sessionId);
+    return body;
+}
+
+Json openingBody(const std::optional<QString>& createdBy, const std::vector<rec::Json>& denominationDetails, const QString& deviceId,
+                 const std::optional<QString>& notes, qint64 openingAmount)
+{
+    Json body = Json::object();
+    body["deviceId"] = rec::json(deviceId);
+    body["openingAmount"] = rec::json(openingAmount);
+    putWhenNotEmpty(body, "createdBy", createdBy);
+    putWhenNotEmpty(body, "notes", notes);
+    if (!denominationDetails.empty()) // the list travels as JSON text inside the body
+        body["denominationDetails"] = rec::toStd(rec::dump(rec::json(denominationDetails)));
+    return body;
+}
+
+Json closingBody(const rec::Number& closingAmount, const std::optional<QString>& notes)
+{
+    Json body = Json::object();
+    body["closingAmount"] = rec::json(closingAmount);
+    putWhenNotEmpty(body, "notes", notes);
+    return body;
+}
+
+} // namespace
+
+QCoro::Task<SentWrite> ApiRequests::sendFinance(rec::Number amount, QString category, QString description, QString reference,
+                                                std::optional<QString> sessionId, std::optional<QString> storageLocationId,
+                                                QString type)
+{
+    const Json body = financeBody(amount, category, description, reference, sessionId, storageLocationId, type);
+    co_return co_await sendWrite(kAddFinance, QString(), RequestFrame::jsonBody(body), &WriteReply::readSuccessFlag);
+}
+
+QCoro::Task<std::optional<ResultModel>> ApiRequests::addFinance(rec::Number amount, QString category,
+                                                                QString description, QString reference,
+                                                                std::optional<QString> sessionId,
+                                                                std::optional<QString> storageLocationId,
+                                                                QString type)
+{
+    const Json body = financeBody(amount, category, description, reference, sessionId, storageLocationId, type);
     try {
         const FrameReply r = co_await RequestFrame::call(kAddFinance, QString(), RequestFrame::jsonBody(body));
         if (!r.ok)
@@ -281,7 +321,7 @@ QCoro::Task<std::optional<CashRegisterSessionModel>> ApiRequests::getCurrentCash
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kCurrentSession);
-        if (r.reply.status != 404)
+        if (r.reply.status != 404 && !r.sessionBegunSince)
             RequestFrame::apply401(Rule401::DropClear, r.reply.status, r.ok);
         if (r.ok)
             co_return declaredObject(r.reply, &CashRegisterSessionModel::fromMap);
@@ -297,7 +337,8 @@ QCoro::Task<WriteLookUp<CashRegisterSessionModel>> ApiRequests::lookUpCurrentCas
         const FrameReply r = co_await RequestFrame::call(kCurrentSession);
         if (r.reply.status == 404)
             co_return WriteLookUp<CashRegisterSessionModel>::absent();
-        RequestFrame::apply401(Rule401::DropClear, r.reply.status, r.ok);
+        if (!r.sessionBegunSince)
+            RequestFrame::apply401(Rule401::DropClear, r.reply.status, r.ok);
         if (r.ok)
             co_return WriteLookUp<CashRegisterSessionModel>::found(declaredObject(r.reply, &CashRegisterSessionModel::fromMap));
     } catch (const std::exception& error) {
@@ -320,13 +361,7 @@ ApiRequests::sendOpenCashRegisterSession(std::optional<QString> createdBy, std::
                                          QString deviceId, std::optional<QString> notes, qint64 openingAmount)
 {
     try {
-        Json body = Json::object();
-        body["deviceId"] = rec::json(deviceId);
-        body["openingAmount"] = rec::json(openingAmount);
-        putWhenNotEmpty(body, "createdBy", createdBy);
-        putWhenNotEmpty(body, "notes", notes);
-        if (!denominationDetails.empty()) // the list travels as JSON text inside the body
-            body["denominationDetails"] = rec::toStd(rec::dump(rec::json(denominationDetails)));
+        const Json body = openingBody(createdBy, denominationDetails, deviceId, notes, openingAmount);
         const FrameReply r = co_await RequestFrame::call(kOpenSession, {}, RequestFrame::jsonBody(body));
         developerTrace(QStringLiteral("body : ") + rec::dump(body));
         developerTrace(RequestFrame::trace(QStringLiteral("openCashRegisterSession: "), r.reply));
@@ -345,6 +380,25 @@ ApiRequests::sendOpenCashRegisterSession(std::optional<QString> createdBy, std::
     co_return WriteLookUp<CashRegisterSessionModel>::noAnswer(); // no answer could be read: it may have opened
 }
 
+QCoro::Task<SentWrite> ApiRequests::sendSessionOpening(std::optional<QString> createdBy, std::vector<rec::Json> denominationDetails,
+                                                       QString deviceId, std::optional<QString> notes, qint64 openingAmount)
+{
+    const Json body = openingBody(createdBy, denominationDetails, deviceId, notes, openingAmount);
+    const WriteReply::Reader read = [](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
+        return declaredObject(reply, &CashRegisterSessionModel::fromMap).toMap();
+    };
+    co_return co_await sendWrite(kOpenSession, QString(), RequestFrame::jsonBody(body), read);
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendSessionClosing(rec::Number closingAmount, std::optional<QString> notes)
+{
+    const Json body = closingBody(closingAmount, notes);
+    const WriteReply::Reader read = [](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
+        return declaredObject(reply, &CashRegisterSessionSummaryModel::fromMap).toMap();
+    };
+    co_return co_await sendWrite(kCloseSession, QString(), RequestFrame::jsonBody(body), read);
+}
+
 QCoro::Task<std::optional<CashRegisterSessionSummaryModel>>
 ApiRequests::closeCashRegisterSession(rec::Number closingAmount, std::optional<QString> notes)
 {
@@ -355,9 +409,7 @@ ApiRequests::closeCashRegisterSession(rec::Number closingAmount, std::optional<Q
 QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>>
 ApiRequests::sendCloseCashRegisterSession(rec::Number closingAmount, std::optional<QString> notes)
 {
-    Json body = Json::object();
-    body["closingAmount"] = rec::json(closingAmount);
-    putWhenNotEmpty(body, "notes", notes);
+    const Json body = closingBody(closingAmount, notes);
     try {
         const FrameReply r = co_await RequestFrame::call(kCloseSession, QString(), RequestFrame::jsonBody(body));
         if (!r.ok && !isGatewayStatus(r.reply.status))

@@ -5,6 +5,7 @@
 #include "app/data/requests/backend_answers.h"
 #include "app/data/requests/country_code.h"
 #include "app/data/requests/reply_decoder.h"
+#include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/globals.h"
 #include "app/utils/log_channels.h"
@@ -101,6 +102,11 @@ QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix, std::
     // Whether the backend's own hosts answer tells the screens when to read again what failed.
     const bool toBackend = endpoint.host == HostForm::Country || endpoint.host == HostForm::FixedCountry;
     FrameReply out;
+    // The reply belongs to the session that asked: one that ended meanwhile gets nothing of it. A
+    // request sent signed out (the country look-ups of the sign-in) asked for no session: its
+    // reply stands, but its 401 cannot be about the session signed in since.
+    const quint64 scope = SignedInSession::instance().scope();
+    const bool sentInASession = currentAuth && currentAuth->token;
     try {
         out.reply = co_await HttpTransport::send(std::move(request));
     } catch (const TransportError&) {
@@ -110,8 +116,13 @@ QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix, std::
     }
     if (toBackend)
         BackendAnswers::instance().noteReply();
+    const bool sessionChanged = SignedInSession::instance().scope() != scope;
+    if (sessionChanged && sentInASession)
+        throw ReplyOfEndedSession();
     out.ok = endpoint.ok.contains(out.reply.status);
-    apply401(endpoint.rule401, out.reply.status, out.ok);
+    out.sessionBegunSince = sessionChanged;
+    if (!sessionChanged)
+        apply401(endpoint.rule401, out.reply.status, out.ok);
     co_return out;
 }
 

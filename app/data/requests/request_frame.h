@@ -82,9 +82,19 @@ struct Endpoint {
     std::optional<std::chrono::milliseconds> timeout = std::nullopt;
 };
 
+// A reply that came after the session that sent its request ended (a sign-out, a sign-in of
+// another user or shop, a renewed session came between): it is dropped, a 401 included, so that
+// it changes nothing of the session that followed. The request may have reached the backend.
+class ReplyOfEndedSession : public TransportError {
+public:
+    ReplyOfEndedSession() : TransportError("the session that sent the request has ended", false) {}
+};
+
 struct FrameReply {
     HttpReply reply;
     bool ok = false; // the status is one of the endpoint's success statuses
+    // Sent signed out, answered once a session was signed in: no 401 rule applies to it.
+    bool sessionBegunSince = false;
 };
 
 namespace RequestFrame {
@@ -101,7 +111,9 @@ QString segment(const QString& value);
 QByteArray jsonBody(const rec::Json& body);
 
 // Builds the request of a row (path + suffix), sends it and applies the row's 401 rule.
-// Throws TransportError when no reply came.
+// Throws TransportError when no reply came, ReplyOfEndedSession when the signed-in session that
+// sent it (SignedInSession's scope) ended while it was under way. A request sent signed out keeps
+// its reply then, without its 401 rule.
 QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix = {},
                              std::optional<QByteArray> body = std::nullopt);
 

@@ -34,7 +34,8 @@ QCoro::Task<DecodedReply> callDecodingFirst(const Endpoint& endpoint, QString pa
     DecodedReply out;
     out.frame = co_await RequestFrame::call(withoutRule, pathSuffix, std::move(body));
     out.json = ReplyDecoder::declaredJson(out.frame.reply);
-    RequestFrame::apply401(endpoint.rule401, out.frame.reply.status, out.frame.ok);
+    if (!out.frame.sessionBegunSince)
+        RequestFrame::apply401(endpoint.rule401, out.frame.reply.status, out.frame.ok);
     co_return out;
 }
 

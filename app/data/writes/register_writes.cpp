@@ -1,6 +1,7 @@
 #include "app/data/writes/register_writes.h"
 
 #include "app/data/requests/api_requests.h"
+#include "app/data/writes/finance_operation_write.h"
 #include "app/data/writes/write_kinds.h"
 
 #include <algorithm>
@@ -22,17 +23,6 @@ const rec::Json* listedBeforeOf(const rec::Json& identity)
             return &*it;
     }
     return nullptr;
-}
-
-QCoro::Task<std::optional<rec::Json>> financeIdsNow(rec::Json)
-{
-    const std::optional<std::vector<BeneficiaryFinanceModel>> operations = co_await ApiRequests::getFinances();
-    if (!operations)
-        co_return std::nullopt;
-    rec::Json ids = rec::Json::array();
-    for (const BeneficiaryFinanceModel& operation : *operations)
-        ids.push_back(operation.beneficiaryFinanceId.toStdString());
-    co_return ids;
 }
 
 } // namespace
@@ -145,19 +135,7 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpMovement(UnsettledWrite write)
 {
     if (!listedBeforeOf(write.identity))
         co_return WriteLookUp<rec::Json>::noAnswer(); // nothing tells it from an earlier one alike
-    const std::optional<std::vector<BeneficiaryFinanceModel>> operations = co_await ApiRequests::getFinances();
-    if (!operations)
-        co_return WriteLookUp<rec::Json>::noAnswer();
-    std::vector<const BeneficiaryFinanceModel*> candidates;
-    for (const BeneficiaryFinanceModel& operation : *operations) {
-        if (mayBeMovement(operation, write.identity))
-            candidates.push_back(&operation);
-    }
-    if (candidates.empty())
-        co_return WriteLookUp<rec::Json>::absent();
-    if (candidates.size() > 1)
-        co_return WriteLookUp<rec::Json>::noAnswer(); // two alike since: nothing tells which is this one
-    co_return WriteLookUp<rec::Json>::found(candidates.front()->toMap());
+    co_return co_await FinanceOperationWrite::findOneSince(write.identity, &mayBeMovement);
 }
 
 namespace {
@@ -166,7 +144,7 @@ WriteKind movementKind(const char* name)
 {
     WriteKind kind;
     kind.name = QString::fromLatin1(name);
-    kind.readBefore = &financeIdsNow;
+    kind.readBefore = &FinanceOperationWrite::idsListedNow;
     kind.lookUp = &lookUpMovement;
     return kind;
 }

@@ -64,6 +64,7 @@ inline constexpr const char* customerCreation = "customerCreation";
 inline constexpr const char* categoryCreation = "categoryCreation";
 inline constexpr const char* ticketCheckIn = "ticketCheckIn";
 inline constexpr const char* offlineSale = "offlineSale";
+inline constexpr const char* financeOperation = "financeOperation";
 } // namespace UnsettledKind
 
 struct UnsettledWrite {

@@ -5,6 +5,7 @@
 #include "app/data/writes/cash_in_look_up.h"
 #include "app/data/writes/catalogue_creation_write.h"
 #include "app/data/writes/change_credit_check.h"
+#include "app/data/writes/finance_operation_write.h"
 #include "app/data/writes/late_change_credit.h"
 #include "app/data/writes/offline_sale_write.h"
 #include "app/data/writes/order_action_look_up.h"
@@ -70,6 +71,7 @@ std::vector<WriteKind> declareAll()
         worded(RegisterWrites::closingWriteKind(), "La fermeture de la caisse", true, "The register closing"),
         worded(RegisterWrites::depositWriteKind(), "Le dépôt", false, "The deposit"),
         worded(RegisterWrites::withdrawalWriteKind(), "Le retrait", false, "The withdrawal"),
+        worded(FinanceOperationWrite::writeKind(), "L'opération", true, "The operation"),
         askedByItsScreen(worded(StockSupplyWrite::writeKind(), "L'approvisionnement", false, "The stock supply")),
         worded(CatalogueCreation::writeKind(UnsettledKind::productCreation), "La création du produit", true, "The product creation"),
         worded(CatalogueCreation::writeKind(UnsettledKind::packageCreation), "La création du package", true, "The package creation"),

@@ -2,7 +2,7 @@
 
 #include "app/data/models/pos/package_models.h"
 #include "app/data/models/pos/service_package_models.h"
-#include "app/presentation/state/offline_data_manager.h"
+#include "app/data/offline_data_manager.h"
 
 #include <QWidget>
 

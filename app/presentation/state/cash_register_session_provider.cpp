@@ -1,10 +1,22 @@
 #include "app/presentation/state/cash_register_session_provider.h"
 
+#include "app/data/local_storage.h"
+#include "app/data/signed_in_session.h"
+#include "app/data/storage_keys.h"
+#include "app/data/writes/register_writes.h"
+#include "app/data/writes/unsettled_writes.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/utils/globals.h"
+#include "app/utils/unawaited.h"
 
 #include <QDebug>
 #include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
+#include <qcoro/qcorosignal.h>
+
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -35,10 +47,85 @@ QString CashRegisterSessionProvider::openingAuthor()
     return currentAuth->deviceId.value_or(QString());
 }
 
+std::chrono::milliseconds CashRegisterSessionProvider::recheckPeriod{30000};
+
 CashRegisterSessionProvider::CashRegisterSessionProvider(Backend backend, QObject* parent)
     : QObject(parent)
     , m_backend(std::move(backend))
+    , m_recheck(new QTimer(this))
 {
+    m_recheck->setSingleShot(true);
+    connect(m_recheck, &QTimer::timeout, this, [this] {
+        if (m_unchecked)
+            unawaited(loadSession()); // it announces its own end
+    });
+    // The register of another session (a sign-out, another user or shop) is not this one's:
+    // nothing is known until it is read again (at once for a session signed in), and a load sent
+    // before answers nothing.
+    connect(&SignedInSession::instance(), &SignedInSession::scopeChanged, this, [this] {
+        m_currentSession.reset();
+        m_unchecked = true;
+        m_lastTaken = ++m_stamps;
+        m_recheck->stop();
+        emit changed();
+        if (m_loadsUnderWay > 0)
+            m_loadAgain = true; // the load under way is the previous session's
+        else if (currentAuth)
+            unawaited(loadSession());
+    });
+}
+
+QString CashRegisterSessionProvider::shopAccount()
+{
+    if (!currentAuth)
+        return {};
+    const QString account = currentAuth->beneficiaryAccountId.value_or(QString());
+    return account.isEmpty() ? currentAuth->beneficiaryId.value_or(QString()) : account;
+}
+
+void CashRegisterSessionProvider::followConnectivity(CubitBase& connectivity, std::function<bool()> online)
+{
+    connect(&connectivity, &CubitBase::stateChanged, this, [this, online = std::move(online)] {
+        if (m_unchecked && online && online())
+            unawaited(loadSession());
+    });
+}
+
+void CashRegisterSessionProvider::scheduleRecheck()
+{
+    if (m_unchecked && !m_recheck->isActive())
+        m_recheck->start(int(recheckPeriod.count()));
+}
+
+void CashRegisterSessionProvider::keepKnown()
+{
+    const QString account = shopAccount();
+    if (account.isEmpty() || !m_backend.keepSession)
+        return;
+    std::optional<CashRegisterSessionModel> open;
+    if (hasOpenSession())
+        open = m_currentSession;
+    unawaited(m_backend.keepSession(account, open)); // the store writes in order
+}
+
+QCoro::Task<> CashRegisterSessionProvider::restoreKept(quint64 stamp)
+{
+    const QString account = shopAccount();
+    if (account.isEmpty() || account == m_restoredFor || !m_backend.keptSession)
+        co_return;
+    m_restoredFor = account;
+    QPointer<CashRegisterSessionProvider> self(this);
+    const auto read = m_backend.keptSession;
+    std::optional<CashRegisterSessionModel> kept;
+    try {
+        kept = co_await read(account);
+    } catch (const std::exception& error) {
+        logError("Error loading session: ", error);
+    }
+    // Only while nothing newer is known, and for the shop signed in still.
+    if (!self || stamp < m_lastTaken || m_currentSession || shopAccount() != account || !kept || !kept->isOpen())
+        co_return;
+    m_currentSession = std::move(kept); // the last known session, unchecked
 }
 
 std::unique_ptr<CashRegisterSessionProvider> CashRegisterSessionProvider::createApplicationHolder(Backend backend)
@@ -57,15 +144,23 @@ QCoro::Task<> CashRegisterSessionProvider::loadSession()
 {
     // One load at a time: the load under way answers for this one too (an open or a close made
     // since it was sent sets the session itself).
-    if (m_loadsUnderWay > 0)
+    if (m_loadsUnderWay > 0) {
+        co_await qCoro(this, &CashRegisterSessionProvider::loadEnded);
         co_return;
+    }
     QPointer<CashRegisterSessionProvider> self(this);
     ++m_loadsUnderWay;
     emit changed();
-    co_await loadOnce();
+    while (true) {
+        m_loadAgain = false;
+        co_await loadOnce();
+        if (!self || !m_loadAgain || !currentAuth)
+            break;
+    }
     if (self) {
         --m_loadsUnderWay;
         emit changed();
+        emit loadEnded();
     }
 }
 
@@ -87,10 +182,14 @@ QCoro::Task<> CashRegisterSessionProvider::loadOnce()
     m_lastTaken = stamp;
     if (loaded.outcome == WriteOutcome::unknown) {
         m_unchecked = true; // the last known session stays
+        scheduleRecheck();
+        if (!m_currentSession)
+            co_await restoreKept(stamp);
         co_return;
     }
     m_currentSession = loaded.record;
     m_unchecked = false;
+    keepKnown();
 }
 
 void CashRegisterSessionProvider::setSession(std::optional<CashRegisterSessionModel> session)
@@ -98,6 +197,7 @@ void CashRegisterSessionProvider::setSession(std::optional<CashRegisterSessionMo
     m_currentSession = std::move(session);
     m_unchecked = false;
     m_lastTaken = ++m_stamps;
+    keepKnown();
 }
 
 void CashRegisterSessionProvider::takeSession(std::optional<CashRegisterSessionModel> session)
@@ -106,34 +206,45 @@ void CashRegisterSessionProvider::takeSession(std::optional<CashRegisterSessionM
     emit changed();
 }
 
+namespace {
+
+// What a sent write's verdict tells as a look-up: its record read as `Record` (done), refused or
+// never sent (absent), no answer that tells (unknown).
+template<typename Record>
+WriteLookUp<Record> asLookUp(const SentWrite& sent)
+{
+    switch (sent.verdict) {
+    case SentWrite::Verdict::done:
+        return WriteLookUp<Record>::found(Record::fromMap(sent.record));
+    case SentWrite::Verdict::refused:
+    case SentWrite::Verdict::notSent:
+        return WriteLookUp<Record>::absent();
+    case SentWrite::Verdict::unknown:
+        break;
+    }
+    return WriteLookUp<Record>::noAnswer();
+}
+
+} // namespace
+
 QCoro::Task<WriteLookUp<CashRegisterSessionModel>>
 CashRegisterSessionProvider::openSession(rec::Json denominations, QString deviceId, std::optional<QString> notes,
                                          qint64 openingAmount)
 {
-    emit changed();
-    // As in loadSession: the holder may be gone when the answer comes; the caller still gets it.
-    QPointer<CashRegisterSessionProvider> self(this);
-    const auto open = m_backend.openSession;
-    WriteLookUp<CashRegisterSessionModel> opened = WriteLookUp<CashRegisterSessionModel>::absent();
     std::optional<OpenRequest> request;
     try {
         request = OpenRequest{std::move(denominations), std::move(deviceId), std::move(notes), openingAmount, openingAuthor()};
     } catch (const std::exception& error) {
         logError("Error opening session: ", error); // nothing sent
     }
-    if (request) {
-        try {
-            opened = co_await open(*request);
-            if (opened.record && self)
-                setSession(opened.record);
-        } catch (const std::exception& error) {
-            logError("Error opening session: ", error);
-            opened = WriteLookUp<CashRegisterSessionModel>::noAnswer();
-        }
-    }
-    if (self)
+    if (!request) {
+        // Announced like an opening that ends at once: a screen showing progress finishes it.
         emit changed();
-    co_return opened;
+        emit changed();
+        co_return WriteLookUp<CashRegisterSessionModel>::absent();
+    }
+    const SentWrite sent = co_await sendOpening(std::move(*request));
+    co_return asLookUp<CashRegisterSessionModel>(sent);
 }
 
 QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>>
@@ -141,42 +252,183 @@ CashRegisterSessionProvider::closeSession(double closingAmount, std::optional<QS
 {
     if (!m_currentSession)
         co_return WriteLookUp<CashRegisterSessionSummaryModel>::absent();
-    emit changed();
-    QPointer<CashRegisterSessionProvider> self(this);
-    const auto close = m_backend.closeSession;
-    WriteLookUp<CashRegisterSessionSummaryModel> summary = WriteLookUp<CashRegisterSessionSummaryModel>::noAnswer();
-    try {
-        summary = co_await close(closingAmount, notes);
-        if (summary.record && self)
-            setSession(std::nullopt);
-    } catch (const std::exception& error) {
-        logError("Error closing session: ", error);
-        summary = WriteLookUp<CashRegisterSessionSummaryModel>::noAnswer();
-    }
-    if (self)
-        emit changed();
-    co_return summary;
+    const SentWrite sent = co_await sendClosing(closingAmount, std::move(notes));
+    co_return asLookUp<CashRegisterSessionSummaryModel>(sent);
 }
 
-QCoro::Task<WriteLookUp<CashRegisterSessionModel>> CashRegisterSessionProvider::recheckSession(Clock& clock)
+// ---- what the screens ask of the register -----------------------------------------------------
+
+rec::Number CashRegisterSessionProvider::amountOnTheWire(double amount)
+{
+    if (std::floor(amount) == amount && std::abs(amount) < 9.0e15)
+        return rec::Number(qint64(amount));
+    return rec::Number(amount);
+}
+
+QCoro::Task<WriteResult> CashRegisterSessionProvider::sendWrite(WriteOrder order)
+{
+    co_return co_await WritePipeline::instance().send(std::move(order));
+}
+
+QCoro::Task<WriteResult> CashRegisterSessionProvider::openCounted(rec::Json denominations, std::optional<QString> notes, qint64 total)
+{
+    const QString deviceId = currentAuth ? currentAuth->deviceId.value_or(QString()) : QString();
+    if (deviceId.isEmpty()) {
+        WriteResult nothing;
+        nothing.outcome = WriteResult::Outcome::notSent;
+        co_return nothing;
+    }
+    QPointer<CashRegisterSessionProvider> self(this);
+    // Named values only inside a co_await expression (g++ 12 destroys a temporary argument twice).
+    const LocalStorage storage(StorageKeys::sessionDenominationDetails);
+    const QVariant stored = rec::dump(denominations);
+    co_await storage.setData(stored);
+    if (!self) {
+        WriteResult gone;
+        co_return gone;
+    }
+    std::optional<OpenRequest> request;
+    try {
+        request = OpenRequest{std::move(denominations), deviceId, std::move(notes), total, openingAuthor()};
+    } catch (const std::exception& error) {
+        logError("Error opening session: ", error); // nothing sent
+    }
+    if (!request) {
+        WriteResult nothing;
+        nothing.outcome = WriteResult::Outcome::notSent;
+        co_return nothing;
+    }
+    WriteOrder order;
+    order.kind = QString::fromLatin1(UnsettledKind::registerOpen);
+    order.target = RegisterWrites::registerTarget();
+    order.identity = RegisterWrites::openingIdentity(m_currentSession);
+    order.send = [self, request = *request](rec::Json) -> QCoro::Task<SentWrite> {
+        if (!self)
+            co_return SentWrite::notSent();
+        co_return co_await self->sendOpening(request);
+    };
+    const WriteResult result = co_await sendWrite(std::move(order));
+    if (self && result.foundByLookUp)
+        takeSettled(QString::fromLatin1(UnsettledKind::registerOpen), result.outcome == WriteResult::Outcome::done, result.record);
+    co_return result;
+}
+
+QCoro::Task<CashRegisterSessionProvider::Closing> CashRegisterSessionProvider::closeCounted(double amount, std::optional<QString> notes)
+{
+    Closing closing;
+    if (!m_currentSession) {
+        closing.result.outcome = WriteResult::Outcome::notSent;
+        co_return closing;
+    }
+    QPointer<CashRegisterSessionProvider> self(this);
+    WriteOrder order;
+    order.kind = QString::fromLatin1(UnsettledKind::registerClose);
+    order.target = RegisterWrites::registerTarget();
+    order.identity = RegisterWrites::closingIdentity(m_currentSession);
+    order.send = [self, amount, notes](rec::Json) -> QCoro::Task<SentWrite> {
+        if (!self)
+            co_return SentWrite::notSent();
+        co_return co_await self->sendClosing(amount, notes);
+    };
+    closing.result = co_await sendWrite(std::move(order));
+    if (closing.result.isDone() && !closing.result.foundByLookUp) {
+        try {
+            closing.summary = CashRegisterSessionSummaryModel::fromMap(closing.result.record);
+        } catch (const std::exception& error) {
+            logError("Error reading the closing's summary: ", error);
+        }
+    }
+    if (self && closing.result.foundByLookUp)
+        takeSettled(QString::fromLatin1(UnsettledKind::registerClose), closing.result.isDone(), closing.result.record);
+    co_return closing;
+}
+
+QCoro::Task<WriteResult> CashRegisterSessionProvider::addMovement(bool deposit, double amount, std::optional<QString> description)
+{
+    if (!hasOpenSession() || !m_backend.addMovement) {
+        WriteResult nothing;
+        nothing.outcome = WriteResult::Outcome::notSent;
+        co_return nothing;
+    }
+    const QString sessionId = m_currentSession->id;
+    const QString type = deposit ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal");
+    const auto send = m_backend.addMovement;
+    WriteOrder order;
+    order.kind = QString::fromLatin1(deposit ? UnsettledKind::registerDeposit : UnsettledKind::registerWithdrawal);
+    order.target = RegisterWrites::sessionTarget(sessionId);
+    // The operations listed before it are read by the pipeline just before the send.
+    order.identity = RegisterWrites::movementIdentity(sessionId, type, amount, description, std::nullopt);
+    order.identity.erase("listedBefore");
+    order.send = [send, amount, description, type](rec::Json) -> QCoro::Task<SentWrite> {
+        co_return co_await send(amount, description, type);
+    };
+    const WriteResult result = co_await sendWrite(std::move(order));
+    co_return result;
+}
+
+QCoro::Task<SentWrite> CashRegisterSessionProvider::sendOpening(OpenRequest request)
 {
     emit changed();
     QPointer<CashRegisterSessionProvider> self(this);
-    const auto lookUpCurrent = m_backend.getCurrentSession;
-    WriteLookUp<CashRegisterSessionModel> current = WriteLookUp<CashRegisterSessionModel>::noAnswer();
-    // Named values only inside the co_await expression (g++ 12 destroys a temporary argument twice).
-    auto lookUp = [lookUpCurrent] { return lookUpCurrent(); };
-    auto alive = [self] { return !self.isNull(); };
+    const auto open = m_backend.openSession;
+    SentWrite sent = SentWrite::unknown();
     try {
-        current = co_await lookUpWrite<CashRegisterSessionModel>(lookUp, WriteLookUpPauses::standard(), clock, alive);
+        sent = co_await open(std::move(request));
+        if (self && sent.verdict == SentWrite::Verdict::done)
+            setSession(CashRegisterSessionModel::fromMap(sent.record));
     } catch (const std::exception& error) {
-        logError("Error loading session: ", error);
-        current = WriteLookUp<CashRegisterSessionModel>::noAnswer();
+        logError("Error opening session: ", error);
+        sent = SentWrite::unknown();
     }
-    if (self) {
-        if (current.known())
-            setSession(current.record);
+    if (self)
         emit changed();
+    co_return sent;
+}
+
+QCoro::Task<SentWrite> CashRegisterSessionProvider::sendClosing(double closingAmount, std::optional<QString> notes)
+{
+    emit changed();
+    QPointer<CashRegisterSessionProvider> self(this);
+    const auto close = m_backend.closeSession;
+    SentWrite sent = SentWrite::unknown();
+    try {
+        sent = co_await close(closingAmount, std::move(notes));
+        if (self && sent.verdict == SentWrite::Verdict::done)
+            setSession(std::nullopt);
+    } catch (const std::exception& error) {
+        logError("Error closing session: ", error);
+        sent = SentWrite::unknown();
     }
-    co_return current;
+    if (self)
+        emit changed();
+    co_return sent;
+}
+
+void CashRegisterSessionProvider::takeSettled(const QString& kind, bool done, const rec::Json& record)
+{
+    const bool opening = kind == QLatin1String(UnsettledKind::registerOpen);
+    if (!done || (!opening && kind != QLatin1String(UnsettledKind::registerClose)))
+        return;
+    if (opening && record.is_object() && !record.empty()) {
+        try {
+            const CashRegisterSessionModel session = CashRegisterSessionModel::fromMap(record);
+            if (session.isOpen()) {
+                takeSession(session); // a read sent before it answers nothing
+                return;
+            }
+        } catch (const std::exception& error) {
+            logError("Error reading the session found open: ", error);
+        }
+    }
+    readAgainAfterSettle();
+}
+
+void CashRegisterSessionProvider::readAgainAfterSettle()
+{
+    // What a read sent before the settle answers is older than what the settle established.
+    m_lastTaken = ++m_stamps;
+    if (m_loadsUnderWay > 0)
+        m_loadAgain = true;
+    else if (currentAuth)
+        unawaited(loadSession());
 }

@@ -11,6 +11,11 @@
 #include "app/data/writes/order_action_look_up.h"
 #include "app/data/writes/ticket_check_in_write.h"
 #include "app/data/writes/unsettled_writes.h"
+#include "app/data/local_storage.h"
+#include "app/data/signed_in_session.h"
+#include "app/data/storage_keys.h"
+#include "app/presentation/state/app_color_cubit.h"
+#include "app/utils/globals.h"
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/request_outcome.h"
@@ -92,6 +97,14 @@ QCoro::Task<> MerchantBloc::loginEvent(const LoginEvent& event, Emitter emitter)
 {
     emitter(loading<LoginKind>());
     const ResultModel reply = co_await ApiRequests::loginRequest(event.login, event.password, event.serialNumber);
+    if (reply.token) {
+        // A record with a token is the signed-in session: a new scope (replies to requests of the
+        // previous session are dropped from now on), its colour, and its stored copy.
+        SignedInSession::instance().replace(reply);
+        appColorCubit().applyBrandingColor(reply.beneficiaryBrandingColor);
+        const QVariant stored = reply.toJson();
+        co_await LocalStorage(StorageKeys::authData).setData(stored);
+    }
     if (reply.isSuccess)
         emitter(success<LoginKind>(reply));
     else

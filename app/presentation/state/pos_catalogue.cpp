@@ -2,7 +2,7 @@
 
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/one_request_at_a_time.h"
-#include "app/presentation/state/offline_data_manager.h"
+#include "app/data/offline_data_manager.h"
 #include "app/utils/globals.h"
 #include "app/utils/pool_job.h"
 #include "app/utils/product_name_order.h"

@@ -1,5 +1,6 @@
 #include "app/presentation/state/session_memory.h"
 
+#include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
@@ -24,7 +25,7 @@ void releaseSessionMemory()
 {
     PosCatalogue::instance().clear();
     PosTaxes::instance().clear(); // the next session starts from this shop's kept list
-    accountBalance.reset(); // the merchant's balance is never shown to the next session
+    AccountBalanceHolder::instance().clear(); // the merchant's balance is never shown to the next session
     ImageCache::instance().clear();
     QPixmapCache::clear();
     QTimer::singleShot(kReturnFreedMemoryAfterMs, QCoreApplication::instance(),

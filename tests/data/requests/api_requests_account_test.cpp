@@ -2,11 +2,15 @@
 
 #include "app/data/local_storage.h"
 #include "app/data/requests/request_frame.h"
+#include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/state/app_color_cubit.h"
+#include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/session_rights.h"
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
 #include "support/endpoint_table.h"
+#include "support/state_recorder.h"
 #include "support/wait_until.h"
 
 #include <qcoro/qcorotask.h>
@@ -217,7 +221,9 @@ TEST_F(AccountRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
     }
 }
 
-TEST_F(AccountRequestsTest, SignInStoresTheSessionOnlyWhenTheReplyCarriesAToken)
+// The request gives the backend's record and changes nothing of the application; a record with a
+// token becomes the session through the sign-in's state machine (its caller).
+TEST_F(AccountRequestsTest, SignInGivesTheRecordAndTheStateMachineMakesATokenTheSession)
 {
     const QColor colourBefore = appColorCubit().state();
     const QString address = kCountryApi + "authentication/Login";
@@ -226,23 +232,30 @@ TEST_F(AccountRequestsTest, SignInStoresTheSessionOnlyWhenTheReplyCarriesAToken)
     backend->on("POST", address).reply(200, R"({"isSuccess":false,"message":"Mot de passe incorrect"})");
     ResultModel refused = QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
     EXPECT_EQ(resultText(refused), "record refused Mot de passe incorrect");
-    EXPECT_FALSE(currentAuth);
-    EXPECT_FALSE(stored(StorageKeys::authData).isValid());
-    EXPECT_EQ(appColorCubit().state(), colourBefore);
 
     backend->on("POST", address).reply(200, kSignInReply.toUtf8());
     const ResultModel signedIn = QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
     EXPECT_EQ(signedIn.token, QString("tok-SECRET-login"));
-    ASSERT_TRUE(currentAuth);
-    EXPECT_EQ(currentAuth->token, signedIn.token);
-    EXPECT_EQ(stored(StorageKeys::authData), QVariant(kSignInReply)) << "the reply text as received";
+    EXPECT_FALSE(currentAuth) << "the request changes no application state";
+    EXPECT_FALSE(stored(StorageKeys::authData).isValid());
+    EXPECT_EQ(appColorCubit().state(), colourBefore);
     EXPECT_EQ(stored(StorageKeys::fcm), QVariant(QString(kFcmToken)));
-    EXPECT_EQ(appColorCubit().state(), QColor(0x11, 0x22, 0x33));
-    EXPECT_TRUE(unauthorized().value()) << "a success leaves the signal to the sign-in screen";
     const QString lines = console->text();
     EXPECT_TRUE(lines.contains("loginRequest: token=present, sending POST to " + address));
     EXPECT_TRUE(lines.contains("loginRequest: statusCode=200"));
     EXPECT_TRUE(lines.contains("loginRequest: isSuccess=true, message=Bienvenue"));
+
+    MerchantBloc bloc;
+    StateRecorder recorder(bloc);
+    const quint64 scopeBefore = SignedInSession::instance().scope();
+    bloc.add(LoginEvent("awa", "pw-SECRET-1", "SN-1"));
+    recorder.waitFor<LoginSuccessState>();
+    ASSERT_TRUE(currentAuth);
+    EXPECT_EQ(currentAuth->token, signedIn.token);
+    EXPECT_NE(SignedInSession::instance().scope(), scopeBefore) << "a new session: earlier replies are dropped";
+    EXPECT_EQ(ResultModel::fromJson(stored(StorageKeys::authData).toString()).token, signedIn.token);
+    EXPECT_EQ(appColorCubit().state(), QColor(0x11, 0x22, 0x33));
+    EXPECT_TRUE(unauthorized().value()) << "a success leaves the signal to the sign-in screen";
 }
 
 TEST_F(AccountRequestsTest, SignInFailuresGiveTheBackendsRecordOrAnErrorRecord)
@@ -341,7 +354,12 @@ TEST_F(AccountRequestsTest, PermissionsRefreshUpdatesTheSession)
     for (const Case& c : cases) {
         storeSession();
         backend->on("GET", kCountryApi + "MobilePermissions/Me").reply(200, c.reply);
-        EXPECT_EQ(awaitedText(ApiRequests::refreshMobilePermissions()), c.result);
+        int told = 0;
+        const QMetaObject::Connection listener =
+            QObject::connect(&SignedInSession::instance(), &SignedInSession::recordChanged, [&] { ++told; });
+        EXPECT_EQ(resultText(QCoro::waitFor(SessionRights::refresh())), c.result);
+        QObject::disconnect(listener);
+        EXPECT_EQ(told, c.permissions == QStringList{"old"} ? 0 : 1) << "the screens showing the rights are told";
         ASSERT_TRUE(currentAuth && currentAuth->permissions && currentAuth->erpModules);
         EXPECT_EQ(*currentAuth->permissions, c.permissions);
         EXPECT_EQ(*currentAuth->erpModules, c.modules);
@@ -349,49 +367,6 @@ TEST_F(AccountRequestsTest, PermissionsRefreshUpdatesTheSession)
         EXPECT_EQ(*saved.permissions, c.permissions);
         EXPECT_EQ(saved.token, QString("tok-SECRET-login"));
     }
-}
-
-TEST_F(AccountRequestsTest, APermissionsReplyForASessionThatEndedIsDropped)
-{
-    // User A's refresh is under way on a slow backend; A signs out and a session signs in
-    // before the reply: it gets nothing of A's reply, in memory or stored.
-    const QString address = kCountryApi + "MobilePermissions/Me";
-    const QByteArray otherUser =
-        R"({"isSuccess":true,"token":"tok-SECRET-kofi","login":"kofi","beneficiaryId":"B-8","permissions":["kofi.sell"],"erpModules":["CRM"]})";
-    const QByteArray sameUserAgain =
-        R"({"isSuccess":true,"token":"tok-SECRET-again","message":"Bienvenue","permissions":["old"],"erpModules":["POS"]})";
-    for (const QByteArray& nextSignIn : {otherUser, sameUserAgain}) {
-        storeSession();
-        backend->on("GET", address).reply(200, R"({"permissions":["awa.admin"],"modules":["STORE"]})").holdUntilReleased();
-        QCoro::Task<std::optional<QStringList>> refresh = ApiRequests::refreshMobilePermissions();
-        ASSERT_TRUE(waitUntil([&] { return !backend->requests().empty() && backend->lastRequest().address == address; }));
-
-        currentAuth.reset(); // signed out
-        QCoro::waitFor(LocalStorage(StorageKeys::authData).removeData());
-        backend->on("POST", kCountryApi + "authentication/Login").reply(200, nextSignIn);
-        const ResultModel signedIn = QCoro::waitFor(ApiRequests::loginRequest("kofi", "pw-SECRET-3", "SN-1"));
-        ASSERT_TRUE(signedIn.token && currentAuth);
-
-        backend->releaseHeld();
-        EXPECT_FALSE(QCoro::waitFor(std::move(refresh))) << nextSignIn.toStdString();
-        EXPECT_EQ(currentAuth->token, signedIn.token);
-        EXPECT_EQ(currentAuth->permissions, signedIn.permissions);
-        EXPECT_EQ(currentAuth->erpModules, signedIn.erpModules);
-        const ResultModel saved = ResultModel::fromJson(stored(StorageKeys::authData).toString());
-        EXPECT_EQ(saved.token, signedIn.token);
-        EXPECT_EQ(*saved.permissions, *signedIn.permissions) << "the stored session is the new one's";
-    }
-
-    // A refresh of the session in force still lands, also after a change that keeps the session.
-    storeSession();
-    backend->on("GET", address).reply(200, R"({"permissions":["awa.admin"]})").holdUntilReleased();
-    QCoro::Task<std::optional<QStringList>> refresh = ApiRequests::refreshMobilePermissions();
-    ASSERT_TRUE(waitUntil([&] { return backend->lastRequest().address == address; }));
-    currentAuth = currentAuth->copyWith({.isAutomaticCashRegister = true});
-    backend->releaseHeld();
-    EXPECT_EQ(QCoro::waitFor(std::move(refresh)), QStringList{"awa.admin"});
-    EXPECT_EQ(*currentAuth->permissions, QStringList{"awa.admin"});
-    EXPECT_EQ(currentAuth->isAutomaticCashRegister, true);
 }
 
 TEST_F(AccountRequestsTest, BalanceAndEmailCheckReadTheirBareValues)
@@ -419,7 +394,6 @@ TEST_F(AccountRequestsTest, BalanceAndEmailCheckReadTheirBareValues)
         backend->on(op.method, op.address).reply(c.status, c.body);
         EXPECT_EQ(op.run(), c.result) << c.name << " " << c.body.toStdString();
     }
-    EXPECT_EQ(accountBalance, rec::Number(12500)) << "a reply that could not be read keeps the last balance";
 }
 
 TEST_F(AccountRequestsTest, SignUpEndpointsHandOverTheDecodedReply)

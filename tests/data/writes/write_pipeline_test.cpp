@@ -7,6 +7,7 @@
 #include "app/data/writes/backend_clock.h"
 #include "app/data/writes/cart_sale_write.h"
 #include "app/data/writes/catalogue_creation_write.h"
+#include "app/data/writes/finance_operation_write.h"
 #include "app/data/writes/order_action_look_up.h"
 #include "app/data/writes/register_writes.h"
 #include "app/data/writes/sale_payment_look_up.h"
@@ -339,6 +340,70 @@ std::vector<KindRow> kinds()
             order.send = [ticket](Json) { return ApiRequests::sendTicketCheckIn(ticket); };
             return order;
         }));
+    const auto currentSessionRoute = [](std::function<QByteArray(const Shop&)> held) {
+        return [held](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            backend.on("GET", kApi + "CashRegisterSession/GetCurrentSession").answerWith([shop, held](const RecordedRequest&) {
+                const QByteArray session = held(*shop);
+                return session.isEmpty() ? Route().reply(404, "") : Route().reply(200, session);
+            });
+        };
+    };
+    rows.push_back({
+        "a register opening",
+        currentSessionRoute([](const Shop& shop) { return shop.recorded > 0 ? QByteArray(R"({"id":"CS-2","status":"Open"})") : QByteArray(); }),
+        "POST", kApi + "CashRegisterSession/OpenSession",
+        [](TestBackend&, Shop&) {},
+        [] {
+            WriteOrder order;
+            order.kind = QString::fromLatin1(UnsettledKind::registerOpen);
+            order.target = RegisterWrites::registerTarget();
+            order.identity = RegisterWrites::openingIdentity(std::nullopt);
+            order.send = [](Json) {
+                return ApiRequests::sendSessionOpening(QStringLiteral("Diallo Awa"), {}, QStringLiteral("DEV-7"), std::nullopt, 5000);
+            };
+            return order;
+        },
+    });
+    rows.push_back({
+        "a register closing",
+        currentSessionRoute([](const Shop& shop) { return shop.recorded > 0 ? QByteArray() : QByteArray(R"({"id":"CS-1","status":"Open"})"); }),
+        "POST", kApi + "CashRegisterSession/CloseSession",
+        [](TestBackend&, Shop&) {},
+        [] {
+            WriteOrder order;
+            order.kind = QString::fromLatin1(UnsettledKind::registerClose);
+            order.target = RegisterWrites::registerTarget();
+            order.identity = RegisterWrites::closingIdentity(CashRegisterSessionModel::fromMap(Json{{"id", "CS-1"}, {"status", "Open"}, {"openingAmount", 0}}));
+            order.send = [](Json) { return ApiRequests::sendSessionClosing(5000, std::nullopt); };
+            return order;
+        },
+    });
+    rows.push_back({
+        "a finance operation, an earlier one alike listed before it",
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            shop->finances.push_back(Json{{"beneficiaryFinanceId", "F-0"}, {"amount", 2500}, {"type", "Recette"}, {"category", "Divers"}});
+            backend.on("GET", kApi + "BeneficiaryFinance/GetFinances").answerWith([shop](const RecordedRequest&) {
+                return Route().reply(200, QByteArray::fromStdString(shop->finances.dump()));
+            });
+        },
+        "POST", kApi + "BeneficiaryFinance/AddFinance",
+        [](TestBackend&, Shop& shop) {
+            shop.finances.push_back(Json{{"beneficiaryFinanceId", "F-" + std::to_string(shop.recorded + 1)}, {"amount", 2500},
+                                         {"type", "recette"}, {"category", "Divers"}, {"date", "2026-12-17T10:00:00"}});
+        },
+        [] {
+            WriteOrder order;
+            order.kind = QString::fromLatin1(UnsettledKind::financeOperation);
+            order.target = FinanceOperationWrite::target();
+            order.identity = FinanceOperationWrite::identity(QStringLiteral("Recette"), 2500, QStringLiteral("Divers"), QString(), QString(),
+                                                             QStringLiteral("CS-1"));
+            order.send = [](Json) {
+                return ApiRequests::sendFinance(2500, QStringLiteral("Divers"), QString(), QString(), QStringLiteral("CS-1"),
+                                                QStringLiteral("SL-1"), QStringLiteral("Recette"));
+            };
+            return order;
+        },
+    });
     return rows;
 }
 

@@ -1,14 +1,19 @@
 #include "app/presentation/state/cash_register_session_provider.h"
 
+#include "app/data/writes/unsettled_writes.h"
 #include "app/utils/globals.h"
 #include "support/fixtures.h"
 #include "support/log_capture.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
+#include <QTimer>
+
 #include <chrono>
+#include <map>
 
 #include <stdexcept>
 
@@ -40,34 +45,58 @@ struct FakeBackend {
     bool fail = false;
     bool silent = false; // the current session is asked without an answer that tells
     std::chrono::milliseconds answerAfter{0}; // the open and close answers take this long
+    std::chrono::milliseconds readAfter{0};   // the current session's answer takes this long
     std::optional<CashRegisterSessionProvider::OpenRequest> lastOpen;
+    std::map<QString, CashRegisterSessionModel> kept; // by shop account: this computer's store
 
     CashRegisterSessionProvider::Backend backend()
+    {
+        CashRegisterSessionProvider::Backend made = calls();
+        made.keptSession = [this](QString account) -> QCoro::Task<std::optional<CashRegisterSessionModel>> {
+            const auto found = kept.find(account);
+            std::optional<CashRegisterSessionModel> session;
+            if (found != kept.end())
+                session = found->second;
+            co_return session;
+        };
+        made.keepSession = [this](QString account, std::optional<CashRegisterSessionModel> session) -> QCoro::Task<> {
+            if (session)
+                kept.insert_or_assign(account, *session);
+            else
+                kept.erase(account);
+            co_return;
+        };
+        return made;
+    }
+
+    CashRegisterSessionProvider::Backend calls()
     {
         return {
             [this]() -> QCoro::Task<WriteLookUp<CashRegisterSessionModel>> {
                 if (fail)
                     throw std::runtime_error("network down");
+                const Session held = current; // what the backend holds when the read arrives
+                if (readAfter.count() > 0)
+                    co_await QCoro::sleepFor(readAfter);
                 if (silent)
                     co_return WriteLookUp<CashRegisterSessionModel>::noAnswer();
-                co_return current ? WriteLookUp<CashRegisterSessionModel>::found(*current)
-                                  : WriteLookUp<CashRegisterSessionModel>::absent();
+                co_return held ? WriteLookUp<CashRegisterSessionModel>::found(*held)
+                               : WriteLookUp<CashRegisterSessionModel>::absent();
             },
-            [this](CashRegisterSessionProvider::OpenRequest request) -> QCoro::Task<WriteLookUp<CashRegisterSessionModel>> {
+            [this](CashRegisterSessionProvider::OpenRequest request) -> QCoro::Task<SentWrite> {
                 lastOpen = request;
                 if (answerAfter.count() > 0)
                     co_await QCoro::sleepFor(answerAfter);
                 if (fail)
                     throw std::runtime_error("network down");
-                co_return opened ? WriteLookUp<CashRegisterSessionModel>::found(*opened) : WriteLookUp<CashRegisterSessionModel>::absent();
+                co_return opened ? SentWrite::done(opened->toMap()) : SentWrite::refused(QString(), 400);
             },
-            [this](double, std::optional<QString>) -> QCoro::Task<WriteLookUp<CashRegisterSessionSummaryModel>> {
+            [this](double, std::optional<QString>) -> QCoro::Task<SentWrite> {
                 if (answerAfter.count() > 0)
                     co_await QCoro::sleepFor(answerAfter);
                 if (fail)
                     throw std::runtime_error("network down");
-                co_return closed ? WriteLookUp<CashRegisterSessionSummaryModel>::found(*closed)
-                                 : WriteLookUp<CashRegisterSessionSummaryModel>::absent();
+                co_return closed ? SentWrite::done(closed->toMap()) : SentWrite::refused(QString(), 400);
             },
         };
     }
@@ -222,4 +251,73 @@ TEST_F(CashRegisterSessionProviderTest, AnAnswerThatComesAfterTheHolderIsGoneTou
     const Summary summary = QCoro::waitFor(std::move(closing)).record;
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->sessionId, QStringLiteral("CRS-42"));
+}
+
+// The last session known open is kept on this computer per shop account: after a restart whose
+// first load gets no answer, it is the last known session (unchecked), so that the till sells
+// offline within it; an answer replaces it, and another shop's is never taken.
+TEST_F(CashRegisterSessionProviderTest, TheSessionKnownOpenOutlivesARestartWithoutAnswerForItsShopOnly)
+{
+    currentAuth->beneficiaryId = QStringLiteral("B-7");
+    fake.current = session("S-1", "Open");
+    QCoro::waitFor(provider.loadSession());
+    ASSERT_EQ(fake.kept.count(QStringLiteral("B-7")), 1u);
+
+    fake.silent = true;
+    for (const char* shop : {"B-8", "B-7"}) {
+        SCOPED_TRACE(shop);
+        currentAuth->beneficiaryId = QString::fromLatin1(shop);
+        CashRegisterSessionProvider restarted(fake.backend());
+        QCoro::waitFor(restarted.loadSession());
+        EXPECT_TRUE(restarted.isUnchecked());
+        EXPECT_EQ(restarted.hasOpenSession(), qstrcmp(shop, "B-7") == 0);
+    }
+
+    CashRegisterSessionProvider restarted(fake.backend());
+    QCoro::waitFor(restarted.loadSession());
+    ASSERT_TRUE(restarted.currentSession());
+    EXPECT_EQ(restarted.currentSession()->id, QStringLiteral("S-1"));
+    fake.silent = false;
+    fake.current.reset(); // the backend back: closed meanwhile
+    QCoro::waitFor(restarted.loadSession());
+    EXPECT_FALSE(restarted.currentSession());
+    EXPECT_FALSE(restarted.isUnchecked());
+    EXPECT_EQ(fake.kept.count(QStringLiteral("B-7")), 0u) << "none is open any more";
+}
+
+// An opening or a closing settled by a look-up is what the backend holds now: a read of the
+// session sent before the settle, still on its way, must not undo it when it answers.
+TEST_F(CashRegisterSessionProviderTest, AReadSentBeforeASettleNeverUndoesWhatTheSettleEstablished)
+{
+    const QString opening = QString::fromLatin1(UnsettledKind::registerOpen);
+    const QString closing = QString::fromLatin1(UnsettledKind::registerClose);
+    struct Case {
+        const char* what;
+        Session before;      // what the backend held when the older read left
+        QString kind;
+        rec::Json record;    // what the look-up found
+        Session now;         // what the backend holds after the settle
+        bool openAfter;
+    } cases[] = {
+        {"an opening found done", std::nullopt, opening, session("S-2", "Open").toMap(), session("S-2", "Open"), true},
+        {"a closing found done", session("S-1", "Open"), closing, rec::Json::object(), std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CashRegisterSessionProvider holder(fake.backend());
+        fake.current = c.before;
+        QCoro::waitFor(holder.loadSession());
+        fake.readAfter = std::chrono::milliseconds(200);
+        QCoro::Task<> olderRead = holder.loadSession();
+        // The older read's answer is the one held before; the settle lands while it is on its way.
+        QTimer::singleShot(50, [&] {
+            fake.current = c.now;
+            holder.takeSettled(c.kind, true, c.record);
+        });
+        QCoro::waitFor(std::move(olderRead));
+        fake.readAfter = std::chrono::milliseconds(0);
+        ASSERT_TRUE(waitUntil([&] { return !holder.isLoading(); }));
+        EXPECT_EQ(holder.hasOpenSession(), c.openAfter);
+        EXPECT_FALSE(holder.isUnchecked());
+    }
 }

@@ -2,7 +2,7 @@
 
 #include "app/data/local_cache_store.h"
 #include "app/data/requests/http_transport.h"
-#include "app/presentation/state/offline_data_manager.h"
+#include "app/data/offline_data_manager.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 #include "support/backend_fixture.h"

@@ -5,6 +5,7 @@
 #include "app/config/app_settings.h"
 #include "app/data/local_storage.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/data/stored_credentials.h"
 #include "app/main/root_registry.h"
@@ -45,8 +46,10 @@
 #include "app/utils/globals.h"
 #include "app/utils/launchers.h"
 #include "app/utils/log_channels.h"
-#include "app/presentation/state/offline_data_manager.h"
+#include "app/data/offline_data_manager.h"
 #include "app/utils/permissions.h"
+#include "app/presentation/screens/register/register_actions.h"
+#include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/unawaited.h"
 #include "platform/bluetooth_printer_connector.h"
 
@@ -203,6 +206,8 @@ AccountScreen::AccountScreen(std::optional<BeneficiaryType> module, Devices devi
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &AccountScreen::onMerchantState);
     if (m_doublePrint)
         connect(m_doublePrint, &DoublePrintProvider::changed, this, &AccountScreen::refresh);
+    // Rights and flags of the session refreshed later show at once.
+    connect(&SignedInSession::instance(), &SignedInSession::recordChanged, this, &AccountScreen::refresh);
     // The balance read anywhere (after a payout, by another screen) shows here at once.
     connect(&AccountBalanceHolder::instance(), &AccountBalanceHolder::changed, this, &AccountScreen::refresh);
     if (m_automaticCashRegister)
@@ -242,12 +247,8 @@ void AccountScreen::initState()
     if (m_bloc)
         m_bloc->add(IsActivePosEvent());
     unawaited(fetchBalance());
-    // After the first frame: the session's flag first; the server's (pos) replaces it when it comes.
-    QTimer::singleShot(0, this, [this] {
-        refresh();
-        if (m_automaticCashRegister)
-            m_automaticCashRegister->initialize(currentAuth && currentAuth->isAutomaticCashRegister.value_or(false));
-    });
+    // After the first frame; the server's flag (pos) replaces the one the owner holds when it comes.
+    QTimer::singleShot(0, this, [this] { refresh(); });
     if (accountType() == BeneficiaryType::pos)
         unawaited(loadServerAutomaticCashRegister());
     unawaited(_loadSession());
@@ -271,8 +272,10 @@ std::optional<double> AccountScreen::balance() const
 
 QCoro::Task<> AccountScreen::_loadSession()
 {
+    // Through the register's one owner, which every screen showing the register follows.
     QPointer<AccountScreen> self(this);
-    co_await ApiRequests::getCurrentCashRegisterSession();
+    if (CashRegisterSessionProvider* owner = RegisterActions::owner(this))
+        co_await owner->loadSession();
     if (self)
         refresh();
 }
@@ -287,11 +290,7 @@ QCoro::Task<> AccountScreen::loadServerAutomaticCashRegister()
     if (!self || !value || !mayTake())
         co_return;
     if (m_automaticCashRegister)
-        m_automaticCashRegister->initialize(*value);
-    if (currentAuth) {
-        currentAuth = currentAuth->copyWith({.isAutomaticCashRegister = *value});
-        co_await LocalStorage(StorageKeys::authData).setData(currentAuth->toJson());
-    }
+        m_automaticCashRegister->take(*value);
 }
 
 void AccountScreen::scheduleBuild()
@@ -856,8 +855,9 @@ QCoro::Task<> AccountScreen::logout()
 {
     const QString login = currentAuth ? currentAuth->login.value_or(QString()) : QString();
     const QString firstName = currentAuth ? currentAuth->firstName.value_or(QString()) : QString();
-    // No request may leave with the old session's token from here on.
-    currentAuth.reset();
+    // No request may leave with the old session's token from here on, and no reply to one sent
+    // before reaches the next session.
+    SignedInSession::instance().replace(std::nullopt);
     releaseSessionMemory();
     QPointer<Navigator> navigator = Navigator::of(this);
     co_await LocalStorage(StorageKeys::authData).removeData();

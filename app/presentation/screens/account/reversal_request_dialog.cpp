@@ -5,6 +5,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/auth_messages.h"
+#include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/own_request.h"
 #include "app/utils/globals.h"
 #include "app/utils/typed_amount.h"
@@ -58,7 +59,7 @@ ReversalRequestDialog::ReversalRequestDialog(OwnRequest& payout, QStringList num
     // What the field cannot take is said at once, never cut short.
     connect(m_amount, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_error->isHidden() && TypedAmount::cannotTake(text, kWholeFrancs)) {
-            m_error->setText(validateAmount(text, accountBalance).value_or(QString()));
+            m_error->setText(validateAmount(text, AccountBalanceHolder::instance().balance()).value_or(QString()));
             m_error->show();
         }
     });
@@ -134,7 +135,7 @@ void ReversalRequestDialog::submit()
 {
     if (m_validate->isBusy() || !m_payout || m_payout->isRunning())
         return;
-    const std::optional<QString> error = validateAmount(m_amount->text(), accountBalance);
+    const std::optional<QString> error = validateAmount(m_amount->text(), AccountBalanceHolder::instance().balance());
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());
     if (error)

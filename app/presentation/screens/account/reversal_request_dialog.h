@@ -36,7 +36,7 @@ public:
                           std::function<void(const QString&)> onSelect, Send send, QWidget* parent = nullptr);
 
     // The error shown under the amount, or none when the text is a valid amount for the balance
-    // (accountBalance, rounded to the nearest franc; 0 when it was never loaded).
+    // (AccountBalanceHolder's, rounded to the nearest franc; 0 when it was never loaded).
     static std::optional<QString> validateAmount(const QString& text, const std::optional<rec::Number>& balance);
 
     std::optional<QString> selectedNumber() const { return m_selected; }

@@ -4,6 +4,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/components/filled_button.h"
 #include "app/presentation/components/loader.h"
@@ -14,9 +15,10 @@
 #include "app/presentation/navigation/screen_routes.h"
 #include "app/presentation/screens/shell/menu_choice.h"
 #include "app/presentation/state/session_memory.h"
+#include "app/presentation/state/session_rights.h"
 #include "app/utils/app_log.h"
 #include "app/utils/globals.h"
-#include "app/presentation/state/offline_data_manager.h"
+#include "app/data/offline_data_manager.h"
 #include "app/utils/unawaited.h"
 
 #include <QGridLayout>
@@ -112,7 +114,7 @@ void HomeDecider::startCheck()
 {
     // The hand-over (or the error page) waits for the first frame.
     if (hasSession()) {
-        unawaited(ApiRequests::refreshMobilePermissions());
+        unawaited(SessionRights::refresh());
         m_handOverPending = true;
         return;
     }
@@ -165,7 +167,7 @@ void HomeDecider::retry()
     if (hasSession()) {
         build();
         m_handOverPending = true;
-        unawaited(ApiRequests::refreshMobilePermissions());
+        unawaited(SessionRights::refresh());
         QTimer::singleShot(0, this, &HomeDecider::handOver);
         return;
     }
@@ -188,7 +190,7 @@ void HomeDecider::_returnToLogin()
     unawaited(LocalStorage(StorageKeys::credentials).removeData());
     unawaited(LocalStorage(StorageKeys::authData).removeData());
     unawaited(OfflineDataManager().clearOfflineLoginTimestamp());
-    currentAuth.reset();
+    SignedInSession::instance().replace(std::nullopt);
     releaseSessionMemory();
     unauthorized().setValue(true);
     if (Navigator* navigator = Navigator::of(this))

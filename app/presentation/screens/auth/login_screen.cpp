@@ -7,6 +7,7 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/country_resolution.h"
 #include "app/data/requests/others_requests.h"
+#include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/data/stored_credentials.h"
 #include "app/main/root_registry.h"
@@ -33,7 +34,7 @@
 #include "app/utils/device_helpers.h"
 #include "app/utils/globals.h"
 #include "app/utils/log_channels.h"
-#include "app/presentation/state/offline_data_manager.h"
+#include "app/data/offline_data_manager.h"
 #include "app/utils/unawaited.h"
 
 #include <QClipboard>
@@ -640,7 +641,7 @@ void LoginScreen::onSignInEnded(const MerchantStatePtr& last)
 QCoro::Task<> LoginScreen::_onLoginSuccess(ResultModel record)
 {
     const QPointer<LoginScreen> self(this);
-    currentAuth = record;
+    SignedInSession::instance().replace(record);
     consoleLog(QStringLiteral("LoginSuccessState: authData set with beneficiaryId=")
                + record.beneficiaryId.value_or(QStringLiteral("null")));
     // A renewed session is told so by the pages it returns to, not with the sign-in's own word.

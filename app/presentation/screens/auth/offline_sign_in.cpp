@@ -1,6 +1,7 @@
 #include "app/presentation/screens/auth/offline_sign_in.h"
 
 #include "app/data/local_storage.h"
+#include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/data/stored_credentials.h"
 #include "app/presentation/state/app_color_cubit.h"
@@ -33,7 +34,7 @@ QCoro::Task<OfflineSignInResult> tryOfflineSignIn(QString login, QString passwor
         co_return OfflineSignInResult::noSession;
     }
     try {
-        currentAuth = ResultModel::fromJson(authData.toString());
+        SignedInSession::instance().replace(ResultModel::fromJson(authData.toString()));
     } catch (const std::exception& error) {
         // The record's own errors name keys and kinds, never values.
         consoleLog(QStringLiteral("_tryOfflineLogin: error parsing cached authData: ") + QString::fromUtf8(error.what()));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/presentation/state/offline_data_manager.h"
+#include "app/data/offline_data_manager.h"
 
 #include <QString>
 

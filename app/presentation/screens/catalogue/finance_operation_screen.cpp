@@ -3,7 +3,11 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/writes/finance_operation_write.h"
+#include "app/data/writes/write_notices.h"
 #include "app/data/writes/write_outcome.h"
+#include "app/data/writes/write_pipeline.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
@@ -12,6 +16,8 @@
 #include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/register/register_actions.h"
+#include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/app_log.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
@@ -161,11 +167,19 @@ std::optional<QString> FinanceOperationScreen::checkAmount(const QString& text)
 QCoro::Task<> FinanceOperationScreen::_loadCurrentSession()
 {
     QPointer<FinanceOperationScreen> self(this);
-    std::optional<CashRegisterSessionModel> session = co_await ApiRequests::getCurrentCashRegisterSession();
+    if (CashRegisterSessionProvider* owner = RegisterActions::owner(this))
+        co_await owner->loadSession();
     if (!self)
         co_return;
-    _currentSession = std::move(session);
     m_sessionLoaded = true;
+}
+
+std::optional<CashRegisterSessionModel> FinanceOperationScreen::currentSession() const
+{
+    const CashRegisterSessionProvider* owner = RegisterActions::owner(this);
+    if (!owner || !owner->hasOpenSession())
+        return std::nullopt;
+    return owner->currentSession();
 }
 
 void FinanceOperationScreen::showMessage(const QString& text, bool success)
@@ -176,51 +190,24 @@ void FinanceOperationScreen::showMessage(const QString& text, bool success)
     snackBar(this, text, options);
 }
 
+void FinanceOperationScreen::followUnsettled()
+{
+    UnsettledWrites* writes = UnsettledWrites::opened();
+    if (!writes || m_followingUnsettled)
+        return;
+    m_followingUnsettled = true;
+    const QString target = FinanceOperationWrite::target();
+    connect(writes, &UnsettledWrites::settled, this, [this, target](const UnsettledWrite& write, WriteOutcome outcome) {
+        if (write.target != target || !m_unconfirmed)
+            return;
+        // Settled since (a look-up, the merchant's answer): the page says so and takes an amount again.
+        m_unconfirmed = false;
+        m_submit->setEnabled(!_isSubmitting);
+        showMessage(settledWriteMessage(write, outcome), outcome == WriteOutcome::done);
+    });
+}
+
 namespace {
-
-// What identifies an operation in the list of operations: its reference, type and amount, and
-// not being one listed before it was sent.
-struct FinanceAttempt {
-    QString reference;
-    QString type;
-    double amount = 0;
-
-    bool sameAs(const BeneficiaryFinanceModel& operation) const
-    {
-        return operation.reference && operation.reference->trimmed() == reference
-            && operation.type.compare(type, Qt::CaseInsensitive) == 0
-            && std::abs(operation.amount.toDouble() - amount) < 0.005;
-    }
-};
-
-// The ids of the listed operations the attempt could be taken for; none without a list.
-QCoro::Task<std::optional<QStringList>> lookAlikesOf(FinanceAttempt attempt)
-{
-    const std::optional<std::vector<BeneficiaryFinanceModel>> listed = co_await ApiRequests::getFinances();
-    if (!listed)
-        co_return std::nullopt;
-    QStringList ids;
-    for (const BeneficiaryFinanceModel& operation : *listed)
-        if (attempt.sameAs(operation))
-            ids << operation.beneficiaryFinanceId;
-    co_return ids;
-}
-
-QCoro::Task<WriteLookUp<QString>> financeLookUp(FinanceAttempt attempt, QStringList listedBefore)
-{
-    const std::optional<QStringList> now = co_await lookAlikesOf(attempt);
-    if (!now)
-        co_return WriteLookUp<QString>::noAnswer();
-    QStringList added;
-    for (const QString& id : *now)
-        if (!listedBefore.contains(id))
-            added << id;
-    if (added.isEmpty())
-        co_return WriteLookUp<QString>::absent();
-    if (added.size() > 1)
-        co_return WriteLookUp<QString>::noAnswer(); // more than one new look-alike: no telling which
-    co_return WriteLookUp<QString>::found(added.front());
-}
 
 QString unconfirmedText()
 {
@@ -245,50 +232,68 @@ QCoro::Task<> FinanceOperationScreen::_submit()
             throw std::runtime_error("no signed-in session");
         if (!storageLocationId || storageLocationId->isEmpty())
             throw std::runtime_error("the signed-in session has no storage location");
-        const std::optional<QString> sessionId =
-            _currentSession ? std::optional<QString>(_currentSession->id) : std::nullopt;
-        // Named values only inside the co_await expression (g++ 12 destroys a temporary argument twice).
-        const rec::Number sent = amount;
-        const QString description = _descriptionController->toPlainText();
-        const QString reference = _referenceController->text();
-        // With a reference, an operation whose answer is lost can be looked up: the ones that look
-        // alike before it is sent are noted, so that none of them is taken for it.
-        const FinanceAttempt attempt{reference.trimmed(), _selectedType, amount};
-        std::optional<QStringList> listedBefore;
-        if (!attempt.reference.isEmpty()) {
-            listedBefore = co_await lookAlikesOf(attempt);
-            if (!self)
-                co_return;
-        }
-        const std::optional<ResultModel> reply = co_await ApiRequests::addFinance(sent, _selectedCategory, description, reference,
-                                                                                  sessionId, storageLocationId, _selectedType);
+        // The session as the register's owner holds it now (another screen or till may have
+        // opened or closed one since the page opened); unknown, nothing is filed.
+        CashRegisterSessionProvider* owner = RegisterActions::owner(this);
+        if (owner)
+            co_await owner->loadSession();
         if (!self)
             co_return;
-        WriteOutcome unanswered = WriteOutcome::unknown;
-        if (!reply && listedBefore) {
-            auto lookUp = [attempt, before = *listedBefore] { return financeLookUp(attempt, before); };
-            auto alive = [self] { return !self.isNull(); };
-            const WriteLookUp<QString> found = co_await lookUpWrite<QString>(lookUp, WriteLookUpPauses::standard(), Clock::system(), alive);
-            unanswered = found.outcome;
-            if (!self)
-                co_return;
-        }
-        if (!reply && unanswered == WriteOutcome::unknown) {
-            // It may have been recorded: nothing is sent again from this page.
-            m_unconfirmed = true;
-            showMessage(unconfirmedText(), false);
-        } else if (!reply && unanswered == WriteOutcome::notDone) {
-            showMessage(AppLocalizations::of().choose(QStringLiteral("L'opération n'a pas été enregistrée. Vous pouvez la refaire."),
-                                                      QStringLiteral("The operation was not recorded. You may do it again.")),
+        if (!owner || owner->isUnchecked()) {
+            showMessage(AppLocalizations::of().choose(
+                            QStringLiteral("La session de caisse n'a pas pu être vérifiée : l'opération n'est pas envoyée. Réessayez."),
+                            QStringLiteral("The register session could not be checked: the operation is not sent. Try again.")),
                         false);
-        } else if (reply && !reply->isSuccess) {
-            // A refusal without a word of its own still says something.
-            const QString refusal = reply ? reply->message.trimmed() : QString();
-            showMessage(refusal.isEmpty() ? AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue"), QStringLiteral("An error occurred")) : refusal, false);
-        } else {
-            showMessage(AppLocalizations::of().choose(QStringLiteral("Opération réussie"), QStringLiteral("Operation completed")), true);
+            _isSubmitting = false;
+            m_submit->setBusy(false);
+            co_return;
+        }
+        const std::optional<CashRegisterSessionModel> open = currentSession();
+        const std::optional<QString> sessionId = open ? std::optional<QString>(open->id) : std::nullopt;
+        const QString description = _descriptionController->toPlainText();
+        const QString reference = _referenceController->text();
+        const QString category = _selectedCategory;
+        const QString type = _selectedType;
+        // The operations listed just before it are read by the pipeline: one whose answer is lost
+        // is looked up among those listed since.
+        WriteOrder order;
+        order.kind = QString::fromLatin1(UnsettledKind::financeOperation);
+        order.target = FinanceOperationWrite::target();
+        order.identity = FinanceOperationWrite::identity(type, amount, category, description, reference, sessionId);
+        order.send = [amount, category, description, reference, sessionId, storageLocationId, type](rec::Json) -> QCoro::Task<SentWrite> {
+            const rec::Number sent = amount;
+            co_return co_await ApiRequests::sendFinance(sent, category, description, reference, sessionId, storageLocationId, type);
+        };
+        const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+        if (!self)
+            co_return;
+        const AppLocalizations& l = AppLocalizations::of();
+        switch (result.outcome) {
+        case WriteResult::Outcome::done:
+            showMessage(l.choose(QStringLiteral("Opération réussie"), QStringLiteral("Operation completed")), true);
             if (Navigator* navigator = Navigator::of(this))
                 navigator->popRoute(this);
+            break;
+        case WriteResult::Outcome::refused:
+            // A refusal without a word of its own still says something.
+            showMessage(result.reason.trimmed().isEmpty() ? l.choose(QStringLiteral("Une erreur est survenue"), QStringLiteral("An error occurred"))
+                                                          : result.reason.trimmed(),
+                        false);
+            break;
+        case WriteResult::Outcome::notDone:
+            showMessage(l.choose(QStringLiteral("L'opération n'a pas été enregistrée. Vous pouvez la refaire."),
+                                 QStringLiteral("The operation was not recorded. You may do it again.")),
+                        false);
+            break;
+        case WriteResult::Outcome::unknown:
+            // It may have been recorded: nothing is sent again from this page until it is settled.
+            m_unconfirmed = true;
+            showMessage(unconfirmedText(), false);
+            followUnsettled();
+            break;
+        default:
+            showMessage(writeResultMessage(result, QString::fromLatin1(UnsettledKind::financeOperation), QString()).text, false);
+            break;
         }
     } catch (const std::exception& error) {
         if (!self)

@@ -19,8 +19,11 @@ class RegisterFormField;
 
 // The page on which the merchant records one income ("Recette") or expense ("Dépense"): its
 // category, amount, and optional description and reference. The operation goes to the storage
-// location of the signed-in session and, when one is open, to the current cash-register session
-// (asked of the backend when the page opens). The types and categories go to the backend by their
+// location of the signed-in session and, when one is open, to the register's current session as
+// its one owner (CashRegisterSessionProvider) holds it: read again when the page opens and when
+// the operation is sent, so that a session opened or closed on another screen or till since is
+// the one used. When the owner cannot tell the session (no answer), nothing is sent and the page
+// says why. The types and categories go to the backend by their
 // French names whatever the language shown. The page closes after a successful
 // recording; a refusal keeps what was entered.
 class FinanceOperationScreen : public QWidget {
@@ -36,7 +39,9 @@ public:
     const QString& selectedType() const { return _selectedType; }
     const QString& selectedCategory() const { return _selectedCategory; }
     bool isSubmitting() const { return _isSubmitting; }
-    const std::optional<CashRegisterSessionModel>& currentSession() const { return _currentSession; }
+    // The open session the owner holds, none when none is known open.
+    std::optional<CashRegisterSessionModel> currentSession() const;
+    // The page's first read of the session has ended.
     bool sessionLoaded() const { return m_sessionLoaded; }
 
     QCoro::Task<> _loadCurrentSession();
@@ -51,12 +56,14 @@ public:
 
 private:
     void showMessage(const QString& text, bool success);
+    // Once an operation whose answer told nothing settles, the page says what it became.
+    void followUnsettled();
 
     QString _selectedType = _types.front();
     QString _selectedCategory = _categories.front();
     bool _isSubmitting = false;
     bool m_unconfirmed = false;
-    std::optional<CashRegisterSessionModel> _currentSession;
+    bool m_followingUnsettled = false;
     bool m_sessionLoaded = false;
 
     QComboBox* m_type;

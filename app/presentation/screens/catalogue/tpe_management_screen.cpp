@@ -185,9 +185,9 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
 
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
-    const bool mayToggle = can(QStringLiteral("MOB.Tpe.Dezidu"));
-    connect(m_delegate, &TpeCardDelegate::switchPressed, this, [this, mayToggle](const TpeModel& tpe) {
-        if (mayToggle)
+    // The right as the session holds it when the switch is pressed (a refresh may change it).
+    connect(m_delegate, &TpeCardDelegate::switchPressed, this, [this](const TpeModel& tpe) {
+        if (can(QStringLiteral("MOB.Tpe.Dezidu")))
             unawaited(_toggleTpe(tpe));
     });
     new PullToRefresh({m_list}, [this] { unawaited(_loadTpes()); }, this);

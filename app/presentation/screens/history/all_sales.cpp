@@ -20,7 +20,7 @@
 #include "app/presentation/screens/history/sale_list_model.h"
 #include "app/presentation/screens/history/sale_row_delegate.h"
 #include "app/presentation/screens/sale_details/sale_details_route.h"
-#include "app/presentation/screens/selling/today_sales_cache_store.h"
+#include "app/data/today_sales_cache_store.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/now_source.h"

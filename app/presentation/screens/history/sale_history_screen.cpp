@@ -1,24 +1,17 @@
 #include "app/presentation/screens/history/sale_history_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/signed_in_session.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/styled_label.h"
-#include "app/data/local_storage.h"
-#include "app/data/requests/api_requests.h"
-#include "app/data/storage_keys.h"
-#include "app/data/writes/unsettled_writes.h"
-#include "app/presentation/components/alert_dialog_box.h"
-#include "app/presentation/components/snack_bar.h"
-#include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/history/all_sales.h"
 #include "app/presentation/screens/register/cash_register_banner.h"
+#include "app/presentation/screens/register/register_actions.h"
 #include "app/presentation/screens/history/finance_history_tab.h"
 #include "app/presentation/screens/history/history_tabs.h"
 #include "app/presentation/screens/history/sales_by_seller.h"
 #include "app/presentation/screens/history/transaction_history_list.h"
-#include "app/presentation/screens/register/session_amount_sheet.h"
-#include "app/presentation/screens/register/session_summary_dialog.h"
 #include "app/presentation/state/automatic_cash_register_provider.h"
 #include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/clock.h"
@@ -30,6 +23,8 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
@@ -85,25 +80,7 @@ AllSales* SaleHistoryScreen::allSales() const
 SaleHistoryScreen::SaleHistoryScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("saleHistoryScreen"));
-    _canSeeAllSellers = can(QStringLiteral("MOB.History.AllSellers"));
-    _canSeeCashIn = currentAuth && currentAuth->canCashIn.value_or(false);
-    _canSeeFinance = can(QStringLiteral("MOB.History.Finance"));
-    _canSeeSubscriptions = can(QStringLiteral("MOB.History.Subscriptions"));
-
-    std::vector<HistoryTabs::Tab> outer;
-    outer.push_back({QStringLiteral("salesTabs"), label(QStringLiteral("Ventes"), QStringLiteral("Sells")),
-                     [this] { return makeSalesTabs(); }});
-    if (_canSeeCashIn)
-        outer.push_back({QStringLiteral("cashInTabs"), label(QStringLiteral("Encaissements"), QStringLiteral("Cash in")),
-                         todayAndAll(QStringLiteral("cashInTabs"), QStringLiteral("TodayCashIn"), QStringLiteral("AllCashIn"))});
-    if (_canSeeFinance)
-        outer.push_back({QStringLiteral("financeHistoryTab"), label(QStringLiteral("Finance"), QStringLiteral("Finance")),
-                         [] { return new FinanceHistoryTab; }});
-    if (_canSeeSubscriptions)
-        outer.push_back({QStringLiteral("subscriptionTabs"), label(QStringLiteral("Souscriptions"), QStringLiteral("Subscriptions")),
-                         todayAndAll(QStringLiteral("subscriptionTabs"), QStringLiteral("TodaySubscriptions"),
-                                     QStringLiteral("AllSubscriptions"))});
-    _tabCtrl = new HistoryTabs(HistoryTabs::Kind::primary, std::move(outer), QStringLiteral("saleHistoryTabs"));
+    readRights();
 
     m_title = styledLabel(QStringLiteral("saleHistoryTitle"), 20, QFont::Bold);
     CustomAppBarOptions bar;
@@ -117,22 +94,63 @@ SaleHistoryScreen::SaleHistoryScreen(QWidget* parent) : QWidget(parent)
     bannerLayout->setContentsMargins(0, 0, 0, 0);
     m_banner->hide();
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(customAppBar(this, bar));
-    column->addWidget(_tabCtrl->tabBar());
-    column->addWidget(m_banner);
-    column->addWidget(_tabCtrl, 1);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_column->addWidget(customAppBar(this, bar));
+    m_column->addWidget(m_banner);
+    buildTabs();
+    // Rights refreshed later (or changed by another sign-in of the same session) show at once.
+    connect(&SignedInSession::instance(), &SignedInSession::recordChanged, this, [this] {
+        const auto before = std::make_tuple(_canSeeAllSellers, _canSeeCashIn, _canSeeFinance, _canSeeSubscriptions);
+        readRights();
+        if (before != std::make_tuple(_canSeeAllSellers, _canSeeCashIn, _canSeeFinance, _canSeeSubscriptions))
+            buildTabs();
+    });
     retranslate();
+}
+
+void SaleHistoryScreen::readRights()
+{
+    _canSeeAllSellers = can(QStringLiteral("MOB.History.AllSellers"));
+    _canSeeCashIn = currentAuth && currentAuth->canCashIn.value_or(false);
+    _canSeeFinance = can(QStringLiteral("MOB.History.Finance"));
+    _canSeeSubscriptions = can(QStringLiteral("MOB.History.Subscriptions"));
+}
+
+void SaleHistoryScreen::buildTabs()
+{
+    std::vector<HistoryTabs::Tab> outer;
+    outer.push_back({QStringLiteral("salesTabs"), label(QStringLiteral("Ventes"), QStringLiteral("Sells")),
+                     [this] { return makeSalesTabs(); }});
+    if (_canSeeCashIn)
+        outer.push_back({QStringLiteral("cashInTabs"), label(QStringLiteral("Encaissements"), QStringLiteral("Cash in")),
+                         todayAndAll(QStringLiteral("cashInTabs"), QStringLiteral("TodayCashIn"), QStringLiteral("AllCashIn"))});
+    if (_canSeeFinance)
+        outer.push_back({QStringLiteral("financeHistoryTab"), label(QStringLiteral("Finance"), QStringLiteral("Finance")),
+                         [] { return new FinanceHistoryTab; }});
+    if (_canSeeSubscriptions)
+        outer.push_back({QStringLiteral("subscriptionTabs"), label(QStringLiteral("Souscriptions"), QStringLiteral("Subscriptions")),
+                         todayAndAll(QStringLiteral("subscriptionTabs"), QStringLiteral("TodaySubscriptions"),
+                                     QStringLiteral("AllSubscriptions"))});
+    // The tabs of other rights replace the ones shown (their contents go with them).
+    const bool shown = _tabCtrl && _tabCtrl->content();
+    if (_tabCtrl) {
+        delete _tabCtrl->tabBar();
+        delete _tabCtrl;
+    }
+    _tabCtrl = new HistoryTabs(HistoryTabs::Kind::primary, std::move(outer), QStringLiteral("saleHistoryTabs"));
+    m_column->insertWidget(1, _tabCtrl->tabBar());
+    m_column->addWidget(_tabCtrl, 1);
+    if (shown)
+        _tabCtrl->ensureContent();
+    if (m_title)
+        retranslate();
 }
 
 CashRegisterSessionProvider* SaleHistoryScreen::sessions() const
 {
-    RootRegistry* registry = RootRegistry::of(this);
-    if (registry && registry->isRegistered(RootHolder::cashRegisterSessionProvider))
-        return &registry->get<CashRegisterSessionProvider>();
-    return nullptr;
+    return RegisterActions::owner(this);
 }
 
 void SaleHistoryScreen::_loadSession()
@@ -165,237 +183,37 @@ void SaleHistoryScreen::setRequestRunning(bool running)
         m_sessionBanner->setBusy(running);
 }
 
-void SaleHistoryScreen::showFailure()
+std::function<void(bool)> SaleHistoryScreen::bandRunning()
 {
-    snackBar(this, AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
-                                                 QStringLiteral("Something went wrong. Please try again.")));
+    QPointer<SaleHistoryScreen> self(this);
+    return [self](bool running) {
+        if (self)
+            self->setRequestRunning(running);
+    };
 }
 
 QCoro::Task<> SaleHistoryScreen::_openSession()
 {
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator || RegisterWrites::heldBack(this, RegisterWrites::registerTarget()))
-        co_return;
-    QPointer<SaleHistoryScreen> self(this);
-    auto* sheet = new CashCountSheet([self](CashCountSheet::Count count) -> QCoro::Task<WriteOutcome> {
-        if (!self)
-            co_return WriteOutcome::notDone;
-        co_return co_await self->openCounted(std::move(count));
-    });
-    ModalOptions options;
-    options.sheetHeight = 0.92;
-    co_await navigator->showModal(sheet, RouteKind::bottomSheet, options);
-}
-
-QCoro::Task<WriteOutcome> SaleHistoryScreen::openCounted(CashCountSheet::Count count)
-{
-    const AppLocalizations& l = AppLocalizations::of();
-    const QString deviceId = currentAuth ? currentAuth->deviceId.value_or(QString()) : QString();
-    if (deviceId.isEmpty()) {
-        snackBar(this, l.choose(QStringLiteral("Identifiant du terminal introuvable. Veuillez vous reconnecter."),
-                                QStringLiteral("Terminal ID not found. Please log in again.")));
-        co_return WriteOutcome::notDone;
-    }
-    CashRegisterSessionProvider* holder = sessions();
-    if (!holder)
-        co_return WriteOutcome::notDone;
-    QPointer<SaleHistoryScreen> self(this);
-    const std::optional<qint64> entry = RegisterWrites::enter(this, UnsettledKind::registerOpen, RegisterWrites::registerTarget(),
-                                                              RegisterWrites::openingIdentity(holder->currentSession()));
-    if (!entry)
-        co_return RegisterWrites::notEntered(RegisterWrites::registerTarget());
-    setRequestRunning(true);
-    // Named values only inside a co_await expression (g++ 12 destroys a temporary argument twice).
-    const LocalStorage storage(StorageKeys::sessionDenominationDetails);
-    const QVariant stored = rec::dump(count.denominations);
-    co_await storage.setData(stored);
-    const WriteLookUp<CashRegisterSessionModel> opened =
-        co_await holder->openSession(count.denominations, deviceId, count.notes, count.total);
-    WriteOutcome lookedUp = WriteOutcome::unknown;
-    if (self && opened.outcome == WriteOutcome::unknown) {
-        // Its reply was lost: the current session, asked again, tells whether it opened.
-        const WriteLookUp<CashRegisterSessionModel> current = co_await holder->recheckSession(Clock::system());
-        if (current.outcome == WriteOutcome::done)
-            lookedUp = current.record->isOpen() ? WriteOutcome::done : WriteOutcome::notDone;
-        else
-            lookedUp = current.outcome;
-    }
-    const WriteOutcome outcome = RegisterWrites::conclude(*entry, opened.outcome, lookedUp);
-    if (!self)
-        co_return outcome;
-    setRequestRunning(false);
-    switch (outcome) {
-    case WriteOutcome::done:
-        snackBar(this, l.choose(QStringLiteral("Session ouverte"), QStringLiteral("Session opened")), messageOptions(MessageKind::success));
-        break;
-    case WriteOutcome::notDone:
-        showFailure();
-        break;
-    case WriteOutcome::unknown:
-        RegisterWrites::heldBack(this, RegisterWrites::registerTarget());
-        break;
-    }
-    co_return outcome;
+    // Named: a temporary passed to a coroutine would be destroyed twice (g++ 12).
+    const std::function<void(bool)> running = bandRunning();
+    co_await RegisterActions::openSession(this, running);
 }
 
 QCoro::Task<> SaleHistoryScreen::_closeSession()
 {
-    Navigator* navigator = Navigator::of(this);
-    CashRegisterSessionProvider* holder = sessions();
-    if (!navigator || !holder || !holder->currentSession() || RegisterWrites::heldBack(this, RegisterWrites::registerTarget()))
-        co_return;
-    const AppLocalizations& l = AppLocalizations::of();
-    QPointer<SaleHistoryScreen> self(this);
-    auto closed = std::make_shared<std::optional<CashRegisterSessionSummaryModel>>();
-    auto* sheet = new SessionAmountSheet(
-        {QStringLiteral("closeSessionSheet"), l.choose(QStringLiteral("Fermer la session de caisse"), QStringLiteral("Close cash register session")),
-         l.choose(QStringLiteral("Montant compté en caisse"), QStringLiteral("Counted cash amount")), QStringLiteral("Notes")},
-        &SessionAmountSheet::checkCountedAmount,
-        [self, closed](double amount, std::optional<QString> notes) -> QCoro::Task<WriteOutcome> {
-            if (!self)
-                co_return WriteOutcome::notDone;
-            co_return co_await self->closeCounted(amount, std::move(notes), closed);
-        });
-    sheet->setUnsettledTarget(RegisterWrites::registerTarget());
-    co_await navigator->showModal(sheet, RouteKind::bottomSheet);
-    // Only this close's summary, once its sheet has gone.
-    if (self && *closed) {
-        const CashRegisterSessionSummaryModel summary = **closed;
-        co_await _showSessionSummary(summary);
-    }
-}
-
-QCoro::Task<WriteOutcome> SaleHistoryScreen::closeCounted(double amount, std::optional<QString> notes,
-                                                          std::shared_ptr<std::optional<CashRegisterSessionSummaryModel>> closed)
-{
-    CashRegisterSessionProvider* holder = sessions();
-    if (!holder)
-        co_return WriteOutcome::notDone;
-    QPointer<SaleHistoryScreen> self(this);
-    const std::optional<CashRegisterSessionModel> closing = holder->currentSession();
-    const std::optional<qint64> entry = RegisterWrites::enter(this, UnsettledKind::registerClose, RegisterWrites::registerTarget(),
-                                                              RegisterWrites::closingIdentity(closing));
-    if (!entry)
-        co_return RegisterWrites::notEntered(RegisterWrites::registerTarget());
-    setRequestRunning(true);
-    const WriteLookUp<CashRegisterSessionSummaryModel> summary = co_await holder->closeSession(amount, std::move(notes));
-    WriteOutcome lookedUp = WriteOutcome::unknown;
-    if (self && summary.outcome == WriteOutcome::unknown) {
-        // Its reply was lost: the current session, asked again, tells whether it closed.
-        const WriteLookUp<CashRegisterSessionModel> current = co_await holder->recheckSession(Clock::system());
-        lookedUp = closedByNow(closing, current);
-    }
-    const WriteOutcome outcome = RegisterWrites::conclude(*entry, summary.outcome, lookedUp);
-    if (!self)
-        co_return outcome;
-    setRequestRunning(false);
-    switch (outcome) {
-    case WriteOutcome::done:
-        if (summary.record)
-            *closed = summary.record; // shown once the sheet is gone
-        else
-            snackBar(this, SessionOutcomeTexts::closedWithoutSummary(), messageOptions(MessageKind::success));
-        break;
-    case WriteOutcome::notDone:
-        showFailure();
-        break;
-    case WriteOutcome::unknown:
-        RegisterWrites::heldBack(this, RegisterWrites::registerTarget());
-        break;
-    }
-    co_return outcome;
+    const std::function<void(bool)> running = bandRunning();
+    co_await RegisterActions::closeSession(this, running);
 }
 
 QCoro::Task<> SaleHistoryScreen::_showSessionSummary(CashRegisterSessionSummaryModel summary)
 {
-    if (Navigator* navigator = Navigator::of(this))
-        co_await navigator->showModal(sessionSummaryDialog(summary), RouteKind::dialog);
+    co_await RegisterActions::showSessionSummary(this, std::move(summary));
 }
 
 QCoro::Task<> SaleHistoryScreen::_addCashTransaction(FinanceType type)
 {
-    const AppLocalizations& l = AppLocalizations::of();
-    Navigator* navigator = Navigator::of(this);
-    CashRegisterSessionProvider* holder = sessions();
-    if (!navigator)
-        co_return;
-    if (!holder || !holder->currentSession()) {
-        snackBar(this, l.choose(QStringLiteral("Aucune session ouverte pour cette opération."),
-                                QStringLiteral("No open session for this operation.")));
-        co_return;
-    }
-    // No other deposit or withdrawal in the session while one is unknown.
-    const QString target = RegisterWrites::sessionTarget(holder->currentSession()->id);
-    if (RegisterWrites::heldBack(this, target))
-        co_return;
-    const bool deposit = type == FinanceType::recettes;
-    QPointer<SaleHistoryScreen> self(this);
-    auto* sheet = new SessionAmountSheet(
-        {QStringLiteral("cashMovementSheet"),
-         deposit ? l.choose(QStringLiteral("Dépôt en caisse"), QStringLiteral("Cash deposit"))
-                 : l.choose(QStringLiteral("Retrait de caisse"), QStringLiteral("Cash withdrawal")),
-         l.choose(QStringLiteral("Montant"), QStringLiteral("Amount")), QStringLiteral("Description")},
-        &SessionAmountSheet::checkMovementAmount, [self, type](double amount, std::optional<QString> description) -> QCoro::Task<WriteOutcome> {
-            if (!self)
-                co_return WriteOutcome::notDone;
-            co_return co_await self->sendMovement(type, amount, std::move(description));
-        });
-    sheet->setUnsettledTarget(target);
-    co_await navigator->showModal(sheet, RouteKind::bottomSheet);
-}
-
-QCoro::Task<WriteOutcome> SaleHistoryScreen::sendMovement(FinanceType type, double amount, std::optional<QString> description)
-{
-    CashRegisterSessionProvider* holder = sessions();
-    if (!holder || !holder->currentSession())
-        co_return WriteOutcome::notDone;
-    QPointer<SaleHistoryScreen> self(this);
-    const QString sessionId = holder->currentSession()->id;
-    const rec::Number sent = amount;
-    const bool deposit = type == FinanceType::recettes;
-    const QString kind = deposit ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal");
-    setRequestRunning(true);
-    // The operations listed before it: a look-up tells it from an earlier one alike by them.
-    const std::optional<std::vector<BeneficiaryFinanceModel>> listedBefore = co_await ApiRequests::getFinances();
-    if (!self)
-        co_return WriteOutcome::notDone;
-    const std::optional<qint64> entry =
-        RegisterWrites::enter(this, deposit ? UnsettledKind::registerDeposit : UnsettledKind::registerWithdrawal,
-                              RegisterWrites::sessionTarget(sessionId),
-                              RegisterWrites::movementIdentity(sessionId, kind, amount, description, listedBefore));
-    if (!entry) {
-        setRequestRunning(false);
-        co_return RegisterWrites::notEntered(RegisterWrites::sessionTarget(sessionId));
-    }
-    const WriteLookUp<BeneficiaryFinanceModel> recorded = co_await ApiRequests::sendCashRegisterTransaction(sent, description, kind);
-    WriteLookUp<rec::Json> found = WriteLookUp<rec::Json>::noAnswer();
-    if (recorded.outcome == WriteOutcome::unknown) {
-        // Its reply was lost: it is looked up among the finance operations.
-        const std::optional<UnsettledWrite> write = UnsettledWrites::instance().find(*entry);
-        auto lookUp = [write] { return RegisterWrites::lookUpMovement(*write); };
-        if (write)
-            found = co_await lookUpWrite<rec::Json>(lookUp, WriteLookUpPauses::standard(), Clock::system());
-    }
-    const WriteOutcome outcome =
-        RegisterWrites::conclude(*entry, recorded.outcome, found.outcome,
-                                 recorded.record ? recorded.record->toMap() : found.record.value_or(rec::Json()));
-    if (!self)
-        co_return outcome;
-    setRequestRunning(false);
-    const AppLocalizations& l = AppLocalizations::of();
-    switch (outcome) {
-    case WriteOutcome::done:
-        snackBar(this, l.choose(QStringLiteral("Opération enregistrée"), QStringLiteral("Operation saved")), messageOptions(MessageKind::success));
-        break;
-    case WriteOutcome::notDone:
-        showFailure();
-        break;
-    case WriteOutcome::unknown:
-        // It may have been recorded: nothing is sent again in this session until the record settles it.
-        RegisterWrites::heldBack(this, RegisterWrites::sessionTarget(sessionId));
-        break;
-    }
-    co_return outcome;
+    const std::function<void(bool)> running = bandRunning();
+    co_await RegisterActions::addCashMovement(this, type, running);
 }
 
 QWidget* SaleHistoryScreen::makeSalesTabs()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/data/models/pos/cash_register_session_model.h"
-#include "app/presentation/screens/register/cash_count_sheet.h"
 #include "app/presentation/screens/history/finance_type.h"
 
 #include <QPointer>
@@ -9,17 +8,18 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <memory>
-#include <optional>
+#include <functional>
+
 
 class AllSales;
 class CashRegisterBanner;
 class CashRegisterSessionProvider;
 class HistoryTabs;
 class QLabel;
+class QVBoxLayout;
 
 // The point-of-sale module's history tab: under the title, up to four outer tabs chosen by the
-// signed-in user's rights when the screen is made ("Ventes" always; "Encaissements" with the
+// signed-in user's rights, chosen again whenever the rights change ("Ventes" always; "Encaissements" with the
 // session's canCashIn; "Finance" and "Souscriptions" with "MOB.History.Finance" and
 // "MOB.History.Subscriptions"), the cash-register band's slot, and the selected tab's content.
 // "Ventes" holds "Tous" (AllSales) and, with "MOB.History.AllSellers", "Par vendeur".
@@ -67,22 +67,19 @@ protected:
 
 private:
     QWidget* makeSalesTabs();
+    // The rights the tabs are chosen by, as the signed-in session holds them now.
+    void readRights();
+    // The outer tabs of the rights read (again, replacing those shown).
+    void buildTabs();
     // Asks the application's cash-register session holder to reload (not awaited).
     void _loadSession();
     void retranslate();
     void _buildSessionBanner();
     CashRegisterSessionProvider* sessions() const;
-    // Runs one of the band's requests: the band ignores presses until it ends. An opening or a
-    // closing that gives nothing back is checked against the current session, asked again.
-    QCoro::Task<WriteOutcome> openCounted(CashCountSheet::Count count);
-    // Closes the session; its summary goes into closed.
-    QCoro::Task<WriteOutcome> closeCounted(double amount, std::optional<QString> notes,
-                                           std::shared_ptr<std::optional<CashRegisterSessionSummaryModel>> closed);
-    // A movement without an answer cannot be looked up (the session's record holds no movements):
-    // it is told as not confirmed and not sent again from its sheet.
-    QCoro::Task<WriteOutcome> sendMovement(FinanceType type, double amount, std::optional<QString> description);
+    // The band ignores presses while one of its requests runs.
     void setRequestRunning(bool running);
-    void showFailure();
+    // What the register's actions tell of their request: the band's busy state.
+    std::function<void(bool)> bandRunning();
 
     bool _canSeeAllSellers = false;
     bool _canSeeCashIn = false;
@@ -91,6 +88,7 @@ private:
     HistoryTabs* _tabCtrl = nullptr;
     QWidget* m_banner = nullptr;
     QLabel* m_title = nullptr;
+    QVBoxLayout* m_column = nullptr;
     QPointer<AllSales> m_allSales;
     CashRegisterBanner* m_sessionBanner = nullptr;
     bool m_started = false;

@@ -9,6 +9,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/screens/orders/orders_tab.h"
+#include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
 #include "app/services/notification/new_order_notification_service.h"
@@ -162,7 +163,7 @@ void OrdersScreen::initState()
     // would otherwise pile up requests that hold every connection to the host.
     _refreshNewTimer = m_clock.every(kNewOrdersPeriod, [this] {
         m_newOrdersPoll->start(m_bloc, NewOrdersEvent());
-        if (!accountBalance)
+        if (!AccountBalanceHolder::instance().balance())
             m_balancePoll->start(m_bloc, AccountBalanceEvent());
     });
     _refreshHistoryTimer = m_clock.every(kHistoryPeriod, [this] {
@@ -196,7 +197,7 @@ QString OrdersScreen::balanceText(const std::optional<rec::Number>& balance, boo
 
 void OrdersScreen::refreshBalance()
 {
-    const QString text = balanceText(accountBalance, m_balanceShown, AppLocalizations::of().languageCode());
+    const QString text = balanceText(AccountBalanceHolder::instance().balance(), m_balanceShown, AppLocalizations::of().languageCode());
     m_balance->setText(text);
     m_balance->setVisible(!text.isEmpty());
     m_eye->setVisible(!text.isEmpty());

@@ -4,7 +4,6 @@
 #include "app/main/root_registry.h"
 #include "app/presentation/components/camera_preview.h"
 #include "app/presentation/components/custom_app_bar.h"
-#include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/components/scanner_controls.h"
 #include "app/presentation/components/scanner_icons.h"
 #include "app/presentation/components/scanner_overlay.h"
@@ -103,7 +102,7 @@ QCoro::Task<std::optional<QString>> CodeScannerScreen::scan(QWidget* context, Po
     auto* page = new CodeScannerScreen(scanType);
     const QVariant result = co_await navigator->push(page);
     const QString code = result.toString();
-    if (scanType == PosScanType::product || code.isEmpty())
+    if (code.isEmpty())
         co_return std::nullopt;
     co_return std::optional<QString>(code);
 }
@@ -290,13 +289,9 @@ void CodeScannerScreen::handleCode(const QString& code, bool fromCamera)
             rearm();
             return;
         }
-        try {
-            addToCart(*product);
-        } catch (const std::exception& error) {
-            qCWarning(appLog).noquote() << QStringLiteral("Erreur lors de la manipulation du panier: ") + QString::fromUtf8(error.what());
-            snackBar(this, tr2("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."));
-        }
-        _closeScanner();
+        // The code goes back to the selling screen, whose one scan path puts it in the cart once
+        // the page has gone (a container choice shows over the selling screen).
+        _closeScanner(code);
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << QStringLiteral("Erreur dans _handleBarcode: ") + QString::fromUtf8(error.what());
         if (!m_closing) {
@@ -304,31 +299,6 @@ void CodeScannerScreen::handleCode(const QString& code, bool fromCamera)
             rearm();
         }
     }
-}
-
-void CodeScannerScreen::addToCart(const ProductModel& product)
-{
-    RootRegistry* registry = RootRegistry::of(this);
-    if (!registry || !registry->isRegistered(RootHolder::posCartManager))
-        throw std::runtime_error("no cart");
-    PosCartNotifier& cart = registry->get<PosCartManager>().activeCart();
-    const auto& lines = cart.products();
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].productId == product.productId) {
-            cart.updateProduct(int(i), lines[i].quantity + rec::Number(1));
-            snackBar(this, tr2("Quantité mise à jour", "Quantity updated"));
-            return;
-        }
-    }
-    // From this page the discount, when there is one, is the line's amount.
-    SaleProduct line = PosSellProductSteps::lineOf(product);
-    if (line.promoPrice)
-        line.productAmount = *line.promoPrice;
-    cart.addProduct(line);
-    SnackBarOptions brand;
-    brand.bgColor = QColor::fromRgba(0xFFDC5D2A);
-    brand.textColor = QColor(Qt::white);
-    snackBar(this, tr2("Produit ajouté au panier", "Product added to cart"), brand);
 }
 
 void CodeScannerScreen::_closeScanner(const std::optional<QString>& result)

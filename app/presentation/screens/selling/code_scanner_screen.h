@@ -24,11 +24,11 @@ class QStackedWidget;
 // bar (torch, camera switch, latest code, start/stop); the camera runs while the application is
 // active. On a handheld terminal of the wiseeasy family the built-in scanner takes the camera's
 // place ("Scannez quelque chose !"), and the page holds the terminal's scans until it goes.
-// For PosScanType::product a code adds its catalogue product to the active cart (the discount
-// price, when there is one, as the line's amount; no variant or container choice) and closes
-// the page, or tells "Aucun produit trouvé." (with a beep from the camera) and stays; for
-// PosScanType::fidelityCard the first code read closes the page and is its result. One code is
-// handled at a time; once closing, none. Without a camera the error panel says so.
+// For PosScanType::product a code of a catalogue product closes the page with the code as its
+// result (the selling screen puts it in the cart through its one scan path, container choice
+// included), or the page tells "Aucun produit trouvé." (with a beep from the camera) and stays;
+// for PosScanType::fidelityCard the first code read closes the page and is its result. One code
+// is handled at a time; once closing, none. Without a camera the error panel says so.
 class CodeScannerScreen : public QWidget {
     Q_OBJECT
 public:
@@ -38,8 +38,8 @@ public:
     CodeScannerScreen(PosScanType scanType, Clock& clock, QWidget* parent = nullptr);
     ~CodeScannerScreen() override;
 
-    // Pushes the page over context's navigator and gives the code read (fidelityCard), or none
-    // (product, or left without a code).
+    // Pushes the page over context's navigator and gives the code read, or none (left without a
+    // code).
     static QCoro::Task<std::optional<QString>> scan(QWidget* context, PosScanType scanType);
     // Puts the page and its camera behind the seams that open them: the payment dialogs'
     // loyalty-card scanner and the entrance check's camera.
@@ -73,7 +73,6 @@ private:
     void _startNativeScanner();
     // The steps shared by both scanners once a code is there; busy is set.
     void handleCode(const QString& code, bool fromCamera);
-    void addToCart(const ProductModel& product);
     void retranslate();
 
     PosScanType m_scanType;

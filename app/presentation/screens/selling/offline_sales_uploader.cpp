@@ -7,7 +7,7 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/screens/selling/sale_request_normalizers.h"
-#include "app/presentation/screens/selling/today_sales_cache.h"
+#include "app/data/today_sales_cache.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/app_log.h"

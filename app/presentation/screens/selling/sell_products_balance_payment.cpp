@@ -10,7 +10,7 @@
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/presentation/screens/selling/sale_request_normalizers.h"
-#include "app/presentation/screens/selling/today_sales_cache.h"
+#include "app/data/today_sales_cache.h"
 #include "app/services/printing/receipt_print_service.h"
 #include "app/presentation/state/double_print_provider.h"
 #include "app/utils/time_limit.h"

@@ -19,13 +19,14 @@
 #include "app/presentation/screens/selling/payment_dialog.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/presentation/screens/selling/sale_request_normalizers.h"
-#include "app/presentation/screens/selling/today_sales_cache.h"
+#include "app/data/today_sales_cache.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/receipt_print_service.h"
 #include "app/presentation/state/automatic_cash_register_provider.h"
+#include "app/presentation/state/cash_register_session_provider.h"
 #include "app/presentation/state/double_print_provider.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
@@ -478,12 +479,12 @@ WritePipeline& SellProductsScreenState::salePipeline()
 
 bool SellProductsScreenState::registerClosedForSale() const
 {
-    if (!_followsSessionHolder || _cashSession)
-        return false;
     RootRegistry* registry = m_owner ? RootRegistry::of(m_owner) : nullptr;
-    const bool automatic = registry && registry->isRegistered(RootHolder::automaticCashRegisterProvider)
+    if (!registry || !registry->isMade(RootHolder::cashRegisterSessionProvider))
+        return false;
+    const bool automatic = registry->isRegistered(RootHolder::automaticCashRegisterProvider)
                            && registry->get<AutomaticCashRegisterProvider>().isAutomaticCashRegister();
-    return !automatic;
+    return !automatic && !registry->get<CashRegisterSessionProvider>().hasOpenSession();
 }
 
 bool SellProductsScreenState::refusedForClosedRegister()

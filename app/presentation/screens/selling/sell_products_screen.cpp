@@ -26,6 +26,7 @@
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/presentation/state/automatic_cash_register_provider.h"
+#include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -79,6 +81,15 @@ bool automaticRegister(const QWidget* context)
            && registry->get<AutomaticCashRegisterProvider>().isAutomaticCashRegister();
 }
 
+// The register's owner once the root has made it (a screen in automatic mode asks for none).
+const CashRegisterSessionProvider* madeRegister(const QWidget* context)
+{
+    RootRegistry* registry = RootRegistry::of(context);
+    if (!registry || !registry->isMade(RootHolder::cashRegisterSessionProvider))
+        return nullptr;
+    return &registry->get<CashRegisterSessionProvider>();
+}
+
 } // namespace
 
 SellProductsScreen::SellProductsScreen(QWidget* parent) : SellProductsScreen(Clock::system(), parent) {}
@@ -116,7 +127,11 @@ SellProductsScreen::SellProductsScreen(Clock& clock, PosCartManager* cartManager
 
 bool SellProductsScreen::registerClosed() const
 {
-    return !automaticRegister(this) && !m_state->_cashSession;
+    if (automaticRegister(this))
+        return false;
+    // Sold only within a session the owner knows open (the last known one while it is unchecked).
+    const CashRegisterSessionProvider* owner = madeRegister(this);
+    return !owner || !owner->hasOpenSession();
 }
 
 SellProductsScreen::~SellProductsScreen()
@@ -140,6 +155,8 @@ void SellProductsScreen::build()
     column->addWidget(buildTitleBar());
     m_secondRow = buildSecondRow();
     column->addWidget(m_secondRow);
+
+    column->addWidget(buildUncheckedNotice());
 
     m_body = new QStackedWidget;
     auto* spinnerPage = new QWidget;
@@ -215,6 +232,27 @@ QWidget* SellProductsScreen::buildTitleBar()
     return bar;
 }
 
+QWidget* SellProductsScreen::buildUncheckedNotice()
+{
+    m_uncheckedNotice = new QWidget;
+    m_uncheckedNotice->setObjectName(QStringLiteral("registerUncheckedNotice"));
+    m_uncheckedNotice->setStyleSheet(QStringLiteral("#registerUncheckedNotice { background: rgba(255, 152, 0, 30); border-radius: 8px; }"));
+    auto* row = new QHBoxLayout(m_uncheckedNotice);
+    row->setContentsMargins(12, 6, 8, 6);
+    m_uncheckedText = styledLabel(QStringLiteral("registerUncheckedText"), 13, QFont::DemiBold, QColor(0xE6, 0x51, 0x00));
+    m_uncheckedText->setWordWrap(true);
+    m_uncheckedCheck = new QPushButton;
+    m_uncheckedCheck->setObjectName(QStringLiteral("registerUncheckedCheck"));
+    m_uncheckedCheck->setCursor(Qt::PointingHandCursor);
+    m_uncheckedCheck->setStyleSheet(QStringLiteral("QPushButton { color: #E65100; border: none; padding: 4px 8px; font-weight: 600;"
+                                                   " background: transparent; }"));
+    connect(m_uncheckedCheck, &QPushButton::clicked, this, [this] { unawaited(_loadSession(*this)); });
+    row->addWidget(m_uncheckedText, 1);
+    row->addWidget(m_uncheckedCheck);
+    m_uncheckedNotice->hide();
+    return m_uncheckedNotice;
+}
+
 QWidget* SellProductsScreen::buildSecondRow()
 {
     auto* holder = new QWidget;
@@ -264,6 +302,9 @@ void SellProductsScreen::retranslate()
     m_closeSession->setToolTip(tr2("Fermer la session de caisse", "Close the register session"));
     m_savedCarts->setToolTip(tr2("Panier(s) sauvegardé(s)", "Saved carts"));
     m_scan->setToolTip(tr2("Scanner", "Scan"));
+    m_uncheckedText->setText(tr2("Caisse non vérifiée : la session ouverte est le dernier état connu, le serveur n'a pas pu la vérifier.",
+                                 "Register not checked: the open session is the last known state, the server could not check it."));
+    m_uncheckedCheck->setText(tr2("Vérifier", "Check"));
     m_servicePackages->setToolTip(tr2("Packages de service", "Service packages"));
     const AppLocalizations& texts = AppLocalizations::of();
     m_searchField->setPlaceholderText(texts.name() + QStringLiteral(" ") + tr2("ou", "or") + QStringLiteral(" ") + texts.reference());
@@ -289,8 +330,12 @@ void SellProductsScreen::redraw()
     relayout();
     retranslate();
     m_automaticRegister = automaticRegister(this);
+    // The register's owner is followed from the moment the root has made it.
+    _followSessionHolder(*this);
     const bool hasProducts = !posProducts.empty();
-    m_closeSession->setVisible(m_state->_cashSession.has_value());
+    const CashRegisterSessionProvider* sessions = madeRegister(this);
+    const bool sessionOpen = sessions && sessions->hasOpenSession();
+    m_closeSession->setVisible(sessionOpen);
     const size_t saved = m_cartManager->savedCarts().size();
     m_savedBadge->setVisible(saved > 0);
     m_savedBadge->setText(QString::number(qulonglong(saved)));
@@ -304,8 +349,11 @@ void SellProductsScreen::redraw()
     m_refresh->setVisible(!m_state->_isRefreshing);
     m_refreshing->setVisible(m_state->_isRefreshing);
     m_scan->setEnabled(!registerClosed());
-    m_closedRegister->setLoading(m_state->_isSessionLoading);
-    m_closedRegister->setUnchecked(m_state->_isSessionUnchecked);
+    m_closedRegister->setLoading(sessions && sessions->isLoading());
+    m_closedRegister->setUnchecked(sessions && sessions->isUnchecked() && !sessionOpen);
+    // Selling on a session the backend could not confirm says so, and offers to check again.
+    m_uncheckedNotice->setVisible(!m_automaticRegister && sessionOpen && sessions->isUnchecked() && !m_state->_isLoading);
+    m_uncheckedCheck->setEnabled(sessions && !sessions->isLoading());
     if (m_state->_isLoading)
         m_body->setCurrentIndex(0);
     else if (registerClosed())

@@ -15,6 +15,7 @@ class NoSessionBody;
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class SellCartPanel;
@@ -22,8 +23,8 @@ class SellCataloguePanel;
 class SellProductsScreenState;
 
 // The selling screen ("Vendre"), a tab of the main screen: the title bar (refresh, close session,
-// saved carts with their count), the row of scan, search, customer and service packages, and
-// the body: a spinner while the catalogue first loads, the closed-register text without a
+// saved carts with their count), the row of scan, search, customer and service packages, a line
+// that says so while the register's open session could not be checked, and the body: a spinner while the catalogue first loads, the closed-register text without a
 // session, else the catalogue beside the cart (window ≥ 1200 wide: cart column on the right, a
 // third of the width) or above it (narrower: the cart only while it has lines). It owns the
 // screen state and is drawn again on every change of the state and of the cart manager.
@@ -73,6 +74,7 @@ private:
     void build();
     QWidget* buildTitleBar();
     QWidget* buildSecondRow();
+    QWidget* buildUncheckedNotice();
     void redraw();
     void relayout();
     void retranslate();
@@ -97,6 +99,9 @@ private:
     QLineEdit* m_searchField = nullptr;
     CustomerPicker* m_customerPicker = nullptr;
     QToolButton* m_servicePackages = nullptr;
+    QWidget* m_uncheckedNotice = nullptr;
+    QLabel* m_uncheckedText = nullptr;
+    QPushButton* m_uncheckedCheck = nullptr;
     QStackedWidget* m_body = nullptr;
     NoSessionBody* m_closedRegister = nullptr;
     QWidget* m_sellingArea = nullptr;

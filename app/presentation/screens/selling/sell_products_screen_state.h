@@ -22,7 +22,7 @@
 #include "app/data/models/numeric_payment/direct_payment_model.h"
 #include "app/utils/clock.h"
 #include "app/utils/enums.h"
-#include "app/presentation/state/offline_data_manager.h"
+#include "app/data/offline_data_manager.h"
 #include "platform/bluetooth_printer_connector.h"
 
 #include <QDateTime>
@@ -172,17 +172,6 @@ public:
     qint64 _proformaTotal = 0; // set only by the proforma print, from the cart printed
     QString _receiptFooter = QString::fromUtf8(defaultReceiptFooter);
     std::optional<SaleHistoryModel> _pendingSale;
-    // The open session as the application's register state holds it (the screen's own copy
-    // outside a root that holds one).
-    std::optional<CashRegisterSessionModel> _cashSession;
-    bool _isSessionLoading = false;
-    // The backend could not tell whether a session is open, and none is known open.
-    bool _isSessionUnchecked = false;
-    // The three above follow the application's session holder (once the screen asked for it).
-    bool _followsSessionHolder = false;
-    // Openings and closings of the session made here: a session load asked for before one of them
-    // answers older than what the screen shows, and writes nothing.
-    quint64 _sessionChanges = 0;
     OfflineDataManager _offlineData;
     CustomerDisplayService& _customerDisplay;
     std::map<QString, rec::Number> _displayedQuantities; // by product id
@@ -296,8 +285,8 @@ public:
     // The seller chose to serve this cart while an earlier sale of the same products is being
     // checked: the next sale goes beside it.
     bool _sellAlongsideUnsettled = false;
-    // A register state is followed and it holds no open session (another screen closed it):
-    // nothing may be sold.
+    // Outside the automatic mode, the register's owner holds no open session (another screen or
+    // till closed it): nothing may be sold.
     bool registerClosedForSale() const;
     static constexpr const char* registerClosedMessage =
         "La caisse a été fermée : la vente n'est pas enregistrée. Ouvrez une session pour vendre.";

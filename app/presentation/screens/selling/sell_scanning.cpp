@@ -38,11 +38,6 @@ QCoro::Task<> armTerminalScanner(std::shared_ptr<platform::TerminalChannel> chan
     }
 }
 
-QCoro::Task<> scanProduct(QPointer<SellProductsScreen> screen)
-{
-    co_await CodeScannerScreen::scan(screen, PosScanType::product);
-}
-
 // However the prompt closes, it stops following the cart.
 QCoro::Task<> disconnectWhenClosed(QCoro::Task<QVariant> route, std::shared_ptr<QMetaObject::Connection> listener)
 {
@@ -84,37 +79,56 @@ void installCatalogueInputs(SellProductsScreen& screen)
     SellPickers::installPickerHooks(screen);
 }
 
-void _addProductByBarcode(SellProductsScreen& screen, const QString& code)
+ScanOutcome _addProductByBarcode(SellProductsScreen& screen, const QString& code)
 {
     qCInfo(appLog).noquote() << QStringLiteral("Barcode scanned: %1 characters").arg(code.trimmed().size());
     if (screen.registerClosed()) {
         snackBar(&screen, AppLocalizations::of().choose(QStringLiteral("Caisse fermée : ouvrez une session pour vendre."),
                                                         QStringLiteral("Register closed: open a session to sell.")));
-        return;
+        return ScanOutcome::registerClosed;
     }
     const std::optional<ProductModel> product = BarcodeMatching::findProduct(posProducts, code);
     if (!product) {
         snackBar(&screen, AppLocalizations::of().choose(QStringLiteral("Produit non trouve : "), QStringLiteral("Product not found: ")) + code);
-        return;
+        return ScanOutcome::notFound;
     }
     if (product->containerProductId && screen.hooks()._addCatalogProductWithContainer) {
         screen.hooks()._addCatalogProductWithContainer(*product);
-        return;
+        return ScanOutcome::containerChoice;
     }
     PosCartManager* cartManager = screen.state()._cartManager;
     if (!cartManager)
-        return;
+        return ScanOutcome::notFound;
     PosCartNotifier& cart = cartManager->activeCart();
     const auto& lines = cart.products();
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].productId == product->productId) {
             cart.updateProduct(int(i), lines[i].quantity + rec::Number(1));
             screen.state().setState();
-            return;
+            return ScanOutcome::raised;
         }
     }
     cart.addProduct(PosSellProductSteps::lineOf(*product));
     screen.state().setState();
+    return ScanOutcome::added;
+}
+
+QCoro::Task<> _scanWithCamera(SellProductsScreen& screen)
+{
+    QPointer<SellProductsScreen> self(&screen);
+    const std::optional<QString> code = co_await CodeScannerScreen::scan(&screen, PosScanType::product);
+    if (!self || !code)
+        co_return;
+    const ScanOutcome outcome = _addProductByBarcode(*self, *code);
+    if (outcome == ScanOutcome::added) {
+        SnackBarOptions brand;
+        brand.bgColor = QColor::fromRgba(0xFFDC5D2A);
+        brand.textColor = QColor(Qt::white);
+        snackBar(self, AppLocalizations::of().choose(QStringLiteral("Produit ajouté au panier"), QStringLiteral("Product added to cart")),
+                 brand);
+    } else if (outcome == ScanOutcome::raised) {
+        snackBar(self, AppLocalizations::of().choose(QStringLiteral("Quantité mise à jour"), QStringLiteral("Quantity updated")));
+    }
 }
 
 void _markScannerActivity()
@@ -146,7 +160,7 @@ void _openQrScanner(SellProductsScreen& screen)
         _showWiseeasyScanDialog(screen);
         return;
     }
-    unawaited(scanProduct(&screen));
+    unawaited(_scanWithCamera(screen));
 }
 
 void _showWiseeasyScanDialog(SellProductsScreen& screen)

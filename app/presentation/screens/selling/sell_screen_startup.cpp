@@ -77,8 +77,6 @@ Holder* holderOf(const QWidget* screen, RootHolder kind)
 void afterFirstFrame(SellProductsScreen& screen)
 {
     SellProductsScreenState& state = screen.state();
-    if (auto* provider = holderOf<AutomaticCashRegisterProvider>(&screen, RootHolder::automaticCashRegisterProvider))
-        provider->initialize(currentAuth && currentAuth->isAutomaticCashRegister.value_or(false));
     state.setState([&state] { state._headerShown = true; });
 
     StartupLife* life = lifeOf(screen);
@@ -217,7 +215,8 @@ void install(SellProductsScreen& screen)
     unawaited(state._getAllCategories());
     if (currentAuth && currentAuth->beneficiaryId && !currentAuth->beneficiaryId->isEmpty())
         unawaited(askAutomaticRegister(guard, *currentAuth->beneficiaryId));
-    if (!currentAuth || currentAuth->isAutomaticCashRegister != std::optional<bool>(true))
+    auto* automaticRegister = holderOf<AutomaticCashRegisterProvider>(&screen, RootHolder::automaticCashRegisterProvider);
+    if (!automaticRegister || !automaticRegister->isAutomaticCashRegister())
         unawaited(_loadSession(screen));
     unawaited(state._getAllProducts());
     unawaited(state._getAllPackages());
@@ -272,15 +271,8 @@ void _applyAutomaticCashRegister(SellProductsScreen& screen, std::optional<bool>
     if (!state.mounted())
         return;
     if (auto* provider = holderOf<AutomaticCashRegisterProvider>(&screen, RootHolder::automaticCashRegisterProvider))
-        provider->initialize(*automatic);
-    if (currentAuth) {
-        currentAuth = currentAuth->copyWith({.isAutomaticCashRegister = *automatic});
-        const QString stored = currentAuth->toJson();
-        unawaited([](QString json) -> QCoro::Task<> {
-            co_await LocalStorage(StorageKeys::authData).setData(json);
-        }(stored));
-    }
-    if (!*automatic && !state._cashSession)
+        provider->take(*automatic);
+    if (!*automatic && screen.registerClosed())
         unawaited(_loadSession(screen));
     state.setState();
 }

@@ -14,6 +14,7 @@
 #include "app/presentation/screens/ticketing/ticketing_sale_details_screen.h"
 #include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/screens/ticketing/ticketing_widgets.h"
+#include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
 #include "app/utils/event_dates.h"
@@ -146,11 +147,12 @@ QColor TicketOrdersHistoryScreen::statusColor(const QString& code)
 
 QString TicketOrdersHistoryScreen::balanceText(bool shown, const QString& language)
 {
-    if (!accountBalance)
+    const std::optional<rec::Number> balance = AccountBalanceHolder::instance().balance();
+    if (!balance)
         return {};
     if (!shown)
         return QStringLiteral("*******") + QChar(0x00A0) + LocaleFormat::currencyLabel();
-    return LocaleFormat::money(std::round(accountBalance->toDouble()), language);
+    return LocaleFormat::money(std::round(balance->toDouble()), language);
 }
 
 void TicketOrdersHistoryScreen::build()
@@ -335,7 +337,7 @@ QCoro::Task<> TicketOrdersHistoryScreen::openSale(TicketOrderHistoryModel sale)
 void TicketOrdersHistoryScreen::redrawBalance()
 {
     const QString language = AppLocalizations::of().languageCode();
-    m_balanceRow->setVisible(accountBalance.has_value());
+    m_balanceRow->setVisible(AccountBalanceHolder::instance().balance().has_value());
     m_balance->setText(balanceText(m_balanceShown, language));
     m_eye->setIcon(paintedIcon(m_balanceShown ? PaintedIcon::visibilityOff : PaintedIcon::visibility, kBrand, 16));
     QString merchant;

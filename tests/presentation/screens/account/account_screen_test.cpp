@@ -1,3 +1,4 @@
+#include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/screens/account/account_screen.h"
 
 #include "app/data/local_storage.h"
@@ -23,7 +24,7 @@
 #include "app/presentation/state/double_print_provider.h"
 #include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
-#include "app/presentation/state/offline_data_manager.h"
+#include "app/data/offline_data_manager.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/replies_received.h"
@@ -159,7 +160,7 @@ TEST_F(AccountScreenTest, TheProfileShowsNamesRoleContactsAndTheBalanceByItsRule
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields.toStdString());
         currentAuth = session(c.fields);
-        accountBalance.reset(); // each case is a merchant of its own, no figure read before
+        AccountBalanceHolder::instance().clear(); // each case is a merchant of its own, no figure read before
         backend->on("GET", kBalance).reply(c.balanceReply.startsWith('<') ? 500 : 200, c.balanceReply);
         AccountScreen* screen = open(BeneficiaryType::pos);
         EXPECT_EQ(labelText(screen, "profileInitials"), c.initials);

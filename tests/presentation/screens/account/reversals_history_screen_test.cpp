@@ -57,7 +57,7 @@ protected:
         BackendTest::SetUp();
         backend->on("GET", kPending).reply(200, readFixture("pos/reversals.json"));
         backend->on("GET", kFinished).reply(200, "[]");
-        accountBalance = rec::Number(1000.6);
+        knowBalance("1000.6");
     }
     void TearDown() override
     {
@@ -535,8 +535,8 @@ TEST_F(ReversalsScreenTest, TheBalanceIsReadAgainWhenTheDialogOpensAndAfterAPayo
 
     ReversalRequestDialog* dialog = openDialog(screen);
     ASSERT_TRUE(waitUntil([&] { return !AccountBalanceHolder::instance().isRefreshing(); }));
-    ASSERT_TRUE(accountBalance);
-    EXPECT_EQ(accountBalance->toDouble(), 125000) << "not the figure read before";
+    ASSERT_TRUE(AccountBalanceHolder::instance().balance());
+    EXPECT_EQ(AccountBalanceHolder::instance().balance()->toDouble(), 125000) << "not the figure read before";
     validate(dialog, "125001");
     EXPECT_EQ(dialog->findChild<QLabel*>("reversalAmountError")->text(),
               "Le montant doit être inférieur ou égal au montant total de votre portefeuille (125000 FCFA).");
@@ -546,13 +546,13 @@ TEST_F(ReversalsScreenTest, TheBalanceIsReadAgainWhenTheDialogOpensAndAfterAPayo
     validate(dialog, "25690");
     ASSERT_TRUE(waitUntil([&] { return message() == "Demande enregistrée"; }));
     ASSERT_TRUE(waitUntil([&] { return requestsTo(balanceAddress) == reads + 1 && !AccountBalanceHolder::instance().isRefreshing(); }));
-    EXPECT_EQ(accountBalance->toDouble(), 99310);
+    EXPECT_EQ(AccountBalanceHolder::instance().balance()->toDouble(), 99310);
     EXPECT_FALSE(AccountBalanceHolder::instance().isUnchecked());
     EXPECT_GE(announced, 4) << "each read is announced at its start and its end";
 
     // A read that fails keeps the last figure and says it is not checked.
     backend->on("GET", balanceAddress).reply(500, "<html>Internal error</html>", "text/html");
     QCoro::waitFor(AccountBalanceHolder::instance().refresh());
-    EXPECT_EQ(accountBalance->toDouble(), 99310);
+    EXPECT_EQ(AccountBalanceHolder::instance().balance()->toDouble(), 99310);
     EXPECT_TRUE(AccountBalanceHolder::instance().isUnchecked());
 }

@@ -3,6 +3,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/storage_keys.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
@@ -46,6 +47,8 @@ protected:
         currentAuth = signedIn();
         backend->on("GET", kCurrentSession).reply(404);
         backend->on("POST", kAddFinance).reply(200, R"({"isSuccess":true,"message":"ok"})");
+        // What an operation is told from afterwards: the operations listed just before it.
+        backend->on("GET", kApi + QStringLiteral("BeneficiaryFinance/GetFinances")).reply(200, "[]");
     }
     void TearDown() override
     {
@@ -140,12 +143,12 @@ TEST_F(FinanceOperationScreenTest, TheAmountIsCheckedAsTyped)
     EXPECT_EQ(amountField(page)->line()->text(), QStringLiteral("250"));
     EXPECT_EQ(root->navigator().depth(), 2);
 
-    // A failure, or a refusal without a message of its own: the general message.
+    // A refusal without a message of its own: the general message.
     for (const QByteArray& refusal : {QByteArray(), QByteArray(R"({"isSuccess":false,"message":""})"),
                                       QByteArray(R"({"isSuccess":false,"message":"  "})"), QByteArray(R"({"isSuccess":false})")}) {
         SCOPED_TRACE(refusal.toStdString());
         root->navigator().messages().removeCurrentSnackBar();
-        backend->on("POST", kAddFinance).reply(refusal.isEmpty() ? 500 : 200, refusal);
+        backend->on("POST", kAddFinance).reply(refusal.isEmpty() ? 400 : 200, refusal);
         submit(page, QStringLiteral("5"));
         ASSERT_TRUE(waitUntil([&] { return !page->isSubmitting() && !shownMessage().isEmpty(); }));
         EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue"));
@@ -170,9 +173,9 @@ TEST_F(FinanceOperationScreenTest, TheOpenSessionIsAttachedAndASecondPressSendsN
               rec::Json::parse(R"({"storagelocationid":"SL-1","amount":40.0,"type":"Recette","category":"Divers","sessionId":"CS-1"})"));
 }
 
-// An operation whose answer is lost may have been recorded. With a reference it is looked up
-// among the operations (one that looked alike before it was sent is never taken for it); without
-// a reference, or without a list, nothing is sent again from the page.
+// An operation whose answer is lost may have been recorded. It is looked up among the operations
+// (one listed before it was sent is never taken for it); not found yet, or without a list, it is
+// not confirmed and nothing is sent again from the page.
 TEST_F(FinanceOperationScreenTest, AnOperationWhoseAnswerIsLostIsLookedUpAndNeverSentTwice)
 {
     const QString kFinances = kApi + QStringLiteral("BeneficiaryFinance/GetFinances");
@@ -188,16 +191,20 @@ TEST_F(FinanceOperationScreenTest, AnOperationWhoseAnswerIsLostIsLookedUpAndNeve
         QString reference;
         QByteArray listAfter; // empty: the list does not come
         Told told;
+        bool pastSettleTime = false; // a look-up that finds nothing tells "not recorded"
     } cases[] = {
         {"recorded, connection closed", Loss::closed, "FAC-12", withIt, Told::recorded},
         {"recorded, time-out", Loss::hangs, "FAC-12", withIt, Told::recorded},
         {"recorded, unreadable answer", Loss::unreadable, "FAC-12", withIt, Told::recorded},
-        {"not recorded: only the earlier look-alike", Loss::closed, "FAC-12", before, Told::notRecorded},
+        {"not found yet: only the earlier look-alike", Loss::closed, "FAC-12", before, Told::unconfirmed},
+        {"not recorded: only the earlier look-alike, past the settle time", Loss::closed, "FAC-12", before, Told::notRecorded, true},
         {"no list after it", Loss::closed, "FAC-12", {}, Told::unconfirmed},
-        {"no reference", Loss::closed, "", withIt, Told::unconfirmed},
+        {"no reference", Loss::closed, "", withIt, Told::recorded},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        UnsettledWrites::instance().removeAll(); // each case starts with no operation being checked
+        UnsettledWrites::instance().setSettleTime(c.pastSettleTime ? std::optional<std::chrono::seconds>(0s) : std::nullopt);
         const int sentBefore = sent();
         backend->on("GET", kFinances).answerWith([&](const RecordedRequest&) {
             Route listed;

@@ -1,5 +1,5 @@
 #include "app/presentation/screens/history/offline_pending_sales.h"
-#include "app/presentation/screens/selling/today_sales_cache_store.h"
+#include "app/data/today_sales_cache_store.h"
 
 #include "app/data/local_cache_store.h"
 #include "app/data/local_storage.h"

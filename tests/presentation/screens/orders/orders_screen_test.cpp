@@ -1,3 +1,4 @@
+#include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/screens/orders/orders_screen.h"
 
 #include "app/config/app_localizations.h"
@@ -90,7 +91,7 @@ protected:
         isAuth = false;
         installedVersion = QStringLiteral("1.0.5");
         updateAvailable = false;
-        accountBalance.reset();
+        AccountBalanceHolder::instance().clear();
         signIn();
         currentAuth->beneficiaryName = QStringLiteral("Maquis Awa");
         currentAuth->address = QStringLiteral("Lomé, Bè");
@@ -112,7 +113,7 @@ protected:
         TabScreens::factory(TabScreen::orders) = nullptr;
         NewOrderNotificationService::instance().reset(NewOrderNotificationService::systemFacilities());
         BackgroundOrderService::instance().reset(platform::createWakeChannel(), Clock::system());
-        accountBalance.reset();
+        AccountBalanceHolder::instance().clear();
         orderActionTimeLimit = 30s;
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
         BackendTest::TearDown();

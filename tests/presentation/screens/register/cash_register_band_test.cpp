@@ -8,6 +8,7 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/catalogue/finance_operation_screen.h"
 #include "app/presentation/screens/register/cash_count_sheet.h"
 #include "app/presentation/screens/history/sale_history_screen.h"
 #include "app/presentation/screens/register/session_amount_sheet.h"
@@ -18,6 +19,7 @@
 #include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
+#include "support/register_owner.h"
 #include "support/app_root.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/writes/unsettled_write_checker.h"
@@ -26,6 +28,7 @@
 #include "support/file_faults.h"
 #include "support/recorded_requests.h"
 #include "support/sale_history_samples.h"
+#include "support/screenshots.h"
 #include "support/wait_until.h"
 
 #include <QDir>
@@ -47,7 +50,9 @@ const QString kCurrentSession = kApi + QStringLiteral("CashRegisterSession/GetCu
 const QString kOpenSession = kApi + QStringLiteral("CashRegisterSession/OpenSession");
 const QString kCloseSession = kApi + QStringLiteral("CashRegisterSession/CloseSession");
 const QString kAddTransaction = kApi + QStringLiteral("CashRegisterSession/AddTransaction");
-const QString kFailure = QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.");
+// A refusal the backend stands behind, and its words as the merchant reads them.
+const QByteArray kRefusal = R"({"message":"Caisse indisponible"})";
+const QString kRefused = QStringLiteral("Caisse indisponible");
 const QDateTime kNow(QDate(2026, 12, 16), QTime(15, 30));
 
 QByteArray sessionReply(const char* status)
@@ -86,6 +91,8 @@ protected:
         currentAuth = signedIn();
         backend->on("GET", kApi + QStringLiteral("setting/GetAllSettings")).reply(200, "[]");
         backend->on("POST", QString::fromLatin1(kReportAddress)).reply(200, report(rec::Json::array()));
+        // What a deposit or a withdrawal is told from afterwards: the operations listed before it.
+        backend->on("GET", kApi + QStringLiteral("BeneficiaryFinance/GetFinances")).reply(200, "[]");
     }
     void TearDown() override
     {
@@ -215,9 +222,9 @@ TEST_F(CashRegisterBandTest, TheBandFollowsTheAutomaticFlagAndTheSession)
 // known state and says it could not be checked; unknown, it offers a check, never an opening.
 TEST_F(CashRegisterBandTest, ACheckWithoutAnAnswerKeepsTheLastKnownStateAndSaysSo)
 {
-    HttpTransport::defaultTimeLimit = 400ms; // a silent backend is given up on after this
     backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
     SaleHistoryScreen* history = loadedHistory();
+    HttpTransport::defaultTimeLimit = 400ms; // a silent backend is given up on after this
     CashRegisterBanner* band = history->sessionBanner();
     ASSERT_EQ(band->state(), CashRegisterBanner::State::open);
     auto* text = child<QLabel>(band, "cashRegisterBannerText");
@@ -317,10 +324,10 @@ TEST_F(CashRegisterBandTest, AnOpenOrACloseAnywhereShowsOnEveryScreen)
     ASSERT_TRUE(waitUntil([&] { return (summary = root->findChild<AlertDialogBox*>()) != nullptr; }));
     press(summary, QStringLiteral("sessionSummaryOk"));
     EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::closed);
-    EXPECT_FALSE(sell->state()._cashSession) << "the Sell tab follows at once";
+    EXPECT_TRUE(sell->registerClosed()) << "the Sell tab follows at once";
 
     showTab(TabScreen::sellProducts);
-    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("noSessionBody")) && !sell->state()._isSessionLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("noSessionBody")) && !registerLoading(*sell); }));
     EXPECT_FALSE(visible(QStringLiteral("sellingArea")));
     EXPECT_EQ(child<QLabel>(sell, "closedRegisterLabel")->text(), QStringLiteral("Caisse fermee"));
 
@@ -335,6 +342,113 @@ TEST_F(CashRegisterBandTest, AnOpenOrACloseAnywhereShowsOnEveryScreen)
     ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("sellingArea")); }));
     EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::open);
     EXPECT_EQ(sessions().currentSession()->id, QStringLiteral("CS-1"));
+}
+
+// The register's one owner is what every screen shows and uses: one close sheet with the same
+// words and a whole amount sent whole from the Sell tab and the band; what another till did, once
+// read, shows everywhere and is the session the finance operation page files under; a session
+// that cannot be checked files nothing, and the Sell tab and the band say it is not checked.
+TEST_F(CashRegisterBandTest, EveryScreenShowsAndUsesTheOwnersSessionAnotherTillsChangesIncluded)
+{
+    currentAuth->storageLocationId = QStringLiteral("SL-1");
+    const QString addFinance = kApi + QStringLiteral("BeneficiaryFinance/AddFinance");
+    backend->on("POST", addFinance).reply(200, R"({"isSuccess":true})");
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    SaleHistoryScreen* history = loadedHistory();
+    auto* sell = qobject_cast<SellProductsScreen*>(showTab(TabScreen::sellProducts));
+    ASSERT_NE(sell, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("sellingArea")) && !sell->state()._isLoading; }));
+    EXPECT_FALSE(visible(QStringLiteral("registerUncheckedNotice")));
+
+    const struct {
+        TabScreen tab;
+        const char* button;
+    } closers[] = {{TabScreen::sellProducts, "closeSessionButton"}, {TabScreen::saleHistory, "cashRegisterClose"}};
+    for (const auto& closer : closers) {
+        SCOPED_TRACE(closer.button);
+        press(showTab(closer.tab), QString::fromLatin1(closer.button));
+        auto* sheet = openedSheet<SessionAmountSheet>();
+        ASSERT_NE(sheet, nullptr);
+        QStringList texts;
+        for (QLabel* label : sheet->findChildren<QLabel*>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Fermer la session de caisse")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("Montant compté en caisse"))) << texts.join(QLatin1Char('|')).toStdString();
+        const int before = countTo(kCloseSession);
+        backend->on("POST", kCloseSession).reply(400, R"({"message":"refusé"})");
+        type(sheet->amountField()->line(), QStringLiteral("5000"));
+        press(sheet, QStringLiteral("closeSessionSheetValidate"));
+        ASSERT_TRUE(waitUntil([&] { return countTo(kCloseSession) == before + 1 && !sheet->isSubmitting(); }));
+        const rec::Json sent = lastRequestTo(*backend, "POST", kCloseSession).json();
+        EXPECT_EQ(sent, rec::Json::parse(R"({"closingAmount":5000})"));
+        EXPECT_TRUE(sent["closingAmount"].is_number_integer());
+        QTest::keyClick(sheet->amountField()->line(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
+    }
+
+    // Another till closes the register, then opens CS-9: read again when a tab is chosen, it is
+    // what every screen shows.
+    backend->on("GET", kCurrentSession).reply(404);
+    showTab(TabScreen::saleHistory);
+    ASSERT_TRUE(waitUntil([&] { return history->sessionBanner()->state() == CashRegisterBanner::State::closed; }));
+    EXPECT_TRUE(sell->registerClosed());
+    backend->on("GET", kCurrentSession)
+        .reply(200, R"({"id":"CS-9","deviceId":"DEV-2","openingAmount":1000,"openingDate":"2026-12-16T09:00:00","status":"Open"})");
+    showTab(TabScreen::sellProducts);
+    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("sellingArea")); }));
+    EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::open);
+
+    // The finance operation page files under the session the owner holds when it is sent.
+    const auto openPage = [&] {
+        auto* page = new FinanceOperationScreen;
+        root->navigator().push(page);
+        EXPECT_TRUE(waitUntil([&] { return page->sessionLoaded(); }));
+        return QPointer<FinanceOperationScreen>(page);
+    };
+    const auto submit = [](FinanceOperationScreen* page, const QString& amount) {
+        QTest::keyClicks(page->findChild<RegisterFormField*>()->line(), amount);
+        page->findChild<QAbstractButton*>(QStringLiteral("financeOperationSubmit"))->click();
+    };
+    QPointer<FinanceOperationScreen> page = openPage();
+    submit(page, QStringLiteral("40"));
+    ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
+    EXPECT_EQ(lastRequestTo(*backend, "POST", addFinance).json().value("sessionId", rec::Json()), "CS-9");
+
+    // Closed by another till while the page is open: the operation carries no session.
+    page = openPage();
+    EXPECT_EQ(page->currentSession()->id, QStringLiteral("CS-9"));
+    backend->on("GET", kCurrentSession).reply(404);
+    submit(page, QStringLiteral("25"));
+    ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
+    EXPECT_FALSE(lastRequestTo(*backend, "POST", addFinance).json().contains("sessionId"));
+    EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::closed);
+
+    // A session that cannot be checked: nothing is filed, and the page says why.
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    QCoro::waitFor(sessions().loadSession());
+    const int filed = countTo(addFinance);
+    backend->on("GET", kCurrentSession).closeWithoutAnswer();
+    page = openPage();
+    submit(page, QStringLiteral("10"));
+    ASSERT_TRUE(waitUntil([&] { return !page->isSubmitting() && !shownMessage().isEmpty(); }));
+    EXPECT_EQ(shownMessage(), QStringLiteral("La session de caisse n'a pas pu être vérifiée : l'opération n'est pas envoyée. Réessayez."));
+    EXPECT_EQ(countTo(addFinance), filed);
+    root->navigator().popRoute(page);
+    ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
+
+    // The Sell tab sells within the last known session, and says it is not checked.
+    EXPECT_TRUE(sessions().isUnchecked());
+    EXPECT_TRUE(history->sessionBanner()->isUnchecked());
+    showTab(TabScreen::sellProducts);
+    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("registerUncheckedNotice")); }));
+    EXPECT_TRUE(visible(QStringLiteral("sellingArea")));
+    EXPECT_EQ(child<QLabel>(sell, "registerUncheckedText")->text(),
+              QStringLiteral("Caisse non vérifiée : la session ouverte est le dernier état connu, le serveur n'a pas pu la vérifier."));
+    saveScreenshots(*root, QStringLiteral("sell_register_not_checked"));
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    press(sell, QStringLiteral("registerUncheckedCheck"));
+    ASSERT_TRUE(waitUntil([&] { return !visible(QStringLiteral("registerUncheckedNotice")); }));
+    EXPECT_FALSE(sessions().isUnchecked());
 }
 
 TEST_F(CashRegisterBandTest, OpeningCountsStoresAndSendsTheFund)
@@ -370,7 +484,7 @@ TEST_F(CashRegisterBandTest, OpeningCountsStoresAndSendsTheFund)
     EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("cashCount_500Sum"))->text(), QStringLiteral("= ") + CashCountSheet::moneyText(1500));
 
     // A failed opening keeps the sheet, its counts and the stored count; the band stays orange.
-    backend->on("POST", kOpenSession).reply(500, "{}").after(300ms);
+    backend->on("POST", kOpenSession).reply(400, kRefusal).after(300ms);
     press(sheet, QStringLiteral("cashCountValidate"));
     EXPECT_TRUE(sheet->isSubmitting());
     press(sheet, QStringLiteral("cashCountValidate"));
@@ -378,7 +492,7 @@ TEST_F(CashRegisterBandTest, OpeningCountsStoresAndSendsTheFund)
     ASSERT_TRUE(waitUntil([&] { return !sheet->isSubmitting(); }));
     EXPECT_EQ(countTo(kOpenSession), 1) << "a double press sends one request";
     EXPECT_EQ(root->findChildren<CashCountSheet*>().size(), 1) << "the band ignored its button meanwhile";
-    EXPECT_EQ(shownMessage(), kFailure);
+    EXPECT_EQ(shownMessage(), kRefused);
     EXPECT_EQ(sheet->total(), 21500);
     EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::closed);
     const QString stored = QStringLiteral(R"([{"denomination":10000,"count":2},{"denomination":500,"count":3}])");
@@ -402,7 +516,7 @@ TEST_F(CashRegisterBandTest, OpeningCountsStoresAndSendsTheFund)
 TEST_F(CashRegisterBandTest, TypedCountsKeepTheFundWithinTheLargestAmount)
 {
     backend->on("GET", kCurrentSession).reply(404);
-    backend->on("POST", kOpenSession).reply(500, "{}");
+    backend->on("POST", kOpenSession).reply(400, kRefusal);
     constexpr qint64 kMostTenThousands = 100'000'000; // 1 000 000 000 000 F
     struct Case {
         const char* typed;
@@ -549,13 +663,13 @@ TEST_F(CashRegisterBandTest, TheCloseSummaryIsNeitherLostNorStale)
     // The next session's close fails and its sheet is dismissed: no summary.
     QCoro::waitFor(sessions().loadSession());
     ASSERT_TRUE(waitUntil([&] { return history->sessionBanner()->state() == CashRegisterBanner::State::open; }));
-    backend->on("POST", kCloseSession).reply(500, "{}");
+    backend->on("POST", kCloseSession).reply(400, kRefusal);
     press(history, QStringLiteral("cashRegisterClose"));
     sheet = openedSheet<SessionAmountSheet>();
     ASSERT_NE(sheet, nullptr);
     type(sheet->amountField()->line(), QStringLiteral("100"));
     press(sheet, QStringLiteral("closeSessionSheetValidate"));
-    ASSERT_TRUE(waitUntil([&] { return shownMessage() == kFailure && !sheet->isSubmitting(); }));
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == kRefused && !sheet->isSubmitting(); }));
     QTest::keyClick(sheet->amountField()->line(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
     for (int i = 0; i < 5; ++i)
@@ -582,11 +696,11 @@ TEST_F(CashRegisterBandTest, DepositsAndWithdrawalsGoToTheOpenSession)
         press(sheet, QStringLiteral("cashMovementSheetValidate"));
         EXPECT_EQ(sheet->amountField()->errorText(), QStringLiteral("Le montant doit être supérieur à zéro")) << refused;
     }
-    backend->on("POST", kAddTransaction).reply(500);
+    backend->on("POST", kAddTransaction).reply(400, kRefusal);
     type(sheet->amountField()->line(), QStringLiteral("7,25"));
     press(sheet, QStringLiteral("cashMovementSheetValidate"));
     ASSERT_TRUE(waitUntil([&] { return countTo(kAddTransaction) == 1 && !sheet->isSubmitting(); }));
-    EXPECT_EQ(shownMessage(), kFailure);
+    EXPECT_EQ(shownMessage(), kRefused);
     EXPECT_EQ(sheet->amountField()->line()->text(), QStringLiteral("7,25")) << "kept for another try";
     EXPECT_EQ(lastRequestTo(*backend, "POST", kAddTransaction).json(), rec::Json::parse(R"({"type":"Deposit","amount":7.25})"));
 
@@ -603,7 +717,7 @@ TEST_F(CashRegisterBandTest, DepositsAndWithdrawalsGoToTheOpenSession)
     child<QPlainTextEdit>(sheet, QStringLiteral("cashMovementSheetNotes"))->setPlainText(QStringLiteral(" Banque "));
     press(sheet, QStringLiteral("cashMovementSheetValidate"));
     ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
-    EXPECT_EQ(lastRequestTo(*backend, "POST", kAddTransaction).json(), rec::Json::parse(R"({"type":"Withdrawal","amount":100.0,"description":"Banque"})"));
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kAddTransaction).json(), rec::Json::parse(R"({"type":"Withdrawal","amount":100,"description":"Banque"})"));
 }
 
 TEST_F(CashRegisterBandTest, OnAFullDiskADepositIsRefusedInPlainWordsAndGoesOnceThereIsRoom)
@@ -621,8 +735,7 @@ TEST_F(CashRegisterBandTest, OnAFullDiskADepositIsRefusedInPlainWordsAndGoesOnce
         press(sheet, QStringLiteral("cashMovementSheetValidate"));
         ASSERT_TRUE(waitUntil([&] { return !sheet->isSubmitting(); }));
     }
-    EXPECT_EQ(shownMessage(), QStringLiteral("Le disque de cet ordinateur est plein : l'opération de caisse n'a pas été faite. "
-                                             "Libérez de la place, puis réessayez."));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Cet appareil ne peut plus rien enregistrer (disque plein ?) : le dépôt n'a pas été envoyé."));
     EXPECT_EQ(countTo(kAddTransaction), 0) << "what cannot be recorded is not sent";
 
     press(sheet, QStringLiteral("cashMovementSheetValidate"));
@@ -639,9 +752,9 @@ TEST_F(CashRegisterBandTest, OnAFullDiskADepositIsRefusedInPlainWordsAndGoesOnce
 TEST_F(CashRegisterBandTest, AMovementWithoutAnAnswerHoldsBackTheSessionsMovementsUntilItIsFound)
 {
     const QString kFinances = kApi + QStringLiteral("BeneficiaryFinance/GetFinances");
-    HttpTransport::defaultTimeLimit = 300ms; // a request that never gets its answer gives up after this
     backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
     SaleHistoryScreen* history = loadedHistory();
+    HttpTransport::defaultTimeLimit = 300ms; // a request that never gets its answer gives up after this
     for (const LostReply& loss : lostReplies()) {
         for (const bool deposit : {true, false}) {
             SCOPED_TRACE(std::string(loss.name) + (deposit ? " deposit" : " withdrawal"));
@@ -723,7 +836,7 @@ TEST_F(CashRegisterBandTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstT
     press(count, QStringLiteral("cashCount_10000Plus"));
     press(count, QStringLiteral("cashCountValidate"));
     ASSERT_TRUE(waitUntil([&] { return countTo(kOpenSession) == 1 && !count->isSubmitting(); }));
-    EXPECT_EQ(shownMessage(), kFailure);
+    EXPECT_EQ(shownMessage(), QStringLiteral("L'ouverture de la caisse n'a pas été enregistrée : vous pouvez recommencer."));
     EXPECT_FALSE(count->isUnconfirmed());
     EXPECT_EQ(band->state(), CashRegisterBanner::State::closed);
 
@@ -755,7 +868,7 @@ TEST_F(CashRegisterBandTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstT
     type(close->amountField()->line(), QStringLiteral("1000"));
     press(close, QStringLiteral("closeSessionSheetValidate"));
     ASSERT_TRUE(waitUntil([&] { return countTo(kCloseSession) == 1 && !close->isSubmitting(); }));
-    EXPECT_EQ(shownMessage(), kFailure);
+    EXPECT_EQ(shownMessage(), QStringLiteral("La fermeture de la caisse n'a pas été enregistrée : vous pouvez recommencer."));
     EXPECT_FALSE(close->isUnconfirmed());
     EXPECT_EQ(band->state(), CashRegisterBanner::State::open);
 

@@ -14,7 +14,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
-#include "app/presentation/screens/selling/today_sales_cache.h"
+#include "app/data/today_sales_cache.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/services/printing/landi_print_service.h"
 #include "app/services/printing/receipt_print_service.h"

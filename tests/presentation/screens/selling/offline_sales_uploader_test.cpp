@@ -12,7 +12,7 @@
 #include "app/data/storage_keys.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/unsettled_writes.h"
-#include "app/presentation/screens/selling/today_sales_cache.h"
+#include "app/data/today_sales_cache.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/globals.h"

@@ -11,7 +11,7 @@
 #include "app/data/preference_store.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/screens/selling/offline_sales_uploader.h"
-#include "app/presentation/screens/selling/today_sales_cache.h"
+#include "app/data/today_sales_cache.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/clock.h"

@@ -22,7 +22,7 @@
 #include "app/config/app_settings.h"
 #include "app/presentation/screens/selling/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/sell_screen_hooks.h"
-#include "app/presentation/screens/selling/today_sales_cache.h"
+#include "app/data/today_sales_cache.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"

@@ -8,7 +8,7 @@
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
-#include "app/presentation/state/offline_data_manager.h"
+#include "app/data/offline_data_manager.h"
 #include "app/utils/unawaited.h"
 #include "support/backend_fixture.h"
 #include "support/fixtures.h"

@@ -21,7 +21,7 @@
 #include "app/presentation/state/theme_mode_cubit.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/utils/globals.h"
-#include "app/presentation/state/offline_data_manager.h"
+#include "app/data/offline_data_manager.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/fixtures.h"

@@ -9,11 +9,13 @@
 #include "app/presentation/screens/catalogue/all_categories_dialog.h"
 #include "app/presentation/components/camera_preview.h"
 #include "app/presentation/screens/selling/code_scanner_screen.h"
+#include "app/presentation/screens/selling/container_choice.h"
 #include "app/presentation/screens/selling/sell_payment_flow.h"
 #include "app/presentation/screens/selling/sell_scanning.h"
 #include "app/presentation/screens/ticketing/scanner_ticket_camera.h"
 #include "app/services/audio/custom_audio_handler.h"
 #include "app/services/scanner/camera_scanner.h"
+#include "support/register_owner.h"
 #include "support/audio_fakes.h"
 #include "support/camera_fakes.h"
 #include "app/presentation/screens/selling/customer_service_packages_sheet.h"
@@ -172,8 +174,8 @@ protected:
     // The screen as the module opens it; the focus is left where the screen leaves it when asked.
     SellProductsScreen* open(bool keepFocus = false)
     {
-        screen = openSellScreen([](SellProductsScreen& shown) {
-            return posProducts.size() == 4 && !shown.state()._categories.empty() && !shown.state()._isLoading;
+        screen = openSellScreen([this](SellProductsScreen& shown) {
+            return posProducts.size() == catalogueSize && !shown.state()._categories.empty() && !shown.state()._isLoading;
         });
         root->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(root.get()));
@@ -208,6 +210,7 @@ protected:
     }
 
     SellProductsScreen* screen = nullptr;
+    size_t catalogueSize = 4; // the products served
 };
 
 TEST_F(SellScanningTest, BurstsEndAtEnterOrAfterTheIdleTime)
@@ -270,7 +273,7 @@ TEST_F(SellScanningTest, AScanOnTheClosedRegisterPageSaysSoAndKeepsNothing)
 {
     currentAuth->isAutomaticCashRegister = false;
     open();
-    ASSERT_TRUE(waitUntil([&] { return !screen->state()._isSessionLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return !registerLoading(*screen); }));
     ASSERT_TRUE(screen->registerClosed());
     type("FT33");
     press(Qt::Key_Return);
@@ -758,10 +761,12 @@ TEST_F(CodeScannerTest, AnUnknownCodeBeepsOnceAndAKnownOneAddsOnceAndCloses)
     ASSERT_TRUE(ScriptedFrameSource::feedUntil(frameWith(page, camera_pictures::linear(ZXing::BarcodeFormat::EAN13, "0123456789012")),
                           [&] { return page->isClosing(); }));
     page->_handleBarcode({{QStringLiteral("123456789012"), QStringLiteral("123456789012")}}); // while closing: nothing
-    ASSERT_TRUE(waitUntil([&] { return pageGone(); }));
+    // The code goes through the selling screen's scan path once the page has gone.
+    ASSERT_TRUE(waitUntil([&] { return pageGone() && !lines().empty(); }));
     ASSERT_EQ(lines(), (std::vector<std::pair<QString, double>>{{"P-EAN", 1}}));
+    // The one scan path's line: the selling price, the discount as promotion.
     const SaleProduct line = cart().activeCart().products()[0];
-    EXPECT_EQ(line.productAmount, 1500.0); // the discount price, from this page
+    EXPECT_EQ(line.productAmount, 2000.0);
     EXPECT_EQ(line.promoPrice, 1500.0);
     EXPECT_TRUE(line.isFromPos);
     EXPECT_EQ(shownMessage(), "Produit ajouté au panier");
@@ -772,10 +777,44 @@ TEST_F(CodeScannerTest, AnUnknownCodeBeepsOnceAndAKnownOneAddsOnceAndCloses)
     ASSERT_TRUE(page);
     page->_handleBarcode({{QStringLiteral(" 0123456789012 "), QString()}});
     EXPECT_TRUE(page->isClosing());
+    ASSERT_TRUE(waitUntil([&] { return pageGone() && lines()[0].second == 2; }));
     EXPECT_EQ(shownMessage(), QString::fromUtf8("Quantité mise à jour"));
     EXPECT_EQ(lines(), (std::vector<std::pair<QString, double>>{{"P-EAN", 2}}));
-    EXPECT_TRUE(waitUntil([&] { return pageGone(); }));
     EXPECT_FALSE(logs->contains("0123456789012"));
+}
+
+// Whatever reads the code, it takes the one path to the cart: a product sold in a returnable
+// container offers the container choice from the camera as from a barcode reader.
+TEST_F(CodeScannerTest, ACameraScanOfAContainerProductOffersTheSameChoiceAsTheBarcodeScan)
+{
+    rec::Json bottle = productMap("P-BTL", "BTL-1", 700);
+    bottle["ContainerProductId"] = "C-1";
+    rec::Json list = rec::Json::array({productMap("P-CC", "CC33"), productMap("P-FT", "FT33"),
+                                       productMap("P-EAN", "123456789012", 2000, 1500), productMap("P-AB", "AB-12"), bottle});
+    backend->on("GET", kApi + "Products/GetAllProducts").reply(200, rec::dumpUtf8(list));
+    catalogueSize = 5;
+    open();
+
+    const auto choiceShown = [&] {
+        auto* sheet = root->navigator().findChild<ContainerChoiceSheet*>();
+        return sheet && sheet->isVisible();
+    };
+    const auto closeChoice = [&] {
+        QTest::keyClick(root->navigator().findChild<ContainerChoiceSheet*>(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !root->navigator().findChild<ContainerChoiceSheet*>(); }));
+    };
+    CodeScannerScreen* page = openScanner(PosScanType::product);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ScriptedFrameSource::feedUntil(frameWith(page, camera_pictures::qr(QStringLiteral("BTL-1"))), [&] { return page->isClosing(); }));
+    ASSERT_TRUE(waitUntil([&] { return pageGone() && choiceShown(); })) << "the camera's code offers the choice";
+    EXPECT_TRUE(lines().empty()) << "nothing is added before the choice";
+    closeChoice();
+
+    type(QStringLiteral("BTL-1"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil(choiceShown)) << "as the barcode reader's does";
+    EXPECT_TRUE(lines().empty());
+    closeChoice();
 }
 
 TEST_F(CodeScannerTest, OnATerminalTheBuiltInScannerFeedsThePageThenTheSellingScreenAgain)
@@ -784,9 +823,9 @@ TEST_F(CodeScannerTest, OnATerminalTheBuiltInScannerFeedsThePageThenTheSellingSc
     auto channel = std::make_shared<RecordingTerminalChannel>();
     platform::setTerminalChannel(channel);
     open();
-    auto page = QPointer<CodeScannerScreen>(new CodeScannerScreen(PosScanType::product));
-    unawaited(root->navigator().push(page));
-    ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
+    unawaited(SellScanning::_scanWithCamera(*screen));
+    QPointer<CodeScannerScreen> page;
+    ASSERT_TRUE(waitUntil([&] { return (page = root->navigator().findChild<CodeScannerScreen*>()) && page->isVisible(); }));
     EXPECT_TRUE(page->usesNativeScanner());
     EXPECT_FALSE(page->scanner());
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("terminalScanText"))->text(), "Scannez quelque chose !");
@@ -800,7 +839,7 @@ TEST_F(CodeScannerTest, OnATerminalTheBuiltInScannerFeedsThePageThenTheSellingSc
     EXPECT_TRUE(sounds->played.isEmpty());
     channel->receiveCall(QStringLiteral("onBarcodeScan"), "AB-12");
     channel->receiveCall(QStringLiteral("onBarcodeScan"), "FT33"); // while closing: ignored
-    ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
+    ASSERT_TRUE(waitUntil([&] { return page.isNull() && !lines().empty(); }));
     EXPECT_EQ(lines(), (std::vector<std::pair<QString, double>>{{"P-AB", 1}}));
     EXPECT_TRUE(channel->calls.contains("stopLandiScan"));
     EXPECT_FALSE(logs->contains("NOPE-1"));

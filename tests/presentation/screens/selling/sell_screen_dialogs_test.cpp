@@ -25,6 +25,7 @@
 #include "app/presentation/state/double_print_provider.h"
 #include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/globals.h"
+#include "support/register_owner.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/recorded_requests.h"
@@ -90,7 +91,7 @@ protected:
     SellProductsScreen* open()
     {
         screen = openSellScreen([](SellProductsScreen& shown) {
-            return posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !shown.state()._isLoading && !shown.state()._isSessionLoading;
+            return posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !shown.state()._isLoading && !registerLoading(shown);
         });
         return screen;
     }
@@ -147,7 +148,8 @@ protected:
     void knowSession(const char* status = "Open")
     {
         const rec::Json session{{"id", "CS-1"}, {"deviceId", "DEV-7"}, {"openingAmount", 21500}, {"status", status}};
-        screen->state().setState([&] { screen->state()._cashSession = CashRegisterSessionModel::fromMap(session); });
+        registerOf(*screen).takeSession(CashRegisterSessionModel::fromMap(session));
+        screen->state().setState();
         QCoreApplication::processEvents();
     }
 
@@ -474,10 +476,10 @@ TEST_F(SellScreenDialogsTest, TheDenominationSheetOpensASessionAndKeepsItsCounts
     EXPECT_EQ(requestsTo(kOpenSession), 0);
     currentAuth->deviceId = QStringLiteral("DEV-7");
 
-    backend->on("POST", kOpenSession).reply(500, "{}");
+    backend->on("POST", kOpenSession).reply(400, R"({"message":"Caisse indisponible"})");
     click("cashCountValidate");
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kOpenSession) == 1 && !find<CashCountSheet>("cashCountSheet")->isSubmitting(); }));
-    EXPECT_TRUE(snackShows("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
+    EXPECT_TRUE(snackShows("Caisse indisponible")) << "the backend's own words";
     ASSERT_TRUE(shown("cashCountSheet"));
     EXPECT_EQ(find<QLineEdit>("cashCount_500Input")->text(), "3");
     EXPECT_EQ(find<CashCountSheet>("cashCountSheet")->total(), 21500);
@@ -497,7 +499,7 @@ TEST_F(SellScreenDialogsTest, TheDenominationSheetOpensASessionAndKeepsItsCounts
     ASSERT_TRUE(waitUntil([&] { return !shown("cashCountSheet"); }));
     EXPECT_TRUE(snackShows("Session ouverte"));
     EXPECT_TRUE(waitUntil([&] { return shown("sellingArea") && shown("closeSessionButton"); }));
-    EXPECT_EQ(screen->state()._cashSession->id, "CS-2");
+    EXPECT_EQ(registerOf(*screen).currentSession()->id, "CS-2");
     // The session opened here is the application's one register state at once.
     CashRegisterSessionProvider& holder = RootRegistry::of(main)->get<CashRegisterSessionProvider>();
     ASSERT_TRUE(holder.currentSession());
@@ -523,8 +525,8 @@ TEST_F(SellScreenDialogsTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainst
     ASSERT_TRUE(waitUntil([&] { return !shown("cashCountSheet"); }));
     EXPECT_EQ(requestsTo(kOpenSession), 1);
     EXPECT_TRUE(snackShows("Session ouverte"));
-    ASSERT_TRUE(screen->state()._cashSession);
-    EXPECT_EQ(screen->state()._cashSession->id, "CS-2");
+    ASSERT_TRUE(registerOf(*screen).hasOpenSession());
+    EXPECT_EQ(registerOf(*screen).currentSession()->id, "CS-2");
     EXPECT_TRUE(waitUntil([&] { return shown("sellingArea") && shown("closeSessionButton"); }));
 
     // No answer to the check either: not confirmed, nothing sent again from the sheet.
@@ -550,7 +552,7 @@ TEST_F(SellScreenDialogsTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainst
     QTest::keyClick(find<QLineEdit>("closeSessionSheetAmount"), Qt::Key_Return);
     EXPECT_FALSE(sheet->isSubmitting());
     EXPECT_EQ(requestsTo(kCloseSession), 1);
-    EXPECT_EQ(screen->state()._cashSession->id, "CS-2");
+    EXPECT_EQ(registerOf(*screen).currentSession()->id, "CS-2");
     QTest::keyClick(find<QLineEdit>("closeSessionSheetAmount"), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown("closeSessionSheet"); }));
     // While it is unknown, "Fermer" opens no sheet: nothing contradicting it is sent.
@@ -564,7 +566,7 @@ TEST_F(SellScreenDialogsTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainst
     ASSERT_TRUE(held);
     EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(held->id)).outcome, WriteOutcome::done);
     EXPECT_TRUE(waitUntil([&] { return shown("noSessionBody"); }));
-    EXPECT_FALSE(screen->state()._cashSession);
+    EXPECT_FALSE(registerOf(*screen).hasOpenSession());
     EXPECT_EQ(requestsTo(kCloseSession), 1);
     EXPECT_FALSE(shown("sessionSummaryDialog"));
 }
@@ -575,7 +577,7 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
     open();
     backend->on("GET", kCurrentSession).reply(200, R"({"id":"CS-1","deviceId":"DEV-7","openingAmount":21500,"status":"Open"})");
     QCoro::waitFor(_loadSession(*screen));
-    EXPECT_FALSE(screen->state()._isSessionLoading);
+    EXPECT_FALSE(registerLoading(*screen));
     ASSERT_TRUE(waitUntil([&] { return shown("closeSessionButton") && shown("sellingArea"); }));
 
     // A refusal keeps the sheet and what was typed; a whole amount is sent whole, blank notes not at all.
@@ -583,16 +585,16 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
     ASSERT_TRUE(waitUntil([&] { return shown("closeSessionSheet"); }));
     EXPECT_EQ(submit("closeSessionSheetAmount", "12a", "closeSessionSheetValidate"), "Montant invalide");
     EXPECT_EQ(requestsTo(kCloseSession), 0);
-    backend->on("POST", kCloseSession).reply(500, "{}");
+    backend->on("POST", kCloseSession).reply(400, R"({"message":"Caisse indisponible"})");
     find<QPlainTextEdit>("closeSessionSheetNotes")->setPlainText("   ");
     EXPECT_EQ(submit("closeSessionSheetAmount", "12500", "closeSessionSheetValidate"), "");
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kCloseSession) == 1; }));
-    EXPECT_TRUE(snackShows("Une erreur est survenue. Veuillez réessayer s'il vous plaît."));
+    EXPECT_TRUE(snackShows("Caisse indisponible"));
     EXPECT_EQ(lastRequestTo(*backend, "POST", kCloseSession).json(), rec::Json::parse(R"({"closingAmount": 12500})"));
     EXPECT_TRUE(lastRequestTo(*backend, "POST", kCloseSession).json()["closingAmount"].is_number_integer());
     EXPECT_TRUE(shown("closeSessionSheet"));
     EXPECT_EQ(find<QLineEdit>("closeSessionSheetAmount")->text(), "12500");
-    EXPECT_TRUE(screen->state()._cashSession.has_value());
+    EXPECT_TRUE(registerOf(*screen).hasOpenSession());
     saveScreenshots(*root, QStringLiteral("sell_close_session_sheet"));
 
     // A decimal comma is sent as the same decimal; a summary without the closing amount shows 0.
@@ -604,7 +606,7 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
     ASSERT_TRUE(waitUntil([&] { return shown("sessionSummaryDialog"); }));
     EXPECT_EQ(lastRequestTo(*backend, "POST", kCloseSession).json(), rec::Json::parse(R"({"closingAmount": 12500.5, "notes": "Fin de journée"})"));
     EXPECT_EQ(find<QLabel>("sessionSummary_closing")->text(), "Fermeture : 0");
-    EXPECT_FALSE(screen->state()._cashSession.has_value());
+    EXPECT_FALSE(registerOf(*screen).hasOpenSession());
     saveScreenshots(*root, QStringLiteral("sell_session_summary"));
     click("sessionSummaryOk");
     ASSERT_TRUE(waitUntil([&] { return !shown("sessionSummaryDialog") && shown("noSessionBody"); }));
@@ -685,7 +687,7 @@ TEST_F(SellScreenDialogsTest, ARegisterClosedElsewhereWhileThePaymentDialogIsOpe
     currentAuth->isAutomaticCashRegister = false;
     backend->on("GET", kCurrentSession).reply(200, R"({"id":"CS-2","deviceId":"DEV-7","openingAmount":10000,"status":"Open"})");
     open();
-    ASSERT_TRUE(waitUntil([&] { return shown("sellingArea") && screen->state()._cashSession; }));
+    ASSERT_TRUE(waitUntil([&] { return shown("sellingArea") && registerOf(*screen).hasOpenSession(); }));
     cart().addProduct(cartLine("P-1", 1, 1500));
     QCoreApplication::processEvents();
     click(shown("sellButton") ? "sellButton" : "sellButtonNarrow");

@@ -26,6 +26,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
+#include "support/register_owner.h"
 #include "support/cart_lines.h"
 #include "support/fixtures.h"
 #include "support/printing_sell_screen.h"
@@ -121,7 +122,7 @@ protected:
     SellProductsScreen* open()
     {
         screen = openSellScreen([](SellProductsScreen& shown) {
-            return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state()._isLoading && !shown.state()._isSessionLoading;
+            return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state()._isLoading && !registerLoading(shown);
         });
         settle();
         return screen;
@@ -318,16 +319,16 @@ TEST_F(SellScreenLifeTest, TheRegisterModeLearntWhileTheSessionLoadsSendsNoSecon
             return Route{}.reply(404, "");
         return Route{}.reply(200, R"({"id":"CS-1","deviceId":"DEV-7","openingAmount":21500,"status":"Open"})").holdUntilReleased();
     });
-    screen = openSellScreen([](SellProductsScreen& shown) { return shown.state()._isSessionLoading; });
+    screen = openSellScreen([](SellProductsScreen& shown) { return registerLoading(shown); });
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kCurrentSession) == 1; }));
     ASSERT_TRUE(waitUntil([&] { return currentAuth->isAutomaticCashRegister == std::optional<bool>(false); }));
     settle();
     backend->releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return !state()._isSessionLoading && state()._cashSession; }));
+    ASSERT_TRUE(waitUntil([&] { return !registerLoading(*screen) && registerOf(*screen).hasOpenSession(); }));
     settle();
     EXPECT_EQ(requestsTo(kCurrentSession), 1) << "a second load of the screen";
-    EXPECT_EQ(state()._cashSession->id, QStringLiteral("CS-1"));
+    EXPECT_EQ(registerOf(*screen).currentSession()->id, QStringLiteral("CS-1"));
     EXPECT_FALSE(shown("closedRegisterLabel"));
 }
 

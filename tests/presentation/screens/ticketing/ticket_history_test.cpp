@@ -2,6 +2,7 @@
 // the two pages, the pending and failed dialogs, the balance mask and the refresh on the test's
 // clock; the prints of a sale on a serial pseudo-terminal and the shared QR picture read back
 // with zxing-cpp.
+#include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/screens/ticketing/ticket_orders_history_screen.h"
 #include "app/presentation/screens/ticketing/ticketing_sale_details_screen.h"
 
@@ -111,7 +112,7 @@ protected:
         root.reset();
         platform::ShareSheet::setCurrent(nullptr);
         setNowSource({});
-        accountBalance.reset();
+        AccountBalanceHolder::instance().clear();
         ticketPurchasePendingMessage.reset();
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
         BackendTest::TearDown();
@@ -206,7 +207,7 @@ TEST_F(TicketHistoryTest, SalesOpenOnlyWhenValidatedAndTheirDetailsReloadTheList
 
 TEST_F(TicketHistoryTest, TheBalanceHidesAfterTwentySecondsAndBothListsReloadEveryFiveMinutes)
 {
-    accountBalance = rec::Number(2499.6);
+    knowBalance("2499.6");
     TicketOrdersHistoryScreen* screen = openHistory();
     auto* balance = child<QLabel>(screen, "ticketBalanceLabel");
     EXPECT_EQ(balance->text(), QString::fromUtf8("*******\u00A0F CFA"));
@@ -444,7 +445,7 @@ TEST_F(TicketHistoryTest, TheTicketsOfASaleOpenedBeforeAreDroppedWhenTheyComeLat
 
 TEST_F(TicketHistoryTest, Screenshots)
 {
-    accountBalance = rec::Number(2499.6);
+    knowBalance("2499.6");
     for (const char* language : {"fr", "en"}) {
         AppLocalizations::setActiveLanguage(QString::fromLatin1(language));
         QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QString::fromLatin1(language)));

@@ -1,4 +1,4 @@
-#include "app/presentation/state/offline_data_manager.h"
+#include "app/data/offline_data_manager.h"
 
 #include "app/data/cache_write_turn.h"
 #include "app/data/local_cache_store.h"

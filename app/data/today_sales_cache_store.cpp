@@ -1,4 +1,4 @@
-#include "app/presentation/screens/selling/today_sales_cache_store.h"
+#include "app/data/today_sales_cache_store.h"
 
 #include "app/data/cache_write_turn.h"
 #include "app/data/local_cache_store.h"

@@ -1,7 +1,7 @@
 // Today's confirmed sales as the selling screen keeps them: the backend's record aligned with the
 // queued row, the record made from the row when the backend gives none, one entry per sale, and
 // nothing of another day.
-#include "app/presentation/screens/selling/today_sales_cache.h"
+#include "app/data/today_sales_cache.h"
 
 #include "app/data/local_cache_store.h"
 #include "app/data/local_storage.h"

@@ -1,4 +1,4 @@
-#include "app/presentation/screens/selling/today_sales_cache.h"
+#include "app/data/today_sales_cache.h"
 
 #include "app/data/local_cache_store.h"
 #include "app/data/requests/api_requests.h"

@@ -1,0 +1,202 @@
+#include "app/presentation/screens/register/register_actions.h"
+
+#include "app/config/app_localizations.h"
+#include "app/main/root_registry.h"
+#include "app/data/writes/write_pipeline.h"
+#include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/screens/register/cash_count_sheet.h"
+#include "app/presentation/screens/register/session_amount_sheet.h"
+#include "app/presentation/screens/register/session_summary_dialog.h"
+#include "app/presentation/state/cash_register_session_provider.h"
+#include "app/utils/globals.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace RegisterActions {
+
+namespace {
+
+QString tr2(const char* french, const char* english)
+{
+    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+void tellRunning(const std::function<void(bool)>& running, bool value)
+{
+    if (running)
+        running(value);
+}
+
+// What the sheet makes of a write's result: done closes it; unknown, or held by an earlier write
+// being checked, leaves it waiting for the record to settle it; anything else lets the merchant
+// try again.
+WriteOutcome sheetOutcome(const WriteResult& result)
+{
+    switch (result.outcome) {
+    case WriteResult::Outcome::done:
+        return WriteOutcome::done;
+    case WriteResult::Outcome::unknown:
+    case WriteResult::Outcome::held:
+        return WriteOutcome::unknown;
+    default:
+        break;
+    }
+    return WriteOutcome::notDone;
+}
+
+// Says what became of a write on `screen`: `doneText` when done, else the pipeline's words.
+void tellResult(QWidget* screen, const WriteResult& result, const char* kind, const QString& doneText)
+{
+    if (result.isDone() && doneText.isEmpty())
+        return;
+    const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(kind), doneText);
+    snackBar(screen, message.text, messageOptions(message.kind));
+}
+
+QCoro::Task<WriteOutcome> openCounted(QPointer<QWidget> screen, CashCountSheet::Count count, std::function<void(bool)> running)
+{
+    const QString deviceId = currentAuth ? currentAuth->deviceId.value_or(QString()) : QString();
+    if (deviceId.isEmpty()) {
+        snackBar(screen, tr2("Identifiant du terminal introuvable. Veuillez vous reconnecter.", "Terminal ID not found. Please log in again."));
+        co_return WriteOutcome::notDone;
+    }
+    CashRegisterSessionProvider* holder = owner(screen);
+    if (!holder)
+        co_return WriteOutcome::notDone;
+    tellRunning(running, true);
+    const WriteResult result = co_await holder->openCounted(count.denominations, count.notes, count.total);
+    if (!screen)
+        co_return sheetOutcome(result);
+    tellRunning(running, false);
+    tellResult(screen, result, UnsettledKind::registerOpen, tr2("Session ouverte", "Session opened"));
+    co_return sheetOutcome(result);
+}
+
+QCoro::Task<WriteOutcome> closeCounted(QPointer<QWidget> screen, double amount, std::optional<QString> notes,
+                                       std::function<void(bool)> running,
+                                       std::shared_ptr<std::optional<CashRegisterSessionSummaryModel>> closed)
+{
+    CashRegisterSessionProvider* holder = owner(screen);
+    if (!holder)
+        co_return WriteOutcome::notDone;
+    tellRunning(running, true);
+    const CashRegisterSessionProvider::Closing closing = co_await holder->closeCounted(amount, std::move(notes));
+    if (!screen)
+        co_return sheetOutcome(closing.result);
+    tellRunning(running, false);
+    if (closing.result.isDone() && closing.summary)
+        *closed = closing.summary; // shown once the sheet is gone
+    else
+        tellResult(screen, closing.result, UnsettledKind::registerClose, SessionOutcomeTexts::closedWithoutSummary());
+    co_return sheetOutcome(closing.result);
+}
+
+QCoro::Task<WriteOutcome> sendMovement(QPointer<QWidget> screen, FinanceType type, double amount, std::optional<QString> description,
+                                       std::function<void(bool)> running)
+{
+    CashRegisterSessionProvider* holder = owner(screen);
+    if (!holder)
+        co_return WriteOutcome::notDone;
+    const bool deposit = type == FinanceType::recettes;
+    tellRunning(running, true);
+    const WriteResult result = co_await holder->addMovement(deposit, amount, std::move(description));
+    if (!screen)
+        co_return sheetOutcome(result);
+    tellRunning(running, false);
+    tellResult(screen, result, deposit ? UnsettledKind::registerDeposit : UnsettledKind::registerWithdrawal,
+               tr2("Opération enregistrée", "Operation saved"));
+    co_return sheetOutcome(result);
+}
+
+} // namespace
+
+CashRegisterSessionProvider* owner(const QWidget* screen)
+{
+    RootRegistry* registry = screen ? RootRegistry::of(screen) : nullptr;
+    if (!registry || !registry->isRegistered(RootHolder::cashRegisterSessionProvider))
+        return nullptr;
+    return &registry->get<CashRegisterSessionProvider>();
+}
+
+QCoro::Task<> openSession(QWidget* screen, std::function<void(bool)> running)
+{
+    Navigator* navigator = Navigator::of(screen);
+    if (!navigator || !owner(screen) || RegisterWrites::heldBack(screen, RegisterWrites::registerTarget()))
+        co_return;
+    QPointer<QWidget> self(screen);
+    auto* sheet = new CashCountSheet([self, running](CashCountSheet::Count count) -> QCoro::Task<WriteOutcome> {
+        if (!self)
+            co_return WriteOutcome::notDone;
+        co_return co_await openCounted(self, std::move(count), running);
+    });
+    ModalOptions options;
+    options.sheetHeight = 0.92;
+    co_await navigator->showModal(sheet, RouteKind::bottomSheet, options);
+}
+
+QCoro::Task<> closeSession(QWidget* screen, std::function<void(bool)> running)
+{
+    Navigator* navigator = Navigator::of(screen);
+    CashRegisterSessionProvider* holder = owner(screen);
+    if (!navigator || !holder || !holder->currentSession() || RegisterWrites::heldBack(screen, RegisterWrites::registerTarget()))
+        co_return;
+    QPointer<QWidget> self(screen);
+    auto closed = std::make_shared<std::optional<CashRegisterSessionSummaryModel>>();
+    auto* sheet = new SessionAmountSheet(
+        {QStringLiteral("closeSessionSheet"), tr2("Fermer la session de caisse", "Close cash register session"),
+         tr2("Montant compté en caisse", "Counted cash amount"), QStringLiteral("Notes")},
+        &SessionAmountSheet::checkCountedAmount,
+        [self, running, closed](double amount, std::optional<QString> notes) -> QCoro::Task<WriteOutcome> {
+            if (!self)
+                co_return WriteOutcome::notDone;
+            co_return co_await closeCounted(self, amount, std::move(notes), running, closed);
+        });
+    sheet->setUnsettledTarget(RegisterWrites::registerTarget());
+    co_await navigator->showModal(sheet, RouteKind::bottomSheet);
+    // Only this close's summary, once its sheet has gone.
+    if (self && *closed) {
+        const CashRegisterSessionSummaryModel summary = **closed;
+        co_await showSessionSummary(self, summary);
+    }
+}
+
+QCoro::Task<> addCashMovement(QWidget* screen, FinanceType type, std::function<void(bool)> running)
+{
+    Navigator* navigator = Navigator::of(screen);
+    CashRegisterSessionProvider* holder = owner(screen);
+    if (!navigator)
+        co_return;
+    if (!holder || !holder->currentSession()) {
+        snackBar(screen, tr2("Aucune session ouverte pour cette opération.", "No open session for this operation."));
+        co_return;
+    }
+    // No other deposit or withdrawal in the session while one is unknown.
+    const QString target = RegisterWrites::sessionTarget(holder->currentSession()->id);
+    if (RegisterWrites::heldBack(screen, target))
+        co_return;
+    const bool deposit = type == FinanceType::recettes;
+    QPointer<QWidget> self(screen);
+    auto* sheet = new SessionAmountSheet(
+        {QStringLiteral("cashMovementSheet"), deposit ? tr2("Dépôt en caisse", "Cash deposit") : tr2("Retrait de caisse", "Cash withdrawal"),
+         tr2("Montant", "Amount"), QStringLiteral("Description")},
+        &SessionAmountSheet::checkMovementAmount,
+        [self, type, running](double amount, std::optional<QString> description) -> QCoro::Task<WriteOutcome> {
+            if (!self)
+                co_return WriteOutcome::notDone;
+            co_return co_await sendMovement(self, type, amount, std::move(description), running);
+        });
+    sheet->setUnsettledTarget(target);
+    co_await navigator->showModal(sheet, RouteKind::bottomSheet);
+}
+
+QCoro::Task<> showSessionSummary(QWidget* screen, CashRegisterSessionSummaryModel summary)
+{
+    if (Navigator* navigator = Navigator::of(screen))
+        co_await navigator->showModal(sessionSummaryDialog(summary), RouteKind::dialog);
+}
+
+} // namespace RegisterActions
