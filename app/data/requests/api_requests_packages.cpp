@@ -144,10 +144,18 @@ std::vector<CustomerServicePackageModel> customerServicePackagesOf(const HttpRep
 
 // ---- packages ----------------------------------------------------------------------------------
 
+QCoro::Task<ReadResult<std::vector<PackageSummary>>> ApiRequests::readAllPackages()
+{
+    return ReplyReading::readReply(kAllPackages, [](const HttpReply& reply) {
+        bool whole = true;
+        std::vector<PackageSummary> packages = packagesOf(reply, &whole);
+        return ReplyShapes::wholeList(std::move(packages), whole, kAllPackages.name);
+    });
+}
+
 QCoro::Task<std::optional<std::vector<PackageSummary>>> ApiRequests::getAllPackages()
 {
-    co_return co_await ReplyReading::onSuccess(kAllPackages,
-                                               [](const HttpReply& reply) { return packagesOf(reply, nullptr); });
+    return valueOf(readAllPackages());
 }
 
 QCoro::Task<std::optional<ShapedList<PackageSummary>>> ApiRequests::getAllPackagesShaped()

@@ -72,7 +72,8 @@ QCoro::Task<> BackgroundOrderService::_checkForNewOrders()
     } endOfPoll{checking};
     try {
         qCInfo(appLog).noquote() << QStringLiteral("Checking for new orders in background...");
-        const std::optional<std::vector<OrderModel>> orders = co_await ApiRequests::newOrdersRequest();
+        // Joins a read of the new orders on its way (the order desk's as it opens): no second one.
+        const std::optional<std::vector<OrderModel>> orders = co_await ApiRequests::pollNewOrders();
         if (!orders)
             co_return;
         const int count = int(orders->size());
