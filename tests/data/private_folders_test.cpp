@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -35,8 +36,8 @@ TEST(PrivateFolders, EachStoreMakesItsFolderForItsOwnerOnly)
         {"preferences", [](const QString& folder) { PreferenceStore store(folder); }},
         {"local caches",
          [](const QString& folder) {
-             LocalCacheStore store(folder);
-             QCoro::waitFor(store.write(QStringLiteral("key"), QStringLiteral("value")));
+             const auto store = std::make_shared<LocalCacheStore>(folder);
+             QCoro::waitFor(store->write(QStringLiteral("key"), QStringLiteral("value")));
          }},
         {"unsettled writes", [](const QString& folder) { UnsettledWrites record(QDir(folder).filePath(QStringLiteral("writes.db"))); }},
     };

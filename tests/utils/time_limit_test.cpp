@@ -53,7 +53,6 @@ TEST(TimeLimitTest, AThreadStalledPastTheLimitEndsTheWaitOnce)
         wait();
         QTimer::singleShot(0, [] { std::this_thread::sleep_for(30ms); });
         ASSERT_TRUE(waitUntil([&] { return ends > 0; }));
-        if (value)
-            EXPECT_EQ(*value, 7);
+        EXPECT_TRUE(!value || *value == 7);
     }
 }

@@ -218,7 +218,8 @@ QCoro::Task<ReadResult<std::vector<OrderModel>>> ApiRequests::readNewOrders()
 
 QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::pollNewOrders()
 {
-    return valueOf(newOrdersLane().join());
+    // A list the order desk read a moment ago (its own 5 s poll, or as it opened) is recent enough.
+    return valueOf(newOrdersLane().join(std::chrono::seconds(5)));
 }
 
 QCoro::Task<ReadResult<std::vector<OrderModel>>> ApiRequests::readReservedOrders()

@@ -63,6 +63,20 @@ KeptListView keptListView(const KeptListState& state, StaleNotice* notice, Custo
     return KeptListView::list;
 }
 
+int keptListPage(const KeptListState& state, StaleNotice* notice, CustomErrorWidget* error, int loadingPage, int errorPage,
+                 int listPage)
+{
+    switch (keptListView(state, notice, error)) {
+    case KeptListView::loading:
+        return loadingPage;
+    case KeptListView::error:
+        return errorPage;
+    case KeptListView::list:
+        break;
+    }
+    return listPage;
+}
+
 void KeptListPage::showList(const KeptListState& state, bool empty)
 {
     switch (keptListView(state, m_notice, m_error)) {

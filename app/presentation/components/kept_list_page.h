@@ -22,6 +22,9 @@ class StaleNotice;
 // (KeptListPage is one).
 enum class KeptListView { loading, error, list };
 KeptListView keptListView(const KeptListState& state, StaleNotice* notice, CustomErrorWidget* error);
+// The same for a body of numbered pages: the number of the page to show, listPage for the list.
+int keptListPage(const KeptListState& state, StaleNotice* notice, CustomErrorWidget* error, int loadingPage, int errorPage,
+                 int listPage);
 
 class KeptListPage : public QWidget {
     Q_OBJECT

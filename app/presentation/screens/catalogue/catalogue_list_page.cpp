@@ -101,17 +101,7 @@ void CatalogueListPage::showBody(bool loading, bool empty)
 
 void CatalogueListPage::showBody(const KeptListState& state, bool empty)
 {
-    switch (keptListView(state, m_notice, m_error)) {
-    case KeptListView::loading:
-        setCurrentIndex(loadingPage);
-        return;
-    case KeptListView::error:
-        setCurrentIndex(errorPage);
-        return;
-    case KeptListView::list:
-        break;
-    }
-    setCurrentIndex(empty ? emptyPage : listPage);
+    setCurrentIndex(keptListPage(state, m_notice, m_error, loadingPage, errorPage, empty ? emptyPage : listPage));
 }
 
 bool CatalogueListPage::eventFilter(QObject* watched, QEvent* event)

@@ -196,29 +196,20 @@ void CustomersManagementScreen::onState(const MerchantStatePtr& state)
 
 void CustomersManagementScreen::showCustomers()
 {
-    switch (keptListView(m_state, m_notice, m_error)) {
-    case KeptListView::loading:
-        m_body->setCurrentIndex(loadingPage);
-        return;
-    case KeptListView::error:
-        m_body->setCurrentIndex(errorPage);
-        return;
-    case KeptListView::list:
-        break;
-    }
     std::vector<CustomerModel> kept;
     for (const CustomerModel& customer : m_customers)
         if (matches(customer, m_query))
             kept.push_back(customer);
     const bool none = kept.empty();
     m_model->setRecords(std::move(kept));
+    const int page = keptListPage(m_state, m_notice, m_error, loadingPage, errorPage, none ? emptyPage : listPage);
     m_emptyText->setText(!m_query.isEmpty() ? QStringLiteral("No display value.")
                          : m_notice->isStale()
                              ? AppLocalizations::of().choose(QStringLiteral("Les clients n'ont pas pu être lus."),
                                                              QStringLiteral("The customers could not be read."))
                              : AppLocalizations::of().choose(QStringLiteral("Aucun client pour le moment"),
                                                              QStringLiteral("No customer yet")));
-    m_body->setCurrentIndex(none ? emptyPage : listPage);
+    m_body->setCurrentIndex(page);
 }
 
 QCoro::Task<> CustomersManagementScreen::_openCustomer(CustomerModel customer)

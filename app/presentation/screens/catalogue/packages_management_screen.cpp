@@ -155,17 +155,7 @@ void PackagesManagementScreen::showState()
     std::vector<PackageSummary> shown = filteredPackages();
     const bool empty = shown.empty();
     m_model->setRecords(std::move(shown));
-    switch (keptListView(m_read, m_notice, m_error)) {
-    case KeptListView::loading:
-        m_body->setCurrentIndex(loadingPage);
-        return;
-    case KeptListView::error:
-        m_body->setCurrentIndex(errorPage);
-        return;
-    case KeptListView::list:
-        break;
-    }
-    m_body->setCurrentIndex(empty ? emptyPage : gridPage);
+    m_body->setCurrentIndex(keptListPage(m_read, m_notice, m_error, loadingPage, errorPage, empty ? emptyPage : gridPage));
 }
 
 void PackagesManagementScreen::changeEvent(QEvent* event)

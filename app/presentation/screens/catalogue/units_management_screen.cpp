@@ -153,17 +153,8 @@ void UnitsManagementScreen::resizeEvent(QResizeEvent* event)
 
 void UnitsManagementScreen::showState()
 {
-    switch (keptListView(m_units, m_notice, m_error)) {
-    case KeptListView::loading:
-        m_body->setCurrentIndex(loadingPage);
-        return;
-    case KeptListView::error:
-        m_body->setCurrentIndex(errorPage);
-        return;
-    case KeptListView::list:
-        break;
-    }
-    m_body->setCurrentIndex(m_units.items().empty() ? emptyPage : listPage);
+    m_body->setCurrentIndex(
+        keptListPage(m_units, m_notice, m_error, loadingPage, errorPage, m_units.items().empty() ? emptyPage : listPage));
 }
 
 void UnitsManagementScreen::_loadUnits()

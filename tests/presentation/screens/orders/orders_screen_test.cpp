@@ -145,7 +145,10 @@ protected:
         MainScreen* main = open(BeneficiaryType::restaurant);
         OrdersScreen* orders = ordersOf(main);
         EXPECT_NE(orders, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return orders->lastNewOrderCount() == 0 && requestsTo(kNewOrders) >= 2; }));
+        EXPECT_TRUE(waitUntil([&] {
+            return orders->lastNewOrderCount() == 0 && requestsTo(kNewOrders) >= 1 && BackgroundOrderService::instance().isRunning()
+                   && !BackgroundOrderService::instance().isChecking();
+        }));
         main->selectTab(1);
         backend->on("GET", kNewOrders).reply(200, listOf({orderJson("S-1")}));
         const int before = requestsTo(kNewOrders);
@@ -266,6 +269,20 @@ TEST_F(OrdersScreenTest, OneNewOrdersRequestAtATimeWhoeverAsks)
         return !BackgroundOrderService::instance().isChecking() && states.names().contains("NewOrdersSuccessState");
     }));
     EXPECT_EQ(requestsTo(kNewOrders), 2);
+}
+
+// The desk's tab, its poll and the background order check all want the new orders as the desk
+// opens: they take one read.
+TEST_F(OrdersScreenTest, OpeningTheDeskReadsTheNewOrdersOnce)
+{
+    MainScreen* main = open(BeneficiaryType::restaurant);
+    OrdersScreen* orders = ordersOf(main);
+    ASSERT_TRUE(waitUntil([&] {
+        return orders->currentPage()->shownState() == QStringLiteral("empty") && BackgroundOrderService::instance().isRunning()
+               && !BackgroundOrderService::instance().isChecking();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requestsTo(kNewOrders), 1);
 }
 
 TEST_F(OrdersScreenTest, AGasMerchantGetsTheAlertWithoutTabSwitchOrBackgroundPoll)
