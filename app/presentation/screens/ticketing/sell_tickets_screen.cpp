@@ -343,10 +343,14 @@ void SellTicketsScreen::onState(const MerchantStatePtr& state)
     if (const auto* events = stateAs<GetEventsSuccessState>(state)) {
         m_events = events->data;
         m_eventsState.readGave();
-        if (m_resultPending) {
-            m_resultPending = false;
-            m_resultOverlay->showOver();
-        }
+    }
+    // The sale's result shows once the events read after it has ended: over the events it read,
+    // or over those kept when it failed (which say they are not refreshed). With no events at all
+    // the error view shows alone, and the result waits for a read that gives them.
+    if (m_resultPending && !m_eventsState.isReading() && m_eventsState.hasList()
+        && (stateAs<GetEventsSuccessState>(state) || stateAs<GetEventsErrorState>(state))) {
+        m_resultPending = false;
+        m_resultOverlay->showOver();
     }
     if (const auto* tickets = stateAs<GetEventTicketsSuccessState>(state))
         m_ticketTypes = tickets->data;

@@ -419,7 +419,7 @@ TEST_F(TicketHistoryTest, TheTileShowsItsAmountAndTheDetailsPrintAllOrOneTicket)
     // A sale without tickets prints nothing.
     backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-9").reply(200, detailJson({}));
     screen = openDetails(saleOf("S-9", "2026-12-15T09:30:00"));
-    ASSERT_TRUE(waitUntil([&] { return child<KeptListPage>(screen, "saleTicketsPage")->shown() == KeptListPage::content; }));
+    ASSERT_TRUE(waitUntil([&] { return child<TicketRequestPage>(screen, "saleTicketsPage")->shown() == TicketRequestPage::content; }));
     PtyReader reader(line);
     QTest::mouseClick(child<QAbstractButton>(screen, "printAllTicketsButton"), Qt::LeftButton);
     QTest::qWait(500);
