@@ -337,8 +337,7 @@ public:
     static QCoro::Task<ReadResult<std::vector<OrderModel>>> readReadyOrders();
     static QCoro::Task<ReadResult<std::vector<OrderModel>>> readTreatedOrders();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> newOrdersRequest();
-    // The new orders for a poll: the answer of a read of them on its way, or of one that ended
-    // less than 5 s ago, when there is one.
+    // The new orders for a poll: the answer of a read of them on its way, when there is one.
     static QCoro::Task<std::optional<std::vector<OrderModel>>> pollNewOrders();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> getReservedOrders();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> inProgessOrdersRequest();

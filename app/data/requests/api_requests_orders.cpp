@@ -218,8 +218,7 @@ QCoro::Task<ReadResult<std::vector<OrderModel>>> ApiRequests::readNewOrders()
 
 QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::pollNewOrders()
 {
-    // A list the order desk read a moment ago (its own 5 s poll, or as it opened) is recent enough.
-    return valueOf(newOrdersLane().join(std::chrono::seconds(5)));
+    return valueOf(newOrdersLane().join());
 }
 
 QCoro::Task<ReadResult<std::vector<OrderModel>>> ApiRequests::readReservedOrders()

@@ -2,14 +2,12 @@
 
 #include "app/utils/unawaited.h"
 
-#include <QElapsedTimer>
 #include <QFuture>
 #include <QPromise>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -24,8 +22,7 @@
 //   std::optional<List> list = co_await lane.run();
 //
 // A poll, which wants a recent answer rather than one to a request sent after it asked, joins the
-// request on its way instead, or takes the answer of one that has just ended (join()): it adds no
-// request.
+// request on its way instead (join()): it adds no request.
 template <typename T>
 class OneRequestAtATime {
 public:
@@ -40,17 +37,10 @@ public:
         co_return co_await answer;
     }
 
-    // The answer of the request on its way, when there is one, or of the last one when it ended
-    // less than `fresh` ago; else of one sent now.
-    QCoro::Task<T> join(std::chrono::milliseconds fresh = std::chrono::milliseconds(0))
+    // The answer of the request on its way, when there is one, else of one sent now.
+    QCoro::Task<T> join()
     {
-        QFuture<T> answer;
-        if (m_lane->running)
-            answer = m_lane->current;
-        else if (m_lane->last.isValid() && m_lane->sinceLast.isValid() && m_lane->sinceLast.elapsed() < fresh.count())
-            answer = m_lane->last;
-        else
-            answer = ask();
+        QFuture<T> answer = m_lane->running ? m_lane->current : ask();
         co_return co_await answer;
     }
 
@@ -60,9 +50,7 @@ public:
 private:
     struct Lane {
         bool running = false;
-        QFuture<T> current;      // the answer of the request on its way
-        QFuture<T> last;         // the answer of the last request that ended
-        QElapsedTimer sinceLast; // since it ended
+        QFuture<T> current; // the answer of the request on its way
         std::shared_ptr<QPromise<T>> next; // the request asked for while one runs, shared by all who asked
     };
 
@@ -98,8 +86,6 @@ private:
                 promise->setException(std::current_exception());
             }
             promise->finish();
-            lane->last = promise->future();
-            lane->sinceLast.start();
             promise = std::exchange(lane->next, nullptr);
         }
         lane->running = false;

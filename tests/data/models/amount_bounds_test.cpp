@@ -103,8 +103,11 @@ TEST(AmountBounds, EveryAmountReaderRefusesWhatCannotBeAnAmount)
         {"sale line", R"({"salesProducts": [{}]})", {"salesProducts", "productAmount"}, reader<SaleHistoryModel>()},
         {"sale payment", R"({"beneficiaryTransactions": [{}]})", {"beneficiaryTransactions", "amount"}, reader<SaleHistoryModel>()},
         {"sale to cash in", "{}", {"totalAmount"}, reader<CashierSaleItem>()},
-        {"catalogue product", "{}", {"sellingprice"}, reader<ProductModel>()},
-        {"catalogue product", "{}", {"coastPrice"}, reader<ProductModel>()},
+        // The catalogue's list leaves a product priced below zero out (hostile_replies_test); the
+        // record reads it, so that a copy kept before is still read.
+        {"catalogue product", "{}", {"sellingprice"}, reader<ProductModel>(), true},
+        {"catalogue product", "{}", {"coastPrice"}, reader<ProductModel>(), true},
+        {"catalogue product", "{}", {"quantity"}, reader<ProductModel>(), true},
     };
     const char* const hostile[] = {"1e308", "-1e308", "1000000000000", "9223372036854775807", "-9223372036854775808",
                                    "18446744073709551615", R"("NaN")", R"("text")", "true", "[5]"};

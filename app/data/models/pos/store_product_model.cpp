@@ -121,9 +121,9 @@ ProductModel readProduct(const Members& m)
     r.productId = rec::text(rec::at(m, "productid"));
     r.isService = rec::boolean(rec::at(m, "isservice"));
     r.loyalityPoint = rec::number(rec::at(m, "loyalitypoint"));
-    r.sellingPrice = rec::unsignedAmount(rec::at(m, "sellingprice"));
-    r.coastPrice = rec::unsignedAmount(rec::at(m, "coastPrice"));
-    r.quantity = rec::amount(rec::at(m, "quantity")); // the stock: below zero once sold past it
+    r.sellingPrice = rec::amount(rec::at(m, "sellingprice"));
+    r.coastPrice = rec::amount(rec::at(m, "coastPrice"));
+    r.quantity = rec::amount(rec::at(m, "quantity"));
     r.code = rec::optNormalizeText(rec::at(m, "code"));
     r.productCategoryCode = rec::optText(rec::at(m, "productcategorycode"));
     r.productContenanceCode = rec::number(rec::at(m, "productcontenancecode"));
@@ -142,8 +142,8 @@ ProductModel readProduct(const Members& m)
     r.discountLabel = rec::optNormalizeText(rec::at(m, "discountLabel"));
     r.isFixAmount = rec::boolean(rec::at(m, "isFixAmount"));
     r.discountValue = rec::number(rec::at(m, "discountValue"));
-    r.discountPrice = rec::unsignedAmount(rec::at(m, "discountPrice"));
-    r.minimumPrice = rec::optUnsignedAmount(rec::at(m, "minimumPrice"));
+    r.discountPrice = rec::amount(rec::at(m, "discountPrice"));
+    r.minimumPrice = rec::optAmount(rec::at(m, "minimumPrice"));
     r.beneficiaryUnitId = rec::anyText(rec::at(m, "beneficiaryUnitId"));
     r.beneficiaryUnitCode = rec::anyText(rec::at(m, "beneficiaryUnitCode"));
     r.beneficiaryUnitValue = rec::anyText(rec::at(m, "beneficiaryUnitValue"));

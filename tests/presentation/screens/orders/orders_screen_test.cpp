@@ -651,7 +651,10 @@ TEST_F(OrdersScreenTest, LeavingTheModuleOrSigningOutStopsBothPolls)
         EXPECT_EQ(requestsTo(kNewOrders), before);
     };
     MainScreen* main = open(BeneficiaryType::restaurant);
-    ASSERT_TRUE(waitUntil([&] { return BackgroundOrderService::instance().isRunning() && requestsTo(kNewOrders) >= 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return BackgroundOrderService::instance().isRunning() && requestsTo(kNewOrders) >= 1
+               && !BackgroundOrderService::instance().isChecking();
+    }));
     ASSERT_TRUE(waitUntil([&] { return ordersOf(main)->currentPage()->shownState() == QStringLiteral("empty"); }));
     // A refresh every 5 s, each once the one before has answered.
     StateRecorder states(root->registry().get<MerchantBloc>());
