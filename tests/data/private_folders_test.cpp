@@ -2,7 +2,7 @@
 // unsettled writes) are its owner's only, as the files in them are.
 #include "app/data/local_cache_store.h"
 #include "app/data/preference_store.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_writes.h"
 
 #include <QDir>
 #include <QFile>
