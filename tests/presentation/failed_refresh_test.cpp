@@ -17,6 +17,7 @@
 #include "app/presentation/screens/catalogue/customers_management_screen.h"
 #include "app/presentation/screens/catalogue/packages_management_screen.h"
 #include "app/presentation/screens/catalogue/products_management_screen.h"
+#include "app/presentation/screens/catalogue/service_packages_management_screen.h"
 #include "app/presentation/screens/catalogue/tpe_management_screen.h"
 #include "app/presentation/screens/catalogue/units_management_screen.h"
 #include "app/presentation/screens/history/all_sales.h"
@@ -214,6 +215,13 @@ TEST_F(FailedRefreshTest, AFailedRefreshKeepsWhatWasReadAndSaysWhy)
          [](QWidget* w) { return shows(w, "packagesGrid", 1); },
          [](QWidget* w) { as<PackagesManagementScreen>(w)->_getAllPackages(); }, "packagesNotice",
          [](QWidget* w) { return shows(w, "packagesGrid", 1); }},
+        {"catalogue service packages", "GET", kApi + QStringLiteral("ServicePackages/GetAllServicePackages"),
+         QByteArrayLiteral(R"([{"servicePackageId":"S-1","reference":"SP-1","label":"Soins","serviceCount":3}])"),
+         QByteArrayLiteral(R"([{"servicePackageId":"S-1","reference":"SP-1","label":"Soins","serviceCount":-5}])"),
+         [](MyApp&) { return new ServicePackagesManagementScreen; },
+         [](QWidget* w) { return shows(w, "servicePackagesGrid", 1); },
+         [](QWidget* w) { unawaited(as<ServicePackagesManagementScreen>(w)->_getAllServicePackages()); }, "servicePackagesNotice",
+         [](QWidget* w) { return shows(w, "servicePackagesGrid", 1); }},
         {"units", "GET", kApi + QStringLiteral("BeneficiaryUnit"), QByteArrayLiteral(R"([{"id":"U-1","code":"KG","value":"Kilogramme"}])"),
          {},
          [](MyApp&) { return new UnitsManagementScreen; },

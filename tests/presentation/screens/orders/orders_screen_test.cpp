@@ -674,7 +674,8 @@ TEST_F(OrdersScreenTest, LeavingTheModuleOrSigningOutStopsBothPolls)
         clock.advance(5s);
         ASSERT_TRUE(waitUntil([&] { return states.names().count(QStringLiteral("NewOrdersSuccessState")) == refresh; }));
     }
-    ASSERT_TRUE(waitUntil([&] { return requestsTo(kNewOrders) >= 26; })) << "24 refreshes and one background poll more";
+    // (A background poll due with a refresh joins it: it adds no request.)
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kNewOrders) >= 25; })) << "the read at opening and 24 refreshes";
 
     // Through the module chooser, opened over the main screen as the account tab does.
     currentAuth->beneficiaryId = QStringLiteral("B-7");
