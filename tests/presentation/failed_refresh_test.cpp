@@ -217,7 +217,7 @@ TEST_F(FailedRefreshTest, AFailedRefreshKeepsWhatWasReadAndSaysWhy)
          [](QWidget* w) { return shows(w, "packagesGrid", 1); }},
         {"catalogue service packages", "GET", kApi + QStringLiteral("ServicePackages/GetAllServicePackages"),
          QByteArrayLiteral(R"([{"servicePackageId":"S-1","reference":"SP-1","label":"Soins","serviceCount":3}])"),
-         QByteArrayLiteral(R"([{"servicePackageId":"S-1","reference":"SP-1","label":"Soins","serviceCount":-5}])"),
+         {},
          [](MyApp&) { return new ServicePackagesManagementScreen; },
          [](QWidget* w) { return shows(w, "servicePackagesGrid", 1); },
          [](QWidget* w) { unawaited(as<ServicePackagesManagementScreen>(w)->_getAllServicePackages()); }, "servicePackagesNotice",

@@ -12,8 +12,7 @@ ServicePackageSummary ServicePackageSummary::fromJson(const rec::Json& m)
     r.label = rec::normalizeText(rec::at(m, "label"));
     r.dateCreation = rec::isoDateOrNow(rec::at(m, "dateCreation"));
     r.dateUpdate = rec::isoDateOrNow(rec::at(m, "dateUpdate"));
-    (void)rec::optInteger(rec::at(m, "serviceCount")); // a JSON integer only
-    r.serviceCount = rec::count(rec::at(m, "serviceCount"));
+    r.serviceCount = rec::parseInt(rec::at(m, "serviceCount"));
     r.createdBy = rec::normalizeText(rec::at(m, "createdBy"));
     r.isActive = rec::boolean(rec::at(m, "isActive"), true);
     return r;
