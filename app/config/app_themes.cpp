@@ -1,5 +1,7 @@
 #include "app/config/app_themes.h"
 
+#include "platform/private_folder.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -35,10 +37,11 @@ QString dropDownArrowFile(const QColor& colour)
     const auto known = drawn.constFind(colour.rgba());
     if (known != drawn.constEnd())
         return *known;
-    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("theme"));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString folder = QDir(cache).filePath(QStringLiteral("theme"));
     const QString file = QDir(folder).filePath(QStringLiteral("arrow-%1.png").arg(colour.rgba(), 8, 16, QLatin1Char('0')));
     bool ready = QFileInfo::exists(file);
-    if (!ready && QDir().mkpath(folder)) {
+    if (!ready && platform::makePrivateFolder(cache) && platform::makePrivateFolder(folder)) {
         QImage arrow(24, 24, QImage::Format_ARGB32_Premultiplied);
         arrow.fill(Qt::transparent);
         QPainter painter(&arrow);

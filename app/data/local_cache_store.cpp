@@ -6,6 +6,7 @@
 #include "app/data/storage_keys.h"
 #include "app/utils/app_log.h"
 #include "app/utils/unawaited.h"
+#include "platform/private_folder.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -109,7 +110,7 @@ SqliteDatabase& LocalCacheStore::database()
     const QString path = databasePath();
     if (path.isEmpty())
         throw std::runtime_error("no folder is known for the local caches");
-    if (!QDir().mkpath(m_folder))
+    if (!platform::makePrivateFolder(m_folder))
         throw std::runtime_error("the folder of the local caches cannot be made");
     SqliteDatabase db = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadWriteCreate);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -1,5 +1,7 @@
 #include "app/data/offline_sales_queue_database.h"
 
+#include "platform/private_folder.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
@@ -157,7 +159,7 @@ std::unique_ptr<OfflineSalesQueueDatabase> OfflineSalesQueueDatabase::open(const
                                                                            const QStringList& olderCopies)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!platform::makePrivateFolder(folder))
         throw std::runtime_error("the folder of the offline sale queue cannot be created: " + folder.toStdString());
     if (!QFileInfo::exists(path))
         takeOverFirstOlderCopy(path, olderCopies);

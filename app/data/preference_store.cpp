@@ -2,6 +2,7 @@
 
 #include "app/data/models/record.h"
 #include "app/data/storage_keys.h"
+#include "platform/private_folder.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -128,7 +129,7 @@ PreferenceStore::PreferenceStore(const QString& directory)
     , m_filePath(QDir(directory).filePath(QString::fromLatin1(kFileName)))
     , m_values(rec::Json::object())
 {
-    QDir().mkpath(directory);
+    platform::makePrivateFolder(directory);
     m_protector = platform::createValueProtector(directory);
     load();
 }

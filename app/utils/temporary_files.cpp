@@ -1,5 +1,7 @@
 #include "app/utils/temporary_files.h"
 
+#include "platform/private_folder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -8,10 +10,11 @@
 
 QString shareTemporaryDirectory()
 {
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/share");
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString path = cache + QStringLiteral("/share");
     if (!QFileInfo::exists(path)) {
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        platform::makePrivateFolder(cache);
+        platform::makePrivateFolder(path);
     }
     return path;
 }

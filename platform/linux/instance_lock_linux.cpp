@@ -2,6 +2,8 @@
 // process's last descriptor, so a killed process leaves no lock behind.
 #include "platform/instance_lock.h"
 
+#include "platform/private_folder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -32,7 +34,7 @@ private:
 
 std::unique_ptr<InstanceLock> acquireInstanceLock(const QString& folder, const QString& name)
 {
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(name + QStringLiteral(".lock")));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {

@@ -2,6 +2,8 @@
 // of mode 0600 beside the preference store. Sealed form: nonce followed by the box.
 #include "platform/value_protector.h"
 
+#include "platform/private_folder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +41,7 @@ void setAsideDamagedKey(const QString& path)
 // unreadable for good) or when a new key cannot be written completely.
 std::optional<QByteArray> loadOrCreateKey(const QString& directory)
 {
-    QDir().mkpath(directory);
+    makePrivateFolder(directory);
     const QString path = QDir(directory).filePath(QString::fromLatin1(kKeyFileName));
     if (QFileInfo::exists(path)) {
         QFile existing(path);

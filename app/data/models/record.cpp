@@ -393,6 +393,84 @@ Number asAmount(const Value& v, Number fallbackNumber)
     return withinAmountLimit(*parsed, v);
 }
 
+namespace {
+
+Number notNegative(const Number& n, const Value& where)
+{
+    if (n.toDouble() < 0)
+        throw TypeError("a negative number where an amount cannot be below zero at key '" + where.key + "'");
+    return n;
+}
+
+} // namespace
+
+Number unsignedAmount(const Value& v, Number fallbackNumber)
+{
+    return optUnsignedAmount(v).value_or(fallbackNumber);
+}
+
+std::optional<Number> optUnsignedAmount(const Value& v)
+{
+    const std::optional<Number> n = optAmount(v);
+    if (!n)
+        return std::nullopt;
+    return notNegative(*n, v);
+}
+
+double realUnsignedAmount(const Value& v)
+{
+    return unsignedAmount(v).toDouble();
+}
+
+Number asUnsignedAmount(const Value& v, Number fallbackNumber)
+{
+    if (v.absent())
+        return fallbackNumber;
+    return notNegative(asAmount(v), v);
+}
+
+qint64 count(const Value& v)
+{
+    return optCount(v).value_or(0);
+}
+
+std::optional<qint64> optCount(const Value& v)
+{
+    const std::optional<Number> n = optUnsignedAmount(v);
+    if (!n)
+        return std::nullopt;
+    return n->toInt();
+}
+
+std::optional<Number> displayedAmount(const QString& text)
+{
+    // Digits in groups of three after the first (1 to 3 digits), or one run of digits; then a
+    // mark and one or two decimals; then the currency.
+    static const QRegularExpression shape(QStringLiteral(
+        "^\\s*([0-9]{1,3}(?:[ \\x{00A0}\\x{202F}][0-9]{3})+|[0-9]+)(?:[.,]([0-9]{1,2}))?\\s*(?:F\\s*CFA|FCFA|F|XOF)?\\s*$"));
+    const QRegularExpressionMatch match = shape.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QString digits = match.captured(1);
+    digits.remove(QRegularExpression(QStringLiteral("[ \\x{00A0}\\x{202F}]")));
+    const QString decimals = match.captured(2);
+    std::optional<Number> value;
+    if (decimals.isEmpty()) {
+        bool ok = false;
+        const qint64 whole = digits.toLongLong(&ok);
+        if (ok)
+            value = Number(whole);
+    } else {
+        bool ok = false;
+        const double real = (digits + QLatin1Char('.') + decimals).toDouble(&ok);
+        if (ok)
+            value = Number(real);
+    }
+    if (!value || !std::isfinite(value->toDouble()) || value->toDouble() >= amountLimit)
+        return std::nullopt;
+    return value;
+}
+
 // ---- lenient conversions -----------------------------------------------------------------
 
 std::optional<bool> parseBool(const Value& v)

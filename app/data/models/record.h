@@ -201,6 +201,24 @@ double realAmount(const Value& v);
 // number; absent gives the default), but any other value ("NaN", "1 500", a word, true) and a
 // number beyond the limit fail the read.
 Number asAmount(const Value& v, Number fallbackNumber = 0);
+// Most amounts and quantities cannot be below zero (a price, a total, a balance to pay out, a
+// number of tickets): for those, a negative number fails the read as well. The signed forms above
+// are for what the backend's record means as a difference (a cash count's gap, a balance of
+// income and expenses) or may hold below zero (a stock).
+Number unsignedAmount(const Value& v, Number fallbackNumber = 0);
+std::optional<Number> optUnsignedAmount(const Value& v);
+double realUnsignedAmount(const Value& v);
+Number asUnsignedAmount(const Value& v, Number fallbackNumber = 0);
+// A count: integer by truncation (absent gives 0), within the limit and not negative.
+qint64 count(const Value& v);
+std::optional<qint64> optCount(const Value& v);
+// An amount as the backend writes it for display: digits grouped by blanks ("1 500", with a plain,
+// no-break or narrow no-break space), at most one decimal mark ("," or ".") followed by one or two
+// digits, and optionally the currency after it ("F", "FCFA", "F CFA", "XOF"). Anything else (a
+// sign, "1,500" or "1.500", whose mark may group thousands, letters) is no amount: absent, as is
+// a value beyond the limit.
+std::optional<Number> displayedAmount(const QString& text);
+RECORD_READER(rec::displayedAmount(text))
 
 // ---- lenient conversions (never throw) --------------------------------------------------
 // Three-valued: bool unchanged; number != 0; "true"/"1" and "false"/"0" (trimmed, any case); else absent.

@@ -121,7 +121,9 @@ public:
     static QCoro::Task<SentWrite> sendCreateCategory(CreateCategoryModel model);
     // The reply's object, or an empty map when the reply is empty or another JSON value.
     static QCoro::Task<std::optional<rec::Json>> updateCategory(QString categoryId, CreateCategoryModel model);
-    // The catalogue; products the reader refuses are left out (and logged).
+    // The catalogue, whole: a reply of another shape, or one holding a product the reader refuses,
+    // is no list (logged), never a shorter one.
+    static QCoro::Task<ReadResult<std::vector<ProductModel>>> readAllProducts();
     static QCoro::Task<std::optional<std::vector<ProductModel>>> getAllProducts();
     // The same, telling a list from a reply of another shape (which must not replace a cache).
     static QCoro::Task<std::optional<ShapedList<ProductModel>>> getAllProductsShaped();
@@ -143,6 +145,8 @@ public:
     // The sale units; none when the backend gave no list (a failure, a reply that is not a list),
     // so that an empty list means the merchant has no unit.
     static QCoro::Task<std::optional<std::vector<BeneficiaryUnitModel>>> loadBeneficiaryUnits();
+    // The same, telling why no list came; a list holding anything but readable units is none.
+    static QCoro::Task<ReadResult<std::vector<BeneficiaryUnitModel>>> readBeneficiaryUnits();
     // The new unit's id as text.
     static QCoro::Task<std::optional<QString>> createBeneficiaryUnit(QString value, bool isDecimal = false);
     static QCoro::Task<bool> updateBeneficiaryUnit(QString unitId, bool isDecimal, QString value);
@@ -227,6 +231,7 @@ public:
     // The sales waiting at the cashier desk; nothing when the backend did not answer readably
     // (a failure is never an empty list: the desk keeps what it shows).
     static QCoro::Task<std::optional<std::vector<CashierSaleItem>>> getSalesForCashier();
+    static QCoro::Task<ReadResult<std::vector<CashierSaleItem>>> readSalesForCashier();
     static QCoro::Task<std::optional<std::vector<TaxModel>>> getTaxes();
 
     // ---- reports, finance and cash register; packages and service packages -----------------
@@ -253,6 +258,7 @@ public:
     static QCoro::Task<std::optional<BeneficiaryFinanceSummary>> getFinanceSummary(QString startDate,
                                                                                    QString endDate);
     static QCoro::Task<std::optional<std::vector<BeneficiaryFinanceModel>>> getFinances();
+    static QCoro::Task<ReadResult<std::vector<BeneficiaryFinanceModel>>> readFinances();
     // Records an income or an expense; empty texts and an absent or empty session id are left out.
     // A refusal (another status, or isSuccess false) is a result; nothing means that no answer
     // could be read (no connection, a time-out, an unreadable reply): it may have been recorded.
@@ -311,8 +317,10 @@ public:
     static QCoro::Task<std::optional<bool>> getAllowedDoublePrintValue();
     static QCoro::Task<bool> updateAllowedDoublePrint(bool allowed);
 
-    // Packages: products sold together as one cart line. The package lists skip the items they
-    // cannot read.
+    // Packages: products sold together as one cart line. The list is read whole: a reply of
+    // another shape, or one holding a package that does not read, is no list. (The shaped read
+    // gives what could be read, with whether it is whole.)
+    static QCoro::Task<ReadResult<std::vector<PackageSummary>>> readAllPackages();
     static QCoro::Task<std::optional<std::vector<PackageSummary>>> getAllPackages();
     static QCoro::Task<std::optional<ShapedList<PackageSummary>>> getAllPackagesShaped();
     static QCoro::Task<std::optional<PackageDetails>> getPackageDetails(QString code);
@@ -346,7 +354,16 @@ public:
 
     // Store and restaurant orders, newest first: new, reserved for later, in progress, ready, and
     // the history of the others.
+    // The order lists, one request of each at a time (see api_requests_orders.cpp), telling why no
+    // list came; the optional forms give the list alone.
+    static QCoro::Task<ReadResult<std::vector<OrderModel>>> readNewOrders();
+    static QCoro::Task<ReadResult<std::vector<OrderModel>>> readReservedOrders();
+    static QCoro::Task<ReadResult<std::vector<OrderModel>>> readInProgressOrders();
+    static QCoro::Task<ReadResult<std::vector<OrderModel>>> readReadyOrders();
+    static QCoro::Task<ReadResult<std::vector<OrderModel>>> readTreatedOrders();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> newOrdersRequest();
+    // The new orders for a poll: the answer of a read of them on its way, when there is one.
+    static QCoro::Task<std::optional<std::vector<OrderModel>>> pollNewOrders();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> getReservedOrders();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> inProgessOrdersRequest();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> readyOrdersRequest();
@@ -371,6 +388,8 @@ public:
     static QCoro::Task<std::optional<bool>> setOnOffPOSRequest();
 
     // Payout requests of the merchant's balance, in progress and finished.
+    static QCoro::Task<ReadResult<std::vector<ReversalModel>>> readPendingReversals();
+    static QCoro::Task<ReadResult<std::vector<ReversalModel>>> readFinishedReversals();
     static QCoro::Task<std::optional<std::vector<ReversalModel>>> pendingReversalsRequest();
     static QCoro::Task<std::optional<std::vector<ReversalModel>>> finishedReversalsRequest();
     // Files a payout request; never nothing: the backend's answer or a failure with its message.
@@ -378,6 +397,7 @@ public:
 
     // Event ticketing: the merchant's events and an event's ticket types.
     static QCoro::Task<std::optional<std::vector<EventModel>>> getEvents();
+    static QCoro::Task<ReadResult<std::vector<EventModel>>> readEvents();
     static QCoro::Task<std::optional<std::vector<TicketModel>>> getEventTickets(QString eventId);
     // Sells `currentTicketOrder` for this total with this payment.
     static QCoro::Task<std::optional<SellResponseModel>> sellTicket(rec::Number totalAmount,
@@ -394,13 +414,16 @@ public:
     // (write_reply.h judges the rest); a check-in whose reply was lost may have been counted.
     static QCoro::Task<SentWrite> sendTicketCheckIn(VerifyEventTicketModel ticket);
     static QCoro::Task<std::optional<std::vector<TicketOrderHistoryModel>>> getTicketSales();
+    static QCoro::Task<ReadResult<std::vector<TicketOrderHistoryModel>>> readTicketSales();
     static QCoro::Task<std::optional<TicketOrderDetailModel>> getTicketSaleDetails(QString ticketSaleId);
     static QCoro::Task<std::optional<std::vector<TicketOrderDetailItemModel>>> getScannedTickets();
+    static QCoro::Task<ReadResult<std::vector<TicketOrderDetailItemModel>>> readScannedTickets();
     static QCoro::Task<std::optional<std::vector<StatisticsTicketModel>>> getStatisticsTicketsByEvent(QString eventId);
     static QCoro::Task<std::optional<std::vector<StatisticsEventModel>>> getStatisticsEvents();
 
     // The merchant's customers; creation and update give the backend's success flag.
     static QCoro::Task<std::optional<std::vector<CustomerModel>>> getCustomers();
+    static QCoro::Task<ReadResult<std::vector<CustomerModel>>> readCustomers();
     static QCoro::Task<bool> createCustomer(CreateCustomerModel customer);
     // The creation as the write pipeline sends it: the reply's "isSuccess" tells (write_reply.h).
     static QCoro::Task<SentWrite> sendCreateCustomer(CreateCustomerModel customer);
@@ -413,6 +436,8 @@ public:
     // The merchant's terminal users, and the status switch: true when the backend took it, false
     // when it refused; nothing when no reply came (the backend may have switched all the same).
     static QCoro::Task<std::optional<std::vector<TpeModel>>> getAllTpe();
+    // The same, telling why no list came; an object without the list is none.
+    static QCoro::Task<ReadResult<std::vector<TpeModel>>> readAllTpe();
     static QCoro::Task<std::optional<bool>> toggleTpeStatus(QString id);
 
 private:

@@ -2,6 +2,7 @@
 #include "app/data/requests/api_requests.h"
 
 #include "app/config/app_settings.h"
+#include "app/data/models/pos/account_balance.h"
 #include "app/data/local_storage.h"
 #include "app/data/requests/country_code.h"
 #include "app/data/requests/others_requests.h"
@@ -210,7 +211,7 @@ QCoro::Task<std::optional<rec::Number>> ApiRequests::accountBalanceRequest()
         const FrameReply r = co_await RequestFrame::call(kBalance);
         if (r.ok) {
             const Json value = ReplyDecoder::declaredJson(r.reply);
-            const std::optional<rec::Number> balance = rec::optNumber(rec::Value(&value, "balance"));
+            const std::optional<rec::Number> balance = accountBalanceOf(value);
             co_return balance;
         }
     } catch (const std::exception& error) {

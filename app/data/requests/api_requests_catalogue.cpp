@@ -184,9 +184,18 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::updateCategory(QString catego
 
 // ---- products ----------------------------------------------------------------------------------
 
+QCoro::Task<ReadResult<std::vector<ProductModel>>> ApiRequests::readAllProducts()
+{
+    return ReplyReading::readReply(kProducts, [](const HttpReply& reply) {
+        bool whole = true;
+        std::vector<ProductModel> products = productListFromReply(kProducts.name, reply, &whole);
+        return ReplyShapes::wholeList(std::move(products), whole, kProducts.name);
+    });
+}
+
 QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::getAllProducts()
 {
-    return productList(kProducts, ReplyReading::PathSuffix());
+    return valueOf(readAllProducts());
 }
 
 QCoro::Task<std::optional<ShapedList<ProductModel>>> ApiRequests::getAllProductsShaped()
@@ -309,19 +318,14 @@ QCoro::Task<std::vector<BeneficiaryUnitModel>> ApiRequests::getBeneficiaryUnits(
     co_return units ? std::move(*units) : std::vector<BeneficiaryUnitModel>{};
 }
 
+QCoro::Task<ReadResult<std::vector<BeneficiaryUnitModel>>> ApiRequests::readBeneficiaryUnits()
+{
+    return RequestSteps::readBareList(kUnits, &BeneficiaryUnitModel::fromMap);
+}
+
 QCoro::Task<std::optional<std::vector<BeneficiaryUnitModel>>> ApiRequests::loadBeneficiaryUnits()
 {
-    try {
-        const FrameReply r = co_await RequestFrame::call(kUnits);
-        if (r.ok) {
-            const Json reply = ReplyDecoder::declaredJson(r.reply);
-            if (reply.is_array())
-                co_return BeneficiaryUnitModel::listFromReply(reply);
-        }
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kUnits.name, error);
-    }
-    co_return std::nullopt;
+    return valueOf(readBeneficiaryUnits());
 }
 
 QCoro::Task<std::optional<QString>> ApiRequests::createBeneficiaryUnit(QString value, bool isDecimal)

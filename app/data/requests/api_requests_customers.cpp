@@ -63,21 +63,29 @@ void traceCustomerWrite(const QString& body, const HttpReply& reply)
 
 // ---- customers ---------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<std::vector<CustomerModel>>> ApiRequests::getCustomers()
+QCoro::Task<ReadResult<std::vector<CustomerModel>>> ApiRequests::readCustomers()
 {
+    ReadResult<std::vector<CustomerModel>> result;
+    result.failure = ReadFailure::refused;
     try {
         const RequestSteps::DecodedReply d = co_await RequestSteps::callDecodingFirst(kCustomers);
         if (!d.frame.ok)
-            co_return std::nullopt;
+            co_return result;
         const Json* list = customerList(d.json);
         if (!list)
             throw rec::FormatError("Unexpected response shape for customers");
-        std::vector<CustomerModel> customers = customersIn(*list);
-        co_return customers;
+        result.value = customersIn(*list);
+        result.failure = ReadFailure::none;
     } catch (const std::exception& error) {
         RequestFrame::logException(kCustomers.name, error);
+        result.failure = ReplyReading::failureOf(error);
     }
-    co_return std::nullopt;
+    co_return result;
+}
+
+QCoro::Task<std::optional<std::vector<CustomerModel>>> ApiRequests::getCustomers()
+{
+    return valueOf(readCustomers());
 }
 
 QCoro::Task<bool> ApiRequests::createCustomer(CreateCustomerModel customer)
@@ -195,26 +203,31 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::affiliateCard(QString cardRef
 // ---- terminal users ----------------------------------------------------------------------------
 
 // A list, or the list under "data", else under "tpes"; an object with neither gives no users.
+namespace {
+
+// The terminal users: a bare list, or one under "data" or "tpes"; an object without either is no
+// list (never read as an empty one), and one user that does not read fails the whole list.
+std::vector<TpeModel> tpeListOf(const HttpReply& reply)
+{
+    const Json decoded = ReplyDecoder::declaredJson(reply);
+    if (decoded.is_array())
+        return ReplyShapes::strictList(decoded, &TpeModel::fromMap);
+    const rec::Value wrapped = rec::fallback(RequestFrame::expectObject(decoded), {"data", "tpes"});
+    if (wrapped.absent())
+        throw rec::FormatError("the reply holds no list of terminal users");
+    return ReplyShapes::strictList(*wrapped.json, &TpeModel::fromMap);
+}
+
+} // namespace
+
+QCoro::Task<ReadResult<std::vector<TpeModel>>> ApiRequests::readAllTpe()
+{
+    return ReplyReading::readReply(kAllTpe, &tpeListOf);
+}
+
 QCoro::Task<std::optional<std::vector<TpeModel>>> ApiRequests::getAllTpe()
 {
-    try {
-        const FrameReply r = co_await RequestFrame::call(kAllTpe);
-        if (!r.ok)
-            co_return std::nullopt;
-        const Json reply = ReplyDecoder::declaredJson(r.reply);
-        if (reply.is_array()) {
-            std::vector<TpeModel> users = ReplyShapes::strictList(reply, &TpeModel::fromMap);
-            co_return users;
-        }
-        const rec::Value wrapped = rec::fallback(RequestFrame::expectObject(reply), {"data", "tpes"});
-        std::vector<TpeModel> users;
-        if (!wrapped.absent())
-            users = ReplyShapes::strictList(*wrapped.json, &TpeModel::fromMap);
-        co_return users;
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kAllTpe.name, error);
-    }
-    co_return std::nullopt;
+    return valueOf(readAllTpe());
 }
 
 QCoro::Task<std::optional<bool>> ApiRequests::toggleTpeStatus(QString id)

@@ -15,7 +15,6 @@
 #include <memory>
 
 using rec::Json;
-using RequestSteps::fetchBareList;
 
 std::chrono::milliseconds orderActionTimeLimit{30000};
 
@@ -156,30 +155,35 @@ ApiResponse failedPayout(const QString& message, bool unanswered = false)
 
 namespace {
 
-using OrderList = std::optional<std::vector<OrderModel>>;
+using OrderList = ReadResult<std::vector<OrderModel>>;
 
 QCoro::Task<OrderList> fetchNewOrders()
 {
     // The list is polled every few seconds and names customers and drivers: it is not logged.
-    const OrderList orders = co_await fetchBareList(kNewOrders, &OrderModel::fromMap, {}, RequestSteps::ReplyText::Declared,
-                                                    "Error in newOrdersRequest ");
+    const OrderList orders = co_await RequestSteps::readBareList(kNewOrders, &OrderModel::fromMap, {},
+                                                                RequestSteps::ReplyText::Declared, "Error in newOrdersRequest ");
     co_return orders;
 }
 
 QCoro::Task<OrderList> fetchReadyOrders()
 {
+    OrderList orders;
+    orders.failure = ReadFailure::refused;
     try {
         const FrameReply r = co_await RequestFrame::call(kReadyOrders);
         if (!r.ok) // polled: only a failure is worth a line
             developerLog(QStringLiteral("readyOrdersRequest: ") + QString::number(r.reply.status));
         if (r.ok) {
-            std::vector<OrderModel> orders = RequestSteps::bareList(r.reply, &OrderModel::fromMap);
-            co_return orders;
+            orders.value = RequestSteps::bareList(r.reply, &OrderModel::fromMap);
+            orders.failure = ReadFailure::none;
         }
+    } catch (const TransportError& error) {
+        RequestFrame::logException(kReadyOrders.name, error);
+        orders.failure = ReadFailure::noReply;
     } catch (const std::exception& error) {
         RequestFrame::logException(kReadyOrders.name, error);
     }
-    co_return std::nullopt;
+    co_return orders;
 }
 
 // Each list is read by the orders screen's polls and tabs, its refresh button, the background
@@ -202,35 +206,65 @@ OneRequestAtATime<OrderList>& bareListLane(const Endpoint& endpoint)
     std::unique_ptr<OneRequestAtATime<OrderList>>& lane = lanes[endpoint.path];
     if (!lane)
         lane = std::make_unique<OneRequestAtATime<OrderList>>(
-            [&endpoint]() -> QCoro::Task<OrderList> { co_return co_await fetchBareList(endpoint, &OrderModel::fromMap); });
+            [&endpoint]() -> QCoro::Task<OrderList> { co_return co_await RequestSteps::readBareList(endpoint, &OrderModel::fromMap); });
     return *lane;
 }
 
 } // namespace
 
+QCoro::Task<ReadResult<std::vector<OrderModel>>> ApiRequests::readNewOrders()
+{
+    return newOrdersLane().run();
+}
+
+QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::pollNewOrders()
+{
+    return valueOf(newOrdersLane().join());
+}
+
+QCoro::Task<ReadResult<std::vector<OrderModel>>> ApiRequests::readReservedOrders()
+{
+    return bareListLane(kReservedOrders).run();
+}
+
+QCoro::Task<ReadResult<std::vector<OrderModel>>> ApiRequests::readInProgressOrders()
+{
+    return bareListLane(kInProgressOrders).run();
+}
+
+QCoro::Task<ReadResult<std::vector<OrderModel>>> ApiRequests::readReadyOrders()
+{
+    return readyOrdersLane().run();
+}
+
+QCoro::Task<ReadResult<std::vector<OrderModel>>> ApiRequests::readTreatedOrders()
+{
+    return bareListLane(kTreatedOrders).run();
+}
+
 QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::newOrdersRequest()
 {
-    co_return co_await newOrdersLane().run();
+    return valueOf(readNewOrders());
 }
 
 QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::getReservedOrders()
 {
-    co_return co_await bareListLane(kReservedOrders).run();
+    return valueOf(readReservedOrders());
 }
 
 QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::inProgessOrdersRequest()
 {
-    co_return co_await bareListLane(kInProgressOrders).run();
+    return valueOf(readInProgressOrders());
 }
 
 QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::readyOrdersRequest()
 {
-    co_return co_await readyOrdersLane().run();
+    return valueOf(readReadyOrders());
 }
 
 QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::treatedOrdersRequest()
 {
-    co_return co_await bareListLane(kTreatedOrders).run();
+    return valueOf(readTreatedOrders());
 }
 
 // ---- actions on an order -----------------------------------------------------------------------
@@ -280,12 +314,12 @@ QCoro::Task<SentWrite> ApiRequests::sendOrderAction(OrderAction action, QString 
 
 QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::allProductsRequest()
 {
-    co_return co_await fetchBareList(kAllProducts, &ProductModel::fromMap);
+    co_return co_await RequestSteps::fetchBareList(kAllProducts, &ProductModel::fromMap);
 }
 
 QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::allSupplementRequest()
 {
-    co_return co_await fetchBareList(kAllSupplements, &ProductModel::fromMap, {},
+    co_return co_await RequestSteps::fetchBareList(kAllSupplements, &ProductModel::fromMap, {},
                                      RequestSteps::ReplyText::Declared, "Error in allExtraRequest: ");
 }
 
@@ -313,14 +347,24 @@ QCoro::Task<std::optional<bool>> ApiRequests::setOnOffPOSRequest()
 
 // ---- payouts -----------------------------------------------------------------------------------
 
+QCoro::Task<ReadResult<std::vector<ReversalModel>>> ApiRequests::readPendingReversals()
+{
+    return RequestSteps::readBareList(kPendingReversals, &ReversalModel::fromMap);
+}
+
+QCoro::Task<ReadResult<std::vector<ReversalModel>>> ApiRequests::readFinishedReversals()
+{
+    return RequestSteps::readBareList(kFinishedReversals, &ReversalModel::fromMap);
+}
+
 QCoro::Task<std::optional<std::vector<ReversalModel>>> ApiRequests::pendingReversalsRequest()
 {
-    co_return co_await fetchBareList(kPendingReversals, &ReversalModel::fromMap);
+    return valueOf(readPendingReversals());
 }
 
 QCoro::Task<std::optional<std::vector<ReversalModel>>> ApiRequests::finishedReversalsRequest()
 {
-    co_return co_await fetchBareList(kFinishedReversals, &ReversalModel::fromMap);
+    return valueOf(readFinishedReversals());
 }
 
 // Writes no log line at all: every outcome travels in the answer's message.

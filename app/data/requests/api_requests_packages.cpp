@@ -5,6 +5,7 @@
 #include "app/data/requests/reply_reading.h"
 #include "app/data/requests/reply_shapes.h"
 #include "app/data/requests/request_frame.h"
+#include "app/data/requests/service_package_list.h"
 #include "app/utils/log_channels.h"
 
 using rec::Json;
@@ -120,11 +121,11 @@ std::vector<PackageSummary> packagesOf(const HttpReply& reply, bool* whole)
                                     &PackageSummary::fromJson, whole);
 }
 
-std::vector<ServicePackageSummary> servicePackagesOf(const HttpReply& reply)
+std::vector<ServicePackageSummary> servicePackagesOf(const HttpReply& reply, bool* whole = nullptr)
 {
     const Json list = ReplyDecoder::decodeJsonResponse(reply);
     return ReplyShapes::lenientList(kAllServicePackages.name, nullptr, list, {"data", "servicePackages", "items"},
-                                    &ServicePackageSummary::fromJson);
+                                    &ServicePackageSummary::fromJson, whole);
 }
 
 // Only a list is read here: an object is not searched for one.
@@ -144,10 +145,18 @@ std::vector<CustomerServicePackageModel> customerServicePackagesOf(const HttpRep
 
 // ---- packages ----------------------------------------------------------------------------------
 
+QCoro::Task<ReadResult<std::vector<PackageSummary>>> ApiRequests::readAllPackages()
+{
+    return ReplyReading::readReply(kAllPackages, [](const HttpReply& reply) {
+        bool whole = true;
+        std::vector<PackageSummary> packages = packagesOf(reply, &whole);
+        return ReplyShapes::wholeList(std::move(packages), whole, kAllPackages.name);
+    });
+}
+
 QCoro::Task<std::optional<std::vector<PackageSummary>>> ApiRequests::getAllPackages()
 {
-    co_return co_await ReplyReading::onSuccess(kAllPackages,
-                                               [](const HttpReply& reply) { return packagesOf(reply, nullptr); });
+    return valueOf(readAllPackages());
 }
 
 QCoro::Task<std::optional<ShapedList<PackageSummary>>> ApiRequests::getAllPackagesShaped()
@@ -183,7 +192,17 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::updatePackage(QString code, U
 
 QCoro::Task<std::optional<std::vector<ServicePackageSummary>>> ApiRequests::getAllServicePackages()
 {
-    co_return co_await ReplyReading::onSuccess(kAllServicePackages, &servicePackagesOf);
+    co_return co_await ReplyReading::onSuccess(kAllServicePackages,
+                                               [](const HttpReply& reply) { return servicePackagesOf(reply); });
+}
+
+QCoro::Task<ReadResult<std::vector<ServicePackageSummary>>> readAllServicePackages()
+{
+    return ReplyReading::readReply(kAllServicePackages, [](const HttpReply& reply) {
+        bool whole = true;
+        std::vector<ServicePackageSummary> packages = servicePackagesOf(reply, &whole);
+        return ReplyShapes::wholeList(std::move(packages), whole, kAllServicePackages.name);
+    });
 }
 
 QCoro::Task<std::optional<ServicePackageDetails>> ApiRequests::getServicePackageDetails(QString id)

@@ -244,10 +244,14 @@ QCoro::Task<std::optional<BeneficiaryFinanceSummary>> ApiRequests::getFinanceSum
                                                std::nullopt, ReplyReading::PathSuffix::text(query));
 }
 
+QCoro::Task<ReadResult<std::vector<BeneficiaryFinanceModel>>> ApiRequests::readFinances()
+{
+    return RequestSteps::readBareList(kFinances, &BeneficiaryFinanceModel::fromMap, {}, RequestSteps::ReplyText::Repaired);
+}
+
 QCoro::Task<std::optional<std::vector<BeneficiaryFinanceModel>>> ApiRequests::getFinances()
 {
-    co_return co_await RequestSteps::fetchBareList(kFinances, &BeneficiaryFinanceModel::fromMap, {},
-                                                   RequestSteps::ReplyText::Repaired);
+    return valueOf(readFinances());
 }
 
 namespace {

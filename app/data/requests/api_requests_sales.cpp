@@ -518,17 +518,18 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::getChange(QString loyaltyCard
         RequestFrame::jsonBody(body));
 }
 
+QCoro::Task<ReadResult<std::vector<CashierSaleItem>>> ApiRequests::readSalesForCashier()
+{
+    const Endpoint endpoint = timed(kCashierSales);
+    ReadResult<std::vector<CashierSaleItem>> read = co_await ReplyReading::readReply(endpoint, [](const HttpReply& reply) {
+        return CashierSaleItem::listFromResponse(ReplyDecoder::declaredText(reply));
+    });
+    co_return read;
+}
+
 QCoro::Task<std::optional<std::vector<CashierSaleItem>>> ApiRequests::getSalesForCashier()
 {
-    try {
-        const Endpoint endpoint = timed(kCashierSales);
-        const FrameReply r = co_await RequestFrame::call(endpoint);
-        if (r.ok)
-            co_return CashierSaleItem::listFromResponse(ReplyDecoder::declaredText(r.reply));
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kCashierSales.name, error);
-    }
-    co_return std::nullopt;
+    return valueOf(readSalesForCashier());
 }
 
 QCoro::Task<std::optional<std::vector<TaxModel>>> ApiRequests::getTaxes()

@@ -63,9 +63,14 @@ Json ticketSaleBody(const rec::Number& totalAmount, const DirectPaymentModel& pa
 
 } // namespace
 
+QCoro::Task<ReadResult<std::vector<EventModel>>> ApiRequests::readEvents()
+{
+    return RequestSteps::readBareList(kEvents, &EventModel::fromMap, {}, ReplyText::Repaired);
+}
+
 QCoro::Task<std::optional<std::vector<EventModel>>> ApiRequests::getEvents()
 {
-    co_return co_await fetchBareList(kEvents, &EventModel::fromMap, {}, ReplyText::Repaired);
+    return valueOf(readEvents());
 }
 
 QCoro::Task<std::optional<std::vector<TicketModel>>> ApiRequests::getEventTickets(QString eventId)
@@ -134,10 +139,15 @@ QCoro::Task<SentWrite> ApiRequests::sendTicketCheckIn(VerifyEventTicketModel tic
     });
 }
 
+QCoro::Task<ReadResult<std::vector<TicketOrderHistoryModel>>> ApiRequests::readTicketSales()
+{
+    return RequestSteps::readBareList(kTicketSales, &TicketOrderHistoryModel::fromMap, {}, ReplyText::Declared,
+                                      "Error in ingetTicketSales: ");
+}
+
 QCoro::Task<std::optional<std::vector<TicketOrderHistoryModel>>> ApiRequests::getTicketSales()
 {
-    co_return co_await fetchBareList(kTicketSales, &TicketOrderHistoryModel::fromMap, {}, ReplyText::Declared,
-                                     "Error in ingetTicketSales: ");
+    return valueOf(readTicketSales());
 }
 
 QCoro::Task<std::optional<TicketOrderDetailModel>> ApiRequests::getTicketSaleDetails(QString ticketSaleId)
@@ -152,9 +162,14 @@ QCoro::Task<std::optional<TicketOrderDetailModel>> ApiRequests::getTicketSaleDet
     co_return std::nullopt;
 }
 
+QCoro::Task<ReadResult<std::vector<TicketOrderDetailItemModel>>> ApiRequests::readScannedTickets()
+{
+    return RequestSteps::readBareList(kScannedTickets, &TicketOrderDetailItemModel::fromMap);
+}
+
 QCoro::Task<std::optional<std::vector<TicketOrderDetailItemModel>>> ApiRequests::getScannedTickets()
 {
-    co_return co_await fetchBareList(kScannedTickets, &TicketOrderDetailItemModel::fromMap);
+    return valueOf(readScannedTickets());
 }
 
 QCoro::Task<std::optional<std::vector<StatisticsTicketModel>>> ApiRequests::getStatisticsTicketsByEvent(QString eventId)

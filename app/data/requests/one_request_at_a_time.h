@@ -20,6 +20,9 @@
 //
 //   static OneRequestAtATime<std::optional<List>> lane([] { return fetchList(); });
 //   std::optional<List> list = co_await lane.run();
+//
+// A poll, which wants a recent answer rather than one to a request sent after it asked, joins the
+// request on its way instead (join()): it adds no request.
 template <typename T>
 class OneRequestAtATime {
 public:
@@ -34,12 +37,20 @@ public:
         co_return co_await answer;
     }
 
+    // The answer of the request on its way, when there is one, else of one sent now.
+    QCoro::Task<T> join()
+    {
+        QFuture<T> answer = m_lane->running ? m_lane->current : ask();
+        co_return co_await answer;
+    }
+
     // A request of the path is on its way.
     bool isRunning() const { return m_lane->running; }
 
 private:
     struct Lane {
         bool running = false;
+        QFuture<T> current; // the answer of the request on its way
         std::shared_ptr<QPromise<T>> next; // the request asked for while one runs, shared by all who asked
     };
 
@@ -68,6 +79,7 @@ private:
     static QCoro::Task<> carryOut(Send send, std::shared_ptr<Lane> lane, std::shared_ptr<QPromise<T>> promise)
     {
         while (promise) {
+            lane->current = promise->future();
             try {
                 promise->addResult(co_await send());
             } catch (...) {
@@ -77,6 +89,7 @@ private:
             promise = std::exchange(lane->next, nullptr);
         }
         lane->running = false;
+        lane->current = QFuture<T>();
     }
 
     Send m_send;

@@ -47,8 +47,39 @@ private:
 // whose line is spelled otherwise, `line` followed by the error.
 void logError(const Endpoint& endpoint, const char* line, const std::exception& error);
 
+// Why a read that threw gave nothing: no reply for a failure of the transport (a time-out, a
+// connection closed or refused), a reply that is no answer otherwise.
+inline ReadFailure failureOf(const std::exception& error)
+{
+    return dynamic_cast<const TransportError*>(&error) ? ReadFailure::noReply : ReadFailure::refused;
+}
+
 template <typename Read>
 using ResultOf = std::decay_t<std::invoke_result_t<Read&, const HttpReply&>>;
+
+// The same, telling why nothing came: no reply (a time-out, a connection closed or refused), or a
+// reply that is no answer (another status, a body `read` refuses).
+template <typename Read>
+QCoro::Task<ReadResult<ResultOf<Read>>> readReply(const Endpoint& endpoint, Read read,
+                                                  std::optional<QByteArray> body = std::nullopt,
+                                                  PathSuffix suffix = PathSuffix(), const char* errorLine = nullptr)
+{
+    ReadResult<ResultOf<Read>> result;
+    result.failure = ReadFailure::refused;
+    try {
+        const FrameReply r = co_await RequestFrame::call(endpoint, suffix.build(), std::move(body));
+        if (r.ok) {
+            result.value.emplace(read(r.reply));
+            result.failure = ReadFailure::none;
+        }
+    } catch (const TransportError& error) {
+        logError(endpoint, errorLine, error);
+        result.failure = ReadFailure::noReply;
+    } catch (const std::exception& error) {
+        logError(endpoint, errorLine, error);
+    }
+    co_return result;
+}
 
 template <typename Read>
 QCoro::Task<std::optional<ResultOf<Read>>> onSuccess(const Endpoint& endpoint, Read read,
@@ -56,16 +87,9 @@ QCoro::Task<std::optional<ResultOf<Read>>> onSuccess(const Endpoint& endpoint, R
                                                      PathSuffix suffix = PathSuffix(),
                                                      const char* errorLine = nullptr)
 {
-    try {
-        const FrameReply r = co_await RequestFrame::call(endpoint, suffix.build(), std::move(body));
-        if (r.ok) {
-            std::optional<ResultOf<Read>> result = read(r.reply);
-            co_return result;
-        }
-    } catch (const std::exception& error) {
-        logError(endpoint, errorLine, error);
-    }
-    co_return std::nullopt;
+    ReadResult<ResultOf<Read>> got = co_await readReply(endpoint, std::move(read), std::move(body), std::move(suffix), errorLine);
+    std::optional<ResultOf<Read>> value = std::move(got.value);
+    co_return value;
 }
 
 // What a read in the background does once its records are made: gives back to the system what it

@@ -79,6 +79,17 @@ std::vector<RecordOf<Reader>> lenientList(const char* operation, const char* nou
 }
 RECORD_READER(ReplyShapes::lenientList("fuzz", "item", json, {"data", "items"}, [](const rec::Json& item) { return rec::requiredText(rec::at(item, "id")); }))
 
+// What lenientList read, when it is the whole list (whole is true); a FormatError otherwise: a
+// reply of another shape, or a list with an element that could not be read, is not the list, and
+// must neither empty nor shorten the one shown.
+template <typename T>
+std::vector<T> wholeList(std::vector<T> items, bool whole, const char* operation)
+{
+    if (!whole)
+        throw rec::FormatError(std::string(operation) + ": the reply is not the whole list");
+    return items;
+}
+
 // The same lenient list read in one pass from JSON text that needs no repair
 // (ReplyDecoder::bodyNeedingNoRepair), for records with a field table (app/data/models/
 // record_stream.h): the same records, the same lines for the records refused and the same

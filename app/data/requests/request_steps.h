@@ -66,6 +66,16 @@ fetchBareList(const Endpoint& endpoint, Reader read, ReplyReading::PathSuffix su
     return ReplyReading::onSuccess(endpoint, readList, std::nullopt, std::move(suffix), errorLine);
 }
 
+// The same, telling why no list came (see ReplyReading::readReply).
+template <typename Reader>
+QCoro::Task<ReadResult<std::vector<ReplyShapes::RecordOf<Reader>>>>
+readBareList(const Endpoint& endpoint, Reader read, ReplyReading::PathSuffix suffix = {},
+             ReplyText text = ReplyText::Declared, const char* errorLine = nullptr)
+{
+    auto readList = bareListOf(read, text);
+    return ReplyReading::readReply(endpoint, readList, std::nullopt, std::move(suffix), errorLine);
+}
+
 // A reply decoded before its status is looked at.
 struct DecodedReply {
     FrameReply frame;

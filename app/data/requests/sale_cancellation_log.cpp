@@ -1,5 +1,7 @@
 #include "app/data/requests/sale_cancellation_log.h"
 
+#include "platform/private_folder.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -23,7 +25,7 @@ QString oneLine(QString message)
 bool appendLine(const QString& stamp, const QString& message)
 {
     const QString folder = folderInUse();
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    if (folder.isEmpty() || !platform::makePrivateFolder(folder))
         return false;
     // The log holds sale references and backend replies: readable by its owner only, from its
     // creation on, and brought back to that when an older file was wider open.

@@ -6,6 +6,7 @@
 #include "app/utils/app_log.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
+#include "platform/private_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,7 +67,7 @@ UnsettledWrites::UnsettledWrites(const QString& databasePath, QObject* parent) :
 {
     if (databasePath.isEmpty())
         throw std::runtime_error("no file is known for the record of unsettled writes");
-    QDir().mkpath(QFileInfo(databasePath).absolutePath());
+    platform::makePrivateFolder(QFileInfo(databasePath).absolutePath());
     SqliteDatabase db = SqliteDatabase::open(databasePath, SqliteDatabase::Mode::ReadWriteCreate);
     sqlite3_busy_timeout(db.handle(), kBusyTimeoutMs);
     db.exec("PRAGMA journal_mode = WAL");

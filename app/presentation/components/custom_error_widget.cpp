@@ -57,10 +57,34 @@ void CustomErrorWidget::retry()
         m_onRetry();
 }
 
+void CustomErrorWidget::setFailure(ReadFailure failure)
+{
+    m_failure = failure;
+    retranslate();
+}
+
+QString CustomErrorWidget::message() const
+{
+    return m_message->text();
+}
+
 void CustomErrorWidget::retranslate()
 {
-    m_message->setText(AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
-                                                     QStringLiteral("Something went wrong. Please try again.")));
+    const AppLocalizations& l = AppLocalizations::of();
+    switch (m_failure) {
+    case ReadFailure::noReply:
+        m_message->setText(l.choose(QStringLiteral("Le serveur ne répond pas. Veuillez réessayer s'il vous plaît."),
+                                    QStringLiteral("The server does not answer. Please try again.")));
+        return;
+    case ReadFailure::refused:
+        m_message->setText(l.choose(QStringLiteral("Le serveur a répondu par une erreur. Veuillez réessayer s'il vous plaît."),
+                                    QStringLiteral("The server answered with an error. Please try again.")));
+        return;
+    case ReadFailure::none:
+        break;
+    }
+    m_message->setText(l.choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
+                                QStringLiteral("Something went wrong. Please try again.")));
 }
 
 void CustomErrorWidget::changeEvent(QEvent* event)

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "app/data/requests/read_result.h"
+
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 
-// The load-error view: "something went wrong" and a retry button. Retrying while the device is
+// The load-error view: "something went wrong" (or, when the cause is known, that the server does
+// not answer or answered with an error) and a retry button. Retrying while the device is
 // offline first tells so with a snack bar; the retry action runs in every case.
 class CustomErrorWidget : public QWidget {
     Q_OBJECT
@@ -14,6 +18,9 @@ public:
     explicit CustomErrorWidget(std::function<void()> onRetry, QWidget* parent = nullptr);
 
     void retry();
+    // Says why the read failed (ReadFailure::none: the general words).
+    void setFailure(ReadFailure failure);
+    QString message() const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -22,5 +29,6 @@ private:
     void retranslate();
 
     std::function<void()> m_onRetry;
+    ReadFailure m_failure = ReadFailure::none;
     QLabel* m_message;
 };

@@ -1,6 +1,7 @@
 #include "app/presentation/components/stale_notice.h"
 
 #include "app/config/app_localizations.h"
+#include "app/presentation/state/kept_list.h"
 
 #include <QEvent>
 
@@ -27,6 +28,27 @@ QString StaleNotice::causeText(Cause cause)
         break;
     }
     return l.choose(QStringLiteral("Non actualisé : la lecture a échoué."), QStringLiteral("Not refreshed: the read failed."));
+}
+
+StaleNotice::Cause StaleNotice::causeOf(ReadFailure failure)
+{
+    switch (failure) {
+    case ReadFailure::noReply:
+        return Cause::noReply;
+    case ReadFailure::refused:
+        return Cause::serverError;
+    case ReadFailure::none:
+        break;
+    }
+    return Cause::failed;
+}
+
+void StaleNotice::showFor(const KeptListState& list, std::function<QString()> shown)
+{
+    if (list.hasList() && list.failure())
+        setStale(causeOf(*list.failure()), std::move(shown));
+    else
+        setFresh();
 }
 
 void StaleNotice::setStale(Cause cause, std::function<QString()> shown)

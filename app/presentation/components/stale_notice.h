@@ -1,9 +1,13 @@
 #pragma once
 
+#include "app/data/requests/read_result.h"
+
 #include <QLabel>
 
 #include <functional>
 #include <optional>
+
+class KeptListState;
 
 // A line over a list or a figure that the last refresh could not update: hidden while what is
 // shown is fresh; otherwise it says that it is not up to date and why, so that a failed refresh
@@ -24,6 +28,10 @@ public:
 
     // "Not refreshed: …" for that cause, in the active language.
     static QString causeText(Cause cause);
+    static Cause causeOf(ReadFailure failure);
+
+    // Stale, for the cause of the failed read, while a list is kept after it; fresh otherwise.
+    void showFor(const KeptListState& list, std::function<QString()> shown = {});
 
 protected:
     void changeEvent(QEvent* event) override;

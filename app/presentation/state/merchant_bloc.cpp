@@ -76,6 +76,11 @@ QCoro::Task<> MerchantBloc::runHandler(MerchantBloc* bloc, Handler<Event> handle
                                        std::shared_ptr<const MerchantEvent> event, Emitter emitter)
 {
     const Event& typed = static_cast<const Event&>(*event);
+    struct Running {
+        std::shared_ptr<quint64> count;
+        explicit Running(std::shared_ptr<quint64> counter) : count(std::move(counter)) { ++*count; }
+        ~Running() { --*count; }
+    } running(bloc->m_runningOfEvent.counter<Event>());
     try {
         co_await (bloc->*handler)(typed, emitter);
     } catch (...) {

@@ -80,6 +80,18 @@ public:
             std::move(whenEnded));
     }
 
+    // As add(), unless a request of the event's class is under way: its states reach every
+    // listener, so a screen that opens while it runs takes them instead of sending the same read
+    // again. True when the event was added.
+    template <std::derived_from<MerchantEvent> Event>
+    bool addUnlessRunning(Event event)
+    {
+        if (*m_runningOfEvent.counter<Event>() > 0)
+            return false;
+        add(std::move(event));
+        return true;
+    }
+
 signals:
     void stateEmitted(const MerchantStatePtr& state);
 
@@ -182,4 +194,5 @@ private:
     bool m_delivering = false;
     LatestOfKind m_latestOfKind;
     EndsOfKind m_endsOfKind;
+    CountersOfKind m_runningOfEvent; // handlers under way, by event class
 };

@@ -185,45 +185,45 @@ QCoro::Task<> MerchantBloc::newOrdersEvent(const NewOrdersEvent&, Emitter emitte
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<NewOrdersKind>();
     emitter(loading<NewOrdersKind>());
-    const auto result = co_await ApiRequests::newOrdersRequest();
+    auto result = co_await ApiRequests::readNewOrders();
     if (isLatest())
-        emitter(whenPresent<NewOrdersKind>(result));
+        emitter(fromRead<NewOrdersKind>(std::move(result)));
 }
 
 QCoro::Task<> MerchantBloc::getReservedOrdersEvent(const ReservedOrdersEvent&, Emitter emitter)
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<ReservedOrdersKind>();
     emitter(loading<ReservedOrdersKind>());
-    const auto result = co_await ApiRequests::getReservedOrders();
+    auto result = co_await ApiRequests::readReservedOrders();
     if (isLatest())
-        emitter(whenPresent<ReservedOrdersKind>(result));
+        emitter(fromRead<ReservedOrdersKind>(std::move(result)));
 }
 
 QCoro::Task<> MerchantBloc::inProgessOrdersEvent(const InProgressOrdersEvent&, Emitter emitter)
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<InProgressOrdersKind>();
     emitter(loading<InProgressOrdersKind>());
-    const auto result = co_await ApiRequests::inProgessOrdersRequest();
+    auto result = co_await ApiRequests::readInProgressOrders();
     if (isLatest())
-        emitter(whenPresent<InProgressOrdersKind>(result));
+        emitter(fromRead<InProgressOrdersKind>(std::move(result)));
 }
 
 QCoro::Task<> MerchantBloc::readyOrdersEvent(const ReadyOrdersEvent&, Emitter emitter)
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<ReadyOrdersKind>();
     emitter(loading<ReadyOrdersKind>());
-    const auto result = co_await ApiRequests::readyOrdersRequest();
+    auto result = co_await ApiRequests::readReadyOrders();
     if (isLatest())
-        emitter(whenPresent<ReadyOrdersKind>(result));
+        emitter(fromRead<ReadyOrdersKind>(std::move(result)));
 }
 
 QCoro::Task<> MerchantBloc::treatedOrdersEvent(const TreatedOrdersEvent&, Emitter emitter)
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<TreatedOrdersKind>();
     emitter(loading<TreatedOrdersKind>());
-    const auto result = co_await ApiRequests::treatedOrdersRequest();
+    auto result = co_await ApiRequests::readTreatedOrders();
     if (isLatest())
-        emitter(whenPresent<TreatedOrdersKind>(result));
+        emitter(fromRead<TreatedOrdersKind>(std::move(result)));
 }
 
 // A catalogue list likewise, and a list read while a sale switch of its kind ended is read again:
@@ -265,15 +265,15 @@ QCoro::Task<> MerchantBloc::requestsReversalEvent(const RequestReversalEvent& ev
 QCoro::Task<> MerchantBloc::pendingReversalsEvent(const PendingReversalEvent&, Emitter emitter)
 {
     emitter(loading<PendingReversalsKind>());
-    const auto result = co_await ApiRequests::pendingReversalsRequest();
-    emitter(whenPresent<PendingReversalsKind>(result));
+    auto result = co_await ApiRequests::readPendingReversals();
+    emitter(fromRead<PendingReversalsKind>(std::move(result)));
 }
 
 QCoro::Task<> MerchantBloc::finishedReversalsEvent(const FinishedReversalsEvent&, Emitter emitter)
 {
     emitter(loading<FinishedReversalsKind>());
-    const auto result = co_await ApiRequests::finishedReversalsRequest();
-    emitter(whenPresent<FinishedReversalsKind>(result));
+    auto result = co_await ApiRequests::readFinishedReversals();
+    emitter(fromRead<FinishedReversalsKind>(std::move(result)));
 }
 
 // ---- online point of sale and its switches ---------------------------------------------------
@@ -363,8 +363,8 @@ QCoro::Task<> MerchantBloc::sellTicketEvent(const SellTicketEvent& event, Emitte
 QCoro::Task<> MerchantBloc::getEventsEvent(const GetEventsEvent&, Emitter emitter)
 {
     emitter(loading<GetEventsKind>());
-    const auto result = co_await ApiRequests::getEvents();
-    emitter(whenPresent<GetEventsKind>(result));
+    auto result = co_await ApiRequests::readEvents();
+    emitter(fromRead<GetEventsKind>(std::move(result)));
 }
 
 QCoro::Task<> MerchantBloc::getEventsTicketsEvent(const GetEventTicketsEvent& event, Emitter emitter)
@@ -383,9 +383,9 @@ QCoro::Task<> MerchantBloc::getTicketSalesEvent(const GetTicketsSalesEvent&, Emi
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<GetTicketsSalesKind>();
     emitter(loading<GetTicketsSalesKind>());
-    const auto result = co_await ApiRequests::getTicketSales();
+    auto result = co_await ApiRequests::readTicketSales();
     if (isLatest())
-        emitter(whenPresent<GetTicketsSalesKind>(result));
+        emitter(fromRead<GetTicketsSalesKind>(std::move(result)));
 }
 
 QCoro::Task<> MerchantBloc::getTicketSalesDetailsEvent(const GetTicketsSaleDetailsEvent& event, Emitter emitter)
@@ -402,9 +402,9 @@ QCoro::Task<> MerchantBloc::getScannedTicketsEvent(const GetScannedTicketsEvent&
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<GetScannedTicketsKind>();
     emitter(loading<GetScannedTicketsKind>());
-    const auto result = co_await ApiRequests::getScannedTickets();
+    auto result = co_await ApiRequests::readScannedTickets();
     if (isLatest())
-        emitter(whenPresent<GetScannedTicketsKind>(result));
+        emitter(fromRead<GetScannedTicketsKind>(std::move(result)));
 }
 
 QCoro::Task<> MerchantBloc::getStatisticsEventsEvent(const GetStatisticsEventsEvent&, Emitter emitter)
@@ -430,8 +430,8 @@ QCoro::Task<> MerchantBloc::getStatisticsTicketsByEventEvent(const GetStatistics
 QCoro::Task<> MerchantBloc::getCustomersEvent(const GetCustomersEvent&, Emitter emitter)
 {
     emitter(loading<GetCustomersKind>());
-    const auto result = co_await ApiRequests::getCustomers();
-    emitter(whenPresent<GetCustomersKind>(result));
+    auto result = co_await ApiRequests::readCustomers();
+    emitter(fromRead<GetCustomersKind>(std::move(result)));
 }
 
 QCoro::Task<> MerchantBloc::updateCustomerEvent(const UpdateCustomerEvent& event, Emitter emitter)
@@ -464,10 +464,11 @@ QCoro::Task<> MerchantBloc::getSalesForCashierEvent(const GetSalesForCashierEven
 {
     emitter(loading<GetSalesForCashierKind>());
     try {
-        emitter(whenPresent<GetSalesForCashierKind>(co_await ApiRequests::getSalesForCashier()));
+        auto result = co_await ApiRequests::readSalesForCashier();
+        emitter(fromRead<GetSalesForCashierKind>(std::move(result)));
     } catch (const std::exception& error) {
         developerLog(QStringLiteral("getSalesForCashierEvent error: ") + QString::fromUtf8(error.what()));
-        emitter(failure<GetSalesForCashierKind>());
+        emitter(failure<GetSalesForCashierKind>(ReadFailure::refused));
     }
 }
 

@@ -34,6 +34,7 @@
 #include "app/data/models/ticketing/ticket_order_detail_item_model.h"
 #include "app/data/models/ticketing/ticket_order_detail_model.h"
 #include "app/data/models/ticketing/ticket_order_history_model.h"
+#include "app/data/requests/read_result.h"
 #include "app/data/writes/write_outcome.h"
 
 #include <QString>
@@ -205,11 +206,12 @@ MERCHANT_REQUEST_KIND(AcceptOrder, void, OrderActionFailure)
 MERCHANT_REQUEST_KIND(RejectOrder, void, OrderActionFailure)
 MERCHANT_REQUEST_KIND(SetReadyOrder, void, OrderActionFailure)
 MERCHANT_REQUEST_KIND(SetDeliveredOrder, void, OrderActionFailure)
-MERCHANT_REQUEST_KIND(NewOrders, std::vector<OrderModel>)
-MERCHANT_REQUEST_KIND(ReservedOrders, std::vector<OrderModel>)
-MERCHANT_REQUEST_KIND(InProgressOrders, std::vector<OrderModel>)
-MERCHANT_REQUEST_KIND(ReadyOrders, std::vector<OrderModel>)
-MERCHANT_REQUEST_KIND(TreatedOrders, std::vector<OrderModel>)
+// The lists: the error state carries why no list came (no reply, or a reply that is no list).
+MERCHANT_REQUEST_KIND(NewOrders, std::vector<OrderModel>, ReadFailure)
+MERCHANT_REQUEST_KIND(ReservedOrders, std::vector<OrderModel>, ReadFailure)
+MERCHANT_REQUEST_KIND(InProgressOrders, std::vector<OrderModel>, ReadFailure)
+MERCHANT_REQUEST_KIND(ReadyOrders, std::vector<OrderModel>, ReadFailure)
+MERCHANT_REQUEST_KIND(TreatedOrders, std::vector<OrderModel>, ReadFailure)
 MERCHANT_REQUEST_KIND(AllProducts, std::vector<ProductModel>)
 MERCHANT_REQUEST_KIND(AllSupplements, std::vector<ProductModel>)
 
@@ -217,8 +219,8 @@ MERCHANT_REQUEST_KIND(AllSupplements, std::vector<ProductModel>)
 
 // Success: the reply's message. Error: the reply (its message, and whether no answer that tells came).
 MERCHANT_REQUEST_KIND(RequestReversal, QString, ApiResponse)
-MERCHANT_REQUEST_KIND(PendingReversals, std::vector<ReversalModel>)
-MERCHANT_REQUEST_KIND(FinishedReversals, std::vector<ReversalModel>)
+MERCHANT_REQUEST_KIND(PendingReversals, std::vector<ReversalModel>, ReadFailure)
+MERCHANT_REQUEST_KIND(FinishedReversals, std::vector<ReversalModel>, ReadFailure)
 
 // ---- online point of sale and its switches ---------------------------------------------------
 
@@ -235,26 +237,26 @@ MERCHANT_REQUEST_KIND(OnOffSupplement)
 // the backend may have counted the check-in or recorded the sale).
 MERCHANT_REQUEST_KIND(VerifyTicket, ScanTicketResponseModel, WriteLookUp<ScanTicketResponseModel>)
 MERCHANT_REQUEST_KIND(SellTicket, SellResponseModel, WriteLookUp<SellResponseModel>)
-MERCHANT_REQUEST_KIND(GetEvents, std::vector<EventModel>)
+MERCHANT_REQUEST_KIND(GetEvents, std::vector<EventModel>, ReadFailure)
 MERCHANT_REQUEST_KIND(GetEventTickets, std::vector<TicketModel>)
-MERCHANT_REQUEST_KIND(GetTicketsSales, std::vector<TicketOrderHistoryModel>)
+MERCHANT_REQUEST_KIND(GetTicketsSales, std::vector<TicketOrderHistoryModel>, ReadFailure)
 MERCHANT_REQUEST_KIND(GetTicketsSaleDetails, TicketOrderDetailModel)
-MERCHANT_REQUEST_KIND(GetScannedTickets, std::vector<TicketOrderDetailItemModel>)
+MERCHANT_REQUEST_KIND(GetScannedTickets, std::vector<TicketOrderDetailItemModel>, ReadFailure)
 // Its success state carries nothing, even when the list came.
 MERCHANT_REQUEST_KIND(GetStatisticsEvents)
 MERCHANT_REQUEST_KIND(GetStatisticsTicketsByEvent, std::vector<StatisticsTicketModel>, void, PlainBases)
 
 // ---- catalogue and customers -----------------------------------------------------------------
 
-MERCHANT_REQUEST_KIND(GetCustomers, std::vector<CustomerModel>, void, PlainBases)
+MERCHANT_REQUEST_KIND(GetCustomers, std::vector<CustomerModel>, ReadFailure, PlainBases)
 MERCHANT_REQUEST_KIND(UpdateCustomer, void, void, PlainBases)
 MERCHANT_REQUEST_KIND(UpdateProduct)
 MERCHANT_REQUEST_KIND(UpdateCategory, void, void, PlainBases)
 
 // ---- cashier desk ----------------------------------------------------------------------------
 
-// Success: the sales waiting for cash-in, empty when the request failed.
-MERCHANT_REQUEST_KIND(GetSalesForCashier, std::vector<CashierSaleItem>, void, RequestLoadingBases)
+// Success: the sales waiting for cash-in.
+MERCHANT_REQUEST_KIND(GetSalesForCashier, std::vector<CashierSaleItem>, ReadFailure, RequestLoadingBases)
 // Error: the reply's message.
 MERCHANT_REQUEST_KIND(CashInSale, CashInSaleResult, std::optional<QString>, RequestLoadingBases)
 

@@ -47,6 +47,15 @@ MerchantStatePtr whenPresent(std::optional<T> result)
         return success<Kind>(std::move(*result));
 }
 
+// A list read: the success state with what was read, or the error state with why nothing was.
+template <typename Kind, typename T>
+MerchantStatePtr fromRead(ReadResult<T> read)
+{
+    if (!read.value)
+        return failure<Kind>(read.failure == ReadFailure::none ? ReadFailure::refused : read.failure);
+    return success<Kind>(std::move(*read.value));
+}
+
 // Success only for exactly true: false and nothing are both failures.
 template <typename Kind>
 MerchantStatePtr whenTrue(std::optional<bool> result)

@@ -86,7 +86,8 @@ QCoro::Task<> BackgroundOrderService::_checkForNewOrders()
         ~EndOfPoll() { *checking = false; }
     } endOfPoll{checking};
     try {
-        const std::optional<std::vector<OrderModel>> orders = co_await ApiRequests::newOrdersRequest();
+        // Joins a read of the new orders on its way (the order desk's as it opens): no second one.
+        const std::optional<std::vector<OrderModel>> orders = co_await ApiRequests::pollNewOrders();
         if (!orders)
             co_return;
         const int count = int(orders->size());

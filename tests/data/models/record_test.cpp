@@ -414,6 +414,8 @@ TEST(RecordAmounts, ANumberBeyondWhatAnAmountCanBeOrNotANumberFailsTheRead)
     const Case cases[] = {
         {R"(1500)", 1500, 1500},
         {R"(-5)", -5, -5},
+        {R"(-0.5)", -0.5, -0.5},
+        {R"("-5")", std::nullopt, -5},
         {R"(999999999999.99)", 999999999999.99, 999999999999.99},
         {R"(null)", 0, 0},
         {R"("1500")", std::nullopt, 1500},
@@ -442,7 +444,48 @@ TEST(RecordAmounts, ANumberBeyondWhatAnAmountCanBeOrNotANumberFailsTheRead)
         };
         EXPECT_EQ(read([](const rec::Value& v) { return rec::amount(v); }), c.amount) << c.json;
         EXPECT_EQ(read([](const rec::Value& v) { return rec::asAmount(v); }), c.asAmount) << c.json;
+        // The unsigned forms refuse what is below zero as well; a count is the amount truncated.
+        const auto fromZero = [](std::optional<double> v) { return v && *v < 0 ? std::nullopt : v; };
+        EXPECT_EQ(read([](const rec::Value& v) { return rec::unsignedAmount(v); }), fromZero(c.amount)) << c.json;
+        EXPECT_EQ(read([](const rec::Value& v) { return rec::asUnsignedAmount(v); }), fromZero(c.asAmount)) << c.json;
+        const std::optional<double> counted = fromZero(c.amount);
+        EXPECT_EQ(read([](const rec::Value& v) { return rec::Number(rec::count(v)); }),
+                  counted ? std::optional<double>(std::trunc(*counted)) : std::nullopt)
+            << c.json;
     }
     EXPECT_EQ(rec::asAmount(rec::at(Json::object(), "missing"), 7).toDouble(), 7);
     EXPECT_TRUE(rec::asAmount(j("12")).isInteger()) << "the kind is kept";
+}
+
+TEST(RecordAmounts, AnAmountWrittenForDisplayReadsAsADecimalAmountOrNotAtAll)
+{
+    const struct {
+        const char* text;
+        std::optional<double> amount;
+    } cases[] = {
+        {"1500", 1500},
+        {"1 500", 1500},
+        {"1\u00A0500\u202F000 F CFA", 1500000},
+        {"1 500,50", 1500.5},
+        {"1 500.5 F", 1500.5},
+        {"12,5 FCFA", 12.5},
+        {" 700 XOF ", 700},
+        {"0", 0},
+        {"1,500", std::nullopt},    // a thousands mark or a decimal one: not told
+        {"1.500", std::nullopt},
+        {"1 500,505", std::nullopt},
+        {"15 00", std::nullopt},    // not groups of three
+        {"-500", std::nullopt},
+        {"1e308", std::nullopt},
+        {"NaN", std::nullopt},
+        {"text", std::nullopt},
+        {"F CFA", std::nullopt},
+        {"", std::nullopt},
+        {"1 000 000 000 000", std::nullopt}, // beyond what an amount can be
+        {"99999999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<rec::Number> read = rec::displayedAmount(QString::fromUtf8(c.text));
+        EXPECT_EQ(read ? std::optional<double>(read->toDouble()) : std::nullopt, c.amount) << c.text;
+    }
 }

@@ -140,7 +140,6 @@ TEST_F(CatalogueRequestsTest, SuccessRepliesGiveTheirResults)
         {"updateCategory", 200, "[1]", "{}"},
         {"updateProduct", 200, R"({"isSuccess":true,"id":"P-1"})", R"({"isSuccess":true,"id":"P-1"})"},
         {"getAllProducts", 200, productList({productJson("P-1"), productJson("P-2")}), "[P-1,P-2]"},
-        {"getAllProducts", 200, productList({productJson("P-1"), 42}, "products"), "[P-1]"},
         {"getAllProducts", 200, R"({"data":null,"items":[{"productid":"P-3"}]})", "[P-3]"},
         {"getVariants", 200, productList({productJson("P-1-S")}, "data"), "[P-1-S]"},
         {"makeSupply", 200, R"({"isSuccess":true,"message":"Stock mis à jour"})",
@@ -153,8 +152,7 @@ TEST_F(CatalogueRequestsTest, SuccessRepliesGiveTheirResults)
         {"getConsigneModuleActive", 200, R"({"active":true})", "true"},
         {"getConsigneModuleActive", 200, R"({"active":"false"})", "true"},
         {"getConsigneModuleActive", 200, "false", "true"},
-        {"getBeneficiaryUnits", 200, R"([{"id":7,"code":"KG","value":"Kilo","isDecimal":true},3])", "[7]"},
-        {"getBeneficiaryUnits", 200, R"({"data":[{"id":7}]})", "[]"},
+        {"getBeneficiaryUnits", 200, R"([{"id":7,"code":"KG","value":"Kilo","isDecimal":true}])", "[7]"},
         {"createBeneficiaryUnit", 201, R"({"id":12})", "\"12\""},
         {"createBeneficiaryUnit", 200, R"({"code":"U-12"})", "nothing"},
         {"createBeneficiaryUnit", 200, R"(["12"])", "nothing"},
@@ -168,6 +166,30 @@ TEST_F(CatalogueRequestsTest, SuccessRepliesGiveTheirResults)
         logs->clear();
         EXPECT_EQ(answer(c.name, c.status, c.body), QString::fromUtf8(c.result)) << c.name << " " << c.body.toStdString();
         EXPECT_FALSE(logs->contains(QStringLiteral("Error in "))) << c.name << " " << c.body.toStdString();
+    }
+}
+
+// A list that holds something its reader refuses, or a reply without the list, is no list: never
+// a shorter or an empty one (a screen keeps the list it showed).
+TEST_F(CatalogueRequestsTest, AListThatDoesNotReadWholeIsNoList)
+{
+    const struct {
+        const char* name;
+        QByteArray body;
+    } cases[] = {
+        {"getAllProducts", productList({productJson("P-1"), 42}, "products")},
+        {"getAllProducts", "{}"},
+    };
+    for (const auto& c : cases) {
+        logs->clear();
+        EXPECT_EQ(answer(c.name, 200, c.body), QStringLiteral("nothing")) << c.name << " " << c.body.toStdString();
+        EXPECT_TRUE(logs->contains(QStringLiteral("Error in ") + QString::fromLatin1(c.name))) << c.name;
+    }
+    for (const char* units : {R"([{"id":7,"code":"KG","value":"Kilo","isDecimal":true},3])", R"({"data":[{"id":7}]})"}) {
+        backend->on("GET", kApi + "BeneficiaryUnit").reply(200, units);
+        const ReadResult<std::vector<BeneficiaryUnitModel>> read = QCoro::waitFor(ApiRequests::readBeneficiaryUnits());
+        EXPECT_FALSE(read.value) << units;
+        EXPECT_EQ(read.failure, ReadFailure::refused) << units;
     }
 }
 
@@ -281,14 +303,18 @@ TEST_F(CatalogueRequestsTest, WithoutAConnectionEachGivesItsFailureValue)
     }
 }
 
-TEST_F(CatalogueRequestsTest, ProductListsSkipWhatTheyCannotRead)
+TEST_F(CatalogueRequestsTest, TheCatalogueIsReadWholeOrNotAtAll)
 {
     Json unreadable = productJson("P-9");
     unreadable["sellingprice"] = "cher";
     backend->on("GET", kApi + "Products/GetAllProducts")
         .reply(200, productList({productJson("P-1"), unreadable, "P-2", productJson("P-3")}, "products"));
-    EXPECT_EQ(awaitedText(ApiRequests::getAllProducts()), "[P-1,P-3]");
+    EXPECT_EQ(awaitedText(ApiRequests::getAllProducts()), "nothing") << "never the products that could be read";
     EXPECT_EQ(logs->lines().filter(QStringLiteral("getAllProducts: skip malformed product item: ")).size(), 1);
+    // The variants of a product keep what they can read.
+    backend->on("GET", kApi + "Products/GetVariants/P-1")
+        .reply(200, productList({productJson("P-1"), unreadable, "P-2", productJson("P-3")}, "products"));
+    EXPECT_EQ(awaitedText(ApiRequests::getVariants(QStringLiteral("P-1"))), "[P-1,P-3]");
 
     // The whole reply is repaired before it is read.
     Json mangled = productJson("P-4");

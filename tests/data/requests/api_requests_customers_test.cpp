@@ -123,7 +123,7 @@ TEST_F(CustomerRequestsTest, SuccessRepliesGiveTheirRecordsOrFlags)
         {"getAllTpe", 200, kUsers, "[U-1,U-2]"},
         {"getAllTpe", 200, R"({"data":)" + kUsers + "}", "[U-1,U-2]"},
         {"getAllTpe", 200, R"({"data":null,"tpes":)" + kUsers + "}", "[U-1,U-2]"},
-        {"getAllTpe", 200, R"({"count":0})", "[]"},
+        {"getAllTpe", 200, R"({"count":0})", "nothing", "Error in getAllTpe: "}, // an object without the list is none
         {"toggleTpeStatus", 200, "not read", "true"},
     };
     expectResults(*backend, *logs, operations(), cases);

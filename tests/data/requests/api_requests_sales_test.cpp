@@ -211,8 +211,7 @@ TEST_F(SalesRequestsTest, SuccessRepliesGiveTheirResults)
         {"cancelPendingSale", "[true]", "false"},
         {"getChange", R"({"isSuccess":true,"message":"Monnaie créditée"})",
          R"({"isSuccess":true,"message":"Monnaie créditée"})"},
-        {"getSalesForCashier", R"([{"saleId":"S-1","totalAmount":7500},3,{"saleId":"S-2"}])", "[S-1,S-2]"},
-        {"getSalesForCashier", R"({"items":[{"saleId":"S-1"}]})", "[]"},
+        {"getSalesForCashier", R"([{"saleId":"S-1","totalAmount":7500},{"saleId":"S-2"}])", "[S-1,S-2]"},
         {"getTaxes", kTaxes, "[TVA]"},
     };
     for (const Case& c : cases) {
@@ -264,6 +263,10 @@ TEST_F(SalesRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
         {"updatePendingSaleProducts", "<html>", "nothing"},
         {"getChange", "[1]", "nothing"},
         {"getSalesForCashier", "<html>", "nothing"},
+        // A list holding something else than sales, or an object without the list, is no list:
+        // never "no sale to cash in".
+        {"getSalesForCashier", R"([{"saleId":"S-1","totalAmount":7500},3,{"saleId":"S-2"}])", "nothing"},
+        {"getSalesForCashier", R"({"items":[{"saleId":"S-1"}]})", "nothing"},
         {"getTaxes", R"({"data":[]})", "nothing"},
         {"getTaxes", R"([{"code":"TVA","taxeValue":"18"}])", "nothing"},
     };

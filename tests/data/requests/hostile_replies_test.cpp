@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using rec::Json;
 
@@ -44,6 +45,7 @@ struct HostileList {
     Json element;
     const char* amountPointer;
     std::function<QByteArray(const Json& element)> carry;
+    bool belowZeroAllowed = false; // the amount is a difference or a balance, which may be below zero
 };
 
 // The replies of one list: each stands for a way a backend or a proxy answers 200 badly.
@@ -57,8 +59,17 @@ std::vector<std::pair<const char*, QByteArray>> hostileReplies(const HostileList
         {"a list of numbers", "[1, 2, 3]"},
     };
     for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Json>>{
-             {"an amount of 1e308", 1e308}, {"an amount of \"NaN\"", "NaN"}, {"an amount in words", "mille"}})
+             {"an amount of 1e308", 1e308},
+             {"an amount of \"NaN\"", "NaN"},
+             {"an amount in words", "mille"}})
         replies.emplace_back(name, list.carry(poisoned(list.element, list.amountPointer, value)));
+    if (!list.belowZeroAllowed) {
+        for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Json>>{
+                 {"an amount of -5", -5},
+                 {"an amount of -9223372036854775808", std::numeric_limits<qint64>::min()},
+                 {"an amount of 18446744073709551615", std::numeric_limits<quint64>::max()}})
+            replies.emplace_back(name, list.carry(poisoned(list.element, list.amountPointer, value)));
+    }
     return replies;
 }
 
@@ -84,6 +95,13 @@ protected:
         const Json order = fixtureJson("orders/new_orders.json").at(0);
         const Json customer = fixtureJson("pos/customer_reply.json");
         Json provider = fixtureJson("numeric_payment/operator_reply.json");
+        const Json payout = Json::parse(R"({"beneficiaryReversalId":"R-1","reversalAmount":5000,"reversalstatus":"En attente"})");
+        const Json finance = Json::parse(R"({"beneficiaryFinanceId":"F-1","date":"2024-03-01T09:00:00","amount":1500,"type":"Recette"})");
+        const Json ticketType = Json::parse(R"({"id":"T-1","name":"VIP","quantity":10,"remainingQuantity":4,"sellingprice":5000})");
+        const Json ticket = Json::parse(R"({"reference":"Q-1","quantity":1,"sellingprice":5000,"ticketAmount":5000})");
+        const Json statistics = Json::parse(R"({"name":"VIP","quantity":10,"totalQuantity":6,"ticketAmount":5000})");
+        const Json pending = Json::parse(R"({"saleId":"P-1","totalAmount":1500})");
+        const Json package = Json::parse(R"({"code":"K-1","label":"Menu","productCount":2})");
         const auto bare = [](const Json& element) { return listOf({element}); };
         const auto report = [](const Json& element) { return rec::dumpUtf8(Json{{"sales", Json::array({element})}}); };
         return {
@@ -105,10 +123,30 @@ protected:
              "/salesProducts/0/quantity", bare},
             {"providers", "GET", QStringLiteral("https://hub.merchant-services.test/api/CreditLoaders/GetActiveProviderV2"),
              listOf({provider}), [] { return readOrFailed(QCoro::waitFor(OthersRequests::getActiveProviders())); },
-             provider, "/otpLength", bare},
+             provider, "/otpLength", bare, true},
             {"customers", "GET", kApi + "BeneficiaryCustomers/GetAllCustomerBeneficiary", listOf({customer}),
              [] { return readOrFailed(QCoro::waitFor(ApiRequests::getCustomers())); }, customer,
-             "/loyaltyCardAssignment/0/balance", bare},
+             "/loyaltyCardAssignment/0/balance", bare, true},
+            {"payouts", "GET", kApi + "BeneficiarySales/GetBeneficiaryReversalePedding", listOf({payout}),
+             [] { return readOrFailed(QCoro::waitFor(ApiRequests::pendingReversalsRequest())); }, payout, "/reversalAmount", bare},
+            {"finance operations", "GET", kApi + "BeneficiaryFinance/GetFinances", listOf({finance}),
+             [] { return readOrFailed(QCoro::waitFor(ApiRequests::getFinances())); }, finance, "/amount", bare},
+            {"ticket types", "GET", kApi + "BeneficiarySales/GetEventTickets/E-1", listOf({ticketType}),
+             [] { return readOrFailed(QCoro::waitFor(ApiRequests::getEventTickets(QStringLiteral("E-1")))); }, ticketType,
+             "/sellingprice", bare},
+            {"ticket stock", "GET", kApi + "BeneficiarySales/GetEventTickets/E-1", listOf({ticketType}),
+             [] { return readOrFailed(QCoro::waitFor(ApiRequests::getEventTickets(QStringLiteral("E-1")))); }, ticketType,
+             "/remainingQuantity", bare},
+            {"validated tickets", "GET", kApi + "BeneficiarySales/GetAllTicketValidated", listOf({ticket}),
+             [] { return readOrFailed(QCoro::waitFor(ApiRequests::getScannedTickets())); }, ticket, "/ticketAmount", bare},
+            {"ticket statistics", "GET", kApi + "BeneficiarySales/GetAllTicketDetailsByEvent/E-1", listOf({statistics}),
+             [] { return readOrFailed(QCoro::waitFor(ApiRequests::getStatisticsTicketsByEvent(QStringLiteral("E-1")))); },
+             statistics, "/ticketAmount", bare},
+            {"sales to cash in", "GET", kApi + "BeneficiaireTransaction/GetSalesForCashier?onlyPending=true&take=100",
+             listOf({pending}), [] { return readOrFailed(QCoro::waitFor(ApiRequests::getSalesForCashier())); }, pending,
+             "/totalAmount", bare},
+            {"packages", "GET", kApi + "Packages/GetAllPackages", listOf({package}),
+             [] { return readOrFailed(QCoro::waitFor(ApiRequests::getAllPackages())); }, package, "/productCount", bare},
         };
     }
 };
@@ -138,7 +176,7 @@ TEST_F(HostileRepliesTest, ACatalogueWithOneUnreadableProductIsNotTheCatalogue)
         // What could be read is given, never as the whole catalogue.
         {"prices as text", listOf({poisoned(product, "/sellingprice", "1500"), poisoned(product, "/sellingprice", "900")}), 0},
         {"an unreadable product beside one at -5",
-         listOf({poisoned(product, "/sellingprice", "NaN"), poisoned(product, "/sellingprice", -5)}), 1},
+         listOf({poisoned(product, "/sellingprice", "NaN"), poisoned(product, "/sellingprice", -5), product}), 1},
         {"an element that is not a product", listOf({product, "P-2"}), 1},
         {"a wrapped list with an unreadable product", rec::dumpUtf8(Json{{"data", {product, poisoned(product, "/quantity", 1e308)}}}), 1},
     };

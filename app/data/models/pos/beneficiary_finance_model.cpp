@@ -5,7 +5,7 @@ BeneficiaryFinanceModel BeneficiaryFinanceModel::fromMap(const rec::Json& m)
     BeneficiaryFinanceModel r;
     r.beneficiaryFinanceId = rec::text(rec::at(m, "beneficiaryFinanceId"));
     r.date = rec::text(rec::at(m, "date"));
-    r.amount = rec::number(rec::at(m, "amount"));
+    r.amount = rec::unsignedAmount(rec::at(m, "amount"));
     r.type = rec::text(rec::at(m, "type"));
     r.category = rec::optText(rec::at(m, "category"));
     r.description = rec::optText(rec::at(m, "description"));
@@ -64,9 +64,9 @@ QString BeneficiaryFinanceModel::toString() const
 BeneficiaryFinanceSummary BeneficiaryFinanceSummary::fromMap(const rec::Json& m)
 {
     BeneficiaryFinanceSummary r;
-    r.totalRecettes = rec::number(rec::at(m, "totalRecettes"));
-    r.totalDepenses = rec::number(rec::at(m, "totalDepenses"));
-    r.balance = rec::number(rec::at(m, "balance"));
+    r.totalRecettes = rec::unsignedAmount(rec::at(m, "totalRecettes"));
+    r.totalDepenses = rec::unsignedAmount(rec::at(m, "totalDepenses"));
+    r.balance = rec::amount(rec::at(m, "balance")); // income less expenses: may be below zero
     return r;
 }
 

@@ -8,7 +8,7 @@ CashRegisterSessionModel CashRegisterSessionModel::fromMap(const rec::Json& m)
     r.beneficiaryUserAccountId = rec::optText(rec::at(m, "beneficiaryUserAccountId"));
     r.deviceId = rec::optText(rec::at(m, "deviceId"));
     r.storageLocationId = rec::optText(rec::at(m, "storageLocationId"));
-    r.openingAmount = rec::number(rec::at(m, "openingAmount"));
+    r.openingAmount = rec::unsignedAmount(rec::at(m, "openingAmount"));
     r.openingDate = rec::text(rec::at(m, "openingDate"));
     r.status = rec::text(rec::at(m, "status"));
     r.isAutomatic = rec::boolean(rec::fallback(m, {"isAutomatic", "isAutomaticCashRegister"}));
@@ -52,17 +52,19 @@ CashRegisterSessionSummaryModel CashRegisterSessionSummaryModel::fromMap(const r
     r.openingDate = rec::text(rec::at(m, "openingDate"));
     r.closingDate = rec::optText(rec::at(m, "closingDate"));
     r.status = rec::text(rec::at(m, "status"));
-    r.openingAmount = rec::number(rec::at(m, "openingAmount"));
-    r.closingAmount = rec::optNumber(rec::at(m, "closingAmount"));
-    r.expectedAmount = rec::number(rec::at(m, "expectedAmount"));
-    r.difference = rec::number(rec::at(m, "difference"));
-    r.totalSalesCash = rec::number(rec::at(m, "totalSalesCash"));
-    r.totalSalesMobileMoney = rec::number(rec::at(m, "totalSalesMobileMoney"));
-    r.totalSalesCard = rec::number(rec::at(m, "totalSalesCard"));
-    r.totalSales = rec::number(rec::at(m, "totalSales"));
-    r.totalRefunds = rec::number(rec::at(m, "totalRefunds"));
-    r.totalDeposits = rec::number(rec::at(m, "totalDeposits"));
-    r.totalWithdrawals = rec::number(rec::at(m, "totalWithdrawals"));
+    r.openingAmount = rec::unsignedAmount(rec::at(m, "openingAmount"));
+    r.closingAmount = rec::optUnsignedAmount(rec::at(m, "closingAmount"));
+    // What the drawer should hold and the count's gap from it are worked out by the backend from
+    // the movements: either may be below zero.
+    r.expectedAmount = rec::amount(rec::at(m, "expectedAmount"));
+    r.difference = rec::amount(rec::at(m, "difference"));
+    r.totalSalesCash = rec::unsignedAmount(rec::at(m, "totalSalesCash"));
+    r.totalSalesMobileMoney = rec::unsignedAmount(rec::at(m, "totalSalesMobileMoney"));
+    r.totalSalesCard = rec::unsignedAmount(rec::at(m, "totalSalesCard"));
+    r.totalSales = rec::unsignedAmount(rec::at(m, "totalSales"));
+    r.totalRefunds = rec::unsignedAmount(rec::at(m, "totalRefunds"));
+    r.totalDeposits = rec::unsignedAmount(rec::at(m, "totalDeposits"));
+    r.totalWithdrawals = rec::unsignedAmount(rec::at(m, "totalWithdrawals"));
     r.financeTransactions = rec::strictList(rec::at(m, "financeTransactions"), [](const rec::Json& t) { return t; });
     return r;
 }

@@ -9,7 +9,7 @@ CashierSaleItem CashierSaleItem::fromMap(const rec::Json& m)
     item.saleId = rec::anyTextOr(at(m, "saleId"));
     item.saleReference = anyText(at(m, "saleReference"));
     item.date = rec::isoDate(at(m, "date"));
-    item.totalAmount = rec::asNum(at(m, "totalAmount"));
+    item.totalAmount = rec::asUnsignedAmount(at(m, "totalAmount"));
     item.sellerName = anyText(at(m, "sellerName"));
     item.isCashedIn = rec::untyped(at(m, "isCashedIn")) == rec::Json(true);
     item.cashedInDate = rec::isoDate(at(m, "cashedInDate"));
@@ -20,5 +20,5 @@ CashierSaleItem CashierSaleItem::fromMap(const rec::Json& m)
 std::vector<CashierSaleItem> CashierSaleItem::listFromResponse(const QString& text)
 {
     const rec::Json decoded = rec::parse(text);
-    return rec::list(rec::Value(decoded), fromMap, rec::ListMode::ObjectsOnly);
+    return rec::requiredList(rec::Value(&decoded, "reply"), fromMap);
 }

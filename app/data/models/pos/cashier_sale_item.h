@@ -23,8 +23,9 @@ public:
 
     static CashierSaleItem fromMap(const rec::Json& map);
     RECORD_READER(CashierSaleItem::fromMap(json))
-    // The object elements of a JSON array, in order; anything else gives an empty list. Fails
-    // only on text that is not JSON.
+    // The elements of a JSON array, in order. Anything but an array (an object, null) is no list
+    // and fails the read, as does an element that is not an object or does not read: a reply
+    // that is not the list is never told as "no sale to cash in".
     static std::vector<CashierSaleItem> listFromResponse(const QString& text);
     RECORD_READER(CashierSaleItem::listFromResponse(text))
 };

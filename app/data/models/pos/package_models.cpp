@@ -12,7 +12,8 @@ PackageSummary PackageSummary::fromJson(const rec::Json& m)
     r.label = rec::normalizeText(rec::at(m, "label"));
     r.dateCreation = rec::isoDateOrNow(rec::at(m, "dateCreation"));
     r.dateUpdate = rec::isoDateOrNow(rec::at(m, "dateUpdate"));
-    r.productCount = rec::optInteger(rec::at(m, "productCount")).value_or(0);
+    (void)rec::optInteger(rec::at(m, "productCount")); // a JSON integer only
+    r.productCount = rec::count(rec::at(m, "productCount"));
     return r;
 }
 

@@ -7,7 +7,7 @@ ReversalModel ReversalModel::fromMap(const rec::Json& m)
     r.beneficiaryId = rec::text(rec::at(m, "beneficiaryId"));
     r.beneficiaryNumber = rec::text(rec::at(m, "beneficiaryNumber"));
     r.beneficiaryName = rec::text(rec::at(m, "beneficiaryName"));
-    r.reversalAmount = rec::number(rec::at(m, "reversalAmount"));
+    r.reversalAmount = rec::unsignedAmount(rec::at(m, "reversalAmount"));
     r.reversalstatus = rec::text(rec::at(m, "reversalstatus"));
     r.date = rec::text(rec::at(m, "date"));
     r.dateRevesal = rec::text(rec::at(m, "dateRevesal"));

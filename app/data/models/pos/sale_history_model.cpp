@@ -39,10 +39,10 @@ SaleHistoryModel SaleHistoryModel::fromMap(const rec::Json& m)
     s.beneficiaryTransactions = rec::list(
         firstPresent(m, {"beneficiaryTransactions", "BeneficiaryTransactions", "transactions", "Transactions"}),
         TransactionModel::fromMap, rec::ListMode::ObjectsOnly);
-    s.totalAmount = rec::asAmount(firstPresent(m, {"totalAmount", "TotalAmount", "amount", "Amount"}));
-    s.totalPaid = rec::asAmount(firstPresent(m, {"totalPaid", "TotalPaid", "amountPaid", "AmountPaid"}));
+    s.totalAmount = rec::asUnsignedAmount(firstPresent(m, {"totalAmount", "TotalAmount", "amount", "Amount"}));
+    s.totalPaid = rec::asUnsignedAmount(firstPresent(m, {"totalPaid", "TotalPaid", "amountPaid", "AmountPaid"}));
     s.remainingAmount =
-        rec::asAmount(firstPresent(m, {"remainingAmount", "RemainingAmount", "resteTransaction", "ResteTransaction"}));
+        rec::asUnsignedAmount(firstPresent(m, {"remainingAmount", "RemainingAmount", "resteTransaction", "ResteTransaction"}));
     s.isFullyPaid = asBool(firstPresent(m, {"isFullyPaid", "IsFullyPaid"}));
     s.completeAmounts();
     // A total made up from the lines or the payments is an amount too.

@@ -15,7 +15,9 @@
 // is taken from the first of its keys that the map holds (camelCase, PascalCase, older names; a
 // null there stops the search), numbers may arrive as numeric text, and the three amounts that
 // the backend leaves out are completed from the lines and the payments. A positive amount that
-// the backend sends is never replaced.
+// the backend sends is never replaced. An amount that cannot be one (below zero, beyond the shared
+// bound, text that is not a number), here or in a line or a payment, makes the sale unreadable:
+// a report that holds one fails whole rather than showing a sale at 0.
 class SaleHistoryModel {
 public:
     QString saleId;

@@ -41,12 +41,12 @@ rec::Number SoldProductModel::effectivePrice(const rec::Number& amount, const re
 SoldProductModel SoldProductModel::fromMap(const rec::Json& m)
 {
     SoldProductModel p;
-    p.quantity = rec::asAmount(firstPresent(m, {"quantity", "Quantity"}));
+    p.quantity = rec::asUnsignedAmount(firstPresent(m, {"quantity", "Quantity"}));
     p.isGift = asBool(firstPresent(m, {"isGift", "IsGift"}));
     p.giftReason = anyText(firstPresent(m, {"giftReason", "GiftReason"}));
     p.promoRate = asNum(firstPresent(m, {"promoRate", "PromoRate"}));
-    const rec::Number amount = rec::asAmount(amountInput(m));
-    const rec::Number sellingPrice = rec::asAmount(sellingPriceInput(m));
+    const rec::Number amount = rec::asUnsignedAmount(amountInput(m));
+    const rec::Number sellingPrice = rec::asUnsignedAmount(sellingPriceInput(m));
     if (asBool(rec::at(m, pricesAfterPromotionKey))) {
         p.productAmount = amount;
         p.sellingprice = sellingPrice;

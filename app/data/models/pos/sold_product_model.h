@@ -37,7 +37,8 @@ public:
     std::optional<QString> status;
     rec::Number promoRate; // percent, as read
 
-    // Never fails.
+    // Fails only on a quantity or price that cannot be one (below zero, beyond the shared bound,
+    // not a number).
     static SoldProductModel fromMap(const rec::Json& map);
     RECORD_READER(SoldProductModel::fromMap(json))
 

@@ -29,7 +29,7 @@ SubscriptionModel SubscriptionModel::fromMap(const rec::Json& m)
     r.subscriptStatus = rec::text(rec::at(m, "subscriptStatus"));
     r.subscriptStatusName = rec::text(rec::at(m, "subscriptStatusName"));
     r.periodeSelected = rec::untyped(rec::at(m, "periodeSelected"));
-    r.amount = rec::number(rec::at(m, "amount"));
+    r.amount = rec::unsignedAmount(rec::at(m, "amount"));
     return r;
 }
 

@@ -14,9 +14,9 @@ TransactionModel TransactionModel::fromMap(const rec::Json& m)
     t.storagelocationName = anyText(firstPresent(m, {"storagelocationName", "StorageLocationName"}));
     t.beneficiaryId = anyText(firstPresent(m, {"beneficiaryId", "BeneficiaryId"}));
     t.transactiondate = anyTextOr(firstPresent(m, {"transactiondate", "transactionDate", "TransactionDate"}));
-    t.amount = rec::asAmount(firstPresent(m, {"amount", "Amount"}));
+    t.amount = rec::asUnsignedAmount(firstPresent(m, {"amount", "Amount"}));
     t.amountString = anyText(firstPresent(m, {"amountString", "AmountString"}));
-    t.reversalAmount = rec::asAmount(firstPresent(m, {"reversalAmount", "ReversalAmount"}));
+    t.reversalAmount = rec::asUnsignedAmount(firstPresent(m, {"reversalAmount", "ReversalAmount"}));
     t.reversalAmountString = anyText(firstPresent(m, {"reversalAmountString", "ReversalAmountString"}));
     t.transactiontypecode = anyText(firstPresent(m, {"transactiontypecode", "TransactionTypeCode"}));
     t.transactiontypename = anyText(firstPresent(m, {"transactiontypename", "TransactionTypeName"}));

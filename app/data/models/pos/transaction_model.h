@@ -9,8 +9,9 @@
 // One payment transaction as the backend reports it: a payment of a recorded sale, an item of the
 // cash-in lists, the payment part of a subscription sale. The reader is lenient: each field is
 // taken from the first of its keys that the map holds (a null there stops the search), any value
-// becomes its text form and amounts may arrive as numeric text, so a malformed payment never fails
-// the sale that holds it. Every field is written under its first key, so a written map reads back
+// becomes its text form and amounts may arrive as numeric text, so a payment of odd kinds never
+// fails the sale that holds it. Only an amount that cannot be one (below zero, beyond the shared
+// bound, not a number) fails it (rec::TypeError): the sale is then unreadable rather than wrong. Every field is written under its first key, so a written map reads back
 // into an equal record.
 class TransactionModel {
 public:
@@ -47,7 +48,7 @@ public:
     std::optional<QString> otp;
     rec::Number feesRate;
 
-    // Never fails.
+    // Fails only on an amount that cannot be one.
     static TransactionModel fromMap(const rec::Json& map);
     RECORD_READER(TransactionModel::fromMap(json))
 

@@ -10,7 +10,7 @@ OrderModel OrderModel::fromMap(const rec::Json& m)
     r.status = rec::text(rec::at(m, "status"));
     r.code = rec::text(rec::at(m, "code"));
     r.orderComment = rec::text(rec::at(m, "orderComment"));
-    r.totalAmount = rec::amount(rec::at(m, "totalAmount"));
+    r.totalAmount = rec::unsignedAmount(rec::at(m, "totalAmount"));
     r.driverName = rec::optText(rec::at(m, "driverName"));
     r.driverContact = rec::optText(rec::at(m, "driverContact"));
     r.orderCollectsBy = rec::text(rec::at(m, "orderCollectsBy"));

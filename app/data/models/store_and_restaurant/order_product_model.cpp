@@ -3,10 +3,10 @@
 OrderProductModel OrderProductModel::fromMap(const rec::Json& m)
 {
     OrderProductModel r;
-    r.quantity = rec::amount(rec::at(m, "quantity"));
+    r.quantity = rec::unsignedAmount(rec::at(m, "quantity"));
     r.isGift = rec::boolean(rec::at(m, "isGift"));
     r.giftReason = rec::optText(rec::at(m, "giftReason"));
-    r.productAmount = rec::amount(rec::at(m, "productAmount"));
+    r.productAmount = rec::unsignedAmount(rec::at(m, "productAmount"));
     r.productId = rec::text(rec::at(m, "productId"));
     r.image = rec::optText(rec::at(m, "image"));
     r.productName = rec::text(rec::at(m, "productName"));
@@ -14,7 +14,7 @@ OrderProductModel OrderProductModel::fromMap(const rec::Json& m)
     r.productComment = rec::text(rec::at(m, "productComment"));
     r.variant = rec::optText(rec::at(m, "variant"));
     r.isSupplement = rec::boolean(rec::at(m, "isSupplement"));
-    r.sellingprice = rec::amount(rec::at(m, "sellingprice"));
+    r.sellingprice = rec::unsignedAmount(rec::at(m, "sellingprice"));
     r.supplementFormatage = rec::text(rec::at(m, "supplementFormatage"));
     r.supplements = rec::requiredList(rec::at(m, "supplements"), SupplementModel::fromMap);
     return r;

@@ -5,10 +5,10 @@ SupplementModel SupplementModel::fromMap(const rec::Json& m)
     SupplementModel r;
     r.suplementProductId = rec::text(rec::at(m, "suplementProductId"));
     r.suplementProductName = rec::text(rec::at(m, "suplementProductName"));
-    r.suplementProductSellingprice = rec::amount(rec::at(m, "suplementProductSellingprice"));
+    r.suplementProductSellingprice = rec::unsignedAmount(rec::at(m, "suplementProductSellingprice"));
     r.imgUrl = rec::text(rec::at(m, "imgUrl"));
-    r.supplementAmount = rec::amount(rec::at(m, "supplementAmount"));
-    r.quantity = rec::amount(rec::at(m, "quantity"));
+    r.supplementAmount = rec::unsignedAmount(rec::at(m, "supplementAmount"));
+    r.quantity = rec::unsignedAmount(rec::at(m, "quantity"));
     return r;
 }
 

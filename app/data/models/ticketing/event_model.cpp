@@ -15,7 +15,7 @@ EventModel EventModel::fromMap(const rec::Json& m)
     r.period = rec::text(rec::at(m, "period"));
     r.isTop = rec::boolean(rec::at(m, "isTop"));
     r.isFixTessalyCommission = rec::boolean(rec::at(m, "isFixTessalyCommission"));
-    r.tessalyCommissionValue = rec::number(rec::at(m, "tessalyCommissionValue"));
+    r.tessalyCommissionValue = rec::unsignedAmount(rec::at(m, "tessalyCommissionValue"));
     r.image = rec::text(rec::at(m, "image"));
     r.beneficiaryId = rec::optText(rec::at(m, "beneficiaryId"));
     r.ticketDateStart = rec::text(rec::at(m, "ticketDateStart"));

@@ -5,10 +5,10 @@ ScanTicketResponseModel ScanTicketResponseModel::fromMap(const rec::Json& m)
     ScanTicketResponseModel r;
     r.success = rec::boolean(rec::at(m, "success"));
     r.message = rec::text(rec::at(m, "message"));
-    r.sellingPrice = rec::optNumber(rec::at(m, "sellingPrice"));
+    r.sellingPrice = rec::optUnsignedAmount(rec::at(m, "sellingPrice"));
     r.ticket = rec::optText(rec::at(m, "ticket"));
     r.firstValidationDate = rec::optText(rec::at(m, "firstValidationDate"));
-    r.validationCount = rec::optTruncInt(rec::at(m, "validationCount"));
+    r.validationCount = rec::optCount(rec::at(m, "validationCount"));
     return r;
 }
 

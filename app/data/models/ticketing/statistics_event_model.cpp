@@ -4,7 +4,7 @@ StatisticsEventModel StatisticsEventModel::fromMap(const rec::Json& m)
 {
     StatisticsEventModel r;
     static_cast<EventModel&>(r) = EventModel::fromMap(m);
-    r.totalSellAmount = rec::real(rec::at(m, "totalSellAmount"));
+    r.totalSellAmount = rec::realUnsignedAmount(rec::at(m, "totalSellAmount"));
     return r;
 }
 

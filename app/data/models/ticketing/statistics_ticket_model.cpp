@@ -3,13 +3,13 @@
 StatisticsTicketModel StatisticsTicketModel::fromMap(const rec::Json& m)
 {
     StatisticsTicketModel r;
-    r.quantity = rec::truncInt(rec::at(m, "quantity"));
-    r.totalQuantity = rec::truncInt(rec::at(m, "totalQuantity"));
-    r.remainingQuantity = rec::truncInt(rec::at(m, "remainingQuantity"));
-    r.preventeprice = rec::real(rec::at(m, "preventeprice"));
+    r.quantity = rec::count(rec::at(m, "quantity"));
+    r.totalQuantity = rec::count(rec::at(m, "totalQuantity"));
+    r.remainingQuantity = rec::count(rec::at(m, "remainingQuantity"));
+    r.preventeprice = rec::realUnsignedAmount(rec::at(m, "preventeprice"));
     r.name = rec::text(rec::at(m, "name"));
-    r.sellingprice = rec::real(rec::at(m, "sellingprice"));
-    r.ticketAmount = rec::real(rec::at(m, "ticketAmount"));
+    r.sellingprice = rec::realUnsignedAmount(rec::at(m, "sellingprice"));
+    r.ticketAmount = rec::realUnsignedAmount(rec::at(m, "ticketAmount"));
     return r;
 }
 

@@ -7,15 +7,15 @@ TicketModel TicketModel::fromMap(const rec::Json& m)
     r.beneficiaryEventId = rec::text(rec::at(m, "beneficiaryEventId"));
     r.name = rec::text(rec::at(m, "name"));
     r.description = rec::optText(rec::at(m, "description"));
-    r.quantity = rec::truncInt(rec::at(m, "quantity"));
-    r.remainingQuantity = rec::truncInt(rec::at(m, "remainingQuantity"));
+    r.quantity = rec::count(rec::at(m, "quantity"));
+    r.remainingQuantity = rec::count(rec::at(m, "remainingQuantity"));
     r.isFixTessalyCommission = rec::boolean(rec::at(m, "isFixTessalyCommission"));
-    r.tessalyCommissionValue = rec::number(rec::at(m, "tessalyCommissionValue"));
+    r.tessalyCommissionValue = rec::unsignedAmount(rec::at(m, "tessalyCommissionValue"));
     r.image = rec::optText(rec::at(m, "image"));
-    r.sellingprice = rec::number(rec::at(m, "sellingprice"));
-    r.promoPrice = rec::number(rec::at(m, "promoprice"));
+    r.sellingprice = rec::unsignedAmount(rec::at(m, "sellingprice"));
+    r.promoPrice = rec::unsignedAmount(rec::at(m, "promoprice"));
     r.dateEndPrevente = rec::text(rec::at(m, "dateEndPrevente"));
-    r.preventprice = rec::number(rec::at(m, "preventprice"));
+    r.preventprice = rec::unsignedAmount(rec::at(m, "preventprice"));
     return r;
 }
 

@@ -3,14 +3,15 @@
 TicketOrderDetailItemModel TicketOrderDetailItemModel::fromMap(const rec::Json& m)
 {
     TicketOrderDetailItemModel r;
-    r.quantity = rec::number(rec::at(m, "quantity"));
+    r.quantity = rec::unsignedAmount(rec::at(m, "quantity"));
     r.eventTicketId = rec::text(rec::at(m, "eventTicketId"));
     r.name = rec::text(rec::at(m, "name"));
     r.description = rec::optText(rec::at(m, "description"));
-    r.sellingprice = rec::number(rec::at(m, "sellingprice"));
+    r.sellingprice = rec::unsignedAmount(rec::at(m, "sellingprice"));
     r.shared = rec::boolean(rec::at(m, "shared"));
-    r.ticketAmount = rec::number(rec::at(m, "ticketAmount"));
-    r.sharedQuantity = rec::optInteger(rec::at(m, "sharedQuantity")).value_or(0);
+    r.ticketAmount = rec::unsignedAmount(rec::at(m, "ticketAmount"));
+    (void)rec::optInteger(rec::at(m, "sharedQuantity")); // a JSON integer only
+    r.sharedQuantity = rec::count(rec::at(m, "sharedQuantity"));
     r.checksum = rec::text(rec::at(m, "checksum"));
     r.status = rec::text(rec::at(m, "status"));
     r.code = rec::text(rec::at(m, "code"));
@@ -27,7 +28,7 @@ TicketOrderDetailItemModel TicketOrderDetailItemModel::fromMap(const rec::Json& 
     r.beneficiaryId = rec::optText(rec::at(m, "beneficiaryId"));
     r.beneficiaryName = rec::text(rec::at(m, "beneficiaryName"));
     r.eventName = rec::text(rec::at(m, "eventName"));
-    r.tessalyCommissionValue = rec::number(rec::at(m, "tessalyCommissionValue"));
+    r.tessalyCommissionValue = rec::unsignedAmount(rec::at(m, "tessalyCommissionValue"));
     r.reference = rec::text(rec::at(m, "reference"));
     r.saleStatus = rec::text(rec::at(m, "saleStatus"));
     return r;

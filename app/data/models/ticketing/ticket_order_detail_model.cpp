@@ -7,7 +7,7 @@ TicketOrderDetailModel TicketOrderDetailModel::fromMap(const rec::Json& m)
         rec::requiredList(rec::at(m, "salesEventTickets"), TicketOrderDetailItemModel::fromMap));
     r.eventTicketSaleStatusHistories = std::make_shared<const std::vector<TicketOrderStatusModel>>(
         rec::requiredList(rec::at(m, "eventTicketSalestatusHistories"), TicketOrderStatusModel::fromMap));
-    r.totalAmount = rec::number(rec::at(m, "totalAmount"));
+    r.totalAmount = rec::unsignedAmount(rec::at(m, "totalAmount"));
     return r;
 }
 

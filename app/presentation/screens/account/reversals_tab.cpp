@@ -1,57 +1,19 @@
 #include "app/presentation/screens/account/reversals_tab.h"
 
-#include "app/config/app_localizations.h"
-#include "app/presentation/components/custom_error_widget.h"
-#include "app/presentation/components/loader.h"
+#include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/components/reversal_tile.h"
 #include "app/presentation/state/merchant_bloc.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QListView>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-template <typename Event, typename Kind>
-ReversalsTab::States statesOf()
-{
-    return {
-        [](MerchantBloc& bloc) { bloc.add(Event()); },
-        [](const MerchantStatePtr& s) { return bool(stateAs<RequestState<Kind, RequestPhase::loading>>(s)); },
-        [](const MerchantStatePtr& s) { return bool(stateAs<RequestState<Kind, RequestPhase::error>>(s)); },
-        [](const MerchantStatePtr& s) -> const std::vector<ReversalModel>* {
-            const auto* success = stateAs<RequestState<Kind, RequestPhase::success>>(s);
-            return success ? &success->data : nullptr;
-        },
-    };
-}
-
-} // namespace
-
-ReversalsTab::ReversalsTab(const QString& objectName, MerchantBloc& bloc, States states, QWidget* parent)
+ReversalsTab::ReversalsTab(const QString& objectName, MerchantBloc& bloc, ListRequest<ReversalModel> request, QWidget* parent)
     : QWidget(parent)
     , m_bloc(&bloc)
-    , m_states(std::move(states))
+    , m_request(std::move(request))
 {
     setObjectName(objectName);
-    m_pages = new QStackedWidget;
-    m_pages->addWidget(new QWidget);
-    auto* loading = new QWidget;
-    auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(loader(), 0, Qt::AlignCenter);
-    m_pages->addWidget(loading);
-    m_pages->addWidget(new CustomErrorWidget([this] { _getReversals(); }));
-    m_empty = new QLabel;
-    m_empty->setObjectName(QStringLiteral("reversalsEmpty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    QFont font = m_empty->font();
-    font.setPixelSize(18);
-    font.setBold(true);
-    m_empty->setFont(font);
-    m_pages->addWidget(m_empty);
     m_model = new ReversalListModel(this);
     m_list = new QListView;
     m_list->setObjectName(QStringLiteral("reversalsList"));
@@ -65,57 +27,65 @@ ReversalsTab::ReversalsTab(const QString& objectName, MerchantBloc& bloc, States
     m_list->setUniformItemSizes(false);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    m_pages->addWidget(m_list);
+    m_page = new KeptListPage(QStringLiteral("reversals"), m_list, [this] { _getReversals(); },
+                              {QStringLiteral("Aucune commande trouvée."), QStringLiteral("No orders found."),
+                               QStringLiteral("Les reversements n'ont pas pu être lus."), QStringLiteral("The payouts could not be read.")});
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_pages);
+    column->addWidget(m_page);
+    connect(&m_state, &KeptListState::changed, this, &ReversalsTab::showState);
     connect(&bloc, &MerchantBloc::stateEmitted, this, &ReversalsTab::onState);
-    retranslate();
-    _getReversals();
+    showState();
+    m_request.request(bloc, true);
 }
 
 void ReversalsTab::_getReversals()
 {
     if (m_bloc)
-        m_states.load(*m_bloc);
+        m_request.request(*m_bloc, false);
 }
 
 ReversalsTab::View ReversalsTab::view() const
 {
-    return View(m_pages->currentIndex());
+    switch (m_page->shown()) {
+    case KeptListPage::loading: return View::loading;
+    case KeptListPage::error: return View::error;
+    case KeptListPage::empty: return View::empty;
+    case KeptListPage::content: break;
+    }
+    return View::list;
 }
 
 void ReversalsTab::onState(const MerchantStatePtr& state)
 {
-    if (m_states.isLoading(state)) {
-        m_pages->setCurrentIndex(int(View::loading));
-    } else if (m_states.isError(state)) {
-        m_pages->setCurrentIndex(int(View::error));
-    } else if (const std::vector<ReversalModel>* reversals = m_states.list(state)) {
+    if (m_request.isLoading(state)) {
+        m_state.readStarted();
+    } else if (const std::optional<ReadFailure> failure = m_request.failure(state)) {
+        m_state.readFailed(*failure);
+    } else if (std::optional<std::vector<ReversalModel>> reversals = m_request.list(state)) {
         m_model->setReversals(*reversals);
-        m_pages->setCurrentIndex(int(reversals->empty() ? View::empty : View::list));
+        m_state.readGave();
     }
 }
 
-void ReversalsTab::retranslate()
+void ReversalsTab::showState()
 {
-    m_empty->setText(AppLocalizations::of().choose(QStringLiteral("Aucune commande trouvée."), QStringLiteral("No orders found.")));
-}
-
-void ReversalsTab::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
+    m_page->showList(m_state, m_model->rowCount() == 0);
 }
 
 PendingReversalsTab::PendingReversalsTab(MerchantBloc& bloc, QWidget* parent)
-    : ReversalsTab(QStringLiteral("pendingReversalsTab"), bloc, statesOf<PendingReversalEvent, PendingReversalsKind>(), parent)
+    : ReversalsTab(QStringLiteral("pendingReversalsTab"), bloc,
+                   ListRequest<ReversalModel>::of<PendingReversalEvent, PendingReversalsLoadingState, PendingReversalsSuccessState,
+                                                  PendingReversalsErrorState>(),
+                   parent)
 {
 }
 
 FinishedReversalsTab::FinishedReversalsTab(MerchantBloc& bloc, QWidget* parent)
-    : ReversalsTab(QStringLiteral("finishedReversalsTab"), bloc, statesOf<FinishedReversalsEvent, FinishedReversalsKind>(), parent)
+    : ReversalsTab(QStringLiteral("finishedReversalsTab"), bloc,
+                   ListRequest<ReversalModel>::of<FinishedReversalsEvent, FinishedReversalsLoadingState,
+                                                  FinishedReversalsSuccessState, FinishedReversalsErrorState>(),
+                   parent)
 {
 }

@@ -1,57 +1,48 @@
 #pragma once
 
 #include "app/data/models/pos/reversal_model.h"
-#include "app/presentation/state/merchant_state.h"
+#include "app/presentation/state/kept_list.h"
+#include "app/presentation/state/list_request.h"
 
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-#include <vector>
-
+class KeptListPage;
 class MerchantBloc;
 class QLabel;
 class QListView;
-class QStackedWidget;
 class ReversalListModel;
 
 // One list of the payouts screen. It asks for its list when it is made (the screen makes a tab's
-// view each time the tab is shown) and draws only its own three states: the loader, the error
-// view whose retry asks again, and the rows, or "Aucune commande trouvée." for an empty list.
-// Before its first state it shows nothing.
+// view each time the tab is shown; a request of the list under way is taken instead of a second
+// one) and follows every state of its list: the loader only while it has no list; a list read
+// stays shown when a later read fails, under a line that says why it is not refreshed; the error
+// view whose retry asks again when nothing could be read; the rows, or "Aucune commande trouvée."
+// for an empty list.
 class ReversalsTab : public QWidget {
     Q_OBJECT
 public:
-    enum class View { none, loading, error, empty, list };
+    enum class View { loading, error, empty, list };
 
     View view() const;
     ReversalListModel* model() const { return m_model; }
     QListView* listView() const { return m_list; }
+    const KeptListState& listState() const { return m_state; }
 
     // Adds the tab's load event.
     void _getReversals();
 
-    // How a tab asks for its list and tells its own states.
-    struct States {
-        std::function<void(MerchantBloc&)> load;
-        std::function<bool(const MerchantStatePtr&)> isLoading;
-        std::function<bool(const MerchantStatePtr&)> isError;
-        std::function<const std::vector<ReversalModel>*(const MerchantStatePtr&)> list;
-    };
-
 protected:
-    ReversalsTab(const QString& objectName, MerchantBloc& bloc, States states, QWidget* parent);
-
-    void changeEvent(QEvent* event) override;
+    ReversalsTab(const QString& objectName, MerchantBloc& bloc, ListRequest<ReversalModel> request, QWidget* parent);
 
 private:
     void onState(const MerchantStatePtr& state);
-    void retranslate();
+    void showState();
 
     QPointer<MerchantBloc> m_bloc;
-    States m_states;
-    QStackedWidget* m_pages;
-    QLabel* m_empty;
+    ListRequest<ReversalModel> m_request;
+    KeptListState m_state;
+    KeptListPage* m_page;
     QListView* m_list;
     ReversalListModel* m_model;
 };

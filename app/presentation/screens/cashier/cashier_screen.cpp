@@ -92,9 +92,11 @@ CashierScreen::CashierScreen(Clock& clock, QWidget* parent) : QWidget(parent), m
 
     auto* retryBox = new QWidget;
     auto* retryColumn = new QVBoxLayout(retryBox);
-    retryColumn->addWidget(styledLabel(QStringLiteral("cashierLoadError"), 15, QFont::Medium, std::nullopt,
-                                       AppLocalizations::of().choose(QStringLiteral("Erreur de chargement."), QStringLiteral("Loading error."))),
-                           0, Qt::AlignHCenter);
+    m_loadError = styledLabel(QStringLiteral("cashierLoadError"), 15, QFont::Medium, std::nullopt,
+                              AppLocalizations::of().choose(QStringLiteral("Erreur de chargement."), QStringLiteral("Loading error.")));
+    m_loadError->setWordWrap(true);
+    m_loadError->setAlignment(Qt::AlignCenter);
+    retryColumn->addWidget(m_loadError, 0, Qt::AlignHCenter);
     auto* retry = new QPushButton(AppLocalizations::of().choose(QStringLiteral("Réessayer"), QStringLiteral("Retry")));
     retry->setObjectName(QStringLiteral("cashierRetry"));
     retry->setCursor(Qt::PointingHandCursor);
@@ -172,6 +174,29 @@ void CashierScreen::_load()
     });
 }
 
+namespace {
+
+// Why the desk's list request gave no list: its error state says; a request that ended without
+// one (its handler failed) was refused.
+ReadFailure failureOf(const MerchantStatePtr& last)
+{
+    const auto* failed = stateAs<GetSalesForCashierErrorState>(last);
+    return failed ? failed->data : ReadFailure::refused;
+}
+
+// The retry page's words: the server did not answer, or answered with an error.
+QString loadErrorText(ReadFailure failure)
+{
+    const AppLocalizations& l = AppLocalizations::of();
+    return failure == ReadFailure::noReply
+               ? l.choose(QStringLiteral("Erreur de chargement : le serveur ne répond pas."),
+                          QStringLiteral("Loading error: the server does not answer."))
+               : l.choose(QStringLiteral("Erreur de chargement : le serveur a répondu par une erreur."),
+                          QStringLiteral("Loading error: the server answered with an error."));
+}
+
+} // namespace
+
 void CashierScreen::onListEnded(const MerchantStatePtr& last, quint64 startedAt)
 {
     // A list asked for before this desk's last write may still hold what the write changed (a
@@ -183,13 +208,15 @@ void CashierScreen::onListEnded(const MerchantStatePtr& last, quint64 startedAt)
             m_unconfirmedCancels.clear();
             _onSalesUpdated(loaded->data);
         } else if (!_sales) {
-            // Without a list read before, the retry page.
+            // Without a list read before, the retry page, saying why.
             _loadFailed = true;
+            m_loadError->setText(loadErrorText(failureOf(last)));
             updateBody();
         } else {
-            // A failed refresh keeps the list shown and says it is not up to date: an empty list
-            // read before is not "no sale to cash in" now. The next tick reads it again.
-            m_notice->setStale(StaleNotice::Cause::failed, [] {
+            // A failed refresh keeps the list shown and says it is not up to date, and why (the
+            // server does not answer, or answered with an error): an empty list read before is not
+            // "no sale to cash in" now. The next tick reads it again.
+            m_notice->setStale(StaleNotice::causeOf(failureOf(last)), [] {
                 return AppLocalizations::of().choose(QStringLiteral("Liste de la dernière lecture réussie ; nouvel essai automatique."),
                                                      QStringLiteral("List of the last successful read; retrying automatically."));
             });

@@ -148,6 +148,7 @@ private:
     QStackedLayout* m_stack = nullptr;
     QWidget* m_loadingPage = nullptr;
     QWidget* m_retryPage = nullptr;
+    QLabel* m_loadError = nullptr;
     QWidget* m_listPage = nullptr;
     QLabel* m_empty = nullptr;
     // Says when the list shown could not be refreshed.

@@ -2,11 +2,15 @@
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/custom_error_widget.h"
+#include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pos_product_tile.h"
 #include "app/presentation/components/pull_to_refresh.h"
+#include "app/presentation/components/stale_notice.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/state/kept_list.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -45,6 +49,8 @@ CatalogueListPage::CatalogueListPage(const QString& names, ManagementIcon emptyS
     : QStackedWidget(parent)
     , m_search(new QLineEdit)
     , m_refresh(appBarAction(names + QStringLiteral("Refresh"), QString(), paintedIcon(PaintedIcon::refresh, PosProductTile::kAccent, 24)))
+    , m_notice(new StaleNotice(names + QStringLiteral("Notice")))
+    , m_error(new CustomErrorWidget(reload))
 {
     setObjectName(names + QStringLiteral("Body"));
     auto* loading = new QWidget;
@@ -53,6 +59,7 @@ CatalogueListPage::CatalogueListPage(const QString& names, ManagementIcon emptyS
     insertWidget(loadingPage, loading);
     insertWidget(emptyPage, emptyState(names + QStringLiteral("Empty"), emptySymbol));
     insertWidget(listPage, list);
+    insertWidget(errorPage, m_error);
     connect(m_refresh, &QToolButton::clicked, this, [reload] { reload(); });
     new PullToRefresh({list}, std::move(reload), this);
 
@@ -80,12 +87,21 @@ void CatalogueListPage::fillScreen(QWidget* screen, const QString& french, const
     searchRow->setContentsMargins(16, 8, 16, 12);
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
+    auto* noticeRow = new QVBoxLayout;
+    noticeRow->setContentsMargins(16, 0, 16, 0);
+    noticeRow->addWidget(m_notice);
+    column->addLayout(noticeRow);
     column->addWidget(this, 1);
 }
 
 void CatalogueListPage::showBody(bool loading, bool empty)
 {
     setCurrentIndex(loading ? loadingPage : empty ? emptyPage : listPage);
+}
+
+void CatalogueListPage::showBody(const KeptListState& state, bool empty)
+{
+    setCurrentIndex(keptListPage(state, m_notice, m_error, loadingPage, errorPage, empty ? emptyPage : listPage));
 }
 
 bool CatalogueListPage::eventFilter(QObject* watched, QEvent* event)

@@ -8,7 +8,9 @@
 #include "app/presentation/components/customer_tile.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/components/pull_to_refresh.h"
+#include "app/presentation/components/stale_notice.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/navigation/navigator.h"
@@ -16,6 +18,7 @@
 #include "app/presentation/screens/catalogue/edit_customer_screen.h"
 #include "app/presentation/screens/catalogue/my_customer_detail.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/own_request.h"
 #include "app/utils/permissions.h"
 #include "app/utils/unawaited.h"
 
@@ -31,7 +34,7 @@
 
 namespace {
 
-enum Page { otherPage, loadingPage, errorPage, listPage, emptyPage };
+enum Page { loadingPage, errorPage, listPage, emptyPage };
 
 bool saved(const QVariant& result)
 {
@@ -79,6 +82,8 @@ QWidget* emptyState(QLabel* text)
 CustomersManagementScreen::CustomersManagementScreen(QWidget* parent)
     : QWidget(parent)
     , m_search(new QLineEdit)
+    , m_notice(new StaleNotice(QStringLiteral("customersNotice")))
+    , m_error(new CustomErrorWidget([this] { requestCustomers(); }))
     , m_body(new QStackedWidget)
     , m_list(tileListView(QStringLiteral("customersList")))
     , m_model(new CustomerListModel(this))
@@ -113,9 +118,8 @@ CustomersManagementScreen::CustomersManagementScreen(QWidget* parent)
 
     auto* loading = new QWidget;
     (new QVBoxLayout(loading))->addWidget(loader(), 0, Qt::AlignCenter);
-    m_body->insertWidget(otherPage, new QWidget);
     m_body->insertWidget(loadingPage, loading);
-    m_body->insertWidget(errorPage, new CustomErrorWidget([this] { requestCustomers(); }));
+    m_body->insertWidget(errorPage, m_error);
     m_body->insertWidget(listPage, m_list);
     m_body->insertWidget(emptyPage, emptyState(m_emptyText));
 
@@ -131,10 +135,14 @@ CustomersManagementScreen::CustomersManagementScreen(QWidget* parent)
     column->setSpacing(0);
     column->addWidget(customAppBar(this, bar));
     column->addLayout(searchRow);
+    column->addWidget(m_notice);
     column->addWidget(m_body, 1);
 
+    m_request = new OwnRequest(this);
+    connect(&m_state, &KeptListState::changed, this, &CustomersManagementScreen::showCustomers);
     if (m_bloc)
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &CustomersManagementScreen::onState);
+    showCustomers();
     requestCustomers();
 }
 
@@ -155,38 +163,53 @@ QString CustomersManagementScreen::emptyText() const
 
 void CustomersManagementScreen::requestCustomers()
 {
-    if (m_bloc)
-        m_bloc->add(GetCustomersEvent());
+    if (!m_bloc)
+        return;
+    if (m_request->isRunning()) {
+        m_again = true;
+        return;
+    }
+    m_again = false;
+    QPointer<CustomersManagementScreen> self(this);
+    m_request->start(m_bloc, GetCustomersEvent(), [self](const MerchantStatePtr& last) {
+        if (!self)
+            return;
+        // A request whose handler failed before any answer ends on its loading state.
+        if (stateAs<GetCustomersLoadingState>(last))
+            self->m_state.readFailed(ReadFailure::refused);
+        if (self->m_again)
+            self->requestCustomers();
+    });
 }
 
 void CustomersManagementScreen::onState(const MerchantStatePtr& state)
 {
     if (stateAs<GetCustomersLoadingState>(state)) {
-        m_body->setCurrentIndex(loadingPage);
-    } else if (stateAs<GetCustomersErrorState>(state)) {
-        m_body->setCurrentIndex(errorPage);
+        m_state.readStarted();
+    } else if (const auto* failed = stateAs<GetCustomersErrorState>(state)) {
+        m_state.readFailed(failed->data);
     } else if (const auto* success = stateAs<GetCustomersSuccessState>(state)) {
         m_customers = success->data;
-        m_body->setCurrentIndex(listPage);
-        showCustomers();
+        m_state.readGave();
     }
 }
 
 void CustomersManagementScreen::showCustomers()
 {
-    const int page = m_body->currentIndex();
-    if (page != listPage && page != emptyPage)
-        return;
     std::vector<CustomerModel> kept;
     for (const CustomerModel& customer : m_customers)
         if (matches(customer, m_query))
             kept.push_back(customer);
     const bool none = kept.empty();
     m_model->setRecords(std::move(kept));
+    const int page = keptListPage(m_state, m_notice, m_error, loadingPage, errorPage, none ? emptyPage : listPage);
     m_emptyText->setText(!m_query.isEmpty() ? QStringLiteral("No display value.")
-                                            : AppLocalizations::of().choose(QStringLiteral("Aucun client pour le moment"),
-                                                                            QStringLiteral("No customer yet")));
-    m_body->setCurrentIndex(none ? emptyPage : listPage);
+                         : m_notice->isStale()
+                             ? AppLocalizations::of().choose(QStringLiteral("Les clients n'ont pas pu être lus."),
+                                                             QStringLiteral("The customers could not be read."))
+                             : AppLocalizations::of().choose(QStringLiteral("Aucun client pour le moment"),
+                                                             QStringLiteral("No customer yet")));
+    m_body->setCurrentIndex(page);
 }
 
 QCoro::Task<> CustomersManagementScreen::_openCustomer(CustomerModel customer)

@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/customer_model.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
+#include "app/presentation/state/kept_list.h"
 #include "app/presentation/state/merchant_state.h"
 
 #include <QWidget>
@@ -10,9 +11,12 @@
 
 #include <vector>
 
+class CustomErrorWidget;
 class CustomerListModel;
 class CustomerTileDelegate;
 class MerchantBloc;
+class OwnRequest;
+class StaleNotice;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -21,8 +25,10 @@ class QStackedWidget;
 // The merchant's customers, searched by name or main phone, each opening its detail page and,
 // with the customer edit right, the editing screen. The list comes through the request state
 // machine (GetCustomersEvent) when the page opens, from the refresh button, a pull, the error
-// view's retry and after a change saved from the detail or editing screen. The screen follows
-// only the machine's customers states.
+// view's retry and after a change saved from the detail or editing screen, one request at a time
+// (a reload asked for meanwhile is sent once it has ended). The screen follows the machine's
+// customers states, whoever asked: a list read stays shown when a later read fails, under a line
+// that says why it is not refreshed; the loader shows only while nothing has been read.
 class CustomersManagementScreen : public QWidget {
     Q_OBJECT
 public:
@@ -48,9 +54,14 @@ private:
     QCoro::Task<> reloadAfter(QWidget* page);
 
     MerchantBloc* m_bloc = nullptr;
+    OwnRequest* m_request = nullptr;
+    bool m_again = false; // a reload was asked for while the request ran
+    KeptListState m_state;
     std::vector<CustomerModel> m_customers;
     QString m_query;
     QLineEdit* m_search;
+    StaleNotice* m_notice;
+    CustomErrorWidget* m_error;
     QStackedWidget* m_body;
     QListView* m_list;
     CustomerListModel* m_model;

@@ -4,17 +4,18 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/custom_error_widget.h"
+#include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pos_package_tile.h"
 #include "app/presentation/components/pull_to_refresh.h"
 #include "app/presentation/components/record_list_model.h"
+#include "app/presentation/components/stale_notice.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_grid_view.h"
 #include "app/presentation/navigation/navigator.h"
-#include "app/presentation/screens/history/history_texts.h"
 #include "app/presentation/screens/catalogue/pos_products_screen.h"
-#include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/presentation/screens/catalogue/package_detail.h"
 #include "app/utils/unawaited.h"
 
@@ -30,7 +31,7 @@
 
 namespace {
 
-enum Page { loadingPage, emptyPage, gridPage };
+enum Page { loadingPage, emptyPage, gridPage, errorPage };
 constexpr int kSideMargin = 16;
 
 // The search box under the app bar: rounded, without border, a search symbol before the text.
@@ -60,7 +61,10 @@ QString summaryText(const PackageSummary& summary)
 
 PackagesManagementScreen::PackagesManagementScreen(QWidget* parent)
     : QWidget(parent)
+    , m_read([] { return ApiRequests::readAllPackages(); })
     , m_search(searchBox())
+    , m_notice(new StaleNotice(QStringLiteral("packagesNotice")))
+    , m_error(new CustomErrorWidget([this] { _getAllPackages(); }))
     , m_body(new QStackedWidget)
     , m_grid(tileGrid<PosPackageTile, PackageSummary>(PosPackageTile::kColumnGap, PosPackageTile::kRowGap))
     , m_model(new RecordListModel<PackageSummary>(&summaryText, this))
@@ -73,7 +77,7 @@ PackagesManagementScreen::PackagesManagementScreen(QWidget* parent)
     refresh->setIconSize(QSize(24, 24));
     refresh->setAutoRaise(true);
     refresh->setCursor(Qt::PointingHandCursor);
-    connect(refresh, &QToolButton::clicked, this, [this] { unawaited(_getAllPackages()); });
+    connect(refresh, &QToolButton::clicked, this, [this] { _getAllPackages(); });
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_searchQuery = text.toLower();
@@ -86,7 +90,7 @@ PackagesManagementScreen::PackagesManagementScreen(QWidget* parent)
         if (const PackageSummary* summary = RecordListModel<PackageSummary>::recordAt(index))
             openPackage(*summary);
     });
-    new PullToRefresh({m_grid}, [this] { unawaited(_getAllPackages()); }, this);
+    new PullToRefresh({m_grid}, [this] { _getAllPackages(); }, this);
 
     auto* loading = new QWidget;
     auto* loadingColumn = new QVBoxLayout(loading);
@@ -108,6 +112,7 @@ PackagesManagementScreen::PackagesManagementScreen(QWidget* parent)
     m_body->insertWidget(loadingPage, loading);
     m_body->insertWidget(emptyPage, empty);
     m_body->insertWidget(gridPage, m_grid);
+    m_body->insertWidget(errorPage, m_error);
 
     CustomAppBarOptions bar;
     bar.title = styledLabel(QStringLiteral("packagesTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Packages"));
@@ -122,12 +127,14 @@ PackagesManagementScreen::PackagesManagementScreen(QWidget* parent)
     column->addLayout(searchRow);
     auto* bodyRow = new QVBoxLayout;
     bodyRow->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    bodyRow->addWidget(m_notice);
     bodyRow->addWidget(m_body, 1);
     column->addLayout(bodyRow, 1);
 
+    connect(&m_read, &KeptListState::changed, this, &PackagesManagementScreen::showState);
     retranslate();
     showState();
-    unawaited(_getAllPackages());
+    _getAllPackages();
 }
 
 PackagesManagementScreen::~PackagesManagementScreen() = default;
@@ -135,9 +142,9 @@ PackagesManagementScreen::~PackagesManagementScreen() = default;
 std::vector<PackageSummary> PackagesManagementScreen::filteredPackages() const
 {
     if (m_searchQuery.isEmpty())
-        return m_packages;
+        return m_read.items();
     std::vector<PackageSummary> shown;
-    for (const PackageSummary& summary : m_packages)
+    for (const PackageSummary& summary : m_read.items())
         if (summary.label.toLower().contains(m_searchQuery) || summary.code.toLower().contains(m_searchQuery))
             shown.push_back(summary);
     return shown;
@@ -148,7 +155,7 @@ void PackagesManagementScreen::showState()
     std::vector<PackageSummary> shown = filteredPackages();
     const bool empty = shown.empty();
     m_model->setRecords(std::move(shown));
-    m_body->setCurrentIndex(m_loading ? loadingPage : empty ? emptyPage : gridPage);
+    m_body->setCurrentIndex(keptListPage(m_read, m_notice, m_error, loadingPage, errorPage, empty ? emptyPage : gridPage));
 }
 
 void PackagesManagementScreen::changeEvent(QEvent* event)
@@ -163,20 +170,9 @@ void PackagesManagementScreen::retranslate()
     m_grid->viewport()->update();
 }
 
-QCoro::Task<> PackagesManagementScreen::_getAllPackages()
+void PackagesManagementScreen::_getAllPackages()
 {
-    QPointer<PackagesManagementScreen> self(this);
-    m_loading = true;
-    showState();
-    std::optional<std::vector<PackageSummary>> answer = co_await ApiRequests::getAllPackages();
-    if (!self)
-        co_return;
-    if (answer)
-        m_packages = std::move(*answer);
-    else
-        CatalogueMessages::showFailure(this, HistoryTexts::loadError());
-    m_loading = false;
-    showState();
+    m_read.reload();
 }
 
 void PackagesManagementScreen::openPackage(const PackageSummary& summary)

@@ -3,6 +3,7 @@
 #include "app/data/models/pos/package_models.h"
 #include "app/presentation/components/restyle_once.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
+#include "app/presentation/state/kept_list.h"
 
 #include <QWidget>
 
@@ -10,8 +11,10 @@
 
 #include <vector>
 
+class CustomErrorWidget;
 class QLabel;
 class QLineEdit;
+class StaleNotice;
 class QListView;
 class QStackedWidget;
 template <typename Record>
@@ -20,22 +23,26 @@ class RecordListModel;
 // The merchant's product packages as a grid of tiles, in the backend's order, with a search over
 // label and code. A tile opens the package's detail page without waiting for it; the grid changes
 // only when it is loaded again (at opening, by the refresh button or a pull), so a package changed
-// in its detail shows the change after a refresh. A failed load keeps the tiles already shown.
+// in its detail shows the change after a refresh. The list is read whole, one read at a time
+// (kept_list.h): a failed or partial read keeps the tiles shown and says why they are not
+// refreshed; with nothing read, the error view says it and offers to retry.
 class PackagesManagementScreen : public QWidget {
     Q_OBJECT
 public:
     explicit PackagesManagementScreen(QWidget* parent = nullptr);
     ~PackagesManagementScreen() override;
 
-    const std::vector<PackageSummary>& packages() const { return m_packages; }
-    bool isLoading() const { return m_loading; }
+    const std::vector<PackageSummary>& packages() const { return m_read.items(); }
+    bool isLoading() const { return m_read.isReading(); }
+    const KeptListState& listState() const { return m_read; }
     QString searchQuery() const { return m_searchQuery; }
     QListView* grid() const { return m_grid; }
     QLineEdit* searchField() const { return m_search; }
     // The packages shown: all of them, or those whose lower-cased label or code holds the query.
     std::vector<PackageSummary> filteredPackages() const;
 
-    QCoro::Task<> _getAllPackages();
+    // Reads the packages again (after the read under way, when one is).
+    void _getAllPackages();
     void openPackage(const PackageSummary& summary);
 
 protected:
@@ -45,10 +52,11 @@ private:
     void showState();
     void retranslate();
 
-    std::vector<PackageSummary> m_packages;
-    bool m_loading = false;
+    KeptList<PackageSummary> m_read;
     QString m_searchQuery;
     QLineEdit* m_search;
+    StaleNotice* m_notice;
+    CustomErrorWidget* m_error;
     QStackedWidget* m_body;
     QListView* m_grid;
     RecordListModel<PackageSummary>* m_model;

@@ -56,6 +56,7 @@ QString sortLabel(int number)
 
 ProductsManagementScreen::ProductsManagementScreen(QWidget* parent)
     : QWidget(parent)
+    , m_read([] { return ApiRequests::readAllProducts(); })
 {
     setObjectName(QStringLiteral("productsManagementScreen"));
     PosProductTileDelegate::EditAction onEdit;
@@ -63,7 +64,7 @@ ProductsManagementScreen::ProductsManagementScreen(QWidget* parent)
         onEdit = [this](const ProductModel& product) { unawaited(_editProduct(product)); };
     m_grid = new PosProductTileGrid(QStringLiteral("productsGrid"), std::move(onEdit));
     m_body = new CatalogueListPage(QStringLiteral("products"), ManagementIcon::storageBox, m_grid,
-                                   [this] { unawaited(_getAllProducts()); });
+                                   [this] { _getAllProducts(); });
     m_sortButton = appBarAction(QStringLiteral("productsSort"), QString(), paintedIcon(PaintedIcon::sort, PosProductTile::kAccent, 24));
     connect(m_sortButton, &QToolButton::clicked, this, [this] {
         QMenu* menu = sortMenu();
@@ -75,8 +76,16 @@ ProductsManagementScreen::ProductsManagementScreen(QWidget* parent)
         redraw();
     });
     QTimer::singleShot(0, this, [this] { fillSortLabels(); });
+    connect(&m_read, &KeptListState::changed, this, &ProductsManagementScreen::redraw);
+    connect(&m_read, &KeptListState::readEnded, this, [this](bool gave) {
+        if (!gave)
+            return;
+        m_products = m_read.items();
+        sortByName(m_products); // a reload restores the name order
+        redraw();
+    });
     redraw();
-    unawaited(_getAllProducts());
+    _getAllProducts();
 }
 
 void ProductsManagementScreen::fillSortLabels()
@@ -118,7 +127,7 @@ void ProductsManagementScreen::redraw()
     std::vector<ProductModel> shown = shownProducts();
     const bool empty = shown.empty();
     m_grid->setProducts(std::move(shown));
-    m_body->showBody(m_loading, empty);
+    m_body->showBody(m_read, empty);
 }
 
 void ProductsManagementScreen::sortByName(std::vector<ProductModel>& products)
@@ -147,22 +156,9 @@ void ProductsManagementScreen::_sortProducts(PoSSortProductBy key)
     redraw();
 }
 
-QCoro::Task<> ProductsManagementScreen::_getAllProducts()
+void ProductsManagementScreen::_getAllProducts()
 {
-    QPointer<ProductsManagementScreen> self(this);
-    m_loading = true;
-    redraw();
-    std::optional<std::vector<ProductModel>> products = co_await ApiRequests::getAllProducts();
-    if (!self)
-        co_return;
-    if (products) {
-        sortByName(*products);
-        m_products = std::move(*products);
-    } else {
-        snackBar(this, HistoryTexts::loadError());
-    }
-    m_loading = false;
-    redraw();
+    m_read.reload();
 }
 
 QCoro::Task<> ProductsManagementScreen::_editProduct(ProductModel product)
@@ -173,5 +169,5 @@ QCoro::Task<> ProductsManagementScreen::_editProduct(ProductModel product)
         co_return;
     const QVariant result = co_await navigator->push(new EditProductScreen(std::move(product)));
     if (self && result.typeId() == QMetaType::Bool && result.toBool())
-        co_await _getAllProducts();
+        _getAllProducts();
 }

@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/store_product_model.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
+#include "app/presentation/state/kept_list.h"
 #include "app/utils/enums.h"
 
 #include <QWidget>
@@ -19,7 +20,8 @@ class QToolButton;
 // The merchant's whole catalogue as a grid of product tiles, searched by name, sorted by one of
 // four keys and reloaded on demand (a reload always restores the name order). A user with the
 // product edit right opens the product editor from a tile's badge; the catalogue reloads when
-// the editor reports a saved change. A failed reload keeps the tiles and says so.
+// the editor reports a saved change. The catalogue is read whole, one read at a time
+// (kept_list.h): a failed or partial read keeps the tiles and says why they are not refreshed.
 class ProductsManagementScreen : public QWidget {
     Q_OBJECT
 public:
@@ -28,13 +30,15 @@ public:
     const std::vector<ProductModel>& products() const { return m_products; }
     // The products shown: those whose lower-cased name holds the search text, in list order.
     std::vector<ProductModel> shownProducts() const;
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_read.isReading(); }
+    const KeptListState& listState() const { return m_read; }
     PosProductTileGrid* grid() const { return m_grid; }
     QToolButton* sortButton() const { return m_sortButton; }
     // The sort menu as it opens now.
     QMenu* sortMenu();
 
-    QCoro::Task<> _getAllProducts();
+    // Reads the catalogue again (after the read under way, when one is).
+    void _getAllProducts();
     void _sortProducts(PoSSortProductBy key);
     QCoro::Task<> _editProduct(ProductModel product);
 
@@ -45,8 +49,8 @@ private:
     void redraw();
     void fillSortLabels();
 
-    std::vector<ProductModel> m_products;
-    bool m_loading = false;
+    KeptList<ProductModel> m_read;
+    std::vector<ProductModel> m_products; // the list read, in the order chosen
     QString m_searchText;
     std::map<PoSSortProductBy, QString> m_sortLabels;
     PosProductTileGrid* m_grid;

@@ -2,14 +2,16 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/service_package_list.h"
 #include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/custom_error_widget.h"
+#include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pos_service_package_tile.h"
 #include "app/presentation/components/pull_to_refresh.h"
 #include "app/presentation/components/record_list_model.h"
-#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/stale_notice.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_grid_view.h"
 #include "app/presentation/navigation/navigator.h"
@@ -41,7 +43,7 @@ const bool kJoinedHub = [] {
     return true;
 }();
 
-enum Page { loadingPage, emptyPage, gridPage };
+enum Page { loadingPage, emptyPage, gridPage, errorPage };
 
 QString summaryText(const ServicePackageSummary& summary)
 {
@@ -76,7 +78,10 @@ bool isTrue(const QVariant& result)
 
 ServicePackagesManagementScreen::ServicePackagesManagementScreen(QWidget* parent)
     : QWidget(parent)
+    , m_read([] { return readAllServicePackages(); })
     , m_search(ServicePackageInputs::searchLine(QStringLiteral("servicePackagesSearch"), QString()))
+    , m_notice(new StaleNotice(QStringLiteral("servicePackagesNotice")))
+    , m_error(new CustomErrorWidget([this] { m_read.reload(); }))
     , m_body(new QStackedWidget)
     , m_model(new RecordListModel<ServicePackageSummary>(&summaryText, this))
 {
@@ -90,14 +95,14 @@ ServicePackagesManagementScreen::ServicePackagesManagementScreen(QWidget* parent
         if (const ServicePackageSummary* summary = RecordListModel<ServicePackageSummary>::recordAt(index))
             unawaited(_openPackage(*summary));
     });
-    new PullToRefresh({m_grid}, [this] { unawaited(_getAllServicePackages()); }, this);
+    new PullToRefresh({m_grid}, [this] { m_read.reload(); }, this);
 
     auto* add = appBarAction(QStringLiteral("servicePackagesAdd"), AppLocalizations::of().choose(QStringLiteral("Créer un package de service"), QStringLiteral("Create a service package")),
                                                 ServicePackageInputs::symbolIcon(ServicePackageInputs::Symbol::plus, appColor, 24));
     connect(add, &QToolButton::clicked, this, [this] { unawaited(_goToCreate()); });
     auto* refresh = appBarAction(QStringLiteral("servicePackagesRefresh"), QString(),
                                                     paintedIcon(PaintedIcon::refresh, appColor, 24));
-    connect(refresh, &QToolButton::clicked, this, [this] { unawaited(_getAllServicePackages()); });
+    connect(refresh, &QToolButton::clicked, this, [this] { m_read.reload(); });
 
     m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -115,6 +120,7 @@ ServicePackagesManagementScreen::ServicePackagesManagementScreen(QWidget* parent
     gridColumn->setContentsMargins(16, 8, 9, 8);
     gridColumn->addWidget(m_grid);
     m_body->insertWidget(gridPage, gridBox);
+    m_body->insertWidget(errorPage, m_error);
 
     CustomAppBarOptions bar;
     bar.title = styledLabel(QStringLiteral("servicePackagesTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Packages de service"), QStringLiteral("Service packages")));
@@ -130,10 +136,15 @@ ServicePackagesManagementScreen::ServicePackagesManagementScreen(QWidget* parent
     column->setSpacing(0);
     column->addWidget(customAppBar(this, bar));
     column->addWidget(searchBox);
+    auto* noticeRow = new QVBoxLayout;
+    noticeRow->setContentsMargins(16, 0, 16, 0);
+    noticeRow->addWidget(m_notice);
+    column->addLayout(noticeRow);
     column->addWidget(m_body, 1);
+    connect(&m_read, &KeptListState::changed, this, &ServicePackagesManagementScreen::applySearch);
     retranslate();
     showState();
-    unawaited(_getAllServicePackages());
+    m_read.reload();
 }
 
 ServicePackagesManagementScreen::~ServicePackagesManagementScreen() = default;
@@ -151,7 +162,7 @@ bool ServicePackagesManagementScreen::matches(const ServicePackageSummary& summa
 void ServicePackagesManagementScreen::applySearch()
 {
     std::vector<ServicePackageSummary> shown;
-    for (const ServicePackageSummary& summary : m_packages)
+    for (const ServicePackageSummary& summary : m_read.items())
         if (matches(summary, m_searchQuery))
             shown.push_back(summary);
     m_model->setRecords(std::move(shown));
@@ -160,7 +171,8 @@ void ServicePackagesManagementScreen::applySearch()
 
 void ServicePackagesManagementScreen::showState()
 {
-    m_body->setCurrentIndex(m_loading ? loadingPage : m_model->records().empty() ? emptyPage : gridPage);
+    m_body->setCurrentIndex(
+        keptListPage(m_read, m_notice, m_error, loadingPage, errorPage, m_model->records().empty() ? emptyPage : gridPage));
 }
 
 void ServicePackagesManagementScreen::retranslate()
@@ -194,19 +206,7 @@ void ServicePackagesManagementScreen::changeEvent(QEvent* event)
 
 QCoro::Task<> ServicePackagesManagementScreen::_getAllServicePackages()
 {
-    QPointer<ServicePackagesManagementScreen> self(this);
-    m_loading = true;
-    showState();
-    std::optional<std::vector<ServicePackageSummary>> packages = co_await ApiRequests::getAllServicePackages();
-    if (!self)
-        co_return;
-    if (packages)
-        m_packages = std::move(*packages);
-    else
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."),
-                                                     QStringLiteral("An error occured. Please try again later.")));
-    m_loading = false;
-    applySearch();
+    co_await m_read.reloaded();
 }
 
 QCoro::Task<> ServicePackagesManagementScreen::_goToCreate()

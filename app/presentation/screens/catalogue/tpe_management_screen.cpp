@@ -3,6 +3,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/pull_to_refresh.h"
 #include "app/presentation/components/snack_bar.h"
@@ -30,8 +31,6 @@
 #include <algorithm>
 
 namespace {
-
-enum Page { loadingPage, emptyPage, listPage };
 
 const QColor kActive = QColor::fromRgba(0xFF2E7D32);
 QString tpeUnassignedText()
@@ -160,7 +159,7 @@ bool TpeCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
 
 TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     : QWidget(parent)
-    , m_body(new QStackedWidget)
+    , m_tpes([] { return ApiRequests::readAllTpe(); })
     , m_filter(new QComboBox)
     , m_list(tileListView(QStringLiteral("tpeList")))
     , m_model(new TpeListModel(this))
@@ -190,15 +189,13 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
         if (can(QStringLiteral("MOB.Tpe.Dezidu")))
             unawaited(_toggleTpe(tpe));
     });
-    new PullToRefresh({m_list}, [this] { unawaited(_loadTpes()); }, this);
+    new PullToRefresh({m_list}, [this] { m_tpes.reload(); }, this);
 
-    auto* loading = new QWidget;
-    (new QVBoxLayout(loading))->addWidget(loader(), 0, Qt::AlignCenter);
-    QLabel* empty = styledLabel(QStringLiteral("tpeEmpty"), 16, QFont::Normal);
-    m_empty = empty;
-    m_notice = new StaleNotice(QStringLiteral("tpeNotice"));
-    empty->setAlignment(Qt::AlignCenter);
-    empty->setWordWrap(true);
+    m_body = new KeptListPage(QStringLiteral("tpe"), m_list, [this] { m_tpes.reload(); },
+                              {QStringLiteral("Aucun terminal (TPE) associé à ce compte."),
+                               QStringLiteral("No POS terminal is linked to this account."),
+                               QStringLiteral("La liste des terminaux n'a pas pu être lue."),
+                               QStringLiteral("The list of terminals could not be read.")});
     auto* content = new QWidget;
     auto* contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 12, 0, 0);
@@ -207,11 +204,9 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     filterRow->addWidget(styledLabel(QStringLiteral("tpeRoleFilterLabel"), 13, QFont::Medium, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Filtrer par rôle"), QStringLiteral("Filter by role"))));
     filterRow->addWidget(m_filter);
     contentColumn->addLayout(filterRow);
-    contentColumn->addWidget(m_notice);
-    contentColumn->addWidget(m_list, 1);
-    m_body->insertWidget(loadingPage, loading);
-    m_body->insertWidget(emptyPage, empty);
-    m_body->insertWidget(listPage, content);
+    contentColumn->addWidget(m_body, 1);
+    connect(&m_tpes, &KeptListState::changed, this, &TpeManagementScreen::showState);
+    connect(&m_tpes, &KeptListState::readEnded, this, &TpeManagementScreen::listRead);
 
     CustomAppBarOptions bar;
     bar.title = styledLabel(QStringLiteral("tpeTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Gestion des TPE"), QStringLiteral("POS terminals")));
@@ -219,17 +214,18 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(customAppBar(this, bar));
-    column->addWidget(m_body, 1);
-    unawaited(_loadTpes());
+    column->addWidget(content, 1);
+    showState();
+    m_tpes.reload();
 }
 
 std::vector<TpeModel> TpeManagementScreen::_filteredTpes() const
 {
     if (m_roleFilter == QStringLiteral("Tous"))
-        return m_tpes;
+        return m_tpes.items();
     std::vector<TpeModel> kept;
     const QString wanted = m_roleFilter.toLower();
-    for (const TpeModel& tpe : m_tpes)
+    for (const TpeModel& tpe : m_tpes.items())
         if (tpe.role.value_or(QString()).toLower() == wanted)
             kept.push_back(tpe);
     return kept;
@@ -238,36 +234,22 @@ std::vector<TpeModel> TpeManagementScreen::_filteredTpes() const
 void TpeManagementScreen::showState()
 {
     // An empty list says the account has no terminal only when the backend said so.
-    m_empty->setText(m_notice->isStale()
-                         ? AppLocalizations::of().choose(QStringLiteral("La liste des terminaux n'a pas pu être lue."),
-                                                         QStringLiteral("The list of terminals could not be read."))
-                         : AppLocalizations::of().choose(QStringLiteral("Aucun terminal (TPE) associé à ce compte."),
-                                                         QStringLiteral("No POS terminal is linked to this account.")));
-    m_body->setCurrentIndex(m_loading ? loadingPage : m_tpes.empty() ? emptyPage : listPage);
+    m_body->showList(m_tpes, m_tpes.items().empty());
+}
+
+void TpeManagementScreen::listRead(bool gave)
+{
+    if (!gave)
+        return;
+    m_unverified.clear(); // asked for after every toggle left without an answer: it tells
+    m_model->setRecords(_filteredTpes());
+    showState();
 }
 
 QCoro::Task<bool> TpeManagementScreen::_loadTpes()
 {
-    QPointer<TpeManagementScreen> self(this);
-    const quint64 load = ++m_loads;
-    m_loading = true;
-    showState();
-    std::optional<std::vector<TpeModel>> tpes = co_await ApiRequests::getAllTpe();
-    if (!self || load != m_loads)
-        co_return false;
-    m_loading = false;
-    if (!tpes) {
-        // A failed read keeps the list shown and says it is not up to date.
-        m_notice->setStale(StaleNotice::Cause::failed);
-        showState();
-        co_return false;
-    }
-    m_unverified.clear(); // asked for after every toggle left without an answer: it tells
-    m_notice->setFresh();
-    m_tpes = std::move(*tpes);
-    m_model->setRecords(_filteredTpes());
-    showState();
-    co_return true;
+    const bool read = co_await m_tpes.reloaded();
+    co_return read;
 }
 
 QCoro::Task<WriteOutcome> TpeManagementScreen::lookUpToggle(TpeModel before)
@@ -286,8 +268,9 @@ QCoro::Task<WriteOutcome> TpeManagementScreen::lookUpToggle(TpeModel before)
         if (!listed)
             continue;
         read = true;
-        const auto now = std::find_if(m_tpes.begin(), m_tpes.end(), [&](const TpeModel& tpe) { return tpe.id == before.id; });
-        if (now == m_tpes.end())
+        const std::vector<TpeModel>& tpes = m_tpes.items();
+        const auto now = std::find_if(tpes.begin(), tpes.end(), [&](const TpeModel& tpe) { return tpe.id == before.id; });
+        if (now == tpes.end())
             co_return WriteOutcome::unknown;
         if (now->isActive != before.isActive)
             co_return WriteOutcome::done;
@@ -302,8 +285,7 @@ QCoro::Task<> TpeManagementScreen::_toggleTpe(TpeModel tpe)
         co_return;
     if (m_unverified.contains(tpe.id)) {
         // Whether the last toggle switched is not known: the list tells, a toggle might undo it.
-        if (!m_loading)
-            co_await _loadTpes();
+        co_await _loadTpes();
         co_return;
     }
     m_toggling.insert(tpe.id);

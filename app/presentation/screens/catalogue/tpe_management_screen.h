@@ -3,6 +3,7 @@
 #include "app/data/models/auth/tpe_model.h"
 #include "app/data/writes/write_outcome.h"
 #include "app/presentation/components/record_list_model.h"
+#include "app/presentation/state/kept_list.h"
 
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -12,11 +13,9 @@
 
 #include <vector>
 
+class KeptListPage;
 class QComboBox;
-class QLabel;
-class StaleNotice;
 class QListView;
-class QStackedWidget;
 
 class TpeListModel : public RecordListModel<TpeModel> {
 public:
@@ -50,42 +49,40 @@ signals:
 
 // The terminal users of the merchant's account, filtered by role, each with a switch that turns
 // its activation on or off (only with the terminal management right; a switch ignores presses
-// while its request runs). A failed load keeps the list shown and says it could not be read.
+// while its request runs). The list is read one read at a time (kept_list.h): a failed read keeps
+// the list shown and says why it is not refreshed, and a reload never hides it behind the loader.
 // The backend's switch is a toggle without a value: one whose reply was lost may have switched,
 // and a second one would undo it. So the list is read (again a little later while the card has
 // not changed) before anything is said: a changed card is the switch made, an unchanged one is
 // told as such, and without a list the change is told unconfirmed and a press on that switch
-// reads the list again instead of toggling. Only the latest load writes the rows and ends the
-// loading state: an older list landing last would show a stale state.
+// reads the list again instead of toggling.
 class TpeManagementScreen : public QWidget {
     Q_OBJECT
 public:
     explicit TpeManagementScreen(QWidget* parent = nullptr);
 
-    const std::vector<TpeModel>& tpes() const { return m_tpes; }
+    const std::vector<TpeModel>& tpes() const { return m_tpes.items(); }
     std::vector<TpeModel> _filteredTpes() const;
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_tpes.isReading(); }
+    const KeptListState& listState() const { return m_tpes; }
     QComboBox* roleFilter() const { return m_filter; }
     QListView* list() const { return m_list; }
 
-    // True when the list was read (and shown).
+    // True when the list was read (and shown): a read asked for now, after the one under way.
     QCoro::Task<bool> _loadTpes();
     QCoro::Task<> _toggleTpe(TpeModel tpe);
 
 private:
     void showState();
+    void listRead(bool gave);
     // After a toggle without an answer: whether the list shows that card switched.
     QCoro::Task<WriteOutcome> lookUpToggle(TpeModel before);
 
-    std::vector<TpeModel> m_tpes;
-    bool m_loading = false;
+    KeptList<TpeModel> m_tpes;
     QString m_roleFilter = QStringLiteral("Tous");
     QSet<QString> m_toggling;
     QSet<QString> m_unverified; // toggled without an answer, and no list has come since
-    quint64 m_loads = 0;        // loads started: a load that is not the latest writes nothing
-    QStackedWidget* m_body;
-    QLabel* m_empty = nullptr;
-    StaleNotice* m_notice = nullptr;
+    KeptListPage* m_body = nullptr;
     QComboBox* m_filter;
     QListView* m_list;
     TpeListModel* m_model;

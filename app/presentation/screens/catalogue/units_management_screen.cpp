@@ -5,9 +5,12 @@
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_app_bar.h"
+#include "app/presentation/components/custom_error_widget.h"
+#include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pull_to_refresh.h"
+#include "app/presentation/components/stale_notice.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/catalogue/management_tile.h"
@@ -31,7 +34,7 @@ namespace {
 constexpr int kBottomRoom = 90;
 const QColor kDeleteRed = QColor::fromRgba(0xFFE53935);
 
-enum Page { loadingPage, emptyPage, listPage };
+enum Page { loadingPage, emptyPage, listPage, errorPage };
 
 // The list, ending kBottomRoom above the page's bottom so that the floating button leaves the
 // last row visible.
@@ -64,7 +67,10 @@ QWidget* emptyState()
 
 UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
     : QWidget(parent)
+    , m_units([] { return ApiRequests::readBeneficiaryUnits(); })
     , m_canEdit(can(QStringLiteral("MOB.MeasureUnit.Edit")))
+    , m_notice(new StaleNotice(QStringLiteral("unitsNotice")))
+    , m_error(new CustomErrorWidget([this] { _loadUnits(); }))
     , m_body(new QStackedWidget)
     , m_list(new UnitsListView)
     , m_model(new UnitListModel(this))
@@ -77,7 +83,7 @@ UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
     refresh->setIconSize(QSize(24, 24));
     refresh->setAutoRaise(true);
     refresh->setCursor(Qt::PointingHandCursor);
-    connect(refresh, &QToolButton::clicked, this, [this] { unawaited(_loadUnits()); });
+    connect(refresh, &QToolButton::clicked, this, [this] { _loadUnits(); });
 
     m_list->setObjectName(QStringLiteral("unitsList"));
     m_list->setModel(m_model);
@@ -91,7 +97,7 @@ UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
     m_list->setMouseTracking(true);
     connect(m_delegate, &UnitRowDelegate::editPressed, this, [this](const BeneficiaryUnitModel& unit) { unawaited(_edit(unit)); });
     connect(m_delegate, &UnitRowDelegate::deletePressed, this, [this](const BeneficiaryUnitModel& unit) { unawaited(_delete(unit)); });
-    new PullToRefresh({m_list}, [this] { unawaited(_loadUnits()); }, this);
+    new PullToRefresh({m_list}, [this] { _loadUnits(); }, this);
 
     auto* loading = new QWidget;
     auto* loadingColumn = new QVBoxLayout(loading);
@@ -99,6 +105,7 @@ UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
     m_body->insertWidget(loadingPage, loading);
     m_body->insertWidget(emptyPage, emptyState());
     m_body->insertWidget(listPage, m_list);
+    m_body->insertWidget(errorPage, m_error);
 
     CustomAppBarOptions bar;
     bar.title = styledLabel(QStringLiteral("unitsTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Unités de mesure"), QStringLiteral("Units of measure")));
@@ -107,6 +114,7 @@ UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(customAppBar(this, bar));
+    column->addWidget(m_notice);
     column->addWidget(m_body, 1);
 
     if (m_canEdit) {
@@ -124,8 +132,13 @@ UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
                                      .arg(appColor.name()));
         connect(m_newUnit, &QPushButton::clicked, this, [this] { unawaited(_create()); });
     }
+    connect(&m_units, &KeptListState::changed, this, &UnitsManagementScreen::showState);
+    connect(&m_units, &KeptListState::readEnded, this, [this](bool gave) {
+        if (gave)
+            m_model->setRecords(m_units.items());
+    });
     showState();
-    unawaited(_loadUnits());
+    _loadUnits();
 }
 
 void UnitsManagementScreen::resizeEvent(QResizeEvent* event)
@@ -140,21 +153,13 @@ void UnitsManagementScreen::resizeEvent(QResizeEvent* event)
 
 void UnitsManagementScreen::showState()
 {
-    m_body->setCurrentIndex(m_loading ? loadingPage : m_units.empty() ? emptyPage : listPage);
+    m_body->setCurrentIndex(
+        keptListPage(m_units, m_notice, m_error, loadingPage, errorPage, m_units.items().empty() ? emptyPage : listPage));
 }
 
-QCoro::Task<> UnitsManagementScreen::_loadUnits()
+void UnitsManagementScreen::_loadUnits()
 {
-    QPointer<UnitsManagementScreen> self(this);
-    m_loading = true;
-    showState();
-    std::vector<BeneficiaryUnitModel> units = co_await ApiRequests::getBeneficiaryUnits();
-    if (!self)
-        co_return;
-    m_units = std::move(units);
-    m_model->setRecords(m_units);
-    m_loading = false;
-    showState();
+    m_units.reload();
 }
 
 QCoro::Task<> UnitsManagementScreen::_create()
@@ -162,7 +167,7 @@ QCoro::Task<> UnitsManagementScreen::_create()
     QPointer<UnitsManagementScreen> self(this);
     const bool saved = co_await showUnitFormSheet(this);
     if (self && saved)
-        co_await _loadUnits();
+        _loadUnits();
 }
 
 QCoro::Task<> UnitsManagementScreen::_edit(BeneficiaryUnitModel unit)
@@ -170,7 +175,7 @@ QCoro::Task<> UnitsManagementScreen::_edit(BeneficiaryUnitModel unit)
     QPointer<UnitsManagementScreen> self(this);
     const bool saved = co_await showUnitFormSheet(this, unit);
     if (self && saved)
-        co_await _loadUnits();
+        _loadUnits();
 }
 
 QCoro::Task<bool> UnitsManagementScreen::confirmDeletion(const BeneficiaryUnitModel& unit)
@@ -211,7 +216,7 @@ QCoro::Task<> UnitsManagementScreen::_delete(BeneficiaryUnitModel unit)
         co_return;
     if (CatalogueMessages::replyIsTrue(reply, "success")) {
         CatalogueMessages::showSuccess(this);
-        co_await _loadUnits();
+        _loadUnits();
         co_return;
     }
     CatalogueMessages::showFailure(this, CatalogueMessages::replyMessage(reply));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/beneficiary_unit_model.h"
+#include "app/presentation/state/kept_list.h"
 
 #include <QWidget>
 
@@ -8,25 +9,30 @@
 
 #include <vector>
 
+class CustomErrorWidget;
 class QListView;
 class QPushButton;
 class QStackedWidget;
+class StaleNotice;
 class UnitListModel;
 class UnitRowDelegate;
 
 // The merchant's units of measure, in the order the backend sends them, with creation, editing
-// and deletion for a user with the unit edit right (read-only otherwise). A failed load shows
-// as an empty list. The list loads when the page opens and after every change made here.
+// and deletion for a user with the unit edit right (read-only otherwise). The list loads when the
+// page opens and after every change made here, one read at a time (kept_list.h): a failed read
+// keeps the units shown and says why they are not refreshed, never an empty list.
 class UnitsManagementScreen : public QWidget {
     Q_OBJECT
 public:
     explicit UnitsManagementScreen(QWidget* parent = nullptr);
 
-    const std::vector<BeneficiaryUnitModel>& units() const { return m_units; }
-    bool isLoading() const { return m_loading; }
+    const std::vector<BeneficiaryUnitModel>& units() const { return m_units.items(); }
+    bool isLoading() const { return m_units.isReading(); }
+    const KeptListState& listState() const { return m_units; }
     QListView* list() const { return m_list; }
 
-    QCoro::Task<> _loadUnits();
+    // Reads the units again (after the read under way, when one is).
+    void _loadUnits();
     QCoro::Task<> _create();
     QCoro::Task<> _edit(BeneficiaryUnitModel unit);
     QCoro::Task<> _delete(BeneficiaryUnitModel unit);
@@ -38,9 +44,10 @@ private:
     void showState();
     QCoro::Task<bool> confirmDeletion(const BeneficiaryUnitModel& unit);
 
-    std::vector<BeneficiaryUnitModel> m_units;
-    bool m_loading = false;
+    KeptList<BeneficiaryUnitModel> m_units;
     bool m_canEdit;
+    StaleNotice* m_notice;
+    CustomErrorWidget* m_error;
     QStackedWidget* m_body;
     QListView* m_list;
     UnitListModel* m_model;

@@ -4,11 +4,13 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/components/custom_error_widget.h"
+#include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/components/loader.h"
+#include "app/presentation/components/stale_notice.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/screens/history/finance_list_model.h"
 #include "app/presentation/screens/history/finance_row_delegate.h"
-#include "app/presentation/screens/history/history_texts.h"
 #include "app/presentation/screens/history/sale_date_picker.h"
 #include "app/utils/amount_rounding.h"
 #include "app/presentation/state/cash_register_session_provider.h"
@@ -80,7 +82,7 @@ QScrollArea* chipRow(const std::vector<QPushButton*>& chips, const QString& obje
 
 } // namespace
 
-FinanceHistoryTab::FinanceHistoryTab(QWidget* parent) : QWidget(parent)
+FinanceHistoryTab::FinanceHistoryTab(QWidget* parent) : QWidget(parent), m_read([] { return ApiRequests::readFinances(); })
 {
     setObjectName(QStringLiteral("financeHistoryTab"));
     const QDateTime now = currentLocalDateTime();
@@ -166,6 +168,9 @@ void FinanceHistoryTab::build()
     m_body->addWidget(loaderPage);
     m_body->addWidget(listPage);
     m_body->addWidget(m_empty);
+    m_error = new CustomErrorWidget([this] { unawaited(_loadData()); });
+    m_body->addWidget(m_error);
+    m_notice = new StaleNotice(QStringLiteral("financeNotice"));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 0);
@@ -175,6 +180,7 @@ void FinanceHistoryTab::build()
     column->addWidget(m_customDates);
     column->addWidget(chipRow(m_typeChips, QStringLiteral("financeTypeChips")));
     column->addWidget(m_summaryCard);
+    column->addWidget(m_notice);
     column->addWidget(m_body, 1);
 }
 
@@ -219,11 +225,25 @@ void FinanceHistoryTab::present()
     if (_summary)
         m_balance->setText(QStringLiteral("Balance: ") + _summary->balance.toString());
     m_total->setText(QStringLiteral("Total: ") + QString::number(wholeFrancsUp(sum)));
-    m_empty->setText(m_loadFailed ? HistoryTexts::loadError()
-                                  : l.choose(QStringLiteral("Aucune opération trouvée"), QStringLiteral("No operations found")));
-    m_summaryCard->setVisible(!_isLoading && !_finances.empty());
-    m_body->setCurrentIndex(_isLoading ? 0 : (_finances.empty() ? 2 : 1));
     m_refreshMark->setVisible(m_refreshing);
+    switch (keptListView(m_read, m_notice, m_error)) {
+    case KeptListView::loading:
+        m_summaryCard->setVisible(false);
+        m_body->setCurrentIndex(0);
+        return;
+    case KeptListView::error:
+        m_summaryCard->setVisible(false);
+        m_body->setCurrentIndex(3);
+        return;
+    case KeptListView::list:
+        break;
+    }
+    // An empty period is told as one only when the operations were read.
+    m_empty->setText(m_notice->isStale() ? l.choose(QStringLiteral("Les opérations n'ont pas pu être lues."),
+                                                    QStringLiteral("The operations could not be read."))
+                                         : l.choose(QStringLiteral("Aucune opération trouvée"), QStringLiteral("No operations found")));
+    m_summaryCard->setVisible(!_finances.empty());
+    m_body->setCurrentIndex(_finances.empty() ? 2 : 1);
 }
 
 std::vector<BeneficiaryFinanceModel> FinanceHistoryTab::narrowed(const std::vector<BeneficiaryFinanceModel>& received,
@@ -263,7 +283,7 @@ QCoro::Task<> FinanceHistoryTab::_loadData()
     const QDate start = _startDate.date();
     const QDate end = _endDate.date();
     const FinanceType type = _typeFilter;
-    const std::optional<std::vector<BeneficiaryFinanceModel>> received = co_await ApiRequests::getFinances();
+    co_await m_read.reloaded();
     if (!current())
         co_return;
     const QString startDay = start.toString(kDayFormat);
@@ -271,8 +291,8 @@ QCoro::Task<> FinanceHistoryTab::_loadData()
     const std::optional<BeneficiaryFinanceSummary> summary = co_await ApiRequests::getFinanceSummary(startDay, endDay);
     if (!current())
         co_return;
-    m_loadFailed = !received;
-    _finances = narrowed(received.value_or(std::vector<BeneficiaryFinanceModel>{}), start, end, type);
+    // What was read last, kept when this read failed (the notice says so), for the period asked.
+    _finances = narrowed(m_read.items(), start, end, type);
     _summary = summary;
     _isLoading = false;
     m_model->setFinances(_finances);

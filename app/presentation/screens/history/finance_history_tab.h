@@ -3,6 +3,7 @@
 #include "app/data/models/pos/beneficiary_finance_model.h"
 #include "app/presentation/screens/history/finance_type.h"
 #include "app/presentation/screens/history/history_period.h"
+#include "app/presentation/state/kept_list.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -12,7 +13,9 @@
 #include <optional>
 #include <vector>
 
+class CustomErrorWidget;
 class FinanceListModel;
+class StaleNotice;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -23,8 +26,11 @@ class WaveLoader;
 // history lists' period chips) and of a kind (all, revenues, expenses), the period's balance and
 // the total of the rows shown. The backend lists every operation at once, so the rows (and with
 // them the count and the total) are narrowed here to the period's days, both ends included, and
-// to the chosen kind. Loads may overlap (each chip starts one): an answer for an older load is
-// dropped. Pulling the list down reloads it and the cash-register session.
+// to the chosen kind. The operations are read one read at a time (kept_list.h; a chip pressed
+// while one runs takes the next), and a load asked for before another is not shown over it. A
+// failed read keeps the operations read before, narrowed to the chosen period and kind, under a
+// line that says why they are not refreshed; the loader shows only while nothing has been read.
+// Pulling the list down reloads it and the cash-register session.
 class FinanceHistoryTab : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +42,7 @@ public:
     const std::vector<BeneficiaryFinanceModel>& finances() const { return _finances; }
     const std::optional<BeneficiaryFinanceSummary>& summary() const { return _summary; }
     bool isLoading() const { return _isLoading; }
+    const KeptListState& listState() const { return m_read; }
     bool isRefreshing() const { return m_refreshing; }
     FinancePeriod period() const { return _period; }
     FinanceType typeFilter() const { return _typeFilter; }
@@ -68,11 +75,10 @@ private:
     void retranslate();
     void present();
 
+    KeptList<BeneficiaryFinanceModel> m_read; // every operation, as last read
     std::vector<BeneficiaryFinanceModel> _finances;
     std::optional<BeneficiaryFinanceSummary> _summary;
     bool _isLoading = false;
-    // The last load got no list: "none found" would pass a failure for an empty period.
-    bool m_loadFailed = false;
     FinancePeriod _period = FinancePeriod::today;
     FinanceType _typeFilter = FinanceType::all;
     QDateTime _startDate;
@@ -92,6 +98,8 @@ private:
     QLabel* m_balance = nullptr;
     QLabel* m_total = nullptr;
     QStackedWidget* m_body = nullptr;
+    StaleNotice* m_notice = nullptr;
+    CustomErrorWidget* m_error = nullptr;
     QListView* m_list = nullptr;
     QLabel* m_empty = nullptr;
     WaveLoader* m_refreshMark = nullptr;

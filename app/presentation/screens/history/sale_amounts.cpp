@@ -135,12 +135,9 @@ double txAmount(const TransactionModel& payment)
     const double amount = payment.amount.toDouble();
     if (amount != 0)
         return amount;
-    static const QRegularExpression notNumeric(QStringLiteral("[^0-9.\\-]"));
-    QString digits = payment.amountString.value_or(QString());
-    digits.remove(notNumeric);
-    bool ok = false;
-    const double parsed = digits.toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : amount;
+    // The text as the backend writes it for display ("1 500,50 F"), never its digits run together.
+    const std::optional<rec::Number> shown = rec::displayedAmount(payment.amountString.value_or(QString()));
+    return shown ? shown->toDouble() : amount;
 }
 
 namespace {

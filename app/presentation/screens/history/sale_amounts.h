@@ -6,7 +6,7 @@
 //   resolvedSaleDisplayTotal(sale)   the amount a list shows for a sale (raise it with
 //                                    saleAmountText / std::ceil before showing it)
 //   txAmount(payment)                the amount a payment line shows, read from its text when
-//                                    the number is 0 ("1 500 F" -> 1500)
+//                                    the number is 0 ("1 500 F" -> 1500, "1 500,50" -> 1500.5)
 //   extractTaxAmount(taxes, sub)     the tax amount of a reference search's "taxes" value
 
 #include "app/data/models/pos/sale_history_model.h"
@@ -65,8 +65,8 @@ bool allTxZero(const SaleHistoryModel& sale);
 double asDouble(const rec::Json& value);
 // The smaller of two positive prices, else the positive one, else 0 (no promotion applied).
 double effectiveUnitPriceFromSoldProduct(const SoldProductModel& line);
-// The payment's amount when not 0; else its amountString stripped of everything but digits,
-// "." and "-", parsed; the amount (0) when that does not parse.
+// The payment's amount when not 0; else its amountString read as the backend writes an amount
+// for display (rec::displayedAmount: "1 500,50 F" is 1500.5); the amount (0) when it does not read.
 double txAmount(const TransactionModel& payment);
 // The tax amount in a "taxes" value, never negative: a number or numeric text as it is; a list
 // summed entry by entry; a map as one entry. An entry map gives its "amount", "taxAmount",

@@ -1,8 +1,7 @@
 #include "app/presentation/screens/orders/orders_tab.h"
 
+#include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/components/order_tile.h"
-#include "app/presentation/components/request_state_pages.h"
-#include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/orders/order_details_screen.h"
 #include "app/presentation/state/merchant_bloc.h"
@@ -11,12 +10,9 @@
 
 #include <QLabel>
 #include <QListView>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
-
-enum Page { nothingPage, loadingPage, errorPage, emptyPage, listPage };
 
 template <typename... States>
 bool isAny(const MerchantStatePtr& state)
@@ -65,12 +61,6 @@ OrdersTab::OrdersTab(const OrdersTabKind& kind, MerchantBloc* bloc, QWidget* par
     , m_model(new OrderListModel(kind.status, this))
 {
     setObjectName(kind.objectName);
-    m_stack = new QStackedLayout(this);
-    addRequestStatePages(m_stack, [this] { sendRequest(); });
-    m_empty = styledLabel(QStringLiteral("noOrdersLabel"), 16, QFont::Bold, {},
-                          AppLocalizations::of().choose(QStringLiteral("Aucune commande trouvée."), QStringLiteral("No orders found.")));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_stack->addWidget(m_empty);
     m_list = new QListView;
     m_list->setObjectName(kind.objectName + QStringLiteral("List"));
     m_list->setModel(m_model);
@@ -83,40 +73,51 @@ OrdersTab::OrdersTab(const OrdersTabKind& kind, MerchantBloc* bloc, QWidget* par
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setCursor(Qt::PointingHandCursor);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { openOrder(index.row()); });
-    m_stack->addWidget(m_list);
-    m_stack->setCurrentIndex(nothingPage);
+    m_page = new KeptListPage(kind.objectName, m_list, [this] { sendRequest(false); },
+                              {QStringLiteral("Aucune commande trouvée."), QStringLiteral("No orders found."),
+                               QStringLiteral("Les commandes n'ont pas pu être lues."), QStringLiteral("The orders could not be read.")});
+    m_page->emptyLabel()->setObjectName(QStringLiteral("noOrdersLabel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_page);
 
+    connect(&m_state, &KeptListState::changed, this, &OrdersTab::showState);
     if (m_bloc)
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &OrdersTab::onState);
-    sendRequest();
+    showState();
+    sendRequest(true);
 }
 
 QString OrdersTab::shownState() const
 {
-    static const QStringList names = {QStringLiteral("none"), QStringLiteral("loading"), QStringLiteral("error"),
-                                      QStringLiteral("empty"), QStringLiteral("list")};
-    return names.value(m_stack->currentIndex());
+    static const QStringList names = {QStringLiteral("loading"), QStringLiteral("error"), QStringLiteral("empty"),
+                                      QStringLiteral("list")};
+    return names.value(m_page->shown());
 }
 
-void OrdersTab::sendRequest()
+void OrdersTab::sendRequest(bool join)
 {
     if (m_bloc)
-        m_kind.request(*m_bloc);
+        m_kind.request(*m_bloc, join);
 }
 
 void OrdersTab::onState(const MerchantStatePtr& state)
 {
     if (m_kind.isLoading(state)) {
-        m_stack->setCurrentIndex(loadingPage);
-    } else if (m_kind.isError(state)) {
-        m_stack->setCurrentIndex(errorPage);
+        m_state.readStarted();
+    } else if (const std::optional<ReadFailure> failure = m_kind.failure(state)) {
+        m_state.readFailed(*failure);
     } else if (std::optional<std::vector<OrderModel>> orders = m_kind.list(state)) {
-        const bool empty = orders->empty();
         m_model->setRecords(std::move(*orders));
-        m_stack->setCurrentIndex(empty ? emptyPage : listPage);
+        m_state.readGave();
     }
     if (m_kind.reloadsAfter(state))
-        sendRequest();
+        sendRequest(false);
+}
+
+void OrdersTab::showState()
+{
+    m_page->showList(m_state, m_model->records().empty());
 }
 
 void OrdersTab::openOrder(int row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/presentation/state/kept_list.h"
 #include "app/presentation/state/list_request.h"
 #include "app/utils/enums.h"
 
@@ -9,11 +10,10 @@
 #include <optional>
 #include <vector>
 
+class KeptListPage;
 class MerchantBloc;
 class OrderListModel;
-class QLabel;
 class QListView;
-class QStackedLayout;
 
 // One of the five order lists of the orders screen, by its place in the tab bar, and the list
 // request it follows.
@@ -29,10 +29,13 @@ struct OrdersTabKind : ListRequest<OrderModel> {
     static const std::vector<OrdersTabKind>& all();
 };
 
-// A tab page of the orders screen. Made when its tab is shown (it then asks for its list once),
-// released when another tab is. It draws only its own three states: the loader, the error view
-// with its retry, "Aucune commande trouvée." or the cards; any other state leaves it as it is
-// (blank until its first own state). A click on a card opens the order's detail.
+// A tab page of the orders screen. Made when its tab is shown (it then asks for its list, or takes
+// the list of a request of it under way), released when another tab is. It follows every state of
+// its list, whoever asked: the loader only while it has no list yet; a list read stays shown when a
+// later read fails (a poll's), under a line that says it is not refreshed and why (the server does
+// not answer, or answered with an error); the error view with its retry, in the same words, when
+// there was nothing to keep; "Aucune commande trouvée." or the cards. A click on a card opens the
+// order's detail.
 class OrdersTab : public QWidget {
     Q_OBJECT
 public:
@@ -41,18 +44,20 @@ public:
     const OrdersTabKind& kind() const { return m_kind; }
     OrderListModel* model() const { return m_model; }
     QListView* listView() const { return m_list; }
-    // What it draws now: "none", "loading", "error", "empty" or "list".
+    // What it draws now: "loading", "error", "empty" or "list".
     QString shownState() const;
+    const KeptListState& listState() const { return m_state; }
 
 private:
     void onState(const MerchantStatePtr& state);
-    void sendRequest();
+    void sendRequest(bool join);
+    void showState();
     void openOrder(int row);
 
     const OrdersTabKind& m_kind;
     MerchantBloc* m_bloc;
     OrderListModel* m_model;
-    QStackedLayout* m_stack;
+    KeptListState m_state;
+    KeptListPage* m_page;
     QListView* m_list;
-    QLabel* m_empty;
 };

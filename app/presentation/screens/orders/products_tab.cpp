@@ -167,7 +167,7 @@ QString StoreItemsTab::shownState() const
 void StoreItemsTab::sendRequest()
 {
     if (m_bloc)
-        m_kind.request(*m_bloc);
+        m_kind.request(*m_bloc, false);
 }
 
 void StoreItemsTab::setSortBy(SortProductBy sort)
@@ -180,7 +180,7 @@ void StoreItemsTab::onState(const MerchantStatePtr& state)
 {
     if (m_kind.isLoading(state)) {
         m_stack->setCurrentIndex(loadingPage);
-    } else if (m_kind.isError(state)) {
+    } else if (m_kind.failure(state)) {
         m_stack->setCurrentIndex(errorPage);
     } else if (std::optional<std::vector<ProductModel>> items = m_kind.list(state)) {
         m_model->settle(*items);

@@ -10,6 +10,7 @@
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/custom_error_widget.h"
+#include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/components/event_card.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
@@ -56,7 +57,6 @@ namespace {
 const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
 const QColor kBlue = QColor::fromRgba(0xFF2196F3);
 
-enum BodyPage { loadingPage, errorPage, eventsPage };
 enum TicketsPage { ticketsLoading, ticketsError, ticketsEmpty, ticketsList, ticketsNothing };
 
 QString tr2(const char* french, const char* english)
@@ -132,16 +132,6 @@ void SellTicketsScreen::build()
     connect(reload, &QToolButton::clicked, this, &SellTicketsScreen::_getEvents);
     column->addWidget(customAppBar(this, {.title = m_title, .actions = {reload}, .showBackBtn = false, .isTransparent = true}));
 
-    m_body = new QStackedWidget;
-    m_body->setObjectName(QStringLiteral("sellTicketsBody"));
-    auto* loading = new QWidget;
-    (new QVBoxLayout(loading))->addWidget(loader(), 0, Qt::AlignCenter);
-    m_body->addWidget(loading);
-    m_body->addWidget(new CustomErrorWidget([this] { _getEvents(); }));
-    auto* events = new QStackedWidget;
-    m_noEvents = styledLabel(QStringLiteral("noEventsLabel"), 18, QFont::Bold);
-    m_noEvents->setAlignment(Qt::AlignCenter);
-    events->addWidget(m_noEvents);
     m_eventList = tileListView(QStringLiteral("eventList"));
     m_eventModel = new EventListModel(this);
     m_eventList->setModel(m_eventModel);
@@ -154,9 +144,13 @@ void SellTicketsScreen::build()
         m_ticketsOverlay->showOver();
         m_bloc->add(GetEventTicketsEvent(event->id));
     });
-    events->addWidget(m_eventList);
-    m_body->addWidget(events);
+    m_body = new KeptListPage(QStringLiteral("sellTicketsEvents"), m_eventList, [this] { _getEvents(); },
+                              {QStringLiteral("Aucun événement trouvé"), QStringLiteral("No events found"),
+                               QStringLiteral("Les événements n'ont pas pu être lus."), QStringLiteral("The events could not be read.")});
+    m_body->setObjectName(QStringLiteral("sellTicketsBody"));
+    m_body->emptyLabel()->setObjectName(QStringLiteral("noEventsLabel"));
     column->addWidget(m_body, 1);
+    connect(&m_eventsState, &KeptListState::changed, this, [this] { redraw(m_viewState); });
 
     m_ticketsOverlay = new PanelOverlay(QStringLiteral("ticketsOverlay"), this);
     (new QVBoxLayout(m_ticketsOverlay->panel()))->addWidget(buildTicketsPanel());
@@ -284,7 +278,9 @@ void SellTicketsScreen::initState()
         if (self)
             unawaited(self->_initBluetooth());
     });
-    _getEvents();
+    // The statistics tab reads the same list as it opens: one read for both.
+    if (m_bloc)
+        m_bloc->addUnlessRunning(GetEventsEvent());
     unawaited(OthersRequests::getCountryCodes());
     unawaited(_getActiveProviders());
     refreshCurrentDeviceType();
@@ -340,12 +336,21 @@ void SellTicketsScreen::onState(const MerchantStatePtr& state)
         || stateAs<GetEventTicketsLoadingState>(state) || stateAs<GetEventTicketsErrorState>(state)
         || stateAs<GetEventTicketsSuccessState>(state))
         m_viewState = state;
+    if (stateAs<GetEventsLoadingState>(state))
+        m_eventsState.readStarted();
+    else if (const auto* failed = stateAs<GetEventsErrorState>(state))
+        m_eventsState.readFailed(failed->data);
     if (const auto* events = stateAs<GetEventsSuccessState>(state)) {
         m_events = events->data;
-        if (m_resultPending) {
-            m_resultPending = false;
-            m_resultOverlay->showOver();
-        }
+        m_eventsState.readGave();
+    }
+    // The sale's result shows once the events read after it has ended: over the events it read,
+    // or over those kept when it failed (which say they are not refreshed). With no events at all
+    // the error view shows alone, and the result waits for a read that gives them.
+    if (m_resultPending && !m_eventsState.isReading() && m_eventsState.hasList()
+        && (stateAs<GetEventsSuccessState>(state) || stateAs<GetEventsErrorState>(state))) {
+        m_resultPending = false;
+        m_resultOverlay->showOver();
     }
     if (const auto* tickets = stateAs<GetEventTicketsSuccessState>(state))
         m_ticketTypes = tickets->data;
@@ -381,17 +386,10 @@ void SellTicketsScreen::showSale(const SellResponseModel& answer)
 
 void SellTicketsScreen::redraw(const MerchantStatePtr& state)
 {
-    if (stateAs<GetEventsErrorState>(state))
-        m_body->setCurrentIndex(errorPage);
-    else if (stateAs<GetEventsLoadingState>(state))
-        m_body->setCurrentIndex(loadingPage);
-    else
-        m_body->setCurrentIndex(eventsPage);
     if (m_eventModel->records().size() != m_events.size() || !std::equal(m_events.begin(), m_events.end(), m_eventModel->records().begin(),
                                                                           [](const auto& a, const auto& b) { return a.id == b.id; }))
         m_eventModel->setRecords(m_events);
-    auto* events = static_cast<QStackedWidget*>(m_body->widget(eventsPage));
-    events->setCurrentIndex(m_events.empty() ? 0 : 1);
+    m_body->showList(m_eventsState, m_events.empty());
 
     if (stateAs<GetEventTicketsLoadingState>(state))
         m_ticketsBody->setCurrentIndex(ticketsLoading);
@@ -822,7 +820,6 @@ void SellTicketsScreen::changeEvent(QEvent* event)
 
 void SellTicketsScreen::retranslate()
 {
-    m_noEvents->setText(tr2("Aucun événement trouvé", "No events found"));
     m_noTickets->setText(tr2("Aucun ticket trouvé", "No tickets found"));
     m_print->setToolTip(tr2("Imprimer", "Print"));
     m_share->setToolTip(tr2("Partager", "Share"));

@@ -7,6 +7,7 @@
 #include "app/data/models/ticketing/ticket_model.h"
 #include "app/presentation/navigation/tab_back_guard.h"
 #include "app/data/writes/ticket_sale_write.h"
+#include "app/presentation/state/kept_list.h"
 #include "app/presentation/state/merchant_state.h"
 #include "app/services/printing/ticket_printer.h"
 #include "app/utils/enums.h"
@@ -26,6 +27,7 @@
 
 class BusyButton;
 class EventListModel;
+class KeptListPage;
 class MerchantBloc;
 class OwnRequest;
 class PanelOverlay;
@@ -142,8 +144,8 @@ private:
     std::optional<platform::BluetoothPrinterDevice> m_selectedPrinter;
 
     QLabel* m_title = nullptr;
-    QStackedWidget* m_body = nullptr;
-    QLabel* m_noEvents = nullptr;
+    KeptListState m_eventsState;
+    KeptListPage* m_body = nullptr;
     QListView* m_eventList = nullptr;
     EventListModel* m_eventModel = nullptr;
 

@@ -5,7 +5,7 @@
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/event_card.h"
 #include "app/presentation/components/pull_to_refresh.h"
-#include "app/presentation/components/request_state_pages.h"
+#include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/navigation/navigator.h"
@@ -16,15 +16,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QListView>
-#include <QStackedLayout>
 #include <QVBoxLayout>
-
-namespace {
-
-// The pages of the body after the three of the request's states.
-enum BodyPage { emptyPage = 3, eventsPage = 4 };
-
-} // namespace
 
 StatisticsScreen::StatisticsScreen(QWidget* parent) : QWidget(parent)
 {
@@ -37,12 +29,6 @@ StatisticsScreen::StatisticsScreen(QWidget* parent) : QWidget(parent)
     m_title = styledLabel(QStringLiteral("statisticsTitle"), 20, QFont::Bold);
     column->addWidget(customAppBar(this, {.title = m_title, .showBackBtn = false}));
 
-    auto* body = new QWidget;
-    m_body = new QStackedLayout(body);
-    addRequestStatePages(m_body, [this] { _getEvents(); });
-    m_noEvents = styledLabel(QStringLiteral("noStatisticsEventsLabel"), 18, QFont::Bold);
-    m_noEvents->setAlignment(Qt::AlignCenter);
-    m_body->addWidget(m_noEvents);
     m_eventList = tileListView(QStringLiteral("statisticsEventList"));
     m_eventModel = new EventListModel(this);
     m_eventList->setModel(m_eventModel);
@@ -52,14 +38,21 @@ StatisticsScreen::StatisticsScreen(QWidget* parent) : QWidget(parent)
         if (Navigator* navigator = Navigator::of(this); event && navigator)
             unawaited(navigator->push(new StatsEventDetails(*event)));
     });
-    m_body->addWidget(m_eventList);
-    column->addWidget(body, 1);
-    new PullToRefresh({m_eventList, m_noEvents}, [this] { _getEvents(); }, this);
+    m_page = new KeptListPage(QStringLiteral("statisticsEvents"), m_eventList, [this] { _getEvents(); },
+                              {QStringLiteral("Aucun événement trouvé"), QStringLiteral("No events found"),
+                               QStringLiteral("Les événements n'ont pas pu être lus."), QStringLiteral("The events could not be read.")});
+    m_page->emptyLabel()->setObjectName(QStringLiteral("noStatisticsEventsLabel"));
+    column->addWidget(m_page, 1);
+    new PullToRefresh({m_eventList, m_page->emptyLabel()}, [this] { _getEvents(); }, this);
 
+    connect(&m_events, &KeptListState::changed, this, &StatisticsScreen::showEvents);
     if (m_bloc)
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &StatisticsScreen::onState);
     retranslate();
-    _getEvents();
+    showEvents();
+    // The tab that sells the tickets reads the same list as it opens: one read for both.
+    if (m_bloc)
+        m_bloc->addUnlessRunning(GetEventsEvent());
 }
 
 void StatisticsScreen::_getEvents()
@@ -68,15 +61,20 @@ void StatisticsScreen::_getEvents()
         m_bloc->add(GetEventsEvent());
 }
 
+void StatisticsScreen::showEvents()
+{
+    m_page->showList(m_events, m_eventModel->records().empty());
+}
+
 void StatisticsScreen::onState(const MerchantStatePtr& state)
 {
-    if (stateAs<GetEventsErrorState>(state)) {
-        m_body->setCurrentIndex(2);
+    if (const auto* failed = stateAs<GetEventsErrorState>(state)) {
+        m_events.readFailed(failed->data);
     } else if (stateAs<GetEventsLoadingState>(state)) {
-        m_body->setCurrentIndex(1);
+        m_events.readStarted();
     } else if (const auto* success = stateAs<GetEventsSuccessState>(state)) {
         m_eventModel->setRecords(success->data);
-        m_body->setCurrentIndex(success->data.empty() ? emptyPage : eventsPage);
+        m_events.readGave();
     }
 }
 
@@ -91,6 +89,5 @@ void StatisticsScreen::retranslate()
 {
     const AppLocalizations& texts = AppLocalizations::of();
     m_title->setText(texts.choose(QStringLiteral("Statistiques"), QStringLiteral("Statistics")));
-    m_noEvents->setText(texts.choose(QStringLiteral("Aucun événement trouvé"), QStringLiteral("No events found")));
     m_eventList->viewport()->update();
 }

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "app/presentation/state/kept_list.h"
 #include "app/presentation/state/merchant_state.h"
 
 #include <QWidget>
 
 class EventListModel;
+class KeptListPage;
 class MerchantBloc;
 class QLabel;
 class QListView;
-class QStackedLayout;
 
 // The statistics tab of event merchants: the merchant's events as cards, drawn from the shared
-// events request (a reload started by another tab redraws it too). Pulling the list down, F5 or
-// the error view's retry asks again; a card opens the event's statistics (StatsEventDetails).
+// events request (a reload started by another tab redraws it too; opening while one runs takes
+// its answer instead of asking again). A list read stays shown when a later read fails, and says
+// so. Pulling the list down, F5 or the error view's retry asks again; a card opens the event's
+// statistics (StatsEventDetails).
 class StatisticsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -26,11 +29,12 @@ protected:
 private:
     void onState(const MerchantStatePtr& state);
     void retranslate();
+    void showEvents();
 
     MerchantBloc* m_bloc = nullptr;
     QLabel* m_title = nullptr;
-    QStackedLayout* m_body = nullptr;
-    QLabel* m_noEvents = nullptr;
+    KeptListState m_events;
+    KeptListPage* m_page = nullptr;
     QListView* m_eventList = nullptr;
     EventListModel* m_eventModel = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "app/presentation/screens/ticketing/ticketing_widgets.h"
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/state/own_request.h"
 #include "app/utils/event_dates.h"
 #include "app/utils/globals.h"
@@ -50,14 +51,15 @@ QString saleTime(const TicketOrderHistoryModel& sale)
     return ticketSaleTimeText(sale.date, currentLocalDateTime().date(), QStringLiteral("yMMMd"), AppLocalizations::of().languageCode());
 }
 
-// The end of one list request on its page: the data of its success (which the caller shows),
-// else the error view (an error, or no answer at all).
+// The end of one list request: the data of its success (which the caller shows); otherwise the
+// state is told why no list came (a request that ended without an answer state was refused).
 template <typename Kind>
-const typename RequestState<Kind, RequestPhase::success>::Data* endedList(TicketRequestPage* page, const MerchantStatePtr& last)
+const typename RequestState<Kind, RequestPhase::success>::Data* endedList(KeptListState& list, const MerchantStatePtr& last)
 {
     if (const auto* success = stateAs<RequestState<Kind, RequestPhase::success>>(last))
         return &success->data;
-    page->setShown(TicketRequestPage::error);
+    const auto* error = stateAs<RequestState<Kind, RequestPhase::error>>(last);
+    list.readFailed(error ? error->data : ReadFailure::refused);
     return nullptr;
 }
 
@@ -220,8 +222,16 @@ void TicketOrdersHistoryScreen::build()
     m_scannedModel = new BoughtTicketListModel(this);
     m_scannedList->setModel(m_scannedModel);
     m_scannedList->setItemDelegate(new BoughtTicketDelegate(m_scannedList, false));
-    m_salesPage = new TicketRequestPage(QStringLiteral("ticketSalesPage"), m_salesList, [this] { _getSales(); });
-    m_scannedPage = new TicketRequestPage(QStringLiteral("scannedTicketsPage"), m_scannedList, [this] { _getTickets(); });
+    m_salesPage = new KeptListPage(QStringLiteral("ticketSales"), m_salesList, [this] { _getSales(); },
+                                   {QStringLiteral("Aucun ticket trouvé"), QStringLiteral("No tickets found"),
+                                    QStringLiteral("Les ventes de tickets n'ont pas pu être lues."),
+                                    QStringLiteral("The ticket sales could not be read.")});
+    m_scannedPage = new KeptListPage(QStringLiteral("scannedTickets"), m_scannedList, [this] { _getTickets(); },
+                                     {QStringLiteral("Aucun ticket trouvé"), QStringLiteral("No tickets found"),
+                                      QStringLiteral("Les tickets validés n'ont pas pu être lus."),
+                                      QStringLiteral("The validated tickets could not be read.")});
+    connect(&m_salesState, &KeptListState::changed, this, &TicketOrdersHistoryScreen::showLists);
+    connect(&m_scannedState, &KeptListState::changed, this, &TicketOrdersHistoryScreen::showLists);
     new PullToRefresh({m_salesList}, [this] { _getSales(); }, this);
     new PullToRefresh({m_scannedList}, [this] { _getTickets(); }, this);
     m_pages = new QStackedWidget;
@@ -243,7 +253,7 @@ void TicketOrdersHistoryScreen::_getOrders()
 }
 
 template <typename Event>
-void TicketOrdersHistoryScreen::loadList(OwnRequest* request, bool& again, TicketRequestPage* page,
+void TicketOrdersHistoryScreen::loadList(OwnRequest* request, bool& again, KeptListState& state,
                                          void (TicketOrdersHistoryScreen::*ended)(const MerchantStatePtr&))
 {
     if (!m_bloc)
@@ -253,26 +263,26 @@ void TicketOrdersHistoryScreen::loadList(OwnRequest* request, bool& again, Ticke
         return;
     }
     again = false;
-    page->setShown(TicketRequestPage::loading);
+    state.readStarted();
     request->start(m_bloc, Event(), [this, ended](const MerchantStatePtr& last) { (this->*ended)(last); });
 }
 
 void TicketOrdersHistoryScreen::_getSales()
 {
-    loadList<GetTicketsSalesEvent>(m_salesRequest, m_salesAgain, m_salesPage, &TicketOrdersHistoryScreen::salesEnded);
+    loadList<GetTicketsSalesEvent>(m_salesRequest, m_salesAgain, m_salesState, &TicketOrdersHistoryScreen::salesEnded);
 }
 
 void TicketOrdersHistoryScreen::_getTickets()
 {
     m_scannedRequested = true;
-    loadList<GetScannedTicketsEvent>(m_scannedRequest, m_scannedAgain, m_scannedPage, &TicketOrdersHistoryScreen::ticketsEnded);
+    loadList<GetScannedTicketsEvent>(m_scannedRequest, m_scannedAgain, m_scannedState, &TicketOrdersHistoryScreen::ticketsEnded);
 }
 
 void TicketOrdersHistoryScreen::salesEnded(const MerchantStatePtr& last)
 {
-    if (const auto* sales = endedList<GetTicketsSalesKind>(m_salesPage, last)) {
+    if (const auto* sales = endedList<GetTicketsSalesKind>(m_salesState, last)) {
         m_salesModel->setRecords(*sales);
-        m_salesPage->setShown(sales->empty() ? TicketRequestPage::empty : TicketRequestPage::content);
+        m_salesState.readGave();
     }
     if (m_salesAgain)
         _getSales();
@@ -280,12 +290,18 @@ void TicketOrdersHistoryScreen::salesEnded(const MerchantStatePtr& last)
 
 void TicketOrdersHistoryScreen::ticketsEnded(const MerchantStatePtr& last)
 {
-    if (const auto* tickets = endedList<GetScannedTicketsKind>(m_scannedPage, last)) {
+    if (const auto* tickets = endedList<GetScannedTicketsKind>(m_scannedState, last)) {
         m_scannedModel->setRecords(*tickets);
-        m_scannedPage->setShown(tickets->empty() ? TicketRequestPage::empty : TicketRequestPage::content);
+        m_scannedState.readGave();
     }
     if (m_scannedAgain)
         _getTickets();
+}
+
+void TicketOrdersHistoryScreen::showLists()
+{
+    m_salesPage->showList(m_salesState, m_salesModel->records().empty());
+    m_scannedPage->showList(m_scannedState, m_scannedModel->records().empty());
 }
 
 QCoro::Task<> TicketOrdersHistoryScreen::_hideBalance()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/ticketing/ticket_order_history_model.h"
+#include "app/presentation/state/kept_list.h"
 #include "app/presentation/state/merchant_state.h"
 #include "app/utils/clock.h"
 
@@ -18,7 +19,7 @@ class QListView;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
-class TicketRequestPage;
+class KeptListPage;
 class TicketSaleListModel;
 class BoughtTicketListModel;
 
@@ -29,7 +30,8 @@ class BoughtTicketListModel;
 // opens its tickets; a pending ("03") or failed ("04") one explains in a dialog why it cannot.
 // Each list has one request at a time, whose own end shows its result: a reload asked for while
 // it runs (a tick, a tap, a pull) is sent once it has ended, so a slow backend neither piles up
-// requests nor shows an older request's late answer or time-out over a newer one.
+// requests nor shows an older request's late answer or time-out over a newer one. A list read
+// stays shown when a later read fails, and says that it is not refreshed and why.
 class TicketOrdersHistoryScreen : public QWidget {
     Q_OBJECT
 public:
@@ -60,8 +62,9 @@ private:
     // Sends one list's request, showing its loader; while it runs, only marks it to be sent
     // again once it has ended.
     template <typename Event>
-    void loadList(OwnRequest* request, bool& again, TicketRequestPage* page,
+    void loadList(OwnRequest* request, bool& again, KeptListState& state,
                   void (TicketOrdersHistoryScreen::*ended)(const MerchantStatePtr&));
+    void showLists();
     QCoro::Task<> _hideBalance();
     QCoro::Task<> openSale(TicketOrderHistoryModel sale);
 
@@ -82,8 +85,10 @@ private:
     QTabBar* m_tabs = nullptr;
     QLabel* m_merchant = nullptr;
     QStackedWidget* m_pages = nullptr;
-    TicketRequestPage* m_salesPage = nullptr;
-    TicketRequestPage* m_scannedPage = nullptr;
+    KeptListState m_salesState;
+    KeptListState m_scannedState;
+    KeptListPage* m_salesPage = nullptr;
+    KeptListPage* m_scannedPage = nullptr;
     QListView* m_salesList = nullptr;
     QListView* m_scannedList = nullptr;
     TicketSaleListModel* m_salesModel = nullptr;

@@ -61,7 +61,6 @@ TEST(SaleHistoryModel, CompletesTheAmountsTheBackendLeftOut)
         {"delivered amounts are kept", sale({{"totalAmount", 5000}, {"totalPaid", 100}}, {1500}, {{2, 1000}}), 5000,
          100, 4900},
         {"delivered rest of 0 is recomputed", sale({{"remainingAmount", 0}}, {500}, {{1, 800}}), 800, 500, 300},
-        {"negative paid", sale({{"totalPaid", -5}}, {100}, {{1, 400}}), 400, 100, 300},
         {"overpaid", sale({{"totalAmount", 1000}}, {1500}, {}), 1000, 1500, 0},
         {"free line counts 0", sale({}, {}, {{4, 0}, {1, 250}}), 250, 0, 250},
         {"nothing", Json::object(), 0, 0, 0},
@@ -72,6 +71,9 @@ TEST(SaleHistoryModel, CompletesTheAmountsTheBackendLeftOut)
         EXPECT_EQ(s.totalPaid.toDouble(), c.totalPaid) << c.name;
         EXPECT_EQ(s.remainingAmount.toDouble(), c.remainingAmount) << c.name;
     }
+    // An amount below zero is no amount: the sale is not read rather than shown at 0.
+    for (const char* key : {"totalAmount", "totalPaid", "remainingAmount"})
+        EXPECT_THROW(SaleHistoryModel::fromMap(sale({{key, -5}}, {100}, {{1, 400}})), rec::TypeError) << key;
 }
 
 TEST(SaleHistoryModel, KeyLookupAndLenientConversions)

@@ -50,7 +50,6 @@ TEST(SoldProductModel, EffectiveUnitPriceFromAmountSellingPriceAndRate)
         {R"({"ProductAmount": 700})", 700},
         {R"({"productAmount": 1000, "sellingprice": 1000, "promoRate": 100})", 1000},
         {R"({"productAmount": 1000, "sellingprice": 1000, "promoRate": 150})", 1000},
-        {R"({"productAmount": -50, "sellingprice": 300, "promoRate": 0})", 300},
         {R"({"productAmount": "1000", "sellingprice": "750", "promoRate": "abc"})", 750},
         {R"({"productAmount": null, "ProductAmount": 900, "sellingprice": 1200})", 1200},
         {R"({})", 0},
@@ -59,7 +58,8 @@ TEST(SoldProductModel, EffectiveUnitPriceFromAmountSellingPriceAndRate)
         const SoldProductModel line = SoldProductModel::fromMap(Json::parse(c.map));
         EXPECT_EQ(line.productAmount.toDouble(), c.price) << c.map;
         EXPECT_EQ(line.sellingprice.toDouble(), c.price) << c.map;
-    }
+    }    EXPECT_THROW(SoldProductModel::fromMap(Json::parse(R"({"productAmount": -50, "sellingprice": 300})")), rec::TypeError)
+        << "a price below zero is no price";
 }
 
 TEST(SoldProductModel, KeyLookupAndLenientConversions)

@@ -173,7 +173,8 @@ TEST_F(ReversalsScreenTest, EachTabLoadsWhenShownAndShowsItsRowsOrTheEmptyText)
     screen->tabBar()->setCurrentIndex(0);
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kPending) == 2; })) << "shown again, loaded again";
     screen->tabBar()->setCurrentIndex(1);
-    ASSERT_TRUE(waitUntil([&] { return requestsTo(kFinished) == 2; }));
+    // (Its read answered: a tab shown while the list's read is on its way joins that read.)
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kFinished) == 2 && screen->currentTab()->view() == ReversalsTab::View::empty; }));
 
     // A failed list shows the error view; its retry asks again.
     backend->on("GET", kFinished).reply(500, "{}");

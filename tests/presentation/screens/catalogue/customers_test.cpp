@@ -403,14 +403,17 @@ TEST_F(CustomersTest, TheListWithoutCustomersWithoutTheRightAndAfterAFailure)
     ASSERT_TRUE(waitUntil([&] { return page->emptyText() == QStringLiteral("Aucun client pour le moment"); }));
     saveScreenshots(*root, QStringLiteral("customers_list_empty"));
 
+    // A failed refresh keeps the empty list read, and no longer tells it as "no customer".
     backend->on("GET", kCustomers).reply(500);
     child<QAbstractButton>(page, QStringLiteral("customersRefresh"))->click();
-    auto* error = child<CustomErrorWidget>(page, QStringLiteral("customErrorWidget"));
-    ASSERT_TRUE(waitUntil([&] { return error->isVisible(); }));
+    auto* notice = child<QLabel>(page, QStringLiteral("customersNotice"));
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->text(), QStringLiteral("Non actualisé : le serveur a répondu par une erreur."));
+    EXPECT_EQ(page->emptyText(), QStringLiteral("Les clients n'ont pas pu être lus."));
     const int asked = count("GET", kCustomers);
     backend->on("GET", kCustomers).reply(200, kCustomerList);
-    error->retry();
-    ASSERT_TRUE(waitUntil([&] { return page->shown().size() == 2; }));
+    child<QAbstractButton>(page, QStringLiteral("customersRefresh"))->click();
+    ASSERT_TRUE(waitUntil([&] { return page->shown().size() == 2 && !notice->isVisible(); }));
     EXPECT_EQ(count("GET", kCustomers), asked + 1);
 
     // Without the edit right a tap on the pencil's place opens the detail page.

@@ -245,7 +245,8 @@ TEST_F(PackagesScreensTest, TheGridSearchesLabelAndCodeAndKeepsItsTilesWhenARefr
     backend->on("GET", kPackages).reply(500, "{}");
     child<QAbstractButton>(grid, "packagesRefresh")->click();
     ASSERT_TRUE(waitUntil([&] { return count("GET", kPackages) == packageLoads + 2 && !grid->isLoading(); }));
-    EXPECT_EQ(shownMessage(), HistoryTexts::loadError());
+    EXPECT_TRUE(child<QLabel>(grid, "packagesNotice")->isVisible());
+    EXPECT_EQ(child<QLabel>(grid, "packagesNotice")->text(), QStringLiteral("Non actualisé : le serveur a répondu par une erreur."));
     EXPECT_EQ(recordsOf<PackageSummary>(grid->grid()).size(), 2u) << "the tiles are kept";
     EXPECT_TRUE(grid->grid()->isVisible());
 

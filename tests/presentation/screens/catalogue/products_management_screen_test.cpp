@@ -1,3 +1,4 @@
+#include "app/presentation/components/custom_error_widget.h"
 #include "app/presentation/screens/catalogue/products_management_screen.h"
 
 #include "app/config/app_localizations.h"
@@ -221,20 +222,23 @@ TEST_F(ProductsManagementTest, WithoutTheEditRightTilesHaveNoBadgeAndNoTap)
     EXPECT_EQ(root->navigator().currentPage(), page);
 }
 
-TEST_F(ProductsManagementTest, AFailedReloadKeepsTheTilesAndAFailedFirstLoadShowsNothing)
+TEST_F(ProductsManagementTest, AFailedReloadKeepsTheTilesAndAFailedFirstLoadSaysWhy)
 {
     ProductsManagementScreen* page = openProducts();
     backend->on("GET", kProducts).reply(500, "{}");
     child<QToolButton>(page, "productsRefresh")->click();
-    ASSERT_TRUE(waitUntil([&] { return !shownMessage().isEmpty() && !page->isLoading(); }));
-    EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."));
+    auto* notice = child<QLabel>(page, "productsNotice");
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible() && !page->isLoading(); }));
+    EXPECT_EQ(notice->text(), QStringLiteral("Non actualisé : le serveur a répondu par une erreur."));
     EXPECT_EQ(page->grid()->products().size(), 5u);
     EXPECT_EQ(child<QStackedWidget>(page, "productsBody")->currentIndex(), CatalogueListPage::listPage);
 
+    // Nothing read: no empty catalogue, but why there is none.
     page = openFromHub<ProductsManagementScreen>(ManagementScreen::products);
     ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
-    EXPECT_EQ(child<QStackedWidget>(page, "productsBody")->currentIndex(), CatalogueListPage::emptyPage);
-    EXPECT_EQ(child<QLabel>(page, "productsEmptyText")->text(), QStringLiteral("No display value."));
+    EXPECT_EQ(child<QStackedWidget>(page, "productsBody")->currentIndex(), CatalogueListPage::errorPage);
+    EXPECT_EQ(page->findChild<CustomErrorWidget*>()->message(),
+              QStringLiteral("Le serveur a répondu par une erreur. Veuillez réessayer s'il vous plaît."));
 }
 
 TEST_F(ProductsManagementTest, InEnglish)

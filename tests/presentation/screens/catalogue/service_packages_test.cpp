@@ -206,7 +206,6 @@ TEST_F(ServicePackagesTest, TheListShowsSearchesAndKeepsItsTilesWhenAReloadFails
     backend->on("GET", kList).reply(200, kPackages);
     press(page, QStringLiteral("servicePackagesRefresh"));
     ASSERT_TRUE(waitUntil([&] { return !page->isLoading() && page->packages().size() == 2; }));
-    const int loads = count("GET", kList);
     EXPECT_EQ(PosServicePackageTile::countText(page->packages().front()), QStringLiteral("Services: 3"));
     saveScreenshots(*root, QStringLiteral("service_packages_list"));
 
@@ -225,11 +224,20 @@ TEST_F(ServicePackagesTest, TheListShowsSearchesAndKeepsItsTilesWhenAReloadFails
         EXPECT_EQ(labels(page->shownPackages()), search.shown) << search.search;
     }
 
-    backend->on("GET", kList).reply(500, "{}");
-    press(page, QStringLiteral("servicePackagesRefresh"));
-    ASSERT_TRUE(waitUntil([&] { return count("GET", kList) == loads + 1 && !page->isLoading(); }));
-    EXPECT_EQ(shownMessage(), QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."));
-    EXPECT_EQ(labels(page->shownPackages()), QStringList({"Soins visage", "Massage"}));
+    // A reply that is not the whole list (an error, no list, a package that does not read) keeps
+    // the tiles and says why.
+    const char* const notWhole[] = {"{}", R"([{"servicePackageId":"S/1","label":"Soins visage"}, 7])"};
+    for (const char* reply : notWhole) {
+        backend->on("GET", kList).reply(200, reply);
+        press(page, QStringLiteral("servicePackagesRefresh"));
+        ASSERT_TRUE(waitUntil([&] { return page->listState().failure().has_value() && !page->isLoading(); })) << reply;
+        EXPECT_EQ(labels(page->shownPackages()), QStringList({"Soins visage", "Massage"})) << reply;
+        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("servicePackagesNotice"))->text(),
+                  QStringLiteral("Non actualisé : le serveur a répondu par une erreur."));
+        backend->on("GET", kList).reply(200, kPackages);
+        press(page, QStringLiteral("servicePackagesRefresh"));
+        ASSERT_TRUE(waitUntil([&] { return !page->listState().failure() && !page->isLoading(); })) << reply;
+    }
 
     // Enter on the current tile opens its package.
     page->grid()->setCurrentIndex(page->grid()->model()->index(1, 0));

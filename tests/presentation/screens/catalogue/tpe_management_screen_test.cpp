@@ -1,3 +1,4 @@
+#include "app/presentation/components/custom_error_widget.h"
 #include "app/presentation/screens/catalogue/tpe_management_screen.h"
 
 #include "app/data/requests/http_transport.h"
@@ -184,11 +185,10 @@ TEST_F(TpeManagementScreenTest, WithoutTheRightTheSwitchesDoNothingAndAFailedLoa
     root->navigator().pushAndRemoveAll(new QWidget);
     auto* empty = new TpeManagementScreen;
     root->navigator().push(empty);
-    ASSERT_TRUE(waitUntil([&] { return !empty->isLoading(); }));
-    auto* text = empty->findChild<QLabel*>(QStringLiteral("tpeEmpty"));
-    ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->isVisible());
-    EXPECT_EQ(text->text(), QStringLiteral("La liste des terminaux n'a pas pu être lue.")) << "not an account without terminals";
+    auto* error = empty->findChild<CustomErrorWidget*>();
+    ASSERT_NE(error, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !empty->isLoading() && error->isVisible(); })) << "not an account without terminals";
+    EXPECT_EQ(error->message(), QStringLiteral("Le serveur a répondu par une erreur. Veuillez réessayer s'il vous plaît."));
     saveScreenshots(*root, QStringLiteral("tpe_management_empty"));
 }
 
@@ -281,8 +281,9 @@ TEST_F(TpeManagementScreenTest, UntilAListHasComeAfterALostToggleItsSwitchReadsT
     EXPECT_TRUE(page->tpes()[1].isActive);
 }
 
-// Loads may overlap (a pull, the read after a toggle): an older list landing last writes nothing.
-TEST_F(TpeManagementScreenTest, AnOlderListLandingAfterANewerOneChangesNothing)
+// One read of the list at a time: the read after a toggle, asked for while an older one runs, is
+// made once that one has ended, and its newer list is the one shown.
+TEST_F(TpeManagementScreenTest, AReadAskedForWhileOneRunsIsMadeAfterIt)
 {
     bool active = false;
     int loadsAsked = 0;
@@ -303,12 +304,12 @@ TEST_F(TpeManagementScreenTest, AnOlderListLandingAfterANewerOneChangesNothing)
     const TpeModel pressed = page->tpes()[1];
     unawaited(page->_loadTpes()); // the older list: T-2 still inactive
     ASSERT_TRUE(waitUntil([&] { return loadsAsked == 2; }));
-    unawaited(page->_toggleTpe(pressed)); // its read after it lands first
-    ASSERT_TRUE(waitUntil([&] { return loadsAsked == 3 && lists.count() == 1 && !page->isLoading(); }));
-    EXPECT_TRUE(page->tpes()[1].isActive);
+    unawaited(page->_toggleTpe(pressed)); // its read waits for the older one
+    ASSERT_TRUE(waitUntil([&] { return active; }));
+    QTest::qWait(100);
+    EXPECT_EQ(loadsAsked, 2) << "no second read while one runs";
+    EXPECT_TRUE(page->list()->isVisible()) << "the list stays shown meanwhile";
     backend->releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return lists.count() == 2; }));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(page->tpes()[1].isActive) << "the older list shows a stale state";
-    EXPECT_FALSE(page->isLoading());
+    ASSERT_TRUE(waitUntil([&] { return loadsAsked == 3 && lists.count() == 2 && !page->isLoading(); }));
+    EXPECT_TRUE(page->tpes()[1].isActive) << "the newer list is shown";
 }

@@ -226,19 +226,26 @@ TEST_F(FinanceHistoryTabTest, FailuresAndCounts)
     EXPECT_FALSE(child<QLabel>(tab, "financeBalance")->isVisible()) << "the summary failed";
     EXPECT_TRUE(child<QWidget>(tab, "financeSummary")->isVisible());
 
-    // A list that does not come is not told as a period without operations.
+    // A list that does not come keeps the operations read before, and says why.
     backend->on("GET", kFinances).reply(500);
     choose(tab, "financeChip_today");
-    EXPECT_TRUE(tab->finances().empty());
-    EXPECT_FALSE(child<QWidget>(tab, "financeSummary")->isVisible());
-    auto* empty = child<QLabel>(tab, "financeEmpty");
-    EXPECT_EQ(child<QStackedWidget>(tab, "financeBody")->currentWidget(), empty);
-    EXPECT_EQ(empty->text(), QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."));
+    EXPECT_EQ(tab->finances().size(), 10u);
+    auto* notice = child<QLabel>(tab, "financeNotice");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QStringLiteral("Non actualisé : le serveur a répondu par une erreur."));
+    EXPECT_EQ(child<QLabel>(tab, "financeCount")->text(), QStringLiteral("10 transactions"));
 
+    // An empty period is told as one only when the operations were read.
     backend->on("GET", kFinances).reply(200, "[]");
     choose(tab, "financeChip_today");
+    auto* empty = child<QLabel>(tab, "financeEmpty");
     EXPECT_EQ(child<QStackedWidget>(tab, "financeBody")->currentWidget(), empty);
     EXPECT_EQ(empty->text(), QStringLiteral("Aucune opération trouvée"));
+    EXPECT_FALSE(notice->isVisible());
+    backend->on("GET", kFinances).reply(500);
+    choose(tab, "financeChip_today");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(empty->text(), QStringLiteral("Les opérations n'ont pas pu être lues."));
 }
 
 TEST_F(FinanceHistoryTabTest, AnOlderLoadIsDroppedAndPullingReloads)

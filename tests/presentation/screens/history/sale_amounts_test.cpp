@@ -89,6 +89,10 @@ TEST(SaleAmountsTest, PaymentAmountsAndTaxes)
     EXPECT_DOUBLE_EQ(txAmount(payment(0, QStringLiteral("1 500 F"))), 1500);
     EXPECT_DOUBLE_EQ(txAmount(payment(700, QStringLiteral("1 500 F"))), 700);
     EXPECT_DOUBLE_EQ(txAmount(payment(0, QStringLiteral("F CFA"))), 0);
+    // The text is read as a decimal amount, never as its digits run together.
+    EXPECT_DOUBLE_EQ(txAmount(payment(0, QStringLiteral("1 500,50"))), 1500.5);
+    EXPECT_DOUBLE_EQ(txAmount(payment(0, QStringLiteral("1,500"))), 0);
+    EXPECT_DOUBLE_EQ(txAmount(payment(0, QStringLiteral("-500 F"))), 0);
     EXPECT_DOUBLE_EQ(txAmount(payment(0)), 0);
 
     const rec::Json twoTaxes = rec::Json::parse(R"([{"taxeValue": 18}, {"taxeValue": 500, "isFixAmount": true}])");

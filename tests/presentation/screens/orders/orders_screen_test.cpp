@@ -149,7 +149,10 @@ protected:
         MainScreen* main = open(BeneficiaryType::restaurant);
         OrdersScreen* orders = ordersOf(main);
         EXPECT_NE(orders, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return orders->lastNewOrderCount() == 0 && requestsTo(kNewOrders) >= 2; }));
+        EXPECT_TRUE(waitUntil([&] {
+            return orders->lastNewOrderCount() == 0 && requestsTo(kNewOrders) >= 1 && BackgroundOrderService::instance().isRunning()
+                   && !BackgroundOrderService::instance().isChecking();
+        }));
         main->selectTab(1);
         backend->on("GET", kNewOrders).reply(200, listOf({orderJson("S-1")}));
         const int before = requestsTo(kNewOrders);
@@ -270,6 +273,20 @@ TEST_F(OrdersScreenTest, OneNewOrdersRequestAtATimeWhoeverAsks)
         return !BackgroundOrderService::instance().isChecking() && states.names().contains("NewOrdersSuccessState");
     }));
     EXPECT_EQ(requestsTo(kNewOrders), 2);
+}
+
+// The desk's tab, its poll and the background order check all want the new orders as the desk
+// opens: they take one read.
+TEST_F(OrdersScreenTest, OpeningTheDeskReadsTheNewOrdersOnce)
+{
+    MainScreen* main = open(BeneficiaryType::restaurant);
+    OrdersScreen* orders = ordersOf(main);
+    ASSERT_TRUE(waitUntil([&] {
+        return orders->currentPage()->shownState() == QStringLiteral("empty") && BackgroundOrderService::instance().isRunning()
+               && !BackgroundOrderService::instance().isChecking();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requestsTo(kNewOrders), 1);
 }
 
 TEST_F(OrdersScreenTest, AGasMerchantGetsTheAlertWithoutTabSwitchOrBackgroundPoll)
@@ -647,7 +664,10 @@ TEST_F(OrdersScreenTest, LeavingTheModuleOrSigningOutStopsBothPolls)
         EXPECT_EQ(requestsTo(kNewOrders), before);
     };
     MainScreen* main = open(BeneficiaryType::restaurant);
-    ASSERT_TRUE(waitUntil([&] { return BackgroundOrderService::instance().isRunning() && requestsTo(kNewOrders) >= 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return BackgroundOrderService::instance().isRunning() && requestsTo(kNewOrders) >= 1
+               && !BackgroundOrderService::instance().isChecking();
+    }));
     ASSERT_TRUE(waitUntil([&] { return ordersOf(main)->currentPage()->shownState() == QStringLiteral("empty"); }));
     // A refresh every 5 s, each once the one before has answered.
     StateRecorder states(root->registry().get<MerchantBloc>());
@@ -655,7 +675,8 @@ TEST_F(OrdersScreenTest, LeavingTheModuleOrSigningOutStopsBothPolls)
         clock.advance(5s);
         ASSERT_TRUE(waitUntil([&] { return states.names().count(QStringLiteral("NewOrdersSuccessState")) == refresh; }));
     }
-    ASSERT_TRUE(waitUntil([&] { return requestsTo(kNewOrders) >= 26; })) << "24 refreshes and one background poll more";
+    // (A background poll due with a refresh joins it: it adds no request.)
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kNewOrders) >= 25; })) << "the read at opening and 24 refreshes";
 
     // Through the module chooser, opened over the main screen as the account tab does.
     currentAuth->beneficiaryId = QStringLiteral("B-7");

@@ -226,6 +226,12 @@ TEST_F(SellProductsScreenStateTest, AReplyThatDoesNotReadWholeKeepsTheCacheAndTh
         {"prices of \"NaN\"", rec::dumpUtf8(rec::Json::array({priced("P-8", "NaN")}))},
         {"an unreadable product beside one at -5", rec::dumpUtf8(rec::Json::array({priced("P-8", "abc"), priced("P-9", -5)}))},
         {"a price of 1e308", rec::dumpUtf8(rec::Json::array({priced("P-8", 1e308)}))},
+        {"every number at -5", rec::dumpUtf8(rec::Json::array({[&] {
+             rec::Json map = priced("P-8", -5);
+             for (const char* key : {"coastPrice", "quantity", "discountPrice", "minimumPrice", "loyalitypoint"})
+                 map[key] = -5;
+             return map;
+         }()}))},
         {"elements that are not products", "[1, 2, 3]"},
     };
     QStringList said;

@@ -191,12 +191,19 @@ TEST_F(SellProductsScreenTest, ADiscountedProductShowsBothPricesAndSellsWithTaxe
     saveScreenshots(*root, QStringLiteral("sell_products_wide_cart"));
 }
 
+// A reply holding a product priced below zero is no catalogue (the one known stays); a copy kept
+// from before that holds one shows it not for sale, and it never makes a line.
 TEST_F(SellProductsScreenTest, AProductPricedBelowZeroIsShownNotForSaleAndNeverMakesALine)
 {
     rec::Json broken = productMap("P-3", "Prix cassé", -5, 0);
     broken["quantity"] = -3;
-    backend->on("GET", kProducts).reply(200, listOf({productMap("P-1", "Poulet braisé", 2000, 1500), broken}));
+    const QByteArray catalogue = listOf({productMap("P-1", "Poulet braisé", 2000, 1500), broken});
+    QCoro::waitFor(OfflineDataManager().saveProducts(
+        std::vector<ProductModel>{ProductModel::fromMap(rec::parse(catalogue).at(0)), ProductModel::fromMap(broken)}));
+    backend->on("GET", kProducts).reply(200, catalogue);
     SellProductsScreen* screen = open();
+    EXPECT_TRUE(waitUntil([&] { return logs->contains(QStringLiteral("a price below zero for product 'P-3'")); }))
+        << "the reply was not taken for the catalogue";
     auto* grid = screen->catalogue()->grid();
     const int brokenRow = rowOf(grid, "P-3");
     ASSERT_GE(brokenRow, 0);

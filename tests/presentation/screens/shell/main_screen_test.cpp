@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 
 #include <algorithm>
@@ -163,6 +164,23 @@ TEST_F(MainScreenTest, EachModuleShowsItsTabsWithTheAccountTabLast)
             EXPECT_EQ(placeholder->title(), c.firstLabel);
         }
     }
+}
+
+// The ticket-selling and statistics tabs show the same events: opening the module reads them once.
+TEST_F(MainScreenTest, TheTicketingModuleReadsItsEventsOnceAsItOpens)
+{
+    const QString events = QStringLiteral("https://tg.merchant-backend.test/api/BeneficiarySales/GetBeneficiaryEvents");
+    backend->on("GET", events).reply(200, R"([{"id":"E-1","name":"Concert","imagesUrls":[],"eventHour":"20:00"}])");
+    MainScreen* screen = open(BeneficiaryType::event);
+    const auto listed = [&](const char* list) {
+        auto* view = screen->findChild<QListView*>(QString::fromLatin1(list));
+        return view && view->model()->rowCount() == 1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return listed("eventList") && listed("statisticsEventList"); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(std::count_if(backend->requests().begin(), backend->requests().end(),
+                            [&](const RecordedRequest& r) { return r.address == events; }),
+              1);
 }
 
 TEST_F(MainScreenTest, ATabKeepsItsStateWhileAnotherIsShownAndTheSidebarCollapses)

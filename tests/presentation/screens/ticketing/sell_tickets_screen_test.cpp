@@ -629,19 +629,17 @@ TEST_F(SellTicketsScreenTest, AMobileMoneySaleSendsThePagesPaymentAndLogsNoOneTi
     EXPECT_FALSE(lastDirectPaymentPhone.has_value());
 }
 
+// The events read after a sale: the result shows once that read has ended, over the events it
+// gave, or over the events read before when it failed (under the line that says they are not
+// refreshed, and why).
 TEST_F(SellTicketsScreenTest, TheResultPanelShowsOnceTheReloadedEventsAreBack)
 {
     backend->on("GET", kSales + "GetBeneficiaryEvents").reply(500, "{}");
     sellTheUsualCart(soldJson("03", {"TK-1"}));
-    auto* body = child<QStackedWidget>(screen, "sellTicketsBody");
-    ASSERT_TRUE(waitUntil([&] { return body->currentWidget()->objectName() == QStringLiteral("customErrorWidget"); }));
-    QTest::qWait(100);
-    EXPECT_FALSE(screen->isTicketsPanelShown());
-    EXPECT_FALSE(screen->isResultPanelShown()) << "the failed reload shows its error view alone";
-
-    backend->on("GET", kSales + "GetBeneficiaryEvents").reply(200, kEvents);
-    QTest::mouseClick(child<QAbstractButton>(body->currentWidget(), "retryButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+    auto* notice = child<QLabel>(screen, "sellTicketsEventsNotice");
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible() && screen->isResultPanelShown(); }));
+    EXPECT_EQ(notice->text(), QStringLiteral("Non actualisé : le serveur a répondu par une erreur."));
+    EXPECT_GT(child<QListView>(screen, "eventList")->model()->rowCount(), 0) << "the events read before stay";
     EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: En attente de validation"));
 }
 

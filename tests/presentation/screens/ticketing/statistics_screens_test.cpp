@@ -168,13 +168,15 @@ TEST_F(StatisticsScreensTest, EventsListEmptyTextErrorAndRetry)
     ASSERT_TRUE(waitUntil([&] { return shows(screen, "noStatisticsEventsLabel"); }));
     EXPECT_EQ(child<QLabel>(screen, "noStatisticsEventsLabel")->text(), QStringLiteral("Aucun événement trouvé"));
 
+    // A failed read keeps the empty list it read, and says it could not be read again.
     backend->on("GET", kSales + "GetBeneficiaryEvents").reply(500, "oops");
     QTest::keyClick(child<QLabel>(screen, "noStatisticsEventsLabel"), Qt::Key_F5);
-    ASSERT_TRUE(waitUntil([&] { return shows(screen, "customErrorWidget"); }));
+    ASSERT_TRUE(waitUntil([&] { return shows(screen, "statisticsEventsNotice"); }));
+    EXPECT_EQ(child<QLabel>(screen, "noStatisticsEventsLabel")->text(), QStringLiteral("Les événements n'ont pas pu être lus."));
 
     backend->on("GET", kSales + "GetBeneficiaryEvents").reply(200, kEvents);
-    QTest::mouseClick(child<QAbstractButton>(screen, "retryButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return rows(screen, "statisticsEventList") == 2; }));
+    QTest::keyClick(child<QLabel>(screen, "noStatisticsEventsLabel"), Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return rows(screen, "statisticsEventList") == 2 && !shows(screen, "statisticsEventsNotice"); }));
 
     // A card opens the event's statistics.
     clickRow(child<QListView>(screen, "statisticsEventList"), 1);
@@ -285,8 +287,8 @@ TEST_F(StatisticsScreensTest, DocumentReadBack)
          {"Nom | Standard", "Prix prévente | 200000.0 XOF", "Prix normal | 1500 XOF", "Vendu à | 3000 XOF",
           "Quantité vendue | 12 / 100", "Quantité restante | 88"}},
         {"en",
-         R"({"name":"VIP","preventeprice":0,"sellingprice":-2.5,"ticketAmount":7.5,"totalQuantity":0,"quantity":20,"remainingQuantity":20})",
-         {"Name | VIP", "Presale price | --", "Normal price | -3 XOF", "Sold at | 8 XOF", "Sold quantity | 0 / 20",
+         R"({"name":"VIP","preventeprice":0,"sellingprice":2.5,"ticketAmount":7.5,"totalQuantity":0,"quantity":20,"remainingQuantity":20})",
+         {"Name | VIP", "Presale price | --", "Normal price | 3 XOF", "Sold at | 8 XOF", "Sold quantity | 0 / 20",
           "Remaining quantity | 20"}},
     };
     for (const Case& c : cases) {

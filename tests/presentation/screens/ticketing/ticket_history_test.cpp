@@ -2,6 +2,7 @@
 // the two pages, the pending and failed dialogs, the balance mask and the refresh on the test's
 // clock; the prints of a sale on a serial pseudo-terminal and the shared QR picture read back
 // with zxing-cpp.
+#include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/screens/ticketing/ticket_orders_history_screen.h"
 #include "app/presentation/screens/ticketing/ticketing_sale_details_screen.h"
@@ -162,16 +163,16 @@ TEST_F(TicketHistoryTest, SalesOpenOnlyWhenValidatedAndTheirDetailsReloadTheList
 {
     backend->on("GET", kSales + "GetAllSalesByDescDate").reply(200, "[]");
     TicketOrdersHistoryScreen* screen = openHistory();
-    auto* salesPage = child<TicketRequestPage>(screen, "ticketSalesPage");
-    ASSERT_TRUE(waitUntil([&] { return salesPage->shown() == TicketRequestPage::empty; }));
-    EXPECT_EQ(child<QLabel>(screen, "ticketSalesPageEmpty")->text(), QStringLiteral("Aucun ticket trouvé"));
+    auto* salesPage = child<KeptListPage>(screen, "ticketSalesPage");
+    ASSERT_TRUE(waitUntil([&] { return salesPage->shown() == KeptListPage::empty; }));
+    EXPECT_EQ(child<QLabel>(screen, "ticketSalesEmpty")->text(), QStringLiteral("Aucun ticket trouvé"));
     EXPECT_EQ(child<QLabel>(screen, "ticketHistoryMerchant")->text(), QStringLiteral("Chez Ama (Lomé)"));
     EXPECT_EQ(requestsTo("GetAllTicketValidated"), 0) << "the scanned page asks when first shown";
 
     backend->on("GET", kSales + "GetAllSalesByDescDate").reply(200, kSalesList);
     QTest::mouseClick(child<QAbstractButton>(screen, "reloadTicketHistoryButton"), Qt::LeftButton);
     auto* list = child<QListView>(screen, "ticketSalesList");
-    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 3 && salesPage->shown() == TicketRequestPage::content; }));
+    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 3 && salesPage->shown() == KeptListPage::content; }));
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("Nuit du Jazz, Aujourd'hui à 14:05 (Validée)"));
     EXPECT_EQ(TicketOrdersHistoryScreen::statusColor(QStringLiteral("04")), QColor::fromRgba(0xFFF44336));
     EXPECT_EQ(TicketOrdersHistoryScreen::statusColor(QStringLiteral("03")), QColor::fromRgba(0xFF4CAF50));
@@ -281,11 +282,11 @@ TEST_F(TicketHistoryTest, AReloadAskedForWhileAListLoadsIsSentOnceItHasEnded)
     TicketOrdersHistoryScreen* screen = openHistory();
     child<QTabBar>(screen, "ticketHistoryTabs")->setCurrentIndex(1);
     child<QTabBar>(screen, "ticketHistoryTabs")->setCurrentIndex(0);
-    auto shows = [&](const List& list, const char* name, TicketRequestPage::Shown shown) {
-        return list.shown(screen) == QString::fromUtf8(name) && child<TicketRequestPage>(screen, list.page)->shown() == shown;
+    auto shows = [&](const List& list, const char* name, KeptListPage::Shown shown) {
+        return list.shown(screen) == QString::fromUtf8(name) && child<KeptListPage>(screen, list.page)->shown() == shown;
     };
     for (const List& list : lists)
-        ASSERT_TRUE(waitUntil([&] { return shows(list, "Vente 1", TicketRequestPage::content); })) << list.path;
+        ASSERT_TRUE(waitUntil([&] { return shows(list, "Vente 1", KeptListPage::content); })) << list.path;
 
     auto* reload = child<QAbstractButton>(screen, "reloadTicketHistoryButton");
     QTest::mouseClick(reload, Qt::LeftButton);
@@ -293,16 +294,16 @@ TEST_F(TicketHistoryTest, AReloadAskedForWhileAListLoadsIsSentOnceItHasEnded)
     clock.advance(300s);
     for (const List& list : lists) {
         ASSERT_TRUE(waitUntil([&] { return list.calls >= 2; })) << list.path;
-        EXPECT_EQ(child<TicketRequestPage>(screen, list.page)->shown(), TicketRequestPage::loading) << list.path;
+        EXPECT_EQ(child<KeptListPage>(screen, list.page)->shown(), KeptListPage::content) << list.path << ": a reload never hides the list";
     }
 
     // Each list's answer shows, and one more request is sent for the taps and the tick.
     backend->releaseHeld();
     for (const List& list : lists)
-        ASSERT_TRUE(waitUntil([&] { return list.calls == 3 && shows(list, "Vente 2", TicketRequestPage::loading); })) << list.path;
+        ASSERT_TRUE(waitUntil([&] { return list.calls == 3 && shows(list, "Vente 2", KeptListPage::content); })) << list.path;
     backend->releaseHeld();
     for (const List& list : lists) {
-        ASSERT_TRUE(waitUntil([&] { return shows(list, "Vente 3", TicketRequestPage::content); })) << list.path;
+        ASSERT_TRUE(waitUntil([&] { return shows(list, "Vente 3", KeptListPage::content); })) << list.path;
         EXPECT_EQ(list.calls, 3) << list.path << ": one request for the two taps and the tick";
     }
 }
