@@ -13,6 +13,7 @@
 #include "app/services/display/customer_display_service.h"
 #include "app/utils/globals.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 #include "app/utils/unawaited.h"
 
 #include <QGridLayout>
@@ -273,10 +274,10 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         box(&p, QRect(card.left() + 6, card.top() + 10, 4, card.height() - 20), kAccent, 2);
         const int textWidth = areas.front().rect.left() - textLeft - 8;
         wrappedText(&p, QRect(textLeft, card.top() + 10, textWidth, 0), view.title, font(option.font, 13, QFont::Bold), text, kNameLines);
-        const QString amount = LocaleFormat::wholeMoney(line->productAmount);
+        const QString amount = NumFormat::money(line->productAmount);
         const QRect prices(textLeft, card.bottom() - 26, textWidth, 18);
         if (line->promoPrice) {
-            priceRow(p, prices, {}, {}, {}, {{amount, true}, {LocaleFormat::wholeMoney(*line->promoPrice), false}},
+            priceRow(p, prices, {}, {}, {}, {{amount, true}, {NumFormat::money(*line->promoPrice), false}},
                      {option.font, 12, kAccent, withOpacity(text, 0.45)});
         } else {
             p.setFont(font(option.font, 12));
@@ -563,17 +564,17 @@ void SellCartPanel::refresh()
 
     const double taxes = cart.taxes();
     m_totals->setVisible(m_wide && hasLines);
-    m_totalHt->setText(LocaleFormat::wholeMoney(cart.totalPrice()));
+    m_totalHt->setText(NumFormat::money(cart.totalPrice()));
     m_taxesLabel->setVisible(taxes > 0);
     m_taxes->setVisible(taxes > 0);
-    m_taxes->setText(LocaleFormat::wholeMoney(taxes));
-    m_total->setText(LocaleFormat::wholeMoney(cart.totalPrice() + taxes));
+    m_taxes->setText(NumFormat::money(taxes));
+    m_total->setText(NumFormat::money(cart.totalPrice() + taxes));
 
     m_summary->setVisible(!m_wide && hasLines);
     m_productsLabel->setText(tr2("Produits (", "Products (") + QString::number(cart.itemsCount()) + QStringLiteral(")"));
-    m_productsValue->setText(LocaleFormat::wholeMoney(cart.totalPrice()));
-    m_narrowTaxes->setText(LocaleFormat::wholeMoney(taxes));
-    m_ttc->setText(LocaleFormat::wholeMoney(cart.bigTotal()));
+    m_productsValue->setText(NumFormat::money(cart.totalPrice()));
+    m_narrowTaxes->setText(NumFormat::money(taxes));
+    m_ttc->setText(NumFormat::money(cart.bigTotal()));
     m_sellNarrow->setEnabled(!m_state._isSubmitting);
 }
 

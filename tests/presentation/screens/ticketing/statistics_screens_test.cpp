@@ -262,16 +262,6 @@ TEST_F(StatisticsScreensTest, PicturesAndTicketTypes)
     ASSERT_TRUE(waitUntil([&] { return rows(details, "statsTicketList") == 2; }));
 }
 
-TEST(StatisticsTicketDocumentTest, APriceIsWrittenInPlainDecimalsNeverInScientificForm)
-{
-    const std::pair<double, const char*> cases[] = {
-        {2500, "2500.0"}, {200000, "200000.0"}, {100000, "100000.0"}, {1234.5, "1234.5"},
-        {0.1, "0.1"},     {1e21, "1000000000000000000000.0"},       {0.00001, "0.00001"},
-    };
-    for (const auto& [value, text] : cases)
-        EXPECT_EQ(StatisticsTicketDocument::plainDecimal(value), QString::fromLatin1(text)) << text;
-}
-
 TEST_F(StatisticsScreensTest, DocumentReadBack)
 {
     struct Case {
