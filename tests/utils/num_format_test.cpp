@@ -45,8 +45,9 @@ TEST(NumFormat, OneFormWholeFrancsGroupedByThree)
         screen.replace(QLatin1Char(' '), QChar(0x202F));
         EXPECT_EQ(NumFormat::fmtPrice(c.value, c.rounding), screen) << c.value;
         EXPECT_EQ(NumFormat::printable(c.value, c.rounding), spaced(c.figure)) << c.value;
-        if (std::isfinite(c.value))
+        if (std::isfinite(c.value)) {
             EXPECT_EQ(NumFormat::money(c.value, c.rounding), screen + QChar(0x00A0) + QStringLiteral("F CFA")) << c.value;
+        }
     }
     EXPECT_EQ(NumFormat::hiddenMoney(), QStringLiteral("*******") + QChar(0x00A0) + QStringLiteral("F CFA"));
 }
