@@ -10,6 +10,7 @@
 #include "app/presentation/screens/history/finance_row_delegate.h"
 #include "app/presentation/screens/history/history_texts.h"
 #include "app/presentation/screens/history/sale_date_picker.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/num_format.h"
 #include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/now_source.h"
@@ -215,7 +216,10 @@ void FinanceHistoryTab::present()
     m_balance->setVisible(_summary.has_value());
     if (_summary)
         m_balance->setText(QStringLiteral("Balance: ") + NumFormat::money(_summary->balance.toDouble()));
-    m_total->setText(QStringLiteral("Total: ") + NumFormat::money(netTotal(_finances), NumFormat::Rounding::up));
+    // Raised to the next franc away from zero, as a sum of revenues is: a net expense of 299.6
+    // shows as -300.
+    const double net = netTotal(_finances);
+    m_total->setText(QStringLiteral("Total: ") + NumFormat::money(net < 0 ? -roundedUpAmount(-net) : roundedUpAmount(net)));
     m_empty->setText(m_loadFailed ? HistoryTexts::loadError()
                                   : l.choose(QStringLiteral("Aucune opération trouvée"), QStringLiteral("No operations found")));
     m_summaryCard->setVisible(!_isLoading && !_finances.empty());
