@@ -135,46 +135,4 @@ QString decimal(double value, int maximumDecimals)
     return decimal(value, AppLocalizations::of().languageCode(), maximumDecimals);
 }
 
-QString moneyFigure(double amount, const QString& language)
-{
-    return decimal(amount, language, 2);
-}
-
-QString moneyFigure(double amount)
-{
-    return moneyFigure(amount, AppLocalizations::of().languageCode());
-}
-
-QString currencyLabel()
-{
-    return QStringLiteral("F CFA");
-}
-
-QString money(double amount, const QString& language)
-{
-    return moneyFigure(amount, language) + QChar(0x00A0) + currencyLabel();
-}
-
-QString money(double amount)
-{
-    return money(amount, AppLocalizations::of().languageCode());
-}
-
-QString wholeMoney(double amount)
-{
-    return money(std::isfinite(amount) ? std::round(amount) : amount);
-}
-
-QString withoutSpaces(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c != QLatin1Char(' ') && c != QChar(0x00A0) && c != QChar(0x202F)) {
-            out.append(c);
-        }
-    }
-    return out;
-}
-
 } // namespace LocaleFormat

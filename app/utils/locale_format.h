@@ -3,7 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
-// Dates and numbers written the way each language writes them, from the CLDR data of ICU.
+// Dates and numbers written the way each language writes them (amounts of money are written
+// the one way of NumFormat, whatever the language), from the CLDR data of ICU.
 // Dates take a CLDR skeleton ("yMd", "jm", "Hm", "Hms", "jms", "yMMMd", "yMMMEd", "yMEd"); the
 // language is "fr" or "en" (anything else is read as French, the application's default).
 // The functions without a language argument use the active language (AppLocalizations::of()).
@@ -27,23 +28,5 @@ QString pattern(const QString& skeleton, const QString& language);
 // "1,234,567.5". A value that is not finite gives "-".
 QString decimal(double value, const QString& language, int maximumDecimals = 2);
 QString decimal(double value, int maximumDecimals = 2);
-
-// An amount of money as the screens show it: grouped the language's way, at most two decimals
-// (none for a whole amount), a no-break space and the one currency label: French "9 881 F CFA"
-// (U+202F between groups), English "9,881 F CFA", "1 234,4 F CFA" / "1,234.4 F CFA". moneyFigure
-// is the figure alone, for a place that shows the label apart. Receipts and the customer display
-// keep their own printable form.
-QString money(double amount, const QString& language);
-QString money(double amount);
-QString moneyFigure(double amount, const QString& language);
-QString moneyFigure(double amount);
-// The till's one form of an amount: whole francs (halves away from zero, as NumFormat::fmtPrice
-// rounds) written as money() writes them: 1234567.6 gives "1 234 568 F CFA" in French.
-QString wholeMoney(double amount);
-// "F CFA", the same in both languages.
-QString currencyLabel();
-
-// Removes plain spaces, U+00A0 and U+202F: what an ESC/POS printer receives of a formatted number.
-QString withoutSpaces(const QString& text);
 
 } // namespace LocaleFormat

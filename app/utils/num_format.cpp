@@ -1,34 +1,60 @@
 #include "app/utils/num_format.h"
 
+#include "app/utils/amount_rounding.h"
+
 #include <cmath>
 
 namespace NumFormat {
 
-QString groupThousands(const QString& text)
-{
-    QString grouped;
-    grouped.reserve(text.size() + text.size() / 3);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        grouped += text[i];
-        if (!text[i].isDigit())
-            continue;
-        qsizetype following = 0;
-        while (i + 1 + following < text.size() && text[i + 1 + following].isDigit())
-            ++following;
-        if (following > 0 && following % 3 == 0)
-            grouped += QLatin1Char(' ');
-    }
-    return grouped;
-}
+namespace {
 
-QString fmtPrice(double value)
+constexpr QChar kNarrowNoBreakSpace(0x202F);
+constexpr QChar kNoBreakSpace(0x00A0);
+
+QString grouped(double value, Rounding rounding, QChar separator)
 {
     if (!std::isfinite(value))
         return QStringLiteral("-");
-    double whole = std::round(value);
-    if (whole == 0)
-        whole = 0; // no "-0"
-    return groupThousands(QString::number(whole, 'f', 0));
+    // + 0.0 turns a rounded -0 into 0.
+    const double whole = (rounding == Rounding::up ? double(wholeFrancsUp(value)) : std::round(value)) + 0.0;
+    const QString digits = QString::number(whole, 'f', 0);
+    const qsizetype signLength = digits.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype digitCount = digits.size() - signLength;
+    QString text = digits.left(signLength);
+    text.reserve(digits.size() + digitCount / 3);
+    for (qsizetype i = 0; i < digitCount; ++i) {
+        if (i > 0 && (digitCount - i) % 3 == 0)
+            text += separator;
+        text += digits[signLength + i];
+    }
+    return text;
+}
+
+} // namespace
+
+QString fmtPrice(double value, Rounding rounding)
+{
+    return grouped(value, rounding, kNarrowNoBreakSpace);
+}
+
+QString money(double value, Rounding rounding)
+{
+    return fmtPrice(value, rounding) + kNoBreakSpace + currencyLabel();
+}
+
+QString printable(double value, Rounding rounding)
+{
+    return grouped(value, rounding, QLatin1Char(' '));
+}
+
+QString currencyLabel()
+{
+    return QStringLiteral("F CFA");
+}
+
+QString hiddenMoney()
+{
+    return QStringLiteral("*******") + kNoBreakSpace + currencyLabel();
 }
 
 } // namespace NumFormat

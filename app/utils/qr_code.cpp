@@ -5,11 +5,32 @@
 
 #include <qrencode.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 constexpr int kFinder = 7;
+
+// The colour seen once drawn over `under`, and its luma (ITU-R BT.601), 0 to 255.
+double seenLuma(const QColor& colour, const QColor& under)
+{
+    const double alpha = colour.alphaF();
+    const auto channel = [alpha](int over, int below) { return alpha * over + (1 - alpha) * below; };
+    return 0.299 * channel(colour.red(), under.red()) + 0.587 * channel(colour.green(), under.green())
+           + 0.114 * channel(colour.blue(), under.blue());
+}
+
+// The brand orange (luma 125) still reads as dark; a theme's light text colour does not.
+QColor darkModules(const QColor& wanted, const QColor& paper)
+{
+    return seenLuma(wanted, paper) < 128 ? wanted : QColor(Qt::black);
+}
+
+QColor lightPaper(const QColor& wanted)
+{
+    return wanted.alpha() == 255 && seenLuma(wanted, Qt::white) >= 200 ? wanted : QColor(Qt::white);
+}
 
 } // namespace
 
@@ -44,14 +65,18 @@ void QrCode::paint(QPainter& painter, const QRectF& box, const QrStyle& style) c
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (style.background.alpha() > 0)
-        painter.fillRect(box, style.background);
-    const QRectF area = box.adjusted(style.padding, style.padding, -style.padding, -style.padding);
-    const double module = std::min(area.width(), area.height()) / m_size;
-    const QPointF origin = area.topLeft();
+    const QColor paper = lightPaper(style.background);
+    const double side = std::min(box.width(), box.height());
+    double module = (side - 2 * style.padding) / m_size;
+    if (!(style.padding >= kQuietModules * module))
+        module = side / (m_size + 2 * kQuietModules);
+    const double symbol = module * m_size;
+    const QPointF origin(box.center().x() - symbol / 2, box.center().y() - symbol / 2);
+    const double margin = std::min((side - symbol) / 2, std::max(style.padding, kQuietModules * module));
+    painter.fillRect(QRectF(origin.x() - margin, origin.y() - margin, symbol + 2 * margin, symbol + 2 * margin), paper);
     painter.setPen(Qt::NoPen);
 
-    painter.setBrush(style.dotColor);
+    painter.setBrush(darkModules(style.dotColor, paper));
     for (int y = 0; y < m_size; ++y) {
         for (int x = 0; x < m_size; ++x) {
             if (!isDark(x, y) || isFinder(x, y))
@@ -65,7 +90,7 @@ void QrCode::paint(QPainter& painter, const QRectF& box, const QrStyle& style) c
     }
 
     // Each eye: a ring one module thick around a free ring, around a 3 × 3 disc.
-    painter.setBrush(style.eyeColor);
+    painter.setBrush(darkModules(style.eyeColor, paper));
     const QPoint corners[] = {{0, 0}, {m_size - kFinder, 0}, {0, m_size - kFinder}};
     for (const QPoint corner : corners) {
         const QRectF outer(origin.x() + corner.x() * module, origin.y() + corner.y() * module, kFinder * module,

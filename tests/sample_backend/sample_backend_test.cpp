@@ -456,8 +456,9 @@ TEST_F(SampleBackendTest, ThePointOfSaleKeepsTheRegisterTheHistoryTheCatalogueAn
     QStringList summary;
     for (QLabel* label : shown("sessionSummaryDialog")->findChildren<QLabel*>())
         summary << label->text();
-    EXPECT_TRUE(summary.join(QLatin1Char('\n')).contains(QStringLiteral("2500"))) << "the deposit and the withdrawal:\n"
-                                                                                  << summary.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(summary.contains(QString::fromUtf8("Dépôts : 2\u202F500\u00A0F CFA"))
+                && summary.contains(QString::fromUtf8("Retraits : 2\u202F500\u00A0F CFA")))
+        << "the deposit and the withdrawal:\n" << summary.join(QLatin1Char('\n')).toStdString();
     back();
 
     // The create tab: a category, a customer, a stock supply and a loyalty card handed over.

@@ -49,7 +49,12 @@ std::optional<QString> zbarText(const QImage& picture)
 
 std::optional<QString> text(const QImage& picture)
 {
-    const QImage grey = greyWithQuietZone(picture);
+    return asSeen(greyWithQuietZone(picture));
+}
+
+std::optional<QString> asSeen(const QImage& picture)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     hints.setTryHarder(true);

@@ -62,7 +62,6 @@ TEST(LocaleFormatTest, NumbersAreGroupedByLanguage)
     EXPECT_EQ(LocaleFormat::decimal(12500.0, QStringLiteral("en"), 0), QStringLiteral("12,500"));
     EXPECT_EQ(LocaleFormat::decimal(-0.001, QStringLiteral("en")), QStringLiteral("0"));
     EXPECT_EQ(LocaleFormat::decimal(std::nan(""), QStringLiteral("fr")), QStringLiteral("-"));
-    EXPECT_EQ(LocaleFormat::withoutSpaces(LocaleFormat::decimal(12500.0, QStringLiteral("fr"))), QStringLiteral("12500"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/data/writes/cart_sale_write.h"
 #include "app/data/writes/change_credit_check.h"
 #include "app/utils/app_log.h"
+#include "app/utils/num_format.h"
 #include "app/utils/text_helpers.h"
 #include "app/utils/time_limit.h"
 #include "app/utils/unawaited.h"
@@ -19,12 +20,12 @@ constexpr std::chrono::milliseconds kCreditTimeLimit{20000};
 QString notCredited(const CartSaleSent::ChangeCredit& change)
 {
     return AppLocalizations::of().choose(
-        QStringLiteral("La monnaie de %1 FCFA d'une vente enregistrée plus tard n'a pas été créditée sur la carte %2 : "
+        QStringLiteral("La monnaie de %1 d'une vente enregistrée plus tard n'a pas été créditée sur la carte %2 : "
                        "créditez-la ou rendez-la au client.")
-            .arg(trimZero(change.amount), change.cardReference),
-        QStringLiteral("The change of %1 FCFA of a sale recorded later was not credited to card %2: credit it or hand "
+            .arg(NumFormat::money(change.amount), change.cardReference),
+        QStringLiteral("The change of %1 of a sale recorded later was not credited to card %2: credit it or hand "
                        "it back to the customer.")
-            .arg(trimZero(change.amount), change.cardReference));
+            .arg(NumFormat::money(change.amount), change.cardReference));
 }
 
 std::optional<CartSaleSent::ChangeCredit> changeOf(const UnsettledWrite& sale)
@@ -120,10 +121,10 @@ QCoro::Task<> LateChangeCredit::credit(UnsettledWrite sale)
         co_return;
     if (success) {
         emit told(AppLocalizations::of().choose(
-                      QStringLiteral("La monnaie de %1 FCFA d'une vente enregistrée plus tard a été créditée sur la carte %2.")
-                          .arg(trimZero(change->amount), change->cardReference),
-                      QStringLiteral("The change of %1 FCFA of a sale recorded later was credited to card %2.")
-                          .arg(trimZero(change->amount), change->cardReference)),
+                      QStringLiteral("La monnaie de %1 d'une vente enregistrée plus tard a été créditée sur la carte %2.")
+                          .arg(NumFormat::money(change->amount), change->cardReference),
+                      QStringLiteral("The change of %1 of a sale recorded later was credited to card %2.")
+                          .arg(NumFormat::money(change->amount), change->cardReference)),
                   MessageKind::success);
     } else {
         emit told(notCredited(*change), MessageKind::failure);

@@ -11,6 +11,7 @@
 #include "app/utils/app_log.h"
 #include "app/utils/event_dates.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 #include "app/utils/qr_code.h"
 #include "app/utils/unawaited.h"
 #include "platform/share_sheet.h"
@@ -40,7 +41,8 @@ QString showLabel(const QString& language)
     return french(language) ? QStringLiteral("Voir") : QStringLiteral("Show");
 }
 
-// The ticket's QR code, dots in the icon colour at 90 %.
+// The ticket's QR code, dots in the icon colour at 90 %, on its own light paper: in the dark
+// theme, whose icon colour is light, the modules are drawn black (QrCode::paint).
 class TicketQrView : public QWidget {
 public:
     explicit TicketQrView(const QString& reference) : m_code(QrCode::encode(reference))
@@ -112,7 +114,7 @@ QCoro::Task<> shareTicket(QPointer<AlertDialogBox> box, TicketOrderDetailItemMod
 QString BoughtTicketTile::amountText(const TicketOrderDetailItemModel& ticket)
 {
     const double amount = ticket.ticketAmount.toDouble() > 0 ? ticket.ticketAmount.toDouble() : ticket.sellingprice.toDouble();
-    return LocaleFormat::money(std::round(amount)) + QStringLiteral(" (× ") + QString::number(std::llround(ticket.quantity.toDouble()))
+    return NumFormat::money(amount) + QStringLiteral(" (× ") + QString::number(std::llround(ticket.quantity.toDouble()))
            + QLatin1Char(')');
 }
 

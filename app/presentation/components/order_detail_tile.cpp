@@ -1,6 +1,7 @@
 #include "app/presentation/components/order_detail_tile.h"
 
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/network_image.h"
@@ -31,7 +32,7 @@ qint64 OrderDetailTile::rounded(double value)
 
 QString OrderDetailTile::unitPriceText(const OrderProductModel& line)
 {
-    return LocaleFormat::money(double(rounded(line.sellingprice.toDouble())));
+    return NumFormat::money(double(rounded(line.sellingprice.toDouble())));
 }
 
 QString OrderDetailTile::quantityText(const OrderProductModel& line)
@@ -69,7 +70,7 @@ std::optional<QString> OrderDetailTile::commentTitle(const OrderProductModel& li
 QString OrderDetailTile::totalText(const OrderProductModel& line, const QString& language)
 {
     return (french(language) ? QStringLiteral("Prix total") : QStringLiteral("Total price")) + QStringLiteral(": ")
-         + LocaleFormat::money(double(rounded(line.productAmount.toDouble())), french(language) ? QStringLiteral("fr") : QStringLiteral("en"));
+         + NumFormat::money(double(rounded(line.productAmount.toDouble())));
 }
 
 int OrderDetailTile::draw(QPainter* painter, const QRect& rect, const QPalette& palette, const QFont& baseFont,

@@ -10,6 +10,7 @@
 #include "app/utils/text_helpers.h"
 #include "app/utils/time_limit.h"
 #include "app/utils/unawaited.h"
+#include "app/utils/num_format.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -157,7 +158,7 @@ PackageMiniTileBase::PackageMiniTileBase(QString label, bool servicePackage, dou
 
 QString PackageMiniTileBase::priceOf(double sum)
 {
-    return QString::number(qint64(std::round(sum)));
+    return NumFormat::money(sum);
 }
 
 void PackageMiniTileBase::setLoading(bool loading)

@@ -6,6 +6,7 @@
 #include "app/presentation/components/tile_painting.h"
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -49,9 +50,9 @@ QString PosProductTile::wholeNumber(double value)
 
 std::vector<PosProductTile::PricePart> PosProductTile::priceParts(const ProductModel& product)
 {
-    const QString selling = LocaleFormat::wholeMoney(product.sellingPrice.toDouble());
+    const QString selling = NumFormat::money(product.sellingPrice.toDouble());
     if (product.discountPrice.toDouble() > 0)
-        return {{selling, true}, {LocaleFormat::wholeMoney(product.discountPrice.toDouble()), false}};
+        return {{selling, true}, {NumFormat::money(product.discountPrice.toDouble()), false}};
     return {{selling, false}};
 }
 

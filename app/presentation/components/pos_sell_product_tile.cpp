@@ -251,10 +251,10 @@ std::vector<TilePricePart> PosSellProductTileDelegate::priceParts(const ProductM
     // A record whose amounts are not real is shown as not for sale, never at its price.
     if (!PosCartNotifier::isSellable(product))
         return {{AppLocalizations::of().choose(QStringLiteral("Invendable"), QStringLiteral("Not for sale")), false}};
-    const QString regular = LocaleFormat::wholeMoney(product.sellingPrice.toDouble());
+    const QString regular = NumFormat::money(product.sellingPrice.toDouble());
     if (product.discountPrice.toDouble() <= 0)
         return {{regular, false}};
-    const QString current = LocaleFormat::wholeMoney(product.discountPrice.toDouble());
+    const QString current = NumFormat::money(product.discountPrice.toDouble());
     if (kind == Kind::large)
         return {{regular, true}, {current, false}};
     return {{current, false}, {regular, true}};

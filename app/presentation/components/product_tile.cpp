@@ -3,6 +3,7 @@
 #include "app/presentation/components/tile_painting.h"
 #include "app/presentation/state/list_request.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -77,7 +78,7 @@ QString ProductTile::pictureAddress(const ProductModel& item)
 
 QString ProductTile::priceText(const ProductModel& item)
 {
-    return LocaleFormat::money(std::round(item.sellingPrice.toDouble()));
+    return NumFormat::money(item.sellingPrice.toDouble());
 }
 
 QString ProductTile::text(const ProductModel& item)

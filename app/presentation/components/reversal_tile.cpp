@@ -4,6 +4,7 @@
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/theme_brightness.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -98,7 +99,7 @@ QString ReversalTile::dateLine(const ReversalModel& reversal, const QString& lan
 
 QString ReversalTile::amountText(const ReversalModel& reversal)
 {
-    return LocaleFormat::money(reversal.reversalAmount.toDouble());
+    return NumFormat::money(reversal.reversalAmount.toDouble());
 }
 
 QSize ReversalTile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -7,6 +7,7 @@
 #include "app/presentation/components/tile_painting.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -104,7 +105,7 @@ QLineEdit* field(const QString& objectName, const QString& hint, int width, Type
 
 TypedAmount::Rules quantityRules(const ProductModel& product)
 {
-    TypedAmount::Rules rules;
+    TypedAmount::Rules rules = TypedAmount::quantity;
     rules.decimalsAllowed = product.isDecimal;
     return rules;
 }
@@ -141,8 +142,8 @@ SelectedProductPackageDelegate::RowState& SelectedProductPackageDelegate::stateF
     if (found != m_states.end())
         return *found;
     RowState state;
-    state.priceText = row.price ? realText(*row.price) : row.product.sellingPrice.toString();
-    state.quantityText = row.quantity ? realText(*row.quantity) : QStringLiteral("1");
+    state.priceText = TypedAmount::fieldText(row.price ? *row.price : row.product.sellingPrice.toDouble());
+    state.quantityText = row.quantity ? TypedAmount::fieldText(*row.quantity) : QStringLiteral("1");
     return *m_states.insert(row.product.productId, state);
 }
 
@@ -158,7 +159,7 @@ std::optional<double> SelectedProductPackageDelegate::readPrice(const QString& t
 
 double SelectedProductPackageDelegate::readQuantity(const QString& text, bool decimalsAllowed)
 {
-    TypedAmount::Rules rules;
+    TypedAmount::Rules rules = TypedAmount::quantity;
     rules.decimalsAllowed = decimalsAllowed;
     const TypedAmount::Reading reading = TypedAmount::read(text, rules);
     if (reading.fault == TypedAmount::Fault::empty)
@@ -174,7 +175,7 @@ QString SelectedProductPackageDelegate::realText(double value)
 
 QString SelectedProductPackageDelegate::priceLine(const SelectedProductPackage& row)
 {
-    return LocaleFormat::money(row.price ? *row.price : row.product.sellingPrice.toDouble());
+    return NumFormat::money(row.price ? *row.price : row.product.sellingPrice.toDouble());
 }
 
 QString SelectedProductPackageDelegate::quantityLine(const SelectedProductPackage& row)

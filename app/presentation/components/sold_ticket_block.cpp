@@ -39,7 +39,8 @@ void SoldTicketBlock::paint(QPainter& painter, const QRect& rect, const TicketOr
     painter.setPen(QPen(kBrand, 1.5));
     painter.drawPath(rounded);
     if (const std::optional<QrCode> code = QrCode::encode(ticket.reference))
-        code->paint(painter, box, QrStyle{.dotColor = Qt::black, .eyeColor = Qt::black, .padding = 12});
+        // Inside the rounded frame: the square quiet zone keeps clear of its corners.
+        code->paint(painter, box.adjusted(6, 6, -6, -6), QrStyle{.dotColor = Qt::black, .eyeColor = Qt::black, .padding = 6});
 
     const QFont name = TilePainting::font(font, 17, QFont::DemiBold);
     painter.setFont(name);

@@ -4,6 +4,7 @@
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
@@ -35,9 +36,9 @@ double TicketCartTile::unitPrice(const TicketModel& ticket)
     return ticket.sellingprice.toDouble();
 }
 
-QString TicketCartTile::priceText(const TicketModel& ticket, const QString& language)
+QString TicketCartTile::priceText(const TicketModel& ticket)
 {
-    return LocaleFormat::money(unitPrice(ticket), language);
+    return NumFormat::money(unitPrice(ticket));
 }
 
 QString TicketCartTile::remainingText(const TicketModel& ticket, const QString& language)
@@ -79,7 +80,7 @@ void TicketCartTile::paint(QPainter& painter, const QRect& rect, const TicketMod
     const QFont nameFont = TilePainting::font(font, 15, QFont::DemiBold);
     const QFont smallFont = TilePainting::font(font, 12, QFont::Light);
     const QFont priceFont = TilePainting::font(font, 14, QFont::Bold);
-    const QString price = priceText(ticket, language);
+    const QString price = priceText(ticket);
     const int priceWidth = QFontMetrics(priceFont).horizontalAdvance(price) + 4;
     const int textWidth = std::max(40, stepper.left() - 12 - priceWidth - left);
     const QColor text = palette.color(QPalette::WindowText);

@@ -20,8 +20,8 @@ public:
     // The presale price when above 0, else the promotional price when above 0, else the selling
     // price.
     static double unitPrice(const TicketModel& ticket);
-    // "2 500 XOF": grouped as the language writes numbers.
-    static QString priceText(const TicketModel& ticket, const QString& language);
+    // The unit price in the one money form: "2 500 F CFA".
+    static QString priceText(const TicketModel& ticket);
     static QString remainingText(const TicketModel& ticket, const QString& language);
 
     // Where the stepper's buttons are in a row's rectangle.

@@ -60,7 +60,7 @@ public:
         priceFont.setPixelSize(15);
         priceFont.setBold(true);
         const double discount = variant->discountPrice.toDouble();
-        const QString price = NumFormat::fmtPrice(discount > 0 ? discount : variant->sellingPrice.toDouble());
+        const QString price = NumFormat::money(discount > 0 ? discount : variant->sellingPrice.toDouble());
         const int priceWidth = QFontMetrics(priceFont).horizontalAdvance(price) + 8;
         QFont nameFont = option.font;
         nameFont.setPixelSize(15);

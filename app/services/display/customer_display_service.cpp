@@ -5,7 +5,7 @@
 #include "app/data/storage_keys.h"
 #include "app/services/serial_port_order.h"
 #include "app/services/serial_port_writer.h"
-#include "app/utils/amount_text.h"
+#include "app/utils/num_format.h"
 #include "app/utils/globals.h"
 #include "platform/serial_port_registry.h"
 
@@ -51,15 +51,25 @@ QCoro::Task<bool> CustomerDisplayService::showWelcomeWithCustomer(QString custom
 
 QCoro::Task<bool> CustomerDisplayService::showAddedItemDetails(QString productName, int quantity, double unitPrice)
 {
-    const QString details = QStringLiteral("P:") + groupedWholeAmount(unitPrice) + QStringLiteral(" Q:")
-                            + QString::number(quantity) + QStringLiteral(" T:")
-                            + groupedWholeAmount(unitPrice * quantity);
-    co_return co_await send(frame(productName.left(kLineWidth), details));
+    const auto details = [&](bool grouped) {
+        const auto amount = [grouped](double value) {
+            QString text = NumFormat::printable(value);
+            return grouped ? text : text.remove(QLatin1Char(' '));
+        };
+        return QStringLiteral("P:") + amount(unitPrice) + QStringLiteral(" Q:") + QString::number(quantity) + QStringLiteral(" T:")
+               + amount(unitPrice * quantity);
+    };
+    // Amounts are grouped when the line holds them so, else written without their blanks
+    // rather than cut.
+    QString line = details(true);
+    if (line.size() > kLineWidth)
+        line = details(false);
+    co_return co_await send(frame(productName.left(kLineWidth), line));
 }
 
 QCoro::Task<bool> CustomerDisplayService::showCartTotal(double total)
 {
-    co_return co_await send(frame(QStringLiteral("TOTAL"), groupedWholeAmount(total) + QStringLiteral(" FCFA")));
+    co_return co_await send(frame(QStringLiteral("TOTAL"), NumFormat::printable(total) + QStringLiteral(" FCFA")));
 }
 
 QCoro::Task<bool> CustomerDisplayService::showThankYou()

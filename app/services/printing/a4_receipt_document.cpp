@@ -2,6 +2,7 @@
 
 #include "app/services/printing/document_blocks.h"
 #include "app/services/printing/receipt_text_encoder.h"
+#include "app/utils/num_format.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -11,7 +12,14 @@
 
 namespace {
 
-using receipt_text::fmtAmount;
+// An amount of the document: the one money form without its label, its groups held together by
+// no-break spaces so that a narrow column never wraps it (the document is drawn, not sent in a
+// printer's code table).
+QString documentAmount(double amount)
+{
+    return NumFormat::fmtPrice(amount);
+}
+
 using receipt_text::quantityText;
 
 // Every size of the document, in points, for one paper.
@@ -144,8 +152,8 @@ public:
                                 + QLatin1Char(')');
             tableRow({{item.name, {g.tableLine, !item.children.empty()}, Qt::AlignLeft, contents},
                       {quantityText(item.quantity), plain, Qt::AlignHCenter, {}},
-                      {fmtAmount(item.unitPrice), plain, Qt::AlignRight, {}},
-                      {fmtAmount(item.lineTotal()), plain, Qt::AlignRight, {}}},
+                      {documentAmount(item.unitPrice), plain, Qt::AlignRight, {}},
+                      {documentAmount(item.lineTotal()), plain, Qt::AlignRight, {}}},
                      false);
         }
     }
@@ -268,7 +276,7 @@ private:
         if (m_totalLines++ > 0)
             blocks.push_back(space(g.betweenTotals));
         const TextStyle style{first ? g.firstTotal : g.otherTotal, first};
-        const QString value = fmtAmount(amount);
+        const QString value = documentAmount(amount);
         const double valueWidth = textWidth(value, style) + 1;
         const double labelWidth = g.totalsWidth - valueWidth;
         const double height = std::max(textHeight(label, style, labelWidth), textHeight(value, style, valueWidth));

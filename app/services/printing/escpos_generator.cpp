@@ -83,6 +83,12 @@ void EscPosGenerator::row(const std::vector<EscPosColumn>& columns)
     m_bytes += LF;
 }
 
+int EscPosGenerator::columnCharacters(int startColumn, int width, int widthFactor) const
+{
+    const double room = m_geometry.gridPosition(startColumn + width) - kColumnGap - m_geometry.gridPosition(startColumn);
+    return std::max(0, int(std::floor(room / m_geometry.characterWidth(widthFactor))));
+}
+
 void EscPosGenerator::rule(char ch)
 {
     line(QByteArray(m_geometry.charactersPerLine, ch));

@@ -63,6 +63,9 @@ public:
     // Column segments from left to right, then one line feed. Texts are never cut or wrapped
     // here. Throws std::invalid_argument when the widths do not add up to 12.
     void row(const std::vector<EscPosColumn>& columns);
+    // How many characters of the current font, at the width factor, a column of `width` grid
+    // columns starting at `startColumn` holds before its right edge (and the gap kept there).
+    int columnCharacters(int startColumn, int width, int widthFactor = 1) const;
     // A full line of `ch`, left-aligned, plain.
     void rule(char ch = '-');
     void feed(int lines = 1);

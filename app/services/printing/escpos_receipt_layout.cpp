@@ -78,8 +78,8 @@ public:
             const QByteArray name = package ? value(item.name) : value(item.name, 12);
             m_out.row({{name, 5, {EscPosAlign::left, package, 1, 1}},
                        {label(quantityText(item.quantity)), 1, kRight},
-                       {label(fmtAmount(item.unitPrice)), 3, kRight},
-                       {label(fmtAmount(item.lineTotal())), 3, kRight}});
+                       {amount(item.unitPrice, 6, 3), 3, kRight},
+                       {amount(item.lineTotal(), 9, 3), 3, kRight}});
             for (const ReceiptPackageChild& child : item.children) {
                 m_out.row({{QByteArray("-- ") + value(child.name, 9), 5, kPlain},
                            {label(quantityText(child.quantity)), 1, kRight},
@@ -141,11 +141,17 @@ private:
         return encodeForCodeTable(text, m_codeTable, maxLength);
     }
 
+    // An amount for the column of `width` grid columns from `startColumn`, kept within it.
+    QByteArray amount(double value, int startColumn, int width) const
+    {
+        return label(fmtAmount(value, m_out.columnCharacters(startColumn, width)));
+    }
+
     void mark(const QString& word, int linesAfter) { m_out.line(value(word.toUpper()), kMark, linesAfter); }
     void labelled(const QString& name, const QString& text) { m_out.line(label(name) + value(text), kPlain); }
-    void total(const QByteArray& name, double amount)
+    void total(const QByteArray& name, double value)
     {
-        m_out.row({{name, 8, kRight}, {label(fmtAmount(amount)), 4, kRight}});
+        m_out.row({{name, 8, kRight}, {amount(value, 8, 4), 4, kRight}});
     }
 
     EscPosGenerator& m_out;

@@ -108,7 +108,10 @@ public:
         for (const ReceiptLineItem& item : receipt.lines) {
             const bool package = !item.children.empty();
             const QString name = fitted(receipt_text::sanitizeReceiptText(item.name), package ? packageNameWidth : nameWidth);
-            add(row(tableColumns({name, quantityText(item.quantity), fmtAmount(item.unitPrice), fmtAmount(item.lineTotal())}),
+            // The two amount columns weigh 2 of the table's 7.
+            const int amountWidth = m_columns * 2 / 7;
+            add(row(tableColumns({name, quantityText(item.quantity), fmtAmount(item.unitPrice, amountWidth),
+                                  fmtAmount(item.lineTotal(), amountWidth)}),
                     m_rowSize));
             for (const ReceiptPackageChild& child : item.children) {
                 const QString childName =
@@ -187,7 +190,11 @@ private:
         return {{2, 1, 2, 2}, {LineTextAlign::left, LineTextAlign::right, LineTextAlign::right, LineTextAlign::right},
                 std::move(texts)};
     }
-    void total(const QString& label, double amount, bool bold = false) { totalRow(label, fmtAmount(amount), bold); }
+    // The amount column weighs 2 of the row's 5 (6 with its leading gap).
+    void total(const QString& label, double amount, bool bold = false)
+    {
+        totalRow(label, fmtAmount(amount, m_columns * 2 / (m_zcs ? 5 : 6)), bold);
+    }
     void totalRow(const QString& label, const QString& value, bool bold)
     {
         add(row({{m_zcs ? 0 : 1, 3, 2}, {LineTextAlign::left, LineTextAlign::left, LineTextAlign::right},

@@ -1,6 +1,6 @@
 #include "app/services/printing/receipt_text_encoder.h"
 
-#include "app/utils/amount_text.h"
+#include "app/utils/num_format.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -193,7 +193,15 @@ QStringList wrapReceiptText(const QString& text, int width)
 
 QString fmtAmount(double amount)
 {
-    return groupedWholeAmount(amount);
+    return NumFormat::printable(amount);
+}
+
+QString fmtAmount(double amount, int maxCharacters)
+{
+    QString text = fmtAmount(amount);
+    if (text.size() > maxCharacters)
+        text.remove(QLatin1Char(' '));
+    return text;
 }
 
 QString quantityText(double quantity)

@@ -34,8 +34,12 @@ QByteArray encodeForCodeTable(const QString& text, const QString& codeTable,
                               std::optional<int> maxLength = std::nullopt);
 // Greedy word wrap at `width` characters; a longer word stands alone on its line, uncut.
 QStringList wrapReceiptText(const QString& text, int width);
-// Whole francs grouped by thousands with a space, no currency.
+// Whole francs (halves away from zero) grouped by thousands with a plain space, no currency:
+// the one money form in the blank every code table holds (NumFormat::printable).
 QString fmtAmount(double amount);
+// The same for a column of `maxCharacters`: a figure too wide for it with its blanks is printed
+// without them (1250000 rather than spilling over its neighbour as "1 250 000").
+QString fmtAmount(double amount, int maxCharacters);
 // A quantity as a whole number when it has no fraction (2), else in its shortest decimal form (1.5).
 QString quantityText(double quantity);
 // The numeric date of the language and the 24-hour time with seconds: 13/12/2026 20:07:33 in

@@ -142,7 +142,7 @@ QImage qrPicture(const QString& reference)
     // Square modules and eyes, each module a whole number of printer dots: round dots and eyes,
     // or modules cut across dots, leave some gate readers (zbar) unable to find the symbol.
     if (const std::optional<QrCode> code = QrCode::encode(reference)) {
-        const int modulePixels = std::max(1, (kPicturePixels - 20) / code->size());
+        const int modulePixels = std::max(1, (kPicturePixels - 20) / (code->size() + 2 * QrCode::kQuietModules));
         const double padding = (kPicturePixels - modulePixels * code->size()) / 2.0;
         painter.setRenderHint(QPainter::Antialiasing, false);
         code->paint(painter, QRectF(0, 0, kPicturePixels, kPicturePixels),

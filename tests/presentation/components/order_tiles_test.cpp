@@ -144,7 +144,7 @@ TEST(OrderDetailTileTest, ContentOfALine)
     EXPECT_EQ(OrderDetailTile::quantityText(plain), QStringLiteral("x3")) << "the line view rounds; the card drops the fraction";
     EXPECT_EQ(OrderDetailTile::unitPriceText(plain), QString::fromUtf8("501\u00A0F CFA"));
     EXPECT_EQ(OrderDetailTile::totalText(plain, "fr"), QString::fromUtf8("Prix total: 1\u202F251\u00A0F CFA"));
-    EXPECT_EQ(OrderDetailTile::totalText(plain, "en"), QString::fromUtf8("Total price: 1,251\u00A0F CFA"));
+    EXPECT_EQ(OrderDetailTile::totalText(plain, "en"), QString::fromUtf8("Total price: 1\u202F251\u00A0F CFA"));
     EXPECT_EQ(OrderDetailTile::variantText(plain, "fr"), std::nullopt);
     EXPECT_TRUE(OrderDetailTile::supplementChips(plain).isEmpty());
     EXPECT_EQ(OrderDetailTile::commentTitle(plain, "fr"), std::nullopt);

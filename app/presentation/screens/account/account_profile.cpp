@@ -1,6 +1,6 @@
 #include "app/presentation/screens/account/account_profile.h"
 
-#include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 #include "app/utils/text_helpers.h"
 
 #include <QStringList>
@@ -55,9 +55,9 @@ QString locationLine(const ResultModel& session)
     return name.isEmpty() || address.isEmpty() ? QString() : name + QStringLiteral(" - ") + address;
 }
 
-QString balanceText(double balance, const QString& language)
+QString balanceText(double balance)
 {
-    return LocaleFormat::decimal(std::round(balance), language, 0);
+    return NumFormat::fmtPrice(balance);
 }
 
 } // namespace AccountProfile

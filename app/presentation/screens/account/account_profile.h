@@ -21,8 +21,8 @@ QString roleLine(const ResultModel& session);
 QString telephoneLine(const ResultModel& session);
 // The merchant name and the address joined by " - ", when both are non-empty.
 QString locationLine(const ResultModel& session);
-// The balance rounded to the nearest franc (halves away from zero), grouped the way the
-// language writes numbers.
-QString balanceText(double balance, const QString& language);
+// The balance in the one money form, without its label (the "XOF" under it names the
+// currency): rounded to the nearest franc, grouped by three.
+QString balanceText(double balance);
 
 } // namespace AccountProfile

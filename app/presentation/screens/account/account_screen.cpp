@@ -681,7 +681,7 @@ void AccountScreen::refresh()
     m_balanceBox->setVisible(showBalance);
     if (showBalance) {
         // The last figure read, said to be so when the last read failed.
-        QString text = AccountProfile::balanceText(*figure, AppLocalizations::of().languageCode());
+        QString text = AccountProfile::balanceText(*figure);
         if (AccountBalanceHolder::instance().isUnchecked())
             text += choose(" (non actualisé)", " (not refreshed)");
         m_balance->setText(text);

@@ -8,6 +8,7 @@
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/own_request.h"
 #include "app/utils/globals.h"
+#include "app/utils/num_format.h"
 #include "app/utils/typed_amount.h"
 
 #include <QButtonGroup>
@@ -23,7 +24,7 @@
 namespace {
 
 // A reversal is asked in whole francs.
-constexpr TypedAmount::Rules kWholeFrancs{.negativeAllowed = false, .zeroAllowed = true, .decimalsAllowed = false};
+constexpr TypedAmount::Rules kWholeFrancs{.negativeAllowed = false, .zeroAllowed = true, .decimalsAllowed = false, .money = true};
 
 QWidget* bodyWidget()
 {
@@ -118,11 +119,11 @@ std::optional<QString> ReversalRequestDialog::validateAmount(const QString& text
     if (reading.fault == TypedAmount::Fault::empty)
         return AuthMessages::requiredField();
     if (!reading.ok())
-        return AuthMessages::invalidData();
+        return reading.message();
     const qint64 amount = qint64(reading.value);
     const double ceiling = std::round(balance ? balance->toDouble() : 0.0);
     if (double(amount) > ceiling) {
-        const QString rounded = QString::number(qint64(ceiling));
+        const QString rounded = NumFormat::fmtPrice(ceiling);
         return AppLocalizations::of().choose(
                    QStringLiteral("Le montant doit être inférieur ou égal au montant total de votre portefeuille ("),
                    QStringLiteral("Reverval amount must be lower or equal to your wallet total amount ("))

@@ -14,6 +14,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/text_helpers.h"
+#include "app/utils/num_format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,7 +54,7 @@ QWidget* saleLinesSection(const std::vector<SoldProductModel>& lines)
         name->setWordWrap(true);
         row->addWidget(name, 1);
         row->addWidget(styledLabel(QStringLiteral("cashierPaymentLineAmount"), 13, QFont::DemiBold, std::nullopt,
-                                   trimZero(quantity * saleAsDouble(line.sellingprice))));
+                                   NumFormat::money(quantity * saleAsDouble(line.sellingprice))));
         section->body()->addLayout(row);
     }
     return section;
@@ -151,7 +152,7 @@ QCoro::Task<std::optional<CashierPaymentResult>> showCashierPaymentDialog(QWidge
             framing.aboveAmount << saleLinesSection(salesProducts);
         if (totalAmount != amountDue)
             framing.aboveAmount << styledLabel(QStringLiteral("cashierPaymentDue"), 15, QFont::Bold, std::nullopt,
-                                               QStringLiteral("Reste a encaisser: ") + trimZero(amountDue));
+                                               QStringLiteral("Reste a encaisser: ") + NumFormat::money(amountDue));
         dialog->frame(framing);
         return dialog;
     };

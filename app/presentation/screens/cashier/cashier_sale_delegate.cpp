@@ -5,6 +5,7 @@
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/presentation/screens/cashier/cashier_sale_texts.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 
 #include <QLocale>
 #include <QMouseEvent>
@@ -25,7 +26,7 @@ constexpr int kMaxCardWidth = 900;
 
 QString saleText(const CashierSaleItem& sale)
 {
-    return cardTitle(sale) + QStringLiteral(", ") + LocaleFormat::money(std::round(sale.totalAmount.toDouble()));
+    return cardTitle(sale) + QStringLiteral(", ") + NumFormat::money(sale.totalAmount.toDouble());
 }
 
 QFont sized(QFont font, int pixels, QFont::Weight weight)
@@ -169,7 +170,7 @@ void CashierSaleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->setFont(sized(option.font, 17, QFont::Bold));
     p->setPen(text);
     p->drawText(QRect(card.left() + kPad, button.top() + 16, button.left() - card.left() - 2 * kPad, 24),
-                Qt::AlignLeft | Qt::AlignVCenter, LocaleFormat::money(std::round(sale->totalAmount.toDouble())));
+                Qt::AlignLeft | Qt::AlignVCenter, NumFormat::money(sale->totalAmount.toDouble()));
 
     p->setFont(sized(option.font, 14, QFont::DemiBold));
     if (sale->isCashedIn) {

@@ -11,6 +11,7 @@
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/utils/unawaited.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,7 +67,7 @@ CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions act
     QVBoxLayout* column = content();
     column->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Vendeur"), QStringLiteral("Seller")), m_sale.sellerName.value_or(QStringLiteral("-")), QStringLiteral("cashierSheetSeller")));
     column->addWidget(row(QStringLiteral("Date"), _date(m_sale.date), QStringLiteral("cashierSheetDate")));
-    column->addWidget(row(QStringLiteral("Total"), LocaleFormat::money(std::round(m_sale.totalAmount.toDouble())),
+    column->addWidget(row(QStringLiteral("Total"), NumFormat::money(m_sale.totalAmount.toDouble()),
                           QStringLiteral("cashierSheetTotal")));
     column->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Statut"), QStringLiteral("Status")), m_sale.isCashedIn ? AppLocalizations::of().choose(QStringLiteral("Encaissé"), QStringLiteral("Cashed in")) : AppLocalizations::of().choose(QStringLiteral("En attente"), QStringLiteral("Pending")),
                           QStringLiteral("cashierSheetStatus")));
@@ -174,7 +175,7 @@ void CashierSaleDetailSheet::rebuildDetails()
         name->setWordWrap(true);
         layout->addWidget(name, 1);
         layout->addWidget(styledLabel(QStringLiteral("cashierSheetLineAmount"), 13, QFont::DemiBold, std::nullopt,
-                                      LocaleFormat::money(std::round(quantity * saleAsDouble(line.sellingprice)))));
+                                      NumFormat::money(quantity * saleAsDouble(line.sellingprice))));
         m_details->addWidget(product);
     }
 }

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/cashier/cashier_sale_texts.h"
 
 #include "app/config/app_localizations.h"
+#include "app/utils/num_format.h"
 
 #include <cmath>
 
@@ -8,7 +9,7 @@ namespace CashierSaleTexts {
 
 QString _money(double amount)
 {
-    return QString::number(qint64(std::llround(amount)));
+    return NumFormat::fmtPrice(amount);
 }
 
 QString _date(const std::optional<QDateTime>& date)

@@ -11,7 +11,8 @@
 // The cashier desk's texts of a sale, French only.
 namespace CashierSaleTexts {
 
-// An amount in whole francs, rounded, without grouping: 7500.4 reads "7500".
+// An amount in whole francs, rounded, in the one money form without its label: 7500.4 reads
+// "7 500".
 QString _money(double amount);
 // dd/MM/yyyy HH:mm from the date's own fields (no time-zone change); empty without a date.
 QString _date(const std::optional<QDateTime>& date);

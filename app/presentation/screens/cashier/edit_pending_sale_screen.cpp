@@ -212,7 +212,7 @@ void PendingSaleLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
                 QFontMetrics(name).elidedText(line->name, Qt::ElideRight, textWidth));
     QFont price = option.font;
     price.setPixelSize(13);
-    const QString base = NumFormat::fmtPrice(line->productAmount);
+    const QString base = NumFormat::money(line->productAmount);
     QRect priceBox(textLeft, row.top() + 38, textWidth, 20);
     if (line->promoPrice) {
         QFont struck = price;
@@ -225,7 +225,7 @@ void PendingSaleLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
         promo.setWeight(QFont::Bold);
         p->setFont(promo);
         p->setPen(appColor);
-        p->drawText(priceBox.adjusted(shift, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, NumFormat::fmtPrice(*line->promoPrice));
+        p->drawText(priceBox.adjusted(shift, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, NumFormat::money(*line->promoPrice));
     } else {
         p->setFont(price);
         p->setPen(faded);
@@ -409,7 +409,7 @@ void EditPendingSaleScreen::rebuild()
 {
     m_model->setRecords(_items);
     m_body->setCurrentWidget(_items.empty() ? m_emptyPage : static_cast<QWidget*>(m_list));
-    m_total->setText(NumFormat::fmtPrice(_total()));
+    m_total->setText(NumFormat::money(_total()));
     m_saveButton->setEnabled(!m_saving);
     m_saveButton->setText(m_saving ? QStringLiteral("…") : AppLocalizations::of().choose(QStringLiteral("Enregistrer"), QStringLiteral("Save")));
 }

@@ -21,6 +21,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
+#include "app/utils/num_format.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -75,12 +76,12 @@ std::optional<QString> AddProductSheet::checkPrice(const QString& text)
 {
     if (const std::optional<QString> missing = required(text))
         return missing;
-    const TypedAmount::Reading reading = TypedAmount::read(text);
-    if (reading.fault == TypedAmount::Fault::unreadable)
-        return AuthMessages::invalidData();
-    if (!reading.ok())
-        return reading.message();
-    return std::nullopt;
+    return TypedAmount::refusal(text);
+}
+
+TypedAmount::Rules AddProductSheet::quantityRules() const
+{
+    return CreateItemScreen::quantityRules(m_tab && m_tab->state().form.unitIsDecimal);
 }
 
 std::optional<QString> AddProductSheet::checkMinimumPrice(const QString& minimum, const QString& selling)
@@ -142,11 +143,12 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
                            [this](const QString& text) -> std::optional<QString> {
                                if (const std::optional<QString> missing = required(text))
                                    return missing;
-                               if (!m_tab || !CreateItemScreen::_parseQuantityValue(text, m_tab->state().form.unitIsDecimal))
+                               if (!m_tab)
                                    return AuthMessages::invalidData();
-                               return std::nullopt;
+                               return TypedAmount::refusal(text, quantityRules());
                            });
-    digits(m_quantity);
+    m_quantity->line()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_quantity->checkAsTypedWhen([this](const QString& text) { return TypedAmount::cannotTake(text, quantityRules()); });
     connect(m_quantity->line(), &QLineEdit::returnPressed, this, [this] { createButton()->button()->click(); });
 
     m_description->setObjectName(QStringLiteral("addProductDescription"));
@@ -186,9 +188,9 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     // The deposit container: the product is one, or it is sold with one.
     m_consigneAmount = boundLine(QStringLiteral("addProductConsigneAmount"), AppLocalizations::of().choose(QStringLiteral("Montant de la consigne (caution)"), QStringLiteral("Deposit amount")),
                                  &CreateItemForm::consigneAmount, [](const QString& text) -> std::optional<QString> {
-                                     if (!text.trimmed().isEmpty() && !readNumber(text))
-                                         return AuthMessages::invalidData();
-                                     return std::nullopt;
+                                     if (text.trimmed().isEmpty())
+                                         return std::nullopt;
+                                     return TypedAmount::refusal(text);
                                  });
     m_consigneAmount->line()->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("0 autorisé (mise à disposition)"), QStringLiteral("0 allowed (lent free of charge)")));
     digits(m_consigneAmount);
@@ -301,7 +303,7 @@ void AddProductSheet::showState()
     for (const ConsigneContainer& container : state.consigneContainers) {
         QString text = container.name;
         if (container.consigneAmount)
-            text += QStringLiteral(" (") + QString::number(container.consigneAmount->toDouble(), 'f', 0) + QLatin1Char(')');
+            text += QStringLiteral(" (") + NumFormat::money(container.consigneAmount->toDouble()) + QLatin1Char(')');
         containers.emplace_back(text, container.productId);
     }
     refill(m_container, containers, values.containerProductId, noneText());
@@ -341,9 +343,7 @@ CreateProductModel AddProductSheet::request() const
     model.isDecimal = values.unitIsDecimal;
     model.isConsigne = values.isConsigne;
     if (values.isConsigne) {
-        QString amount = values.consigneAmount.trimmed();
-        amount.replace(QLatin1Char(','), QLatin1Char('.'));
-        model.consigneAmount = readNumber(amount).value_or(0);
+        model.consigneAmount = readNumber(values.consigneAmount).value_or(0);
     } else {
         model.containerProductId = values.containerProductId;
     }

@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/create_product_model.h"
 #include "app/presentation/screens/catalogue/create_item_sheet.h"
+#include "app/utils/typed_amount.h"
 
 #include <QPointer>
 #include <QSet>
@@ -44,6 +45,8 @@ protected:
     void create() override;
 
 private:
+    // The quantity's reading rules for the unit chosen.
+    TypedAmount::Rules quantityRules() const;
     QCoro::Task<> createAfterCheck(CreateProductModel model);
     // Sends the product through the record; gives the create result runCreation reads.
     static QCoro::Task<std::optional<rec::Json>> send(CreateProductModel model);

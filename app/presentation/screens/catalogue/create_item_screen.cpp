@@ -346,17 +346,21 @@ void CreateItemScreen::_applySelectedUnit(const BeneficiaryUnitModel& unit)
     emit stateChanged();
 }
 
+TypedAmount::Rules CreateItemScreen::quantityRules(bool isDecimal)
+{
+    TypedAmount::Rules rules = TypedAmount::quantity;
+    rules.decimalsAllowed = isDecimal;
+    return rules;
+}
+
 std::optional<rec::Number> CreateItemScreen::_parseQuantityValue(const QString& text, bool isDecimal)
 {
-    const std::optional<double> read = TypedAmount::value(text);
+    const std::optional<double> read = TypedAmount::value(text, quantityRules(isDecimal));
     if (!read)
         return std::nullopt;
-    const double value = *read;
     if (isDecimal)
-        return rec::Number(value);
-    if (value != std::trunc(value) || std::abs(value) > 9.0e15)
-        return std::nullopt;
-    return rec::Number(qint64(value));
+        return rec::Number(*read);
+    return rec::Number(qint64(*read));
 }
 
 void CreateItemScreen::recomputeProductsOfCategory()

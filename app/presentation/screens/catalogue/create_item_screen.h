@@ -2,6 +2,7 @@
 
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/screens/catalogue/create_item_state.h"
+#include "app/utils/typed_amount.h"
 
 #include <QWidget>
 
@@ -60,8 +61,9 @@ public:
     // PCS, else U, else the first whose name speaks of a piece or a unit, else the first.
     static std::optional<BeneficiaryUnitModel> _pickDefaultUnit(const std::vector<BeneficiaryUnitModel>& units);
     void _applySelectedUnit(const BeneficiaryUnitModel& unit);
-    // A typed quantity: "," read as "."; for a whole-number unit only whole values, given as an
-    // integer.
+    // How a typed quantity is read: decimals ("," or ".") only for a decimal unit.
+    static TypedAmount::Rules quantityRules(bool isDecimal);
+    // A typed quantity under those rules; for a whole-number unit given as an integer.
     static std::optional<rec::Number> _parseQuantityValue(const QString& text, bool isDecimal);
     void _onCategoryChanged(const std::optional<QString>& code);
     void _clearForm();

@@ -486,7 +486,10 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
             co_return;
         }
         if (m_unreadablePrices.contains(id)) {
-            CatalogueMessages::showFailure(this, TypedAmount::Reading{TypedAmount::Fault::unreadable}.message());
+            // The row's field is framed in red and tells its own reason (letters, cents...).
+            CatalogueMessages::showFailure(this, AppLocalizations::of().choose(
+                                                     QStringLiteral("Prix invalide : le champ encadré en rouge dit pourquoi (survolez-le)"),
+                                                     QStringLiteral("Invalid price: the field framed in red says why (hover it)")));
             co_return;
         }
         if (m_customPrices.contains(id) && !isSaneAmount(m_customPrices.value(id))) {

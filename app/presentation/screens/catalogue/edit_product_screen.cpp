@@ -38,21 +38,20 @@ QString choose(const char* french, const char* english)
     return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
 }
 
-// A price or a stock as the shared amount reader reads it ("," or "." as the point, never
-// negative, never too long); none otherwise.
-std::optional<double> readDecimalOrComma(const QString& text)
+// A price or a deposit as the shared amount reader reads money (whole francs, blanks grouping
+// by three, never negative, never too long); none otherwise.
+std::optional<double> readPrice(const QString& text)
 {
     return TypedAmount::value(text);
 }
 
-// A price or a stock is never negative nor too long, as at creation; what does not read at
-// all is refused when the request is built.
-std::optional<QString> refusedAmount(const QString& text)
+// Why a price field cannot take what it holds, in words; nothing for an empty field (each field
+// decides whether it may stay empty) or one that reads.
+std::optional<QString> refusedPrice(const QString& text)
 {
-    const TypedAmount::Reading reading = TypedAmount::read(text);
-    if (reading.fault == TypedAmount::Fault::negative || reading.fault == TypedAmount::Fault::tooLong)
-        return reading.message();
-    return std::nullopt;
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return TypedAmount::refusal(text);
 }
 
 QString noneText()
@@ -77,9 +76,10 @@ RegisterFormField* decimalField(const QString& objectName, const QString& label,
     return line;
 }
 
-QString numberText(const std::optional<rec::Number>& number)
+// What a price field holding the recorded price shows; empty without one.
+QString priceText(const std::optional<rec::Number>& number)
 {
-    return number ? number->toString() : QString();
+    return number ? TypedAmount::fieldText(number->toDouble()) : QString();
 }
 
 // Two fields side by side.
@@ -121,33 +121,28 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
     m_description->setObjectName(QStringLiteral("editProductDescription"));
     m_description->setFixedHeight(3 * m_description->fontMetrics().lineSpacing() + 18);
     const QString selling = choose("Prix de vente", "Selling price");
-    m_sellingPrice = decimalField(QStringLiteral("editProductSellingPrice"), selling, m_product.sellingPrice.toString(),
+    m_sellingPrice = decimalField(QStringLiteral("editProductSellingPrice"), selling, TypedAmount::fieldText(m_product.sellingPrice.toDouble()),
                                   [selling](const QString& text) -> std::optional<QString> {
                                       if (text.trimmed().isEmpty())
                                           return selling;
-                                      if (const std::optional<QString> refused = refusedAmount(text))
-                                          return refused;
-                                      // "." alone is the decimal point here.
-                                      if (text.contains(QLatin1Char(',')) || !readDecimalOrComma(text))
-                                          return QStringLiteral("!");
-                                      return std::nullopt;
+                                      return refusedPrice(text);
                                   });
-    m_costPrice = decimalField(QStringLiteral("editProductCostPrice"), choose("Prix d'achat", "Cost price"), m_product.coastPrice.toString(),
-                               &refusedAmount);
+    m_costPrice = decimalField(QStringLiteral("editProductCostPrice"), choose("Prix d'achat", "Cost price"), TypedAmount::fieldText(m_product.coastPrice.toDouble()),
+                               &refusedPrice);
     // The stock the backend reports may be below 0 (sold beyond what was counted): only a new
     // quantity typed by the merchant is refused when negative.
     m_quantity = decimalField(QStringLiteral("editProductQuantity"), choose("Quantité", "Quantity"), m_product.quantity.toString(),
                               [this](const QString& text) -> std::optional<QString> {
                                   if (!stockTyped())
                                       return std::nullopt;
-                                  return refusedAmount(text);
+                                  return TypedAmount::refusal(text, stockRules());
                               });
-    m_minimumPrice = decimalField(QStringLiteral("editProductMinimumPrice"), AppLocalizations::of().choose(QStringLiteral("Prix minimum"), QStringLiteral("Minimum price")), numberText(m_product.minimumPrice),
+    m_minimumPrice = decimalField(QStringLiteral("editProductMinimumPrice"), AppLocalizations::of().choose(QStringLiteral("Prix minimum"), QStringLiteral("Minimum price")), priceText(m_product.minimumPrice),
                                   [this](const QString& text) -> std::optional<QString> {
-                                      if (const std::optional<QString> refused = refusedAmount(text))
+                                      if (const std::optional<QString> refused = refusedPrice(text))
                                           return refused;
-                                      const std::optional<double> minimum = readDecimalOrComma(text);
-                                      const std::optional<double> sellingPrice = readDecimalOrComma(m_sellingPrice->value());
+                                      const std::optional<double> minimum = readPrice(text);
+                                      const std::optional<double> sellingPrice = readPrice(m_sellingPrice->value());
                                       if (minimum && sellingPrice && *minimum > *sellingPrice)
                                           return AddProductSheet::minimumAboveSellingText();
                                       return std::nullopt;
@@ -358,7 +353,7 @@ QWidget* EditProductScreen::_buildConsigneSection()
     });
     const std::optional<rec::Number> amount = m_product.consigneAmount;
     m_consigneAmount = decimalField(QStringLiteral("editProductConsigneAmount"), AppLocalizations::of().choose(QStringLiteral("Montant de la consigne (caution)"), QStringLiteral("Deposit amount")),
-                                    numberText(amount));
+                                    priceText(amount), &refusedPrice);
     m_amountBlock = new QWidget;
     auto* amountColumn = new QVBoxLayout(m_amountBlock);
     amountColumn->setContentsMargins(0, 0, 0, 0);
@@ -446,6 +441,14 @@ void EditProductScreen::fillParentChoices()
 
 // ---- saving -----------------------------------------------------------------------------------
 
+TypedAmount::Rules EditProductScreen::stockRules() const
+{
+    // A stock may be told below 0 by the backend, but a new one typed never is.
+    TypedAmount::Rules rules = TypedAmount::quantity;
+    rules.decimalsAllowed = m_isDecimal;
+    return rules;
+}
+
 bool EditProductScreen::stockTyped() const
 {
     return m_quantity->value() != m_product.quantity.toString();
@@ -460,10 +463,10 @@ std::variant<CreateProductModel, QString> EditProductScreen::request(std::option
     if (!description.isEmpty())
         model.description = description;
     model.productCategoryCode = m_product.productCategoryCode.value_or(QString());
-    model.sellingPrice = readDecimalOrComma(m_sellingPrice->value()).value_or(0);
+    model.sellingPrice = readPrice(m_sellingPrice->value()).value_or(0);
 
     if (const QString minimum = m_minimumPrice->value().trimmed(); !minimum.isEmpty()) {
-        model.minimumPrice = readDecimalOrComma(minimum);
+        model.minimumPrice = readPrice(minimum);
         if (!model.minimumPrice)
             return AppLocalizations::of().choose(QStringLiteral("Prix minimum invalide"), QStringLiteral("Invalid minimum price"));
     }
@@ -471,7 +474,7 @@ std::variant<CreateProductModel, QString> EditProductScreen::request(std::option
     if (heldStock) {
         model.quantity = *heldStock;
     } else {
-        const std::optional<double> quantity = readDecimalOrComma(m_quantity->value());
+        const std::optional<double> quantity = TypedAmount::value(m_quantity->value(), stockRules());
         const QString badQuantity = choose("Quantité", "Quantity") + QStringLiteral(" invalide");
         if (!quantity)
             return badQuantity;
@@ -485,7 +488,7 @@ std::variant<CreateProductModel, QString> EditProductScreen::request(std::option
     }
 
     if (const QString cost = m_costPrice->value().trimmed(); !cost.isEmpty()) {
-        const std::optional<double> value = readDecimalOrComma(cost);
+        const std::optional<double> value = readPrice(cost);
         if (!value)
             return choose("Prix d'achat", "Cost price") + QStringLiteral(" invalide");
         model.coastPrice = QString::fromStdString(rec::Json(*value).dump()); // always with a fractional part
@@ -499,7 +502,7 @@ std::variant<CreateProductModel, QString> EditProductScreen::request(std::option
     // While the module is off the section is hidden, so these stay the product's own.
     model.isConsigne = m_isConsigne->isChecked();
     if (model.isConsigne)
-        model.consigneAmount = readDecimalOrComma(m_consigneAmount->value()).value_or(0);
+        model.consigneAmount = readPrice(m_consigneAmount->value()).value_or(0);
     model.containerProductId = m_containerId;
     model.parentProductId = m_parentId;
     return model;
@@ -513,6 +516,8 @@ void EditProductScreen::_submit()
     bool valid = true;
     for (RegisterFormField* checked : {m_name, m_sellingPrice, m_costPrice, m_quantity, m_minimumPrice})
         valid = checked->validate() && valid;
+    if (m_isConsigne->isChecked())
+        valid = m_consigneAmount->validate() && valid;
     if (!valid)
         return;
     // The form was filled from a list read earlier; sales and supplies made since then have

@@ -6,6 +6,7 @@
 #include "app/data/models/pos/store_product_model.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/screens/catalogue/catalogue_edit_page.h"
+#include "app/utils/typed_amount.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -63,6 +64,9 @@ public:
     std::variant<CreateProductModel, QString> request(std::optional<rec::Number> heldStock = std::nullopt) const;
     // The merchant typed a quantity other than the stock the form was filled with.
     bool stockTyped() const;
+    // How a typed stock is read: a quantity, in decimals only for a product sold by weight or
+    // volume.
+    TypedAmount::Rules stockRules() const;
 
     void _submit() override;
     QCoro::Task<> _showUnitPickerSheet();

@@ -106,6 +106,7 @@ FinanceOperationScreen::FinanceOperationScreen(QWidget* parent)
     amount->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Saisir le montant"), QStringLiteral("Enter the amount")));
     amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     amount->addAction(moneySymbol(), QLineEdit::LeadingPosition);
+    _amountController->checkAsTypedWhen([](const QString& text) { return TypedAmount::cannotTake(text, TypedAmount::positive); });
     _descriptionController->setObjectName(QStringLiteral("financeOperationDescription"));
     _descriptionController->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Détails de l'opération"), QStringLiteral("Details of the operation")));
     _descriptionController->setFixedHeight(_descriptionController->fontMetrics().lineSpacing() * 3 + 18);
@@ -154,9 +155,6 @@ std::optional<QString> FinanceOperationScreen::checkAmount(const QString& text)
 {
     if (text.isEmpty())
         return AppLocalizations::of().choose(QStringLiteral("Champs requis"), QStringLiteral("Required field"));
-    // The amount is written as typed, with "." alone as the decimal point.
-    if (text.contains(QLatin1Char(',')))
-        return AppLocalizations::of().choose(QStringLiteral("Montant invalide"), QStringLiteral("Invalid amount"));
     // The kind (income or expense) gives the direction: the amount itself is above 0.
     const TypedAmount::Reading reading = TypedAmount::read(text, TypedAmount::positive);
     if (reading.fault == TypedAmount::Fault::empty)

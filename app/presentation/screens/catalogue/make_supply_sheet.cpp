@@ -41,7 +41,7 @@ QComboBox* dropDown()
 }
 
 // A supplied quantity: whole, and negative to take stock out.
-constexpr TypedAmount::Rules kQuantityRules{.negativeAllowed = true, .zeroAllowed = true, .decimalsAllowed = false};
+constexpr TypedAmount::Rules kQuantityRules{.negativeAllowed = true, .zeroAllowed = true, .decimalsAllowed = false, .money = false};
 
 } // namespace
 
@@ -49,12 +49,7 @@ std::optional<QString> MakeSupplySheet::checkQuantity(const QString& text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    const TypedAmount::Reading reading = TypedAmount::read(text, kQuantityRules);
-    if (reading.fault == TypedAmount::Fault::unreadable)
-        return AuthMessages::invalidData();
-    if (!reading.ok())
-        return reading.message();
-    return std::nullopt;
+    return TypedAmount::refusal(text, kQuantityRules);
 }
 
 QString MakeSupplySheet::supplyTarget(const QString& productId)

@@ -11,6 +11,7 @@
 #include "app/presentation/screens/catalogue/edit_customer_screen.h"
 #include "app/utils/permissions.h"
 #include "app/utils/unawaited.h"
+#include "app/utils/num_format.h"
 
 #include <QToolButton>
 #include <QGridLayout>
@@ -177,10 +178,9 @@ QWidget* loyaltyCard(int index, const LoyaltyCardAssignment& assignment)
     names->addWidget(styledLabel(QStringLiteral("customerDetailCardCaption%1").arg(index), 12, QFont::Normal, QColor(Qt::gray),
                                  choose("Point de fidélité", "Loyality point")));
     row->addLayout(names, 1);
-    const auto figure = [&](const char* name, double value, const QString& unit) {
+    const auto figure = [&](const char* name, const QString& value, const QString& unit) {
         auto* column = new QVBoxLayout;
-        QLabel* number = styledLabel(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(index), 18, QFont::Bold, kBrand,
-                                     MyCustomerDetail::wholeNumber(value));
+        QLabel* number = styledLabel(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(index), 18, QFont::Bold, kBrand, value);
         number->setAlignment(Qt::AlignCenter);
         QLabel* caption = styledLabel(QString(), 12, QFont::Normal, QColor(Qt::gray), unit);
         caption->setAlignment(Qt::AlignCenter);
@@ -188,12 +188,12 @@ QWidget* loyaltyCard(int index, const LoyaltyCardAssignment& assignment)
         column->addWidget(caption);
         return column;
     };
-    row->addLayout(figure("customerDetailCardPoints", assignment.loyaltycard.points, QStringLiteral("PTS")));
+    row->addLayout(figure("customerDetailCardPoints", MyCustomerDetail::wholeNumber(assignment.loyaltycard.points), QStringLiteral("PTS")));
     auto* divider = new QFrame;
     divider->setFixedSize(1, 40);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(kBrand.name()));
     row->addWidget(divider);
-    row->addLayout(figure("customerDetailCardBalance", assignment.loyaltycard.balance, QStringLiteral("XOF")));
+    row->addLayout(figure("customerDetailCardBalance", NumFormat::fmtPrice(assignment.loyaltycard.balance), QStringLiteral("XOF")));
     return card;
 }
 

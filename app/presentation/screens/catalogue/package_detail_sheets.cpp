@@ -12,6 +12,7 @@
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/utils/text_helpers.h"
 #include "app/utils/typed_amount.h"
+#include "app/utils/num_format.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,7 +54,7 @@ public:
         if (option.state.testFlag(QStyle::State_MouseOver))
             p.fillRect(option.rect, withOpacity(kAccent, 0.08));
         const QRect row = option.rect.adjusted(16, 8, -16, -8);
-        const QString price = product->sellingPrice.toString() + QStringLiteral(" XOF");
+        const QString price = NumFormat::fmtPrice(product->sellingPrice.toDouble()) + QStringLiteral(" XOF");
         const QFont priceFont = TilePainting::font(option.font, 14, QFont::DemiBold);
         const int priceWidth = QFontMetrics(priceFont).horizontalAdvance(price);
         p.setFont(priceFont);
@@ -103,11 +104,6 @@ private:
     QPointer<QPushButton> m_confirm;
 };
 
-std::optional<double> readAmount(const QString& typed)
-{
-    return TypedAmount::value(typed);
-}
-
 } // namespace
 
 QCoro::Task<std::optional<double>> showPackagePriceDialog(QWidget* context, double price)
@@ -118,7 +114,7 @@ QCoro::Task<std::optional<double>> showPackagePriceDialog(QWidget* context, doub
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* field = new QLineEdit(trimZero(price));
+    auto* field = new QLineEdit(TypedAmount::fieldText(price));
     field->setObjectName(QStringLiteral("packagePriceInput"));
     field->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Montant"), QStringLiteral("Amount")));
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -138,14 +134,14 @@ QCoro::Task<std::optional<double>> showPackagePriceDialog(QWidget* context, doub
             navigator->popRoute(dialog);
     });
     QObject::connect(confirm, &QPushButton::clicked, box, [dialog, navigator, field, error] {
-        const std::optional<double> value = readAmount(field->text());
-        if (!value) {
-            error->setText(AuthMessages::invalidData());
+        const TypedAmount::Reading reading = TypedAmount::read(field->text());
+        if (!reading.ok()) {
+            error->setText(reading.message());
             error->show();
             return;
         }
         if (dialog)
-            navigator->popRoute(dialog, *value);
+            navigator->popRoute(dialog, reading.value);
     });
     QObject::connect(field, &QLineEdit::textEdited, error, &QWidget::hide);
     new EnterValidates(field, confirm);

@@ -4,6 +4,7 @@
 #include "app/presentation/components/record_list_model.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/presentation/components/theme_brightness.h"
+#include "app/utils/num_format.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
@@ -103,7 +104,7 @@ double EditablePackageItem::step() const
 
 QString EditablePackageItem::roundedPrice() const
 {
-    return QString::number(qint64(std::floor(sellingPrice + 0.5)));
+    return NumFormat::fmtPrice(sellingPrice);
 }
 
 PackageLineDelegate::PackageLineDelegate(QObject* parent) : QStyledItemDelegate(parent) {}

@@ -16,7 +16,8 @@ struct EditablePackageItem {
 
     // The quantity step: 1 for a whole quantity, else 0.1.
     double step() const;
-    // The price rounded to a whole number, halves up.
+    // The price in the one money form without its label: rounded to a whole number (halves
+    // away from zero), grouped by three.
     QString roundedPrice() const;
 };
 

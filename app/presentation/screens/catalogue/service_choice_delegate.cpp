@@ -43,13 +43,13 @@ ServiceRowInputs::ServiceRowInputs(const QString& consumptions, const QString& p
     row->addWidget(ServicePackageInputs::captioned(AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")), m_price, m_priceInvalid), 1);
     connect(m_consumptions, &QLineEdit::textChanged, this, [this](const QString& text) {
         const std::optional<qint64> read = ServicePackageInputs::readConsumptions(text);
-        ServicePackageInputs::showInvalidData(m_consumptionsInvalid, !read);
+        ServicePackageInputs::showRefusal(m_consumptionsInvalid, text, ServicePackageInputs::kConsumptionRules);
         if (read)
             emit consumptionsChanged(*read);
     });
     connect(m_price, &QLineEdit::textChanged, this, [this](const QString& text) {
         const std::optional<double> read = ServicePackageInputs::readPrice(text);
-        ServicePackageInputs::showInvalidData(m_priceInvalid, !read);
+        ServicePackageInputs::showRefusal(m_priceInvalid, text, {});
         if (read)
             emit priceChanged(*read);
     });
@@ -140,7 +140,7 @@ QWidget* ServiceChoiceDelegate::createEditor(QWidget* parent, const QStyleOption
     const QString id = service->productId;
     const std::optional<qint64> consumptions = m_hooks.consumptions(id);
     const std::optional<double> price = m_hooks.price(id);
-    const QString priceText = price ? ServicePackageInputs::exactPrice(*price) : service->sellingPrice.toString();
+    const QString priceText = TypedAmount::fieldText(price ? *price : service->sellingPrice.toDouble());
     auto* inputs = new ServiceRowInputs(QString::number(consumptions.value_or(1)), priceText, parent);
     connect(inputs, &ServiceRowInputs::consumptionsChanged, this, [this, id](qint64 value) { m_hooks.onConsumptionsChanged(id, value); });
     connect(inputs, &ServiceRowInputs::priceChanged, this, [this, id](double value) { m_hooks.onPriceChanged(id, value); });

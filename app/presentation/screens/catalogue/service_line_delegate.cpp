@@ -7,6 +7,7 @@
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/presentation/screens/catalogue/management_tile.h"
 #include "app/presentation/screens/catalogue/service_package_inputs.h"
+#include "app/utils/num_format.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,7 +37,7 @@ ServiceLineDelegate::ServiceLineDelegate(QObject* parent) : QStyledItemDelegate(
 
 QString ServiceLineDelegate::summaryText(const EditableServiceItem& item)
 {
-    return ServicePackageInputs::roundedPrice(item.sellingPrice) + QStringLiteral(" XOF — ") + QString::number(item.totalConsumptions)
+    return NumFormat::fmtPrice(item.sellingPrice) + QStringLiteral(" XOF — ") + QString::number(item.totalConsumptions)
            + AppLocalizations::of().choose(QStringLiteral(" consommation(s)"), QStringLiteral(" use(s)"));
 }
 
@@ -75,7 +76,7 @@ int ServiceLineDelegate::layout(QPainter* p, const QRect& row, const EditableSer
     } else {
         // Pills and buttons, wrapping to a new line when the card is too narrow.
         const QString consumptions = QString::number(item.totalConsumptions) + AppLocalizations::of().choose(QStringLiteral(" consommations"), QStringLiteral(" uses"));
-        const QString price = ServicePackageInputs::roundedPrice(item.sellingPrice) + QStringLiteral(" XOF");
+        const QString price = NumFormat::fmtPrice(item.sellingPrice) + QStringLiteral(" XOF");
         const int left = card.left() + kPad;
         const int right = card.right() - kPad;
         int x = left;

@@ -8,6 +8,7 @@
 #include "app/presentation/components/tile_painting.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/catalogue/service_package_inputs.h"
+#include "app/utils/num_format.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,13 +50,13 @@ private:
     QPushButton* m_button;
 };
 
-// A dialog of one input; read gives an invalid QVariant for a text that does not pass.
-QCoro::Task<QVariant> askValue(QWidget* context, QString objectName, QString title, QString hint, QString text,
-                               std::function<QVariant(const QString&)> read)
+// A dialog of one input, read under rules; what does not pass is refused with its reason.
+QCoro::Task<std::optional<double>> askValue(QWidget* context, QString objectName, QString title, QString hint, QString text,
+                                            TypedAmount::Rules rules)
 {
     Navigator* navigator = Navigator::of(context);
     if (!navigator)
-        co_return QVariant();
+        co_return std::nullopt;
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -78,16 +79,19 @@ QCoro::Task<QVariant> askValue(QWidget* context, QString objectName, QString tit
         if (dialog)
             navigator->popRoute(dialog);
     });
-    QObject::connect(confirm, &QPushButton::clicked, box, [dialog, navigator, input, invalid, read] {
-        const QVariant value = read(input->text());
-        ServicePackageInputs::showInvalidData(invalid, !value.isValid());
-        if (value.isValid() && dialog)
-            navigator->popRoute(dialog, value);
+    QObject::connect(confirm, &QPushButton::clicked, box, [dialog, navigator, input, invalid, rules] {
+        const TypedAmount::Reading reading = TypedAmount::read(input->text(), rules);
+        invalid->setText(reading.message());
+        if (reading.ok() && dialog)
+            navigator->popRoute(dialog, reading.value);
     });
-    QObject::connect(input, &QLineEdit::textChanged, invalid, [invalid] { ServicePackageInputs::showInvalidData(invalid, false); });
+    QObject::connect(input, &QLineEdit::textChanged, invalid, [invalid] { invalid->clear(); });
     input->setFocus();
     input->selectAll();
-    co_return co_await navigator->showModal(box, RouteKind::dialog);
+    const QVariant value = co_await navigator->showModal(box, RouteKind::dialog);
+    if (value.typeId() != QMetaType::Double)
+        co_return std::nullopt;
+    co_return value.toDouble();
 }
 
 QString serviceText(const ProductModel& service)
@@ -115,7 +119,7 @@ public:
         const QFont name = font(option.font, 15, QFont::DemiBold);
         const QFont small = font(option.font, 12);
         const QFont priceFont = font(option.font, 14, QFont::Bold);
-        const QString price = service->sellingPrice.toString() + QStringLiteral(" XOF");
+        const QString price = NumFormat::fmtPrice(service->sellingPrice.toDouble()) + QStringLiteral(" XOF");
         const int priceWidth = QFontMetrics(priceFont).horizontalAdvance(price);
         const int textWidth = row.width() - priceWidth - 12;
         p->setFont(name);
@@ -154,26 +158,20 @@ std::vector<ProductModel> offeredServices(const std::vector<ProductModel>& candi
 
 QCoro::Task<std::optional<qint64>> askConsumptions(QWidget* context, qint64 current)
 {
-    const QVariant value = co_await askValue(context, QStringLiteral("consumptionsDialog"), AppLocalizations::of().choose(QStringLiteral("Nombre de consommations"), QStringLiteral("Number of uses")),
-                                             AppLocalizations::of().choose(QStringLiteral("Nb. consommations"), QStringLiteral("Uses")), QString::number(current), [](const QString& text) {
-                                                 const std::optional<qint64> read = ServicePackageInputs::readConsumptions(text);
-                                                 return read ? QVariant::fromValue(*read) : QVariant();
-                                             });
-    if (!value.isValid())
+    const TypedAmount::Rules rules = ServicePackageInputs::kConsumptionRules;
+    const std::optional<double> value = co_await askValue(context, QStringLiteral("consumptionsDialog"), AppLocalizations::of().choose(QStringLiteral("Nombre de consommations"), QStringLiteral("Number of uses")),
+                                                          AppLocalizations::of().choose(QStringLiteral("Nb. consommations"), QStringLiteral("Uses")), QString::number(current), rules);
+    if (!value)
         co_return std::nullopt;
-    co_return value.toLongLong();
+    co_return qint64(*value);
 }
 
 QCoro::Task<std::optional<double>> askPrice(QWidget* context, double current)
 {
-    const QVariant value = co_await askValue(context, QStringLiteral("priceDialog"), AppLocalizations::of().choose(QStringLiteral("Modifier le prix"), QStringLiteral("Change the price")),
-                                             AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")), ServicePackageInputs::exactPrice(current), [](const QString& text) {
-                                                 const std::optional<double> read = ServicePackageInputs::readPrice(text);
-                                                 return read ? QVariant::fromValue(*read) : QVariant();
-                                             });
-    if (!value.isValid())
-        co_return std::nullopt;
-    co_return value.toDouble();
+    const TypedAmount::Rules rules; // money: whole francs, 0 or more
+    std::optional<double> value = co_await askValue(context, QStringLiteral("priceDialog"), AppLocalizations::of().choose(QStringLiteral("Modifier le prix"), QStringLiteral("Change the price")),
+                                                    AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")), TypedAmount::fieldText(current), rules);
+    co_return value;
 }
 
 QCoro::Task<bool> confirmDeletion(QWidget* context)

@@ -18,8 +18,7 @@ namespace ServicePackageInputs {
 
 std::optional<qint64> readConsumptions(const QString& text)
 {
-    constexpr TypedAmount::Rules wholeAboveZero{.negativeAllowed = false, .zeroAllowed = false, .decimalsAllowed = false};
-    const std::optional<double> value = TypedAmount::value(text, wholeAboveZero);
+    const std::optional<double> value = TypedAmount::value(text, kConsumptionRules);
     if (!value)
         return std::nullopt;
     return static_cast<qint64>(*value);
@@ -28,16 +27,6 @@ std::optional<qint64> readConsumptions(const QString& text)
 std::optional<double> readPrice(const QString& text)
 {
     return TypedAmount::value(text);
-}
-
-QString exactPrice(double value)
-{
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
-}
-
-QString roundedPrice(double value)
-{
-    return QString::number(qint64(std::round(value)));
 }
 
 QLineEdit* searchLine(const QString& objectName, const QString& hint)
@@ -61,9 +50,9 @@ QLabel* invalidDataLine(const QString& objectName)
     return line;
 }
 
-void showInvalidData(QLabel* line, bool invalid)
+void showRefusal(QLabel* line, const QString& text, TypedAmount::Rules rules)
 {
-    line->setText(invalid ? AuthMessages::invalidData() : QString());
+    line->setText(TypedAmount::refusal(text, rules).value_or(QString()));
 }
 
 QWidget* captioned(const QString& caption, QWidget* input, QWidget* below)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/utils/typed_amount.h"
+
 #include <QString>
 
 #include <optional>
@@ -17,23 +19,21 @@ class QWidget;
 // they share.
 namespace ServicePackageInputs {
 
-// A number of consumptions as the shared amount reader reads it: a whole number above 0, never
-// too long, blanks around it ignored.
+// How a number of consumptions is read: a whole number above 0.
+inline constexpr TypedAmount::Rules kConsumptionRules{.negativeAllowed = false, .zeroAllowed = false, .decimalsAllowed = false,
+                                                      .money = false};
+// A number of consumptions as the shared amount reader reads it under those rules.
 std::optional<qint64> readConsumptions(const QString& text);
-// A price as the shared amount reader reads it: blanks around it ignored, a comma read as the
-// decimal point, 0 or more, never too long, no exponent.
+// A price as the shared amount reader reads money: whole francs, 0 or more, never too long.
 std::optional<double> readPrice(const QString& text);
-// The shortest text that reads back as value: 2500.5 gives "2500.5", 5000 gives "5000".
-QString exactPrice(double value);
-// A price rounded to a whole number (halves away from zero), plain digits.
-QString roundedPrice(double value);
 
 // A search line named objectName: a search symbol in front, no frame, the hint given.
 QLineEdit* searchLine(const QString& objectName, const QString& hint);
-// The red line under an input that shows "Donnée invalide" / "Invalid data" while its text does
-// not read; it keeps its room while empty.
+// The red line under an input that says why its text is refused while it is; it keeps its room
+// while empty.
 QLabel* invalidDataLine(const QString& objectName);
-void showInvalidData(QLabel* line, bool invalid);
+// Shows the refusal of text under rules on line, or clears it when the text reads.
+void showRefusal(QLabel* line, const QString& text, TypedAmount::Rules rules);
 // A caption over input, and below it the widget given (an invalid-data line).
 QWidget* captioned(const QString& caption, QWidget* input, QWidget* below = nullptr);
 

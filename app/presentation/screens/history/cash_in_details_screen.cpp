@@ -7,6 +7,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/screens/history/history_texts.h"
+#include "app/presentation/screens/history/sale_amounts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -128,7 +129,7 @@ void CashInDetailsScreen::addTransactionBlock(QVBoxLayout* column, const Transac
                                l.choose(QStringLiteral("Opérateur"), QStringLiteral("Operator")) + QStringLiteral(": "),
                                transaction.operatorName.value_or(QString())));
     column->addWidget(valueRow(QStringLiteral("detailsTotal"), QStringLiteral("Total: "),
-                               HistoryTexts::wholeAmount(transaction.amount.toDouble())));
+                               saleAmountText(transaction.amount.toDouble())));
     column->addWidget(valueRow(QStringLiteral("detailsStatus"), QStringLiteral("Status: "),
                                HistoryTexts::transactionStatusLabel(transaction.transactionstatus)));
 }

@@ -13,6 +13,7 @@
 #include "app/presentation/screens/history/finance_row_delegate.h"
 #include "app/presentation/screens/history/sale_date_picker.h"
 #include "app/utils/amount_rounding.h"
+#include "app/utils/num_format.h"
 #include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"
@@ -217,14 +218,14 @@ void FinanceHistoryTab::present()
                          + historyShortDate(_startDate));
     m_endDate->setText(l.choose(QStringLiteral("Date fin"), QStringLiteral("End date")) + QStringLiteral(": ") + historyShortDate(_endDate));
 
-    double sum = 0;
-    for (const BeneficiaryFinanceModel& finance : _finances)
-        sum += finance.amount.toDouble();
     m_count->setText(QString::number(_finances.size()) + QStringLiteral(" transactions"));
     m_balance->setVisible(_summary.has_value());
     if (_summary)
-        m_balance->setText(QStringLiteral("Balance: ") + _summary->balance.toString());
-    m_total->setText(QStringLiteral("Total: ") + QString::number(wholeFrancsUp(sum)));
+        m_balance->setText(QStringLiteral("Balance: ") + NumFormat::money(_summary->balance.toDouble()));
+    // Raised to the next franc away from zero, as a sum of revenues is: a net expense of 299.6
+    // shows as -300.
+    const double net = netTotal(_finances);
+    m_total->setText(QStringLiteral("Total: ") + NumFormat::money(net < 0 ? -roundedUpAmount(-net) : roundedUpAmount(net)));
     m_refreshMark->setVisible(m_refreshing);
     switch (keptListView(m_read, m_notice, m_error)) {
     case KeptListView::loading:
@@ -244,6 +245,14 @@ void FinanceHistoryTab::present()
                                          : l.choose(QStringLiteral("Aucune opération trouvée"), QStringLiteral("No operations found")));
     m_summaryCard->setVisible(!_finances.empty());
     m_body->setCurrentIndex(_finances.empty() ? 2 : 1);
+}
+
+double FinanceHistoryTab::netTotal(const std::vector<BeneficiaryFinanceModel>& finances)
+{
+    double net = 0;
+    for (const BeneficiaryFinanceModel& finance : finances)
+        net += finance.isIncome() ? finance.amount.toDouble() : -finance.amount.toDouble();
+    return net;
 }
 
 std::vector<BeneficiaryFinanceModel> FinanceHistoryTab::narrowed(const std::vector<BeneficiaryFinanceModel>& received,

@@ -61,6 +61,8 @@ public:
     // date cannot be read stays) and match type.
     static std::vector<BeneficiaryFinanceModel> narrowed(const std::vector<BeneficiaryFinanceModel>& received,
                                                          const QDate& start, const QDate& end, FinanceType type);
+    // What the operations leave: revenues added, expenses taken away (the summary card's total).
+    static double netTotal(const std::vector<BeneficiaryFinanceModel>& finances);
 
 signals:
     // A load finished and its rows are on screen (tests wait for it).

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/history/finance_list_model.h"
 
 #include "app/presentation/screens/history/sale_list_model.h"
+#include "app/utils/num_format.h"
 
 #include <cmath>
 
@@ -18,7 +19,7 @@ int FinanceListModel::rowCount(const QModelIndex& parent) const
 
 QString FinanceListModel::amountText(const BeneficiaryFinanceModel& finance)
 {
-    return (finance.isIncome() ? QStringLiteral("+ ") : QStringLiteral("- ")) + QString::number(std::llround(finance.amount.toDouble()));
+    return (finance.isIncome() ? QStringLiteral("+ ") : QStringLiteral("- ")) + NumFormat::money(finance.amount.toDouble());
 }
 
 QVariant FinanceListModel::data(const QModelIndex& index, int role) const

@@ -36,11 +36,6 @@ QString detailsWhen(const QString& text)
     return when(text);
 }
 
-QString wholeAmount(double amount)
-{
-    return LocaleFormat::moneyFigure(double(wholeFrancsUp(amount)));
-}
-
 QString transactionStatusLabel(const QString& code)
 {
     const AppLocalizations& l = AppLocalizations::of();

@@ -17,8 +17,6 @@ QString when(const QString& text);
 // The details page's date: "aujourd'hui à: " (lower case "Today at" in English) and the time for
 // a moment of today, else the date and time as when(); the text as received when it does not read.
 QString detailsWhen(const QString& text);
-// Rounded up to a whole number, in plain digits ("1501", never "1 501").
-QString wholeAmount(double amount);
 // The label of a transaction status code: "02", "03", "04", anything else validated.
 QString transactionStatusLabel(const QString& code);
 // "Une erreur est survenue. Veuillez réessayer plus tard." in the active language.

@@ -2,6 +2,7 @@
 
 #include "app/utils/amount_rounding.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 #include "app/utils/sale_display_status.h"
 
 #include <QRegularExpression>
@@ -69,14 +70,9 @@ double resolvedSaleDisplayTotal(const SaleHistoryModel& sale)
     return total;
 }
 
-QString saleWholeAmount(double amount)
-{
-    return LocaleFormat::decimal(roundedUpAmount(amount), QStringLiteral("fr"), 0);
-}
-
 QString saleAmountText(double amount)
 {
-    return LocaleFormat::money(double(wholeFrancsUp(amount)));
+    return NumFormat::money(amount, NumFormat::Rounding::up);
 }
 
 SaleSummary summarizeSales(const std::vector<SaleHistoryModel>& sales)

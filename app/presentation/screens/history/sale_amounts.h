@@ -35,11 +35,9 @@ double saleProductsTotal(const SaleHistoryModel& sale);
 //   4. remaining <= 0, paid > 0 and paid < total: paid;
 //   5. total.
 double resolvedSaleDisplayTotal(const SaleHistoryModel& sale);
-// An amount as the history lists show it: raised to the next whole number, in the one money
-// format of the active language (1499.2 -> "1 500 F CFA" in French, "1,500 F CFA" in English).
+// An amount as the history lists and details show it: raised to the next whole franc, in the
+// one money form (1499.2 -> "1 500 F CFA").
 QString saleAmountText(double amount);
-// The amount alone, raised and grouped as above.
-QString saleWholeAmount(double amount);
 
 // The sums the all-sales list shows above its rows: every sale counts with its display total,
 // as cancelled (saleIsCancelled) or else as validated (pending, credit, failed and not

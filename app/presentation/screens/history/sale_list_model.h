@@ -29,7 +29,7 @@ public:
     enum Role {
         TitleRole = Qt::UserRole + 1, // "Ref: " + reference
         WhenRole,                     // date and time in the active language
-        AmountRole,                   // "Montant: 1 500 FCFA" (or "Amount: …")
+        AmountRole,                   // "Montant: 1 500 F CFA" (or "Amount: …")
         PaymentRole,                  // the payment label, "" when none
         StatusRole,                   // SaleDisplayStatus as int
     };
@@ -38,7 +38,7 @@ public:
 
     void setSales(SaleList sales);
     void setSales(std::vector<SaleHistoryModel> sales) { setSales(makeSaleList(std::move(sales))); }
-    // The seller report's rows: "Montant: 1501 FCFA" in plain digits and no payment label.
+    // The seller report's rows: no payment label.
     void setPlainAmounts(bool plain) { m_plainAmounts = plain; }
     const std::vector<SaleHistoryModel>& sales() const { return *m_sales; }
     const SaleList& sharedSales() const { return m_sales; }

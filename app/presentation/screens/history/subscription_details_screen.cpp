@@ -3,6 +3,7 @@
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/screens/history/history_texts.h"
+#include "app/presentation/screens/history/sale_amounts.h"
 #include "app/presentation/screens/history/cash_in_details_screen.h"
 
 #include <QFrame>
@@ -30,7 +31,7 @@ QWidget* subscriptionBox(const SubscriptionModel& line, int index)
     lines->setContentsMargins(12, 10, 12, 10);
     lines->setSpacing(4);
     lines->addWidget(boxLine(QStringLiteral("subscriptionAmount"), l.choose(QStringLiteral("Montant"), QStringLiteral("Amount")) + QStringLiteral(": "),
-                             HistoryTexts::wholeAmount(line.amount.toDouble())));
+                             saleAmountText(line.amount.toDouble())));
     lines->addWidget(boxLine(QStringLiteral("subscriptionDate"), QStringLiteral("Date: "),
                              SubscriptionDetailsScreen::paymentDateText(line.paymentdate)));
     lines->addWidget(boxLine(QStringLiteral("subscriptionName"), l.choose(QStringLiteral("Nom"), QStringLiteral("Name")) + QStringLiteral(": "),

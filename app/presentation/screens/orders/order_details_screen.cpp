@@ -18,6 +18,7 @@
 #include "app/services/notification/new_order_notification_service.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -202,7 +203,7 @@ QString OrderDetailsScreen::totalText(const OrderModel& order, const QString& la
 {
     const QString label = language == QLatin1String("en") ? QStringLiteral("Total order") : QStringLiteral("Total commande");
     const double total = order.totalAmount.toDouble();
-    return label.toUpper() + QStringLiteral(": ") + LocaleFormat::money(std::isfinite(total) ? std::round(total) : 0, language);
+    return label.toUpper() + QStringLiteral(": ") + NumFormat::money(std::isfinite(total) ? total : 0);
 }
 
 void OrderDetailsScreen::build()

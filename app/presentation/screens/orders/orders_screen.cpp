@@ -16,6 +16,7 @@
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 #include "app/utils/unawaited.h"
 
 #include <QEvent>
@@ -186,18 +187,18 @@ QCoro::Task<> OrdersScreen::_hideBalance()
     self->refreshBalance();
 }
 
-QString OrdersScreen::balanceText(const std::optional<rec::Number>& balance, bool shown, const QString& language)
+QString OrdersScreen::balanceText(const std::optional<rec::Number>& balance, bool shown)
 {
     if (!balance)
         return {};
     if (!shown)
-        return QStringLiteral("*******") + QChar(0x00A0) + LocaleFormat::currencyLabel();
-    return LocaleFormat::money(std::round(balance->toDouble()), language);
+        return NumFormat::hiddenMoney();
+    return NumFormat::money(balance->toDouble());
 }
 
 void OrdersScreen::refreshBalance()
 {
-    const QString text = balanceText(AccountBalanceHolder::instance().balance(), m_balanceShown, AppLocalizations::of().languageCode());
+    const QString text = balanceText(AccountBalanceHolder::instance().balance(), m_balanceShown);
     m_balance->setText(text);
     m_balance->setVisible(!text.isEmpty());
     m_eye->setVisible(!text.isEmpty());

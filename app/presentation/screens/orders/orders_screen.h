@@ -42,9 +42,9 @@ public:
     OrdersScreen(int initialIndex, Clock& clock, QWidget* parent = nullptr);
     ~OrdersScreen() override;
 
-    // The balance line: nothing without a balance, "******* FCFA" while masked, else the
-    // balance rounded, grouped as the language writes numbers, and " F CFA".
-    static QString balanceText(const std::optional<rec::Number>& balance, bool shown, const QString& language);
+    // The balance line: nothing without a balance, "******* F CFA" while masked, else the
+    // balance in the one money form ("1 234 568 F CFA").
+    static QString balanceText(const std::optional<rec::Number>& balance, bool shown);
 
     int currentIndex() const;
     void selectTab(int index);

@@ -12,6 +12,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/launchers.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 #include "app/utils/time_uuid.h"
 #include "app/utils/unawaited.h"
 
@@ -271,7 +272,7 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
     amountRow->addWidget(styledLabel(QStringLiteral("mobileMoneyAmountLabel"), 15, QFont::Normal, std::nullopt, choose("Montant", "Amount")));
     amountRow->addStretch();
     amountRow->addWidget(styledLabel(QStringLiteral("mobileMoneyAmount"), 16, QFont::Bold, std::nullopt,
-                                     LocaleFormat::wholeMoney(m_amount)));
+                                     NumFormat::money(m_amount)));
     fields->addLayout(amountRow);
     auto* payButton = new CustomTextButton({.width = 260, .onPressed = [this] { pay(); }, .text = choose("Payer", "Pay")});
     payButton->setObjectName(QStringLiteral("mobileMoneyPay"));

@@ -17,6 +17,7 @@
 #include "app/utils/time_uuid.h"
 #include "app/utils/unawaited.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -166,7 +167,7 @@ void DirectCardPayment::retranslate()
     m_phone->setLabel(tr2("Numéro de téléphone", "Phone number") + star);
     m_zipCode->setLabel(QStringLiteral("Zip code"));
     m_amountLabel->setText(tr2("Montant", "Amount"));
-    m_amountValue->setText(LocaleFormat::wholeMoney(m_amount));
+    m_amountValue->setText(NumFormat::money(m_amount));
     m_sell->setText(tr2("Vendre", "Sell"));
 }
 

@@ -12,6 +12,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
@@ -36,7 +37,7 @@ constexpr int kPictureWidth = 64;
 constexpr int kPictureHeight = 38;
 constexpr qreal kPictureRadius = 6;
 // A count is a whole number of notes or coins.
-constexpr TypedAmount::Rules kCountRules{.negativeAllowed = false, .zeroAllowed = true, .decimalsAllowed = false};
+constexpr TypedAmount::Rules kCountRules = TypedAmount::count;
 
 // The money symbol shown where a picture cannot be loaded: a banknote with its round mark.
 QPixmap moneyIcon(qreal ratio)
@@ -172,7 +173,7 @@ QString CashCountSheet::denomImage(qint64 value)
 
 QString CashCountSheet::moneyText(qint64 value)
 {
-    return LocaleFormat::money(double(value));
+    return NumFormat::money(double(value));
 }
 
 QWidget* CashCountSheet::makeRow(size_t index)
@@ -222,8 +223,10 @@ QWidget* CashCountSheet::makeRow(size_t index)
     connect(parts.minus, &QPushButton::clicked, this, [this, index] { setCount(index, m_counts[index] - 1, true); });
     connect(plus, &QPushButton::clicked, this, [this, index] { setCount(index, m_counts[index] + 1, true); });
     connect(parts.input, &QLineEdit::textEdited, this, [this, index](const QString& text) {
-        // A count that does not read counts 0.
+        // A count that does not read counts 0 and says why under its denomination; the opening
+        // waits until it reads.
         const TypedAmount::Reading typed = TypedAmount::read(text, kCountRules);
+        m_rows[index].refusal = typed.ok() || typed.fault == TypedAmount::Fault::empty ? QString() : typed.message();
         setCount(index, typed.ok() ? qint64(typed.value) : 0, false);
     });
     m_rows.push_back(parts);
@@ -249,8 +252,10 @@ void CashCountSheet::setCount(size_t index, qint64 count, bool writeInput)
 {
     m_counts[index] = std::clamp<qint64>(count, 0, room(index));
     // A typed count is shown as typed unless it was more than the total can take.
-    if (writeInput || m_counts[index] < count)
+    if (writeInput || m_counts[index] < count) {
         m_rows[index].input->setText(QString::number(m_counts[index]));
+        m_rows[index].refusal.clear();
+    }
     redraw();
 }
 
@@ -267,8 +272,12 @@ void CashCountSheet::redraw()
     m_total->setText(moneyText(total()));
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const qint64 count = m_counts[i];
-        m_rows[i].sum->setVisible(count > 0);
-        m_rows[i].sum->setText(QStringLiteral("= ") + moneyText(kDenominations[i] * count));
+        const bool refused = !m_rows[i].refusal.isEmpty();
+        m_rows[i].sum->setVisible(count > 0 || refused);
+        m_rows[i].sum->setText(refused ? m_rows[i].refusal : QStringLiteral("= ") + moneyText(kDenominations[i] * count));
+        QPalette palette = m_rows[i].sum->palette();
+        palette.setColor(QPalette::WindowText, refused ? QColor(0xD3, 0x2F, 0x2F) : QColor(Qt::gray));
+        m_rows[i].sum->setPalette(palette);
         m_rows[i].minus->setEnabled(count >= 1);
     }
 }
@@ -277,6 +286,12 @@ void CashCountSheet::validate()
 {
     if (m_submitting || m_unconfirmed)
         return;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (!m_rows[i].refusal.isEmpty()) {
+            snackBar(this, moneyText(kDenominations[i]) + QStringLiteral(" : ") + m_rows[i].refusal);
+            return;
+        }
+    }
     if (total() == 0) {
         snackBar(this, AppLocalizations::of().choose(QStringLiteral("Veuillez saisir au moins une coupure."),
                                                      QStringLiteral("Please enter at least one denomination.")));

@@ -48,14 +48,15 @@ public:
 
     // The picture of a banknote or coin of that value.
     static QString denomImage(qint64 value);
-    // A sum of francs grouped the French way, then " F": "21 500 F".
+    // A sum of francs in the one money form: "21 500 F CFA".
     static QString moneyText(qint64 value);
 
 private:
     struct Row {
-        QLabel* sum = nullptr;
+        QLabel* sum = nullptr; // the row's sum, or why its typed count is refused
         QPushButton* minus = nullptr;
         QLineEdit* input = nullptr;
+        QString refusal; // why the typed count does not read; empty when it does
     };
 
     QWidget* makeRow(size_t index);

@@ -43,6 +43,8 @@ SessionAmountSheet::SessionAmountSheet(const Texts& texts, Check check, Submit s
     title->setAlignment(Qt::AlignCenter);
     m_amount->setLabel(texts.amountLabel);
     m_amount->line()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // The sign is left to the check; anything else the reader cannot take is told at once.
+    m_amount->checkAsTypedWhen([](const QString& text) { return TypedAmount::cannotTake(text, {.negativeAllowed = true}); });
     m_notes->setObjectName(texts.objectName + QStringLiteral("Notes"));
     m_notes->setPlaceholderText(texts.notesLabel);
     m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 18);
@@ -77,11 +79,13 @@ std::optional<QString> SessionAmountSheet::checkMovementAmount(const QString& te
     if (text.trimmed().isEmpty())
         return requiredText();
     const TypedAmount::Reading reading = TypedAmount::read(text, TypedAmount::positive);
-    if (reading.fault == TypedAmount::Fault::tooLong)
-        return reading.message();
-    if (!reading.ok())
+    // A zero or a negative amount is told in the sheet's own words; what is no amount at all
+    // (letters, an exponent, cents, blanks out of place) with the reason the reader gives.
+    if (reading.fault == TypedAmount::Fault::notPositive || reading.fault == TypedAmount::Fault::negative)
         return AppLocalizations::of().choose(QStringLiteral("Le montant doit être supérieur à zéro"),
                                              QStringLiteral("Amount must be greater than zero"));
+    if (!reading.ok())
+        return reading.message();
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
+#include "app/utils/num_format.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -38,7 +39,7 @@ AlertDialogBox* sessionSummaryDialog(const CashRegisterSessionSummaryModel& summ
     int index = 0;
     for (const auto& line : lines) {
         column->addWidget(styledLabel(QStringLiteral("sessionSummary_") + QLatin1String(line.name), 14, QFont::Normal,
-                                      std::nullopt, line.label + QStringLiteral(" : ") + line.value.toString()));
+                                      std::nullopt, line.label + QStringLiteral(" : ") + NumFormat::money(line.value.toDouble())));
         if (++index == 4 || index == 7)
             column->addSpacing(10);
     }

@@ -11,6 +11,7 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/globals.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 #include "app/utils/text_helpers.h"
 #include "app/utils/unawaited.h"
 #include "platform/share_sheet.h"
@@ -23,7 +24,6 @@
 
 #include <stdexcept>
 
-using SaleDetailsAmounts::_money;
 
 namespace {
 
@@ -49,6 +49,13 @@ QLabel* pictureText(const QString& objectName, const QString& text, qreal points
     label->setWordWrap(alignment == Qt::AlignHCenter);
     label->setStyleSheet(QStringLiteral("color: #000000; background: transparent;"));
     return label;
+}
+
+// An amount of the picture, as on a printed receipt: raised to the next whole franc, grouped,
+// no currency.
+QString figure(double amount)
+{
+    return NumFormat::fmtPrice(amount, NumFormat::Rounding::up);
 }
 
 QString pick(bool french, const char* fr, const char* en)
@@ -162,7 +169,7 @@ ReceiptPictureView::ReceiptPictureView(const ReceiptPictureInput& in, QWidget* p
     for (const SaleProduct& line : in.lines) {
         const double quantity = line.quantity.toDouble();
         const double unit = reprintUnitPrice(line);
-        rows.push_back({line.name, trimZero(quantity), _money(unit), _money(quantity * unit)});
+        rows.push_back({line.name, trimZero(quantity), figure(unit), figure(quantity * unit)});
     }
     m_table = new ReceiptLinesTable({QStringLiteral("DESIGNATION"), pick(in.french, "QTE", "QTY"), pick(in.french, "PU", "UP"),
                                      pick(in.french, "MONTANT", "AMOUNT")},
@@ -183,7 +190,7 @@ ReceiptPictureView::ReceiptPictureView(const ReceiptPictureInput& in, QWidget* p
     for (const auto& [name, label, amount] : amounts) {
         const QString objectName = QString::fromLatin1(name);
         totals->addWidget(pictureText(objectName + QStringLiteral("Label"), label, 11.5, QFont::Normal, Qt::AlignLeft), row, 1);
-        totals->addWidget(pictureText(objectName, _money(amount), 11.5, QFont::Normal, Qt::AlignRight), row, 2);
+        totals->addWidget(pictureText(objectName, figure(amount), 11.5, QFont::Normal, Qt::AlignRight), row, 2);
         ++row;
     }
     column->addLayout(totals);

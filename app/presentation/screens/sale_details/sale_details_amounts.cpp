@@ -2,9 +2,8 @@
 
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/utils/amount_rounding.h"
+#include "app/utils/num_format.h"
 
-#include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -74,10 +73,7 @@ double _resolvedRemainingAmount(const Inputs& in)
 
 QString _money(double amount)
 {
-    const double raised = roundedUpAmount(amount);
-    QString text = QLocale(QStringLiteral("fr_FR")).toString(raised, 'f', 0);
-    static const QRegularExpression spaces(QStringLiteral("[\\s\\x{00A0}\\x{202F}]+"));
-    return text.remove(spaces);
+    return NumFormat::money(amount, NumFormat::Rounding::up);
 }
 
 } // namespace SaleDetailsAmounts

@@ -30,8 +30,8 @@ double _resolvedTotalAmount(const Inputs& in);
 // 0 for a fully paid sale, else what the resolved total leaves after the paid amount (never
 // below 0).
 double _resolvedRemainingAmount(const Inputs& in);
-// An amount as the screen shows it: raised to the next whole number, bare digits (1234.01 ->
-// "1235"; no grouping, no currency).
+// An amount as the screen shows it: raised to the next whole franc, in the one money form
+// (1234.01 -> "1 235 F CFA").
 QString _money(double amount);
 
 } // namespace SaleDetailsAmounts

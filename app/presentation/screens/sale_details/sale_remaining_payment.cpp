@@ -30,6 +30,7 @@
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
+#include "app/utils/num_format.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
@@ -54,12 +55,6 @@ namespace {
 QString choose(const char* french, const char* english)
 {
     return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
-// What is left as the seller reads it in a message: "1500.0", "1234.2".
-QString plainDecimal(double value)
-{
-    return value == std::floor(value) ? QString::number(value, 'f', 1) : QString::number(value, 'g', 15);
 }
 
 // The typed amount: 0 when it does not read as an amount.
@@ -189,9 +184,11 @@ std::optional<QString> RemainingPaymentDialog::checkAmount(const QString& text, 
     const TypedAmount::Reading reading = TypedAmount::read(text);
     if (!reading.ok())
         return reading.message();
-    if (reading.value > remaining)
+    // Whole francs are typed: what is left is asked for raised to the next franc, as the field
+    // is filled.
+    if (reading.value > roundedUpAmount(remaining))
         return choose("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
-            + plainDecimal(remaining);
+            + NumFormat::money(remaining, NumFormat::Rounding::up);
     return std::nullopt;
 }
 

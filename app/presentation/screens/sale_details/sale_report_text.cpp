@@ -1,8 +1,8 @@
 #include "app/presentation/screens/sale_details/sale_report_text.h"
 
-#include "app/utils/amount_rounding.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 
 #include <cmath>
 
@@ -10,7 +10,7 @@ namespace SaleReportText {
 
 QString money(double amount)
 {
-    return LocaleFormat::decimal(roundedUpAmount(amount), QStringLiteral("fr"), 0);
+    return NumFormat::fmtPrice(amount, NumFormat::Rounding::up);
 }
 
 QString quantity(double value)

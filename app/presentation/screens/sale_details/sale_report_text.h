@@ -6,8 +6,8 @@
 // How the sale report detail, its ticket and its document write amounts, quantities and dates.
 namespace SaleReportText {
 
-// The amount raised to the next whole franc with the French grouping (U+202F between groups),
-// no currency: 12500.2 -> "12 501".
+// The amount raised to the next whole franc in the one money form, no currency: 12500.2 ->
+// "12 501".
 QString money(double amount);
 // A whole quantity with no decimals ("2"), any other with two ("0.50").
 QString quantity(double value);

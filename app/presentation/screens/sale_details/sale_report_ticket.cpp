@@ -4,7 +4,7 @@
 #include "app/services/printing/code_table.h"
 #include "app/services/printing/escpos_generator.h"
 #include "app/services/printing/receipt_text_encoder.h"
-#include "app/utils/locale_format.h"
+#include "app/utils/amount_rounding.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 
 #include <algorithm>
@@ -28,15 +28,19 @@ public:
     {
         return receipt_text::encodeForCodeTable(text, m_settings.codeTable, maxLength);
     }
-    // An amount as plain digits: the printer receives no grouping space.
-    QByteArray amount(double value) const { return bytes(LocaleFormat::withoutSpaces(SaleReportText::money(value))); }
+    // An amount raised to the next whole franc for the column of `width` grid columns from
+    // `startColumn`: grouped with plain spaces when that fits.
+    QByteArray amount(double value, int startColumn, int width) const
+    {
+        return bytes(receipt_text::fmtAmount(roundedUpAmount(value), m_out.columnCharacters(startColumn, width)));
+    }
     static EscPosColumn column(const QByteArray& text, int width, EscPosAlign align, bool bold = false)
     {
         return EscPosColumn{text, width, EscPosStyles{.align = align, .bold = bold}};
     }
     void total(const QString& label, double value)
     {
-        m_out.row({column(bytes(label), 8, EscPosAlign::right), column(amount(value), 4, EscPosAlign::right)});
+        m_out.row({column(bytes(label), 8, EscPosAlign::right), column(amount(value, 8, 4), 4, EscPosAlign::right)});
     }
 
 private:
@@ -76,8 +80,8 @@ QByteArray saleReportTicketBytes(const SaleHistoryModel& sale, const SaleReportT
         const double unit = saleAsDouble(line.sellingprice);
         out.row({TicketWriter::column(w.bytes(line.productName, kNameLength), 5, EscPosAlign::left),
                  TicketWriter::column(w.bytes(SaleReportText::quantity(quantity)), 2, EscPosAlign::right),
-                 TicketWriter::column(w.amount(unit), 2, EscPosAlign::right),
-                 TicketWriter::column(w.amount(unit * quantity), 3, EscPosAlign::right)});
+                 TicketWriter::column(w.amount(unit, 7, 2), 2, EscPosAlign::right),
+                 TicketWriter::column(w.amount(unit * quantity, 9, 3), 3, EscPosAlign::right)});
     }
     out.rule();
 

@@ -4,6 +4,7 @@
 #include "app/services/printing/code_table.h"
 #include "app/services/printing/escpos_generator.h"
 #include "app/services/printing/receipt_text_encoder.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/locale_format.h"
 
 using namespace receipt_text;
@@ -37,9 +38,15 @@ public:
         return EscPosColumn{bytes, width, EscPosStyles{.align = align, .bold = bold}};
     }
     QByteArray text(const QString& plain) const { return m_out.encodeText(plain); }
-    void total(const QByteArray& label, double amount)
+    // An amount raised to the next whole franc for the column of `width` grid columns from
+    // `startColumn`: grouped with plain spaces when that fits.
+    QByteArray amount(double value, int startColumn, int width) const
     {
-        m_out.row({column(label, 8, EscPosAlign::right), column(text(SaleDetailsAmounts::_money(amount)), 4, EscPosAlign::right)});
+        return text(fmtAmount(roundedUpAmount(value), m_out.columnCharacters(startColumn, width)));
+    }
+    void total(const QByteArray& label, double value)
+    {
+        m_out.row({column(label, 8, EscPosAlign::right), column(amount(value, 8, 4), 4, EscPosAlign::right)});
     }
 
 private:
@@ -109,8 +116,8 @@ QByteArray saleReprintBytes(const SaleReprintInput& in)
         const double unit = reprintUnitPrice(line);
         out.row({w.column(encodeForCodeTable(line.name, in.codeTable, 12), 5, EscPosAlign::left),
                  w.column(w.text(quantityText(quantity)), 1, EscPosAlign::right),
-                 w.column(w.text(SaleDetailsAmounts::_money(unit)), 3, EscPosAlign::right),
-                 w.column(w.text(SaleDetailsAmounts::_money(quantity * unit)), 3, EscPosAlign::right)});
+                 w.column(w.amount(unit, 6, 3), 3, EscPosAlign::right),
+                 w.column(w.amount(quantity * unit, 9, 3), 3, EscPosAlign::right)});
     }
     out.rule();
 

@@ -27,14 +27,17 @@ LandiLineText columns(QStringList texts, std::vector<int> weights, std::vector<L
     return line;
 }
 
-QString rounded(double amount)
+// An amount for a column of `width` characters: to the nearest whole franc, grouped with
+// plain spaces when that fits.
+QString rounded(double amount, int width)
 {
-    return QString::number(std::llround(amount));
+    return receipt_text::fmtAmount(amount, width);
 }
 
-QString roundedUp(double amount)
+// The same raised to the next whole franc.
+QString roundedUp(double amount, int width)
 {
-    return QString::number(wholeFrancsUp(amount));
+    return receipt_text::fmtAmount(roundedUpAmount(amount), width);
 }
 
 } // namespace
@@ -89,26 +92,29 @@ std::vector<LandiLineText> saleTerminalReceiptLines(const SaleReprintInput& in, 
     out.push_back(columns({choose("PRODUITS", "PRODUCTS"), choose("QTE", "QTY"), choose("PU", "UP"), choose("MONTANT", "AMOUNT")},
                           productWeights, productAligns, columnFont, true));
     const int nameWidth = static_cast<int>(0.3 * layout.columns);
+    const int amountWidth = layout.columns * 2 / 7; // 2 of the table's 7
     for (const SaleProduct& line : in.lines) {
         const double quantity = line.quantity.toDouble();
         const double unit = reprintUnitPrice(line);
         out.push_back(columns({line.name.left(nameWidth).leftJustified(nameWidth, QLatin1Char(' ')), receipt_text::quantityText(quantity),
-                               roundedUp(unit), roundedUp(quantity * unit)},
+                               roundedUp(unit, amountWidth), roundedUp(quantity * unit, amountWidth)},
                               productWeights, productAligns, columnFont));
     }
     out.push_back(LandiLineText::of(LineTextType::drawLine));
 
     const int first = z ? 0 : 1;
     const std::vector<LineTextAlign> totalAligns{LineTextAlign::left, LineTextAlign::left, LineTextAlign::right};
-    const auto total = [&](const QString& label, const QString& amount, int labelWeight) {
-        out.push_back(columns({QString(), label, amount}, {first, labelWeight, 2}, totalAligns, columnFont));
+    const auto total = [&](const QString& label, double amount, int labelWeight, bool up = false) {
+        const int width = layout.columns * 2 / (first + labelWeight + 2); // 2 of the row's weights
+        out.push_back(columns({QString(), label, up ? roundedUp(amount, width) : rounded(amount, width)},
+                              {first, labelWeight, 2}, totalAligns, columnFont));
     };
-    total(choose("Total HT", "Total w/o VAT") + QStringLiteral(" :"), rounded(in.subTotal), 2);
+    total(choose("Total HT", "Total w/o VAT") + QStringLiteral(" :"), in.subTotal, 2);
     if (in.tax > 0)
-        total(QStringLiteral("Taxes :"), rounded(in.tax), 2);
-    total(choose("Total TTC", "Total w/ VAT") + QStringLiteral(" :"), rounded(in.subTotal + in.tax), 2);
-    total(QStringLiteral("Montant Remis :"), rounded(in.paid), 3);
-    total(QStringLiteral("Reste à Payer : "), roundedUp(in.remaining), 3);
+        total(QStringLiteral("Taxes :"), in.tax, 2);
+    total(choose("Total TTC", "Total w/ VAT") + QStringLiteral(" :"), in.subTotal + in.tax, 2);
+    total(QStringLiteral("Montant Remis :"), in.paid, 3);
+    total(QStringLiteral("Reste à Payer : "), in.remaining, 3, true);
     out.push_back(spacing(z ? 1 : 2));
 
     const bool footer = !in.isCopy && !in.footer.trimmed().isEmpty();

@@ -8,9 +8,9 @@
 #include "app/presentation/screens/selling/sell_cart_panel.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
-#include "app/presentation/screens/register/session_amount_sheet.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/utils/num_format.h"
+#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QEvent>
@@ -31,10 +31,13 @@ QString tr2(const char* french, const char* english)
     return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
 }
 
-// The text as a finite number, "," read as "."; none otherwise.
-std::optional<double> readNumber(const QString& text)
+// A quantity above 0, in decimals only where the product takes them.
+TypedAmount::Rules quantityRules(bool decimal)
 {
-    return SessionAmountSheet::readAmount(text);
+    TypedAmount::Rules rules = TypedAmount::quantity;
+    rules.zeroAllowed = false;
+    rules.decimalsAllowed = decimal;
+    return rules;
 }
 
 // A dialog of one field with "Annuler" and "Confirmer": "Confirmer" (or Enter) closes it with
@@ -137,34 +140,37 @@ namespace CartLineDialogs {
 
 std::optional<QString> checkQuantity(const QString& text, bool decimal)
 {
-    const std::optional<double> value = readNumber(text);
-    if (!value || *value <= 0)
+    const TypedAmount::Reading reading = TypedAmount::read(text, quantityRules(decimal));
+    switch (reading.fault) {
+    case TypedAmount::Fault::none:
+        return std::nullopt;
+    case TypedAmount::Fault::empty:
+    case TypedAmount::Fault::negative:
+    case TypedAmount::Fault::notPositive:
         return tr2("Quantité invalide", "Invalid quantity");
-    if (!decimal && (text.contains(QLatin1Char('.')) || text.contains(QLatin1Char(','))))
+    case TypedAmount::Fault::decimals:
         return AppLocalizations::of().choose(QStringLiteral("Ce produit ne supporte pas les quantités décimales"), QStringLiteral("This product does not take decimal quantities"));
-    return std::nullopt;
+    default:
+        return reading.message();
+    }
 }
 
 std::optional<rec::Number> readQuantity(const QString& text)
 {
-    QString number = text.trimmed();
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool whole = false;
-    const qint64 units = number.toLongLong(&whole);
-    if (whole)
-        return rec::Number(units);
-    const std::optional<double> value = readNumber(number);
+    const std::optional<double> value = TypedAmount::value(text, quantityRules(true));
     if (!value)
         return std::nullopt;
+    if (*value == std::trunc(*value))
+        return rec::Number(qint64(*value));
     return rec::Number(*value);
 }
 
 std::optional<QString> checkPrice(const QString& text, double minimumPrice)
 {
-    const std::optional<double> value = readNumber(text);
-    if (!value)
-        return tr2("Donnée invalide", "Invalid data");
-    if (*value < minimumPrice)
+    const TypedAmount::Reading reading = TypedAmount::read(text);
+    if (!reading.ok())
+        return reading.message();
+    if (reading.value < minimumPrice)
         return tr2("Le prix doit être supérieur ou égal au prix minimum",
                    "Price must be greater than or equal to the minimum price");
     return std::nullopt;
@@ -172,7 +178,7 @@ std::optional<QString> checkPrice(const QString& text, double minimumPrice)
 
 std::optional<double> readPrice(const QString& text)
 {
-    return readNumber(text);
+    return TypedAmount::value(text);
 }
 
 QCoro::Task<std::optional<rec::Number>> askQuantity(QWidget* context, double quantity, bool decimal)
@@ -237,7 +243,7 @@ QCoro::Task<std::optional<double>> askPrice(QWidget* context, double currentPric
         dialogWidth(context));
     dialog.column->insertWidget(0, styledLabel(QStringLiteral("minimumPriceLabel"), 14, QFont::Normal, std::nullopt,
                                                tr2("Prix minimum", "Minimum price") + QStringLiteral(" : ") +
-                                                   NumFormat::fmtPrice(std::round(minimumPrice))));
+                                                   NumFormat::money(minimumPrice)));
     RegisterFormField* field = dialog.field;
     field->setLabel(tr2("Nouveau prix de vente", "New selling price"));
     field->line()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

@@ -14,6 +14,7 @@
 #include "app/utils/text_helpers.h"
 #include "app/utils/time_limit.h"
 #include "app/utils/typed_amount.h"
+#include "app/utils/num_format.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -30,15 +31,6 @@ QString choose(const char* french, const char* english)
     return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
 }
 
-// A number written as a decimal one: 500 -> "500.0", 12.5 -> "12.5".
-QString decimalText(double value)
-{
-    QString text = trimZero(value);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
-}
-
 // How long the credit may take once the sale is recorded; the sale's end waits for it.
 constexpr std::chrono::milliseconds kCreditTimeLimit{20000};
 
@@ -48,7 +40,8 @@ ChangeCreditDialog::ChangeCreditDialog(SellProductsScreenState& state, double ch
                                        std::function<void(const CustomerModel&)> onCustomerChosen, QWidget* parent)
     : AlertDialogBox(choose("Rendu Monnaie", "Change"), namedWidget(QStringLiteral("changeCreditBody")), parent)
     , m_state(state)
-    , m_amount(new QLineEdit(decimalText(change)))
+    , m_change(change)
+    , m_amount(new QLineEdit(NumFormat::money(change)))
 {
     setObjectName(QStringLiteral("changeCreditDialog"));
     // The screen's state goes with the screen: the dialog leaves with it.
@@ -89,10 +82,9 @@ ChangeCreditDialog::ChangeCreditDialog(SellProductsScreenState& state, double ch
 
 void ChangeCreditDialog::validate()
 {
-    const double amount = TypedAmount::value(m_amount->text()).value_or(0.0);
-    if (!m_state._selectedCustomer || !m_state._customerLoyaltyCard || amount <= 0)
+    if (!m_state._selectedCustomer || !m_state._customerLoyaltyCard || !(m_change > 0))
         return;
-    m_state._pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{*m_state._customerLoyaltyCard, amount};
+    m_state._pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{*m_state._customerLoyaltyCard, m_change};
     if (Navigator* navigator = Navigator::of(this))
         navigator->popRoute(this, true);
 }

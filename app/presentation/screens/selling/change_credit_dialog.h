@@ -36,5 +36,6 @@ public:
 private:
     SellProductsScreenState& m_state;
     CustomerPicker* m_picker = nullptr;
+    double m_change; // what is credited; the read-only field shows it in the one money form
     QLineEdit* m_amount;
 };

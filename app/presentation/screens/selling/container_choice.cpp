@@ -167,7 +167,7 @@ ContainerChoiceSheet::ContainerChoiceSheet(const ProductModel& product, bool has
     refill->setObjectName(QStringLiteral("containerChoiceRefill"));
     column->addWidget(refill);
     const double deposit = product.containerConsigneAmount ? product.containerConsigneAmount->toDouble() : 0.0;
-    const QString depositText = deposit > 0 ? AppLocalizations::of().choose(QStringLiteral("Caution contenant : "), QStringLiteral("Container deposit: ")) + NumFormat::fmtPrice(deposit)
+    const QString depositText = deposit > 0 ? AppLocalizations::of().choose(QStringLiteral("Caution contenant : "), QStringLiteral("Container deposit: ")) + NumFormat::money(deposit)
                                             : AppLocalizations::of().choose(QStringLiteral("Contenant mis à disposition (sans caution)."), QStringLiteral("Container lent (no deposit)."));
     auto* withDeposit = new ConsigneOptionTile(bagIcon(kAccent), [closeWith] { closeWith(true); }, depositText,
                                                AppLocalizations::of().choose(QStringLiteral("Avec consigne"), QStringLiteral("With deposit")));

@@ -16,6 +16,7 @@
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
+#include "app/utils/num_format.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
@@ -35,15 +36,6 @@ namespace {
 QString tr2(const char* french, const char* english)
 {
     return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
-// A real number as the seller reads it: "2500.0", "2499.5".
-QString realText(double value)
-{
-    QString text = QString::number(value, 'g', 15);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
 }
 
 // The "more" symbol: three dots in a row.
@@ -159,14 +151,14 @@ std::optional<QString> MultiPaymentDialog::checkAmount(const QString& text, doub
     if (text.trimmed().isEmpty())
         return tr2("Champ requis", "Required data");
     const TypedAmount::Reading reading = TypedAmount::read(text);
-    if (reading.fault == TypedAmount::Fault::tooLong || reading.fault == TypedAmount::Fault::negative)
-        return reading.message();
-    if (!reading.ok() || reading.value == 0)
+    if (reading.ok() && reading.value == 0)
         return tr2("Donnée invalide", "Invalid data");
+    if (!reading.ok())
+        return reading.message();
     // Whole francs: a remainder of 2499.5 is paid by "2500" (the payment sent is the remainder).
     if (reading.value > roundedUpAmount(remaining))
         return tr2("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
-            + realText(remaining);
+            + NumFormat::money(remaining, NumFormat::Rounding::up);
     return std::nullopt;
 }
 

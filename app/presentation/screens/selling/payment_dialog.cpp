@@ -14,6 +14,7 @@
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 #include "app/utils/permissions.h"
 #include "app/utils/text_helpers.h"
 #include "app/utils/typed_amount.h"
@@ -399,7 +400,9 @@ void PaymentDialog::refresh()
     const PaymentAmounts a = amounts();
     const PosSaleType type = m_state._saleType;
     const bool customer = m_state._selectedCustomer.has_value();
-    m_total->setText(choose("Montant total: ", "Total amount: ") + LocaleFormat::money(m_framing.shownTotal.value_or(m_state._totalAmount)));
+    // What is due is shown as it is asked for: raised to the next whole franc.
+    constexpr NumFormat::Rounding up = NumFormat::Rounding::up;
+    m_total->setText(choose("Montant total: ", "Total amount: ") + NumFormat::money(m_framing.shownTotal.value_or(m_state._totalAmount), up));
     if (m_amount->line()->text() != m_state._amountGivenController)
         m_amount->line()->setText(m_state._amountGivenController);
     m_amount->line()->setReadOnly(type == PosSaleType::gift);
@@ -423,7 +426,7 @@ void PaymentDialog::refresh()
 
     const bool creditArea = type == PosSaleType::credit && a.zero && customer;
     showIf(m_creditArea, creditArea);
-    m_remaining->setText(choose("Reste a payer: ", "Left to pay: ") + LocaleFormat::wholeMoney(m_state._totalAmount));
+    m_remaining->setText(choose("Reste a payer: ", "Left to pay: ") + NumFormat::money(m_state._totalAmount, up));
 
     const bool methods = !creditArea && (((type == PosSaleType::normal || type == PosSaleType::multiPayment) && exact)
                                          || (!exact && type != PosSaleType::normal));
@@ -435,10 +438,9 @@ void PaymentDialog::refresh()
     showIf(m_fidelityCard, notAbove && customer && hasModule(QStringLiteral("CRM")));
 
     showIf(m_changeSection, a.given > a.total);
-    const double change = std::max(0.0, a.given - m_state._totalAmount);
-    m_change->setText(choose("Monnaie : ", "Change: ") + LocaleFormat::wholeMoney(change));
+    m_change->setText(choose("Monnaie : ", "Change: ") + NumFormat::money(double(std::max<qint64>(0, a.given - a.total))));
     m_changeQuestion->setText(choose("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
-                              + LocaleFormat::money(m_state._totalAmount)
+                              + NumFormat::money(m_state._totalAmount, up)
                               // The question is the same in both languages.
                               + QStringLiteral(", voulez-vous continuer avec ce montant ?"));
     showIf(m_giveChange, hasModule(QStringLiteral("CRM")) && m_hooks.giveChange);

@@ -13,6 +13,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 #include "app/utils/unawaited.h"
 
 #include <QFrame>
@@ -198,7 +199,7 @@ std::vector<SavedCartRow> rowsOf(const PosCartManager& manager)
 
 QString SavedCartRow::summary() const
 {
-    return tr2("Produits", "Products") + QStringLiteral(": ") + QString::number(items) + QStringLiteral(", Total: ") + LocaleFormat::wholeMoney(total);
+    return tr2("Produits", "Products") + QStringLiteral(": ") + QString::number(items) + QStringLiteral(", Total: ") + NumFormat::money(total);
 }
 
 SavedCartListModel::SavedCartListModel(QObject* parent) : RecordListModel<SavedCartRow>(&textOf, parent) {}

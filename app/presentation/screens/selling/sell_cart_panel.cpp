@@ -15,7 +15,7 @@
 #include "app/presentation/state/pos_taxes.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/utils/globals.h"
-#include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 #include "app/utils/unawaited.h"
 
 #include <QGridLayout>
@@ -276,10 +276,10 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         box(&p, QRect(card.left() + 6, card.top() + 10, 4, card.height() - 20), kAccent, 2);
         const int textWidth = areas.front().rect.left() - textLeft - 8;
         wrappedText(&p, QRect(textLeft, card.top() + 10, textWidth, 0), view.title, font(option.font, 13, QFont::Bold), text, kNameLines);
-        const QString amount = LocaleFormat::wholeMoney(line->productAmount);
+        const QString amount = NumFormat::money(line->productAmount);
         const QRect prices(textLeft, card.bottom() - 26, textWidth, 18);
         if (line->promoPrice) {
-            priceRow(p, prices, {}, {}, {}, {{amount, true}, {LocaleFormat::wholeMoney(*line->promoPrice), false}},
+            priceRow(p, prices, {}, {}, {}, {{amount, true}, {NumFormat::money(*line->promoPrice), false}},
                      {option.font, 12, kAccent, withOpacity(text, 0.45)});
         } else {
             p.setFont(font(option.font, 12));
@@ -568,12 +568,12 @@ void SellCartPanel::refresh()
     // Without a tax list no total is shown: the taxes say they are being read, or were not.
     const PosTaxes& known = PosTaxes::instance();
     const double taxes = cart.taxes();
-    const QString taxesText = known.appliedTaxes()             ? LocaleFormat::wholeMoney(taxes)
+    const QString taxesText = known.appliedTaxes()             ? NumFormat::money(taxes)
                               : known.isReading() || m_state._waitingForTaxes ? tr2("en lecture…", "being read…")
                                                                  : tr2("non lues", "not read");
-    const QString totalText = known.appliedTaxes() ? LocaleFormat::wholeMoney(cart.totalPrice() + taxes) : QStringLiteral("—");
+    const QString totalText = known.appliedTaxes() ? NumFormat::money(cart.totalPrice() + taxes) : QStringLiteral("—");
     m_totals->setVisible(m_wide && hasLines);
-    m_totalHt->setText(LocaleFormat::wholeMoney(cart.totalPrice()));
+    m_totalHt->setText(NumFormat::money(cart.totalPrice()));
     m_taxesLabel->setVisible(taxes > 0 || !known.appliedTaxes());
     m_taxes->setVisible(taxes > 0 || !known.appliedTaxes());
     m_taxes->setText(taxesText);
@@ -581,7 +581,7 @@ void SellCartPanel::refresh()
 
     m_summary->setVisible(!m_wide && hasLines);
     m_productsLabel->setText(tr2("Produits (", "Products (") + QString::number(cart.itemsCount()) + QStringLiteral(")"));
-    m_productsValue->setText(LocaleFormat::wholeMoney(cart.totalPrice()));
+    m_productsValue->setText(NumFormat::money(cart.totalPrice()));
     m_narrowTaxes->setText(taxesText);
     m_ttc->setText(totalText);
     m_sellNarrow->setEnabled(!m_state._isSubmitting);

@@ -43,7 +43,9 @@ QCoro::Task<bool> giveChange(QPointer<SellProductsScreen> self, double total)
         if (self)
             self->onCustomerChosen(customer);
     };
-    const bool settled = co_await ChangeCreditDialog::ask(self, state, std::max(0.0, given - total), chosen);
+    // Whole francs: the change is what was given beyond the total raised to the next franc, the
+    // change the payment dialog and the receipt show.
+    const bool settled = co_await ChangeCreditDialog::ask(self, state, std::max(0.0, given - roundedUpAmount(total)), chosen);
     co_return settled;
 }
 

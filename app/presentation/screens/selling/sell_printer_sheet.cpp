@@ -18,6 +18,7 @@
 #include "app/utils/app_log.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 #include "app/utils/unawaited.h"
 
 #include <QBoxLayout>
@@ -351,7 +352,7 @@ QString awaitedPaymentDetail(const SellProductsScreenState& state)
         parts << name;
     }
     if (request && request->amount > 0)
-        parts << LocaleFormat::wholeMoney(request->amount);
+        parts << NumFormat::money(request->amount);
     if (request && request->number && !request->number->isEmpty())
         parts << *request->number;
     return parts.join(QStringLiteral(" · "));

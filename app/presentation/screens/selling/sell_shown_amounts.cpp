@@ -7,7 +7,7 @@
 #include "app/config/app_localizations.h"
 #include "app/presentation/state/pos_cart_notifier.h"
 #include "app/presentation/state/pos_taxes.h"
-#include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 #include "app/utils/unawaited.h"
 
 #include <utility>
@@ -31,7 +31,7 @@ QString totalChanged(double total)
 {
     return AppLocalizations::of().choose(QStringLiteral("Le total a changé (taxes ou prix mis à jour) : "),
                                          QStringLiteral("The total changed (taxes or prices updated): "))
-        + LocaleFormat::wholeMoney(total)
+        + NumFormat::money(total)
         + AppLocalizations::of().choose(QStringLiteral(". La vente n'est pas envoyée : vérifiez le panier et vendez à nouveau."),
                                         QStringLiteral(". The sale was not sent: check the cart and sell again."));
 }

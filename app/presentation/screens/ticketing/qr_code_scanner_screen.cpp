@@ -16,6 +16,7 @@
 #include "app/utils/event_dates.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
+#include "app/utils/num_format.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -249,7 +250,7 @@ QString QrCodeScannerScreen::resultDetails(const ScanTicketResponseModel& answer
         text += QStringLiteral("Tickets: ") + *answer.ticket;
     if (answer.sellingPrice)
         text += QLatin1Char('\n') + (french ? QStringLiteral("Prix") : QStringLiteral("Price")) + QStringLiteral(": ")
-                + QString::number(std::llround(answer.sellingPrice->toDouble())) + QStringLiteral(" XOF");
+                + NumFormat::fmtPrice(answer.sellingPrice->toDouble()) + QStringLiteral(" XOF");
     if (answer.firstValidationDate)
         text += QLatin1Char('\n') + (french ? QStringLiteral("Première validation le: ") : QStringLiteral("First validation on: "))
                 + QLatin1Char(' ') + eventDateText(*answer.firstValidationDate, QStringLiteral("yMEd"), language, QStringLiteral("jm"));

@@ -36,6 +36,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"
+#include "app/utils/num_format.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -410,7 +411,7 @@ void SellTicketsScreen::redraw(const MerchantStatePtr& state)
                             .arg(QLocale::c().toString(UnsettledWrites::instance().settleDeadline(*unsettled).toLocalTime().time(),
                                                        QStringLiteral("HH:mm"))));
     else
-        m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + QString::number(std::llround(currentTicketTotal))
+        m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + NumFormat::fmtPrice(currentTicketTotal)
                         + QStringLiteral(" XOF)"));
     m_sell->setBusy(m_listingSales || m_sellRequest->isRunning() || m_checkingSale);
 }

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/ticketing/statistics_ticket_document.h"
 
 #include "app/services/printing/receipt_fonts.h"
+#include "app/utils/num_format.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -16,15 +17,10 @@ constexpr double kColumnGap = 10;
 constexpr double kRowPadding = 9;
 constexpr double kMinRowHeight = 34;
 
-QString xof(const QString& amount)
+// An amount in the one money form, followed by the document's " XOF".
+QString xof(double amount)
 {
-    return amount + QStringLiteral(" XOF");
-}
-
-QString rounded(double value)
-{
-    // Halves away from zero.
-    return QString::number(std::llround(value));
+    return NumFormat::fmtPrice(amount) + QStringLiteral(" XOF");
 }
 
 } // namespace
@@ -35,18 +31,6 @@ StatisticsTicketDocument::StatisticsTicketDocument(StatisticsTicketModel ticket,
     ReceiptFonts::family();
 }
 
-QString StatisticsTicketDocument::plainDecimal(double value)
-{
-    // The shortest digits that read back as the value, always in positional form: 200000 is
-    // "200000.0", never "2e+05".
-    if (!std::isfinite(value))
-        return QString::number(value);
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
-}
-
 std::vector<std::pair<QString, QString>> StatisticsTicketDocument::rows(const StatisticsTicketModel& ticket,
                                                                          const QString& language)
 {
@@ -55,9 +39,9 @@ std::vector<std::pair<QString, QString>> StatisticsTicketDocument::rows(const St
     return {
         {label("Nom", "Name"), ticket.name},
         {label("Prix prévente", "Presale price"),
-         ticket.preventeprice > 0 ? xof(plainDecimal(ticket.preventeprice)) : QStringLiteral("- -")},
-        {label("Prix normal", "Normal price"), xof(rounded(ticket.sellingprice))},
-        {label("Vendu à", "Sold at"), xof(rounded(ticket.ticketAmount))},
+         ticket.preventeprice > 0 ? xof(ticket.preventeprice) : QStringLiteral("- -")},
+        {label("Prix normal", "Normal price"), xof(ticket.sellingprice)},
+        {label("Vendu à", "Sold at"), xof(ticket.ticketAmount)},
         {label("Quantité vendue", "Sold quantity"),
          QString::number(ticket.totalQuantity) + QStringLiteral(" / ") + QString::number(ticket.quantity)},
         {label("Quantité restante", "Remaining quantity"), QString::number(ticket.remainingQuantity)},

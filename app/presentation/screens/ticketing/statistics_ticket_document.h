@@ -22,8 +22,6 @@ public:
 
     // The label and value of each row, in order.
     static std::vector<std::pair<QString, QString>> rows(const StatisticsTicketModel& ticket, const QString& language);
-    // "2500.0": the number's shortest decimal text, always with a decimal part.
-    static QString plainDecimal(double value);
 
     int pageCount() const override { return 1; }
     void paintPage(QPainter& painter, int index) const override;

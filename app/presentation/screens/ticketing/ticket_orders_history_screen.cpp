@@ -21,6 +21,7 @@
 #include "app/utils/event_dates.h"
 #include "app/utils/globals.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/num_format.h"
 #include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"
 
@@ -147,14 +148,14 @@ QColor TicketOrdersHistoryScreen::statusColor(const QString& code)
     return code == QStringLiteral("04") ? QColor::fromRgba(0xFFF44336) : QColor::fromRgba(0xFF4CAF50);
 }
 
-QString TicketOrdersHistoryScreen::balanceText(bool shown, const QString& language)
+QString TicketOrdersHistoryScreen::balanceText(bool shown)
 {
     const std::optional<rec::Number> balance = AccountBalanceHolder::instance().balance();
     if (!balance)
         return {};
     if (!shown)
-        return QStringLiteral("*******") + QChar(0x00A0) + LocaleFormat::currencyLabel();
-    return LocaleFormat::money(std::round(balance->toDouble()), language);
+        return NumFormat::hiddenMoney();
+    return NumFormat::money(balance->toDouble());
 }
 
 void TicketOrdersHistoryScreen::build()
@@ -352,9 +353,8 @@ QCoro::Task<> TicketOrdersHistoryScreen::openSale(TicketOrderHistoryModel sale)
 
 void TicketOrdersHistoryScreen::redrawBalance()
 {
-    const QString language = AppLocalizations::of().languageCode();
     m_balanceRow->setVisible(AccountBalanceHolder::instance().balance().has_value());
-    m_balance->setText(balanceText(m_balanceShown, language));
+    m_balance->setText(balanceText(m_balanceShown));
     m_eye->setIcon(paintedIcon(m_balanceShown ? PaintedIcon::visibilityOff : PaintedIcon::visibility, kBrand, 16));
     QString merchant;
     if (currentAuth)

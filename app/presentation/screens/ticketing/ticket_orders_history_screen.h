@@ -41,8 +41,8 @@ public:
 
     // Red for a failed sale ("04"), green otherwise.
     static QColor statusColor(const QString& code);
-    // "2 500 F CFA" shown, "******* FCFA" hidden; empty without a known balance.
-    static QString balanceText(bool shown, const QString& language);
+    // "2 500 F CFA" shown, "******* F CFA" hidden; empty without a known balance.
+    static QString balanceText(bool shown);
 
     bool isBalanceShown() const { return m_balanceShown; }
     void _getOrders();

@@ -186,8 +186,8 @@ TEST_F(AccountScreenTest, TheProfileShowsNamesRoleContactsAndTheBalanceByItsRule
     AccountScreen* screen = open(BeneficiaryType::pos);
     EXPECT_TRUE(screen->balance().has_value());
     EXPECT_FALSE(shown(child(screen, "profileBalanceBox"))) << "without MOB.Wallet.ViewBalance";
-    EXPECT_EQ(AccountProfile::balanceText(-2.5, "en"), "-3") << "halves away from zero";
-    EXPECT_EQ(AccountProfile::balanceText(1234567.4, "en"), "1,234,567");
+    EXPECT_EQ(AccountProfile::balanceText(-2.5), "-3") << "halves away from zero";
+    EXPECT_EQ(AccountProfile::balanceText(1234567.4), QString::fromUtf8("1\u202F234\u202F567")) << "the one form in English too";
 }
 
 TEST_F(AccountScreenTest, TheActionsFollowRightsModuleAndCashInAndTheServerFlagReplacesTheSessionOne)

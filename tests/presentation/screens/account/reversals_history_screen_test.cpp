@@ -134,7 +134,7 @@ TEST(ReversalAmount, IsRequiredWholeAndAtMostTheRoundedBalance)
 {
     // The French texts, whatever the language of the machine running the test.
     AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
-    const QString over1001 = "Le montant doit être inférieur ou égal au montant total de votre portefeuille (1001 FCFA).";
+    const QString over1001 = QString::fromUtf8("Le montant doit être inférieur ou égal au montant total de votre portefeuille (1\u202F001 FCFA).");
     const QString over0 = "Le montant doit être inférieur ou égal au montant total de votre portefeuille (0 FCFA).";
     struct Case {
         QString text;
@@ -146,11 +146,13 @@ TEST(ReversalAmount, IsRequiredWholeAndAtMostTheRoundedBalance)
         {"0", rec::Number(1000.6), std::nullopt},
         {"007", rec::Number(1000.6), std::nullopt},
         {"", rec::Number(1000.6), QString("Champ requis")},
-        {"99999999999999999999", rec::Number(1000.6), QString("Donnée invalide")},
-        {"1e3", rec::Number(1000.6), QString("Donnée invalide")},
-        {"-5", rec::Number(1000.6), QString("Donnée invalide")},
-        {"12,5", rec::Number(1000.6), QString("Donnée invalide")},
+        // Each refusal says why.
+        {"99999999999999999999", rec::Number(1000.6), QString("Montant trop long (12 chiffres au plus)")},
+        {"1e3", rec::Number(1000.6), QString("Montant invalide : chiffres seulement (ex. 1 500)")},
+        {"-5", rec::Number(1000.6), QString("Le montant ne peut pas être négatif")},
+        {"12,5", rec::Number(1000.6), QString("Montant entier attendu : le F CFA n'a pas de centimes")},
         {" 500 ", rec::Number(1000.6), std::nullopt},
+        {"1 000", rec::Number(1000.6), std::nullopt},
         {"1", std::nullopt, over0},
         {"0", std::nullopt, std::nullopt},
     };
@@ -199,7 +201,7 @@ TEST_F(ReversalsScreenTest, ARequestSendsTheWholeAmountAndTheChosenNumberAndRelo
 
     validate(dialog, "1002");
     EXPECT_EQ(dialog->findChild<QLabel*>("reversalAmountError")->text(),
-              "Le montant doit être inférieur ou égal au montant total de votre portefeuille (1001 FCFA).");
+              QString::fromUtf8("Le montant doit être inférieur ou égal au montant total de votre portefeuille (1\u202F001 FCFA)."));
     EXPECT_EQ(requestsTo(kRequest), 0) << "never leaves the device";
     const int pendingLoads = requestsTo(kPending);
     validate(dialog, "007");
@@ -540,7 +542,7 @@ TEST_F(ReversalsScreenTest, TheBalanceIsReadAgainWhenTheDialogOpensAndAfterAPayo
     EXPECT_EQ(AccountBalanceHolder::instance().balance()->toDouble(), 125000) << "not the figure read before";
     validate(dialog, "125001");
     EXPECT_EQ(dialog->findChild<QLabel*>("reversalAmountError")->text(),
-              "Le montant doit être inférieur ou égal au montant total de votre portefeuille (125000 FCFA).");
+              QString::fromUtf8("Le montant doit être inférieur ou égal au montant total de votre portefeuille (125\u202F000 FCFA)."));
 
     backend->on("GET", balanceAddress).reply(200, "99310"); // the backend after the payout
     const int reads = requestsTo(balanceAddress);

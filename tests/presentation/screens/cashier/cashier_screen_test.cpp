@@ -820,7 +820,7 @@ TEST_F(CashierScreenTest, CancelAsksFirstAndShareCopiesTheSaleText)
 
     desk->_share(sale);
     ASSERT_EQ(shares.shared.size(), 1);
-    EXPECT_EQ(shares.shared.front().text, QStringLiteral("Vente R-7\nDate: 05/03/2024 09:07\nVendeur: -\nTotal: 12500"));
+    EXPECT_EQ(shares.shared.front().text, QString::fromUtf8("Vente R-7\nDate: 05/03/2024 09:07\nVendeur: -\nTotal: 12\u202F500"));
     EXPECT_EQ(messages.back(), QStringLiteral("Texte copié."));
 }
 
@@ -1067,7 +1067,7 @@ TEST_F(CashierScreenTest, TheEditorChangesLinesAndSavesThem)
     discounted.discountPrice = 800;
     second->_addProduct(discounted);
     EXPECT_EQ(second->_total(), 3800);
-    EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("editPendingSaleTotal"))->text(), QStringLiteral("3 800"));
+    EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("editPendingSaleTotal"))->text(), QString::fromUtf8("3\u202F800\u00A0F CFA"));
     delete second;
     saveScreenshots(*root, QStringLiteral("cashier_pending_sale_editor"));
 

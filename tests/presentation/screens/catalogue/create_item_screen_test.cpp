@@ -465,7 +465,7 @@ TEST_F(CreateItemScreenTest, AProductIsSentAsTheBackendReadsIt)
     AddProductSheet* sheet = openProduct(tab);
     EXPECT_EQ(tab->state().form.unitId, QStringLiteral("U-2")) << "PCS";
     saveScreenshots(*root, QStringLiteral("create_product_sheet"));
-    fillProduct(sheet, QStringLiteral("4,0"));
+    fillProduct(sheet, QStringLiteral("4"));
     child<QAbstractButton>(sheet, "addProductConsigne")->click();
     EXPECT_TRUE(child<QWidget>(sheet, "addProductConsigneAmount")->isVisible());
     QPointer<AddProductSheet> alive(sheet);
@@ -495,7 +495,7 @@ TEST_F(CreateItemScreenTest, TheProductFieldsAreChecked)
     EXPECT_EQ(errorOf(sheet, "addProductName"), QStringLiteral("Champ requis"));
     EXPECT_EQ(errorOf(sheet, "addProductReference"), QStringLiteral("Au moins 3"));
     EXPECT_EQ(errorOf(sheet, "addProductMinimumPrice"), QStringLiteral("Le prix minimum ne peut pas depasser le prix de vente"));
-    EXPECT_EQ(errorOf(sheet, "addProductQuantity"), QStringLiteral("Donnée invalide")) << "2,5 of a whole-number unit";
+    EXPECT_EQ(errorOf(sheet, "addProductQuantity"), QStringLiteral("Nombre entier attendu, sans virgule")) << "2,5 of a whole-number unit";
 
     // A decimal unit, chosen in the picker, takes 2,5.
     child<QAbstractButton>(sheet, "addProductUnit")->click();
@@ -623,7 +623,7 @@ TEST_F(CreateItemScreenTest, ASupplyNeedsAProductAndAWholeQuantity)
 
     type(sheet, "supplyQuantity", QStringLiteral("2.5"));
     create->click();
-    EXPECT_EQ(errorOf(sheet, "supplyQuantity"), QStringLiteral("Donnée invalide"));
+    EXPECT_EQ(errorOf(sheet, "supplyQuantity"), QStringLiteral("Nombre entier attendu, sans virgule"));
     EXPECT_FALSE(tab->state()._isLoading);
     EXPECT_FALSE(child<QWidget>(sheet, "supplySheetCreateBusy")->isVisible()) << "no loader";
 
@@ -657,9 +657,10 @@ TEST_F(CreateItemScreenTest, ASupplyQuantityIsReadAsAWholeBoundedNumber)
         const char* refusal; // none when sent
         qint64 sent;
     } cases[] = {
-        {"2.5", "Donnée invalide", 0},
-        {"1e3", "Donnée invalide", 0},
-        {"4006381333931", "Montant trop long (12 chiffres au plus)", 0},
+        {"2.5", "Nombre entier attendu, sans virgule", 0},
+        {"1e3", "Nombre invalide : chiffres seulement", 0},
+        {"4006381333931", "Nombre trop long (12 chiffres au plus)", 0},
+        {"1 200", nullptr, 1200},
         {"-3", nullptr, -3},
         {"", nullptr, 0},
     };

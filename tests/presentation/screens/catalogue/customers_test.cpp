@@ -444,7 +444,7 @@ TEST_F(CustomersTest, TheDetailShowsGenderRowsAndRoundedCards)
     EXPECT_EQ(child<QLabel>(detail, QStringLiteral("customerDetailValue2"))->text(), QStringLiteral("+22899887766"));
     EXPECT_EQ(child<QLabel>(detail, QStringLiteral("customerDetailCardPoints0"))->text(), QStringLiteral("13"));
     EXPECT_EQ(child<QLabel>(detail, QStringLiteral("customerDetailCardPoints1"))->text(), QStringLiteral("12"));
-    EXPECT_EQ(child<QLabel>(detail, QStringLiteral("customerDetailCardBalance0"))->text(), QStringLiteral("2500"));
+    EXPECT_EQ(child<QLabel>(detail, QStringLiteral("customerDetailCardBalance0"))->text(), QString::fromUtf8("2\u202F500")) << "above XOF";
     root->navigator().pop();
 
     // No second phone: two rows, no divider after the second; a module list without CRM: no cards.

@@ -98,11 +98,11 @@ TEST_F(FinanceOperationScreenTest, TheDefaultsAreSentAndThePageCloses)
     EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("financeOperationCategory"))->currentText(), QStringLiteral("Divers"));
     EXPECT_EQ(root->navigator().depth(), 2);
     QPointer<FinanceOperationScreen> alive(page);
-    submit(page, QStringLiteral("12.5"));
+    submit(page, QStringLiteral("12 500"));
     ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "the page closes after a success";
     EXPECT_EQ(shownMessage(), QStringLiteral("Opération réussie"));
     EXPECT_EQ(backend->requests().back().json(),
-              rec::Json::parse(R"({"storagelocationid":"SL-1","amount":12.5,"type":"Recette","category":"Divers"})"));
+              rec::Json::parse(R"({"storagelocationid":"SL-1","amount":12500.0,"type":"Recette","category":"Divers"})"));
 }
 
 TEST_F(FinanceOperationScreenTest, TheAmountIsCheckedAsTyped)
@@ -112,8 +112,8 @@ TEST_F(FinanceOperationScreenTest, TheAmountIsCheckedAsTyped)
         const char* typed;
         const char* message;
     } refused[] = {{"", "Champs requis"},
-                   {"12,5", "Montant invalide"},
-                   {"douze", "Montant invalide"},
+                   {"12,5", "Montant entier attendu : le F CFA n'a pas de centimes"},
+                   {"douze", "Montant invalide : chiffres seulement (ex. 1 500)"},
                    {"0", "Le montant doit être supérieur à 0"},
                    {"-100", "Le montant ne peut pas être négatif"},
                    {"99999999999999999999", "Montant trop long (12 chiffres au plus)"}};

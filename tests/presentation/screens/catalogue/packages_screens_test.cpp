@@ -304,25 +304,30 @@ TEST_F(PackagesScreensTest, OnlyTheDifferencesAreSentAndTheDetailIsReadAgain)
     auto* dialog = page<QWidget>();
     auto* amount = child<QLineEdit>(dialog, "packagePriceInput");
     EXPECT_EQ(amount->text(), QStringLiteral("1000"));
+    // CFA francs have no cents: 1250,5 is refused with its reason; the grouped 1 250 is taken.
     amount->setText(QStringLiteral("1250,5"));
     QTest::keyClick(amount, Qt::Key_Return); // Enter validates
-    ASSERT_TRUE(waitUntil([&] { return line(detail, QStringLiteral("P1"))->sellingPrice == 1250.5; }));
-    EXPECT_EQ(line(detail, QStringLiteral("P1"))->roundedPrice() + QStringLiteral(" XOF"), QStringLiteral("1251 XOF"));
+    QTest::qWait(50);
+    EXPECT_EQ(root->navigator().topRoute(), dialog);
+    EXPECT_EQ(child<QLabel>(dialog, "packagePriceError")->text(), QStringLiteral("Montant entier attendu : le F CFA n'a pas de centimes"));
+    amount->setText(QStringLiteral("1 250"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return line(detail, QStringLiteral("P1"))->sellingPrice == 1250; }));
+    EXPECT_EQ(line(detail, QStringLiteral("P1"))->roundedPrice() + QStringLiteral(" XOF"), QString::fromUtf8("1\u202F250 XOF"));
     saveScreenshots(*root, QStringLiteral("package_detail_edit"));
 
-    // The dialog opens on the exact price and refuses a negative one.
+    // The dialog opens on the price and refuses a negative one, saying why.
     pressLine(detail, QStringLiteral("P1"), PackageLineDelegate::Pill::pencil);
     dialog = page<QWidget>();
-    EXPECT_EQ(child<QLineEdit>(dialog, "packagePriceInput")->text(), QStringLiteral("1250.5"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "packagePriceInput")->text(), QStringLiteral("1250"));
     child<QLineEdit>(dialog, "packagePriceInput")->setText(QStringLiteral("-3"));
     child<QAbstractButton>(dialog, "packagePriceConfirm")->click();
     QTest::qWait(50);
     EXPECT_EQ(root->navigator().topRoute(), dialog);
-    EXPECT_TRUE(child<QLabel>(dialog, "packagePriceError")->isVisible());
-    EXPECT_EQ(child<QLabel>(dialog, "packagePriceError")->text(), QStringLiteral("Donnée invalide"));
+    EXPECT_EQ(child<QLabel>(dialog, "packagePriceError")->text(), QStringLiteral("Le montant ne peut pas être négatif"));
     child<QAbstractButton>(dialog, "packagePriceCancel")->click();
     ASSERT_TRUE(waitUntil([&] { return root->navigator().topRoute() == detail; }));
-    EXPECT_EQ(line(detail, QStringLiteral("P1"))->sellingPrice, 1250.5);
+    EXPECT_EQ(line(detail, QStringLiteral("P1"))->sellingPrice, 1250);
 
     // A refusal keeps edit mode and every edit.
     backend->on("PUT", kUpdate).reply(500, "{}");
@@ -337,7 +342,7 @@ TEST_F(PackagesScreensTest, OnlyTheDifferencesAreSentAndTheDetailIsReadAgain)
     child<QAbstractButton>(detail, "packageSave")->click();
     ASSERT_TRUE(waitUntil([&] { return count("PUT", kUpdate) == 2 && !detail->isSaving(); }));
     EXPECT_EQ(lastBody("PUT"),
-              rec::Json::parse(R"({"addOrUpdateItems":[{"productId":"P1","sellingPrice":1250.5,"quantity":2}],"removeProductIds":["P2"]})"));
+              rec::Json::parse(R"({"addOrUpdateItems":[{"productId":"P1","sellingPrice":1250.0,"quantity":2}],"removeProductIds":["P2"]})"));
     EXPECT_EQ(shownMessage(), QStringLiteral("Package mis a jour avec succes."));
     EXPECT_EQ(count("GET", kDetail), 2) << "read again";
     EXPECT_FALSE(detail->isEditing());
@@ -484,9 +489,12 @@ TEST_F(PackagesScreensTest, TheCompositionRowsReportTheirFields)
     EXPECT_FALSE(creation->customPrices().contains(a)) << "never 19, nor the catalogue price";
     creation->nameField()->setText(QStringLiteral("Pack"));
     creation->createButton()->click();
-    EXPECT_EQ(shownMessage(), QStringLiteral("Montant invalide"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Prix invalide : le champ encadré en rouge dit pourquoi (survolez-le)"));
     EXPECT_FALSE(creation->isCreating());
     retype(price, QStringLiteral("12.34"));
+    EXPECT_TRUE(price->property("refused").toBool()) << "no cents";
+    EXPECT_EQ(price->toolTip(), QStringLiteral("Montant entier attendu : le F CFA n'a pas de centimes"));
+    retype(price, QStringLiteral("1 234"));
     EXPECT_FALSE(price->property("refused").toBool());
     SelectedProductPackage rowA = recordsOf<SelectedProductPackage>(list).front();
     EXPECT_EQ(SelectedProductPackageDelegate::quantityLine(rowA), QStringLiteral("Qté: 2.0"));
@@ -501,8 +509,8 @@ TEST_F(PackagesScreensTest, TheCompositionRowsReportTheirFields)
     EXPECT_EQ(creation->selectedIds(), QStringList({b}));
     EXPECT_TRUE(waitUntil([&] { return rowField(list, a, "packageRowPrice") == nullptr; })) << "the fields close";
     tapRow(list, 0);
-    EXPECT_EQ(rowField(list, a, "packageRowPrice")->text(), QStringLiteral("12.34"));
-    EXPECT_EQ(creation->customPrices().value(a), 12.34);
+    EXPECT_EQ(rowField(list, a, "packageRowPrice")->text(), QStringLiteral("1 234"));
+    EXPECT_EQ(creation->customPrices().value(a), 1234);
     EXPECT_EQ(creation->productQuantities().value(a), 2.0);
 }
 

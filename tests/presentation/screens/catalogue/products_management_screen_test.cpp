@@ -326,32 +326,40 @@ TEST_F(ProductsManagementTest, TheEditorChecksItsFieldsBeforeSending)
     EditProductScreen* editor = openEditor(openProducts());
     const QString address = kUpdate + QStringLiteral("REF-1");
 
-    // Field checks under the fields: nothing is sent.
+    // Field checks under the fields, in words: nothing is sent. CFA francs have no cents.
     type(editor, "editProductSellingPrice", QStringLiteral("12,5"));
     type(editor, "editProductName", QStringLiteral("   "));
     const int sent = count("PUT", address);
     save(editor);
     QTest::qWait(100); // nothing to wait for but a wrong request
     EXPECT_EQ(count("PUT", address), sent);
-    EXPECT_EQ(errorOf(editor, "editProductSellingPrice"), QStringLiteral("!"));
+    EXPECT_EQ(errorOf(editor, "editProductSellingPrice"), QStringLiteral("Montant entier attendu : le F CFA n'a pas de centimes"));
     EXPECT_EQ(errorOf(editor, "editProductName"), QStringLiteral("Nom"));
     type(editor, "editProductName", QStringLiteral("Jus de mangue"));
-    type(editor, "editProductSellingPrice", QStringLiteral("12.5"));
+    type(editor, "editProductSellingPrice", QStringLiteral("12 500"));
 
-    // What creation refuses, editing refuses at the field: negative prices and stock, a minimum
-    // above the selling price, a number too long to be an amount.
+    // What creation refuses, editing refuses at the field, each with its reason: negative prices
+    // and stock, cents, letters, a minimum above the selling price, a number too long to be an
+    // amount, a fraction of a product counted in whole units.
     const struct {
         const char* field;
         const char* text;
         const char* message;
         const char* restored;
     } refusedAtTheField[] = {
-        {"editProductSellingPrice", "-5", "Le montant ne peut pas être négatif", "12.5"},
-        {"editProductSellingPrice", "99999999999999999999", "Montant trop long (12 chiffres au plus)", "12.5"},
+        {"editProductSellingPrice", "-5", "Le montant ne peut pas être négatif", "12 500"},
+        {"editProductSellingPrice", "99999999999999999999", "Montant trop long (12 chiffres au plus)", "12 500"},
+        {"editProductSellingPrice", "", "Prix de vente", "12 500"},
         {"editProductCostPrice", "-1", "Le montant ne peut pas être négatif", ""},
+        {"editProductCostPrice", "dix", "Montant invalide : chiffres seulement (ex. 1 500)", ""},
+        {"editProductCostPrice", "12,75", "Montant entier attendu : le F CFA n'a pas de centimes", ""},
         {"editProductMinimumPrice", "-2", "Le montant ne peut pas être négatif", ""},
-        {"editProductMinimumPrice", "20", "Le prix minimum ne peut pas depasser le prix de vente", ""},
-        {"editProductQuantity", "-3", "Le montant ne peut pas être négatif", "3"},
+        {"editProductMinimumPrice", "20 000", "Le prix minimum ne peut pas depasser le prix de vente", ""},
+        {"editProductMinimumPrice", "abc", "Montant invalide : chiffres seulement (ex. 1 500)", ""},
+        {"editProductMinimumPrice", "10,5", "Montant entier attendu : le F CFA n'a pas de centimes", ""},
+        {"editProductQuantity", "-3", "Le nombre ne peut pas être négatif", "3"},
+        {"editProductQuantity", "2.5", "Nombre entier attendu, sans virgule", "3"},
+        {"editProductQuantity", "", "Champ requis", "3"},
     };
     const int sentBefore = count("PUT", address);
     for (const auto& c : refusedAtTheField) {
@@ -363,48 +371,33 @@ TEST_F(ProductsManagementTest, TheEditorChecksItsFieldsBeforeSending)
     QCoreApplication::processEvents();
     EXPECT_EQ(count("PUT", address), sentBefore);
 
-    // Refusals as red messages, then what the accepted values become.
+    // What the accepted values become.
     const struct {
         const char* field;
         const char* text;
-        const char* message;   // refused with it, or
-        const char* key;       // the key sent,
-        const char* value;     // as this JSON ("absent": left out)
+        const char* key;   // the key sent,
+        const char* value; // as this JSON ("absent": left out)
     } cases[] = {
-        {"editProductQuantity", "2.5", "Quantité invalide", nullptr, nullptr},
-        {"editProductQuantity", "", "Quantité invalide", nullptr, nullptr},
-        {"editProductQuantity", "3,0", nullptr, "Quantity", "3"},
-        {"editProductMinimumPrice", "abc", "Prix minimum invalide", nullptr, nullptr},
-        {"editProductMinimumPrice", " ", nullptr, "MinimumPrice", "absent"},
-        {"editProductMinimumPrice", "1 000", "Prix minimum invalide", nullptr, nullptr},
-        {"editProductMinimumPrice", "10,5", nullptr, "MinimumPrice", "10.5"},
-        {"editProductCostPrice", "dix", "Prix d'achat invalide", nullptr, nullptr},
-        {"editProductCostPrice", "", nullptr, "Coastprice", "absent"},
-        {"editProductCostPrice", "1500", nullptr, "Coastprice", "\"1500.0\""},
-        {"editProductCostPrice", "12,75", nullptr, "Coastprice", "\"12.75\""},
+        {"editProductQuantity", "4", "Quantity", "4"},
+        {"editProductMinimumPrice", " ", "MinimumPrice", "absent"},
+        {"editProductMinimumPrice", "1 000", "MinimumPrice", "1000.0"},
+        {"editProductCostPrice", "", "Coastprice", "absent"},
+        {"editProductCostPrice", "1500", "Coastprice", "\"1500.0\""},
+        {"editProductCostPrice", "1 250", "Coastprice", "\"1250.0\""},
     };
     for (const auto& c : cases) {
         type(editor, c.field, QString::fromUtf8(c.text));
-        const int before = count("PUT", address);
-        if (c.message) {
-            save(editor);
-            ASSERT_TRUE(waitUntil([&] { return shownMessage() == QString::fromUtf8(c.message); })) << c.field << " " << c.text;
-            QTest::qWait(30);
-            EXPECT_EQ(count("PUT", address), before) << c.text;
-            type(editor, c.field, QStringLiteral("3"));
-            continue;
-        }
         const rec::Json body = saveAndSend(editor, address);
         ASSERT_TRUE(body.is_object()) << c.text;
         ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."); }));
         EXPECT_EQ(root->navigator().topRoute(), editor) << "a refusal keeps the form";
-        EXPECT_EQ(body.value("Sellingprice", 0.0), 12.5);
+        EXPECT_EQ(body.value("Sellingprice", 0.0), 12500.0);
         if (std::string(c.value) == "absent")
             EXPECT_FALSE(body.contains(c.key)) << c.key;
         else
             EXPECT_EQ(body.value(c.key, rec::Json()).dump(), c.value) << c.key << " " << c.text;
     }
-    EXPECT_EQ(child<QLineEdit>(editor, "editProductCostPrice")->text(), QStringLiteral("12,75"));
+    EXPECT_EQ(child<QLineEdit>(editor, "editProductCostPrice")->text(), QStringLiteral("1 250"));
 }
 
 // The form is filled from a list read earlier. Unless the merchant types a new quantity, Save
@@ -445,7 +438,7 @@ TEST_F(ProductsManagementTest, SaveSendsTheStockTheBackendHoldsUnlessANewOneIsTy
     }
     type(editor, "editProductQuantity", QStringLiteral("-1"));
     save(editor);
-    EXPECT_EQ(errorOf(editor, "editProductQuantity"), QStringLiteral("Le montant ne peut pas être négatif"));
+    EXPECT_EQ(errorOf(editor, "editProductQuantity"), QStringLiteral("Le nombre ne peut pas être négatif"));
 }
 
 TEST_F(ProductsManagementTest, UnitsArePickedClearedOrCreatedFromTheStandardList)

@@ -285,20 +285,25 @@ TEST_F(ServicePackagesTest, CreationSendsTheChoiceInItsOrderWithTheHeldValues)
     EXPECT_TRUE(page->isSelected(QStringLiteral("B")));
     EXPECT_EQ(page->createButton()->text(), QStringLiteral("Créer (1)"));
 
-    // Consumptions that do not read are refused on screen; 1 stays held.
-    for (const char* typed : {"0", "-2", "abc"}) {
+    // Consumptions that do not read are refused on screen with their reason; 1 stays held.
+    const std::pair<const char*, const char*> refusedConsumptions[] = {
+        {"0", "Le nombre doit être supérieur à 0"}, {"-2", "Le nombre ne peut pas être négatif"}, {"abc", "Nombre invalide : chiffres seulement"}};
+    for (const auto& [typed, why] : refusedConsumptions) {
         b->consumptionsInput()->setText(QString::fromLatin1(typed));
-        EXPECT_EQ(b->consumptionsError(), QStringLiteral("Donnée invalide")) << typed;
+        EXPECT_EQ(b->consumptionsError(), QString::fromUtf8(why)) << typed;
     }
     EXPECT_EQ(page->request().totalConsumptions, std::vector<qint64>({1}));
 
-    // A second; a comma price, then an emptied field, keeps 2500.5; dropping and choosing again
-    // starts over.
+    // A second, shown at its catalogue price as it is; cents are refused with their reason, a
+    // grouped price then an emptied field keeps 2 500; dropping and choosing again starts over.
     toggle(page, QStringLiteral("A"));
     ServiceRowInputs* a = page->rowInputs(QStringLiteral("A"));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->priceInput()->text(), QStringLiteral("3000.5"));
+    EXPECT_EQ(a->priceError(), QString()) << "nothing typed yet";
     a->priceInput()->setText(QStringLiteral("2500,5"));
+    EXPECT_EQ(a->priceError(), QStringLiteral("Montant entier attendu : le F CFA n'a pas de centimes"));
+    a->priceInput()->setText(QStringLiteral("2 500"));
     a->consumptionsInput()->setText(QStringLiteral("4"));
     toggle(page, QStringLiteral("A"));
     EXPECT_EQ(page->rowInputs(QStringLiteral("A")), nullptr);
@@ -306,9 +311,9 @@ TEST_F(ServicePackagesTest, CreationSendsTheChoiceInItsOrderWithTheHeldValues)
     a = page->rowInputs(QStringLiteral("A"));
     EXPECT_EQ(a->consumptionsInput()->text(), QStringLiteral("1"));
     EXPECT_EQ(a->priceInput()->text(), QStringLiteral("3000.5"));
-    a->priceInput()->setText(QStringLiteral("2500,5"));
+    a->priceInput()->setText(QStringLiteral("2 500"));
     a->priceInput()->setText(QString());
-    EXPECT_EQ(a->priceError(), QStringLiteral("Donnée invalide"));
+    EXPECT_EQ(a->priceError(), QStringLiteral("Champ requis"));
     EXPECT_EQ(b->consumptionsInput()->text(), QStringLiteral("abc")) << "the other row keeps its input";
     saveScreenshots(*root, QStringLiteral("service_package_create"));
 
@@ -352,7 +357,7 @@ TEST_F(ServicePackagesTest, CreationSendsTheChoiceInItsOrderWithTheHeldValues)
     EXPECT_EQ(shownMessage(), QStringLiteral("Package de service créé avec succès"));
     const RecordedRequest sent = lastSent("POST");
     EXPECT_EQ(sent.json(), rec::Json::parse(R"({"reference":"SP-9","label":"Forfait","productIds":["B","A"],)"
-                                            R"("totalConsumptions":[1,1],"sellingPrices":[5000.0,2500.5]})"));
+                                            R"("totalConsumptions":[1,1],"sellingPrices":[5000.0,2500.0]})"));
     EXPECT_TRUE(sent.body.contains("5000.0")) << sent.body.toStdString();
 }
 
@@ -372,8 +377,9 @@ TEST_F(ServicePackagesTest, ARowReadsItsNumbersAsTypedAmounts)
     } cases[] = {
         {"2e5", std::nullopt, std::nullopt},
         {"4006381333931", std::nullopt, std::nullopt},
-        {"1 500", std::nullopt, std::nullopt},
-        {"2,5", std::nullopt, 2.5},
+        {"1 500", 1500, 1500.0},
+        {"15 00", std::nullopt, std::nullopt},
+        {"2,5", std::nullopt, std::nullopt},
         {"0", std::nullopt, 0.0},
         {"-2", std::nullopt, std::nullopt},
         {" 12 ", 12, 12.0},
@@ -443,36 +449,44 @@ TEST_F(ServicePackagesTest, EditingThroughTheDialogsSendsOneUpdateAndReloads)
     EXPECT_EQ(count("GET", kDetails), 1) << "the id travels as one encoded segment";
     EXPECT_EQ(page->title(), QStringLiteral("Soins visage"));
     EXPECT_EQ(page->countText(), QStringLiteral("2 service(s)"));
-    EXPECT_EQ(ServiceLineDelegate::summaryText(page->editableServices().front()), QStringLiteral("1501 XOF — 2 consommation(s)"));
+    EXPECT_EQ(ServiceLineDelegate::summaryText(page->editableServices().front()), QString::fromUtf8("1\u202F501 XOF — 2 consommation(s)"));
     EXPECT_EQ(page->shownActions(), QStringList({"servicePackageEdit", "servicePackageDelete"}));
     saveScreenshots(*root, QStringLiteral("service_package_detail_view"));
 
     press(page, QStringLiteral("servicePackageEdit"));
     EXPECT_EQ(page->shownActions(), QStringList({"servicePackageAddService", "servicePackageCancel", "servicePackageSave"}));
 
-    // The price dialog holds the exact price; confirming it unchanged changes nothing.
+    // The price dialog holds the stored price as it is; its cents are refused with their reason,
+    // and leaving the dialog changes nothing.
     pressLine(page, QStringLiteral("B"), ServiceLineDelegate::Button::price);
     QWidget* box = dialog("priceDialog");
     EXPECT_EQ(box->findChild<QLineEdit*>(QStringLiteral("priceDialogInput"))->text(), QStringLiteral("1500.5"));
     saveScreenshots(*root, QStringLiteral("service_package_price_dialog"));
     confirm(box, "priceDialogInput", QStringLiteral("1500.5"));
+    EXPECT_EQ(root->navigator().topRoute(), box);
+    EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("priceDialogError"))->text(),
+              QStringLiteral("Montant entier attendu : le F CFA n'a pas de centimes"));
+    press(box, QStringLiteral("priceDialogCancel"));
+    ASSERT_TRUE(waitUntil([&] { return root->navigator().topRoute() == page; }));
     press(page, QStringLiteral("servicePackageSave"));
     EXPECT_EQ(shownMessage(), QStringLiteral("Aucune modification fournie"));
 
     // Consumptions that do not read keep the dialog open.
     pressLine(page, QStringLiteral("B"), ServiceLineDelegate::Button::consumptions);
     box = dialog("consumptionsDialog");
-    for (const char* typed : {"0", "-1", "abc"}) {
+    const std::pair<const char*, const char*> refused[] = {
+        {"0", "Le nombre doit être supérieur à 0"}, {"-1", "Le nombre ne peut pas être négatif"}, {"abc", "Nombre invalide : chiffres seulement"}};
+    for (const auto& [typed, why] : refused) {
         confirm(box, "consumptionsDialogInput", QString::fromLatin1(typed));
         EXPECT_EQ(root->navigator().topRoute(), box) << typed;
-        EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("consumptionsDialogError"))->text(), QStringLiteral("Donnée invalide"));
+        EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("consumptionsDialogError"))->text(), QString::fromUtf8(why));
     }
     saveScreenshots(*root, QStringLiteral("service_package_consumptions_dialog"));
     confirm(box, "consumptionsDialogInput", QStringLiteral("3"));
     pressLine(page, QStringLiteral("B"), ServiceLineDelegate::Button::price);
-    confirm(dialog("priceDialog"), "priceDialogInput", QStringLiteral("2500,5"));
+    confirm(dialog("priceDialog"), "priceDialogInput", QStringLiteral("2 500"));
     ASSERT_TRUE(waitUntil([&] { return root->navigator().topRoute() == page; }));
-    EXPECT_EQ(page->editableServices().front().sellingPrice, 2500.5);
+    EXPECT_EQ(page->editableServices().front().sellingPrice, 2500);
     EXPECT_EQ(page->editableServices().front().totalConsumptions, 3);
 
     // C removed then added back: the catalogue's values equal the stored ones, so it is not
@@ -508,13 +522,13 @@ TEST_F(ServicePackagesTest, EditingThroughTheDialogsSendsOneUpdateAndReloads)
     ASSERT_TRUE(waitUntil([&] { return count("PUT", kUpdate) == 1 && !page->isSaving(); }));
     EXPECT_EQ(shownMessage(), QStringLiteral("Erreur lors de la mise a jour"));
     EXPECT_TRUE(page->isEditing());
-    EXPECT_EQ(page->editableServices().front().sellingPrice, 2500.5);
+    EXPECT_EQ(page->editableServices().front().sellingPrice, 2500);
 
     backend->on("PUT", kUpdate).reply(200, "{}");
     backend->on("GET", kDetails).reply(200, QByteArray(kDetailsBody).replace("Soins visage", "Soins du visage"));
     page->findChild<QAbstractButton*>(QStringLiteral("servicePackageUpdate"))->click();
     ASSERT_TRUE(waitUntil([&] { return count("GET", kDetails) == 2 && !page->isLoading(); }));
-    EXPECT_EQ(lastSent("PUT").json(), rec::Json::parse(R"({"addOrUpdateItems":[{"productId":"B","sellingPrice":2500.5,)"
+    EXPECT_EQ(lastSent("PUT").json(), rec::Json::parse(R"({"addOrUpdateItems":[{"productId":"B","sellingPrice":2500.0,)"
                                                        R"("totalConsumptions":3}],"removeProductIds":["D"]})"));
     EXPECT_EQ(shownMessage(), QStringLiteral("Package de service mis a jour avec succes."));
     EXPECT_FALSE(page->isEditing());

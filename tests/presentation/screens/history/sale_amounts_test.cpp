@@ -68,14 +68,14 @@ TEST(SaleAmountsTest, UnitPricesAndTheShownAmountText)
     EXPECT_DOUBLE_EQ(saleProductsTotal(sale(false, 0, 0, 0, {line(2, 1200, 1000, 10), line(3, 0, 0)})), 2160);
     EXPECT_DOUBLE_EQ(saleProductsTotal(sale(false, 0, 0, 0)), 0);
 
-    // Raised to the next whole number, grouped the way the active language groups.
+    // Raised to the next whole number, in the one money form whatever the language.
     const struct {
         const char* language;
         double amount;
         const char* text;
     } shown[] = {{"fr", 1499.2, "1\u202F500\u00A0F CFA"},       {"fr", 0, "0\u00A0F CFA"},
-                 {"fr", 1234567, "1\u202F234\u202F567\u00A0F CFA"}, {"en", 1499.2, "1,500\u00A0F CFA"},
-                 {"en", 1234567, "1,234,567\u00A0F CFA"}};
+                 {"fr", 1234567, "1\u202F234\u202F567\u00A0F CFA"}, {"en", 1499.2, "1\u202F500\u00A0F CFA"},
+                 {"en", 1234567, "1\u202F234\u202F567\u00A0F CFA"}};
     const QString before = AppLocalizations::of().languageCode();
     for (const auto& c : shown) {
         AppLocalizations::setActiveLanguage(QString::fromLatin1(c.language));

@@ -228,7 +228,7 @@ TEST_F(SaleHistoryListsTest, CashInsAreListedAndOpenTheirDetails)
     EXPECT_EQ(text(today, "detailsReference"), QStringLiteral("CI-1"));
     EXPECT_EQ(text(today, "detailsNumber"), QStringLiteral("90011122"));
     EXPECT_EQ(text(today, "detailsOperator"), QStringLiteral("Flooz"));
-    EXPECT_EQ(text(today, "detailsTotal"), QStringLiteral("1"));
+    EXPECT_EQ(text(today, "detailsTotal"), QString::fromUtf8("1\u00A0F CFA"));
     EXPECT_EQ(text(today, "detailsStatus"), QStringLiteral("Annulée"));
     QTest::mouseClick(child<QToolButton>(today, "detailsCopyButton"), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("CI-1"));
@@ -334,7 +334,7 @@ TEST_F(SaleHistoryListsTest, SubscriptionSalesListAndShowTheirLines)
     EXPECT_EQ(names, QStringList({"Nom: <b>Gold</b>", "Nom: <b>Silver</b>", "Nom: <b></b>"})) << "the backend's order";
     QWidget* first = page->findChild<QWidget*>(QStringLiteral("subscriptionLine0"));
     EXPECT_EQ(text(first, "subscriptionDate"), QStringLiteral("Date: <b>03/05/25 14:07:09</b>"));
-    EXPECT_EQ(text(first, "subscriptionAmount"), QStringLiteral("Montant: <b>1\u202F001</b>"));
+    EXPECT_EQ(text(first, "subscriptionAmount"), QStringLiteral("Montant: <b>1\u202F001\u00A0F CFA</b>"));
     EXPECT_EQ(text(first, "subscriptionPeriod"), QStringLiteral("Période: <b>Mensuel</b>"));
     EXPECT_EQ(text(page, "subscriptionHeading"), QStringLiteral("Souscriptions"));
     saveScreenshots(*root, QStringLiteral("history_subscription_details"));

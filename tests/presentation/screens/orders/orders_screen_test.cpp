@@ -318,9 +318,9 @@ TEST_F(OrdersScreenTest, TheBalanceIsMaskedShownByTheEyeAndMaskedAgainOnceAtTwen
     clock.advance(60s);
     EXPECT_EQ(balance->text(), QString::fromUtf8("1\u202F234\u202F568\u00A0F CFA")) << "masked once only";
 
-    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(1234567.5), true, "en"), QString::fromUtf8("1,234,568\u00A0F CFA"));
-    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(99), false, "en"), QString::fromUtf8("*******\u00A0F CFA"));
-    EXPECT_EQ(OrdersScreen::balanceText(std::nullopt, true, "fr"), QString());
+    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(1234567.5), true), QString::fromUtf8("1\u202F234\u202F568\u00A0F CFA"));
+    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(99), false), QString::fromUtf8("*******\u00A0F CFA"));
+    EXPECT_EQ(OrdersScreen::balanceText(std::nullopt, true), QString());
 }
 
 TEST_F(OrdersScreenTest, TabPagesAreMadeWhenShownAndAskForTheirOwnList)

@@ -475,6 +475,8 @@ TEST_F(CashRegisterBandTest, OpeningCountsStoresAndSendsTheFund)
     EXPECT_EQ(fifty->text(), QStringLiteral("0"));
     type(fifty, QStringLiteral("abc"));
     EXPECT_EQ(sheet->total(), 0);
+    EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("cashCount_50Sum"))->text(), QStringLiteral("Nombre invalide : chiffres seulement"))
+        << "said under its denomination";
 
     press(sheet, QStringLiteral("cashCount_10000Plus"));
     press(sheet, QStringLiteral("cashCount_10000Plus"));
@@ -482,6 +484,13 @@ TEST_F(CashRegisterBandTest, OpeningCountsStoresAndSendsTheFund)
     const QString expectedTotal = QString::fromUtf8("21\u202F500\u00A0F CFA");
     EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("cashCountTotal"))->text(), expectedTotal);
     EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("cashCount_500Sum"))->text(), QStringLiteral("= ") + CashCountSheet::moneyText(1500));
+
+    // Nothing is opened while a typed count does not read: the fund would leave it out.
+    press(sheet, QStringLiteral("cashCountValidate"));
+    EXPECT_EQ(shownMessage(), QString::fromUtf8("50\u00A0F CFA : Nombre invalide : chiffres seulement"));
+    EXPECT_EQ(countTo(kOpenSession), 0);
+    root->navigator().messages().removeCurrentSnackBar();
+    type(fifty, QStringLiteral("0"));
 
     // A failed opening keeps the sheet, its counts and the stored count; the band stays orange.
     backend->on("POST", kOpenSession).reply(400, kRefusal).after(300ms);
@@ -523,12 +532,15 @@ TEST_F(CashRegisterBandTest, TypedCountsKeepTheFundWithinTheLargestAmount)
         bool plus;    // "+" pressed afterwards
         qint64 count; // 0: nothing is sent
         const char* field;
+        const char* refused; // the message of a count that is not sent
     };
     const Case cases[] = {
-        {"2147483647", true, kMostTenThousands, "100000000"},
-        {"99999999999", false, kMostTenThousands, "100000000"},
-        {"12a", false, 0, "12a"},
-        {"007", false, 7, "007"},
+        {"2147483647", true, kMostTenThousands, "100000000", ""},
+        {"99999999999", false, kMostTenThousands, "100000000", ""},
+        {"12a", false, 0, "12a", "10\u202F000\u00A0F CFA : Nombre invalide : chiffres seulement"},
+        {"2,5", false, 0, "2,5", "10\u202F000\u00A0F CFA : Nombre entier attendu, sans virgule"},
+        {"0", false, 0, "0", "Veuillez saisir au moins une coupure."},
+        {"007", false, 7, "007", ""},
     };
     SaleHistoryScreen* history = loadedHistory();
     press(history, QStringLiteral("cashRegisterOpen"));
@@ -548,7 +560,7 @@ TEST_F(CashRegisterBandTest, TypedCountsKeepTheFundWithinTheLargestAmount)
         const int openings = countTo(kOpenSession);
         press(sheet, QStringLiteral("cashCountValidate"));
         if (c.count == 0) {
-            EXPECT_EQ(shownMessage(), QStringLiteral("Veuillez saisir au moins une coupure."));
+            EXPECT_EQ(shownMessage(), QString::fromUtf8(c.refused));
             EXPECT_EQ(countTo(kOpenSession), openings);
             continue;
         }
@@ -597,8 +609,10 @@ TEST_F(CashRegisterBandTest, ClosingChecksTheAmountAndShowsTheSummary)
         const char* message;
     } checks[] = {{"", "Champ requis"},
                   {"   ", "Champ requis"},
-                  {"1 500", "Montant invalide"},
-                  {"abc", "Montant invalide"},
+                  {"1 50 0", "Montant invalide : les chiffres se groupent par trois (ex. 1 500 000)"},
+                  {"abc", "Montant invalide : chiffres seulement (ex. 1 500)"},
+                  {"1e9", "Montant invalide : chiffres seulement (ex. 1 500)"},
+                  {"12,5", "Montant entier attendu : le F CFA n'a pas de centimes"},
                   {"-500", "Le montant ne peut pas être négatif"},
                   {"99999999999999999999", "Montant trop long (12 chiffres au plus)"}};
     for (const auto& check : checks) {
@@ -613,20 +627,24 @@ TEST_F(CashRegisterBandTest, ClosingChecksTheAmountAndShowsTheSummary)
         .reply(200, R"({"sessionId":"CS-1","status":"Closed","openingAmount":21500,"expectedAmount":1500.50,"difference":-12,)"
                     R"("totalSalesCash":3000,"totalSalesMobileMoney":0,"totalSalesCard":1500.0,"totalSales":4500,)"
                     R"("totalRefunds":0,"totalDeposits":7.25,"totalWithdrawals":100})");
-    type(amount->line(), QStringLiteral("12,5"));
+    type(amount->line(), QStringLiteral("12 500"));
     child<QPlainTextEdit>(sheet, QStringLiteral("closeSessionSheetNotes"))->setPlainText(QStringLiteral("  "));
     press(sheet, QStringLiteral("closeSessionSheetValidate"));
     AlertDialogBox* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = root->findChild<AlertDialogBox*>()) != nullptr; }));
-    EXPECT_EQ(lastRequestTo(*backend, "POST", kCloseSession).json(), rec::Json::parse(R"({"closingAmount":12.5})"));
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kCloseSession).json(), rec::Json::parse(R"({"closingAmount":12500})"));
     EXPECT_EQ(root->findChild<SessionAmountSheet*>(), nullptr);
     QStringList lines;
     for (const char* name : {"opening", "closing", "expected", "difference", "cashSales", "mobileMoneySales", "otherSales",
                              "totalSales", "refunds", "deposits", "withdrawals"})
         lines << child<QLabel>(dialog, QStringLiteral("sessionSummary_") + QLatin1String(name))->text();
-    EXPECT_EQ(lines, QStringList({"Ouverture : 21500", "Fermeture : 0", "Attendu : 1500.5", "Différence : -12", "Ventes espèces : 3000",
-                                  "Ventes Mobile Money : 0", "Autres ventes : 1500.0", "Total ventes : 4500", "Remboursements : 0",
-                                  "Dépôts : 7.25", "Retraits : 100"}));
+    // In the one money form: whole francs, grouped, the currency named.
+    QStringList expected;
+    for (const char* line : {"Ouverture : 21\u202F500", "Fermeture : 0", "Attendu : 1\u202F501", "Différence : -12", "Ventes espèces : 3\u202F000",
+                             "Ventes Mobile Money : 0", "Autres ventes : 1\u202F500", "Total ventes : 4\u202F500", "Remboursements : 0",
+                             "Dépôts : 7", "Retraits : 100"})
+        expected << QString::fromUtf8(line) + QChar(0x00A0) + QStringLiteral("F CFA");
+    EXPECT_EQ(lines, expected);
     EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::closed);
     press(dialog, QStringLiteral("sessionSummaryOk"));
     ASSERT_TRUE(waitUntil([&] { return root->findChild<AlertDialogBox*>() == nullptr; }));
@@ -656,7 +674,7 @@ TEST_F(CashRegisterBandTest, TheCloseSummaryIsNeitherLostNorStale)
     AlertDialogBox* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = root->findChild<AlertDialogBox*>()) != nullptr; }));
     EXPECT_EQ(root->findChild<SessionAmountSheet*>(), nullptr);
-    EXPECT_EQ(child<QLabel>(dialog, QStringLiteral("sessionSummary_difference"))->text(), "Différence : -12");
+    EXPECT_EQ(child<QLabel>(dialog, QStringLiteral("sessionSummary_difference"))->text(), QString::fromUtf8("Différence : -12\u00A0F CFA"));
     press(dialog, QStringLiteral("sessionSummaryOk"));
     ASSERT_TRUE(waitUntil([&] { return root->findChild<AlertDialogBox*>() == nullptr; }));
 
@@ -691,20 +709,32 @@ TEST_F(CashRegisterBandTest, DepositsAndWithdrawalsGoToTheOpenSession)
     press(history, QStringLiteral("cashRegisterDeposit"));
     auto* sheet = openedSheet<SessionAmountSheet>();
     EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("cashMovementSheetTitle"))->text(), QStringLiteral("Dépôt en caisse"));
-    for (const char* refused : {"0", "-5", "x"}) {
-        type(sheet->amountField()->line(), QString::fromLatin1(refused));
+    // Each refusal says why: the sheet's own words for an amount not above zero, the reader's for
+    // what is no amount.
+    const struct {
+        const char* typed;
+        const char* message;
+    } refusals[] = {{"0", "Le montant doit être supérieur à zéro"},
+                    {"-5", "Le montant doit être supérieur à zéro"},
+                    {"x", "Montant invalide : chiffres seulement (ex. 1 500)"},
+                    {"1e9", "Montant invalide : chiffres seulement (ex. 1 500)"},
+                    {"12,50", "Montant entier attendu : le F CFA n'a pas de centimes"}};
+    for (const auto& refused : refusals) {
+        type(sheet->amountField()->line(), QString::fromUtf8(refused.typed));
         press(sheet, QStringLiteral("cashMovementSheetValidate"));
-        EXPECT_EQ(sheet->amountField()->errorText(), QStringLiteral("Le montant doit être supérieur à zéro")) << refused;
+        EXPECT_EQ(sheet->amountField()->errorText(), QString::fromUtf8(refused.message)) << refused.typed;
     }
+    EXPECT_EQ(countTo(kAddTransaction), 0);
     backend->on("POST", kAddTransaction).reply(400, kRefusal);
-    type(sheet->amountField()->line(), QStringLiteral("7,25"));
+    type(sheet->amountField()->line(), QStringLiteral("1 000"));
     press(sheet, QStringLiteral("cashMovementSheetValidate"));
     ASSERT_TRUE(waitUntil([&] { return countTo(kAddTransaction) == 1 && !sheet->isSubmitting(); }));
     EXPECT_EQ(shownMessage(), kRefused);
-    EXPECT_EQ(sheet->amountField()->line()->text(), QStringLiteral("7,25")) << "kept for another try";
-    EXPECT_EQ(lastRequestTo(*backend, "POST", kAddTransaction).json(), rec::Json::parse(R"({"type":"Deposit","amount":7.25})"));
+    EXPECT_EQ(sheet->amountField()->line()->text(), QStringLiteral("1 000")) << "kept for another try";
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kAddTransaction).json(), rec::Json::parse(R"({"type":"Deposit","amount":1000})"))
+        << "the application's own grouping reads as the amount";
 
-    backend->on("POST", kAddTransaction).reply(200, R"({"beneficiaryFinanceId":"F-1","amount":7.25,"type":"Deposit"})");
+    backend->on("POST", kAddTransaction).reply(200, R"({"beneficiaryFinanceId":"F-1","amount":1000,"type":"Deposit"})");
     press(sheet, QStringLiteral("cashMovementSheetValidate"));
     ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
     EXPECT_EQ(shownMessage(), QStringLiteral("Opération enregistrée"));

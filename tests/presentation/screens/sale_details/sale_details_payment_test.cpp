@@ -138,10 +138,15 @@ TEST_F(SaleDetailsPaymentTest, TheDialogProposesWhatIsLeftAndChecksTheAmountAndT
     ASSERT_NE(dialog, nullptr);
     RegisterFormField* amount = dialog->amountField();
     EXPECT_EQ(amount->line()->text(), QStringLiteral("1235")) << "what is left, rounded up";
+    EXPECT_TRUE(amount->validate()) << "whole francs: the next franc pays what is left";
+    amount->line()->setText(QStringLiteral("1236"));
     choose(dialog, "remainingPaymentCash");
-    EXPECT_EQ(amount->errorText(), QStringLiteral("Le montant doit être inférieur ou égal à 1234.2"));
-    amount->line()->setText(QStringLiteral("1234"));
-    EXPECT_TRUE(amount->validate());
+    EXPECT_EQ(amount->errorText(), QString::fromUtf8("Le montant doit être inférieur ou égal à 1\u202F235\u00A0F CFA"));
+    amount->line()->setText(QStringLiteral("1234,2"));
+    EXPECT_FALSE(amount->validate());
+    EXPECT_EQ(amount->errorText(), QStringLiteral("Montant entier attendu : le F CFA n'a pas de centimes"));
+    amount->line()->setText(QStringLiteral("1 234"));
+    EXPECT_TRUE(amount->validate()) << "grouped as the application writes it";
 
     // The loyalty card: at least 10 characters; another amount brings the methods back.
     choose(dialog, "remainingPaymentFidelityCard");
@@ -203,8 +208,8 @@ TEST_F(SaleDetailsPaymentTest, CashIsPaidShownPrintedAndTheSaleReadAgain)
     ASSERT_TRUE(waitUntil([&] { return snackText() == QStringLiteral("Paiement enregistré"); }));
 
     // Shown at once, before the sale is read again.
-    EXPECT_EQ(named<QLabel>(screen, "saleDetailsPaidAmount")->text(), QStringLiteral("3000"));
-    EXPECT_EQ(named<QLabel>(screen, "saleDetailsRemainingAmount")->text(), QStringLiteral("0"));
+    EXPECT_EQ(named<QLabel>(screen, "saleDetailsPaidAmount")->text(), QString::fromUtf8("3\u202F000\u00A0F CFA"));
+    EXPECT_EQ(named<QLabel>(screen, "saleDetailsRemainingAmount")->text(), QString::fromUtf8("0\u00A0F CFA"));
     EXPECT_TRUE(screen->transaction().isFullyPaid);
     EXPECT_FALSE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible());
     EXPECT_TRUE(screen->isPaying());
@@ -278,7 +283,7 @@ TEST_F(SaleDetailsPaymentTest, AHydrationCopyOlderThanAPaymentIsNotShown)
     ASSERT_TRUE(waitUntil([&] { return !screen->startup().isHydratingProducts(); }));
     EXPECT_TRUE(screen->transaction().isFullyPaid);
     EXPECT_EQ(screen->transaction().remainingAmount.toDouble(), 0.0);
-    EXPECT_EQ(named<QLabel>(screen, "saleDetailsRemainingAmount")->text(), QStringLiteral("0"));
+    EXPECT_EQ(named<QLabel>(screen, "saleDetailsRemainingAmount")->text(), QString::fromUtf8("0\u00A0F CFA"));
     EXPECT_FALSE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible()) << "nothing left to pay";
     EXPECT_EQ(paymentBodies().size(), 1u);
 }
@@ -650,8 +655,9 @@ TEST_F(SaleDetailsPaymentTest, TheReceiptPictureShowsTheSaleAndIsSharedUnderANew
         // Total, paid and what is really left of a partly paid sale.
         const int total = int(texts.indexOf(QStringLiteral("Total : ")));
         ASSERT_GE(total, 0);
-        EXPECT_EQ(texts.mid(total, 6), QStringList({QStringLiteral("Total : "), QStringLiteral("8500"), QStringLiteral("Payé : "),
-                                                     QStringLiteral("5000"), QStringLiteral("Reste a payer : "), QStringLiteral("3500")}));
+        EXPECT_EQ(texts.mid(total, 6), QStringList({QStringLiteral("Total : "), QString::fromUtf8("8\u202F500"), QStringLiteral("Payé : "),
+                                                     QString::fromUtf8("5\u202F000"), QStringLiteral("Reste a payer : "),
+                                                     QString::fromUtf8("3\u202F500")}));
         EXPECT_EQ(texts.back(), QStringLiteral("Merci et à bientôt"));
     }
     // Without telephone nor closing message.
@@ -660,7 +666,7 @@ TEST_F(SaleDetailsPaymentTest, TheReceiptPictureShowsTheSaleAndIsSharedUnderANew
         ReceiptPictureView view(*screen->receiptPictureInput());
         const QStringList texts = view.texts();
         EXPECT_FALSE(texts.join(QLatin1Char('\n')).contains(QStringLiteral("Tel : ")));
-        EXPECT_EQ(texts.back(), QStringLiteral("3500")) << "the picture ends with the totals";
+        EXPECT_EQ(texts.back(), QString::fromUtf8("3\u202F500")) << "the picture ends with the totals";
     }
 
     // Shared from the menu and from the bottom bar of a cashed-in sale, each under a new name.

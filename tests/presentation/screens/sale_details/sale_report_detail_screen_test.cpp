@@ -169,7 +169,7 @@ TEST(SaleReportTicketTest, TheTicketInItsOrder)
         {"a 13-character name prints its first 12", bytes("ABCDEFGHIJKL"), bytes("ABCDEFGHIJKLM")},
         {"a 12-character name prints whole", bytes("abcdefghijkl"), {}},
         {"a quantity of 1.5", bytes("1.50"), {}},
-        {"amounts are plain digits", bytes("18750"), bytes("18 750")},
+        {"amounts are grouped with plain spaces", bytes("18 750"), bytes("18750")},
         {"the total row", bytes("Total:"), {}},
         {"\"é\" is CP850's 82", bytes("Caf\x82"), bytes("Caf\xe9")},
         {"the header's telephone, then one empty line", bytes("Tel: 90 00 00 01\n\n"), {}},
@@ -183,13 +183,21 @@ TEST(SaleReportTicketTest, TheTicketInItsOrder)
         EXPECT_TRUE(c.absent.isEmpty() || !ticket.contains(c.absent)) << c.name;
     }
     // The bottom feed lies between the last total row and the cut.
-    EXPECT_TRUE(ticket.endsWith(bytes("2500\n\n\x1d\x56\x01"))) << ticket.right(12).toHex(' ').toStdString();
+    EXPECT_TRUE(ticket.endsWith(bytes("2 500\n\n\x1d\x56\x01"))) << ticket.right(12).toHex(' ').toStdString();
     SaleReportTicketSettings noFeed = base;
     noFeed.bottomFeedLines = 0;
-    EXPECT_TRUE(saleReportTicketBytes(sale, noFeed).endsWith(bytes("2500\n\x1d\x56\x01")));
+    EXPECT_TRUE(saleReportTicketBytes(sale, noFeed).endsWith(bytes("2 500\n\x1d\x56\x01")));
     SaleReportTicketSettings feed3 = base;
     feed3.bottomFeedLines = 3;
-    EXPECT_TRUE(saleReportTicketBytes(sale, feed3).endsWith(bytes("2500\n\n\n\n\x1d\x56\x01")));
+    EXPECT_TRUE(saleReportTicketBytes(sale, feed3).endsWith(bytes("2 500\n\n\n\n\x1d\x56\x01")));
+
+    // A unit price too wide for its narrow column grouped is printed without its blanks, never
+    // over the quantity; the wider amount column keeps them.
+    SaleHistoryModel large = reportSale();
+    large.salesProducts = {product(QStringLiteral("Moto"), 1, 1250000)};
+    const QByteArray wide = saleReportTicketBytes(large, base);
+    EXPECT_TRUE(wide.contains(bytes("1250000"))) << "the unit price";
+    EXPECT_TRUE(wide.contains(bytes("1 250 000"))) << "the line's amount";
 
     // Without a telephone, the address is followed directly by the ticket number.
     SaleReportTicketSettings noPhone = base;

@@ -39,20 +39,19 @@ bool has(const QByteArray& stream, const char* text)
     return stream.contains(QByteArray(text));
 }
 
-// The bytes of the amount printed right after label (the next printable run).
+// The amount printed in the row of label: the digits, with the blanks that group them, that end
+// the row (the commands placing the column come before them).
 QByteArray amountAfter(const QByteArray& stream, const QByteArray& label)
 {
     const qsizetype at = stream.indexOf(label);
     if (at < 0)
         return "<no label>";
-    qsizetype i = at + label.size();
-    // Skip the column's position and style commands: ESC $ nL nH, then any ESC/GS/FS commands.
-    while (i < stream.size() && !(stream[i] >= '0' && stream[i] <= '9'))
-        ++i;
-    qsizetype end = i;
-    while (end < stream.size() && stream[end] >= '0' && stream[end] <= '9')
-        ++end;
-    return stream.mid(i, end - i);
+    const qsizetype end = stream.indexOf('\n', at);
+    const auto digit = [&](qsizetype k) { return k > at && stream[k] >= '0' && stream[k] <= '9'; };
+    qsizetype start = end;
+    while (digit(start - 1) || (stream[start - 1] == ' ' && digit(start - 2)))
+        --start;
+    return stream.mid(start, end - start);
 }
 
 // One terminal line in short: "T<align><font>[b] text", "B<n>" for a break, "D" for the rule,
@@ -103,14 +102,14 @@ TEST(SaleTerminalReceiptTest, TheLinesOfASaleAndOfACopyOnAZcsTerminal)
         QStringLiteral("Tl26 Date: 16/12/2026 10:05:09"),
         QStringLiteral("Tl26  "),
         QStringLiteral("C22b PRODUITS|QTE|PU|MONTANT w2,1,2,2"),
-        QStringLiteral("C22 Riz           |1|5000|5000 w2,1,2,2"),
-        QStringLiteral("C22 Huile         |1|3500|3500 w2,1,2,2"),
+        QStringLiteral("C22 Riz           |1|5 000|5 000 w2,1,2,2"),
+        QStringLiteral("C22 Huile         |1|3 500|3 500 w2,1,2,2"),
         QStringLiteral("C22 Savon de Marse|2.5|334|834 w2,1,2,2"),
         QStringLiteral("D"),
-        QStringLiteral("C22 |Total HT :|9333 w1,2,2"),
+        QStringLiteral("C22 |Total HT :|9 333 w1,2,2"),
         QStringLiteral("C22 |Taxes :|167 w1,2,2"),
-        QStringLiteral("C22 |Total TTC :|9500 w1,2,2"),
-        QStringLiteral("C22 |Montant Remis :|9000 w1,3,2"),
+        QStringLiteral("C22 |Total TTC :|9 500 w1,2,2"),
+        QStringLiteral("C22 |Montant Remis :|9 000 w1,3,2"),
         QStringLiteral("C22 |Reste à Payer : |500 w1,3,2"),
         QStringLiteral("B2"), QStringLiteral("B2"),
         QStringLiteral("Tc22 Merci"),
@@ -140,10 +139,10 @@ TEST(SaleTerminalReceiptTest, TheLinesOfASaleAndOfACopyOnAZcsTerminal)
         QStringLiteral("Tl26 Date: 12/16/2026 10:05:09"),
         QStringLiteral("Tl26  "),
         QStringLiteral("C26b PRODUCTS|QTY|UP|AMOUNT w2,1,2,2"),
-        QStringLiteral("C26 Riz                  |1|5000|5000 w2,1,2,2"),
+        QStringLiteral("C26 Riz                  |1|5 000|5 000 w2,1,2,2"),
         QStringLiteral("D"),
-        QStringLiteral("C26 |Total w/o VAT :|9333 w0,2,2"),
-        QStringLiteral("C26 |Total w/ VAT :|9333 w0,2,2"),
+        QStringLiteral("C26 |Total w/o VAT :|9 333 w0,2,2"),
+        QStringLiteral("C26 |Total w/ VAT :|9 333 w0,2,2"),
         QStringLiteral("C26 |Montant Remis :|0 w0,3,2"),
         QStringLiteral("C26 |Reste à Payer : |0 w0,3,2"),
         QStringLiteral("B1"),
@@ -178,19 +177,19 @@ TEST(SaleReprintStreamTest, TheStreamByCase)
     EXPECT_TRUE(stream.startsWith(head));
     EXPECT_TRUE(stream.endsWith(cut));
     EXPECT_EQ(amountAfter(stream, remainingLabel), "0");
-    EXPECT_EQ(amountAfter(stream, "Monnaie :"), "1500");
+    EXPECT_EQ(amountAfter(stream, "Monnaie :"), "1 500");
     EXPECT_FALSE(has(stream, "Taxes :")) << "no tax, no row";
 
     SaleReprintInput credit = sale();
     credit.paid = 5000;
     credit.remaining = 0;
     stream = saleReprintBytes(credit);
-    EXPECT_EQ(amountAfter(stream, remainingLabel), "3500");
+    EXPECT_EQ(amountAfter(stream, remainingLabel), "3 500");
     EXPECT_FALSE(has(stream, "Monnaie :"));
 
     SaleReprintInput taxed = sale();
     taxed.tax = 1530;
-    EXPECT_EQ(amountAfter(saleReprintBytes(taxed), "Taxes :"), "1530");
+    EXPECT_EQ(amountAfter(saleReprintBytes(taxed), "Taxes :"), "1 530");
 
     SaleReprintInput copy = sale();
     copy.isCopy = true;

@@ -173,7 +173,7 @@ TEST_F(SellPaymentTest, TheDialogPresetsTheRoundedUpTotalAndTheAmountTypedDecide
 {
     ASSERT_NE(sell(1234.40), nullptr);
     EXPECT_EQ(dialog()->amountField()->line()->text(), "1235");
-    EXPECT_EQ(label("paymentTotal"), QString::fromUtf8("Montant total: 1\u202F234,4\u00A0F CFA"));
+    EXPECT_EQ(label("paymentTotal"), QString::fromUtf8("Montant total: 1\u202F235\u00A0F CFA")) << "whole francs, as asked for";
     EXPECT_TRUE(shown("paymentCash"));
     EXPECT_FALSE(shown("paymentChangeSection"));
     saveScreenshots(*root, QStringLiteral("payment_dialog"));
@@ -204,7 +204,7 @@ TEST_F(SellPaymentTest, TheDialogPresetsTheRoundedUpTotalAndTheAmountTypedDecide
     typeAmount(QStringLiteral("2000"));
     EXPECT_FALSE(shown("paymentMethodsHeading"));
     EXPECT_TRUE(shown("paymentChangeSection"));
-    EXPECT_EQ(label("paymentChange"), QString::fromUtf8("Monnaie : 766\u00A0F CFA"));
+    EXPECT_EQ(label("paymentChange"), QString::fromUtf8("Monnaie : 765\u00A0F CFA")) << "2000 given for 1235 asked";
     saveScreenshots(*root, QStringLiteral("payment_dialog_change"));
     click("paymentDialogClose");
     EXPECT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
@@ -218,7 +218,9 @@ TEST_F(SellPaymentTest, AnAmountThatIsNotOneIsRefusedAtTheFieldAndNothingIsSent)
         {"1234567890123", "Montant trop long (12 chiffres au plus)"},
         {"99999999999999999999", "Montant trop long (12 chiffres au plus)"},
         {"9223372036854775808", "Montant trop long (12 chiffres au plus)"},
-        {"1e9", "Montant invalide"},
+        {"1e9", "Montant invalide : chiffres seulement (ex. 1 500)"},
+        {"abc", "Montant invalide : chiffres seulement (ex. 1 500)"},
+        {"12,50", "Montant entier attendu : le F CFA n'a pas de centimes"},
         {"-5", "Le montant ne peut pas être négatif"},
     };
     for (const auto& [text, message] : refused) {
@@ -454,7 +456,7 @@ TEST_F(SellPaymentTest, ChangeCreditedToTheCardLeavesOnlyAfterTheSale)
     click("paymentGiveChange");
     ChangeCreditDialog* change = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (change = root->navigator().findChild<ChangeCreditDialog*>()) != nullptr; }));
-    EXPECT_EQ(change->amountField()->text(), "550.0");
+    EXPECT_EQ(change->amountField()->text(), QString::fromUtf8("550\u00A0F CFA"));
     EXPECT_EQ(change->customerPicker(), nullptr) << "the sale's customer is used";
     saveScreenshots(*root, QStringLiteral("change_credit_dialog"));
     change->validate();
@@ -544,8 +546,8 @@ TEST_F(SellPaymentTest, AContainerIsRefilledOrHandedOverUnderADepositForAKnownCu
 
     // A customer: the deposit line carries the container and its deposit, and grows.
     state->_selectedCustomer = customerWithCard();
-    EXPECT_EQ(choose(product("G-1", 500, 6000), "containerChoiceDeposit"), "Caution contenant : 500");
-    EXPECT_EQ(choose(product("G-1", 500, 6000), "containerChoiceDeposit"), "Caution contenant : 500");
+    EXPECT_EQ(choose(product("G-1", 500, 6000), "containerChoiceDeposit"), QString::fromUtf8("Caution contenant : 500\u00A0F CFA"));
+    EXPECT_EQ(choose(product("G-1", 500, 6000), "containerChoiceDeposit"), QString::fromUtf8("Caution contenant : 500\u00A0F CFA"));
     ASSERT_EQ(lines().size(), 2u);
     EXPECT_TRUE(lines()[1].withConsigne);
     EXPECT_EQ(lines()[1].containerProductId, "BTL-12");

@@ -619,7 +619,7 @@ TEST_F(SellProductsScreenTest, PackageTilesLoadOnceShowTheirPriceAndAddOneLine)
     QTest::mouseClick(tile, Qt::LeftButton);
     QTest::mouseClick(tile, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return dialogButton("packageDialogAdd"); }));
-    EXPECT_EQ(tile->priceText(), "1500");
+    EXPECT_EQ(tile->priceText(), QString::fromUtf8("1\u202F500\u00A0F CFA"));
     EXPECT_EQ(tile->countText(), "x3");
     dialogButton("packageDialogAdd")->click();
     ASSERT_TRUE(waitUntil([&] { return !dialogButton("packageDialogAdd"); }));
@@ -642,9 +642,9 @@ TEST_F(SellProductsScreenTest, PackageTilesLoadOnceShowTheirPriceAndAddOneLine)
     auto* cachedTile = child<PosPackageMiniTile>(screen, "packageTile_PK-2");
     QTest::mouseClick(cachedTile, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return dialogButton("packageDialogClose"); }));
-    EXPECT_EQ(cachedTile->priceText(), "400");
+    EXPECT_EQ(cachedTile->priceText(), QString::fromUtf8("400\u00A0F CFA"));
     dialogButton("packageDialogClose")->click();
-    EXPECT_TRUE(waitUntil([&] { return cachedTile->priceText() == "700"; }));
+    EXPECT_TRUE(waitUntil([&] { return cachedTile->priceText() == QString::fromUtf8("700\u00A0F CFA"); }));
 
     // A silent backend: after 10 s the loader goes, the price stays "—", no dialog.
     auto* silentTile = child<PosPackageMiniTile>(screen, "packageTile_PK-3");

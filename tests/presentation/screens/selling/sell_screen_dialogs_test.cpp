@@ -174,7 +174,7 @@ TEST_F(SellScreenDialogsTest, TheQuantityDialogChecksWhatIsTypedAndSetsTheLine)
     EXPECT_EQ(submit("quantityField", "1.5", "quantityConfirm"), "Ce produit ne supporte pas les quantités décimales");
     EXPECT_EQ(submit("quantityField", "0", "quantityConfirm"), "Quantité invalide");
     EXPECT_EQ(submit("quantityField", "-1", "quantityConfirm"), "Quantité invalide");
-    EXPECT_EQ(submit("quantityField", "abc", "quantityConfirm"), "Quantité invalide");
+    EXPECT_EQ(submit("quantityField", "abc", "quantityConfirm"), "Nombre invalide : chiffres seulement") << "why, in words";
     ASSERT_TRUE(shown("quantityDialog"));
     EXPECT_EQ(cart().products()[0].quantity, rec::Number(1));
     EXPECT_EQ(submit("quantityField", "2", "quantityConfirm"), "");
@@ -225,7 +225,8 @@ TEST_F(SellScreenDialogsTest, ThePriceDialogKeepsTheMinimumPriceAndPromoLinesHav
     EXPECT_TRUE(find<QLabel>("minimumPriceLabel")->text().startsWith("Prix minimum : 1"));
     saveScreenshots(*root, QStringLiteral("sell_price_dialog"));
     EXPECT_EQ(submit("priceField", "999", "priceConfirm"), "Le prix doit être supérieur ou égal au prix minimum");
-    EXPECT_EQ(submit("priceField", "12a", "priceConfirm"), "Donnée invalide");
+    EXPECT_EQ(submit("priceField", "12a", "priceConfirm"), "Montant invalide : chiffres seulement (ex. 1 500)");
+    EXPECT_EQ(submit("priceField", "1000,50", "priceConfirm"), "Montant entier attendu : le F CFA n'a pas de centimes");
     EXPECT_EQ(submit("priceField", "1000", "priceConfirm"), "");
     ASSERT_TRUE(waitUntil([&] { return !shown("priceDialog") && cart().products()[0].productAmount == 1000.0; }));
 }
@@ -583,7 +584,8 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
     // A refusal keeps the sheet and what was typed; a whole amount is sent whole, blank notes not at all.
     click("closeSessionButton");
     ASSERT_TRUE(waitUntil([&] { return shown("closeSessionSheet"); }));
-    EXPECT_EQ(submit("closeSessionSheetAmount", "12a", "closeSessionSheetValidate"), "Montant invalide");
+    EXPECT_EQ(submit("closeSessionSheetAmount", "12a", "closeSessionSheetValidate"), "Montant invalide : chiffres seulement (ex. 1 500)");
+    EXPECT_EQ(submit("closeSessionSheetAmount", "12500,5", "closeSessionSheetValidate"), "Montant entier attendu : le F CFA n'a pas de centimes");
     EXPECT_EQ(requestsTo(kCloseSession), 0);
     backend->on("POST", kCloseSession).reply(400, R"({"message":"Caisse indisponible"})");
     find<QPlainTextEdit>("closeSessionSheetNotes")->setPlainText("   ");
@@ -597,15 +599,15 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
     EXPECT_TRUE(registerOf(*screen).hasOpenSession());
     saveScreenshots(*root, QStringLiteral("sell_close_session_sheet"));
 
-    // A decimal comma is sent as the same decimal; a summary without the closing amount shows 0.
+    // A grouped amount is sent as the amount; a summary without the closing amount shows 0.
     rec::Json summary = rec::parse(readFixture(QStringLiteral("pos/cash_register_summary.json")));
     summary.erase("closingAmount");
     backend->on("POST", kCloseSession).reply(200, rec::dumpUtf8(summary));
     find<QPlainTextEdit>("closeSessionSheetNotes")->setPlainText("  Fin de journée ");
-    EXPECT_EQ(submit("closeSessionSheetAmount", "12500,5", "closeSessionSheetValidate"), "");
+    EXPECT_EQ(submit("closeSessionSheetAmount", "12 501", "closeSessionSheetValidate"), "");
     ASSERT_TRUE(waitUntil([&] { return shown("sessionSummaryDialog"); }));
-    EXPECT_EQ(lastRequestTo(*backend, "POST", kCloseSession).json(), rec::Json::parse(R"({"closingAmount": 12500.5, "notes": "Fin de journée"})"));
-    EXPECT_EQ(find<QLabel>("sessionSummary_closing")->text(), "Fermeture : 0");
+    EXPECT_EQ(lastRequestTo(*backend, "POST", kCloseSession).json(), rec::Json::parse(R"({"closingAmount": 12501, "notes": "Fin de journée"})"));
+    EXPECT_EQ(find<QLabel>("sessionSummary_closing")->text(), QString::fromUtf8("Fermeture : 0\u00A0F CFA"));
     EXPECT_FALSE(registerOf(*screen).hasOpenSession());
     saveScreenshots(*root, QStringLiteral("sell_session_summary"));
     click("sessionSummaryOk");

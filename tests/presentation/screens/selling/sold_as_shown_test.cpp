@@ -1,6 +1,7 @@
 // What a sale sends is what the seller was shown and took, through the real selling screen and
 // the local test backend: the taxes the shop applies (a failed or late tax read holds the sale,
 // never drops them), and the catalogue's latest prices, in the grid, the search and the cart.
+#include "app/config/app_localizations.h"
 #include "app/data/local_cache_store.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
@@ -11,7 +12,6 @@
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
-#include "app/utils/locale_format.h"
 #include "support/recorded_requests.h"
 #include "support/sale_answers.h"
 #include "support/screenshots.h"
@@ -47,9 +47,11 @@ Json product(const char* id, const char* name, double price)
                 {"isSellable", true},    {"isservice", false},     {"HasVariants", false}};
 }
 
-QString money(double amount)
+// An amount as the till writes it in either language: "12 300" gives "12 300 F CFA", its groups
+// held by narrow no-break spaces and the label by a no-break space.
+QString money(const char* figure)
 {
-    return LocaleFormat::wholeMoney(amount);
+    return QString::fromLatin1(figure).replace(QLatin1Char(' '), QChar(0x202F)) + QChar(0x00A0) + QStringLiteral("F CFA");
 }
 
 } // namespace
@@ -169,7 +171,7 @@ TEST_F(SoldAsShownTest, ASaleWaitsForItsTaxesAndGoesWithThem)
     click("taxesReadAgain");
     ASSERT_TRUE(waitUntil([&] { return shown("paymentDialog"); }));
     // 10 000 + 18 % + 500.
-    EXPECT_TRUE(label("paymentTotal").endsWith(LocaleFormat::money(12300))) << label("paymentTotal").toStdString();
+    EXPECT_TRUE(label("paymentTotal").endsWith(money("12 300"))) << label("paymentTotal").toStdString();
     const Json sent = payCash();
     EXPECT_EQ(sent["Amount"], 12300.0);
     EXPECT_EQ(sent["TaxeCodes"], Json::array({"TVA", "TIMBRE"}));
@@ -190,17 +192,18 @@ TEST_F(SoldAsShownTest, TaxesThatChangeAfterTheTotalWasShownStopTheSale)
     tap(QStringLiteral("P-1"));
     click(sellButton());
     ASSERT_TRUE(waitUntil([&] { return shown("paymentDialog"); }));
-    EXPECT_TRUE(label("paymentTotal").endsWith(LocaleFormat::money(11800))) << label("paymentTotal").toStdString();
+    EXPECT_TRUE(label("paymentTotal").endsWith(money("11 800"))) << label("paymentTotal").toStdString();
 
     ASSERT_TRUE(waitUntil([&] { return requestCount(*backend, "GET", kTaxes) == 1; }));
     backend->releaseHeld(); // the late read adds the fixed 500
     ASSERT_TRUE(waitUntil([] { return !PosTaxes::instance().isReading(); }));
     click("paymentCash");
     EXPECT_TRUE(told(QStringLiteral("Le total a changé")));
-    EXPECT_TRUE(shownMessage(root->navigator()).contains(money(12300))) << shownMessage(root->navigator()).toStdString();
+    EXPECT_TRUE(shownMessage(root->navigator()).contains(money("12 300"))) << shownMessage(root->navigator()).toStdString();
     expectNothingSent();
     EXPECT_EQ(cart().products().size(), 1u);
-    EXPECT_EQ(label(shown("sellButton") ? "totalValue" : "totalTtcValue"), money(12300));
+    EXPECT_EQ(label(shown("sellButton") ? "totalValue" : "totalTtcValue"), money("12 300"));
+    EXPECT_EQ(label(shown("sellButton") ? "taxesValue" : "narrowTaxesValue"), money("2 300"));
     saveScreenshots(*root, QStringLiteral("sold_as_shown_total_changed"));
 
     click(sellButton());
@@ -208,6 +211,12 @@ TEST_F(SoldAsShownTest, TaxesThatChangeAfterTheTotalWasShownStopTheSale)
     const Json sent = payCash();
     EXPECT_EQ(sent["Amount"], 12300.0);
     EXPECT_EQ(sent["TaxeCodes"], Json::array({"TVA", "TIMBRE"}));
+
+    // The English till writes the taxes and the total the same way, not "12,300".
+    AppLocalizations::setActiveLanguage(QStringLiteral("en"));
+    tap(QStringLiteral("P-1"));
+    EXPECT_EQ(label(shown("sellButton") ? "taxesValue" : "narrowTaxesValue"), money("2 300"));
+    EXPECT_EQ(label(shown("sellButton") ? "totalValue" : "totalTtcValue"), money("12 300"));
 }
 
 // The tax and operator reads that failed at the start are read again once the backend answers
@@ -288,7 +297,7 @@ TEST_F(SoldAsShownTest, TheCartFollowsTheFreshCatalogueAfterTheSavedCopy)
     EXPECT_EQ(tilePrice("P-1"), 2500);
     EXPECT_EQ(cart().products()[0].productAmount, 2500) << "the cart follows the new price";
     EXPECT_EQ(cart().products()[1].productAmount, 1400) << "a price the seller set stays";
-    EXPECT_EQ(label(shown("sellButton") ? "totalValue" : "totalTtcValue"), money(3900));
+    EXPECT_EQ(label(shown("sellButton") ? "totalValue" : "totalTtcValue"), money("3 900"));
 
     click(sellButton());
     ASSERT_TRUE(waitUntil([&] { return shown("paymentDialog"); }));

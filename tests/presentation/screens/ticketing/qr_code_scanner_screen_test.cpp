@@ -175,7 +175,7 @@ TEST_F(QrCodeScannerScreenTest, TypedCodesNeedThePrefixAndAValidationShowsItsDet
         EXPECT_EQ(field()->text(), QStringLiteral("TESSALY-"));
         ASSERT_TRUE(waitUntil([&] { return message().contains(QStringLiteral("Ticket valide")); }));
         EXPECT_TRUE(message().contains(QStringLiteral("Tickets: VIP")));
-        EXPECT_TRUE(message().contains(QStringLiteral("Prix: 5000 XOF")));
+        EXPECT_TRUE(message().contains(QString::fromUtf8("Prix: 5\u202F000 XOF")));
         EXPECT_TRUE(message().contains(QStringLiteral("Première validation le:  ")));
         EXPECT_TRUE(message().contains(QStringLiteral("Nombre de validation:  2")));
     }

@@ -187,7 +187,7 @@ TEST_F(SellTicketsScreenTest, AValidatedCashSaleSendsTheCartPrintsOnceAndSharesO
     plus(0, 3); // "remainingQuantity" 2: the third is refused
     EXPECT_EQ(shownMessage(), QStringLiteral("Stock épuisé"));
     plus(1);
-    EXPECT_EQ(sellButton()->text(), QStringLiteral("Vendre (13000 XOF)"));
+    EXPECT_EQ(sellButton()->text(), QString::fromUtf8("Vendre (13\u202F000 XOF)"));
     EXPECT_EQ(screen->total(), 13000);
     EXPECT_EQ(currentTicketTotal, 13000);
 
@@ -422,7 +422,7 @@ TEST_F(SellTicketsScreenTest, ALostSaleIsCheckedUntilItSettlesAndSellingItAgainI
     QTest::mouseClick(sellButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !screen->isSaleUnknown() && !screen->isCheckingSale(); }));
     EXPECT_EQ(shownMessage(), QStringLiteral("La vente n'a pas été enregistrée. Vous pouvez vendre à nouveau."));
-    EXPECT_EQ(sellButton()->text(), QStringLiteral("Vendre (10000 XOF)"));
+    EXPECT_EQ(sellButton()->text(), QString::fromUtf8("Vendre (10\u202F000 XOF)"));
 
     // The same tickets again: asked first, and Enter keeps the safe choice.
     backend->on("POST", kSales + "PostSalesTicket").reply(200, soldJson("01", {"TK-1", "TK-2"}).toUtf8());
@@ -490,7 +490,7 @@ TEST_F(SellTicketsScreenTest, ALateSaleIsHeldBackOnAScreenOpenedSinceUntilFoundA
         << shownMessage().toStdString();
     EXPECT_FALSE(screen->isSaleUnknown());
     EXPECT_FALSE(UnsettledWrites::instance().on(QStringLiteral("event:EV-1")));
-    EXPECT_EQ(sellButton()->text(), QStringLiteral("Vendre (10000 XOF)"));
+    EXPECT_EQ(sellButton()->text(), QString::fromUtf8("Vendre (10\u202F000 XOF)"));
 }
 
 // The card page sends the sale once its checkout is done; when that sale's reply is lost, it is

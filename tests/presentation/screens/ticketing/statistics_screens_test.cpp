@@ -264,16 +264,6 @@ TEST_F(StatisticsScreensTest, PicturesAndTicketTypes)
     ASSERT_TRUE(waitUntil([&] { return rows(details, "statsTicketList") == 2; }));
 }
 
-TEST(StatisticsTicketDocumentTest, APriceIsWrittenInPlainDecimalsNeverInScientificForm)
-{
-    const std::pair<double, const char*> cases[] = {
-        {2500, "2500.0"}, {200000, "200000.0"}, {100000, "100000.0"}, {1234.5, "1234.5"},
-        {0.1, "0.1"},     {1e21, "1000000000000000000000.0"},       {0.00001, "0.00001"},
-    };
-    for (const auto& [value, text] : cases)
-        EXPECT_EQ(StatisticsTicketDocument::plainDecimal(value), QString::fromLatin1(text)) << text;
-}
-
 TEST_F(StatisticsScreensTest, DocumentReadBack)
 {
     struct Case {
@@ -284,7 +274,7 @@ TEST_F(StatisticsScreensTest, DocumentReadBack)
     const Case cases[] = {
         {"fr",
          R"({"name":"Standard","preventeprice":200000,"sellingprice":1499.5,"ticketAmount":3000.4,"totalQuantity":12,"quantity":100,"remainingQuantity":88})",
-         {"Nom | Standard", "Prix prévente | 200000.0 XOF", "Prix normal | 1500 XOF", "Vendu à | 3000 XOF",
+         {"Nom | Standard", "Prix prévente | 200 000 XOF", "Prix normal | 1 500 XOF", "Vendu à | 3 000 XOF",
           "Quantité vendue | 12 / 100", "Quantité restante | 88"}},
         {"en",
          R"({"name":"VIP","preventeprice":0,"sellingprice":2.5,"ticketAmount":7.5,"totalQuantity":0,"quantity":20,"remainingQuantity":20})",
@@ -298,7 +288,8 @@ TEST_F(StatisticsScreensTest, DocumentReadBack)
         EXPECT_EQ(pdf_tools::pageCount(pdf), 1);
         EXPECT_TRUE(pdf_tools::pageSize(pdf).startsWith(QStringLiteral("595.28 x 841.89"))) << pdf_tools::pageSize(pdf).toStdString();
         // pdftotext writes the vertical rules as nothing, so each row reads "label value", and it
-        // joins the two dashes of "- -", whose gap is narrower than its word gap.
+        // joins the two dashes of "- -", whose gap is narrower than its word gap. It writes the
+        // narrow gap between the groups of an amount as a plain one.
         QString text = pdf_tools::text(pdf);
         QStringList expected;
         for (QString row : c.inOrder)

@@ -11,7 +11,9 @@
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
 #include "app/main/my_app.h"
+#include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/bought_ticket_tile.h"
+#include "app/presentation/components/sold_ticket_block.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/ticketing/ticketing_widgets.h"
@@ -19,6 +21,7 @@
 #include "app/presentation/state/merchant_event.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
+#include "app/utils/qr_code.h"
 #include "platform/share_sheet.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
@@ -36,6 +39,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QTabBar>
 #include <QTest>
 
@@ -442,6 +446,51 @@ TEST_F(TicketHistoryTest, TheTicketsOfASaleOpenedBeforeAreDroppedWhenTheyComeLat
     QCoreApplication::processEvents();
     ASSERT_EQ(list->model()->rowCount(), 1) << "the first sale's tickets under the second";
     EXPECT_EQ(BoughtTicketListModel::recordAt(list->model()->index(0, 0))->reference, QStringLiteral("TK-9"));
+}
+
+// A scanner reads dark modules on light paper: the ticket's code is drawn so in either theme,
+// with its own light quiet zone, on the screen, in the shared picture and on the sold ticket.
+TEST_F(TicketHistoryTest, TheTicketsCodeIsDarkOnLightInEitherTheme)
+{
+    const auto ticket = TicketOrderDetailItemModel::fromMap(rec::Json::parse(ticketJson("TK-1").toStdString()));
+    const int modules = QrCode::encode(ticket.reference)->size();
+    const auto luma = [](const QImage& picture, QPointF at) { return qGray(picture.pixel(at.toPoint())); };
+    for (const auto& [theme, mode] : {std::pair{"light", 1.0}, std::pair{"dark", 0.0}}) {
+        QCoro::waitFor(LocalStorage(StorageKeys::themeMode).setData(mode));
+        root.reset();
+        root = makeAppRoot(network);
+        root->resize(1200, 700);
+        root->show();
+        const QColor page = activeTheme().colorScheme.surface;
+        ASSERT_EQ(qGray(page.rgb()) < 128, mode == 0.0) << theme << ": the theme is in force";
+
+        TicketingSaleDetailsScreen* details = openDetails(saleOf("S-1", "2026-12-15T09:30:00"));
+        auto* tickets = child<QListView>(details, "saleTicketsList");
+        ASSERT_TRUE(waitUntil([&] { return tickets->model()->rowCount() == 3 && tickets->isVisible(); }));
+        clickRow(tickets, 0);
+        ASSERT_TRUE(waitUntil([&] { return dialog("boughtTicketQrDialog") != nullptr; }));
+        QWidget* code = child<QWidget>(dialog("boughtTicketQrDialog"), "ticketQrView");
+        ASSERT_TRUE(waitUntil([&] { return code->isVisible(); }));
+        // As a scanner sees the dialog: nothing added around it, nothing inverted.
+        EXPECT_EQ(qr_decode::asSeen(dialog("boughtTicketQrDialog")->grab().toImage()), QStringLiteral("TK-1")) << theme;
+        const QImage drawn = code->grab().toImage();
+        const double module = drawn.width() / double(modules + 2 * QrCode::kQuietModules);
+        const double quiet = QrCode::kQuietModules * module;
+        EXPECT_GT(luma(drawn, {quiet / 2, quiet / 2}), 200) << theme << ": a light quiet zone";
+        EXPECT_LT(luma(drawn, {quiet + 3.5 * module, quiet + 3.5 * module}), 100) << theme << ": a dark finder pattern";
+        root->navigator().maybePop();
+
+        EXPECT_EQ(qr_decode::asSeen(BoughtTicketTile::sharePicture(ticket, page)), QStringLiteral("TK-1")) << theme;
+
+        QImage sold(400, SoldTicketBlock::kHeight, QImage::Format_ARGB32_Premultiplied);
+        sold.fill(page);
+        {
+            QPainter painter(&sold);
+            SoldTicketBlock::paint(painter, sold.rect(), ticket, root->palette(), root->font());
+        }
+        EXPECT_EQ(qr_decode::asSeen(sold), QStringLiteral("TK-1")) << theme;
+    }
+    QCoro::waitFor(LocalStorage(StorageKeys::themeMode).setData(1.0));
 }
 
 TEST_F(TicketHistoryTest, Screenshots)
