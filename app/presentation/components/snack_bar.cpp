@@ -73,6 +73,9 @@ SnackBarMessage::SnackBarMessage(const QString& text, const SnackBarOptions& opt
     , m_duration(options.duration.value_or(kSnackBarDefaultDuration))
 {
     setObjectName(QStringLiteral("snackBar"));
+    // It has no action of its own: a click on it reaches what it lies over (the Sell or Confirm
+    // button it often follows), never lost to the message.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->setObjectName(QStringLiteral("snackBarText"));
     styleMessageLabel(m_label, options.textColor.value_or(snackBarTextColor(themeSource)));
     auto* layout = new QHBoxLayout(this);

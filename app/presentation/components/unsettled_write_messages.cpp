@@ -52,12 +52,15 @@ QString unsettledWriteNotice(const UnsettledWrite& write, const UnsettledWrites&
     const AppLocalizations& l = AppLocalizations::of();
     const ActionName name = actionName(write.kind);
     const QString time = QLocale::c().toString(record.settleDeadline(write).toLocalTime().time(), QStringLiteral("HH:mm"));
+    // Said of the write just sent as of one sent long before (that now holds another back): its
+    // sending time tells which it is, never "earlier".
+    const QString sent = QLocale::c().toString(write.firstSent.toLocalTime().time(), QStringLiteral("HH:mm"));
     if (l.isFrench()) {
-        return QStringLiteral("%1 précédent%2 est en cours de vérification jusqu'à %3 : %4 a peut-être déjà été enregistré%2.")
-            .arg(name.french, name.feminine ? QStringLiteral("e") : QString(), time,
-                 name.feminine ? QStringLiteral("elle") : QStringLiteral("il"));
+        const QString e = name.feminine ? QStringLiteral("e") : QString();
+        return QStringLiteral("%1 est en cours de vérification jusqu'à %2 : %3 a peut-être déjà été enregistré%4 (envoi de %5).")
+            .arg(name.french, time, name.feminine ? QStringLiteral("elle") : QStringLiteral("il"), e, sent);
     }
-    return QStringLiteral("%1 sent earlier is being checked until %2: it may already be recorded.").arg(name.english, time);
+    return QStringLiteral("%1 is being checked until %2: it may already be recorded (sent at %3).").arg(name.english, time, sent);
 }
 
 QString settledWriteMessage(const UnsettledWrite& write, WriteOutcome outcome)
@@ -72,4 +75,30 @@ QString settledWriteMessage(const UnsettledWrite& write, WriteOutcome outcome)
         return l.choose(QStringLiteral("%1 n'a pas été enregistré%2 : vous pouvez recommencer.").arg(name.french, e),
                         QStringLiteral("%1 was not recorded: you may do it again.").arg(name.english));
     return unsettledWriteNotice(write);
+}
+
+QString unansweredCause(std::optional<int> gatewayStatus)
+{
+    const AppLocalizations& l = AppLocalizations::of();
+    if (gatewayStatus)
+        return l.choose(QStringLiteral("La passerelle du serveur a répondu par une erreur (%1)"),
+                        QStringLiteral("The server's gateway answered with an error (%1)"))
+            .arg(*gatewayStatus);
+    return l.choose(QStringLiteral("Le serveur n'a pas répondu"), QStringLiteral("The server did not answer"));
+}
+
+QString paymentRecordedWithoutAnswer(std::optional<int> gatewayStatus)
+{
+    return unansweredCause(gatewayStatus)
+         + AppLocalizations::of().choose(QStringLiteral(", mais le paiement a bien été enregistré."),
+                                         QStringLiteral(", but the payment was recorded."));
+}
+
+QString checkingPaymentWithoutAnswer(std::optional<int> gatewayStatus)
+{
+    const AppLocalizations& l = AppLocalizations::of();
+    if (gatewayStatus)
+        return unansweredCause(gatewayStatus) + l.choose(QStringLiteral(" : vérification du paiement…"), QStringLiteral(": checking the payment…"));
+    return l.choose(QStringLiteral("Pas de réponse du serveur : vérification du paiement…"),
+                    QStringLiteral("No answer from the server: checking the payment…"));
 }

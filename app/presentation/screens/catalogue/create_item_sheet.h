@@ -52,7 +52,7 @@ protected:
     // Otherwise the red message (the reply's, else the generic failure) and the sheet stays.
     using Request = std::function<QCoro::Task<std::optional<rec::Json>>()>;
     QCoro::Task<> runCreation(Request request, const char* successKey, bool replyMessageOnSuccess = false);
-    // Adds the create button after the fields.
+    // Puts the create button under the fields, outside the part that scrolls.
     void addCreateButton();
     // Empties box and fills it with (text, value) pairs, first noneText (value: none) when
     // given; keeps selected chosen, else no entry (or the none entry).

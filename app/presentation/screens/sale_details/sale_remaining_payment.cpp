@@ -469,8 +469,7 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
             // No answer that tells (time limit, closed connection, a gateway's answer): the
             // backend may hold the payment, or record it later. The sale says whether it does
             // already; Pay comes back only once the payment is settled as not recorded.
-            snackBar(this, choose("Pas de réponse du serveur : vérification du paiement…",
-                                  "No answer from the server: checking the payment…"));
+            snackBar(this, checkingPaymentWithoutAnswer(sent.gatewayStatus));
             const WriteLookUp<SaleHistoryModel> held = co_await lookUpSalePayment(sentPayment);
             const WriteOutcome outcome =
                 record->judge(*entry, held.outcome, held.record ? held.record->toMap() : rec::Json());
@@ -481,9 +480,7 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
             if (outcome == WriteOutcome::done) {
                 _amountController.clear();
                 _loyaltyCardController.clear();
-                snackBar(this, choose("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.",
-                                      "The server did not answer, but the payment was recorded."),
-                         messageOptions(MessageKind::success));
+                snackBar(this, paymentRecordedWithoutAnswer(sent.gatewayStatus), messageOptions(MessageKind::success));
             } else if (outcome == WriteOutcome::notDone) {
                 snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
                                       "Something went wrong. Please try again."),

@@ -119,7 +119,8 @@ CustomerPicker::CustomerPicker(QWidget* parent) : QPushButton(parent)
     m_list->setCursor(Qt::PointingHandCursor);
     m_noResult = new QLabel(AppLocalizations::of().choose(QStringLiteral("Aucun résultat"), QStringLiteral("No result")));
     m_noResult->setObjectName(QStringLiteral("customerNoResult"));
-    m_noResult->setStyleSheet(QStringLiteral("QLabel { color: #E53935; }"));
+    // A search that found no one is an answer, not a fault: in the muted colour of a hint.
+    m_noResult->setForegroundRole(QPalette::PlaceholderText);
     m_noResult->setAlignment(Qt::AlignCenter);
     column->addWidget(m_search);
     column->addWidget(m_list, 1);
@@ -287,7 +288,9 @@ void CustomerPicker::showResults()
                                        [&](const CustomerModel& c) { return !keptId.isEmpty() && c.customerid == keptId; });
         m_list->setCurrentIndex(m_model->index(kept == m_results.end() ? 0 : int(kept - m_results.begin()), 0));
     }
-    m_noResult->setVisible(m_results.empty());
+    // Said once the typed text was searched (here and by the backend) and nothing came; nothing
+    // is said before anything is typed.
+    m_noResult->setVisible(m_results.empty() && !term.isEmpty() && !m_searching && !m_pause.isActive());
     m_list->setVisible(!m_results.empty());
     if (m_chooseWhenFound && !m_results.empty() && !m_pause.isActive()) {
         m_chooseWhenFound = false;

@@ -9,6 +9,7 @@
 #include "app/presentation/components/yes_dialog.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/printer_setup_wizard.h"
+#include "app/presentation/screens/selling/sell_barcode_input.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/presentation/screens/selling/sell_keyboard_focus.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
@@ -18,6 +19,7 @@
 #include "app/utils/app_log.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/locale_format.h"
+#include "app/utils/platform_name.h"
 #include "app/utils/unawaited.h"
 
 #include <QBoxLayout>
@@ -89,6 +91,8 @@ public:
     {
         setObjectName(objectName);
         setAttribute(Qt::WA_StyledBackground, false);
+        // A scan made while it shows goes nowhere, never to the cart behind it.
+        SellBarcodeInput::markCover(this);
         screen.installEventFilter(this);
         setGeometry(screen.rect());
         hide();
@@ -143,6 +147,10 @@ public:
         header->addWidget(m_state, 1);
         header->addWidget(m_close);
         column->addLayout(header);
+        // No printer set up is no fault of the sale: a notice, while none is.
+        m_noPrinter = new InfoBox(QStringLiteral("printerSheetNoPrinter"), InfoBox::Kind::information);
+        m_noPrinter->hide();
+        column->addWidget(m_noPrinter);
 
         m_btHeading = styledLabel(QStringLiteral("printerSheetBluetoothHeading"), 14, QFont::DemiBold);
         column->addWidget(m_btHeading);
@@ -248,7 +256,9 @@ public:
                 m_devices->appendRow(item);
             }
         m_list->setVisible(m_devices->rowCount() > 0);
-        m_winHeading->setText(tr2("Imprimante Windows", "Windows printer"));
+        m_noPrinter->setText(SellProductsScreenState::noPrinterText());
+        m_noPrinter->setVisible(m_configuredKnown && !m_printerConfigured);
+        m_winHeading->setText(tr2("Imprimante %1", "%1 printer").arg(platformName()));
         m_windows->setText(state._windowsPrinterName && !state._windowsPrinterName->isEmpty() ? *state._windowsPrinterName
                                                                                                : tr2("Choisir", "Choose"));
         m_connect->setVisible(selected.has_value());
@@ -314,7 +324,8 @@ private:
         if (!self)
             co_return;
         m_checking = false;
-        if (configured != m_printerConfigured) {
+        if (configured != m_printerConfigured || !m_configuredKnown) {
+            m_configuredKnown = true;
             m_printerConfigured = configured;
             refresh();
         }
@@ -322,6 +333,7 @@ private:
 
     QFrame* m_sheet = nullptr;
     QLabel* m_state;
+    QLabel* m_noPrinter;
     QToolButton* m_close;
     QLabel* m_btHeading;
     QLabel* m_connected;
@@ -333,6 +345,7 @@ private:
     QToolButton* m_print;
     QToolButton* m_scan;
     bool m_printerConfigured = false;
+    bool m_configuredKnown = false;
     bool m_checking = false;
 };
 

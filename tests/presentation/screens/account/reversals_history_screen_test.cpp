@@ -278,7 +278,7 @@ TEST_F(ReversalsScreenTest, APayoutWhoseReplyIsLostIsLookedUpBeforeAnythingIsSai
                                                   R"({"beneficiaryReversalId":"R-2","reversalAmount":1250.5},)"
                                                   R"({"beneficiaryReversalId":"R-3","beneficiaryNumber":"90000001","reversalAmount":500}])");
     const QByteArray finishedWithOneAlike = R"([{"beneficiaryReversalId":"R-4","beneficiaryNumber":"90000001","reversalAmount":500}])";
-    const QString notYet = QStringLiteral("Problème de connexion internet. La demande de reversement précédente est en cours de "
+    const QString notYet = QStringLiteral("Problème de connexion internet. La demande de reversement est en cours de "
                                           "vérification jusqu'à");
     struct Case {
         const char* what;
@@ -318,7 +318,7 @@ TEST_F(ReversalsScreenTest, APayoutWhoseReplyIsLostIsLookedUpBeforeAnythingIsSai
             root->navigator().messages().removeCurrentSnackBar();
             screen->findChild<QAbstractButton*>("newReversalButton")->click();
             EXPECT_FALSE(root->navigator().isModalOnTop()) << "a look-up, not a new request";
-            EXPECT_TRUE(message().startsWith("La demande de reversement précédente est en cours de vérification jusqu'à"))
+            EXPECT_TRUE(message().startsWith("La demande de reversement est en cours de vérification jusqu'à"))
                 << message().toStdString();
             ASSERT_TRUE(waitUntil([&] { return !screen->isPayoutRunning(); }));
             EXPECT_EQ(requestsTo(kRequest), sentBefore + 1);
@@ -450,7 +450,7 @@ TEST_F(ReversalsScreenTest, FailuresCloseTheDialogWithTheirMessage)
         QString message; // how it starts
     } cases[] = {
         // A server error says nothing of the payout: unknown, looked up.
-        {500, false, "Erreur inattendue: 500. La demande de reversement précédente est en cours de vérification"},
+        {500, false, "Erreur inattendue: 500. La demande de reversement est en cours de vérification"},
         {401, false, "Session expirée, veuillez vous reconnecter"},
     };
     for (const Case& c : cases) {

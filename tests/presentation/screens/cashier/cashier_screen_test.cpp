@@ -914,7 +914,7 @@ TEST_F(CashierScreenTest, ASaleIsNeitherCancelledNorEditedWhileItsCashInRunsOrIs
     const rec::Json owed = details("S-1", 7500, 7500, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
     const QString running = QStringLiteral("Encaissement en cours : attendez sa fin.");
     const QString checking = QStringLiteral("Pas de réponse du serveur : vérification de l'encaissement…");
-    // The record's notice: "L'encaissement précédent est en cours de vérification jusqu'à …".
+    // The record's notice: "L'encaissement est en cours de vérification jusqu'à …".
     const QString unknown = QStringLiteral("being checked");
     struct Case {
         const char* name;

@@ -716,7 +716,7 @@ TEST_F(CreateItemScreenTest, ASupplyWithoutAReadableAnswerIsUnconfirmedAndNotSen
         create->click();
         ASSERT_TRUE(waitUntil([&] { return count("POST", kSupply) == sent + 1 && !tab->state()._isLoading; }));
         HttpTransport::defaultTimeLimit = HttpTransport::kDefaultTimeLimit;
-        EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("L'approvisionnement précédent est en cours de vérification jusqu'à ")))
+        EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("L'approvisionnement est en cours de vérification jusqu'à ")))
             << shownMessage().toStdString();
         EXPECT_TRUE(sheetOpen(sheet));
         EXPECT_FALSE(create->isEnabled());
@@ -760,7 +760,7 @@ TEST_F(CreateItemScreenTest, ASupplyRecordedLateIsToldAfterItsSheetClosedAndFoun
     sheet->close(); // the merchant closes the sheet while its request runs
     ASSERT_TRUE(waitUntil([&] { return !tab->state()._isLoading; }));
     HttpTransport::defaultTimeLimit = HttpTransport::kDefaultTimeLimit;
-    EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("L'approvisionnement précédent est en cours de vérification")))
+    EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("L'approvisionnement est en cours de vérification")))
         << shownMessage().toStdString();
     const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(MakeSupplySheet::supplyTarget(QStringLiteral("P-2")));
     ASSERT_TRUE(write);
@@ -808,14 +808,14 @@ TEST_F(CreateItemScreenTest, ACreationWhoseReplyIsLostIsBeingCheckedUntilItSettl
          R"([{"productid":"P-0","name":"Jus de bissap","reference":"BIS-01","productcategorycode":"BOI"},)"
          R"({"productid":"P-1","name":"Bissap","productcategorycode":"BOI"},{"productid":"P-2","name":"Gingembre","productcategorycode":"BOI"},)"
          R"({"productid":"P-9","name":"jus de bissap ","reference":"bis-01","productcategorycode":"BOI"}])",
-         QStringLiteral("product:new:jus de bissap"), QStringLiteral("La création du produit précédente est en cours de vérification"),
+         QStringLiteral("product:new:jus de bissap"), QStringLiteral("La création du produit est en cours de vérification"),
          QStringLiteral("La création du produit n'a pas été enregistrée : vous pouvez recommencer."),
          [](QWidget* sheet) { fillProduct(qobject_cast<AddProductSheet*>(sheet), QStringLiteral("4")); }},
         {"customer", "createCustomerCard", "addCustomerSheetCreate", kCustomers, kCreateCustomer,
          R"([{"customerid":"C-0","firstname":"Awa","name":"Diallo","tel1":"+228 90 11 22 33"}])",
          R"([{"customerid":"C-0","firstname":"Awa","name":"Diallo","tel1":"+228 90 11 22 33"},)"
          R"({"customerid":"C-9","firstname":"Awa","name":"diallo","tel1":"+22890112233"}])",
-         QStringLiteral("customer:new:22890112233"), QStringLiteral("La création du client précédente est en cours de vérification"),
+         QStringLiteral("customer:new:22890112233"), QStringLiteral("La création du client est en cours de vérification"),
          QStringLiteral("La création du client n'a pas été enregistrée : vous pouvez recommencer."),
          [](QWidget* sheet) {
              type(sheet, "addCustomerLastName", QStringLiteral("Diallo"));

@@ -621,8 +621,8 @@ TEST_F(CashRegisterBandTest, AMovementWithoutAnAnswerHoldsBackTheSessionsMovemen
             SCOPED_TRACE(std::string(loss.name) + (deposit ? " deposit" : " withdrawal"));
             UnsettledWrites::instance().removeAll();
             const QString button = deposit ? QStringLiteral("cashRegisterDeposit") : QStringLiteral("cashRegisterWithdrawal");
-            const QString notice = deposit ? QStringLiteral("Le dépôt précédent est en cours de vérification jusqu'à")
-                                           : QStringLiteral("Le retrait précédent est en cours de vérification jusqu'à");
+            const QString notice = deposit ? QStringLiteral("Le dépôt est en cours de vérification jusqu'à")
+                                           : QStringLiteral("Le retrait est en cours de vérification jusqu'à");
             loss.lose(backend->on("POST", kAddTransaction));
             // The backend holds an older operation alike; the new one shows only once recorded.
             const QByteArray older = R"([{"beneficiaryFinanceId":"F-1","amount":5000,"type":"Deposit"}])";
@@ -679,8 +679,8 @@ TEST_F(CashRegisterBandTest, AMovementWithoutAnAnswerHoldsBackTheSessionsMovemen
 // its sheet sends nothing again.
 TEST_F(CashRegisterBandTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstTheCurrentSession)
 {
-    const QString openingUnconfirmed = QStringLiteral("L'ouverture de la caisse précédente est en cours de vérification jusqu'à");
-    const QString closingUnconfirmed = QStringLiteral("La fermeture de la caisse précédente est en cours de vérification jusqu'à");
+    const QString openingUnconfirmed = QStringLiteral("L'ouverture de la caisse est en cours de vérification jusqu'à");
+    const QString closingUnconfirmed = QStringLiteral("La fermeture de la caisse est en cours de vérification jusqu'à");
     // Past the settle time at once: a look-up that finds nothing tells "not done".
     UnsettledWrites::instance().setSettleTime(0s);
     backend->on("GET", kCurrentSession).reply(404);

@@ -439,7 +439,7 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
     // A lost reply (a closed connection, the time limit, a gateway's answer) is unknown: until the
     // payment is found, or the settle time has passed with the sale still owing what it did, Pay is
     // not offered again; the page says until when it is checked.
-    const QString checking = QStringLiteral("Le paiement précédent est en cours de vérification jusqu'à");
+    const QString checking = QStringLiteral("Le paiement est en cours de vérification jusqu'à");
     const auto lose = [this](const char* how) {
         Route& route = backend->on("POST", QString::fromLatin1(kCreateAddress));
         if (QByteArray(how) == "closed")
@@ -510,7 +510,7 @@ TEST_F(SaleDetailsPaymentTest, APaymentRecordedAfterTheClientGaveUpIsNeverSentTw
     const rec::Json owed = owing(QStringLiteral("S-5"), 3000, 1500);
     saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(owed)); // not recorded yet
     backend->on("POST", QString::fromLatin1(kCreateAddress)).reply(200, answer(true, QStringLiteral("ok"))).holdUntilReleased();
-    const QString checking = QStringLiteral("Le paiement précédent est en cours de vérification jusqu'à");
+    const QString checking = QStringLiteral("Le paiement est en cours de vérification jusqu'à");
 
     SaleDetailsScreen* first = open(owed);
     choose(openDialog(first), "remainingPaymentCash");
@@ -575,7 +575,7 @@ TEST_F(SaleDetailsPaymentTest, AMobileMoneyPaymentWhoseReplyIsLostIsFoundByItsRe
     };
     const rec::Json owed = owingWith(1500, {payment("P-1", 1500, "CASH-1")});
     const QString recorded = QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.");
-    const QString unknown = QStringLiteral("Le paiement précédent est en cours de vérification jusqu'à");
+    const QString unknown = QStringLiteral("Le paiement est en cours de vérification jusqu'à");
     const struct {
         const char* name;
         rec::Json after; // the sale read once the reply is lost

@@ -84,8 +84,8 @@ Json paymentLine(const char* id, double amount, const char* reference, const cha
 }
 
 const QString kRecordedWithoutAnswer = QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.");
-// An unsettled payment: "Le paiement précédent est en cours de vérification jusqu'à <time> : ..."
-const QString kNotChecked = QStringLiteral("Le paiement précédent est en cours de vérification jusqu'à");
+// An unsettled payment: "Le paiement est en cours de vérification jusqu'à <time> : ..."
+const QString kNotChecked = QStringLiteral("Le paiement est en cours de vérification jusqu'à");
 
 } // namespace
 

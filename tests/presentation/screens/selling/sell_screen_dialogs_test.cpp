@@ -539,7 +539,7 @@ TEST_F(SellScreenDialogsTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainst
     }));
     EXPECT_TRUE(waitUntil([&] {
         for (SnackBarMessage* message : root->navigator().findChildren<SnackBarMessage*>())
-            if (message->text().startsWith(QStringLiteral("La fermeture de la caisse précédente est en cours de vérification jusqu'à")))
+            if (message->text().startsWith(QStringLiteral("La fermeture de la caisse est en cours de vérification jusqu'à")))
                 return true;
         return false;
     }));
