@@ -25,6 +25,7 @@
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/services/printing/windows_raw_printer_service.h"
+#include "app/services/scanner/wedge_scan_router.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
@@ -39,6 +40,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -203,8 +205,10 @@ TEST_P(ScreenWalkTest, TheSellTabItsDialogAndItsSheets)
     auto* amount = dialog->findChild<QLineEdit*>();
     ASSERT_TRUE(waitUntil([&] { return amount->hasFocus(); }));
     const QString before = amount->text();
+    auto* router = root->findChild<WedgeScanRouter*>();
+    ASSERT_NE(router, nullptr);
     KeyboardWedge::scan(QStringLiteral("92329637"));
-    QTest::qWait(300); // held keys would have been given back by now
+    ASSERT_TRUE(waitUntil([&] { return !router->isBusy(); }));
     EXPECT_EQ(amount->text(), before);
     EXPECT_TRUE(root->navigator().findChild<PaymentDialog*>()) << "its Enter pressed nothing";
     EXPECT_EQ(cartSize(), 6u);
@@ -230,8 +234,9 @@ TEST_P(ScreenWalkTest, TheSellTabItsDialogAndItsSheets)
     screen->state().setState([&] { screen->state()._showPrinterSheet = true; });
     ASSERT_TRUE(waitUntil([&] { return shown("printerSheet"); }));
     walk("printer_sheet", screen);
+    QSignalSpy dropped(router, &WedgeScanRouter::scanDropped);
     KeyboardWedge::scan(eighth.reference);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return dropped.size() == 1; }));
     EXPECT_FALSE(inCart(eighth));
     screen->state().setState([&] { screen->state()._showPrinterSheet = false; });
     ASSERT_TRUE(waitUntil([&] { return !shown("printerSheet"); }));
@@ -275,10 +280,9 @@ TEST_P(ScreenWalkTest, TheOrderDeskAndALongOrder)
     QWidget* focused = QApplication::focusWidget();
     EXPECT_FALSE(focused && isLayoutControl(focused)) << (focused ? focused->objectName().toStdString() : std::string());
     EXPECT_FALSE(find<QToolButton>("sidebarCollapseButton")->hasFocus());
-    const int width = sidebar->width();
     KeyboardWedge::enter();
-    QTest::qWait(WindowsSidebar::kAnimationMs + 100);
-    EXPECT_EQ(sidebar->width(), width);
+    EXPECT_FALSE(main->isSidebarCollapsed());
+    EXPECT_FALSE(sidebar->isCollapsed());
 
     // 15 lines read on one screen at 1920 × 1080, none with an empty comment box.
     auto* details = new OrderDetailsScreen(longOrder(15), OrderStatus::pending);

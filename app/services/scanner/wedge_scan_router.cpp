@@ -145,7 +145,9 @@ bool WedgeScanRouter::onKey(QWidget* target, QKeyEvent* key)
         release();
     }
 
-    if (character.isEmpty() || !timed || isScanField(target))
+    // A blank opens no code, and stays a key of its own: Space presses the focused button on its
+    // press and its release, which would come apart were the press held back.
+    if (character.isEmpty() || character == QLatin1String(" ") || !timed || isScanField(target))
         return false;
     startHolding(target, key, character);
     return true;

@@ -25,8 +25,9 @@ class QWidget;
 // a scan. Until that is known a key is held back, for at most kKeystrokeGap, then handed to its
 // control as typed, so typing loses nothing. A scan's keys, and the Enter or Tab that ends it,
 // never reach a control; the scan ends there or kIdle after its last key. Keys without a time
-// (made by a program) and held or repeated keys are never held back. A field made for codes
-// (a ticket code, a product reference: markScanField) takes the scanner's keys as they come.
+// (made by a program), repeated keys and a Space that would open a code are never held back. A
+// field made for codes (a ticket's code, a product's reference, the customer search that takes a
+// loyalty card: markScanField) takes the scanner's keys as they come.
 //
 // A reader of its own that takes the keys before the router sees them (the selling screen's,
 // while the focus is on the screen) keeps doing so: the router only sees the keys it leaves.

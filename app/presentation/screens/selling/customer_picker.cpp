@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/services/scanner/wedge_scan_router.h"
 #include "app/utils/log_channels.h"
 #include "app/utils/unawaited.h"
 
@@ -106,6 +107,8 @@ CustomerPicker::CustomerPicker(QWidget* parent) : QPushButton(parent)
     auto* column = new QVBoxLayout(m_menu);
     column->setContentsMargins(10, 10, 10, 10);
     m_search = new QLineEdit;
+    // A loyalty card's code may be scanned here to find its customer.
+    WedgeScanRouter::markScanField(m_search);
     m_search->setObjectName(QStringLiteral("customerSearchField"));
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumHeight(38);

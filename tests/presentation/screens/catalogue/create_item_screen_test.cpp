@@ -31,6 +31,7 @@
 #include "support/log_capture.h"
 #include "support/recorded_requests.h"
 #include "support/screenshots.h"
+#include "support/layout_faults.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -721,6 +722,12 @@ TEST_F(CreateItemScreenTest, ASupplyWithoutAReadableAnswerIsUnconfirmedAndNotSen
         EXPECT_TRUE(sheetOpen(sheet));
         EXPECT_FALSE(create->isEnabled());
         EXPECT_TRUE(child<QLabel>(sheet, "supplyBeingChecked")->isVisible());
+        // Held back, "Créer" looks it, and the notice leaves it in sight, inside the sheet.
+        EXPECT_TRUE(disabledLooksDifferent(create));
+        EXPECT_TRUE(waitUntil([&] {
+            return create->isVisible() && sheet->rect().contains(QRect(create->mapTo(sheet, QPoint(0, 0)), create->size()))
+                   && root->navigator().rect().contains(sheet->geometry());
+        }));
         create->click();
         QTest::keyClick(quantity, Qt::Key_Return);
         EXPECT_FALSE(tab->state()._isLoading) << "nothing sent again";

@@ -460,6 +460,7 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
         {"no new line, the sale owing what it did", "closed", owed, false},
         {"after the time limit, no new line yet", "late", owed, false},
         {"a gateway's answer, no new line yet", "gateway", owed, false},
+        {"a gateway's answer, then a new line of the amount sent", "gateway", withLine(3000, "P-4", 1500), true},
         {"the sale cannot be read again", "closed", nullptr, false},
     };
     for (const auto& c : lookUps) {
@@ -473,8 +474,12 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
         SaleDetailsScreen* screen = open(owed);
         const size_t sentBefore = paymentBodies().size();
         choose(openDialog(screen), "remainingPaymentCash");
-        ASSERT_TRUE(waitUntil([&] { return snackText() == recorded || snackText().startsWith(checking); }));
-        EXPECT_EQ(snackText() == recorded, c.recorded);
+        // A gateway that answered is not said not to have answered.
+        const QString recordedNow = QByteArray(c.lost) == "gateway"
+                                        ? QStringLiteral("La passerelle du serveur a répondu par une erreur (503), mais le paiement a bien été enregistré.")
+                                        : recorded;
+        ASSERT_TRUE(waitUntil([&] { return snackText() == recordedNow || snackText().startsWith(checking); })) << snackText().toStdString();
+        EXPECT_EQ(snackText() == recordedNow, c.recorded);
         ASSERT_TRUE(waitUntil([&] { return !screen->isPaying(); }));
         if (!c.after.is_null()) {
             EXPECT_EQ(screen->transaction(), SaleHistoryModel::fromMap(c.after));

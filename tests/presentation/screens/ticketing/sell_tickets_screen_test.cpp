@@ -406,7 +406,7 @@ TEST_F(SellTicketsScreenTest, ALostSaleFoundRecordedIsNotSaidToHaveGoneUnanswere
     EXPECT_EQ(shownMessage(), QStringLiteral("La vente a bien été enregistrée."));
 
     QTest::mouseClick(child<QAbstractButton>(screen, "closeResultPanelButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return screen->isTicketsPanelShown(); }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->isResultPanelShown(); }));
     openEvent();
     plus(0, 2);
     backend->on("POST", kSales + "PostSalesTicket").reply(200, soldJson("01", {"TK-3", "TK-4"}).toUtf8());
