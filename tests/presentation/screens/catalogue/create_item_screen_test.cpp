@@ -724,10 +724,14 @@ TEST_F(CreateItemScreenTest, ASupplyWithoutAReadableAnswerIsUnconfirmedAndNotSen
         EXPECT_TRUE(child<QLabel>(sheet, "supplyBeingChecked")->isVisible());
         // Held back, "Créer" looks it, and the notice leaves it in sight, inside the sheet.
         EXPECT_TRUE(disabledLooksDifferent(create));
-        EXPECT_TRUE(waitUntil([&] {
+        const auto inSight = [&] {
             return create->isVisible() && sheet->rect().contains(QRect(create->mapTo(sheet, QPoint(0, 0)), create->size()))
                    && root->navigator().rect().contains(sheet->geometry());
-        }));
+        };
+        EXPECT_TRUE(waitUntil(inSight));
+        if (QByteArray(c.name) == "the connection closes")
+            saveScreenshots(*root, QStringLiteral("walk_fr_supply_being_checked"),
+                            [&](const QString& look) { EXPECT_TRUE(waitUntil(inSight)) << look.toStdString(); });
         create->click();
         QTest::keyClick(quantity, Qt::Key_Return);
         EXPECT_FALSE(tab->state()._isLoading) << "nothing sent again";

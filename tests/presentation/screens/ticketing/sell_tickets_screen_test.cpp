@@ -433,6 +433,9 @@ TEST_F(SellTicketsScreenTest, ALostSaleIsCheckedUntilItSettlesAndSellingItAgainI
     // Its label whole, as long as it is, and within the panel.
     EXPECT_TRUE(waitUntil([&] { return layoutFaults(screen).filter(QStringLiteral("sellTickets")).isEmpty(); }))
         << layoutFaults(screen).join(QLatin1Char('\n')).toStdString();
+    saveScreenshots(*root, QStringLiteral("walk_fr_ticket_sale_being_checked"), [&](const QString& look) {
+        EXPECT_TRUE(layoutFaults(screen).filter(QStringLiteral("sellTickets")).isEmpty()) << look.toStdString();
+    });
     EXPECT_TRUE(screen->isTicketsPanelShown());
     const std::optional<UnsettledWrite> held =
         UnsettledWrites(OfflineSalesQueueRepository::instance().databasePath()).on(QStringLiteral("event:EV-1"));
