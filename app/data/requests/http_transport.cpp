@@ -1,5 +1,8 @@
 #include "app/data/requests/http_transport.h"
 
+#include "app/data/writes/backend_clock.h"
+#include "app/utils/now_source.h"
+
 #include "app/config/app_settings.h"
 
 #include <QCoreApplication>
@@ -185,6 +188,8 @@ QCoro::Task<HttpReply> send(HttpRequest request)
     out.status = status.toInt();
     out.contentType = reply->rawHeader("Content-Type");
     out.body = reply->readAll();
+    if (const std::optional<QDateTime> date = BackendClock::parseHttpDate(reply->rawHeader("Date")))
+        BackendClock::observe(*date, currentLocalDateTime());
     out.method = request.method;
     out.address = request.address;
     co_return out;

@@ -2,7 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/offline_sales_queue_repository.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/reversal_tile.h"
 #include "app/presentation/components/snack_bar.h"
@@ -10,7 +10,7 @@
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/modal_overlay.h"
 #include "app/presentation/navigation/navigator.h"
-#include "app/presentation/screens/account/payout_attempt.h"
+#include "app/data/writes/payout_write.h"
 #include "app/presentation/screens/account/reversal_request_dialog.h"
 #include "app/presentation/screens/account/reversals_tab.h"
 #include "app/presentation/state/account_balance_holder.h"

@@ -6,7 +6,7 @@
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/storage_keys.h"
-#include "app/data/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
@@ -628,12 +628,12 @@ TEST_F(CreateItemScreenTest, ASupplyNeedsAProductAndAWholeQuantity)
     EXPECT_FALSE(tab->state()._isLoading);
     EXPECT_FALSE(child<QWidget>(sheet, "supplySheetCreateBusy")->isVisible()) << "no loader";
 
-    // A 500, then a double press of -3; an empty quantity sends 0.
-    backend->on("POST", kSupply).reply(500, "{}");
+    // A refusal in the backend's words, then a double press of -3; an empty quantity sends 0.
+    backend->on("POST", kSupply).reply(400, R"({"message":"Stock négatif impossible"})");
     type(sheet, "supplyQuantity", QStringLiteral("-3"));
     create->click();
     ASSERT_TRUE(waitUntil([&] { return count("POST", kSupply) == 1 && !tab->state()._isLoading; }));
-    EXPECT_EQ(shownMessage(), QStringLiteral("Erreur HTTP: 500"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Stock négatif impossible"));
     EXPECT_TRUE(sheetOpen(sheet));
     EXPECT_EQ(lastRequestTo(*backend, "POST", kSupply).json(), rec::Json::parse(R"({"Quantity":-3,"Productid":"P-2"})"));
 
@@ -701,6 +701,7 @@ TEST_F(CreateItemScreenTest, ASupplyWithoutAReadableAnswerIsUnconfirmedAndNotSen
         {"no answer in time", [](Route& route) { route.hang(); }, 300ms},
         {"an answer that does not read", [](Route& route) { route.reply(200, "<html>"); }, std::nullopt},
         {"a gateway's answer", [](Route& route) { route.reply(504, "<html>"); }, std::nullopt},
+        {"a 500 after it was stored", [](Route& route) { route.reply(500, "{}"); }, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -777,12 +778,12 @@ TEST_F(CreateItemScreenTest, ASupplyRecordedLateIsToldAfterItsSheetClosedAndFoun
     ASSERT_TRUE(write);
 
     // Not recorded yet: the stock tells nothing, the write stays.
-    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)), WriteOutcome::unknown);
+    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)).outcome, WriteOutcome::unknown);
     // Recorded: Gingembre's stock is what it was plus the five sent.
     backend->on("GET", kProducts)
         .reply(200, R"([{"productid":"P-1","name":"Bissap","productcategorycode":"BOI"},)"
                     R"({"productid":"P-2","name":"Gingembre","productcategorycode":"BOI","quantity":5}])");
-    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)), WriteOutcome::done);
+    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)).outcome, WriteOutcome::done);
     EXPECT_FALSE(UnsettledWrites::instance().on(MakeSupplySheet::supplyTarget(QStringLiteral("P-2"))));
     EXPECT_EQ(shownMessage(), QStringLiteral("L'approvisionnement a bien été enregistré."));
     EXPECT_EQ(count("POST", kSupply), 1);

@@ -6,7 +6,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/storage_keys.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/main/my_app.h"
 #include "app/presentation/components/payment_reference_dialog.h"
 #include "app/presentation/components/snack_bar.h"

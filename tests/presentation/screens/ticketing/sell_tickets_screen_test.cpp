@@ -8,7 +8,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/storage_keys.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/main/my_app.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
