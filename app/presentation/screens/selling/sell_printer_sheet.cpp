@@ -614,7 +614,7 @@ QCoro::Task<> _chooseWindowsPrinter(SellProductsScreen& screen)
                  messageOptions(MessageKind::success));
     } catch (const std::exception& error) {
         if (self)
-            snackBar(self, AppLocalizations::of().choose(QStringLiteral("Erreur impression Windows: "), QStringLiteral("Windows printing error: ")) + QString::fromUtf8(error.what()));
+            snackBar(self, AppLocalizations::of().choose(QStringLiteral("Erreur impression %1: "), QStringLiteral("%1 printing error: ")).arg(platformName()) + QString::fromUtf8(error.what()));
     }
 }
 
