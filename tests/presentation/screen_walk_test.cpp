@@ -186,7 +186,7 @@ TEST_P(ScreenWalkTest, TheSellTabItsDialogAndItsSheets)
         }
     });
 
-    // A message over Sell lets the click through: the payment dialog opens.
+    // A message shown with Sell stays above it, its label readable, and Sell takes the click.
     QAbstractButton* sell = find("sellButton");
     snackBar(screen, QStringLiteral("Une ligne de message assez longue pour passer sous le bouton de vente du panier"));
     SnackBarMessage* message = nullptr;
@@ -195,7 +195,8 @@ TEST_P(ScreenWalkTest, TheSellTabItsDialogAndItsSheets)
         return message && message->isVisible() && message->geometry() == message->placement(root->navigator().messageArea());
     }));
     const QPoint onSell = sell->mapTo(root.get(), sell->rect().center());
-    ASSERT_TRUE(message->geometry().contains(message->parentWidget()->mapFrom(root.get(), onSell))) << "the message lies over Sell";
+    const QRect sellRect(sell->mapTo(message->parentWidget(), QPoint(0, 0)), sell->size());
+    EXPECT_FALSE(message->geometry().intersects(sellRect)) << "the message covers Sell";
     QTest::mouseClick(root->windowHandle(), Qt::LeftButton, {}, onSell);
     PaymentDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = root->navigator().findChild<PaymentDialog*>()) && dialog->isVisible(); }));

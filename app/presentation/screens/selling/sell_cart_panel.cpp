@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/components/message_clearance.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/data/writes/write_notices.h"
@@ -113,6 +114,7 @@ QPushButton* sellButton(const QString& objectName)
     button->setObjectName(objectName);
     button->setMinimumHeight(50);
     button->setCursor(Qt::PointingHandCursor);
+    keepMessagesClear(button);
     button->setIcon(paintedIcon(PaintedIcon::check, Qt::white, 20));
     button->setStyleSheet(QStringLiteral("QPushButton { background: #DC5D2A; color: white; border: none; border-radius: 12px;"
                                          " font-size: 15px; font-weight: bold; padding: 0 18px; }"

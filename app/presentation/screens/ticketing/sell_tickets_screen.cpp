@@ -6,6 +6,7 @@
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/components/message_clearance.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_button.h"
@@ -208,6 +209,8 @@ QWidget* SellTicketsScreen::buildTicketsPanel()
     m_sell = new BusyButton(QStringLiteral("sellTicketsButton"), [this] { unawaited(_sellTicket()); }, 44);
     // At least 250 wide, wider for a longer label ("Vente en vérification jusqu'à …"): never cut.
     m_sell->setMinimumWidth(250);
+    // Its label says while the sale is being checked: the message that follows a press shows above it.
+    keepMessagesClear(m_sell);
     column->addWidget(m_sell, 0, Qt::AlignHCenter);
     m_ticketsBody->addWidget(page);
     m_ticketsBody->addWidget(new QWidget);

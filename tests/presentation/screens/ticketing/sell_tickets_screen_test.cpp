@@ -433,8 +433,20 @@ TEST_F(SellTicketsScreenTest, ALostSaleIsCheckedUntilItSettlesAndSellingItAgainI
     // Its label whole, as long as it is, and within the panel.
     EXPECT_TRUE(waitUntil([&] { return layoutFaults(screen).filter(QStringLiteral("sellTickets")).isEmpty(); }))
         << layoutFaults(screen).join(QLatin1Char('\n')).toStdString();
+    // The message that follows the press shows above Sell, whose label stays readable.
+    // (false while it rises into its place; true once it is gone).
+    const auto messageAboveSell = [&] {
+        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+        if (!bar)
+            return true;
+        return bar->geometry() == bar->placement(root->navigator().messageArea())
+               && !bar->geometry().intersects(QRect(sellButton()->mapTo(bar->parentWidget(), QPoint(0, 0)), sellButton()->size()));
+    };
+    ASSERT_TRUE(root->navigator().messages().current());
+    EXPECT_TRUE(waitUntil(messageAboveSell));
     saveScreenshots(*root, QStringLiteral("walk_fr_ticket_sale_being_checked"), [&](const QString& look) {
         EXPECT_TRUE(layoutFaults(screen).filter(QStringLiteral("sellTickets")).isEmpty()) << look.toStdString();
+        EXPECT_TRUE(waitUntil(messageAboveSell)) << look.toStdString();
     });
     EXPECT_TRUE(screen->isTicketsPanelShown());
     const std::optional<UnsettledWrite> held =
