@@ -15,6 +15,7 @@
 #include "app/presentation/state/app_color_cubit.h"
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/theme_mode_cubit.h"
+#include "app/services/scanner/wedge_scan_router.h"
 #include "app/utils/app_log.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
@@ -68,6 +69,8 @@ MyApp::MyApp(RootRegistry* registry, AppServices services, QWidget* parent)
     build();
     m_navigator->push(firstScreen());
     qApp->installEventFilter(this);
+    // After this root's own filter, so that it sees a scan's Enter before a focused button does.
+    new WedgeScanRouter(this);
     new KeyboardFocusRing(this);
 }
 

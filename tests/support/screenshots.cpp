@@ -26,6 +26,11 @@ void settle()
 
 void saveScreenshots(MyApp& root, const QString& name)
 {
+    saveScreenshots(root, name, {});
+}
+
+void saveScreenshots(MyApp& root, const QString& name, const std::function<void(const QString& look)>& look)
+{
     const QDir folder(screenshotFolder());
     // An active window, so that the control given the focus shows its ring.
     root.activateWindow();
@@ -41,6 +46,8 @@ void saveScreenshots(MyApp& root, const QString& name)
                                      .arg(size.width())
                                      .arg(size.height());
             EXPECT_TRUE(root.grab().save(folder.filePath(file))) << file.toStdString();
+            if (look)
+                look(QStringLiteral("%1 %2x%3").arg(QLatin1String(label)).arg(size.width()).arg(size.height()));
         }
     }
     theme.changeThemeMode(ThemeMode::light);

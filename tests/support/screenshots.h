@@ -3,6 +3,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class MyApp;
 class QComboBox;
 
@@ -15,6 +17,10 @@ inline constexpr QSize kSmallestWindowContent{1184, 661};
 // in the screenshot folder. The theme is switched as the settings switch it, on the living screens. The root is
 // left in the day theme at 1280 × 720, the size it was made with.
 void saveScreenshots(MyApp& root, const QString& name);
+
+// The same, calling look after each picture with the look's name ("day 1920x1080"), so that a
+// test checks every look it saves.
+void saveScreenshots(MyApp& root, const QString& name, const std::function<void(const QString& look)>& look);
 
 // The same with box's drop-down list open, drawn where it opens over the root view (the list is
 // a window of its own, which a picture of the root would miss): "<name>_<day|night>_<w>x<h>.png"

@@ -385,6 +385,9 @@ QCoro::Task<ApiResponse> ApiRequests::requestsReversalRequest(qint64 amount, std
         co_return failedPayout(QStringLiteral("Erreur inattendue: ") + QString::number(d.frame.reply.status),
                                d.frame.reply.status >= 500);
     } catch (const TransportError& error) {
+        // A backend that is only slow is not a broken connection.
+        if (error.timedOut())
+            co_return failedPayout(QStringLiteral("Le serveur est lent : pas de réponse dans le délai"), true);
         co_return failedPayout(QStringLiteral("Problème de connexion internet"), !error.neverSent());
     } catch (const std::exception& error) {
         // An answer that does not read (or a request that could not be made): it may have been filed.

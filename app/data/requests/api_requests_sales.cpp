@@ -212,6 +212,7 @@ QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::sendTransaction(
             co_return WriteLookUp<TransactionResponseModel>::found(transactionResponseOf(r.reply));
         if (!isGatewayStatus(r.reply.status))
             co_return WriteLookUp<TransactionResponseModel>::absent();
+        co_return WriteLookUp<TransactionResponseModel>::gatewayError(r.reply.status);
     } catch (const TransportError& error) {
         RequestFrame::logException(kCreateTransaction.name, error);
         if (error.neverSent())

@@ -180,7 +180,7 @@ QCoro::Task<HttpReply> send(HttpRequest request)
     co_await pending;
     limit->stop();
     if (timedOut)
-        throw TransportError("time-out after " + std::to_string(timeLimit.count()) + " ms");
+        throw TransportError::timeOut("time-out after " + std::to_string(timeLimit.count()) + " ms");
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportFailure(reply->error()))
         throw TransportError(reply->errorString().toStdString(), failedBeforeSending(reply->error()));

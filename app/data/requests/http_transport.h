@@ -42,10 +42,21 @@ public:
     using std::runtime_error::runtime_error;
     TransportError(const std::string& message, bool neverSent) : std::runtime_error(message), m_neverSent(neverSent) {}
 
+    // No answer within the request's time limit: the backend is slow (or gone), the connection
+    // itself did not fail.
+    static TransportError timeOut(const std::string& message)
+    {
+        TransportError error(message);
+        error.m_timedOut = true;
+        return error;
+    }
+
     bool neverSent() const { return m_neverSent; }
+    bool timedOut() const { return m_timedOut; }
 
 private:
     bool m_neverSent = false;
+    bool m_timedOut = false;
 };
 
 // Sends requests through the one network access manager of the process (the platform pools the

@@ -177,3 +177,30 @@ QString writeResultText(const WriteResult& result, const QString& kind, const QS
     // Settled by another screen's look-up while this one waited: what it became is told there.
     return settledWriteMessage(kind, WriteOutcome::unknown);
 }
+
+QString unansweredCause(std::optional<int> gatewayStatus)
+{
+    const AppLocalizations& l = AppLocalizations::of();
+    if (gatewayStatus)
+        return l.choose(QStringLiteral("La passerelle du serveur a répondu par une erreur (%1)"),
+                        QStringLiteral("The server's gateway answered with an error (%1)"))
+            .arg(*gatewayStatus);
+    return l.choose(QStringLiteral("Le serveur n'a pas répondu"), QStringLiteral("The server did not answer"));
+}
+
+QString paymentRecordedWithoutAnswer(std::optional<int> gatewayStatus)
+{
+    return unansweredCause(gatewayStatus)
+         + AppLocalizations::of().choose(QStringLiteral(", mais le paiement a bien été enregistré."),
+                                         QStringLiteral(", but the payment was recorded."));
+}
+
+QString checkingPaymentWithoutAnswer(std::optional<int> gatewayStatus)
+{
+    const AppLocalizations& l = AppLocalizations::of();
+    if (gatewayStatus)
+        return unansweredCause(gatewayStatus)
+             + l.choose(QStringLiteral(" : vérification du paiement…"), QStringLiteral(": checking the payment…"));
+    return l.choose(QStringLiteral("Pas de réponse du serveur : vérification du paiement…"),
+                    QStringLiteral("No answer from the server: checking the payment…"));
+}

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // An earlier write holds the target, so nothing was sent: "<the action> sent earlier is being
 // checked until <time>: it may already be recorded." Past its settle time: "... could not be
 // verified: check before doing it again." The time is the write's settle deadline, local, with
@@ -37,3 +39,12 @@ QString writeResultText(const WriteResult& result, const QString& kind, const QS
 // it: its title and text.
 QString undecidedWriteTitle(const UnsettledWrite& write);
 QString undecidedWriteText(const UnsettledWrite& write);
+
+// Why the answer to a write tells nothing, as the start of a sentence: "Le serveur n'a pas
+// répondu" when no answer came (a time limit, a closed connection), "La passerelle du serveur a
+// répondu par une erreur (503)" when a gateway answered with that status.
+QString unansweredCause(std::optional<int> gatewayStatus);
+// "<cause>, mais le paiement a bien été enregistré." / "<cause>, but the payment was recorded."
+QString paymentRecordedWithoutAnswer(std::optional<int> gatewayStatus);
+// "Pas de réponse du serveur : vérification du paiement…", or the gateway's error in its place.
+QString checkingPaymentWithoutAnswer(std::optional<int> gatewayStatus);

@@ -43,10 +43,14 @@ template <typename T>
 struct WriteLookUp {
     WriteOutcome outcome = WriteOutcome::unknown;
     std::optional<T> record; // what the backend holds, when done
+    // Unknown because a gateway answered with this status (none: no answer came at all), so that
+    // the merchant is told which it was.
+    std::optional<int> gatewayStatus;
 
-    static WriteLookUp found(T value) { return WriteLookUp{WriteOutcome::done, std::move(value)}; }
-    static WriteLookUp absent() { return WriteLookUp{WriteOutcome::notDone, std::nullopt}; }
-    static WriteLookUp noAnswer() { return WriteLookUp{WriteOutcome::unknown, std::nullopt}; }
+    static WriteLookUp found(T value) { return WriteLookUp{WriteOutcome::done, std::move(value), std::nullopt}; }
+    static WriteLookUp absent() { return WriteLookUp{WriteOutcome::notDone, std::nullopt, std::nullopt}; }
+    static WriteLookUp noAnswer() { return WriteLookUp{WriteOutcome::unknown, std::nullopt, std::nullopt}; }
+    static WriteLookUp gatewayError(int status) { return WriteLookUp{WriteOutcome::unknown, std::nullopt, status}; }
 
     bool known() const { return outcome != WriteOutcome::unknown; }
 };

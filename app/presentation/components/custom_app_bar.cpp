@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/presentation/components/enter_activation.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/navigation/navigator.h"
 
@@ -14,6 +15,7 @@ BackButton::BackButton(QWidget* parent) : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("backButton"));
     setCursor(Qt::PointingHandCursor);
+    markLayoutControl(this);
     setFixedSize(sizeHint());
     retranslate();
     connect(this, &QAbstractButton::clicked, this, [this] {

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QWidget>
 
 bool activateOnEnter(QObject* watched, QEvent* event)
 {
@@ -13,8 +14,19 @@ bool activateOnEnter(QObject* watched, QEvent* event)
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat())
         return false;
     auto* button = qobject_cast<QAbstractButton*>(watched);
-    if (!button || !button->hasFocus() || !button->isEnabled() || !button->isVisible())
+    if (!button || !button->hasFocus() || !button->isEnabled() || !button->isVisible() || isLayoutControl(button))
         return false;
     button->click();
     return true;
+}
+
+void markLayoutControl(QWidget* control)
+{
+    if (control)
+        control->setProperty("layoutControl", true);
+}
+
+bool isLayoutControl(const QWidget* widget)
+{
+    return widget && widget->property("layoutControl").toBool();
 }

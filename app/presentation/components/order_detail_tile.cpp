@@ -62,7 +62,8 @@ QStringList OrderDetailTile::supplementChips(const OrderProductModel& line)
 
 std::optional<QString> OrderDetailTile::commentTitle(const OrderProductModel& line, const QString& language)
 {
-    if (line.productComment == QLatin1String("Pas de commentaire"))
+    // No comment box for a line without one.
+    if (line.productComment.trimmed().isEmpty() || line.productComment == QLatin1String("Pas de commentaire"))
         return std::nullopt;
     return (french(language) ? QStringLiteral("Commentaire") : QStringLiteral("Comment")) + QStringLiteral(":");
 }
@@ -79,6 +80,7 @@ int OrderDetailTile::draw(QPainter* painter, const QRect& rect, const QPalette& 
     using namespace TilePainting;
     const QString language = AppLocalizations::of().languageCode();
     const QColor text = palette.color(QPalette::WindowText);
+    const QColor muted = withOpacity(text, 0.7);
     const QColor soft = withOpacity(text, 0.06);
     const QRect inner = rect.adjusted(kPadding, kPadding, -kPadding, -kPadding);
 
@@ -87,11 +89,11 @@ int OrderDetailTile::draw(QPainter* painter, const QRect& rect, const QPalette& 
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(QPen(withOpacity(text, 0.12), 1));
         painter->setBrush(palette.color(QPalette::Base));
-        painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         painter->restore();
     }
 
-    // The picture.
+    // The picture, small, on the left.
     const QRect picture(inner.left(), inner.top(), kPictureSide, kPictureSide);
     if (pictureArea)
         *pictureArea = picture;
@@ -99,7 +101,7 @@ int OrderDetailTile::draw(QPainter* painter, const QRect& rect, const QPalette& 
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(picture), 10, 10);
+        clip.addRoundedRect(QRectF(picture), 8, 8);
         painter->setClipPath(clip);
         painter->fillPath(clip, soft);
         const std::optional<QPixmap> pixmap
@@ -111,73 +113,71 @@ int OrderDetailTile::draw(QPainter* painter, const QRect& rect, const QPalette& 
         painter->restore();
     }
 
-    // Beside it: the name, then the unit price and the quantity.
+    // Beside it, one line: the name, and at the right end the line's total, which is never cut.
     const int left = picture.right() + 1 + 12;
-    const int width = inner.right() + 1 - left;
+    const int width = std::max(40, inner.right() + 1 - left);
+    const QFont nameFont = font(baseFont, 14, QFont::Bold);
+    const QFont totalFont = font(baseFont, 14, QFont::Bold);
+    const QString total = totalText(line, language);
+    const int totalWidth = std::min(width / 2, QFontMetrics(totalFont).horizontalAdvance(total));
+    const int lineHeight = QFontMetrics(nameFont).height();
     int y = inner.top();
-    y += wrappedText(painter, QRect(left, y, width, 0), line.productName, font(baseFont, 15, QFont::Bold), text, 2) + 6;
-    const QFont labelFont = font(baseFont, 12, QFont::DemiBold);
-    const QSize price = pill(painter, QPoint(left, y), unitPriceText(line), labelFont, text, withOpacity(text, 0.08));
-    pill(painter, QPoint(left + price.width() + 6, y), quantityText(line), labelFont, Qt::white, OrderTile::kAccent);
-    y = std::max(y + price.height(), picture.bottom() + 1);
-
-    const QFont boxFont = font(baseFont, 12);
-    const QFont boxTitle = font(baseFont, 12, QFont::Bold);
-    const int boxWidth = inner.width();
-    if (const std::optional<QString> variant = variantText(line, language)) {
-        y += 8;
-        const int height = wrappedText(nullptr, QRect(0, 0, boxWidth - 20, 0), *variant, boxFont, text) + 12;
-        box(painter, QRect(inner.left(), y, boxWidth, height), soft);
-        wrappedText(painter, QRect(inner.left() + 10, y + 6, boxWidth - 20, 0), *variant, boxFont, text);
-        y += height;
+    y += wrappedText(painter, QRect(left, y, std::max(20, width - totalWidth - 16), 0), line.productName, nameFont, text, 2);
+    if (painter) {
+        painter->save();
+        painter->setFont(totalFont);
+        painter->setPen(OrderTile::kAccent);
+        painter->drawText(QRect(inner.right() + 1 - totalWidth, inner.top(), totalWidth, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
+                          QFontMetrics(totalFont).elidedText(total, Qt::ElideLeft, totalWidth));
+        painter->restore();
     }
 
-    if (const QStringList chips = supplementChips(line); !chips.isEmpty()) {
-        y += 8;
-        // The chips wrap onto as many rows as they need.
-        const auto layChips = [&](QPainter* target, int top) {
-            int x = inner.left() + 10;
-            int rowTop = top;
-            int rowHeight = 0;
-            for (const QString& chip : chips) {
-                const QSize size = pill(nullptr, {}, chip, boxFont, text, {});
-                if (x > inner.left() + 10 && x + size.width() > inner.left() + boxWidth - 10) {
-                    x = inner.left() + 10;
-                    rowTop += rowHeight + 6;
-                }
-                pill(target, QPoint(x, rowTop), chip, boxFont, text, palette.color(QPalette::Base), withOpacity(text, 0.15));
-                x += size.width() + 6;
-                rowHeight = size.height();
-            }
-            return rowTop + rowHeight - top;
-        };
-        const int titleHeight = QFontMetrics(boxTitle).height();
-        const int height = 6 + titleHeight + 6 + layChips(nullptr, 0) + 8;
-        box(painter, QRect(inner.left(), y, boxWidth, height), soft);
-        wrappedText(painter, QRect(inner.left() + 10, y + 6, boxWidth - 20, 0), supplementsTitle(language), boxTitle, text, 1);
-        layChips(painter, y + 6 + titleHeight + 6);
-        y += height;
+    // Under it, small, one after the other and wrapping only when the row is too narrow: the
+    // quantity, the unit price, the variant, the supplements and, on a light amber label, the
+    // comment (each only when the line has it).
+    y += 2;
+    const QFont smallFont = font(baseFont, 12);
+    const QFont smallBold = font(baseFont, 12, QFont::Bold);
+    struct Part {
+        QString text;
+        enum Kind { quantity, plain, comment } kind;
+    };
+    std::vector<Part> parts{{quantityText(line), Part::quantity}, {unitPriceText(line), Part::plain}};
+    if (const std::optional<QString> variant = variantText(line, language))
+        parts.push_back({*variant, Part::plain});
+    if (const QStringList chips = supplementChips(line); !chips.isEmpty())
+        parts.push_back({supplementsTitle(language) + QLatin1Char(' ') + chips.join(QStringLiteral(", ")), Part::plain});
+    if (const std::optional<QString> title = commentTitle(line, language))
+        parts.push_back({*title + QLatin1Char(' ') + line.productComment.trimmed(), Part::comment});
+    const QColor amber = withOpacity(QColor::fromRgba(0xFFFFC107), 0.35);
+    const int rowHeight = pill(nullptr, {}, quantityText(line), smallBold, Qt::white, OrderTile::kAccent).height();
+    const int gap = 10;
+    int x = left;
+    int rowTop = y;
+    for (const Part& part : parts) {
+        const QFont& partFont = part.kind == Part::quantity ? smallBold : smallFont;
+        const QString shown = QFontMetrics(partFont).elidedText(part.text, Qt::ElideRight, std::max(20, width - 16));
+        const int partWidth = part.kind == Part::plain ? QFontMetrics(partFont).horizontalAdvance(shown)
+                                                       : pill(nullptr, {}, shown, partFont, text, {}).width();
+        if (x > left && x + partWidth > left + width) {
+            x = left;
+            rowTop += rowHeight + 3;
+        }
+        if (part.kind == Part::quantity) {
+            pill(painter, QPoint(x, rowTop), shown, partFont, Qt::white, OrderTile::kAccent);
+        } else if (part.kind == Part::comment) {
+            pill(painter, QPoint(x, rowTop), shown, partFont, text, amber);
+        } else if (painter) {
+            painter->save();
+            painter->setFont(partFont);
+            painter->setPen(muted);
+            painter->drawText(QRect(x, rowTop, partWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, shown);
+            painter->restore();
+        }
+        x += partWidth + gap;
     }
-
-    if (const std::optional<QString> title = commentTitle(line, language)) {
-        y += 8;
-        const int titleHeight = QFontMetrics(boxTitle).height();
-        const int textHeight = wrappedText(nullptr, QRect(0, 0, boxWidth - 20, 0), line.productComment, boxFont, text);
-        const int height = 6 + titleHeight + 2 + textHeight + 6;
-        box(painter, QRect(inner.left(), y, boxWidth, height), withOpacity(QColor::fromRgba(0xFFFFC107), 0.18));
-        wrappedText(painter, QRect(inner.left() + 10, y + 6, boxWidth - 20, 0), *title, boxTitle, text, 1);
-        wrappedText(painter, QRect(inner.left() + 10, y + 6 + titleHeight + 2, boxWidth - 20, 0), line.productComment, boxFont, text);
-        y += height;
-    }
-
-    // A divider, then the line's total.
-    y += 8;
-    if (painter)
-        painter->fillRect(QRect(inner.left(), y, boxWidth, 1), withOpacity(text, 0.12));
-    y += 8;
-    y += wrappedText(painter, QRect(inner.left(), y, boxWidth, 0), totalText(line, language), font(baseFont, 14, QFont::Bold),
-                     OrderTile::kAccent, 1);
-    return y + kPadding - rect.top();
+    y = rowTop + rowHeight;
+    return std::max(y, picture.bottom() + 1) + kPadding - rect.top();
 }
 
 OrderLineListModel::OrderLineListModel(QObject* parent)

@@ -18,12 +18,14 @@ class QPainter;
 class QPalette;
 
 // One product line of an order in the detail screen, painted by OrderDetailTileDelegate inside a
-// list view: the picture (80 × 80, through NetworkImageLoader), the name, the unit price and
-// quantity labels, the variant, the supplement chips, the comment and the line's total.
+// list view, compact so that a long order reads on one screen: the picture (40 × 40, through
+// NetworkImageLoader), beside it the name with the line's total at the right end, under them on
+// one row (wrapping only when too narrow) the quantity, the unit price, the variant, the
+// supplements and the comment, each only when the line has it.
 class OrderDetailTile {
 public:
-    static constexpr int kPictureSide = 80;
-    static constexpr int kPadding = 10;
+    static constexpr int kPictureSide = 40;
+    static constexpr int kPadding = 6;
 
     explicit OrderDetailTile(OrderProductModel line) : line(std::move(line)) {}
     OrderProductModel line;
@@ -35,6 +37,7 @@ public:
     static std::optional<QString> variantText(const OrderProductModel& line, const QString& language);
     static QString supplementsTitle(const QString& language);
     static QStringList supplementChips(const OrderProductModel& line); // "1 × Fromage"
+    // None for a line without a comment (empty, or the backend's "Pas de commentaire").
     static std::optional<QString> commentTitle(const OrderProductModel& line, const QString& language);
     static QString totalText(const OrderProductModel& line, const QString& language); // "Prix total: 3000 FCFA"
     static QString pictureAddress(const OrderProductModel& line) { return line.image.value_or(QString()); }

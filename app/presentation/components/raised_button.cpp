@@ -12,7 +12,8 @@ RaisedButton::RaisedButton(std::function<void()> onPressed, QWidget* parent) : Q
     setProperty("ownFocusRing", true);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setEnabled(bool(onPressed));
+    m_hasAction = bool(onPressed);
+    setEnabled(m_hasAction);
     if (onPressed)
         connect(this, &QAbstractButton::clicked, this, [onPressed] { onPressed(); });
 }
@@ -62,8 +63,12 @@ void RaisedButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF surfaceRect = QRectF(rect()).adjusted(1, 0.5, -1, -2.5);
+    const bool heldBack = looksHeldBack();
+    // Held back: flat and faded over whatever is behind it, in either theme.
+    if (heldBack)
+        painter.setOpacity(0.38);
     // The elevation: a soft shadow below the surface.
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 1; i <= 3 && !heldBack; ++i) {
         QPainterPath shadow;
         shadow.addRoundedRect(surfaceRect.translated(0, i * kElevation / 3), kCornerRadius, kCornerRadius);
         fillPathOnThisThread(painter, shadow, QColor(0, 0, 0, isEnabled() && !isDown() ? 18 : 8));

@@ -2,6 +2,7 @@
 
 #include "app/data/models/record.h"
 #include "app/presentation/components/active_theme.h"
+#include "app/presentation/components/message_clearance.h"
 #include "app/presentation/components/theme_brightness.h"
 #include "app/presentation/navigation/message_host.h"
 
@@ -73,6 +74,9 @@ SnackBarMessage::SnackBarMessage(const QString& text, const SnackBarOptions& opt
     , m_duration(options.duration.value_or(kSnackBarDefaultDuration))
 {
     setObjectName(QStringLiteral("snackBar"));
+    // It has no action of its own: a click on it reaches what it lies over (the Sell or Confirm
+    // button it often follows), never lost to the message.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->setObjectName(QStringLiteral("snackBarText"));
     styleMessageLabel(m_label, options.textColor.value_or(snackBarTextColor(themeSource)));
     auto* layout = new QHBoxLayout(this);
@@ -84,7 +88,26 @@ QRect SnackBarMessage::placement(const QRect& area) const
 {
     const int width = std::max(0, area.width() - 2 * kSideMargin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    return QRect(area.left() + kSideMargin, area.bottom() + 1 - kBottomMargin - height, width, height);
+    QRect target(area.left() + kSideMargin, area.bottom() + 1 - kBottomMargin - height, width, height);
+    // Above the buttons it must keep clear (the Sell it often follows), never over them; as low
+    // as that allows, and never above the area.
+    const QWidget* host = parentWidget();
+    if (!host)
+        return target;
+    const QList<QWidget*> shown = host->findChildren<QWidget*>();
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QWidget* button : shown) {
+            if (button == this || !button->isVisible() || !keepsMessagesClear(button))
+                continue;
+            const QRect at(button->mapTo(host, QPoint(0, 0)), button->size());
+            if (at.intersects(target) && at.top() - kBottomMargin - target.height() >= area.top()) {
+                target.moveBottom(at.top() - kBottomMargin);
+                moved = true;
+            }
+        }
+    }
+    return target;
 }
 
 void SnackBarMessage::startEntrance(const QRect& area)

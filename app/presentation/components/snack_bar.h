@@ -37,7 +37,7 @@ QColor snackBarTextColor(const QWidget* widget);
 void snackBar(QWidget* context, const QString& message, const SnackBarOptions& options = {});
 
 // The floating message that snackBar() shows: one text on a box with rounded corners, near the
-// bottom edge.
+// bottom edge. Clicks go through it to what it lies over.
 class SnackBarMessage : public SnackBarBase {
     Q_OBJECT
 public:

@@ -114,8 +114,7 @@ QStringList priceRow(QPainter& painter, const QRect& rect, const QString& label,
     return painted;
 }
 
-int wrappedText(QPainter* painter, const QRect& area, const QString& text, const QFont& font, const QColor& color,
-                int maxLines)
+QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines, Qt::TextElideMode lastLineElision)
 {
     const QFontMetrics metrics(font);
     QTextLayout layout(text, font);
@@ -128,10 +127,10 @@ int wrappedText(QPainter* painter, const QRect& area, const QString& text, const
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(area.width());
+        line.setLineWidth(width);
         if (maxLines > 0 && lines.size() == maxLines - 1) {
             // The rest on one last line, cut to fit.
-            lines << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, area.width());
+            lines << metrics.elidedText(text.mid(line.textStart()).simplified(), lastLineElision, width);
             break;
         }
         lines << text.mid(line.textStart(), line.textLength()).trimmed();
@@ -139,6 +138,14 @@ int wrappedText(QPainter* painter, const QRect& area, const QString& text, const
     layout.endLayout();
     if (lines.isEmpty())
         lines << QString();
+    return lines;
+}
+
+int wrappedText(QPainter* painter, const QRect& area, const QString& text, const QFont& font, const QColor& color,
+                int maxLines, Qt::TextElideMode lastLineElision)
+{
+    const QFontMetrics metrics(font);
+    const QStringList lines = wrappedLines(text, font, area.width(), maxLines, lastLineElision);
     if (painter) {
         painter->save();
         painter->setFont(font);

@@ -30,9 +30,13 @@ QSize pill(QPainter* painter, const QPoint& at, const QString& text, const QFont
            const QColor& fill, const QColor& border = Qt::transparent);
 
 // Text wrapped to width at (x, y), at most maxLines lines (0: no limit), the last one cut with an
-// ellipsis when more would be needed; gives the height used.
+// ellipsis (at its end, or where lastLineElision says) when more would be needed; gives the
+// height used.
 int wrappedText(QPainter* painter, const QRect& area, const QString& text, const QFont& font, const QColor& color,
-                int maxLines = 0);
+                int maxLines = 0, Qt::TextElideMode lastLineElision = Qt::ElideRight);
+// The lines wrappedText paints.
+QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines = 0,
+                         Qt::TextElideMode lastLineElision = Qt::ElideRight);
 
 // One price of a row, as painted, in painting order: a struck price is a former one.
 struct PricePart {

@@ -5,6 +5,7 @@
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/presentation/navigation/navigator.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -62,6 +63,26 @@ TitledSheet::TitledSheet(const QString& objectName, const QString& title, QWidge
     outer->setSpacing(6);
     outer->addLayout(titleRow);
     outer->addWidget(m_scroll, 1);
+    // The content asks for another height (a notice shown): the sheet asks the navigator again.
+    m_body->installEventFilter(this);
+}
+
+void TitledSheet::setFooter(QWidget* footer)
+{
+    auto* holder = new QWidget;
+    holder->setObjectName(objectName() + QStringLiteral("Footer"));
+    auto* row = new QVBoxLayout(holder);
+    row->setContentsMargins(kSideMargin, 4, kSideMargin, 0);
+    row->addWidget(footer);
+    m_footer = holder;
+    static_cast<QVBoxLayout*>(layout())->addWidget(holder);
+}
+
+bool TitledSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_body && event->type() == QEvent::LayoutRequest)
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    return QWidget::eventFilter(watched, event);
 }
 
 void TitledSheet::setTitle(const QString& title)
@@ -76,7 +97,8 @@ QSize TitledSheet::sizeHint() const
 
 int TitledSheet::preferredHeight() const
 {
-    return kTopMargin + kTitleRowHeight + 6 + std::max(m_body->sizeHint().height(), m_body->minimumHeight()) + kBottomMargin;
+    const int footer = m_footer ? 6 + m_footer->sizeHint().height() : 0;
+    return kTopMargin + kTitleRowHeight + 6 + std::max(m_body->sizeHint().height(), m_body->minimumHeight()) + footer + kBottomMargin;
 }
 
 QCoro::Task<QVariant> TitledSheet::open(QWidget* context, TitledSheet* sheet)

@@ -12,14 +12,18 @@ class QVBoxLayout;
 
 // The frame of a form sheet: a surface with rounded top corners (radius 20), a first row with
 // the title (17, medium, one line) and a close button, then the content, which scrolls when the
-// window is too short for it. The close button takes the sheet off without a result. Its parts
-// are named from objectName: objectName + "Title", + "Close", + "Scroll".
+// window is too short for it, and under it the footer (the sheet's action), always in sight.
+// The sheet grows and shrinks with its content (a notice shown or hidden) while the window has
+// room. The close button takes the sheet off without a result. Its parts are named from
+// objectName: objectName + "Title", + "Close", + "Scroll".
 class TitledSheet : public QWidget {
     Q_OBJECT
 public:
     TitledSheet(const QString& objectName, const QString& title, QWidget* parent = nullptr);
 
     QVBoxLayout* content() const { return m_content; }
+    // Puts footer under the content, outside the part that scrolls.
+    void setFooter(QWidget* footer);
     QLabel* titleLabel() const { return m_title; }
     QToolButton* closeButton() const { return m_close; }
     void setTitle(const QString& title);
@@ -36,6 +40,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int preferredHeight() const;
@@ -46,4 +51,5 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_body;
     QVBoxLayout* m_content;
+    QWidget* m_footer = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "app/presentation/navigation/navigator.h"
 
+#include "app/presentation/components/enter_activation.h"
 #include "app/presentation/components/text_input.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/modal_overlay.h"
@@ -263,7 +264,8 @@ void Navigator::focusRoute(QWidget* route)
 {
     if (!route || route->isAncestorOf(QApplication::focusWidget()) || route == QApplication::focusWidget())
         return;
-    // A page: its first control that takes focus from the keyboard, else the page itself. A
+    // A page: its first control that takes focus from the keyboard (a control that changes the
+    // layout, such as a back button, is passed by), else the page itself. A
     // dialog or sheet: its first field to type in, else its default action (so that Enter on a
     // focused button confirms rather than cancels), else its first such control.
     if (!(route->focusPolicy() & Qt::TabFocus)) {
@@ -272,7 +274,7 @@ void Navigator::focusRoute(QWidget* route)
         QWidget* first = nullptr;
         for (QWidget* next = route->nextInFocusChain(); next && next != route; next = next->nextInFocusChain()) {
             if (!route->isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(route)
-                || !next->isEnabled())
+                || !next->isEnabled() || isLayoutControl(next))
                 continue;
             // Where the keyboard goes first in a dialog or sheet: a field that takes typed text.
             if (!modal || (isTextInput(next) && !next->property("readOnly").toBool())) {

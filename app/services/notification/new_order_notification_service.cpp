@@ -3,6 +3,7 @@
 #include "app/services/notification/background_order_service.h"
 #include "app/utils/app_log.h"
 #include "app/utils/clock.h"
+#include "app/utils/platform_name.h"
 #include "app/utils/unawaited.h"
 #include "platform/alert_sound.h"
 #include "platform/wake_channel.h"
@@ -139,11 +140,7 @@ QCoro::Task<> NewOrderNotificationService::_handleNewOrder()
 void NewOrderNotificationService::_startNotificationSequence()
 {
     qCInfo(appLog).noquote() << QStringLiteral("Démarrage de la séquence de notification");
-#ifdef Q_OS_WIN
-    qCInfo(appLog).noquote() << QStringLiteral("Plateforme: windows");
-#else
-    qCInfo(appLog).noquote() << QStringLiteral("Plateforme: ") + QSysInfo::kernelType();
-#endif
+    qCInfo(appLog).noquote() << QStringLiteral("Plateforme: ") + platformLogName();
     _isPlaying = true;
     _windowsBeep();
     // The auto-stop first: at 120 s it ends the alert before a beep falls due at the same time.

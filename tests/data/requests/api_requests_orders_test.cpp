@@ -1,4 +1,5 @@
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/http_transport.h"
 
 #include "app/data/local_storage.h"
 #include "app/data/writes/order_action_look_up.h"
@@ -320,6 +321,13 @@ TEST_F(OrderRequestsTest, PayoutRequestAnswersEveryOutcomeWithAMessage)
         EXPECT_EQ(QCoro::waitFor(LocalStorage(StorageKeys::authData).getData()).isValid(), !c.dropsSession) << c.status;
         EXPECT_TRUE(logs->lines().isEmpty()) << c.status << ": no line at all";
     }
+
+    // A backend that only answers late is slow, not a lost connection.
+    backend->on("POST", kPayout).hang();
+    HttpTransport::defaultTimeLimit = std::chrono::milliseconds(300);
+    const QString late = operation("requestsReversalRequest").run();
+    HttpTransport::defaultTimeLimit = HttpTransport::kDefaultTimeLimit;
+    EXPECT_EQ(late, "failed Le serveur est lent : pas de réponse dans le délai");
 
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
     EXPECT_EQ(operation("requestsReversalRequest").run(), "failed Problème de connexion internet");

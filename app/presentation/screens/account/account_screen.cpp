@@ -50,6 +50,7 @@
 #include "app/utils/permissions.h"
 #include "app/presentation/screens/register/register_actions.h"
 #include "app/presentation/state/cash_register_session_provider.h"
+#include "app/utils/platform_name.h"
 #include "app/utils/unawaited.h"
 #include "platform/bluetooth_printer_connector.h"
 
@@ -514,11 +515,11 @@ QFrame* AccountScreen::buildSettingsCard()
     return frame;
 }
 
-// "Imprimante Windows": the spooler printer, its mode, paper, code table and test prints.
+// "Imprimante Windows" (the system's name): the spooler printer, its mode, paper, code table and test prints.
 QWidget* AccountScreen::windowsPrinterSection()
 {
     ExpansionEntry* entry = sectionEntry(QStringLiteral("windowsPrinterEntry"), entryIcon(AccountIcon::print),
-                                         choose("Imprimante Windows", "Windows printer"), choose("USB, Réseau", "USB, Network"));
+                                         choose("Imprimante %1", "%1 printer").arg(platformName()), choose("USB, Réseau", "USB, Network"));
     unawaited(fillWindowsPrinterSection(entry));
     return entry;
 }

@@ -14,6 +14,7 @@
 #include "app/presentation/screens/account/settings_controls.h"
 #include "app/services/printing/test_tickets.h"
 #include "app/services/printing/windows_raw_printer_service.h"
+#include "app/utils/platform_name.h"
 #include "app/utils/unawaited.h"
 
 #include <QComboBox>
@@ -56,7 +57,7 @@ QWidget* infoLine()
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 9px; }").arg(kInfoBlue.name()));
     QLabel* text = styledLabel(QStringLiteral("windowsPrinterInfo"), 13, QFont::Normal, std::nullopt,
-                               AppLocalizations::of().choose(QStringLiteral("Configurez votre imprimante USB, Réseau ou Bluetooth (jumelée avec Windows) ici"), QStringLiteral("Set up your USB, network or Bluetooth (paired with Windows) printer here")));
+                               AppLocalizations::of().choose(QStringLiteral("Configurez votre imprimante USB, Réseau ou Bluetooth (jumelée avec %1) ici"), QStringLiteral("Set up your USB, network or Bluetooth (paired with %1) printer here")).arg(platformName()));
     text->setWordWrap(true);
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(text, 1);
@@ -84,7 +85,7 @@ QCoro::Task<> AccountScreen::fillWindowsPrinterSection(QPointer<ExpansionEntry> 
     QVBoxLayout* body = entry->body();
     body->addWidget(infoLine());
     body->addWidget(switchTile(QStringLiteral("winPrintDirect"), QStringLiteral("W"), AppLocalizations::of().choose(QStringLiteral("Imprimer sans dialogue"), QStringLiteral("Print without a dialog")),
-                               AppLocalizations::of().choose(QStringLiteral("Envoie directement au pilote Windows (si supporté)"), QStringLiteral("Sends straight to the Windows driver (when supported)")), printDirect,
+                               AppLocalizations::of().choose(QStringLiteral("Envoie directement au pilote %1 (si supporté)"), QStringLiteral("Sends straight to the %1 driver (when supported)")).arg(platformName()), printDirect,
                                [this](bool on) { unawaited(storeSetting(StorageKeys::winPrintDirect, on)); }));
     body->addWidget(switchTile(QStringLiteral("pdfUseUnicode"), QStringLiteral("Aa"), AppLocalizations::of().choose(QStringLiteral("Police Unicode (Noto Sans)"), QStringLiteral("Unicode font (Noto Sans)")),
                                AppLocalizations::of().choose(QStringLiteral("Meilleur rendu des accents et caractères spéciaux"), QStringLiteral("Better rendering of accents and special characters")), unicode,
@@ -92,7 +93,7 @@ QCoro::Task<> AccountScreen::fillWindowsPrinterSection(QPointer<ExpansionEntry> 
     body->addWidget(switchTile(QStringLiteral("a4RasterPrint"), QStringLiteral("R"), QStringLiteral("Mode raster (A4)"),
                                AppLocalizations::of().choose(QStringLiteral("Compatibilité maximale – convertit en image avant impression"), QStringLiteral("Widest compatibility – turns the page into an image before printing")), raster,
                                [this](bool on) { unawaited(storeSetting(StorageKeys::a4RasterPrint, on)); }));
-    body->addWidget(listTile(QStringLiteral("winPrinterModeTile"), QStringLiteral("T"), AppLocalizations::of().choose(QStringLiteral("Type d'imprimante Windows"), QStringLiteral("Windows printer type")),
+    body->addWidget(listTile(QStringLiteral("winPrinterModeTile"), QStringLiteral("T"), AppLocalizations::of().choose(QStringLiteral("Type d'imprimante %1"), QStringLiteral("%1 printer type")).arg(platformName()),
                              AppLocalizations::of().choose(QStringLiteral("Choisissez A4 ou Ticket 58/80mm"), QStringLiteral("Choose A4 or 58/80mm receipt")),
                              choiceBox(QStringLiteral("winPrinterMode"),
                                        {{AppLocalizations::of().choose(QStringLiteral("Ticket 58/80mm"), QStringLiteral("58/80mm receipt")), QStringLiteral("ticket")}, {QStringLiteral("A4"), QStringLiteral("a4")}},
@@ -207,7 +208,8 @@ QCoro::Task<> AccountScreen::printWindowsTestTicket()
     }
     const PaperSize paper = co_await WindowsRawPrinterService::getConfiguredPaperSize();
     co_await printOnWindowsPrinter(test_tickets::windowsTicket(*profile, paper), AppLocalizations::of().choose(QStringLiteral("Ticket envoyé à l'imprimante"), QStringLiteral("Receipt sent to the printer")),
-                                   AppLocalizations::of().choose(QStringLiteral("Erreur impression Windows (code %1)"), QStringLiteral("Windows printing error (code %1)")));
+                                   AppLocalizations::of().choose(QStringLiteral("Erreur impression ") + platformName() + QStringLiteral(" (code %1)"),
+                                                                 platformName() + QStringLiteral(" printing error (code %1)")));
 }
 
 QCoro::Task<> AccountScreen::printOnWindowsPrinter(QByteArray bytes, QString sent, QString failure)
@@ -224,7 +226,7 @@ QCoro::Task<> AccountScreen::removeWindowsPrinter()
     QPointer<AccountScreen> self(this);
     const bool confirmed = co_await confirm(
         this, QStringLiteral("windowsRemoveDialog"), AppLocalizations::of().choose(QStringLiteral("Supprimer la configuration"), QStringLiteral("Remove the configuration")),
-        AppLocalizations::of().choose(QStringLiteral("Cette action supprime l'imprimante Windows configurée et les options associées. Continuer ?"), QStringLiteral("This removes the configured Windows printer and its options. Continue?")),
+        AppLocalizations::of().choose(QStringLiteral("Cette action supprime l'imprimante %1 configurée et les options associées. Continuer ?"), QStringLiteral("This removes the configured %1 printer and its options. Continue?")).arg(platformName()),
         AppLocalizations::of().choose(QStringLiteral("Supprimer"), QStringLiteral("Remove")));
     if (!self || !confirmed)
         co_return;

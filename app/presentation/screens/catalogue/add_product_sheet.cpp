@@ -18,6 +18,7 @@
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/screens/catalogue/catalogue_edit_page.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
+#include "app/services/scanner/wedge_scan_router.h"
 #include "app/utils/globals.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
@@ -130,6 +131,8 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     m_category->setLabel(starred("Code categorie", "Category code"));
     m_reference = boundLine(QStringLiteral("addProductReference"), starred("Réference", "Reference"), &CreateItemForm::reference,
                             &CreateItemSheet::atLeastThree);
+    // The product's bar code: a scanner may type it here.
+    WedgeScanRouter::markScanField(m_reference->line());
     m_sellingPrice = boundLine(QStringLiteral("addProductSellingPrice"), starred("Prix de vente", "Selling price"),
                                &CreateItemForm::sellingPrice, &AddProductSheet::checkPrice);
     digits(m_sellingPrice);

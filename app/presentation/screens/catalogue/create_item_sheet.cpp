@@ -71,9 +71,9 @@ RegisterFormField* CreateItemSheet::boundLine(const QString& objectName, const Q
 
 void CreateItemSheet::addCreateButton()
 {
-    content()->addSpacing(8);
-    content()->addWidget(m_create);
     content()->addStretch(1);
+    // Under the fields, in sight however long they are.
+    setFooter(m_create);
 }
 
 void CreateItemSheet::refill(QComboBox* box, const std::vector<std::pair<QString, QString>>& entries,

@@ -72,7 +72,7 @@ protected:
     private:
         QPointer<CreateItemSheet> m_sheet;
     };
-    // Adds the create button after the fields.
+    // Puts the create button under the fields, outside the part that scrolls.
     void addCreateButton();
     // Empties box and fills it with (text, value) pairs, first noneText (value: none) when
     // given; keeps selected chosen, else no entry (or the none entry).

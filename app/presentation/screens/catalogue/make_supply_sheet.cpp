@@ -103,7 +103,7 @@ MakeSupplySheet::MakeSupplySheet(CreateItemScreen* tab, QWidget* parent)
     // Room for the product and quantity fields that show once a category and a product are chosen.
     const int spacing = column->spacing();
     content()->parentWidget()->setMinimumHeight(m_category->sizeHint().height() + m_product->sizeHint().height()
-                                                 + m_quantity->sizeHint().height() + createButton()->height() + 6 * spacing);
+                                                 + m_quantity->sizeHint().height() + 4 * spacing);
     connect(tab, &CreateItemScreen::stateChanged, this, &MakeSupplySheet::showState);
     connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, this, &MakeSupplySheet::showState);
     showState();

@@ -5,6 +5,7 @@
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/order_tile.h"
 #include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/steady_tab_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/shell/main_screen.h"
@@ -114,7 +115,8 @@ void OrdersScreen::build()
     balanceRow->addStretch(1);
     column->addLayout(balanceRow);
 
-    _tabCtrl = new QTabBar;
+    // Tabs as wide as their bold label: choosing one never cuts another.
+    _tabCtrl = new SteadyTabBar(14, 18);
     _tabCtrl->setObjectName(QStringLiteral("ordersTabBar"));
     _tabCtrl->setExpanding(false);
     _tabCtrl->setUsesScrollButtons(true);

@@ -4,6 +4,7 @@
 #include "app/config/app_localizations.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/painted_icons.h"
+#include "app/presentation/components/steady_tab_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/screens/orders/products_tab.h"
 #include "app/presentation/state/merchant_bloc.h"
@@ -103,7 +104,7 @@ void ProductsScreen::build()
     row->addWidget(refresh);
     column->addWidget(bar);
 
-    _tabCtrl = new QTabBar;
+    _tabCtrl = new SteadyTabBar(15, 24);
     _tabCtrl->setObjectName(QStringLiteral("productsTabBar"));
     _tabCtrl->setExpanding(true);
     _tabCtrl->setDrawBase(false);

@@ -319,7 +319,8 @@ QWidget* DefaultMobileMoneyPayment::_paymentMethodView()
     auto* strip = new QWidget;
     auto* column = new QVBoxLayout(strip);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(styledLabel(QStringLiteral("mobileMoneyOperatorsHeading"), 15, QFont::DemiBold, QColor(Qt::red),
+    // An invitation, not a fault: in the text's own colour (nothing was chosen wrong yet).
+    column->addWidget(styledLabel(QStringLiteral("mobileMoneyOperatorsHeading"), 15, QFont::DemiBold, std::nullopt,
                                   choose("Sélectionnez l'opérateur", "Select the carrier")));
     m_stripModel = new QStandardItemModel(this);
     for (const OperatorModel& op : m_operators) {

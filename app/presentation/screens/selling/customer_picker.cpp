@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/services/scanner/wedge_scan_router.h"
 #include "app/utils/log_channels.h"
 #include "app/utils/unawaited.h"
 
@@ -106,6 +107,8 @@ CustomerPicker::CustomerPicker(QWidget* parent) : QPushButton(parent)
     auto* column = new QVBoxLayout(m_menu);
     column->setContentsMargins(10, 10, 10, 10);
     m_search = new QLineEdit;
+    // A loyalty card's code may be scanned here to find its customer.
+    WedgeScanRouter::markScanField(m_search);
     m_search->setObjectName(QStringLiteral("customerSearchField"));
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumHeight(38);
@@ -119,7 +122,8 @@ CustomerPicker::CustomerPicker(QWidget* parent) : QPushButton(parent)
     m_list->setCursor(Qt::PointingHandCursor);
     m_noResult = new QLabel(AppLocalizations::of().choose(QStringLiteral("Aucun résultat"), QStringLiteral("No result")));
     m_noResult->setObjectName(QStringLiteral("customerNoResult"));
-    m_noResult->setStyleSheet(QStringLiteral("QLabel { color: #E53935; }"));
+    // A search that found no one is an answer, not a fault: in the muted colour of a hint.
+    m_noResult->setForegroundRole(QPalette::PlaceholderText);
     m_noResult->setAlignment(Qt::AlignCenter);
     column->addWidget(m_search);
     column->addWidget(m_list, 1);
@@ -287,7 +291,9 @@ void CustomerPicker::showResults()
                                        [&](const CustomerModel& c) { return !keptId.isEmpty() && c.customerid == keptId; });
         m_list->setCurrentIndex(m_model->index(kept == m_results.end() ? 0 : int(kept - m_results.begin()), 0));
     }
-    m_noResult->setVisible(m_results.empty());
+    // Said once the typed text was searched (here and by the backend) and nothing came; nothing
+    // is said before anything is typed.
+    m_noResult->setVisible(m_results.empty() && !term.isEmpty() && !m_searching && !m_pause.isActive());
     m_list->setVisible(!m_results.empty());
     if (m_chooseWhenFound && !m_results.empty() && !m_pause.isActive()) {
         m_chooseWhenFound = false;

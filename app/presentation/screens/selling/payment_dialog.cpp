@@ -370,6 +370,10 @@ QWidget* PaymentDialog::buildChangeSection()
     column->addWidget(m_change);
     m_changeQuestion = styledLabel(QStringLiteral("paymentChangeQuestion"), 13, QFont::Normal);
     m_changeQuestion->setWordWrap(true);
+    // Change to give is an everyday sale, not a fault: the sentence is asked as a question, on a
+    // notice's colours, never an error's.
+    m_changeQuestion->setStyleSheet(QStringLiteral("QLabel { border: 1px solid rgba(33, 150, 243, 160); border-radius: 8px;"
+                                                   " background: rgba(33, 150, 243, 30); padding: 8px 10px; }"));
     column->addWidget(m_changeQuestion);
     auto* haveChange = new PaymentImageButton({QStringLiteral("assets/images/wallet.png"), std::nullopt,
                                                choose("J'ai la monnaie", "I have the change"), std::nullopt, [this] {

@@ -6,6 +6,7 @@
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/utils/app_log.h"
@@ -18,6 +19,7 @@
 #include <QEvent>
 #include <QListView>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -146,6 +148,7 @@ void PrinterSetupWizardSheet::build()
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    makeTransparent(scroll); // on the sheet's own surface
     auto* content = new QWidget;
     m_content = content;
     auto* column = new QVBoxLayout(content);
@@ -322,6 +325,17 @@ void PrinterSetupWizardSheet::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange && m_title)
         retranslate();
+}
+
+void PrinterSetupWizardSheet::paintEvent(QPaintEvent*)
+{
+    // Rounded top corners; the part that scrolls and the row under it lie on it.
+    constexpr qreal radius = 18;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath surface;
+    surface.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, radius), radius, radius);
+    painter.fillPath(surface, palette().color(QPalette::Window));
 }
 
 void PrinterSetupWizardSheet::setPrinterType(const QString& type)

@@ -81,6 +81,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // The sheet's surface under all of it, its way out included.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void build();

@@ -3,6 +3,7 @@
 #include "app/presentation/components/text_input.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/services/scanner/barcode_scanner_presence_service.h"
+#include "app/services/scanner/wedge_scan_router.h"
 #include "app/utils/clock.h"
 #include "app/utils/unawaited.h"
 
@@ -15,6 +16,10 @@ SellBarcodeInput::SellBarcodeInput(QWidget* screen, Clock& clock, Handoff handof
     : QObject(screen), m_screen(screen), m_clock(clock), m_handoff(std::move(handoff))
 {
     qApp->installEventFilter(this);
+    WedgeScanRouter::addDestination(this, [this] { return acceptsScan(); }, [this](const QString& code) {
+        if (m_handoff && _isLikelyBarcode(code))
+            m_handoff(code.trimmed());
+    });
 }
 
 SellBarcodeInput::~SellBarcodeInput()
@@ -24,25 +29,7 @@ SellBarcodeInput::~SellBarcodeInput()
 
 QString SellBarcodeInput::_scanKeyMap(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return QString(QChar('0' + (key - Qt::Key_0)));
-    // The keypad gives its digits only: its operator and decimal keys are no part of a code.
-    if (modifiers & Qt::KeypadModifier)
-        return {};
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return QString(QChar('A' + (key - Qt::Key_A)));
-    switch (key) {
-    case Qt::Key_Minus:
-        return QStringLiteral("-");
-    case Qt::Key_Period:
-        return QStringLiteral(".");
-    case Qt::Key_Slash:
-        return QStringLiteral("/");
-    case Qt::Key_Space:
-        return QStringLiteral(" ");
-    default:
-        return {};
-    }
+    return WedgeScanRouter::scanCharacter(key, modifiers);
 }
 
 bool SellBarcodeInput::_isLikelyBarcode(const QString& text)
@@ -52,15 +39,33 @@ bool SellBarcodeInput::_isLikelyBarcode(const QString& text)
     return trimmed.size() > 3 && pattern.match(trimmed).hasMatch();
 }
 
+namespace {
+
+constexpr const char* kCoverProperty = "coversSellScreen";
+
+} // namespace
+
+void SellBarcodeInput::markCover(QWidget* panel)
+{
+    panel->setProperty(kCoverProperty, true);
+}
+
 bool SellBarcodeInput::isReading() const
+{
+    return acceptsScan() && !isTextInput(QApplication::focusWidget());
+}
+
+bool SellBarcodeInput::acceptsScan() const
 {
     QWidget* screen = m_screen;
     if (!screen || !screen->isVisible() || !screen->window()->isActiveWindow())
         return false;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return false;
-    if (isTextInput(QApplication::focusWidget()))
-        return false;
+    // The panels of its own that cover it after a sale (the printer sheet, the sale's status).
+    for (const QWidget* child : screen->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && child->property(kCoverProperty).toBool())
+            return false;
     const Navigator* navigator = Navigator::of(screen);
     if (navigator) {
         const QWidget* page = navigator->currentPage();

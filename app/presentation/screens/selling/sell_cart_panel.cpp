@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/components/message_clearance.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/data/writes/write_notices.h"
@@ -113,6 +114,7 @@ QPushButton* sellButton(const QString& objectName)
     button->setObjectName(objectName);
     button->setMinimumHeight(50);
     button->setCursor(Qt::PointingHandCursor);
+    keepMessagesClear(button);
     button->setIcon(paintedIcon(PaintedIcon::check, Qt::white, 20));
     button->setStyleSheet(QStringLiteral("QPushButton { background: #DC5D2A; color: white; border: none; border-radius: 12px;"
                                          " font-size: 15px; font-weight: bold; padding: 0 18px; }"
@@ -204,11 +206,28 @@ CartLineDelegate::CartLineDelegate(const SellProductsScreenState& state, QObject
 {
 }
 
-std::vector<CartLineDelegate::ControlArea> CartLineDelegate::controls(const QRect& rowRect, const CartLineView& view,
-                                                                        const QFont& baseFont)
+int CartLineDelegate::nameWidthBeside(const QRect& card, const CartLineView& view, const QFont& baseFont)
 {
+    // The controls as they would sit on the name's row.
+    const std::vector<ControlArea> areas = controlsOnRow(card, card.center().y() - kButton / 2, view, baseFont);
+    return areas.front().rect.left() - (card.left() + 14) - 8;
+}
+
+bool CartLineDelegate::isStacked(const QRect& rowRect, const CartLineView& view, const QFont& baseFont)
+{
+    if (view.kind != CartLineView::Kind::ordinary)
+        return false;
     const QRect card = rowRect.adjusted(0, 0, 0, -kGap);
-    const int y = view.kind == CartLineView::Kind::ordinary ? card.center().y() - kButton / 2 : card.bottom() - 8 - kButton;
+    const int beside = nameWidthBeside(card, view, baseFont);
+    if (beside < kLeastNameWidth)
+        return true;
+    // Beside the controls the name would be cut: it gets a row of its own.
+    return wrappedLines(view.title, font(baseFont, 13, QFont::Bold), beside).size() > kNameLines;
+}
+
+std::vector<CartLineDelegate::ControlArea> CartLineDelegate::controlsOnRow(const QRect& card, int y, const CartLineView& view,
+                                                                             const QFont& baseFont)
+{
     const int chipWidth = std::max(30, QFontMetrics(font(baseFont, 14, QFont::Bold)).horizontalAdvance(view.quantity) + 12);
     std::vector<ControlArea> areas;
     int x = card.right() - 8;
@@ -225,6 +244,23 @@ std::vector<CartLineDelegate::ControlArea> CartLineDelegate::controls(const QRec
     return areas;
 }
 
+std::vector<CartLineDelegate::ControlArea> CartLineDelegate::controls(const QRect& rowRect, const CartLineView& view,
+                                                                        const QFont& baseFont)
+{
+    const QRect card = rowRect.adjusted(0, 0, 0, -kGap);
+    const bool beside = view.kind == CartLineView::Kind::ordinary && !isStacked(rowRect, view, baseFont);
+    const int y = beside ? card.center().y() - kButton / 2 : card.bottom() - 8 - kButton;
+    return controlsOnRow(card, y, view, baseFont);
+}
+
+QString CartLineDelegate::shownName(const QRect& rowRect, const CartLineView& view, const QFont& baseFont)
+{
+    const QRect card = rowRect.adjusted(0, 0, 0, -kGap);
+    const int width = isStacked(rowRect, view, baseFont) ? card.width() - 14 - 8 : nameWidthBeside(card, view, baseFont);
+    return wrappedLines(view.title, font(baseFont, 13, QFont::Bold), std::max(40, width), kNameLines, Qt::ElideMiddle)
+        .join(QLatin1Char(' '));
+}
+
 QSize CartLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const SaleProduct* line = CartLineModel::recordAt(index);
@@ -235,9 +271,15 @@ QSize CartLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     const auto* list = qobject_cast<const QAbstractItemView*>(option.widget);
     const int rowWidth = list ? list->viewport()->width() : option.rect.width();
     if (view.kind == CartLineView::Kind::ordinary) {
-        const std::vector<ControlArea> areas = controls(QRect(0, 0, rowWidth, kOrdinaryHeight + kGap), view, option.font);
-        const int textWidth = std::max(40, areas.front().rect.left() - 14 - 8);
-        const int name = wrappedText(nullptr, QRect(0, 0, textWidth, 0), view.title, font(option.font, 13, QFont::Bold), Qt::black, kNameLines);
+        const QRect row(0, 0, rowWidth, kOrdinaryHeight + kGap);
+        const QFont nameFont = font(option.font, 13, QFont::Bold);
+        if (isStacked(row, view, option.font)) {
+            // The name on its own row, the price and the controls under it.
+            const int name = wrappedText(nullptr, QRect(0, 0, std::max(40, rowWidth - 14 - 8), 0), view.title, nameFont, Qt::black, kNameLines);
+            return {rowWidth, 10 + name + 6 + kButton + 8 + kGap};
+        }
+        const int textWidth = std::max(40, nameWidthBeside(row.adjusted(0, 0, 0, -kGap), view, option.font));
+        const int name = wrappedText(nullptr, QRect(0, 0, textWidth, 0), view.title, nameFont, Qt::black, kNameLines);
         return {rowWidth, std::max(kOrdinaryHeight, 10 + name + 4 + 18 + 8) + kGap};
     }
     const int width = std::max(100, rowWidth - 16 - 52);
@@ -274,10 +316,17 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     int textLeft = card.left() + 14;
     if (view.kind == CartLineView::Kind::ordinary) {
         box(&p, QRect(card.left() + 6, card.top() + 10, 4, card.height() - 20), kAccent, 2);
+        const bool stacked = isStacked(option.rect, view, option.font);
+        // Stacked, the name has the card's width; the price sits left of the controls.
+        const int nameWidth = stacked ? card.width() - 14 - 8 : areas.front().rect.left() - textLeft - 8;
         const int textWidth = areas.front().rect.left() - textLeft - 8;
-        wrappedText(&p, QRect(textLeft, card.top() + 10, textWidth, 0), view.title, font(option.font, 13, QFont::Bold), text, kNameLines);
+        // A name too long even so keeps its end (often what tells two products apart: a size, a
+        // number) and loses its middle.
+        wrappedText(&p, QRect(textLeft, card.top() + 10, nameWidth, 0), view.title, font(option.font, 13, QFont::Bold), text, kNameLines,
+                    Qt::ElideMiddle);
         const QString amount = NumFormat::money(line->productAmount);
-        const QRect prices(textLeft, card.bottom() - 26, textWidth, 18);
+        const QRect prices = stacked ? QRect(textLeft, areas.front().rect.center().y() - 9, textWidth, 18)
+                                     : QRect(textLeft, card.bottom() - 26, textWidth, 18);
         if (line->promoPrice) {
             priceRow(p, prices, {}, {}, {}, {{amount, true}, {NumFormat::money(*line->promoPrice), false}},
                      {option.font, 12, kAccent, withOpacity(text, 0.45)});

@@ -54,7 +54,8 @@ private:
 };
 
 // Paints the cart lines: ordinary (bar, name, price, edit-price, minus, quantity chip, plus,
-// delete) and package or service-package lines (icon, title, contents, controls below).
+// delete; in a narrow cart the name on its own row, the rest under it) and package or
+// service-package lines (icon, title, contents, controls below).
 class CartLineDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -67,6 +68,11 @@ public:
         QRect rect;
     };
     static std::vector<ControlArea> controls(const QRect& rowRect, const CartLineView& view, const QFont& font);
+    // Whether an ordinary line's name gets a row of its own, the price and the controls under
+    // it: beside the controls it would be narrower than kLeastNameWidth, or cut.
+    static bool isStacked(const QRect& rowRect, const CartLineView& view, const QFont& font);
+    // The name as the row paints it, its lines joined by a space.
+    static QString shownName(const QRect& rowRect, const CartLineView& view, const QFont& font);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -85,6 +91,10 @@ private:
     // An ordinary line's name takes up to this many lines; the row grows for it.
     static constexpr int kNameLines = 2;
     static constexpr int kOrdinaryHeight = 62;
+    static constexpr int kLeastNameWidth = 150;
+
+    static std::vector<ControlArea> controlsOnRow(const QRect& card, int y, const CartLineView& view, const QFont& font);
+    static int nameWidthBeside(const QRect& card, const CartLineView& view, const QFont& font);
 
     const SellProductsScreenState& m_state;
 };

@@ -10,6 +10,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/utils/globals.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -196,6 +197,9 @@ void SellCataloguePanel::setLayoutFlags(bool extraLarge, bool wide)
 
 bool SellCataloguePanel::eventFilter(QObject* watched, QEvent* event)
 {
+    // Another width holds another number of chips.
+    if (watched == m_chipScroll->viewport() && event->type() == QEvent::Resize && m_chipBar->isVisible())
+        refreshChips();
     if (watched == m_chipScroll->viewport() && event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
@@ -348,9 +352,28 @@ void SellCataloguePanel::refreshPills()
 void SellCataloguePanel::refreshChips()
 {
     const auto& level = m_state._visibleCategories;
-    // The chips are made again for another count, selection, level or language.
+    const QString allText = tr2("Toutes (", "All (") + QString::number(qulonglong(posProducts.size())) + QStringLiteral(")");
+    const QString moreText = QStringLiteral("Plus");
+    // As many category chips as the row holds whole (at most kMaxChips), after "Toutes" and before
+    // "Plus" when some are left out: a chip is never cut by the row's edges.
+    const int room = m_chipScroll->viewport()->width();
+    const int gap = m_chipLayout->spacing();
+    int used = chipWidth(allText);
+    int shown = 0;
+    for (int i = 0; i < std::min(int(level.size()), kMaxChips); ++i) {
+        const bool moreAfter = i + 1 < int(level.size());
+        const int next = used + gap + chipWidth(level[size_t(i)].name) + (moreAfter ? gap + chipWidth(moreText) : 0);
+        if (next > room && room > 0)
+            break;
+        used += gap + chipWidth(level[size_t(i)].name);
+        ++shown;
+    }
+    if (room <= 0)
+        shown = std::min(int(level.size()), kMaxChips);
+    // The chips are made again for another count, selection, level, language or room.
     QString key = AppLocalizations::of().languageCode() + QLatin1Char('|') + QString::number(qulonglong(posProducts.size())) + QLatin1Char('|')
-                  + (m_state._selectedCategoryIndex ? QString::number(*m_state._selectedCategoryIndex) : QStringLiteral("none"));
+                  + (m_state._selectedCategoryIndex ? QString::number(*m_state._selectedCategoryIndex) : QStringLiteral("none"))
+                  + QLatin1Char('|') + QString::number(shown);
     for (const ProductCategoryModel& category : level)
         key += QLatin1Char('|') + category.categoryCode + category.name;
     m_back->setVisible(!m_state._categoryTrail.empty());
@@ -363,23 +386,20 @@ void SellCataloguePanel::refreshChips()
         auto* button = pill(objectName);
         button->setChecked(selected);
         button->setFixedHeight(height);
-        button->setMaximumWidth(180);
-        button->setText(QFontMetrics(button->font()).elidedText(text, Qt::ElideRight, 150));
+        button->setText(chipLabel(text));
         button->setToolTip(text);
+        button->setFixedWidth(chipWidth(text));
         m_chipLayout->addWidget(button);
         return button;
     };
-    QPushButton* all = chip(QStringLiteral("allProductsChip"),
-                            tr2("Toutes (", "All (") + QString::number(qulonglong(posProducts.size())) + QStringLiteral(")"),
-                            m_state._selectedCategoryIndex == -1);
+    QPushButton* all = chip(QStringLiteral("allProductsChip"), allText, m_state._selectedCategoryIndex == -1);
     connect(all, &QPushButton::clicked, this, &SellCataloguePanel::_selectAllProducts);
-    const int shown = std::min(int(level.size()), kMaxChips);
     for (int i = 0; i < shown; ++i) {
         QPushButton* button = chip(QStringLiteral("categoryChip_%1").arg(i), level[size_t(i)].name, m_state._selectedCategoryIndex == i);
         connect(button, &QPushButton::clicked, this, [this, i] { _selectCategory(i); });
     }
-    if (int(level.size()) > kMaxChips) {
-        QPushButton* more = chip(QStringLiteral("moreCategoriesChip"), QStringLiteral("Plus"), false);
+    if (int(level.size()) > shown) {
+        QPushButton* more = chip(QStringLiteral("moreCategoriesChip"), moreText, false);
         more->setCheckable(false);
         connect(more, &QPushButton::clicked, this, [this] {
             if (m_hooks._showAllCategoriesDialog)
@@ -387,6 +407,26 @@ void SellCataloguePanel::refreshChips()
         });
     }
     m_chipLayout->addStretch(1);
+}
+
+QString SellCataloguePanel::chipLabel(const QString& text)
+{
+    // Cut in the font and within the padding the chip's style draws it with (13 px, semi-bold, 16 px
+    // each side and its border): a long name ends with an ellipsis.
+    return QFontMetrics(chipFont()).elidedText(text, Qt::ElideRight, kChipMaximumWidth - 2 * 16 - 6);
+}
+
+int SellCataloguePanel::chipWidth(const QString& text)
+{
+    return QFontMetrics(chipFont()).horizontalAdvance(chipLabel(text)) + 2 * 16 + 6;
+}
+
+QFont SellCataloguePanel::chipFont()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(13);
+    font.setWeight(QFont::DemiBold);
+    return font;
 }
 
 void SellCataloguePanel::setGridProducts(PosProductGridView* view, ProductRows products)

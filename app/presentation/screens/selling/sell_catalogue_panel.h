@@ -24,6 +24,10 @@ class SellCataloguePanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxChips = 4;
+    static constexpr int kChipMaximumWidth = 180;
+    // A chip's label (a long one cut with an ellipsis) and the chip's width for it.
+    static QString chipLabel(const QString& text);
+    static int chipWidth(const QString& text);
     static constexpr int kChipScrollMs = 120;
     static constexpr int kPackageTileWidth = 240;
 
@@ -53,6 +57,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static QFont chipFont();
     enum class Page { grid, strip, packages, empty, none };
     PosSellProductSteps::Actions tileActions() const;
     void build();

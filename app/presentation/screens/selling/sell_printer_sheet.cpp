@@ -9,6 +9,7 @@
 #include "app/presentation/components/yes_dialog.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/printer_setup_wizard.h"
+#include "app/presentation/screens/selling/sell_barcode_input.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/presentation/screens/selling/sell_keyboard_focus.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
@@ -19,6 +20,7 @@
 #include "app/utils/typed_amount.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/num_format.h"
+#include "app/utils/platform_name.h"
 #include "app/utils/unawaited.h"
 
 #include <QBoxLayout>
@@ -90,6 +92,8 @@ public:
     {
         setObjectName(objectName);
         setAttribute(Qt::WA_StyledBackground, false);
+        // A scan made while it shows goes nowhere, never to the cart behind it.
+        SellBarcodeInput::markCover(this);
         screen.installEventFilter(this);
         setGeometry(screen.rect());
         hide();
@@ -144,6 +148,10 @@ public:
         header->addWidget(m_state, 1);
         header->addWidget(m_close);
         column->addLayout(header);
+        // No printer set up is no fault of the sale: a notice, while none is.
+        m_noPrinter = new InfoBox(QStringLiteral("printerSheetNoPrinter"), InfoBox::Kind::information);
+        m_noPrinter->hide();
+        column->addWidget(m_noPrinter);
 
         m_btHeading = styledLabel(QStringLiteral("printerSheetBluetoothHeading"), 14, QFont::DemiBold);
         column->addWidget(m_btHeading);
@@ -249,7 +257,9 @@ public:
                 m_devices->appendRow(item);
             }
         m_list->setVisible(m_devices->rowCount() > 0);
-        m_winHeading->setText(tr2("Imprimante Windows", "Windows printer"));
+        m_noPrinter->setText(SellProductsScreenState::noPrinterText());
+        m_noPrinter->setVisible(m_configuredKnown && !m_printerConfigured);
+        m_winHeading->setText(tr2("Imprimante %1", "%1 printer").arg(platformName()));
         m_windows->setText(state._windowsPrinterName && !state._windowsPrinterName->isEmpty() ? *state._windowsPrinterName
                                                                                                : tr2("Choisir", "Choose"));
         m_connect->setVisible(selected.has_value());
@@ -315,7 +325,8 @@ private:
         if (!self)
             co_return;
         m_checking = false;
-        if (configured != m_printerConfigured) {
+        if (configured != m_printerConfigured || !m_configuredKnown) {
+            m_configuredKnown = true;
             m_printerConfigured = configured;
             refresh();
         }
@@ -323,6 +334,7 @@ private:
 
     QFrame* m_sheet = nullptr;
     QLabel* m_state;
+    QLabel* m_noPrinter;
     QToolButton* m_close;
     QLabel* m_btHeading;
     QLabel* m_connected;
@@ -334,6 +346,7 @@ private:
     QToolButton* m_print;
     QToolButton* m_scan;
     bool m_printerConfigured = false;
+    bool m_configuredKnown = false;
     bool m_checking = false;
 };
 
@@ -602,7 +615,7 @@ QCoro::Task<> _chooseWindowsPrinter(SellProductsScreen& screen)
                  messageOptions(MessageKind::success));
     } catch (const std::exception& error) {
         if (self)
-            snackBar(self, AppLocalizations::of().choose(QStringLiteral("Erreur impression Windows: "), QStringLiteral("Windows printing error: ")) + QString::fromUtf8(error.what()));
+            snackBar(self, AppLocalizations::of().choose(QStringLiteral("Erreur impression %1: "), QStringLiteral("%1 printing error: ")).arg(platformName()) + QString::fromUtf8(error.what()));
     }
 }
 

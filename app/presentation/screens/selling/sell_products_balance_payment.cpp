@@ -28,19 +28,6 @@ QString genericError()
                                         : QStringLiteral("Something went wrong. Please try again.");
 }
 
-QString recordedWithoutAnswer()
-{
-    return AppLocalizations::of().isFrench()
-               ? QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.")
-               : QStringLiteral("The server did not answer, but the payment was recorded.");
-}
-
-QString checkingPayment()
-{
-    return AppLocalizations::of().isFrench() ? QStringLiteral("Pas de réponse du serveur : vérification du paiement…")
-                                             : QStringLiteral("No answer from the server: checking the payment…");
-}
-
 QString paymentNotChecked()
 {
     return AppLocalizations::of().isFrench()
@@ -160,7 +147,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
             // later. The sale's payment lines tell; until this payment is found there or settled
             // as not recorded, the payment is not asked for again (the pending sale is read again
             // by the poll).
-            tell(checkingPayment(), MessageKind::standard);
+            tell(checkingPaymentWithoutAnswer(sentWrite.gatewayStatus), MessageKind::standard);
             const WriteLookUp<SaleHistoryModel> held = co_await lookUpSalePayment(sent);
             const WriteOutcome outcome = record->judge(*entry, held.outcome, held.record ? held.record->toMap() : rec::Json());
             if (!self)
@@ -176,7 +163,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
                     _pendingSale = sale;
                     _pendingSaleId = salesId;
                 });
-                tell(recordedWithoutAnswer(), MessageKind::success);
+                tell(paymentRecordedWithoutAnswer(sentWrite.gatewayStatus), MessageKind::success);
                 const double left = sale.remainingAmount.toDouble();
                 if (left > 0 && typeCode == QLatin1String("01")) {
                     // The push stays pending until the backend reports it paid: the sale-status

@@ -30,6 +30,7 @@
 #include "app/presentation/state/double_print_provider.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
+#include "app/utils/platform_name.h"
 #include "app/utils/time_limit.h"
 #include "app/utils/unawaited.h"
 
@@ -118,6 +119,13 @@ bool SellProductsScreenState::isOnline() const
 {
     ConnectitivityCubit* connectivity = saleConnectivity();
     return !connectivity || connectivity->state();
+}
+
+QString SellProductsScreenState::noPrinterText()
+{
+    return AppLocalizations::of().choose(
+        QStringLiteral("Aucune imprimante %1 configurée. Configurez-en une avant impression.").arg(platformName()),
+        QStringLiteral("No %1 printer is set up. Set one up before printing.").arg(platformName()));
 }
 
 void SellProductsScreenState::tell(const QString& text, MessageKind kind)
@@ -654,7 +662,7 @@ QCoro::Task<> SellProductsScreenState::printSaleReceipt(ReceiptTicketData data, 
         auto onNotConfigured = [self, sheetReceipt = data] {
             if (!self)
                 return;
-            self->tell(AppLocalizations::of().choose(QString::fromUtf8(noPrinterMessage), QStringLiteral("No Windows printer is set up. Set one up before printing.")), MessageKind::standard);
+            // The sheet says that no printer is set up (noPrinterText): no message after the sale.
             self->setState([s = self.data(), &sheetReceipt] {
                 s->_lastReceipt = sheetReceipt;
                 s->_showPrinterSheet = true;

@@ -254,6 +254,10 @@ public:
     static constexpr const char* cashierOfflineMessage = "Connexion requise en mode caissier. Vente non enregistrée.";
     static constexpr const char* noPrinterMessage =
         "Aucune imprimante Windows configurée. Configurez-en une avant impression.";
+    // That notice in the active language, naming the system the program runs on (the words
+    // above on Windows). A sale without a printer is no fault: the printer sheet offered after it
+    // carries this line; no message follows the sale.
+    static QString noPrinterText();
 
     // Records the active cart as one sale (type "01" operator push, "03" paid at the counter,
     // "04" loyalty card): a "03" outside a multi-payment sale by anyone but a cashier-mode seller

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/presentation/components/asset_image.h"
+#include "app/presentation/components/enter_activation.h"
 #include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/components/theme_brightness.h"
 #include "app/utils/globals.h"
@@ -56,6 +57,7 @@ SidebarEntry::SidebarEntry(const NavItem& item, QWidget* parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    markLayoutControl(this);
     setItem(item);
 }
 
@@ -121,6 +123,7 @@ SidebarAccountTile::SidebarAccountTile(QWidget* parent)
     setObjectName(QStringLiteral("sidebarAccountTile"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    markLayoutControl(this);
     refresh();
 }
 
@@ -217,6 +220,9 @@ WindowsSidebar::WindowsSidebar(QWidget* parent)
     m_collapseButton->setAutoRaise(true);
     m_collapseButton->setIconSize(QSize(20, 20));
     m_collapseButton->setCursor(Qt::PointingHandCursor);
+    // Folding is for the mouse: the focus never rests here, where an Enter would fold the sidebar.
+    m_collapseButton->setFocusPolicy(Qt::NoFocus);
+    markLayoutControl(m_collapseButton);
     connect(m_collapseButton, &QToolButton::clicked, this, &WindowsSidebar::toggleRequested);
 
     auto* header = new QWidget;
@@ -236,6 +242,8 @@ WindowsSidebar::WindowsSidebar(QWidget* parent)
     m_entryColumn->addStretch();
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("sidebarScroll"));
+    // Scrolled by the wheel; the keyboard's focus goes to the page beside it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(entries);

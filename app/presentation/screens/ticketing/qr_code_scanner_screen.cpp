@@ -12,6 +12,7 @@
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/screens/ticketing/ticketing_widgets.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/services/scanner/wedge_scan_router.h"
 #include "app/utils/app_log.h"
 #include "app/utils/event_dates.h"
 #include "app/utils/globals.h"
@@ -162,6 +163,8 @@ void QrCodeScannerScreen::build()
     bandRow->setContentsMargins(12, 6, 12, 6);
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("ticketReferenceField"));
+    // Made for codes: a keyboard-wedge scanner types the ticket's code here, its Enter checks it.
+    WedgeScanRouter::markScanField(m_field);
     m_field->setMinimumHeight(44);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: #F5F5F5; color: black; border: 1px solid transparent;"
                                           " border-radius: 10px; padding: 0 10px; font-size: 16px; }"

@@ -6,6 +6,7 @@
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/components/message_clearance.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_button.h"
@@ -201,7 +202,10 @@ QWidget* SellTicketsScreen::buildTicketsPanel()
     m_ticketList->setItemDelegate(delegate);
     column->addWidget(m_ticketList, 1);
     m_sell = new BusyButton(QStringLiteral("sellTicketsButton"), [this] { unawaited(_sellTicket()); }, 44);
-    m_sell->setFixedWidth(250);
+    // At least 250 wide, wider for a longer label ("Vente en vérification jusqu'à …"): never cut.
+    m_sell->setMinimumWidth(250);
+    // Its label says while the sale is being checked: the message that follows a press shows above it.
+    keepMessagesClear(m_sell);
     column->addWidget(m_sell, 0, Qt::AlignHCenter);
     m_ticketsBody->addWidget(page);
     m_ticketsBody->addWidget(new QWidget);
@@ -689,6 +693,10 @@ void SellTicketsScreen::onSaleSettled(const UnsettledWrite& write, WriteOutcome 
     if (m_settlingByAnswer || m_sellRequest->isRunning() || write.kind != QLatin1String(UnsettledKind::ticketSale)
         || write.target != TicketSaleAttempt::eventTarget(m_openedEventId))
         return;
+    // Found and shown as done, the sale that got no answer is known: selling the same tickets
+    // again is a new sale, and nothing says it stayed without an answer.
+    if (outcome == WriteOutcome::done)
+        m_lostSale.reset();
     redraw(m_viewState);
     if (outcome == WriteOutcome::notDone) {
         snackBar(this, tr2("La vente n'a pas été enregistrée. Vous pouvez vendre à nouveau.",

@@ -31,6 +31,7 @@
 #include "support/log_capture.h"
 #include "support/recorded_requests.h"
 #include "support/screenshots.h"
+#include "support/layout_faults.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -723,6 +724,16 @@ TEST_F(CreateItemScreenTest, ASupplyWithoutAReadableAnswerIsUnconfirmedAndNotSen
         EXPECT_TRUE(sheetOpen(sheet));
         EXPECT_FALSE(create->isEnabled());
         EXPECT_TRUE(child<QLabel>(sheet, "supplyBeingChecked")->isVisible());
+        // Held back, "Créer" looks it, and the notice leaves it in sight, inside the sheet.
+        EXPECT_TRUE(disabledLooksDifferent(create));
+        const auto inSight = [&] {
+            return create->isVisible() && sheet->rect().contains(QRect(create->mapTo(sheet, QPoint(0, 0)), create->size()))
+                   && root->navigator().rect().contains(sheet->geometry());
+        };
+        EXPECT_TRUE(waitUntil(inSight));
+        if (QByteArray(c.name) == "the connection closes")
+            saveScreenshots(*root, QStringLiteral("walk_fr_supply_being_checked"),
+                            [&](const QString& look) { EXPECT_TRUE(waitUntil(inSight)) << look.toStdString(); });
         create->click();
         QTest::keyClick(quantity, Qt::Key_Return);
         EXPECT_FALSE(tab->state()._isLoading) << "nothing sent again";

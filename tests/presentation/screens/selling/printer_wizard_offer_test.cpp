@@ -58,7 +58,14 @@ protected:
     void expectThePrinterSheet()
     {
         EXPECT_TRUE(waitUntil([&] { return state()._showPrinterSheet; }));
-        EXPECT_TRUE(snackShows(QString::fromUtf8(SellProductsScreenState::noPrinterMessage)));
+        // The sheet says that no printer is set up, naming the system truly; no message after the sale.
+        auto* notice = root->navigator().findChild<QLabel*>(QStringLiteral("printerSheetNoPrinter"));
+        EXPECT_TRUE(waitUntil([&] { return notice && notice->isVisible(); }));
+        EXPECT_EQ(notice ? notice->text() : QString(), SellProductsScreenState::noPrinterText());
+        EXPECT_FALSE(snackShows(SellProductsScreenState::noPrinterText()));
+#ifndef Q_OS_WIN
+        EXPECT_FALSE(SellProductsScreenState::noPrinterText().contains(QStringLiteral("Windows")));
+#endif
     }
     bool dismissedForGood()
     {

@@ -861,7 +861,9 @@ TEST_F(SaleCompletionTest, NoPrinterOffersThePrinterSheetOnceTheSaleIsKept)
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 30000));
 
     EXPECT_EQ(rows().size(), 1u);
-    EXPECT_TRUE(told(SellProductsScreenState::noPrinterMessage, MessageKind::standard));
+    // A sale without a printer is no fault: the printer sheet says it, no message follows the sale.
+    EXPECT_FALSE(std::any_of(messages.begin(), messages.end(),
+                             [](const auto& m) { return m.first == SellProductsScreenState::noPrinterText(); }));
     EXPECT_TRUE(state->_showPrinterSheet);
 }
 

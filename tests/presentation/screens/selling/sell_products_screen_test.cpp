@@ -691,9 +691,14 @@ TEST_F(SellProductsScreenTest, TheCustomerPickerAsksOncePerPauseAndGreetsOnAnEmp
     EXPECT_EQ(requestsTo(search), 1);
 
     picker->searchField()->clear();
+    // Nothing typed: nothing is said.
+    EXPECT_FALSE(child<QLabel>(picker->menu(), "customerNoResult")->isVisible());
     QTest::keyClicks(picker->searchField(), QStringLiteral("zz"));
     ASSERT_TRUE(waitUntil([&] { return picker->results().empty() && requestsTo(search) == 2; }));
-    EXPECT_TRUE(child<QLabel>(picker->menu(), "customerNoResult")->isVisible());
+    // Said once the search has answered, in a hint's colour, not an error's.
+    auto* noResult = child<QLabel>(picker->menu(), "customerNoResult");
+    EXPECT_TRUE(waitUntil([&] { return noResult->isVisible(); }));
+    EXPECT_EQ(noResult->foregroundRole(), QPalette::PlaceholderText);
 
     picker->searchField()->clear();
     QTest::keyClicks(picker->searchField(), QStringLiteral("90 12 34"));

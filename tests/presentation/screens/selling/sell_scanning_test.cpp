@@ -379,8 +379,12 @@ TEST_F(SellScanningTest, AScanPressesNoButtonWhereverTheScreenLeavesTheFocus)
     QCoreApplication::processEvents();
     EXPECT_EQ(lines(), (std::vector<std::pair<QString, double>>{{"P-EAN", scanned + 1}}));
     EXPECT_EQ(sidebar->isCollapsed(), folded);
-    // A lone Enter is still the keyboard's: it presses the focused button.
+    // A lone Enter presses no control that changes the layout: the sidebar stays; Space, the
+    // keyboard's own press, still folds it.
     press(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sidebar->isCollapsed(), folded);
+    press(Qt::Key_Space);
     EXPECT_TRUE(waitUntil([&] { return sidebar->isCollapsed() != folded; }));
 }
 

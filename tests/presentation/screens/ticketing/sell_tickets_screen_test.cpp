@@ -35,6 +35,7 @@
 #include "support/screenshots.h"
 #include "support/share_fakes.h"
 #include "support/socat_pty_pair.h"
+#include "support/layout_faults.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -390,6 +391,31 @@ TEST_F(SellTicketsScreenTest, AnEarlierIdenticalSaleIsNeverTakenForOneWhoseReply
     }
 }
 
+// A sale whose reply is lost and that the look-up finds is shown sold: the same tickets sold
+// again make a new sale, and nothing asks as if it had stayed without an answer.
+TEST_F(SellTicketsScreenTest, ALostSaleFoundRecordedIsNotSaidToHaveGoneUnanswered)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-2").reply(200, saleDetail({"TA", "TA"}, 10000));
+    listSalesAround(Route().reply(200, "[]"), Route().reply(200, ("[" + historySale("S-2", "EV-1", now) + "]").toUtf8()));
+    backend->on("POST", kSales + "PostSalesTicket").closeWithoutAnswer();
+    openEvent();
+    plus(0, 2);
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown() && !screen->isSaleUnknown(); }));
+    EXPECT_EQ(shownMessage(), QStringLiteral("La vente a bien été enregistrée."));
+
+    QTest::mouseClick(child<QAbstractButton>(screen, "closeResultPanelButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isResultPanelShown(); }));
+    openEvent();
+    plus(0, 2);
+    backend->on("POST", kSales + "PostSalesTicket").reply(200, soldJson("01", {"TK-3", "TK-4"}).toUtf8());
+    QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return sales() == 2 || root->findChild<QWidget*>(QStringLiteral("sellTicketsAgainDialog")); }));
+    EXPECT_FALSE(root->findChild<QWidget*>(QStringLiteral("sellTicketsAgainDialog")));
+    EXPECT_EQ(sales(), 2);
+}
+
 // A sale whose reply is lost and that no look-up finds yet stays unknown: "Vendre" says until when
 // it is checked and only looks it up again, also after a restart. Once the settle time has passed
 // with nothing found, it may be sold again, knowingly: "Vendre à nouveau ?" defaults to "Non".
@@ -404,6 +430,24 @@ TEST_F(SellTicketsScreenTest, ALostSaleIsCheckedUntilItSettlesAndSellingItAgainI
     EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("La vente de tickets est en cours de vérification jusqu'à")))
         << shownMessage().toStdString();
     EXPECT_TRUE(sellButton()->text().startsWith(QStringLiteral("Vente en vérification jusqu'à"))) << sellButton()->text().toStdString();
+    // Its label whole, as long as it is, and within the panel.
+    EXPECT_TRUE(waitUntil([&] { return layoutFaults(screen).filter(QStringLiteral("sellTickets")).isEmpty(); }))
+        << layoutFaults(screen).join(QLatin1Char('\n')).toStdString();
+    // The message that follows the press shows above Sell, whose label stays readable.
+    // (false while it rises into its place; true once it is gone).
+    const auto messageAboveSell = [&] {
+        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+        if (!bar)
+            return true;
+        return bar->geometry() == bar->placement(root->navigator().messageArea())
+               && !bar->geometry().intersects(QRect(sellButton()->mapTo(bar->parentWidget(), QPoint(0, 0)), sellButton()->size()));
+    };
+    ASSERT_TRUE(root->navigator().messages().current());
+    EXPECT_TRUE(waitUntil(messageAboveSell));
+    saveScreenshots(*root, QStringLiteral("walk_fr_ticket_sale_being_checked"), [&](const QString& look) {
+        EXPECT_TRUE(layoutFaults(screen).filter(QStringLiteral("sellTickets")).isEmpty()) << look.toStdString();
+        EXPECT_TRUE(waitUntil(messageAboveSell)) << look.toStdString();
+    });
     EXPECT_TRUE(screen->isTicketsPanelShown());
     const std::optional<UnsettledWrite> held =
         UnsettledWrites(OfflineSalesQueueRepository::instance().databasePath()).on(QStringLiteral("event:EV-1"));
