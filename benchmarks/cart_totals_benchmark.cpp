@@ -13,6 +13,7 @@
 #include "app/data/preference_store.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 
 #include <QCoreApplication>
@@ -79,7 +80,7 @@ QString catalogueCache()
 
 void BM_CartPanelTotals(benchmark::State& state)
 {
-    appliedTaxes = fiveTaxes();
+    PosTaxes::instance().take(fiveTaxes());
     std::vector<SaleProduct> lines;
     for (int i = 0; i < 200; ++i)
         lines.push_back(line(i));
@@ -92,7 +93,7 @@ void BM_CartPanelTotals(benchmark::State& state)
             benchmark::DoNotOptimize(cart.itemsCount());
         }
     }
-    appliedTaxes.reset();
+    PosTaxes::instance().clear();
 }
 BENCHMARK(BM_CartPanelTotals)->Unit(benchmark::kMicrosecond);
 

@@ -26,6 +26,7 @@
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
 #include "app/presentation/state/offline_data_manager.h"
@@ -107,11 +108,8 @@ public:
         unawaited(m_navigator.push(m_screen));
         settle([this] { return posProducts.size() == size_t(kProducts) && !m_screen->state()._isLoading; });
         // Selling is open and the merchant's taxes are known (none), as after a start with a network.
-        m_screen->state().setState([this] {
-            m_screen->state()._cashSession = CashRegisterSessionModel{};
-            m_screen->state()._taxes = std::vector<TaxModel>{};
-            appliedTaxes = std::vector<TaxModel>{};
-        });
+        PosTaxes::instance().take({});
+        m_screen->state().setState([this] { m_screen->state()._cashSession = CashRegisterSessionModel{}; });
         waitAtMost([] { return false; }, 200); // the start-up's first frame and its requests
         QObject::connect(&m_queue, &CubitBase::stateChanged, &m_queue, [this] {
             if (!m_stopped && durableRows() > m_durableBefore) {

@@ -25,9 +25,14 @@ PACKAGES=(
   poppler-utils
 )
 
+# One query for every package (a query per package took seconds): name and status, one a line.
+declare -A status
+while read -r name state; do
+  status[$name]=$state
+done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if [ "${status[$p]:-}" != "ii" ]; then
     missing+=("$p")
   fi
 done

@@ -29,7 +29,8 @@
 // of its own; every operation is awaited there. The first call of any operation opens the file
 // (once) and moves the caches an earlier version kept in the preference file into it: each one
 // the table does not hold yet is copied, then the preference keys are removed. A failed opening
-// makes every read give nothing and every write fail, logged, until the next start.
+// makes the reads waiting for it give nothing and the writes fail, logged; the next read or write
+// opens the file again.
 class LocalCacheStore : public std::enable_shared_from_this<LocalCacheStore> {
 public:
     static constexpr const char* fileName = "merchant_caches.db";

@@ -26,8 +26,8 @@ class OfflineSalesQueueDatabase;
 // The first call of any operation opens the file (once, however many calls arrive meanwhile) and
 // moves the queue of the earlier storage scheme, the preference "offLineCashSales", into the
 // table. A sale of that scheme is moved once ever, even when the preference cannot be removed
-// afterwards. A failed opening makes every later call fail with the same error until the next
-// start.
+// afterwards. A failed opening (a full disk, a folder that cannot be made) fails the calls that
+// waited for it, and the next call opens the file again.
 class OfflineSalesQueueRepository {
 public:
     static constexpr const char* fileName = "merchant_offline_sales.db";

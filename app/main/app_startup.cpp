@@ -58,6 +58,12 @@ QCoro::Task<> initializeCloudMessagingStep(StartupEnvironment& environment)
 {
     if (!environment.initializeCloudMessaging)
         co_return;
+    if (environment.cloudMessagingPresent && !environment.cloudMessagingPresent()) {
+        // A PC has no messaging service: nothing is wrong, there is only no push.
+        qCInfo(appLog).noquote() << QStringLiteral("Cloud messaging: no messaging service on this system; no push "
+                                                   "notification arrives (new orders are found by the order lists' polls)");
+        co_return;
+    }
     std::optional<std::optional<QString>> outcome;
     try {
         outcome = co_await withTimeLimit(environment.initializeCloudMessaging(), kCloudMessagingTimeLimit, *environment.clock);
@@ -114,6 +120,7 @@ StartupEnvironment StartupEnvironment::standard(AppHost* host)
             return cloudCoreNotRegistered();
         return platform::cloudMessaging().initialize(AppSettings::current().cloudMessaging);
     };
+    environment.cloudMessagingPresent = [] { return platform::cloudMessaging().isPresent(); };
     environment.setConsoleUtf8 = platform::setConsoleUtf8;
     environment.services = AppServices::standard();
     // Printing reports its outcomes as short messages over the page that asked for the print.

@@ -24,6 +24,9 @@ struct StartupEnvironment {
     std::function<QCoro::Task<QVariant>(const QString& key)> readPreference;
     // Initialises the cloud-messaging core; gives the error text on failure.
     std::function<QCoro::Task<std::optional<QString>>()> initializeCloudMessaging;
+    // Whether this system has a cloud-messaging service at all (unset: assumed so). Where it has
+    // none, that is said once at info level and nothing is initialised.
+    std::function<bool()> cloudMessagingPresent;
     // Switches the console to UTF-8; gives the error text on failure.
     std::function<std::optional<QString>()> setConsoleUtf8;
     AppServices services;

@@ -1,7 +1,7 @@
 #include "app/main/root_holders.h"
 
 #include "app/data/requests/api_requests.h"
-#include "app/data/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"

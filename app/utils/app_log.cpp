@@ -5,6 +5,7 @@
 #include <cstdio>
 
 Q_LOGGING_CATEGORY(appLog, "APP")
+Q_LOGGING_CATEGORY(traceLog, "APP.trace", QtInfoMsg)
 
 void printLine(const QString& line)
 {

@@ -40,7 +40,6 @@ std::chrono::milliseconds saleReplyTimeLimit{15000};
 
 // ---- selling -------------------------------------------------------------------------------
 SharedProducts posProducts;
-std::optional<std::vector<TaxModel>> appliedTaxes;
 
 // ---- direct payments -----------------------------------------------------------------------
 std::optional<QString> lastDirectPaymentReference;

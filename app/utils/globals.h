@@ -67,10 +67,8 @@ extern std::chrono::milliseconds saleReplyTimeLimit;
 // load, read by the pending-sale editor and barcode look-ups. Empty until loaded. A load
 // replaces the list as a whole (the search's hits keep the list they came from).
 extern SharedProducts posProducts;
-// The merchant's taxes whose isApply is true, in the backend's order; none until the selling
-// screen's tax load first succeeds. Every cart computes its taxes from it, and a sale sends its
-// codes ("TaxeCodes"), so what is charged and what is declared agree.
-extern std::optional<std::vector<TaxModel>> appliedTaxes;
+// The taxes applied at the point of sale have their own owner: PosTaxes::instance()
+// (app/presentation/state/pos_taxes.h).
 
 // ---- direct payments -----------------------------------------------------------------------
 #include "app/data/models/numeric_payment/operator_model.h"

@@ -1,5 +1,7 @@
 #include "app/utils/log_channels.h"
 
+#include "app/utils/app_log.h"
+
 #include <QDebug>
 
 #include <cstdio>
@@ -7,6 +9,11 @@
 void developerLog(const QString& line)
 {
     qInfo().noquote() << line;
+}
+
+void developerTrace(const QString& line)
+{
+    qCDebug(traceLog).noquote() << line;
 }
 
 void consoleLog(const QString& line)

@@ -12,3 +12,6 @@
 // one-time code or the demo credential: callers write what a line says, never a secret.
 void developerLog(const QString& line);
 void consoleLog(const QString& line);
+// A developer-log line that carries what was sent or received (a request's body, a reply's
+// text): written only while the trace is switched on (traceLog in app_log.h), never by default.
+void developerTrace(const QString& line);

@@ -6,18 +6,24 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
-#include <optional>
+#include <memory>
 
 // A start that runs once however many callers ask for it at the same time: the first call
-// begins it, and every call, the first included, waits for that same run. A failed start stays
-// failed: every later call gets its error again and nothing retries.
+// begins it, and every call made while it runs, the first included, waits for that same run. A
+// start that succeeded is done for good. One that failed gives its error to the calls that
+// waited for it, and the next call begins it again: a file that could not be opened (a full disk,
+// a folder not there yet) is opened once the cause is gone, without a restart.
 class SharedStart {
 public:
     using Start = std::function<QCoro::Task<>()>;
 
-    // The run to await (`co_await shared.run(start)`): the one begun by the first call.
+    // The run to await (`co_await shared.run(start)`): the one under way or done, else a new one.
     QFuture<void> run(const Start& start);
 
 private:
-    std::optional<QFuture<void>> m_done;
+    struct Run {
+        QFuture<void> done;
+        bool failed = false;
+    };
+    std::shared_ptr<Run> m_run;
 };

@@ -14,13 +14,17 @@ class QtCameraDevice final : public CameraDevice {
 public:
     explicit QtCameraDevice(Callbacks callbacks) : m_callbacks(std::move(callbacks))
     {
+        // Without a camera nothing of the media framework is made: its capture session builds a
+        // pipeline whose parts a system without a camera may well lack.
         if (QMediaDevices::videoInputs().isEmpty())
             return;
-        m_session.setVideoSink(&m_sink);
+        m_session = std::make_unique<QMediaCaptureSession>();
+        m_sink = std::make_unique<QVideoSink>();
+        m_session->setVideoSink(m_sink.get());
         use(QMediaDevices::defaultVideoInput());
         // The picture is made on the thread that delivers the frame, not on the UI thread.
         QObject::connect(
-            &m_sink, &QVideoSink::videoFrameChanged, &m_context,
+            m_sink.get(), &QVideoSink::videoFrameChanged, &m_context,
             [this](const QVideoFrame& frame) {
                 const QImage image = frame.toImage();
                 if (!image.isNull() && m_callbacks.frameArrived)
@@ -80,7 +84,7 @@ private:
     void use(const QCameraDevice& device)
     {
         m_camera = std::make_unique<QCamera>(device);
-        m_session.setCamera(m_camera.get());
+        m_session->setCamera(m_camera.get());
         QObject::connect(m_camera.get(), &QCamera::activeChanged, &m_context, [this] { stateChanged(); });
         QObject::connect(m_camera.get(), &QCamera::torchModeChanged, &m_context, [this] { stateChanged(); });
         QObject::connect(m_camera.get(), &QCamera::errorOccurred, &m_context, [this](QCamera::Error, const QString& detail) {
@@ -99,8 +103,8 @@ private:
 
     Callbacks m_callbacks;
     QObject m_context; // receives the camera's signals; goes last
-    QMediaCaptureSession m_session;
-    QVideoSink m_sink;
+    std::unique_ptr<QMediaCaptureSession> m_session; // none without a camera
+    std::unique_ptr<QVideoSink> m_sink;
     std::unique_ptr<QCamera> m_camera;
 };
 

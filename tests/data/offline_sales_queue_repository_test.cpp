@@ -5,6 +5,7 @@
 #include "app/data/models/record.h"
 #include "app/data/preference_store.h"
 #include "app/data/sqlite/sqlite_database.h"
+#include "app/data/sqlite/sqlite_statement.h"
 #include "app/data/storage_keys.h"
 #include "support/file_faults.h"
 #include "support/log_capture.h"
@@ -323,8 +324,9 @@ TEST_F(OfflineSalesQueueRepositoryTest, ConcurrentFirstCallsOpenOnce)
     EXPECT_EQ(QCoro::waitFor(store->getAll()).size(), 3u);
 }
 
-TEST_F(OfflineSalesQueueRepositoryTest, AFailedOpeningFailsEveryCallWithoutRetrying)
+TEST_F(OfflineSalesQueueRepositoryTest, AFailedOpeningFailsItsCallsAndIsTriedAgainAtTheNextOne)
 {
+    // The folder cannot be made while a file holds its name.
     QFile blocker(folder(QStringLiteral("blocked")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -334,6 +336,30 @@ TEST_F(OfflineSalesQueueRepositoryTest, AFailedOpeningFailsEveryCallWithoutRetry
     EXPECT_TRUE(failureOf(store->add(sale("lost"))));
     EXPECT_TRUE(failureOf(store->getAll()));
     EXPECT_TRUE(failureOf(store->removeById(1)));
+
+    ASSERT_TRUE(QFile::remove(blocker.fileName()));
+    const qint64 id = QCoro::waitFor(store->add(sale("kept")));
+    EXPECT_EQ(queueIds(QCoro::waitFor(store->getAll())), std::vector<qint64>{id});
+}
+
+TEST_F(OfflineSalesQueueRepositoryTest, OnAFullDiskTheOpeningFailsAsADiskFullAndSucceedsOnceThereIsRoom)
+{
+    auto store = openStore();
+    {
+        FullDisk full;
+        const std::exception_ptr failure = exceptionOf(store->add(sale("lost")));
+        ASSERT_TRUE(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            EXPECT_TRUE(isDiskFull(error)) << error.what();
+        }
+    }
+    const qint64 id = QCoro::waitFor(store->add(sale("kept")));
+    const std::vector<rec::Json> entries = QCoro::waitFor(store->getAll());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(salesIdOf(entries.front()), QStringLiteral("kept"));
+    EXPECT_EQ(queueIds(entries), std::vector<qint64>{id});
 }
 
 TEST_F(OfflineSalesQueueRepositoryTest, TakesOverAnOlderCopyOnlyWhenItIsAQueueAndTheTargetIsMissing)

@@ -241,6 +241,29 @@ TEST_F(AppStartupTest, TheCloudCoreFailsAtOnceWithoutOptionsAndIsAbandonedAfterT
     EXPECT_TRUE(log.contains(QStringLiteral("⚠️ Firebase init timeout/erreur: TimeoutException")));
 }
 
+TEST_F(AppStartupTest, OnASystemWithoutMessagingTheStartSaysSoOnceAsInformationNotAsAFault)
+{
+    // The program's own environment on a PC: no cloud-messaging service, configured or not.
+    for (bool configured : {false, true}) {
+        AppSettings settings;
+        if (configured)
+            settings.cloudMessaging = platform::CloudMessagingOptions{.apiKey = QStringLiteral("key"), .appId = QStringLiteral("app"),
+                                                                      .projectId = QStringLiteral("project")};
+        AppSettings::setCurrent(settings);
+        const StartupEnvironment standard = StartupEnvironment::standard(nullptr);
+        StartupEnvironment env = environment();
+        env.initializeCloudMessaging = standard.initializeCloudMessaging;
+        env.cloudMessagingPresent = standard.cloudMessagingPresent;
+        log.clear();
+        auto root = start(std::move(env));
+        EXPECT_EQ(log.lines().filter(QStringLiteral("Cloud messaging: no messaging service on this system")).size(), 1) << configured;
+        EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("timeout/erreur")));
+        EXPECT_EQ(firstScreen(*root), QStringLiteral("welcomeScreen"));
+    }
+    AppSettings::setCurrent(AppSettings{});
+}
+
 TEST_F(AppStartupTest, TheApplicationReadsTheHostsExtensionsAndSkipsAMissingCloudCore)
 {
     EXPECT_EQ(platformExtensions().entries().size(), 10u) << "without a host: the platform's own ten";

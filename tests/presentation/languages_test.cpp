@@ -38,6 +38,7 @@
 #include "app/presentation/screens/ticketing/ticket_orders_history_screen.h"
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
@@ -241,7 +242,7 @@ TEST_P(LanguagesTest, TheCashiersScreensSpeakOnlyTheChosenLanguage)
     // The register open, a product in the cart, then the payment dialog.
     screen = openMain(true);
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 1 && appliedTaxes && !screen->state()._isLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !screen->state()._isLoading; }));
     // The tile is tapped once the grid has laid it out in its viewport; the tap fills the cart.
     PosProductGridView* grid = screen->catalogue()->grid();
     const auto tile = [&] { return grid->visualRect(grid->model()->index(0, 0)); };

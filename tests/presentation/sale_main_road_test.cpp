@@ -17,6 +17,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/selling/today_sales_cache.h"
 #include "app/presentation/screens/shell/main_screen.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/utils/globals.h"
 
@@ -94,13 +95,13 @@ protected:
         isAuth = false;
         currentAuth.reset();
         posProducts.clear();
-        appliedTaxes.reset();
+        PosTaxes::instance().clear();
     }
     void TearDown() override
     {
         root.reset();
         posProducts.clear();
-        appliedTaxes.reset();
+        PosTaxes::instance().clear();
         BackendTest::TearDown();
     }
 
@@ -184,7 +185,7 @@ TEST_F(SaleMainRoadTest, ACashSaleIsKeptOnDiskSentOnceListedForTodayAndPrinted)
     SellProductsScreen* screen = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         screen = main->findChild<SellProductsScreen*>();
-        return screen && screen->isVisible() && posProducts.size() == 2 && appliedTaxes && !screen->state()._isLoading;
+        return screen && screen->isVisible() && posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !screen->state()._isLoading;
     }));
     QCoreApplication::processEvents();
 

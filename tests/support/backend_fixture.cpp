@@ -3,7 +3,8 @@
 #include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
 #include "app/data/requests/http_transport.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_writes.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ void resetProcessValues()
     cardPaymentUrl.clear();
     HttpTransport::defaultTimeLimit = HttpTransport::kDefaultTimeLimit;
     saleReplyTimeLimit = std::chrono::milliseconds(15000);
+    PosTaxes::instance().clear();
 }
 
 } // namespace

@@ -4,14 +4,49 @@
 #include <QDirIterator>
 #include <QProcess>
 
+#include <sqlite3.h>
+
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <string_view>
 
 namespace {
+
+// The writes of SQLite's unix file system layer: each of them finds the disk full.
+ssize_t noRoomWrite(int, const void*, size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+ssize_t noRoomPositionedWrite(int, const void*, size_t, off_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+constexpr const char* kWrites[] = {"write", "pwrite", "pwrite64"};
+
+void setSqliteWrites(bool full)
+{
+    sqlite3_vfs* files = sqlite3_vfs_find(nullptr);
+    if (!files || !files->xSetSystemCall || !files->xGetSystemCall)
+        return;
+    for (const char* name : kWrites) {
+        if (!files->xGetSystemCall(files, name))
+            continue; // not used by this build of SQLite
+        sqlite3_syscall_ptr replacement = nullptr; // nullptr: SQLite's own again
+        if (full)
+            replacement = std::string_view(name) == "write" ? reinterpret_cast<sqlite3_syscall_ptr>(&noRoomWrite)
+                                                            : reinterpret_cast<sqlite3_syscall_ptr>(&noRoomPositionedWrite);
+        files->xSetSystemCall(files, name, replacement);
+    }
+}
 
 constexpr const char* kChildFolderVariable = "MERCHANT_ORDINARY_USER_FOLDER";
 constexpr uid_t kNobody = 65534;
@@ -42,6 +77,16 @@ FileSizeLimit::~FileSizeLimit()
 {
     ::setrlimit(RLIMIT_FSIZE, &m_previous);
     std::signal(SIGXFSZ, m_previousHandler);
+}
+
+FullDisk::FullDisk()
+{
+    setSqliteWrites(true);
+}
+
+FullDisk::~FullDisk()
+{
+    setSqliteWrites(false);
 }
 
 int fileMode(const QString& path)

@@ -19,6 +19,20 @@ private:
     void (*m_previousHandler)(int) = nullptr;
 };
 
+// While it lives, the disk has no room left, as far as this process can tell: each write of
+// SQLite fails with ENOSPC, as on a full file system (through SQLite's own table of system
+// calls), and no other file may grow (FileSizeLimit(0)), whoever runs the test.
+class FullDisk {
+public:
+    FullDisk();
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    FileSizeLimit m_noGrowth{0};
+};
+
 // The permission bits of a file or folder (0600, 0755...), -1 when it does not exist.
 int fileMode(const QString& path);
 

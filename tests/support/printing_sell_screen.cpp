@@ -5,6 +5,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/sell_screen_startup.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
@@ -76,7 +77,7 @@ void PrintingSellScreenFixture::TearDown()
 SellProductsScreen* PrintingSellScreenFixture::open()
 {
     screen = openSellScreen([](SellProductsScreen& shown) {
-        return posProducts.size() == 1 && appliedTaxes && !shown.state()._isLoading && !shown.state()._isSessionLoading;
+        return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state()._isLoading && !shown.state()._isSessionLoading;
     });
     settle();
     return screen;
@@ -147,6 +148,7 @@ void PrintingSellScreenFixture::sell(const QString& typeCode, const QString& sal
     const bool push = typeCode == QLatin1String("01");
     state()._saleType = push ? PosSaleType::normal : PosSaleType::multiPayment;
     state()._amountGivenController = QStringLiteral("5000");
+    state()._showSale(RootRegistry::of(main)->get<PosCartManager>().activeCart());
     unawaited(state()._makeSale(typeCode, push ? QStringLiteral("MobileMoney") : QStringLiteral("Cash")));
     settle();
 }

@@ -21,6 +21,8 @@ namespace SampleShop {
 inline constexpr const char* kLogin = "demo";
 inline constexpr const char* kPassword = "demo1234";
 inline constexpr const char* kShopName = "Boutique Démo";
+// The codes of the two tickets sold before the backend started, printed form, not checked in yet.
+inline constexpr const char* kSoldTicketCodes[] = {"TESSALY-DEMO00000001", "TESSALY-DEMO00000002"};
 
 // Adds the shop's routes to the backend; the shop's state lives as long as the backend.
 void serve(TestBackend& backend);

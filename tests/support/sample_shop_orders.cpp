@@ -1,6 +1,7 @@
-// The sample shop's store and restaurant orders: one new order, one in progress, one ready and
-// one handed over, which the merchant's actions move from list to list; the products and
-// supplements offered online with their switches, and the pause of the online point of sale.
+// The sample shop's store and restaurant orders: one new order, one reserved for later, one in
+// progress, one ready and one handed over, which the merchant's actions move from list to list;
+// the products and supplements offered online with their switches, and the pause of the online
+// point of sale.
 #include "support/sample_shop_routes.h"
 
 #include <QDateTime>
@@ -14,7 +15,7 @@ using rec::Json;
 namespace SampleShop::detail {
 namespace {
 
-enum class Stage { fresh, inProgress, ready, handedOver, refused };
+enum class Stage { fresh, reserved, inProgress, ready, handedOver, refused };
 
 struct Order {
     Json record; // as the lists give it, without its status
@@ -55,6 +56,12 @@ Json order(const char* id, const char* reference, int minutesAgo, const char* co
                 {"isForLater", false}};
 }
 
+Json reservedForLater(Json record)
+{
+    record["isForLater"] = true;
+    return record;
+}
+
 std::vector<Order> sampleOrders()
 {
     return {{order("CMD-1", "CMD-0001", 3, "Sans sucre", Json::array({orderLine("P-5", "Jus d'orange", 2, 750)})),
@@ -62,17 +69,20 @@ std::vector<Order> sampleOrders()
             {order("CMD-2", "CMD-0002", 25, "", Json::array({orderLine("P-1", "Riz parfumé 1 kg", 1, 1200), orderLine("P-2", "Huile 1 L", 1, 1500)})),
              Stage::inProgress},
             {order("CMD-3", "CMD-0003", 50, "", Json::array({orderLine("P-6", "Café moulu 250 g", 1, 2500)})), Stage::ready},
+            {reservedForLater(order("CMD-5", "CMD-0005", 10, "Pour demain midi",
+                                    Json::array({orderLine("P-8", "Lessive 1 kg", 1, 1800), orderLine("P-7", "Savon", 3, 350)}))),
+             Stage::reserved},
             {order("CMD-4", "CMD-0004", 240, "", Json::array({orderLine("P-4", "Eau minérale 1,5 L", 6, 400)})),
              Stage::handedOver}};
 }
 
 } // namespace
 
-Json withOrderable(Json items, const Orderable& orderable)
+Json withOrderable(Json items, const Shop& shop)
 {
     for (Json& item : items) {
-        const auto known = orderable->find(item.value("productid", ""));
-        item["isSellable"] = known == orderable->end() || known->second;
+        const auto known = shop.orderable.find(item.value("productid", ""));
+        item["isSellable"] = known == shop.orderable.end() || known->second;
     }
     return items;
 }
@@ -83,7 +93,7 @@ namespace {
 Json withStatus(Json record, Stage stage)
 {
     static const std::pair<const char*, const char*> statuses[] = {
-        {"En attente", "02"}, {"En cours de traitement", "03"}, {"Prête", "04"}, {"Livrée", "05"}, {"Refusée", "06"}};
+        {"En attente", "02"}, {"Réservée", "02"}, {"En cours de traitement", "03"}, {"Prête", "04"}, {"Livrée", "05"}, {"Refusée", "06"}};
     const auto& [status, code] = statuses[int(stage)];
     record["status"] = status;
     record["code"] = code;
@@ -109,13 +119,14 @@ void serveList(TestBackend& backend, const std::shared_ptr<OrdersState>& state, 
     });
 }
 
-// An action on an order: true when the order was at the stage it starts from.
-void serveAction(TestBackend& backend, const std::shared_ptr<OrdersState>& state, const char* path, Stage from,
+// An action on an order: true when the order was at one of the stages it starts from.
+void serveAction(TestBackend& backend, const std::shared_ptr<OrdersState>& state, const char* path, std::vector<Stage> from,
                  Stage to)
 {
     backend.onAnyBelow("POST", api() + "BeneficiarySales/" + path).answerWith([state, from, to](const RecordedRequest& request) {
         for (Order& order : state->orders) {
-            if (order.record.value("saleid", "") == lastSegment(request) && order.stage == from) {
+            if (order.record.value("saleid", "") == lastSegment(request)
+                && std::find(from.begin(), from.end(), order.stage) != from.end()) {
                 order.stage = to;
                 return Route{}.reply(200, "true");
             }
@@ -125,39 +136,40 @@ void serveAction(TestBackend& backend, const std::shared_ptr<OrdersState>& state
 }
 
 // Switches whether a product or supplement can be ordered.
-void serveSwitch(TestBackend& backend, const Orderable& orderable, const char* path)
+void serveSwitch(TestBackend& backend, const ShopPtr& shop, const char* path)
 {
-    backend.onAnyBelow("POST", api() + "BeneficiarySales/" + path).answerWith([orderable](const RecordedRequest& request) {
+    backend.onAnyBelow("POST", api() + "BeneficiarySales/" + path).answerWith([shop](const RecordedRequest& request) {
         const std::string id = lastSegment(request);
-        const auto known = orderable->find(id);
-        (*orderable)[id] = known != orderable->end() && !known->second;
+        const auto known = shop->orderable.find(id);
+        shop->orderable[id] = known != shop->orderable.end() && !known->second;
         return Route{}.reply(200, "true");
     });
 }
 
 } // namespace
 
-void serveOrders(TestBackend& backend, const Orderable& orderable)
+void serveOrders(TestBackend& backend, const ShopPtr& shop)
 {
     auto state = std::make_shared<OrdersState>();
     state->orders = sampleOrders();
     serveList(backend, state, "GetAllSalesStatusOrderByDescDate", {Stage::fresh});
-    serveList(backend, state, "GetAllLaterSalesStatusByDescDate", {});
+    serveList(backend, state, "GetAllLaterSalesStatusByDescDate", {Stage::reserved});
     serveList(backend, state, "GetAllSalesStatusOrderBeingProcessesByDescDate", {Stage::inProgress});
     serveList(backend, state, "GetAllSalesStatusOrderReadyByDescDate", {Stage::ready});
     serveList(backend, state, "GetAllOtherSalesStatusByDescDate", {Stage::handedOver, Stage::refused});
-    serveAction(backend, state, "BeneficiaryAcceptOrder", Stage::fresh, Stage::inProgress);
-    serveAction(backend, state, "BeneficiaryRefuseOrder", Stage::fresh, Stage::refused);
-    serveAction(backend, state, "BeneficiaryOrderReady", Stage::inProgress, Stage::ready);
-    serveAction(backend, state, "BeneficiaryConfirmUserReceivedOrder", Stage::ready, Stage::handedOver);
+    // An order reserved for later or in progress may still be refused, as a new one may.
+    serveAction(backend, state, "BeneficiaryAcceptOrder", {Stage::fresh}, Stage::inProgress);
+    serveAction(backend, state, "BeneficiaryRefuseOrder", {Stage::fresh, Stage::reserved, Stage::inProgress}, Stage::refused);
+    serveAction(backend, state, "BeneficiaryOrderReady", {Stage::reserved, Stage::inProgress}, Stage::ready);
+    serveAction(backend, state, "BeneficiaryConfirmUserReceivedOrder", {Stage::ready}, Stage::handedOver);
 
     // The online point of sale and what it offers: the shop's products and two supplements.
     const Json supplements = Json::array({supplement("SUP-1", "Glaçons", 100), supplement("SUP-2", "Sachet", 50)});
-    backend.on("GET", api() + "Products/GetAllSupplements").answerWith([orderable, supplements](const RecordedRequest&) {
-        return jsonReply(200, withOrderable(supplements, orderable));
+    backend.on("GET", api() + "Products/GetAllSupplements").answerWith([shop, supplements](const RecordedRequest&) {
+        return jsonReply(200, withOrderable(supplements, *shop));
     });
-    serveSwitch(backend, orderable, "MakeSupplementSellableOrNot");
-    serveSwitch(backend, orderable, "MakeProductSellableOrNot");
+    serveSwitch(backend, shop, "MakeSupplementSellableOrNot");
+    serveSwitch(backend, shop, "MakeProductSellableOrNot");
     backend.on("GET", api() + "BeneficiarySales/KnowIfPosInPauseOrNot").answerWith([state](const RecordedRequest&) {
         return Route{}.reply(200, state->posActive ? "true" : "false");
     });

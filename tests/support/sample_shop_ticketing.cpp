@@ -1,6 +1,7 @@
 // The sample shop's event ticketing: one concert in two weeks with two ticket types, the ticket
 // sales made since the backend started (one before), their tickets, the check-in of a ticket at
 // the entrance, and the statistics of the event and of its ticket types.
+#include "support/sample_shop.h"
 #include "support/sample_shop_routes.h"
 
 #include <QUuid>
@@ -100,8 +101,10 @@ Json ticket(const TicketType& type, const std::string& reference, const std::str
                 {"saleStatus", "02"}};
 }
 
-// Records a sale of these lines ({"EventTicketId", "Quantity"}); the tickets sold.
-Json sell(TicketingState& state, const Json& lines)
+// Records a sale of these lines ({"EventTicketId", "Quantity"}); the tickets sold. Each ticket's
+// code has the printed form, which the entrance scanner takes: "TESSALY-" and twelve letters or
+// digits, drawn at random unless `codes` gives them.
+Json sell(TicketingState& state, const Json& lines, std::vector<std::string> codes = {})
 {
     TicketSale sale;
     sale.id = "TS-" + std::to_string(state.sales.size() + 1);
@@ -113,7 +116,10 @@ Json sell(TicketingState& state, const Json& lines)
         if (!type)
             continue;
         for (int i = 0; i < line.value("Quantity", 0); ++i) {
-            const std::string reference = "SAMPLE-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+            const size_t place = sale.tickets.size();
+            const std::string reference =
+                place < codes.size() ? codes[place]
+                                     : "TESSALY-" + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper().toStdString();
             sale.tickets.push_back(ticket(*type, reference, sale.date, sale.id + "-" + std::to_string(sale.tickets.size() + 1)));
         }
     }
@@ -145,7 +151,8 @@ int soldCount(const TicketingState& state, const char* typeId)
 void serveTicketing(TestBackend& backend)
 {
     auto state = std::make_shared<TicketingState>();
-    sell(*state, Json::array({{{"EventTicketId", "TT-1"}, {"Quantity", 2}}}));
+    // The sale made before, whose codes the README gives for a first check-in.
+    sell(*state, Json::array({{{"EventTicketId", "TT-1"}, {"Quantity", 2}}}), {kSoldTicketCodes[0], kSoldTicketCodes[1]});
     state->sales.front().date = isoDaysFrom(-1);
 
     backend.on("GET", api() + "BeneficiarySales/GetBeneficiaryEvents").reply(200, rec::dumpUtf8(Json::array({event()})));

@@ -31,3 +31,31 @@ std::optional<std::string> failureOf(QCoro::Task<T> task)
 {
     return QCoro::waitFor(task_failure_detail::capture(std::move(task)));
 }
+
+namespace task_failure_detail {
+
+// (A task's own result cannot be an exception_ptr: QCoro keeps its failure as one beside it.)
+struct Caught {
+    std::exception_ptr failure;
+};
+
+template <typename T>
+QCoro::Task<Caught> captureException(QCoro::Task<T> task)
+{
+    Caught caught;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        caught.failure = std::current_exception();
+    }
+    co_return caught;
+}
+
+} // namespace task_failure_detail
+
+// The exception the task ends with itself (to look at its kind), or none.
+template <typename T>
+std::exception_ptr exceptionOf(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(task_failure_detail::captureException(std::move(task))).failure;
+}

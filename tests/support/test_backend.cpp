@@ -3,6 +3,7 @@
 #include "app/config/app_settings.h"
 
 #include <QHostAddress>
+#include <QLocale>
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -115,6 +116,7 @@ public:
         QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reasonPhrase(route.status) + "\r\n";
         if (!route.contentType.isEmpty())
             head += "Content-Type: " + route.contentType + "\r\n";
+        head += "Date: " + m_backend->httpDate() + "\r\n";
         head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\nConnection: close\r\n\r\n";
         m_socket->write(head + route.body);
         m_socket->disconnectFromHost();
@@ -317,4 +319,14 @@ void TestBackend::releaseHeld()
     held.swap(m_held);
     for (const auto& [connection, route] : held)
         answerLater(connection, route);
+}
+
+QDateTime TestBackend::now() const
+{
+    return QDateTime::currentDateTimeUtc().addMSecs(m_clockOffset.count()).toLocalTime();
+}
+
+QByteArray TestBackend::httpDate() const
+{
+    return QLocale::c().toString(now().toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1();
 }

@@ -23,6 +23,7 @@
 #include "support/test_certificates.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -111,6 +112,13 @@ public:
     // Answers every request held so far (see Route::holdUntilReleased), in the order received.
     void releaseHeld();
 
+    // The backend's own clock: the system's plus this offset (a backend behind the till has a
+    // negative one). Every reply carries it in its "Date" header, and now() gives it to routes
+    // that date what they store.
+    void setClockOffset(std::chrono::milliseconds offset) { m_clockOffset = offset; }
+    QDateTime now() const;
+    QByteArray httpDate() const;
+
 signals:
     void routeFinished();
 
@@ -131,4 +139,5 @@ private:
     std::vector<RecordedRequest> m_requests;
     std::vector<std::pair<QPointer<Connection>, Route>> m_held;
     int m_finished = 0;
+    std::chrono::milliseconds m_clockOffset{0};
 };

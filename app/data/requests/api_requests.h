@@ -40,7 +40,8 @@
 #include "app/data/models/ticketing/ticket_order_detail_model.h"
 #include "app/data/models/ticketing/ticket_order_history_model.h"
 #include "app/data/requests/read_result.h"
-#include "app/data/requests/write_outcome.h"
+#include "app/data/writes/write_outcome.h"
+#include "app/data/writes/write_reply.h"
 #include "app/data/models/ticketing/verify_event_ticket_model.h"
 
 // Records of the report, finance, cash-register and package operations.
@@ -69,6 +70,8 @@ struct ShapedList {
     std::vector<T> items;
     bool whole = true;
 };
+
+enum class OrderAction;
 
 class ApiRequests {
 public:
@@ -125,6 +128,8 @@ public:
     static QCoro::Task<std::optional<rec::Json>> updateProduct(QString productId, CreateProductModel model);
     // The reply's object, or {"isSuccess": false, "message": why}; never nothing.
     static QCoro::Task<rec::Json> makeSupply(qint64 quantity, QString productId);
+    // The supply as the write pipeline sends it (write_reply.h judges the reply).
+    static QCoro::Task<SentWrite> sendSupply(qint64 quantity, QString productId);
     static QCoro::Task<std::optional<std::vector<ConsigneContainer>>> getConsigneContainers();
     // False only when the backend says {"active": false}; on by default.
     static QCoro::Task<bool> getConsigneModuleActive();
@@ -147,6 +152,9 @@ public:
     // isSuccess); absent when the backend answered another status but a gateway's (502, 503, 504),
     // or when nothing of the request left (TransportError::neverSent); unknown otherwise (a
     // time-out, a closed connection, a gateway answer): the backend may hold the write.
+    // A new sale as the write pipeline sends it: done with the answer's map, refused with its
+    // message when the answer says it is not a success.
+    static QCoro::Task<SentWrite> sendSale(CreateTransactionModel sale, DirectPaymentModel payment);
     static QCoro::Task<WriteLookUp<TransactionResponseModel>> sendTransaction(CreateTransactionModel sale,
                                                                               DirectPaymentModel payment);
     // Cashes in a recorded sale at the cashier desk; absent and empty arguments are not sent.
@@ -277,6 +285,8 @@ public:
     // The same, telling a refusal from no answer: found with the record; absent when the backend
     // answered another status (not recorded); unknown when no answer could be read (no reply, a
     // time-out, an unreadable reply): the movement may have been recorded.
+    // A deposit or a withdrawal as the write pipeline sends it.
+    static QCoro::Task<SentWrite> sendCashMovement(rec::Number amount, std::optional<QString> description, QString type);
     static QCoro::Task<WriteLookUp<BeneficiaryFinanceModel>>
     sendCashRegisterTransaction(rec::Number amount, std::optional<QString> description, QString type);
 
@@ -332,6 +342,8 @@ public:
     // reply; nothing when no reply came or a success reply does not read (the action may have
     // been carried out: lookUpOrderAction tells).
     static QCoro::Task<std::optional<bool>> acceptOrderRequest(QString orderId);
+    // An action on an order as the write pipeline sends it (the reply true is done, false refused).
+    static QCoro::Task<SentWrite> sendOrderAction(OrderAction action, QString orderId);
     static QCoro::Task<std::optional<bool>> rejectOrderRequest(QString orderId);
     static QCoro::Task<std::optional<bool>> readyOrderRequest(QString orderId);
     static QCoro::Task<std::optional<bool>> deliveredOrderRequest(QString orderId);

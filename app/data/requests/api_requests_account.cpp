@@ -341,7 +341,7 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::getAllCountriesDeployedReques
             co_return std::nullopt;
         const Json deployed = ReplyDecoder::declaredJson(r.reply);
         RequestFrame::expectList(deployed);
-        developerLog(RequestFrame::trace(QStringLiteral("getAllCountriesDeployedRequest: "), r.reply));
+        developerTrace(RequestFrame::trace(QStringLiteral("getAllCountriesDeployedRequest: "), r.reply));
         if (!detected)
             throw std::runtime_error("no country code detected");
         isCountryDeployed = std::find(deployed.begin(), deployed.end(), Json(rec::toStd(*detected))) != deployed.end();

@@ -7,7 +7,7 @@
 #include "app/data/requests/reply_reading.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/requests/request_steps.h"
-#include "app/data/requests/write_outcome.h"
+#include "app/data/writes/write_outcome.h"
 #include "app/utils/log_channels.h"
 
 using rec::Json;
@@ -66,7 +66,7 @@ QCoro::Task<WriteLookUp<Json>> createItem(const Endpoint& endpoint, QString body
 {
     try {
         const FrameReply r = co_await RequestFrame::call(endpoint, {}, body.toUtf8());
-        developerLog(RequestFrame::trace(body + QLatin1Char('\n'), r.reply));
+        developerTrace(RequestFrame::trace(body + QLatin1Char('\n'), r.reply));
         if (!r.ok)
             co_return isGatewayStatus(r.reply.status) ? WriteLookUp<Json>::noAnswer() : WriteLookUp<Json>::absent();
         const Json reply = ReplyDecoder::declaredJson(r.reply);
@@ -93,7 +93,7 @@ QCoro::Task<std::optional<Json>> updateItem(const Endpoint& endpoint, QString id
         const FrameReply r = co_await RequestFrame::call(endpoint, RequestFrame::segment(id), body.toUtf8());
         const QString name = QString::fromLatin1(endpoint.name);
         const QString text = ReplyDecoder::declaredText(r.reply);
-        developerLog(name + QLatin1Char(' ') + statusText(r.reply) + QStringLiteral(": ") + text);
+        developerTrace(name + QLatin1Char(' ') + statusText(r.reply) + QStringLiteral(": ") + text);
         if (!r.ok) {
             if (logsFailure)
                 developerLog(name + QStringLiteral(" HTTP ") + statusText(r.reply) + QStringLiteral(": ") + text);
@@ -209,8 +209,16 @@ QCoro::Task<WriteLookUp<rec::Json>> ApiRequests::sendCreateProduct(CreateProduct
 QCoro::Task<std::optional<rec::Json>> ApiRequests::updateProduct(QString productId, CreateProductModel model)
 {
     const QString body = model.toJson();
-    developerLog(QStringLiteral("body ") + body);
+    developerTrace(QStringLiteral("body ") + body);
     return updateItem(kUpdateProduct, std::move(productId), body, true);
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendSupply(qint64 quantity, QString productId)
+{
+    Json body = Json::object();
+    body["Quantity"] = quantity;
+    body["Productid"] = rec::json(productId);
+    co_return co_await sendWrite(kSupply, {}, RequestFrame::jsonBody(body), &WriteReply::readSuccessFlag);
 }
 
 QCoro::Task<rec::Json> ApiRequests::makeSupply(qint64 quantity, QString productId)

@@ -56,7 +56,7 @@ const Json* customerList(const Json& reply)
 // The trace of a customer write: the body, then status, request line and reply.
 void traceCustomerWrite(const QString& body, const HttpReply& reply)
 {
-    developerLog(body + QLatin1Char('\n') + RequestFrame::trace(QString(), reply));
+    developerTrace(body + QLatin1Char('\n') + RequestFrame::trace(QString(), reply));
 }
 
 } // namespace
@@ -135,11 +135,12 @@ QCoro::Task<std::optional<std::vector<CustomerModel>>> ApiRequests::searchCustom
 {
     try {
         const QString suffix = RequestFrame::segment(term);
-        developerLog(QStringLiteral("searchCustomer URL: ")
-                     + RequestFrame::address(kSearchCustomer.host, kSearchCustomer.path + suffix));
+        // The term is a customer's phone number or card: traced only.
+        developerTrace(QStringLiteral("searchCustomer URL: ")
+                       + RequestFrame::address(kSearchCustomer.host, kSearchCustomer.path + suffix));
         const FrameReply r = co_await RequestFrame::call(kSearchCustomer, suffix);
         developerLog(QStringLiteral("searchCustomer status: ") + QString::number(r.reply.status));
-        developerLog(QStringLiteral("searchCustomer body: ") + ReplyDecoder::declaredText(r.reply));
+        developerTrace(QStringLiteral("searchCustomer body: ") + ReplyDecoder::declaredText(r.reply));
         if (!r.ok)
             co_return std::nullopt;
         const Json reply = ReplyDecoder::declaredJson(r.reply);
@@ -223,7 +224,7 @@ QCoro::Task<std::optional<bool>> ApiRequests::toggleTpeStatus(QString id)
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kToggleTpe, RequestFrame::segment(id));
-        developerLog(RequestFrame::trace(QStringLiteral("toggleTpeStatus: "), r.reply));
+        developerTrace(RequestFrame::trace(QStringLiteral("toggleTpeStatus: "), r.reply));
         co_return r.ok;
     } catch (const TransportError& error) {
         RequestFrame::logException(kToggleTpe.name, error);

@@ -8,6 +8,7 @@
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/requests/request_steps.h"
+#include "app/data/writes/order_action_look_up.h"
 #include "app/utils/log_channels.h"
 
 #include <map>
@@ -69,22 +70,22 @@ Endpoint payoutRequest()
 const Endpoint kRequestReversal = payoutRequest();
 
 // An action on an order and what it writes besides its exception line.
-struct OrderAction {
+struct OrderActionCall {
     Endpoint endpoint;
     const char* failureTrace; // prefix of the trace of a failure reply; nullptr: none
     bool traceSuccess;        // "<name>: <status>" and "<name> body: <reply>" on success
 };
 
-const OrderAction kAccept{post("acceptOrderRequest", "BeneficiarySales/BeneficiaryAcceptOrder"), "", false};
-const OrderAction kReject{post("rejectOrderRequest", "BeneficiarySales/BeneficiaryRefuseOrder"), nullptr, false};
-const OrderAction kReady{post("readyOrderRequest", "BeneficiarySales/BeneficiaryOrderReady"), "nouveau test ", true};
-const OrderAction kDelivered{post("deliveredOrderRequest", "BeneficiarySales/BeneficiaryConfirmUserReceivedOrder"),
+const OrderActionCall kAccept{post("acceptOrderRequest", "BeneficiarySales/BeneficiaryAcceptOrder"), "", false};
+const OrderActionCall kReject{post("rejectOrderRequest", "BeneficiarySales/BeneficiaryRefuseOrder"), nullptr, false};
+const OrderActionCall kReady{post("readyOrderRequest", "BeneficiarySales/BeneficiaryOrderReady"), "nouveau test ", true};
+const OrderActionCall kDelivered{post("deliveredOrderRequest", "BeneficiarySales/BeneficiaryConfirmUserReceivedOrder"),
                              nullptr, false};
 
 // The order's id as the last path segment, no body; the reply must be true or false. Nothing
 // when no reply came or a success reply does not read: the backend may have carried the action
 // out, so it is not a refusal.
-QCoro::Task<std::optional<bool>> runOrderAction(const OrderAction& action, QString orderId)
+QCoro::Task<std::optional<bool>> runOrderAction(const OrderActionCall& action, QString orderId)
 {
     FrameReply r;
     try {
@@ -114,7 +115,7 @@ QCoro::Task<std::optional<bool>> runOrderAction(const OrderAction& action, QStri
     if (action.traceSuccess) {
         const QString name = QString::fromLatin1(action.endpoint.name);
         developerLog(name + QStringLiteral(": ") + QString::number(r.reply.status));
-        developerLog(name + QStringLiteral(" body: ") + ReplyDecoder::declaredText(r.reply));
+        developerTrace(name + QStringLiteral(" body: ") + ReplyDecoder::declaredText(r.reply));
     }
     try {
         co_return RequestSteps::bareBool(ReplyDecoder::declaredJson(r.reply));
@@ -159,10 +160,9 @@ using OrderList = std::optional<std::vector<OrderModel>>;
 
 QCoro::Task<OrderList> fetchNewOrders()
 {
+    // The list is polled every few seconds and names customers and drivers: it is not logged.
     const OrderList orders = co_await fetchBareList(kNewOrders, &OrderModel::fromMap, {}, RequestSteps::ReplyText::Declared,
                                                     "Error in newOrdersRequest ");
-    if (orders)
-        developerLog(rec::display(*orders));
     co_return orders;
 }
 
@@ -170,7 +170,8 @@ QCoro::Task<OrderList> fetchReadyOrders()
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kReadyOrders);
-        developerLog(QStringLiteral("readyOrdersRequest: ") + QString::number(r.reply.status));
+        if (!r.ok) // polled: only a failure is worth a line
+            developerLog(QStringLiteral("readyOrdersRequest: ") + QString::number(r.reply.status));
         if (r.ok) {
             std::vector<OrderModel> orders = RequestSteps::bareList(r.reply, &OrderModel::fromMap);
             co_return orders;
@@ -252,6 +253,27 @@ QCoro::Task<std::optional<bool>> ApiRequests::readyOrderRequest(QString orderId)
 QCoro::Task<std::optional<bool>> ApiRequests::deliveredOrderRequest(QString orderId)
 {
     co_return co_await runOrderAction(kDelivered, orderId);
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendOrderAction(OrderAction action, QString orderId)
+{
+    const OrderActionCall* call = nullptr;
+    switch (action) {
+    case OrderAction::accept: call = &kAccept; break;
+    case OrderAction::reject: call = &kReject; break;
+    case OrderAction::ready: call = &kReady; break;
+    case OrderAction::delivered: call = &kDelivered; break;
+    }
+    Endpoint endpoint = call->endpoint;
+    endpoint.timeout = orderActionTimeLimit;
+    QString segment;
+    try {
+        segment = RequestFrame::segment(orderId);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(endpoint.name, error);
+        co_return SentWrite::notSent();
+    }
+    co_return co_await sendWrite(endpoint, segment, std::nullopt, &WriteReply::readTrue);
 }
 
 // ---- online catalogue and pause ----------------------------------------------------------------

@@ -336,8 +336,8 @@ ApiRequests::sendOpenCashRegisterSession(std::optional<QString> createdBy, std::
         if (!denominationDetails.empty()) // the list travels as JSON text inside the body
             body["denominationDetails"] = rec::toStd(rec::dump(rec::json(denominationDetails)));
         const FrameReply r = co_await RequestFrame::call(kOpenSession, {}, RequestFrame::jsonBody(body));
-        developerLog(QStringLiteral("body : ") + rec::dump(body));
-        developerLog(RequestFrame::trace(QStringLiteral("openCashRegisterSession: "), r.reply));
+        developerTrace(QStringLiteral("body : ") + rec::dump(body));
+        developerTrace(RequestFrame::trace(QStringLiteral("openCashRegisterSession: "), r.reply));
         if (!r.ok && !isGatewayStatus(r.reply.status))
             co_return WriteLookUp<CashRegisterSessionModel>::absent(); // an answered refusal: not opened
         if (!r.ok)
@@ -391,6 +391,18 @@ ApiRequests::addCashRegisterTransaction(rec::Number amount, std::optional<QStrin
     co_return sent.record;
 }
 
+QCoro::Task<SentWrite> ApiRequests::sendCashMovement(rec::Number amount, std::optional<QString> description, QString type)
+{
+    Json body = Json::object();
+    body["type"] = rec::json(type);
+    body["amount"] = rec::json(amount);
+    putWhenNotEmpty(body, "description", description);
+    const WriteReply::Reader read = [](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
+        return declaredObject(reply, &BeneficiaryFinanceModel::fromMap).toMap();
+    };
+    co_return co_await sendWrite(kCashMovement, QString(), RequestFrame::jsonBody(body), read);
+}
+
 QCoro::Task<WriteLookUp<BeneficiaryFinanceModel>>
 ApiRequests::sendCashRegisterTransaction(rec::Number amount, std::optional<QString> description, QString type)
 {
@@ -421,7 +433,7 @@ QCoro::Task<std::optional<bool>> ApiRequests::getAutomaticCashRegister(QString b
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kAutomaticFlag, RequestFrame::segment(beneficiaryId));
-        developerLog(RequestFrame::trace(QStringLiteral("getAutomaticCashRegister: "), r.reply));
+        developerTrace(RequestFrame::trace(QStringLiteral("getAutomaticCashRegister: "), r.reply));
         if (r.ok) {
             const Json reply = ReplyDecoder::declaredJson(r.reply);
             co_return automaticFlagOf(reply);
@@ -438,7 +450,7 @@ QCoro::Task<bool> ApiRequests::updateAutomaticCashRegister(bool isAutomaticCashR
         Json body = Json::object();
         body["isAutomaticCashRegister"] = isAutomaticCashRegister;
         const FrameReply r = co_await RequestFrame::call(kSetAutomaticFlag, {}, RequestFrame::jsonBody(body));
-        developerLog(RequestFrame::trace(QStringLiteral("updateAutomaticCashRegister: "), r.reply));
+        developerTrace(RequestFrame::trace(QStringLiteral("updateAutomaticCashRegister: "), r.reply));
         co_return r.ok;
     } catch (const std::exception& error) {
         RequestFrame::logException(kSetAutomaticFlag.name, error);

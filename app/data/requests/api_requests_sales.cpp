@@ -207,7 +207,7 @@ QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::sendTransaction(
         const Json body = saleRequestBody(sale, payment);
         const Endpoint endpoint = timed(kCreateTransaction);
         const FrameReply r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
-        developerLog(bodyTrace(RequestFrame::withoutOneTimeCodes(body), r.reply));
+        developerTrace(bodyTrace(RequestFrame::withoutOneTimeCodes(body), r.reply));
         if (r.ok)
             co_return WriteLookUp<TransactionResponseModel>::found(transactionResponseOf(r.reply));
         if (!isGatewayStatus(r.reply.status))
@@ -220,6 +220,24 @@ QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::sendTransaction(
         RequestFrame::logException(kCreateTransaction.name, error);
     }
     co_return WriteLookUp<TransactionResponseModel>::noAnswer();
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendSale(CreateTransactionModel sale, DirectPaymentModel payment)
+{
+    QByteArray body;
+    try {
+        body = RequestFrame::jsonBody(saleRequestBody(sale, payment));
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kCreateTransaction.name, error);
+        co_return SentWrite::notSent();
+    }
+    const WriteReply::Reader read = [](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
+        const TransactionResponseModel answer = transactionResponseOf(reply);
+        if (!answer.isSuccess)
+            return WriteRefusal{answer.message};
+        return answer.toMap();
+    };
+    co_return co_await sendWrite(timed(kCreateTransaction), {}, std::move(body), read);
 }
 
 QCoro::Task<std::optional<CashInSaleResult>> ApiRequests::cashInSale(QString saleId, std::optional<double> amount,
@@ -255,7 +273,7 @@ QCoro::Task<WriteLookUp<CashInSaleResult>> ApiRequests::sendCashIn(QString saleI
         const Endpoint endpoint = timed(kCashIn);
         const FrameReply r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
         const QString text = ReplyDecoder::declaredText(r.reply);
-        developerLog(QStringLiteral("cashInSale\n") + QString::number(r.reply.status) + QLatin1Char('\n') + text);
+        developerTrace(QStringLiteral("cashInSale\n") + QString::number(r.reply.status) + QLatin1Char('\n') + text);
         if (r.ok) {
             const Json reply = rec::Json::parse(text.toStdString(), nullptr, false);
             if (!reply.is_object() || !reply.contains("isSuccess") || !reply["isSuccess"].is_boolean())
@@ -310,7 +328,7 @@ QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::lookUpSaleByRefe
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kSearchByReference, RequestFrame::segment(reference));
-        developerLog(RequestFrame::trace({}, r.reply));
+        developerTrace(RequestFrame::trace({}, r.reply));
         if (r.reply.status == 404)
             co_return WriteLookUp<TransactionResponseModel>::absent();
         if (r.ok)
@@ -332,7 +350,7 @@ QCoro::Task<ReadResult<TransactionResponseModel>> ApiRequests::readSaleByReferen
     }
     try {
         const FrameReply r = co_await RequestFrame::call(kSearchByReference, path);
-        developerLog(RequestFrame::trace({}, r.reply));
+        developerTrace(RequestFrame::trace({}, r.reply));
         if (r.ok)
             co_return ReadResult<TransactionResponseModel>{transactionResponseOf(r.reply), ReadFailure::none};
         // A server error or a gateway's answer: the search was not answered.
@@ -465,7 +483,7 @@ QCoro::Task<ApiRequests::CancellationReply> ApiRequests::cancelTransaction(QStri
         }
         const Json entries = cancellationEntries(target, reason);
         const FrameReply r = co_await RequestFrame::call(kCancel, {}, RequestFrame::jsonBody(entries));
-        developerLog(bodyTrace(entries, r.reply));
+        developerTrace(bodyTrace(entries, r.reply));
         const QString repaired = ReplyDecoder::decodeBody(r.reply);
         SaleCancellationLog::append(QStringLiteral("[cancelTransaction] status=") + QString::number(r.reply.status));
         SaleCancellationLog::append(QStringLiteral("[cancelTransaction] request=") + requestLine(r.reply));

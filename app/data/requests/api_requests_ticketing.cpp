@@ -84,7 +84,7 @@ QCoro::Task<WriteLookUp<SellResponseModel>> ApiRequests::sendTicketSale(rec::Num
         co_return WriteLookUp<SellResponseModel>::absent();
     }
     try {
-        developerLog(rec::dump(RequestFrame::withoutOneTimeCodes(body)));
+        developerTrace(rec::dump(RequestFrame::withoutOneTimeCodes(body)));
         const FrameReply r = co_await RequestFrame::call(kSellTicket, {}, RequestFrame::jsonBody(body));
         if (r.ok)
             co_return WriteLookUp<SellResponseModel>::found(SellResponseModel::fromJson(ReplyDecoder::declaredText(r.reply)));
@@ -110,7 +110,7 @@ QCoro::Task<WriteLookUp<ScanTicketResponseModel>> ApiRequests::sendTicketCheckIn
 {
     try {
         const QString body = ticket.toJson();
-        developerLog(body);
+        developerTrace(body);
         Endpoint endpoint = kVerifyTicket;
         endpoint.timeout = ticketCheckInTimeLimit;
         const QByteArray payload = body.toUtf8();

@@ -1,5 +1,8 @@
 #include "app/data/requests/http_transport.h"
 
+#include "app/data/writes/backend_clock.h"
+#include "app/utils/now_source.h"
+
 #include "app/config/app_settings.h"
 #include "platform/large_pages.h"
 
@@ -214,6 +217,8 @@ QCoro::Task<HttpReply> send(HttpRequest request)
     out.contentType = reply->rawHeader("Content-Type");
     takeArrived(*reply, received);
     out.body = std::move(received);
+    if (const std::optional<QDateTime> date = BackendClock::parseHttpDate(reply->rawHeader("Date")))
+        BackendClock::observe(*date, currentLocalDateTime());
     out.method = request.method;
     out.address = request.address;
     co_return out;

@@ -162,16 +162,17 @@ QCoro::Task<> OthersRequests::getAllSettings()
     windowsVersion.reset();
     windowsVersionLink.reset();
     try {
-        developerLog(QStringLiteral("getAllSettings - URL: ") + RequestFrame::address(kSettings.host, kSettings.path));
+        // Asked at each main screen's start: the steps are traced, the failures logged.
+        developerTrace(QStringLiteral("getAllSettings - URL: ") + RequestFrame::address(kSettings.host, kSettings.path));
         const FrameReply r = co_await RequestFrame::call(kSettings);
-        developerLog(QStringLiteral("getAllSettings - Response status: ") + QString::number(r.reply.status));
+        developerTrace(QStringLiteral("getAllSettings - Response status: ") + QString::number(r.reply.status));
         if (!r.ok) {
             developerLog(RequestFrame::trace(QStringLiteral("getAllSettings - Error response: "), r.reply));
             co_return;
         }
         const Json reply = ReplyDecoder::declaredJson(r.reply);
         const Json& entries = RequestFrame::expectList(reply);
-        developerLog(QStringLiteral("getAllSettings - Found %1 settings").arg(entries.size()));
+        developerTrace(QStringLiteral("getAllSettings - Found %1 settings").arg(entries.size()));
         for (const Json& entry : entries) {
             const SettingsModel setting = SettingsModel::fromMap(RequestFrame::expectObject(entry));
             const auto action = settingActions().constFind(setting.name);

@@ -5,7 +5,7 @@
 // sale is then read again by its id, with the usual pauses, until it tells (cancelled or gone:
 // done; still there: not done) or the pauses run out (unknown: offer nothing before a check).
 
-#include "app/data/requests/write_outcome.h"
+#include "app/data/writes/write_outcome.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -2,6 +2,7 @@
 
 #include "app/config/app_settings.h"
 #include "app/data/local_storage.h"
+#include "app/data/requests/backend_answers.h"
 #include "app/data/requests/country_code.h"
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/storage_keys.h"
@@ -19,7 +20,7 @@ QString countryLabel()
 {
     const auto label = CountryCode::validated(currentCountryCode);
     if (!label || *label != currentCountryCode)
-        throw TransportError("no usable country code for the backend host");
+        throw TransportError("no usable country code for the backend host", true);
     return *label;
 }
 
@@ -97,8 +98,18 @@ QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix, std::
     request.headers = headersOf(endpoint.headers);
     request.body = std::move(body);
     request.timeout = endpoint.timeout;
+    // Whether the backend's own hosts answer tells the screens when to read again what failed.
+    const bool toBackend = endpoint.host == HostForm::Country || endpoint.host == HostForm::FixedCountry;
     FrameReply out;
-    out.reply = co_await HttpTransport::send(std::move(request));
+    try {
+        out.reply = co_await HttpTransport::send(std::move(request));
+    } catch (const TransportError&) {
+        if (toBackend)
+            BackendAnswers::instance().noteNoReply();
+        throw;
+    }
+    if (toBackend)
+        BackendAnswers::instance().noteReply();
     out.ok = endpoint.ok.contains(out.reply.status);
     apply401(endpoint.rule401, out.reply.status, out.ok);
     co_return out;

@@ -35,7 +35,7 @@ SqliteDatabase SqliteDatabase::open(const QString& path, Mode mode)
     if (code != SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
         sqlite3_close_v2(db);
-        throw SqliteError(code, message + " (" + utf8Path.toStdString() + ")");
+        throw SqliteError(code, message + " (" + utf8Path.toStdString() + ")", SqliteError::diskFullFor(code, path));
     }
     sqlite3_extended_result_codes(db, 1);
     return SqliteDatabase(db);

@@ -1,18 +1,43 @@
 #include "app/data/sqlite/sqlite_statement.h"
 
+#include <QFileInfo>
+#include <QStorageInfo>
+
 #include <sqlite3.h>
 
 #include <utility>
 
-SqliteError::SqliteError(int code, const std::string& message)
+SqliteError::SqliteError(int code, const std::string& message, bool diskFull)
     : std::runtime_error(message)
     , m_code(code)
+    , m_diskFull(diskFull)
 {
 }
 
 void SqliteError::raise(sqlite3* db, int code)
 {
-    throw SqliteError(code, std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    throw SqliteError(code, std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)),
+                      diskFullFor(code, file ? QString::fromUtf8(file) : QString()));
+}
+
+bool SqliteError::diskFullFor(int code, const QString& path)
+{
+    if ((code & 0xff) == SQLITE_FULL)
+        return true;
+    // A write that found no room may also come back as an I/O error (the shared-memory file of
+    // the write-ahead log, for one): the disk then tells. Under a megabyte free counts as full.
+    constexpr qint64 kNoRoom = 1 << 20;
+    if ((code & 0xff) != SQLITE_IOERR || path.isEmpty())
+        return false;
+    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < kNoRoom;
+}
+
+bool isDiskFull(const std::exception& error)
+{
+    const auto* sqlite = dynamic_cast<const SqliteError*>(&error);
+    return sqlite && sqlite->isDiskFull();
 }
 
 SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql)

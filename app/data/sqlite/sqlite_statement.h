@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <stdexcept>
@@ -14,14 +15,23 @@ struct sqlite3_stmt;
 // bound value, only what SQLite reports about the statement or the file.
 class SqliteError : public std::runtime_error {
 public:
-    SqliteError(int code, const std::string& message);
+    SqliteError(int code, const std::string& message, bool diskFull = false);
     // Throws the error that the connection reports for `code` (a null connection: the code's text).
     [[noreturn]] static void raise(sqlite3* db, int code);
+    // Whether a failure of `code` on the file at `path` is the disk having no room left: SQLite
+    // said so, or its write failed and the file's disk has (next to) nothing left.
+    static bool diskFullFor(int code, const QString& path);
     int code() const { return m_code; }
+    // The file found no room left on its disk.
+    bool isDiskFull() const { return m_diskFull; }
 
 private:
     int m_code;
+    bool m_diskFull;
 };
+
+// Whether `error` is a database's write that found no room left on the disk (see SqliteError).
+bool isDiskFull(const std::exception& error);
 
 // One prepared statement. Values always travel as bound arguments (?1, ?2, ...), never inside
 // the SQL text. Move-only; finalised when it goes.

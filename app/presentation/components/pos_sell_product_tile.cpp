@@ -123,10 +123,21 @@ PosProductListModel::PosProductListModel(QObject* parent) : QAbstractListModel(p
 
 void PosProductListModel::setProducts(ProductRows products)
 {
-    beginResetModel();
+    bool sameProducts = m_products.size() == products.size();
+    for (size_t i = 0; sameProducts && i < products.size(); ++i)
+        sameProducts = m_products[i].productId == products[i].productId;
+    if (!sameProducts) {
+        beginResetModel();
+        m_products = std::move(products);
+        m_quantities.assign(m_products.size(), 0.0);
+        endResetModel();
+        return;
+    }
+    // The same products (a read of the catalogue again): their new records take their rows in
+    // place, so that the view keeps its place and shows, and sells at, the new prices.
     m_products = std::move(products);
-    m_quantities.assign(m_products.size(), 0.0);
-    endResetModel();
+    if (!m_products.empty())
+        emit dataChanged(index(0), index(int(m_products.size()) - 1));
 }
 
 void PosProductListModel::syncWithCart(const PosCartNotifier& cart)

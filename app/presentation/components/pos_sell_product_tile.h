@@ -63,6 +63,8 @@ class PosProductListModel : public QAbstractListModel {
 public:
     explicit PosProductListModel(QObject* parent = nullptr);
 
+    // A list of the same products in the same order replaces the records without a reset (the
+    // quantities stay); any other list resets the model.
     void setProducts(ProductRows products);
     const ProductRows& records() const { return m_products; }
     // Reads the quantities from the cart and signals the rows that changed.

@@ -2,7 +2,7 @@
 
 #include "app/data/models/pos/cash_register_session_model.h"
 #include "app/data/models/record.h"
-#include "app/data/requests/write_outcome.h"
+#include "app/data/writes/write_outcome.h"
 #include "app/utils/clock.h"
 
 #include <QObject>

@@ -1,6 +1,7 @@
 #include "app/presentation/state/connectitivity_cubit.h"
 
 #include "app/config/app_settings.h"
+#include "app/data/requests/backend_answers.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -39,6 +40,8 @@ ConnectitivityCubit::ConnectitivityCubit(platform::NetworkConnections& connectio
 {
     m_subscription = connect(&m_connections, &platform::NetworkConnections::changed, this,
                              &ConnectitivityCubit::onConnectionsChanged);
+    m_backendAnswers = connect(&BackendAnswers::instance(), &BackendAnswers::answeringAgain, this,
+                               &ConnectitivityCubit::backendReturned);
     m_timer.setInterval(probeInterval);
     connect(&m_timer, &QTimer::timeout, this, &ConnectitivityCubit::onTimer);
     m_timer.start();
@@ -62,6 +65,7 @@ void ConnectitivityCubit::close()
 {
     m_closed = true;
     disconnect(m_subscription);
+    disconnect(m_backendAnswers);
     m_timer.stop();
 }
 
@@ -88,6 +92,10 @@ QCoro::Task<> ConnectitivityCubit::probeAndEmit()
     if (!self || self->m_probesStarted != probe)
         co_return; // a later probe, started on newer news of the connections, decides
     self->m_lastProbeRunning = false;
-    if (!self->m_closed)
-        self->emitState(online);
+    if (self->m_closed)
+        co_return;
+    const bool cameBack = online && !self->state();
+    self->emitState(online);
+    if (cameBack)
+        emit self->backendReturned();
 }

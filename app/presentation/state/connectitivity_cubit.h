@@ -49,6 +49,11 @@ public:
     // The periodic probe's timer (10 s, repeating).
     QTimer& probeTimer() { return m_timer; }
 
+signals:
+    // The backend can be reached again: it answered after a request that got no reply, or the
+    // network came back. What failed to be read meanwhile is read again then.
+    void backendReturned();
+
 private:
     void onConnectionsChanged(const QList<platform::ConnectionKind>& kinds);
     void onTimer();
@@ -59,6 +64,7 @@ private:
     QStringList m_probeHosts;
     std::optional<QList<platform::ConnectionKind>> m_lastKinds;
     QMetaObject::Connection m_subscription;
+    QMetaObject::Connection m_backendAnswers;
     QTimer m_timer;
     bool m_closed = false;
     quint64 m_probesStarted = 0;

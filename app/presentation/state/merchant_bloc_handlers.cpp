@@ -4,11 +4,12 @@
 #include "app/presentation/state/merchant_bloc.h"
 
 #include "app/data/requests/api_requests.h"
-#include "app/data/requests/cash_in_look_up.h"
-#include "app/data/unsettled_writes.h"
-#include "app/presentation/components/unsettled_write_messages.h"
-#include "app/data/requests/order_action_look_up.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/cash_in_look_up.h"
+#include "app/data/writes/unsettled_writes.h"
+#include "app/data/writes/write_pipeline.h"
+#include "app/data/writes/write_notices.h"
+#include "app/data/writes/order_action_look_up.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/request_outcome.h"
@@ -17,16 +18,6 @@
 using namespace RequestOutcome;
 
 namespace {
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-QString answerText(std::optional<bool> answer)
-{
-    return answer ? boolText(*answer) : QStringLiteral("no answer");
-}
 
 // The enrolment counts as done when the backend says so, or when it refuses because this
 // terminal exists already; the flag tells whether it existed.
@@ -38,47 +29,36 @@ MerchantStatePtr enrolmentOutcome(const ResultModel& reply)
     return failure<AddPhoneKind>(std::optional<ResultModel>(reply));
 }
 
-// An action on an order goes through the record of unsettled writes, on its order: none is sent
-// while an action on that order is unknown, whichever screen asks (told as unconfirmed). An
-// action whose answer was lost is looked up in the order lists: found moved, it was carried out;
-// still where it was, it is "not yet" until the settle time has passed (the backend may still be
-// working on it); unconfirmed until then, and followed in the background.
+// An action on an order goes through the write pipeline, on its order: none is sent while an
+// action on that order is unknown, whichever screen asks (told as unconfirmed). An action whose
+// answer was lost is looked up in the order lists: found moved, it was carried out; still where it
+// was, it is "not yet" until the settle time has passed (the backend may still be working on it);
+// unconfirmed until then, and followed in the background.
 template <typename Kind>
-QCoro::Task<MerchantStatePtr> recordedOrderAction(OrderAction action, QString orderId,
-                                                  QCoro::Task<std::optional<bool>> (*send)(QString),
-                                                  std::function<void(std::optional<bool>)> logAnswer)
+QCoro::Task<MerchantStatePtr> recordedOrderAction(OrderAction action, QString orderId)
 {
-    std::optional<qint64> entry;
-    try {
-        UnsettledWrites& record = UnsettledWrites::instance();
-        entry = record.enter(UnsettledKind::orderAction, orderActionTarget(orderId), orderActionIdentity(action, orderId));
-        if (!entry)
-            co_return failure<Kind>(OrderActionError::unconfirmed);
-    } catch (const std::exception& error) {
-        developerLog(QStringLiteral("The order action was not sent: ") + QString::fromUtf8(error.what()));
-        co_return failure<Kind>(OrderActionError::refused);
-    }
-    const std::optional<bool> answer = co_await send(orderId);
-    if (logAnswer)
-        logAnswer(answer);
-    UnsettledWrites& record = UnsettledWrites::instance();
-    if (answer) {
-        record.settle(*entry, *answer ? WriteOutcome::done : WriteOutcome::notDone);
-        co_return *answer ? success<Kind>() : failure<Kind>(OrderActionError::refused);
-    }
-    auto lookUp = [action, orderId] { return lookUpOrderAction(action, orderId); };
-    const WriteLookUp<OrderModel> held =
-        co_await lookUpWrite<OrderModel>(lookUp, WriteLookUpPauses::standard(), Clock::system());
-    switch (record.judge(*entry, held.outcome, held.record ? held.record->toMap() : rec::Json())) {
-    case WriteOutcome::done:
+    WriteOrder order;
+    order.kind = QString::fromLatin1(UnsettledKind::orderAction);
+    order.target = orderActionTarget(orderId);
+    order.identity = orderActionIdentity(action, orderId);
+    order.send = [action, orderId](rec::Json) { return ApiRequests::sendOrderAction(action, orderId); };
+    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    switch (result.outcome) {
+    case WriteResult::Outcome::done:
         co_return success<Kind>();
-    case WriteOutcome::notDone:
-        co_return failure<Kind>(OrderActionError::refused);
-    case WriteOutcome::unknown:
+    case WriteResult::Outcome::refused:
+        co_return failure<Kind>(OrderActionFailure(OrderActionError::refused, result.reason));
+    case WriteResult::Outcome::notSent:
+    case WriteResult::Outcome::notRecorded:
+        co_return failure<Kind>(OrderActionFailure(OrderActionError::notSent));
+    case WriteResult::Outcome::notDone:
+        co_return failure<Kind>(OrderActionFailure(
+            OrderActionError::refused, settledWriteMessage(QString::fromLatin1(UnsettledKind::orderAction), WriteOutcome::notDone)));
+    case WriteResult::Outcome::unknown:
+    case WriteResult::Outcome::held:
         break;
     }
-    record.markUnknown(*entry);
-    co_return failure<Kind>(OrderActionError::unconfirmed);
+    co_return failure<Kind>(OrderActionFailure(OrderActionError::unconfirmed));
 }
 
 // Reads a catalogue list again as long as a sale switch of its kind ended while it was read;
@@ -164,37 +144,25 @@ QCoro::Task<> MerchantBloc::getDeployedCountriesEvent(const GetDeployedCountries
 QCoro::Task<> MerchantBloc::acceptOrderEvent(const AcceptOrderEvent& event, Emitter emitter)
 {
     emitter(loading<AcceptOrderKind>());
-    const QString id = event.orderId;
-    // Named values only inside a co_await expression (g++ 12 destroys a temporary argument twice).
-    const std::function<void(std::optional<bool>)> logAnswer = [id](std::optional<bool> accepted) {
-        developerLog(QStringLiteral("acceptOrderRequest response for %1: %2").arg(id, answerText(accepted)));
-    };
-    emitter(co_await recordedOrderAction<AcceptOrderKind>(OrderAction::accept, id, &ApiRequests::acceptOrderRequest, logAnswer));
+    emitter(co_await recordedOrderAction<AcceptOrderKind>(OrderAction::accept, event.orderId));
 }
 
 QCoro::Task<> MerchantBloc::rejectOrderEvent(const RejectOrderEvent& event, Emitter emitter)
 {
     emitter(loading<RejectOrderKind>());
-    const std::function<void(std::optional<bool>)> noLog;
-    emitter(co_await recordedOrderAction<RejectOrderKind>(OrderAction::reject, event.orderId, &ApiRequests::rejectOrderRequest, noLog));
+    emitter(co_await recordedOrderAction<RejectOrderKind>(OrderAction::reject, event.orderId));
 }
 
 QCoro::Task<> MerchantBloc::readyOrderEvent(const SetReadyOrderEvent& event, Emitter emitter)
 {
     emitter(loading<SetReadyOrderKind>());
-    const QString id = event.orderId;
-    const std::function<void(std::optional<bool>)> logAnswer = [id](std::optional<bool> ready) {
-        developerLog(QStringLiteral("Ready order event: %1, success: %2").arg(id, answerText(ready)));
-    };
-    emitter(co_await recordedOrderAction<SetReadyOrderKind>(OrderAction::ready, id, &ApiRequests::readyOrderRequest, logAnswer));
+    emitter(co_await recordedOrderAction<SetReadyOrderKind>(OrderAction::ready, event.orderId));
 }
 
 QCoro::Task<> MerchantBloc::deliveredOrderEvent(const SetDeliveredOrderEvent& event, Emitter emitter)
 {
     emitter(loading<SetDeliveredOrderKind>());
-    const std::function<void(std::optional<bool>)> noLog;
-    emitter(co_await recordedOrderAction<SetDeliveredOrderKind>(OrderAction::delivered, event.orderId,
-                                                                &ApiRequests::deliveredOrderRequest, noLog));
+    emitter(co_await recordedOrderAction<SetDeliveredOrderKind>(OrderAction::delivered, event.orderId));
 }
 
 // An order list asked for before another of its kind and answered after it (a poll overtaken by

@@ -34,7 +34,7 @@
 #include "app/data/models/ticketing/ticket_order_detail_item_model.h"
 #include "app/data/models/ticketing/ticket_order_detail_model.h"
 #include "app/data/models/ticketing/ticket_order_history_model.h"
-#include "app/data/requests/write_outcome.h"
+#include "app/data/writes/write_outcome.h"
 
 #include <QString>
 
@@ -187,13 +187,24 @@ MERCHANT_REQUEST_RESULT_STATES(GetDeployedCountries)
 
 // ---- orders and the online catalogue ---------------------------------------------------------
 
-// Why an action on an order failed: the backend refused it, or no answer came and the order
-// lists could not tell whether it was carried out.
-enum class OrderActionError { refused, unconfirmed };
-MERCHANT_REQUEST_KIND(AcceptOrder, void, OrderActionError)
-MERCHANT_REQUEST_KIND(RejectOrder, void, OrderActionError)
-MERCHANT_REQUEST_KIND(SetReadyOrder, void, OrderActionError)
-MERCHANT_REQUEST_KIND(SetDeliveredOrder, void, OrderActionError)
+// Why an action on an order failed: the backend refused it (with its words, when it gave some),
+// nothing reached it, or no answer came and the order lists could not tell whether it was
+// carried out.
+enum class OrderActionError { refused, unconfirmed, notSent };
+struct OrderActionFailure {
+    OrderActionFailure(OrderActionError error = OrderActionError::refused, QString reason = {})
+        : error(error), reason(std::move(reason))
+    {
+    }
+    OrderActionError error;
+    QString reason;
+    bool operator==(OrderActionError other) const { return error == other; }
+    bool operator==(const OrderActionFailure& other) const = default;
+};
+MERCHANT_REQUEST_KIND(AcceptOrder, void, OrderActionFailure)
+MERCHANT_REQUEST_KIND(RejectOrder, void, OrderActionFailure)
+MERCHANT_REQUEST_KIND(SetReadyOrder, void, OrderActionFailure)
+MERCHANT_REQUEST_KIND(SetDeliveredOrder, void, OrderActionFailure)
 MERCHANT_REQUEST_KIND(NewOrders, std::vector<OrderModel>)
 MERCHANT_REQUEST_KIND(ReservedOrders, std::vector<OrderModel>)
 MERCHANT_REQUEST_KIND(InProgressOrders, std::vector<OrderModel>)

@@ -2,7 +2,7 @@
 
 #include "app/utils/amount_rounding.h"
 #include "app/utils/app_log.h"
-#include "app/utils/globals.h"
+#include "app/presentation/state/pos_taxes.h"
 
 #include <algorithm>
 #include <climits>
@@ -170,17 +170,23 @@ double PosCartNotifier::unitPrice(const SaleProduct& line)
 
 double PosCartNotifier::totalPrice() const
 {
+    return totalPriceOf(m_products);
+}
+
+double PosCartNotifier::totalPriceOf(const std::vector<SaleProduct>& lines)
+{
     double total = 0.0;
-    for (const SaleProduct& line : m_products)
+    for (const SaleProduct& line : lines)
         total += line.quantity.toDouble() * unitPrice(line);
     return total;
 }
 
 double PosCartNotifier::taxes() const
 {
-    if (!appliedTaxes)
+    const std::optional<std::vector<TaxModel>>& applied = PosTaxes::instance().appliedTaxes();
+    if (!applied)
         return 0.0;
-    return TaxModel::totalFor(*appliedTaxes, totalPrice());
+    return TaxModel::totalFor(*applied, totalPrice());
 }
 
 double PosCartNotifier::bigTotal() const

@@ -57,8 +57,10 @@ public:
 
     // Sum of quantity x unit price (the promotional price when set, whatever its value).
     double totalPrice() const;
-    // Sum of the applied taxes: each fixed amount, or totalPrice x rate / 100; 0 before the
-    // taxes are loaded.
+    // The same for these lines.
+    static double totalPriceOf(const std::vector<SaleProduct>& lines);
+    // Sum of the applied taxes (PosTaxes): each fixed amount, or totalPrice x rate / 100; 0 while
+    // no tax list is known (a sale then waits for one).
     double taxes() const;
     double bigTotal() const;
     // Sum of the quantities, rounded half away from zero: units, not lines (held within int).

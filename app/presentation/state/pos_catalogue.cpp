@@ -174,6 +174,8 @@ QCoro::Task<> PosCatalogue::putInPlace(ProductList list, std::function<bool(cons
     }
     if (mine != m_begun || (onlyWhenEmpty && !posProducts.empty()))
         co_return;
+    const ProductList before = posProducts.shared();
     posProducts = std::move(kept);
+    emit replaced(before);
     emit changed();
 }

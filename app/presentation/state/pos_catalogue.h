@@ -50,7 +50,10 @@ public:
     void clear();
 
 signals:
+    // A list was put in place (after replaced) or the catalogue was forgotten.
     void changed();
+    // A list was put in place of before (posProducts holds the new one).
+    void replaced(ProductList before);
 
 private:
     PosCatalogue() = default;

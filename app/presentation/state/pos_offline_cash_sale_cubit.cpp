@@ -79,7 +79,7 @@ PosOfflineCashSaleCubit::PosOfflineCashSaleCubit(OfflineSalesQueueRepository& re
 std::unique_ptr<PosOfflineCashSaleCubit> PosOfflineCashSaleCubit::createApplicationHolder()
 {
     auto holder = std::make_unique<PosOfflineCashSaleCubit>(OfflineSalesQueueRepository::instance());
-    holder->init(); // not awaited: a failed start stays with the holder and reaches its later calls
+    holder->init(); // not awaited: a failed start is begun again by the holder's next call
     return holder;
 }
 

@@ -1,6 +1,7 @@
 #include "app/presentation/state/session_memory.h"
 
 #include "app/presentation/state/pos_catalogue.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
 #include "app/utils/work_pool.h"
@@ -22,6 +23,7 @@ constexpr int kReturnFreedMemoryAfterMs = 200;
 void releaseSessionMemory()
 {
     PosCatalogue::instance().clear();
+    PosTaxes::instance().clear(); // the next session starts from this shop's kept list
     accountBalance.reset(); // the merchant's balance is never shown to the next session
     ImageCache::instance().clear();
     QPixmapCache::clear();

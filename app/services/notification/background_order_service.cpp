@@ -12,6 +12,21 @@ BackgroundOrderService& BackgroundOrderService::instance()
     return service;
 }
 
+void logWakeChannelFailure(const QString& what, const std::exception& error)
+{
+    if (dynamic_cast<const platform::WakeChannelError*>(&error)) {
+        static bool told = false;
+        if (!told)
+            qCInfo(appLog).noquote() << QStringLiteral("No native side answers the wake channel on this system (")
+                                            + QString::fromUtf8(error.what())
+                                            + QStringLiteral("): new orders do not bring the window to the front and no "
+                                                             "background service runs");
+        told = true;
+        return;
+    }
+    qCWarning(appLog).noquote() << what + QString::fromUtf8(error.what());
+}
+
 BackgroundOrderService::BackgroundOrderService() : m_wake(platform::createWakeChannel()), m_clock(&Clock::system()) {}
 
 void BackgroundOrderService::reset(std::shared_ptr<platform::WakeChannel> wake, Clock& clock)
@@ -36,7 +51,7 @@ QCoro::Task<> BackgroundOrderService::start()
     try {
         co_await wake->invokeMethod(QStringLiteral("startService"));
     } catch (const std::exception& error) {
-        qCWarning(appLog).noquote() << QStringLiteral("Error starting service: ") + QString::fromUtf8(error.what());
+        logWakeChannelFailure(QStringLiteral("Error starting service: "), error);
     }
     // Stopped while the native side was asked: nothing more.
     if (!m_running || m_pollTimer)
@@ -55,7 +70,7 @@ QCoro::Task<> BackgroundOrderService::stop()
     try {
         co_await wake->invokeMethod(QStringLiteral("stopService"));
     } catch (const std::exception& error) {
-        qCWarning(appLog).noquote() << QStringLiteral("Error stopping service: ") + QString::fromUtf8(error.what());
+        logWakeChannelFailure(QStringLiteral("Error stopping service: "), error);
     }
     qCInfo(appLog).noquote() << QStringLiteral("Background order service stopped");
 }
@@ -71,13 +86,14 @@ QCoro::Task<> BackgroundOrderService::_checkForNewOrders()
         ~EndOfPoll() { *checking = false; }
     } endOfPoll{checking};
     try {
-        qCInfo(appLog).noquote() << QStringLiteral("Checking for new orders in background...");
         const std::optional<std::vector<OrderModel>> orders = co_await ApiRequests::newOrdersRequest();
         if (!orders)
             co_return;
         const int count = int(orders->size());
         const int previous = m_lastOrderCount;
-        qCInfo(appLog).noquote() << QStringLiteral("Current order count: %1 (previous: %2)").arg(count).arg(previous);
+        // Said when it changes, not at every poll.
+        if (count != previous)
+            qCInfo(appLog).noquote() << QStringLiteral("Current order count: %1 (previous: %2)").arg(count).arg(previous);
         if (count > previous && count > 0)
             qCInfo(appLog).noquote() << QStringLiteral("New orders in background: %1 -> %2").arg(previous).arg(count);
         m_lastOrderCount = count;

@@ -2,7 +2,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QString>
+
 #include <chrono>
+#include <exception>
 #include <memory>
 
 class Clock;
@@ -10,6 +13,10 @@ class PeriodicTimer;
 namespace platform {
 class WakeChannel;
 } // namespace platform
+
+// Logs a failed call on the wake channel. A PC has no native side to answer it: that is said
+// once per process, at info level; any other failure is a warning, prefixed with `what`.
+void logWakeChannelFailure(const QString& what, const std::exception& error);
 
 // Asks the backend for the new orders every 120 s while the main screen of a restaurant or
 // shopping merchant lives, apart from the orders screen, and asks the native side to run its

@@ -1,10 +1,13 @@
 #include "app/services/notification/new_order_notification_service.h"
 
+#include "app/services/notification/background_order_service.h"
 #include "app/utils/app_log.h"
 #include "app/utils/clock.h"
 #include "app/utils/unawaited.h"
 #include "platform/alert_sound.h"
 #include "platform/wake_channel.h"
+
+#include <QSysInfo>
 
 #include <array>
 
@@ -98,18 +101,19 @@ bool NewOrderNotificationService::checkKeys(const QStringList& list)
 {
     const QSet<QString> keys(list.begin(), list.end());
     const QSet<QString> fresh = QSet<QString>(keys).subtract(m_knownKeys);
-    qCDebug(appLog).noquote() << QStringLiteral("checkNewOrders: %1 commande(s)").arg(list.size());
-    qCDebug(appLog).noquote() << QStringLiteral("Clés connues: ") + keyList(m_knownKeys);
-    qCDebug(appLog).noquote() << QStringLiteral("Clés reçues: ") + keyList(keys);
-    qCDebug(appLog).noquote() << QStringLiteral("Nouvelles clés: ") + keyList(fresh);
-    qCDebug(appLog).noquote() << QStringLiteral("Nouvelle commande: %1, alerte en cours: %2")
+    // The lists are checked every few seconds: their details are traced, not logged.
+    qCDebug(traceLog).noquote() << QStringLiteral("checkNewOrders: %1 commande(s)").arg(list.size());
+    qCDebug(traceLog).noquote() << QStringLiteral("Clés connues: ") + keyList(m_knownKeys);
+    qCDebug(traceLog).noquote() << QStringLiteral("Clés reçues: ") + keyList(keys);
+    qCDebug(traceLog).noquote() << QStringLiteral("Nouvelles clés: ") + keyList(fresh);
+    qCDebug(traceLog).noquote() << QStringLiteral("Nouvelle commande: %1, alerte en cours: %2")
                                      .arg(fresh.isEmpty() ? QStringLiteral("false") : QStringLiteral("true"),
                                           _isPlaying ? QStringLiteral("true") : QStringLiteral("false"));
     if (!fresh.isEmpty()) {
         qCInfo(appLog).noquote() << QStringLiteral("🔔 Nouvelle(s) commande(s) détectée(s): ") + keyList(fresh);
         unawaited(_handleNewOrder());
     } else {
-        qCDebug(appLog).noquote() << QStringLiteral("Aucune nouvelle commande");
+        qCDebug(traceLog).noquote() << QStringLiteral("Aucune nouvelle commande");
     }
     if (keys.isEmpty() && _isPlaying) {
         qCInfo(appLog).noquote() << QStringLiteral("Plus aucune nouvelle commande: arrêt de l'alerte");
@@ -135,7 +139,11 @@ QCoro::Task<> NewOrderNotificationService::_handleNewOrder()
 void NewOrderNotificationService::_startNotificationSequence()
 {
     qCInfo(appLog).noquote() << QStringLiteral("Démarrage de la séquence de notification");
+#ifdef Q_OS_WIN
     qCInfo(appLog).noquote() << QStringLiteral("Plateforme: windows");
+#else
+    qCInfo(appLog).noquote() << QStringLiteral("Plateforme: ") + QSysInfo::kernelType();
+#endif
     _isPlaying = true;
     _windowsBeep();
     // The auto-stop first: at 120 s it ends the alert before a beep falls due at the same time.
@@ -167,7 +175,7 @@ QCoro::Task<> NewOrderNotificationService::wakeApp()
     try {
         co_await m_facilities.wake->invokeMethod(QStringLiteral("awakeapp"));
     } catch (const std::exception& error) {
-        qCWarning(appLog).noquote() << QStringLiteral("Erreur: wakeApp wakeApp wakeApp  ") + QString::fromUtf8(error.what());
+        logWakeChannelFailure(QStringLiteral("Erreur: wakeApp wakeApp wakeApp  "), error);
     }
 }
 

@@ -55,7 +55,7 @@ QCoro::Task<PaymentService::Checkout> PaymentService::cinetpayCardPaymentApi(Rec
         HttpRequest request{"POST", address + QStringLiteral("/v2/payment"),
                             {{"Content-Type", "application/json"}}, payment.toJson().toUtf8(), kTimeLimit};
         const HttpReply answer = co_await HttpTransport::send(std::move(request));
-        developerLog(QStringLiteral("Card payment reply (%1): %2").arg(answer.status).arg(QString::fromUtf8(answer.body)));
+        developerTrace(QStringLiteral("Card payment reply (%1): %2").arg(answer.status).arg(QString::fromUtf8(answer.body)));
         if (answer.status != 200)
             co_return failed();
         const rec::Json body = rec::parse(answer.body);

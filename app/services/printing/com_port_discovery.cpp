@@ -34,7 +34,7 @@ QList<ComPortEntry> WindowsRawPrinterService::listComPorts() const
         const auto name = m_serialPorts->bluetoothDeviceName(device.deviceName);
         if (name && !name->isEmpty()) {
             bluetoothNames.insert(device.port, *name);
-            qInfo().noquote() << "[WIN-RAW] REGISTRY: " + device.port + " -> " + *name + " (from " + device.deviceName
+            qInfo().noquote() << rawPrinterLogTag() + " REGISTRY: " + device.port + " -> " + *name + " (from " + device.deviceName
                                      + ")";
         }
     }

@@ -71,21 +71,21 @@ QCoro::Task<PrinterSendResult> WindowsRawPrinterService::printEscPos(QByteArray 
                                                                      std::optional<QString> printerName) const
 {
     const std::shared_ptr<platform::RawSpooler> spooler = m_spooler; // outlives this service
-    qInfo().noquote() << QStringLiteral("[WIN-RAW] start job bytes=%1").arg(bytes.size());
+    qInfo().noquote() << (rawPrinterLogTag() + QStringLiteral(" start job bytes=%1")).arg(bytes.size());
     QString name;
     if (printerName) {
         name = *printerName;
     } else {
         name = (co_await getPreferredPrinter()).value_or(QString());
-        qInfo().noquote() << "[WIN-RAW] Loaded from storage: preferred=\"" + name + "\"";
+        qInfo().noquote() << rawPrinterLogTag() + " Loaded from storage: preferred=\"" + name + "\"";
     }
-    qInfo().noquote() << "[WIN-RAW] Will use printer=\"" + name + "\" (default=\"" + spooler->defaultPrinterName()
+    qInfo().noquote() << rawPrinterLogTag() + " Will use printer=\"" + name + "\" (default=\"" + spooler->defaultPrinterName()
                              + "\")";
     if (name.isEmpty())
         co_return PrinterSendResult{false, kInvalidPrinterNameCode};
 
     const platform::RawSpooler::JobResult job = spooler->printRaw(name, kJobName, bytes);
-    qInfo().noquote() << "[WIN-RAW] End job ok=" + boolText(job.ok) + QStringLiteral(" err=%1").arg(job.code);
+    qInfo().noquote() << rawPrinterLogTag() + " End job ok=" + boolText(job.ok) + QStringLiteral(" err=%1").arg(job.code);
     co_return PrinterSendResult{job.ok, job.code};
 }
 

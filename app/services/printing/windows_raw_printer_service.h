@@ -26,6 +26,17 @@ struct ComPortEntry {
     bool operator==(const ComPortEntry&) const = default;
 };
 
+// The tag of this service's log lines: "[WIN-RAW]" where the spooler is Windows', "[RAW]" where
+// it is another system's (CUPS).
+inline QString rawPrinterLogTag()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("[WIN-RAW]");
+#else
+    return QStringLiteral("[RAW]");
+#endif
+}
+
 // The ticket printer of this PC: carries finished ESC/POS streams to an installed printer
 // through the print spooler (one raw job) or straight to a serial port, lists the installed
 // printers and the serial ports, and keeps the printer settings in the preference store.

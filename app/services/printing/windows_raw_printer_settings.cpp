@@ -5,6 +5,7 @@
 #include "app/data/preference_values.h"
 #include "app/data/storage_keys.h"
 #include "app/services/printing/printer_last_config_service.h"
+#include "app/utils/log_channels.h"
 #include "app/utils/text_match.h"
 
 #include <QDebug>
@@ -47,26 +48,26 @@ QString WindowsRawPrinterService::detectPrinterMode(const QString& name)
 QCoro::Task<std::optional<QString>> WindowsRawPrinterService::getPreferredPrinter()
 {
     const auto name = co_await preference_values::readTextOrNothing(StorageKeys::winPrinterName);
-    qInfo().noquote() << "[WIN-RAW] getPreferredPrinter() returned: " + quoted(name);
+    developerTrace(rawPrinterLogTag() + " getPreferredPrinter() returned: " + quoted(name));
     co_return name;
 }
 
 QCoro::Task<> WindowsRawPrinterService::setPreferredPrinter(QString name)
 {
-    qInfo().noquote() << "[WIN-RAW] Setting preferred printer to: " + quoted(name);
+    qInfo().noquote() << rawPrinterLogTag() + " Setting preferred printer to: " + quoted(name);
     co_await LocalStorage(StorageKeys::winPrinterName).setData(name);
     co_await PrinterLastConfigService::instance().setLastConfiguredType(QStringLiteral("windows_raw"));
 
     const QString mode = detectPrinterMode(name);
     if (mode == kA4Mode)
-        qInfo().noquote() << "[WIN-RAW] Auto-detected A4 printer";
+        qInfo().noquote() << rawPrinterLogTag() + " Auto-detected A4 printer";
     else if (containsAny(name.toLower(), {"pos", "receipt", "ticket", "58", "80"}))
-        qInfo().noquote() << "[WIN-RAW] Auto-detected Ticket printer";
+        qInfo().noquote() << rawPrinterLogTag() + " Auto-detected Ticket printer";
     co_await LocalStorage(StorageKeys::winPrinterMode).setData(mode);
     co_await LocalStorage(StorageKeys::winPrinterModeChosen).removeData();
 
     const auto saved = co_await preference_values::readStoredText(StorageKeys::winPrinterName);
-    qInfo().noquote() << "[WIN-RAW] Verified saved printer: " + quoted(saved) + ", mode: " + mode;
+    qInfo().noquote() << rawPrinterLogTag() + " Verified saved printer: " + quoted(saved) + ", mode: " + mode;
 }
 
 QCoro::Task<QString> WindowsRawPrinterService::getPrinterMode()

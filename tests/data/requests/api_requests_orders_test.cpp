@@ -1,7 +1,7 @@
 #include "app/data/requests/api_requests.h"
 
 #include "app/data/local_storage.h"
-#include "app/data/requests/order_action_look_up.h"
+#include "app/data/writes/order_action_look_up.h"
 #include "app/data/requests/order_action_time_limit.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/storage_keys.h"
@@ -262,10 +262,10 @@ TEST_F(OrderRequestsTest, TracedOperationsLogStatusRequestAndReply)
         {"setOnOffProductRequest", 404, "no", {"404\nPOST " + kApi + "MakeProductSellableOrNot/P-100\nno"}},
         {"setOnOffSupplementRequest", 401, "", {"401\nPOST " + kApi + "MakeSupplementSellableOrNot/P-100\n"}},
         {"readyOrdersRequest", 503, "", {"readyOrdersRequest: 503"}},
-        {"readyOrdersRequest", 200, "[]", {"readyOrdersRequest: 200"}},
     };
     expectLogLines(*backend, *logs, operations(), cases);
 }
+
 
 TEST_F(OrderRequestsTest, SilentOperationsWriteNoLineOnAFailureReply)
 {
@@ -279,13 +279,16 @@ TEST_F(OrderRequestsTest, SilentOperationsWriteNoLineOnAFailureReply)
     }
 }
 
-TEST_F(OrderRequestsTest, NewOrdersAreLoggedInTheirTextForm)
+TEST_F(OrderRequestsTest, PolledListsWriteNoLineWhenTheyCome)
 {
-    backend->on("GET", operation("newOrdersRequest").address).reply(200, kOrders);
-    const auto orders = QCoro::waitFor(ApiRequests::newOrdersRequest());
-    ASSERT_TRUE(orders);
-    EXPECT_TRUE(logs->contains(orders->front().toString()));
-    EXPECT_TRUE(logs->contains(orders->back().toString()));
+    // The orders screen asks for them every few seconds; the orders name customers and drivers.
+    for (const char* name : {"readyOrdersRequest", "newOrdersRequest"}) {
+        const EndpointCase& o = operation(name);
+        backend->on(o.method, o.address).reply(200, kOrders);
+        logs->clear();
+        EXPECT_NE(o.run(), QStringLiteral("nothing")) << name;
+        EXPECT_TRUE(logs->lines().isEmpty()) << name << ": " << logs->all().toStdString();
+    }
 }
 
 TEST_F(OrderRequestsTest, PayoutRequestAnswersEveryOutcomeWithAMessage)

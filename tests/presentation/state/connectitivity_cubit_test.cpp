@@ -1,6 +1,7 @@
 #include "app/presentation/state/connectitivity_cubit.h"
 
 #include "app/config/app_settings.h"
+#include "app/data/requests/backend_answers.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -120,6 +121,36 @@ TEST(ConnectitivityCubit, AConnectionIsOnlineWhetherOrNotTheHostsResolve)
         for (auto limit : lookup.limits)
             EXPECT_EQ(limit, 2000ms);
     }
+}
+
+// The backend can be reached again when the network comes back, and when the backend answers
+// after a request of the application got no reply: each is told once.
+TEST(ConnectitivityCubit, TheBackendReturnsWithTheNetworkOrItsNextAnswer)
+{
+    FakeConnections connections;
+    connections.kinds = {ConnectionKind::none};
+    FakeLookup lookup;
+    ConnectitivityCubit cubit(connections, lookup, kHosts);
+    QSignalSpy returns(&cubit, &ConnectitivityCubit::backendReturned);
+    QCoro::waitFor(cubit.init());
+    EXPECT_EQ(returns.count(), 0);
+    connections.announce({ConnectionKind::wifi});
+    EXPECT_EQ(returns.count(), 1);
+    connections.announce({ConnectionKind::wifi, ConnectionKind::ethernet});
+    EXPECT_EQ(returns.count(), 1) << "online already";
+
+    BackendAnswers& answers = BackendAnswers::instance();
+    answers.noteReply();
+    EXPECT_EQ(returns.count(), 1) << "it never went silent";
+    answers.noteNoReply();
+    answers.noteNoReply();
+    answers.noteReply();
+    answers.noteReply();
+    EXPECT_EQ(returns.count(), 2);
+    cubit.close();
+    answers.noteNoReply();
+    answers.noteReply();
+    EXPECT_EQ(returns.count(), 2) << "closed";
 }
 
 TEST(ConnectitivityCubit, AnUnchangedAnnouncementDoesNotProbeAgain)

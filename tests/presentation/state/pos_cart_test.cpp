@@ -3,6 +3,7 @@
 
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 #include "support/cart_lines.h"
 #include "support/log_capture.h"
@@ -56,7 +57,7 @@ QStringList savedIds(const PosCartManager& manager)
 
 class PosCartTotalsTest : public ::testing::Test {
 protected:
-    void TearDown() override { appliedTaxes.reset(); }
+    void TearDown() override { PosTaxes::instance().clear(); }
 };
 
 TEST_F(PosCartTotalsTest, TotalsFollowTheAppliedTaxesOnly)
@@ -87,9 +88,9 @@ TEST_F(PosCartTotalsTest, TotalsFollowTheAppliedTaxesOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.merchantTaxes)
-            appliedTaxes = TaxModel::appliedTaxes(*c.merchantTaxes);
+            PosTaxes::instance().take(*c.merchantTaxes);
         else
-            appliedTaxes.reset();
+            PosTaxes::instance().clear();
         PosCartNotifier cart(QStringLiteral("active_cart"), QStringLiteral("Active Cart"), c.lines);
         EXPECT_DOUBLE_EQ(cart.totalPrice(), c.subtotal);
         EXPECT_DOUBLE_EQ(cart.taxes(), c.taxes);
@@ -97,8 +98,8 @@ TEST_F(PosCartTotalsTest, TotalsFollowTheAppliedTaxesOnly)
         EXPECT_EQ(cart.itemsCount(), c.items);
     }
     // What is charged and what is declared come from the same list.
-    appliedTaxes = TaxModel::appliedTaxes({tax("TVA", false, 18, false), tax("TIMBRE", true, 500)});
-    EXPECT_EQ(TaxModel::codesOf(*appliedTaxes), QStringList{QStringLiteral("TIMBRE")});
+    PosTaxes::instance().take({tax("TVA", false, 18, false), tax("TIMBRE", true, 500)});
+    EXPECT_EQ(TaxModel::codesOf(*PosTaxes::instance().appliedTaxes()), QStringList{QStringLiteral("TIMBRE")});
 }
 
 TEST_F(PosCartTotalsTest, EditsReplaceTheLineInPlaceAndAnnounceOnce)

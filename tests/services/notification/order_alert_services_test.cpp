@@ -105,7 +105,7 @@ TEST_F(NewOrderAlertTest, BeepsAtOnceThenEveryThreeSecondsAndStopsAfterTwoMinute
 {
     LogCapture logs;
     service().checkNewOrders(parse(R"([{"saleid":"1"}])"));
-    EXPECT_TRUE(logs.contains(QStringLiteral("Erreur: wakeApp wakeApp wakeApp  No implementation found for method awakeapp")));
+    EXPECT_FALSE(logs.contains(QStringLiteral("Erreur: wakeApp"))) << "a PC has no native side to wake: no fault";
     ASSERT_EQ(sound->alerts.size(), 1);
     EXPECT_EQ(sound->alerts.first(), 0ms);
     ASSERT_EQ(sound->tones.size(), 1);
@@ -196,7 +196,7 @@ TEST_F(BackgroundOrderServiceTest, StartsOncePollsEveryTwoMinutesAndStops)
     QCoro::waitFor(service().start());
     EXPECT_EQ(polls(), 1) << "the second start only logs";
     EXPECT_TRUE(logs->contains(QStringLiteral("Background order service already running")));
-    EXPECT_TRUE(logs->contains(QStringLiteral("Error starting service: No implementation found for method startService")));
+    EXPECT_FALSE(logs->contains(QStringLiteral("Error starting service"))) << "a PC has no native service: no fault";
     EXPECT_TRUE(logs->contains(QStringLiteral("Current order count: 2 (previous: 0)")));
     EXPECT_EQ(service().lastOrderCount(), 2);
     EXPECT_EQ(clock.pendingCount(), 1) << "one timer";
@@ -215,7 +215,7 @@ TEST_F(BackgroundOrderServiceTest, StartsOncePollsEveryTwoMinutesAndStops)
     EXPECT_EQ(service().lastOrderCount(), 1);
 
     QCoro::waitFor(service().stop());
-    EXPECT_TRUE(logs->contains(QStringLiteral("Error stopping service: No implementation found for method stopService")));
+    EXPECT_FALSE(logs->contains(QStringLiteral("Error stopping service")));
     EXPECT_TRUE(logs->contains(QStringLiteral("Background order service stopped")));
     clock.advance(600s);
     EXPECT_EQ(polls(), 4);
@@ -231,11 +231,10 @@ TEST_F(BackgroundOrderServiceTest, APollThatGetsNoAnswerHoldsBackEveryLaterTick)
     backend->on("GET", kNewOrders).reply(200, "[]").holdUntilReleased();
     unawaited(service().start());
     ASSERT_TRUE(waitUntil([&] { return polls() == 1; }));
-    const QString checking = QStringLiteral("Checking for new orders in background...");
     for (int tick = 0; tick < 5; ++tick)
         clock.advance(120s);
     EXPECT_TRUE(service().isChecking());
-    EXPECT_EQ(logs->lines().filter(checking).size(), 1) << "ten minutes, still the one poll";
+    EXPECT_EQ(polls(), 1) << "ten minutes, still the one poll";
     EXPECT_EQ(clock.pendingCount(), 1) << "the timer runs on";
     QCoro::waitFor(service().stop());
     // The one request of the list ends before the next test asks for it.

@@ -53,7 +53,7 @@ TEST(ComPortDiscoveryTest, PortsAreDescribedByKindAndSortedByNumber)
     ports->bluetoothNames.insert(QStringLiteral("\\Device\\BthModem0"), QStringLiteral("Printer-58"));
     LogCapture log;
     EXPECT_TRUE(listOn(ports).contains(ComPortEntry{QStringLiteral("Printer-58"), QStringLiteral("COM7")}));
-    EXPECT_TRUE(log.contains(QStringLiteral("[WIN-RAW] REGISTRY: COM7 -> Printer-58 (from \\Device\\BthModem0)")));
+    EXPECT_TRUE(log.contains(rawPrinterLogTag() + QStringLiteral(" REGISTRY: COM7 -> Printer-58 (from \\Device\\BthModem0)")));
 }
 
 TEST(ComPortDiscoveryTest, LinuxDriverNamesGetTheirKind)

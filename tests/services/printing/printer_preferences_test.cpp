@@ -69,10 +69,10 @@ TEST_F(PrinterPreferencesTest, SettingTheWindowsPrinterGuessesItsModeFromTheName
         const char* mode;
         const char* log;
     } cases[] = {
-        {"HP LaserJet 1020", "a4", "[WIN-RAW] Auto-detected A4 printer"},
-        {"XP-80C", "ticket", "[WIN-RAW] Auto-detected Ticket printer"},
-        {"Imprimante série Epson", "a4", "[WIN-RAW] Auto-detected A4 printer"},
-        {"POS-58", "ticket", "[WIN-RAW] Auto-detected Ticket printer"},
+        {"HP LaserJet 1020", "a4", "Auto-detected A4 printer"},
+        {"XP-80C", "ticket", "Auto-detected Ticket printer"},
+        {"Imprimante série Epson", "a4", "Auto-detected A4 printer"},
+        {"POS-58", "ticket", "Auto-detected Ticket printer"},
         {"Microsoft Print to PDF", "ticket", nullptr},
         {"EPSON TM-T20II", "ticket", nullptr},
     };
@@ -84,9 +84,9 @@ TEST_F(PrinterPreferencesTest, SettingTheWindowsPrinterGuessesItsModeFromTheName
         EXPECT_EQ(lastType(), QStringLiteral("windows_raw"));
         EXPECT_EQ(log.contains(QStringLiteral("Auto-detected")), c.log != nullptr) << c.name;
         if (c.log) {
-            EXPECT_TRUE(log.contains(QString::fromLatin1(c.log))) << c.name;
+            EXPECT_TRUE(log.contains(rawPrinterLogTag() + QLatin1Char(' ') + QString::fromLatin1(c.log))) << c.name;
         }
-        EXPECT_TRUE(log.contains(QStringLiteral("[WIN-RAW] Verified saved printer: \"") + QString::fromUtf8(c.name)
+        EXPECT_TRUE(log.contains(rawPrinterLogTag() + QStringLiteral(" Verified saved printer: \"") + QString::fromUtf8(c.name)
                                  + QStringLiteral("\", mode: ") + QString::fromLatin1(c.mode)));
     }
 }

@@ -27,7 +27,7 @@ TEST_F(SpoolerTransportTest, WithoutAPrinterNameNothingReachesTheSpooler)
     LogCapture log;
     EXPECT_EQ(print("ticket", QString()), (PrinterSendResult{false, 1801}));
     EXPECT_TRUE(spooler->jobs.isEmpty());
-    EXPECT_TRUE(log.contains(QStringLiteral("[WIN-RAW] Will use printer=\"\" (default=\"Office\")")));
+    EXPECT_TRUE(log.contains(rawPrinterLogTag() + QStringLiteral(" Will use printer=\"\" (default=\"Office\")")));
 }
 
 TEST_F(SpoolerTransportTest, OneRawJobCarriesTheBytesUnchangedToTheChosenPrinter)
@@ -49,5 +49,5 @@ TEST_F(SpoolerTransportTest, TheSpoolersRefusalIsReportedWithItsCode)
     spooler->answer = {false, 1722};
     LogCapture log;
     EXPECT_EQ(print("ticket", QStringLiteral("POS-58")), (PrinterSendResult{false, 1722}));
-    EXPECT_TRUE(log.contains(QStringLiteral("[WIN-RAW] End job ok=false err=1722")));
+    EXPECT_TRUE(log.contains(rawPrinterLogTag() + QStringLiteral(" End job ok=false err=1722")));
 }

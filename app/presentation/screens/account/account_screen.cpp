@@ -671,11 +671,6 @@ void AccountScreen::refresh()
     if (!m_content)
         return;
     const ResultModel session = currentAuth.value_or(ResultModel());
-    qCInfo(appLog).noquote() << QStringLiteral("benef id ") + session.beneficiaryId.value_or(QStringLiteral("null"));
-    qCInfo(appLog).noquote() << QStringLiteral("benef is Automatic Cash Register ")
-                                    + (session.isAutomaticCashRegister ? QVariant(*session.isAutomaticCashRegister).toString()
-                                                                       : QStringLiteral("null"));
-    qCInfo(appLog).noquote() << QStringLiteral("tpe role ") + session.tpeRole.value_or(QStringLiteral("null"));
 
     const QString initials = AccountProfile::initials(session);
     m_avatar->setText(initials);

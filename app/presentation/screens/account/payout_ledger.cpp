@@ -1,6 +1,6 @@
 #include "app/presentation/screens/account/payout_ledger.h"
 
-#include "app/data/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
@@ -91,7 +91,7 @@ QCoro::Task<> PayoutLedger::lookUp(qint64 id, QString failure)
 {
     m_lookingUp = true;
     QPointer<PayoutLedger> self(this);
-    const WriteOutcome outcome = co_await UnsettledWriteChecker::instance().checkNow(id);
+    const WriteOutcome outcome = (co_await UnsettledWriteChecker::instance().checkNow(id)).outcome;
     if (!self)
         co_return;
     m_lookingUp = false;

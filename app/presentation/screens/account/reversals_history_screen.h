@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/presentation/screens/account/payout_attempt.h"
+#include "app/data/writes/payout_write.h"
 #include "app/presentation/state/merchant_state.h"
 
 #include <QPointer>

@@ -446,7 +446,6 @@ void LoginScreen::initState()
     unawaited(_startChain());
     if (isFirstLaunch && m_bloc)
         m_bloc->add(GetDeployedCountriesEvent());
-    unawaited(_loadSettings());
 }
 
 QCoro::Task<> LoginScreen::_startChain()
@@ -455,6 +454,8 @@ QCoro::Task<> LoginScreen::_startChain()
     co_await _ensureCountryCode();
     if (!self)
         co_return;
+    // The settings are the country's backend's: asked once its host is known.
+    unawaited(_loadSettings());
     co_await _getDeviceInfo();
     if (!self)
         co_return;

@@ -2,8 +2,8 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
-#include "app/data/requests/cash_in_look_up.h"
-#include "app/data/unsettled_write_checker.h"
+#include "app/data/writes/cash_in_look_up.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/requests/pending_sale_cancellation.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
@@ -15,13 +15,13 @@
 #include "app/presentation/components/stale_notice.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_list_view.h"
-#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/data/writes/write_notices.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/cashier/cashier_sale_delegate.h"
 #include "app/presentation/screens/cashier/cashier_sale_detail_sheet.h"
 #include "app/presentation/screens/cashier/cashier_sale_texts.h"
-#include "app/presentation/screens/selling/change_credit_check.h"
+#include "app/data/writes/change_credit_check.h"
 #include "app/presentation/screens/cashier/edit_pending_sale_screen.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/presentation/screens/history/sale_amounts.h"
@@ -476,7 +476,7 @@ QCoro::Task<WriteOutcome> CashierScreen::checkEarlierPayment(QString saleId)
     }
     QPointer<CashierScreen> self(this);
     tell(cashInCheckingText());
-    const WriteOutcome outcome = co_await UnsettledWriteChecker::instance().checkNow(write->id);
+    const WriteOutcome outcome = (co_await UnsettledWriteChecker::instance().checkNow(write->id)).outcome;
     if (!self)
         co_return WriteOutcome::unknown;
     // Done or not done: told by whoever follows the write (onWriteSettled for a cash-in).

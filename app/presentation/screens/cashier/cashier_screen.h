@@ -2,7 +2,7 @@
 
 #include "app/data/models/pos/cashier_sale_item.h"
 #include "app/data/models/pos/sale_history_model.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/screens/cashier/cashier_payment_dialog.h"
 #include "app/presentation/state/merchant_state.h"
 

@@ -4,7 +4,7 @@
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/styled_label.h"
-#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/data/writes/write_notices.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/catalogue/catalogue_creation_flow.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"

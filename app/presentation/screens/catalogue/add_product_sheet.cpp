@@ -15,7 +15,7 @@
 #include "app/presentation/screens/catalogue/management_tile.h"
 #include "app/presentation/screens/catalogue/unit_picker_sheet.h"
 #include "app/presentation/screens/catalogue/catalogue_creation_flow.h"
-#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/data/writes/write_notices.h"
 #include "app/presentation/screens/catalogue/catalogue_edit_page.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/utils/globals.h"

@@ -1,9 +1,9 @@
 #include "app/presentation/screens/catalogue/catalogue_creation_flow.h"
 
 #include "app/config/app_localizations.h"
-#include "app/data/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "app/presentation/components/snack_bar.h"
-#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/data/writes/write_notices.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 
@@ -44,7 +44,7 @@ QCoro::Task<Next> beforeSending(QWidget* context, CatalogueCreation::Sent sent)
         snackBar(context, unsettledWriteNotice(*earlier));
         co_return Next::told;
     }
-    const WriteOutcome outcome = co_await UnsettledWriteChecker::instance().checkNow(earlier->id);
+    const WriteOutcome outcome = (co_await UnsettledWriteChecker::instance().checkNow(earlier->id)).outcome;
     if (!self)
         co_return Next::told;
     if (outcome == WriteOutcome::done)

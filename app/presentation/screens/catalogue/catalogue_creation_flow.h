@@ -3,7 +3,7 @@
 // What the catalogue's creation screens (product, package, customer) do around a creation that
 // goes through the record of unsettled writes (see CatalogueCreation).
 
-#include "app/data/requests/catalogue_creation_write.h"
+#include "app/data/writes/catalogue_creation_write.h"
 
 #include <QString>
 

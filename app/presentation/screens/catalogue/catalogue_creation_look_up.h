@@ -8,7 +8,7 @@
 // records that were not listed before it was sent. "Créer" is offered again only once that
 // look-up has answered that the backend does not hold it.
 
-#include "app/data/requests/write_outcome.h"
+#include "app/data/writes/write_outcome.h"
 
 #include <QSet>
 #include <QString>

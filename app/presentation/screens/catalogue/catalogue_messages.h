@@ -7,6 +7,7 @@
 #include <optional>
 
 class QWidget;
+struct WriteResult;
 
 // The short messages of the catalogue forms, in the active language: white on green for a
 // success, white on red for a failure.
@@ -32,5 +33,10 @@ bool replyIsTrue(const std::optional<rec::Json>& reply, const char* key);
 QString replyText(const std::optional<rec::Json>& reply);
 // The reply's "message" when it is a text that is not blank, else the generic failure.
 QString replyMessage(const std::optional<rec::Json>& reply);
+
+// A write's result as a form's reply map: {"isSuccess": true, ...} when done, {"unconfirmed": true,
+// "message"} while being checked, {"isSuccess": false, "message"} otherwise, with the words the
+// merchant is to read (the backend's own for a refusal).
+rec::Json replyOfWrite(const WriteResult& result, const QString& kind);
 
 } // namespace CatalogueMessages

@@ -11,7 +11,7 @@
 #include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/components/titled_sheet.h"
 #include "app/presentation/navigation/navigator.h"
-#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/data/writes/write_notices.h"
 #include "app/presentation/screens/catalogue/catalogue_creation_flow.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/store_product_model.h"
-#include "app/data/requests/catalogue_creation_write.h"
+#include "app/data/writes/catalogue_creation_write.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/components/selected_product_package.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/data/models/pos/service_package_models.h"
 #include "app/data/models/pos/store_product_model.h"
-#include "app/data/requests/write_outcome.h"
+#include "app/data/writes/write_outcome.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
 
 #include <QHash>

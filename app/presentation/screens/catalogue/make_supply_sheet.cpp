@@ -2,12 +2,14 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/stock_supply_write.h"
+#include "app/data/writes/unsettled_writes.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/styled_label.h"
-#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/data/writes/write_notices.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/auth_messages.h"
@@ -57,7 +59,7 @@ std::optional<QString> MakeSupplySheet::checkQuantity(const QString& text)
 
 QString MakeSupplySheet::supplyTarget(const QString& productId)
 {
-    return QStringLiteral("product:") + productId;
+    return StockSupplyWrite::target(productId);
 }
 
 MakeSupplySheet::MakeSupplySheet(CreateItemScreen* tab, QWidget* parent)
@@ -162,64 +164,26 @@ QCoro::Task<> MakeSupplySheet::createAfterCheck()
         co_return;
     const qint64 quantity = typed ? static_cast<qint64>(*typed) : 0;
     const ProductModel product = *form().supplyProduct;
-    UnsettledWrites& record = UnsettledWrites::instance();
-    if (const std::optional<UnsettledWrite> earlier = record.on(supplyTarget(product.productId))) {
-        if (earlier->inFlight || !record.isPastSettleTime(*earlier))
+    if (const std::optional<UnsettledWrite> earlier = unsettledWriteOn(supplyTarget(product.productId))) {
+        // Past its settle time an earlier supply nothing could verify: the merchant says whether
+        // it was made; the safe answer keeps this one unsent.
+        if (!co_await releaseUndecidedEarlierWrite(this, *earlier) || !self)
             co_return;
-        if (!co_await confirmSendingAgain(product.name) || !self)
-            co_return;
-        // The merchant checked the stock and judged the earlier supply not made.
-        if (const std::optional<UnsettledWrite> still = record.on(supplyTarget(product.productId)); still && still->id == earlier->id)
-            record.settle(earlier->id, WriteOutcome::notDone);
     }
     // A named request: GCC 12 mishandles a lambda made inside a co_await expression.
     Request request = [quantity, product]() { return supply(quantity, product); };
     co_await runCreation(std::move(request), "isSuccess", true);
 }
 
-QCoro::Task<bool> MakeSupplySheet::confirmSendingAgain(QString productName)
-{
-    const AppLocalizations& l = AppLocalizations::of();
-    co_return co_await askSendingAgain(
-        this, QStringLiteral("supplyAgain"), l.choose(QStringLiteral("Approvisionnement non vérifié"), QStringLiteral("Supply not verified")),
-        l.choose(QStringLiteral("L'approvisionnement précédent de %1 n'a pas pu être vérifié : il a peut-être été pris en compte. "
-                                "Vérifiez son stock. Envoyer un nouvel approvisionnement ?"),
-                 QStringLiteral("The earlier supply of %1 could not be verified: it may have been recorded. Check its stock. "
-                                "Send a new supply?"))
-            .arg(productName),
-        l.choose(QStringLiteral("Envoyer"), QStringLiteral("Send")));
-}
-
-// The supply request, entered in the record of unsettled writes before it is sent; its operation
-// always answers with a map. A supply whose reply was lost may have added the stock: it stays in
-// the record, and the note says until when it is being checked.
+// The supply, through the write pipeline; what it became, as the sheet's reply map.
 QCoro::Task<std::optional<rec::Json>> MakeSupplySheet::supply(qint64 quantity, ProductModel product)
 {
-    UnsettledWrites& record = UnsettledWrites::instance();
-    rec::Json identity = rec::Json::object();
-    identity["productId"] = rec::toStd(product.productId);
-    identity["quantity"] = quantity;
-    identity["stockBefore"] = product.quantity.toDouble();
-    std::optional<qint64> entry;
-    try {
-        entry = record.enter(UnsettledKind::stockSupply, supplyTarget(product.productId), std::move(identity));
-    } catch (const std::exception& error) {
-        qCWarning(appLog) << "A supply is not sent: the record of unsettled writes cannot be written:" << error.what();
-    }
-    if (!entry) {
-        rec::Json refused = rec::Json::object();
-        refused["isSuccess"] = false;
-        if (const std::optional<UnsettledWrite> earlier = record.on(supplyTarget(product.productId)))
-            refused["message"] = rec::toStd(unsettledWriteNotice(*earlier));
-        co_return std::optional<rec::Json>(std::move(refused));
-    }
-    rec::Json reply = co_await ApiRequests::makeSupply(quantity, product.productId);
-    if (CatalogueMessages::replyIsTrue(reply, "unconfirmed")) {
-        record.markUnknown(*entry);
-        if (const std::optional<UnsettledWrite> write = record.find(*entry))
-            reply["message"] = rec::toStd(unsettledWriteNotice(*write));
-    } else {
-        record.settle(*entry, CatalogueMessages::replyIsTrue(reply, "isSuccess") ? WriteOutcome::done : WriteOutcome::notDone);
-    }
-    co_return std::optional<rec::Json>(std::move(reply));
+    WriteOrder order;
+    order.kind = QString::fromLatin1(UnsettledKind::stockSupply);
+    order.target = supplyTarget(product.productId);
+    order.identity = StockSupplyWrite::identity(product.productId, static_cast<double>(quantity));
+    const QString productId = product.productId;
+    order.send = [quantity, productId](rec::Json) { return ApiRequests::sendSupply(quantity, productId); };
+    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    co_return std::optional<rec::Json>(CatalogueMessages::replyOfWrite(result, QString::fromLatin1(UnsettledKind::stockSupply)));
 }

@@ -29,9 +29,6 @@ protected:
 private:
     void showState();
     QCoro::Task<> createAfterCheck();
-    // Whether the merchant, told that an earlier supply of the product could not be verified,
-    // chooses to send again.
-    QCoro::Task<bool> confirmSendingAgain(QString productName);
     static QCoro::Task<std::optional<rec::Json>> supply(qint64 quantity, ProductModel product);
 
     RegisterFormField* m_category;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/models/auth/tpe_model.h"
-#include "app/data/requests/write_outcome.h"
+#include "app/data/writes/write_outcome.h"
 #include "app/presentation/components/record_list_model.h"
 
 #include <QSet>

@@ -5,7 +5,7 @@
 
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/record.h"
-#include "app/data/requests/write_outcome.h"
+#include "app/data/writes/write_outcome.h"
 #include "app/presentation/screens/history/sale_rows.h"
 
 #include <QSet>

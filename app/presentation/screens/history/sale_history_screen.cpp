@@ -7,7 +7,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/storage_keys.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/navigator.h"
@@ -209,7 +209,7 @@ QCoro::Task<WriteOutcome> SaleHistoryScreen::openCounted(CashCountSheet::Count c
     const std::optional<qint64> entry = RegisterWrites::enter(this, UnsettledKind::registerOpen, RegisterWrites::registerTarget(),
                                                               RegisterWrites::openingIdentity(holder->currentSession()));
     if (!entry)
-        co_return WriteOutcome::unknown;
+        co_return RegisterWrites::notEntered(RegisterWrites::registerTarget());
     setRequestRunning(true);
     // Named values only inside a co_await expression (g++ 12 destroys a temporary argument twice).
     const LocalStorage storage(StorageKeys::sessionDenominationDetails);
@@ -282,7 +282,7 @@ QCoro::Task<WriteOutcome> SaleHistoryScreen::closeCounted(double amount, std::op
     const std::optional<qint64> entry = RegisterWrites::enter(this, UnsettledKind::registerClose, RegisterWrites::registerTarget(),
                                                               RegisterWrites::closingIdentity(closing));
     if (!entry)
-        co_return WriteOutcome::unknown;
+        co_return RegisterWrites::notEntered(RegisterWrites::registerTarget());
     setRequestRunning(true);
     const WriteLookUp<CashRegisterSessionSummaryModel> summary = co_await holder->closeSession(amount, std::move(notes));
     WriteOutcome lookedUp = WriteOutcome::unknown;
@@ -371,7 +371,7 @@ QCoro::Task<WriteOutcome> SaleHistoryScreen::sendMovement(FinanceType type, doub
                               RegisterWrites::movementIdentity(sessionId, kind, amount, description, listedBefore));
     if (!entry) {
         setRequestRunning(false);
-        co_return WriteOutcome::unknown;
+        co_return RegisterWrites::notEntered(RegisterWrites::sessionTarget(sessionId));
     }
     const WriteLookUp<BeneficiaryFinanceModel> recorded = co_await ApiRequests::sendCashRegisterTransaction(sent, description, kind);
     WriteLookUp<rec::Json> found = WriteLookUp<rec::Json>::noAnswer();

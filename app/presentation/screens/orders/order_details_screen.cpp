@@ -1,7 +1,7 @@
 #include "app/presentation/screens/orders/order_details_screen.h"
 
 #include "app/config/app_localizations.h"
-#include "app/data/requests/order_action_look_up.h"
+#include "app/data/writes/order_action_look_up.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_text_button.h"
@@ -10,7 +10,7 @@
 #include "app/presentation/components/order_tile.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
-#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/data/writes/write_notices.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/orders/orders_screen.h"
 #include "app/presentation/state/merchant_bloc.h"
@@ -41,6 +41,15 @@ template <typename... ErrorStates>
 bool isUnconfirmed(const MerchantStatePtr& state)
 {
     return ((stateAs<ErrorStates>(state) && stateAs<ErrorStates>(state)->data == OrderActionError::unconfirmed) || ...);
+}
+
+// Why an action failed, when it failed.
+template <typename... ErrorStates>
+std::optional<OrderActionFailure> failureOf(const MerchantStatePtr& state)
+{
+    std::optional<OrderActionFailure> found;
+    ((stateAs<ErrorStates>(state) && !found ? (found = stateAs<ErrorStates>(state)->data, true) : false) || ...);
+    return found;
 }
 
 QString unconfirmedText()
@@ -94,7 +103,31 @@ OrderDetailsScreen::OrderDetailsScreen(OrderModel order, OrderStatus status, QWi
         });
     }
     build();
+    showLastDoneAction();
     rebuildActions();
+}
+
+void OrderDetailsScreen::showLastDoneAction()
+{
+    // The list this page was opened from may have been read before an action on the order was
+    // found done: the page shows what that action established.
+    UnsettledWrites* record = UnsettledWrites::opened();
+    const std::optional<UnsettledWrite> done = record ? record->lastDoneOn(orderActionTarget(m_order.saleid)) : std::nullopt;
+    if (!done)
+        return;
+    switch (orderActionOf(*done).value_or(OrderAction::reject)) {
+    case OrderAction::accept:
+        if (m_status == OrderStatus::pending)
+            m_status = OrderStatus::inProgess;
+        return;
+    case OrderAction::ready:
+        m_readyMarked = true;
+        return;
+    case OrderAction::reject:
+    case OrderAction::delivered:
+        m_status = OrderStatus::history;
+        return;
+    }
 }
 
 std::optional<UnsettledWrite> OrderDetailsScreen::unsettledAction() const
@@ -313,10 +346,18 @@ void OrderDetailsScreen::onActionEnded(const MerchantStatePtr& last)
         const std::optional<UnsettledWrite> unsettled = unsettledAction();
         snackBar(this, unsettled ? unconfirmedText() + QLatin1Char(' ') + unsettledWriteNotice(*unsettled) : unconfirmedText());
     } else if (!isActionSuccess(last)) {
-        // A refusal, or a request that ended without its answer: a ready panel shown at the press
-        // goes, and the buttons come back beside the message.
+        // A refusal, or nothing sent: a ready panel shown at the press goes, and the buttons come
+        // back beside the message, the backend's own words for a refusal.
         m_readyMarked = false;
-        snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."));
+        const std::optional<OrderActionFailure> failure =
+            failureOf<AcceptOrderErrorState, RejectOrderErrorState, SetReadyOrderErrorState, SetDeliveredOrderErrorState>(last);
+        const QString kind = QString::fromLatin1(UnsettledKind::orderAction);
+        if (failure && failure->error == OrderActionError::notSent)
+            snackBar(this, notSentWriteMessage(kind), messageOptions(MessageKind::failure));
+        else if (failure)
+            snackBar(this, refusedWriteMessage(kind, failure->reason), messageOptions(MessageKind::failure));
+        else
+            snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."));
     }
     scheduleRebuild();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/models/store_and_restaurant/order_model.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/merchant_state.h"
 #include "app/utils/enums.h"
 
@@ -52,6 +52,7 @@ private:
     void build();
     void onActionEnded(const MerchantStatePtr& last);
     void onSettled(const UnsettledWrite& write, WriteOutcome outcome);
+    void showLastDoneAction();
     std::optional<UnsettledWrite> unsettledAction() const;
     void rebuildActions();
     void scheduleRebuild();

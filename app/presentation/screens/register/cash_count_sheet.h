@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/models/record.h"
-#include "app/data/requests/write_outcome.h"
+#include "app/data/writes/write_outcome.h"
 #include "app/presentation/screens/auth/sheet_frame.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/requests/api_requests.h"
-#include "app/data/requests/write_outcome.h"
+#include "app/data/writes/write_outcome.h"
 #include "app/data/storage_keys.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
@@ -136,7 +136,7 @@ QCoro::Task<WriteOutcome> openCounted(QPointer<SellProductsScreen> screen, CashC
         RegisterWrites::enter(screen, UnsettledKind::registerOpen, RegisterWrites::registerTarget(),
                               RegisterWrites::openingIdentity(screen->state()._cashSession));
     if (!entry)
-        co_return WriteOutcome::unknown;
+        co_return RegisterWrites::notEntered(RegisterWrites::registerTarget());
     const LocalStorage storage(StorageKeys::sessionDenominationDetails);
     const QVariant stored = rec::dump(count.denominations);
     co_await storage.setData(stored);
@@ -187,7 +187,7 @@ QCoro::Task<WriteOutcome> closeCounted(QPointer<SellProductsScreen> screen, std:
     const std::optional<qint64> entry = RegisterWrites::enter(screen, UnsettledKind::registerClose, RegisterWrites::registerTarget(),
                                                               RegisterWrites::closingIdentity(session));
     if (!entry)
-        co_return WriteOutcome::unknown;
+        co_return RegisterWrites::notEntered(RegisterWrites::registerTarget());
     const WriteLookUp<CashRegisterSessionSummaryModel> summary = co_await ApiRequests::sendCloseCashRegisterSession(closing, notes);
     std::optional<CashRegisterSessionModel> current;
     WriteOutcome lookedUp = WriteOutcome::unknown;

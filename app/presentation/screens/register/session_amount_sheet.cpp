@@ -2,8 +2,9 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/sqlite/sqlite_statement.h"
 #include "app/presentation/components/snack_bar.h"
-#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/data/writes/write_notices.h"
 #include "app/utils/app_log.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
@@ -138,37 +139,7 @@ QString closedWithoutSummary()
 
 } // namespace SessionOutcomeTexts
 
-WriteOutcome closedByNow(const std::optional<CashRegisterSessionModel>& closing,
-                         const WriteLookUp<CashRegisterSessionModel>& current)
-{
-    if (current.outcome != WriteOutcome::done)
-        return current.outcome == WriteOutcome::notDone ? WriteOutcome::done : WriteOutcome::unknown;
-    const bool sameSession = closing && current.record->id == closing->id;
-    const bool stillAsItWas = sameSession && (current.record->isOpen() || !closing->isOpen());
-    return stillAsItWas ? WriteOutcome::notDone : WriteOutcome::done;
-}
-
 namespace RegisterWrites {
-
-namespace {
-
-QString text(const rec::Json& identity, const char* key)
-{
-    const auto value = identity.find(key);
-    return value != identity.end() && value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString();
-}
-
-} // namespace
-
-QString sessionTarget(const QString& sessionId)
-{
-    return QStringLiteral("register:") + sessionId;
-}
-
-QString registerTarget()
-{
-    return QStringLiteral("register");
-}
 
 bool heldBack(QWidget* screen, const QString& target)
 {
@@ -183,16 +154,30 @@ std::optional<qint64> enter(QWidget* screen, const char* kind, const QString& ta
 {
     if (heldBack(screen, target))
         return std::nullopt;
+    bool diskFull = false;
     try {
-        if (UnsettledWrites* writes = UnsettledWrites::opened())
-            return writes->enter(QString::fromLatin1(kind), target, std::move(identity));
+        // Opened here rather than through opened(), so that a disk with no room left is told as such.
+        return UnsettledWrites::instance().enter(QString::fromLatin1(kind), target, std::move(identity));
     } catch (const std::exception& error) {
         qCWarning(appLog) << "The register's write was not sent: the record of unsettled writes cannot be written:" << error.what();
+        diskFull = isDiskFull(error);
     }
-    snackBar(screen, AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
-                                                   QStringLiteral("Something went wrong. Please try again.")),
+    const AppLocalizations& texts = AppLocalizations::of();
+    snackBar(screen,
+             diskFull ? texts.choose(QStringLiteral("Le disque de cet ordinateur est plein : l'opération de caisse n'a pas été faite. "
+                                                    "Libérez de la place, puis réessayez."),
+                                     QStringLiteral("This computer's disk is full: the register operation was not made. Free some "
+                                                    "space, then try again."))
+                      : texts.choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
+                                     QStringLiteral("Something went wrong. Please try again.")),
              messageOptions(MessageKind::failure));
     return std::nullopt;
+}
+
+WriteOutcome notEntered(const QString& target)
+{
+    const UnsettledWrites* writes = UnsettledWrites::existing();
+    return writes && writes->on(target) ? WriteOutcome::unknown : WriteOutcome::notDone;
 }
 
 void whenSettled(QObject* follower, const QString& target, std::function<void(WriteOutcome)> then)
@@ -220,82 +205,6 @@ WriteOutcome conclude(qint64 id, WriteOutcome answered, WriteOutcome lookedUp, c
     if (outcome == WriteOutcome::unknown)
         writes->markUnknown(id);
     return outcome;
-}
-
-rec::Json openingIdentity(const std::optional<CashRegisterSessionModel>& before)
-{
-    return rec::Json{{"sessionBefore", before ? rec::Json(before->id.toStdString()) : rec::Json()}};
-}
-
-rec::Json closingIdentity(const std::optional<CashRegisterSessionModel>& closing)
-{
-    return rec::Json{{"closing", closing ? closing->toMap() : rec::Json()}};
-}
-
-rec::Json movementIdentity(const QString& sessionId, const QString& type, double amount, const std::optional<QString>& description,
-                           const std::optional<std::vector<BeneficiaryFinanceModel>>& listedBefore)
-{
-    rec::Json identity = rec::Json::object();
-    identity["sessionId"] = sessionId.toStdString();
-    identity["type"] = type.toStdString();
-    identity["amount"] = amount;
-    identity["description"] = description ? rec::Json(description->toStdString()) : rec::Json();
-    if (listedBefore) {
-        rec::Json ids = rec::Json::array();
-        for (const BeneficiaryFinanceModel& operation : *listedBefore)
-            ids.push_back(operation.beneficiaryFinanceId.toStdString());
-        identity["listedBefore"] = std::move(ids);
-    } else {
-        identity["listedBefore"] = rec::Json();
-    }
-    return identity;
-}
-
-QCoro::Task<WriteLookUp<rec::Json>> lookUpOpening(UnsettledWrite write)
-{
-    const QString before = text(write.identity, "sessionBefore");
-    const WriteLookUp<CashRegisterSessionModel> current = co_await ApiRequests::lookUpCurrentCashRegisterSession();
-    if (current.outcome == WriteOutcome::unknown)
-        co_return WriteLookUp<rec::Json>::noAnswer();
-    if (current.record && current.record->isOpen() && current.record->id != before)
-        co_return WriteLookUp<rec::Json>::found(current.record->toMap());
-    co_return WriteLookUp<rec::Json>::absent();
-}
-
-QCoro::Task<WriteLookUp<rec::Json>> lookUpClosing(UnsettledWrite write)
-{
-    std::optional<CashRegisterSessionModel> closing;
-    if (const auto held = write.identity.find("closing"); held != write.identity.end() && held->is_object())
-        closing = CashRegisterSessionModel::fromMap(*held);
-    const WriteLookUp<CashRegisterSessionModel> current = co_await ApiRequests::lookUpCurrentCashRegisterSession();
-    switch (closedByNow(closing, current)) {
-    case WriteOutcome::done:
-        co_return WriteLookUp<rec::Json>::found(rec::Json::object());
-    case WriteOutcome::notDone:
-        co_return WriteLookUp<rec::Json>::absent();
-    case WriteOutcome::unknown:
-        break;
-    }
-    co_return WriteLookUp<rec::Json>::noAnswer();
-}
-
-QCoro::Task<WriteLookUp<rec::Json>> lookUpMovement(UnsettledWrite write)
-{
-    const auto listedBefore = write.identity.find("listedBefore");
-    if (listedBefore == write.identity.end() || !listedBefore->is_array())
-        co_return WriteLookUp<rec::Json>::noAnswer(); // nothing tells it from an earlier one alike
-    const std::optional<std::vector<BeneficiaryFinanceModel>> operations = co_await ApiRequests::getFinances();
-    if (!operations)
-        co_return WriteLookUp<rec::Json>::noAnswer();
-    const double amount = write.identity.value("amount", 0.0);
-    const QString description = text(write.identity, "description");
-    for (const BeneficiaryFinanceModel& operation : *operations) {
-        const bool listed = std::find(listedBefore->begin(), listedBefore->end(), rec::Json(operation.beneficiaryFinanceId.toStdString()))
-                         != listedBefore->end();
-        if (!listed && operation.amount.toDouble() == amount && operation.description.value_or(QString()) == description)
-            co_return WriteLookUp<rec::Json>::found(operation.toMap());
-    }
-    co_return WriteLookUp<rec::Json>::absent();
 }
 
 } // namespace RegisterWrites

@@ -2,8 +2,9 @@
 
 #include "app/data/models/pos/cash_register_session_model.h"
 #include "app/data/models/pos/beneficiary_finance_model.h"
-#include "app/data/requests/write_outcome.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/write_outcome.h"
+#include "app/data/writes/register_writes.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/sheet_frame.h"
 
@@ -79,19 +80,8 @@ namespace SessionOutcomeTexts {
 QString closedWithoutSummary();
 } // namespace SessionOutcomeTexts
 
-// Whether a closing whose reply was lost went through, from the session being closed and the
-// current session asked again afterwards: not done while that same session is still as it was;
-// done once it is no longer current or no longer open; unknown without an answer.
-WriteOutcome closedByNow(const std::optional<CashRegisterSessionModel>& closing,
-                         const WriteLookUp<CashRegisterSessionModel>& current);
-
-// The register's writes in the record of unsettled writes. A deposit or a withdrawal acts on its
-// session ("register:<session id>"): while one is unknown, no other is sent in that session. An
-// opening and a closing contradict each other: both act on the register ("register").
+// What the register's screens share about its writes (see register_writes.h).
 namespace RegisterWrites {
-
-QString sessionTarget(const QString& sessionId);
-QString registerTarget();
 
 // True, with the earlier write's notice shown on `screen`, while a write is recorded on `target`:
 // nothing may be sent.
@@ -101,25 +91,12 @@ void whenSettled(QObject* follower, const QString& target, std::function<void(Wr
 // Enters a write about to be sent; none, with the reason shown on `screen`, when a write is
 // recorded on the target or the record cannot be written: then nothing may be sent.
 std::optional<qint64> enter(QWidget* screen, const char* kind, const QString& target, rec::Json identity);
+// What a write that enter() did not take is: nothing was sent; unknown only while an earlier
+// write on the target is (the sheet then waits for it), else not done (it may be tried again).
+WriteOutcome notEntered(const QString& target);
 // The outcome of the write once its request has ended: what its answer told, else what the
 // look-up made at once found (not found being "not yet" until the settle time). Settles the write
 // when known, leaves it unknown otherwise.
 WriteOutcome conclude(qint64 id, WriteOutcome answered, WriteOutcome lookedUp, const rec::Json& record = {});
-
-// What identifies each write for its look-up.
-rec::Json openingIdentity(const std::optional<CashRegisterSessionModel>& before);
-rec::Json closingIdentity(const std::optional<CashRegisterSessionModel>& closing);
-// The ids of the finance operations listed just before (none when the list did not come: then a
-// movement found cannot be told from an earlier one alike).
-rec::Json movementIdentity(const QString& sessionId, const QString& type, double amount, const std::optional<QString>& description,
-                           const std::optional<std::vector<BeneficiaryFinanceModel>>& listedBefore);
-
-// The look-ups of the register's writes, by kind: an opening by the current session (open, and not
-// the one current before it); a closing by the session it closed (no longer current and open); a
-// deposit or a withdrawal by a finance operation of its amount and description that was not
-// listed before it was sent (no answer without that list).
-QCoro::Task<WriteLookUp<rec::Json>> lookUpOpening(UnsettledWrite write);
-QCoro::Task<WriteLookUp<rec::Json>> lookUpClosing(UnsettledWrite write);
-QCoro::Task<WriteLookUp<rec::Json>> lookUpMovement(UnsettledWrite write);
 
 } // namespace RegisterWrites

@@ -6,7 +6,7 @@
 #include "app/data/models/numeric_payment/operator_model.h"
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/pos/transaction_response_model.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/components/restyle_once.h"
 #include "app/presentation/screens/sale_details/sale_details_amounts.h"
 

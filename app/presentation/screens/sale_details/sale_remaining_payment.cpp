@@ -4,9 +4,11 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
-#include "app/data/requests/sale_payment_look_up.h"
-#include "app/data/unsettled_write_checker.h"
-#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/data/writes/sale_payment_look_up.h"
+#include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/write_notices.h"
+#include "app/data/writes/cart_sale_write.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/utils/app_log.h"
 #include "app/presentation/components/custom_text_button.h"
@@ -432,20 +434,8 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
     sentPayment.linesBefore = SalePaymentSent::linesOf(before);
 
     // One payment towards the sale at a time while one is unsettled, from whatever page or run.
-    UnsettledWrites* record = nullptr;
-    std::optional<qint64> entry;
-    try {
-        record = &UnsettledWrites::instance();
-        entry = record->enter(UnsettledKind::salePayment, salePaymentTarget(before.saleId), sentPayment.toIdentity());
-    } catch (const std::exception& error) {
-        qCWarning(appLog) << "The payment is not entered in the record of unsettled writes:" << error.what();
-        snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."),
-                 messageOptions(MessageKind::failure));
-        co_return;
-    }
-    if (!entry) {
-        if (const std::optional<UnsettledWrite> earlier = unsettledPayment())
-            snackBar(this, unsettledWriteNotice(*earlier), messageOptions(MessageKind::failure));
+    if (const std::optional<UnsettledWrite> earlier = unsettledPayment()) {
+        snackBar(this, unsettledWriteNotice(*earlier), messageOptions(MessageKind::failure));
         refreshPayState();
         co_return;
     }
@@ -461,56 +451,46 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
         self->refreshPayState();
     };
     try {
-        const WriteLookUp<TransactionResponseModel> sent = co_await ApiRequests::sendTransaction(request, part);
-        if (sent.outcome == WriteOutcome::unknown) {
-            record->markUnknown(*entry);
-            if (!self)
-                co_return;
-            // No answer that tells (time limit, closed connection, a gateway's answer): the
-            // backend may hold the payment, or record it later. The sale says whether it does
-            // already; Pay comes back only once the payment is settled as not recorded.
-            snackBar(this, choose("Pas de réponse du serveur : vérification du paiement…",
-                                  "No answer from the server: checking the payment…"));
-            const WriteLookUp<SaleHistoryModel> held = co_await lookUpSalePayment(sentPayment);
-            const WriteOutcome outcome =
-                record->judge(*entry, held.outcome, held.record ? held.record->toMap() : rec::Json());
-            if (!self)
-                co_return;
-            if (held.record)
-                m_startup->replaceTransaction(*held.record);
-            if (outcome == WriteOutcome::done) {
-                _amountController.clear();
-                _loyaltyCardController.clear();
-                snackBar(this, choose("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.",
-                                      "The server did not answer, but the payment was recorded."),
-                         messageOptions(MessageKind::success));
-            } else if (outcome == WriteOutcome::notDone) {
-                snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
-                                      "Something went wrong. Please try again."),
-                         messageOptions(MessageKind::failure));
-            } else if (const std::optional<UnsettledWrite> write = record->find(*entry)) {
-                snackBar(this, unsettledWriteNotice(*write), messageOptions(MessageKind::failure));
+        WriteOrder order;
+        order.kind = QString::fromLatin1(UnsettledKind::salePayment);
+        order.target = salePaymentTarget(before.saleId);
+        order.identity = sentPayment.toIdentity();
+        order.send = [request, part](rec::Json) { return ApiRequests::sendSale(request, part); };
+        const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+        if (!self)
+            co_return;
+        if (!result.isDone()) {
+            // Refused (the backend's words), nothing sent, or still being checked: Pay comes back
+            // only once the payment is known not recorded.
+            const WriteResultMessage message =
+                writeResultMessage(result, QString::fromLatin1(UnsettledKind::salePayment), QString());
+            snackBar(this, message.text, messageOptions(message.kind == MessageKind::standard ? MessageKind::failure : message.kind));
+            if (result.outcome == WriteResult::Outcome::unknown) {
+                // What the sale shows now (another payment may have lowered it meanwhile).
+                if (const std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(before.saleId); self && reloaded)
+                    m_startup->replaceTransaction(*reloaded);
+                if (!self)
+                    co_return;
             }
             finish();
             co_return;
         }
-        const std::optional<TransactionResponseModel>& answer = sent.record;
-        if (!answer || !answer->isSuccess) {
-            // Refused by the backend, or never sent: known not recorded.
-            record->settle(*entry, WriteOutcome::notDone);
-            if (!self)
-                co_return;
-            const QString message = answer && !answer->message.isEmpty()
-                                        ? answer->message
-                                        : choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
-                                                 "Something went wrong. Please try again.");
-            snackBar(this, message, messageOptions(MessageKind::failure));
+        if (result.foundByLookUp) {
+            // The reply was lost, a look-up found it: the sale read again shows it.
+            _amountController.clear();
+            _loyaltyCardController.clear();
+            snackBar(this, settledWriteMessage(QString::fromLatin1(UnsettledKind::salePayment), WriteOutcome::done),
+                     messageOptions(MessageKind::success));
+            if (const std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(before.saleId); self && reloaded)
+                m_startup->replaceTransaction(*reloaded);
             finish();
             co_return;
         }
-        record->settle(*entry, WriteOutcome::done);
-        if (!self)
+        const std::optional<TransactionResponseModel> answer = answerOfWrite(result.record);
+        if (!answer) {
+            finish();
             co_return;
+        }
         snackBar(this, answer->message, messageOptions(MessageKind::success));
         const double remainingAfter = std::max(0.0, remainingBefore - paidNow);
         SaleHistoryModel paid = before;

@@ -3,6 +3,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/legacy_offline_sales.h"
 #include "app/data/local_storage.h"
+#include "app/data/sqlite/sqlite_statement.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/clock.h"
@@ -207,6 +208,7 @@ QCoro::Task<bool> CashSaleQueue::attempt(rec::Json record, bool waitForPersist, 
         co_return done.value_or(false);
     } catch (const std::exception& error) {
         qWarning().noquote() << "[OfflineQueue] queue store failed:" << error.what();
+        m_diskFull = m_diskFull || isDiskFull(error);
         co_return false;
     }
 }
@@ -228,7 +230,7 @@ QCoro::Task<TransactionResponseModel> CashSaleQueue::enqueueCashOffline(CreateTr
         stored = co_await existsInQueue(salesId, reference);
     }
     if (!stored)
-        throw OfflinePersistFailed();
+        throw OfflinePersistFailed(m_diskFull);
 
     auto refresh = [](PosOfflineCashSaleCubit& holder) -> QCoro::Task<bool> {
         co_await holder.refreshFromStorage();

@@ -18,10 +18,12 @@
 class Clock;
 class PosOfflineCashSaleCubit;
 
-// The sale could be kept neither in the offline queue nor in the legacy list.
+// The sale could be kept neither in the offline queue nor in the legacy list; `diskFull` when
+// the queue found no room left on the disk.
 class OfflinePersistFailed : public std::runtime_error {
 public:
-    OfflinePersistFailed() : std::runtime_error("OFFLINE_PERSIST_FAILED") {}
+    explicit OfflinePersistFailed(bool full = false) : std::runtime_error("OFFLINE_PERSIST_FAILED"), diskFull(full) {}
+    bool diskFull;
 };
 
 // Keeps a sale paid at the counter on this computer until the uploader sends it: one record in
@@ -36,6 +38,17 @@ public:
     static constexpr const char* notStoredMessage =
         "La vente offline n'a pas pu etre sauvegardee localement. Reessayez.";
     static constexpr const char* storedMessage = "Vente effectuee avec succes";
+    // The same on a till that is online (the sale was not meant to wait for a connection), and
+    // when the disk has no room left; in French, then in English.
+    static constexpr const char* notStoredOnlineMessage =
+        "La vente n'a pas pu être enregistrée sur cet ordinateur : rien n'a été vendu, le panier est conservé. Réessayez.";
+    static constexpr const char* notStoredOnlineMessageEn =
+        "The sale could not be saved on this computer: nothing was sold, the cart is kept. Try again.";
+    static constexpr const char* diskFullMessage =
+        "Le disque de cet ordinateur est plein : rien n'a été vendu, le panier est conservé. Libérez de la place, puis "
+        "réessayez.";
+    static constexpr const char* diskFullMessageEn =
+        "This computer's disk is full: nothing was sold, the cart is kept. Free some space, then try again.";
 
     // A uniform draw over 0..99 999 999.
     using Draw = std::function<std::uint32_t()>;
@@ -71,4 +84,5 @@ private:
 
     PosOfflineCashSaleCubit& m_holder;
     Clock& m_clock;
+    bool m_diskFull = false; // an attempt found no room left on the disk
 };

@@ -2,7 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
-#include "app/data/requests/write_outcome.h"
+#include "app/data/writes/write_outcome.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/sheet_header.h"

@@ -45,44 +45,12 @@ QString nullable(const std::optional<QString>& text)
     return text ? *text : QStringLiteral("null");
 }
 
-QString dayText(const QDate& date)
-{
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString localDayOf(const QString& dateText)
-{
-    const std::optional<QDateTime> parsed = rec::parseIsoDate(dateText);
-    return parsed ? dayText(parsed->toLocalTime().date()) : QString();
-}
-
 // The date of a queued sale: "createdAt", else the request's "Date", else its "Transactiondate".
 std::optional<QString> saleDateOf(const Json& row, const Json& transaction)
 {
     if (auto created = rec::anyText(rec::at(row, "createdAt")))
         return created;
     return rec::anyText(rec::fallback(transaction, {"Date", "Transactiondate"}));
-}
-
-bool sameAmount(double a, const rec::Number& b)
-{
-    return std::llround(a) == std::llround(b.toDouble());
-}
-
-// A listed sale carries the queued sale's id, or else its amount and day.
-bool carriesSale(const OfflineSalesUploader::SaleIdentity& sale, const QString& saleId, const rec::Number& total,
-                 const rec::Number& paid, const QString& date)
-{
-    if (!sale.salesId.isEmpty() && saleId.trimmed() == sale.salesId)
-        return true;
-    if (sale.amount <= 0 || sale.day.isEmpty())
-        return false;
-    return (sameAmount(sale.amount, total) || sameAmount(sale.amount, paid)) && localDayOf(date) == sale.day;
-}
-
-bool listedWithReference(const SaleHistoryModel& sale, const QString& reference)
-{
-    return sale.reference.trimmed() == reference || sale.referenceTicket.trimmed() == reference;
 }
 
 // Leaves a write unknown when it goes while the write is still in flight.
@@ -193,42 +161,6 @@ bool OfflineSalesUploader::hasRowsNotHeld() const
     return std::any_of(rows.begin(), rows.end(), notHeld) || std::any_of(m_legacyRows.begin(), m_legacyRows.end(), notHeld);
 }
 
-rec::Json OfflineSalesUploader::SaleIdentity::toIdentity(const QString& reference) const
-{
-    return Json{{"salesId", rec::toStd(salesId)}, {"reference", rec::toStd(reference)}, {"amount", amount}, {"day", rec::toStd(day)}};
-}
-
-OfflineSalesUploader::SaleIdentity OfflineSalesUploader::SaleIdentity::fromIdentity(const rec::Json& identity)
-{
-    SaleIdentity sale;
-    if (!identity.is_object())
-        return sale;
-    sale.salesId = rec::anyTextOr(rec::at(identity, "salesId")).trimmed();
-    sale.day = rec::anyTextOr(rec::at(identity, "day"));
-    if (identity.contains("amount") && identity["amount"].is_number())
-        sale.amount = identity["amount"].get<double>();
-    return sale;
-}
-
-QCoro::Task<WriteLookUp<rec::Json>> OfflineSalesUploader::lookUpQueuedSale(rec::Json identity)
-{
-    const SaleIdentity sale = SaleIdentity::fromIdentity(identity);
-    const QString reference = rec::anyTextOr(rec::at(identity, "reference")).trimmed();
-    if (isValidServerSaleId(sale.salesId)) {
-        const WriteLookUp<SaleHistoryModel> byId = co_await ApiRequests::lookUpSaleById(sale.salesId);
-        if (byId.outcome == WriteOutcome::done && byId.record)
-            co_return WriteLookUp<rec::Json>::found(byId.record->toMap());
-        if (byId.outcome == WriteOutcome::unknown)
-            co_return WriteLookUp<rec::Json>::noAnswer();
-    }
-    if (reference.isEmpty())
-        co_return WriteLookUp<rec::Json>::noAnswer();
-    const WriteOutcome listed = co_await findOnce(reference, sale);
-    if (listed == WriteOutcome::done)
-        co_return WriteLookUp<rec::Json>::found(Json::object());
-    co_return listed == WriteOutcome::notDone ? WriteLookUp<rec::Json>::absent() : WriteLookUp<rec::Json>::noAnswer();
-}
-
 OfflineSalesUploader::~OfflineSalesUploader() = default;
 
 OfflineSalesUploader& OfflineSalesUploader::shared(PosOfflineCashSaleCubit& queue, ConnectitivityCubit& connectivity)
@@ -243,13 +175,6 @@ OfflineSalesUploader& OfflineSalesUploader::shared(PosOfflineCashSaleCubit& queu
         Parts{&queue, &connectivity, &OfflineSaleSendLog::instance(), &todaySales, &Clock::system()}, &queue);
     uploader->setObjectName(name);
     return *uploader;
-}
-
-bool OfflineSalesUploader::isValidServerSaleId(const QString& id)
-{
-    const QString value = id.trimmed();
-    return !value.isEmpty() && value != QLatin1String("0")
-        && value != QLatin1String("00000000-0000-0000-0000-000000000000");
 }
 
 bool OfflineSalesUploader::online() const
@@ -516,7 +441,7 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
         read.transactiondate = saleDate;
     const CreateTransactionModel request = _normalizeTransactionForApi(read, true);
     const DirectPaymentModel payment = _normalizePaymentForApi(DirectPaymentModel::fromMap(row.payload["payment"]));
-    const SaleIdentity identity{localSaleId, read.amount, saleDate ? localDayOf(*saleDate) : QString()};
+    const SaleIdentity identity{localSaleId, read.amount, saleDate ? SaleIdentity::dayOf(*saleDate) : QString()};
     QPointer<OfflineSalesUploader> self(this);
 
     if (sentBefore) {
@@ -761,42 +686,10 @@ QCoro::Task<WriteOutcome> OfflineSalesUploader::lookUpOnBackend(QString referenc
             co_await m_parts.clock->sleep(pause);
         if (!self)
             co_return WriteOutcome::unknown;
-        outcome = co_await findOnce(reference, sale);
+        outcome = co_await OfflineSaleWrite::findOnce(reference, sale);
         if (outcome == WriteOutcome::done || !self)
             co_return outcome;
     }
     co_return outcome;
 }
 
-QCoro::Task<WriteOutcome> OfflineSalesUploader::findOnce(QString reference, SaleIdentity sale)
-{
-    // Absent once the search by reference answered without it (the reports only add to it).
-    const WriteLookUp<TransactionResponseModel> searched = co_await ApiRequests::lookUpSaleByReference(reference);
-    const std::optional<TransactionResponseModel>& found = searched.record;
-    const bool answered = searched.known();
-    if (found && found->isSuccess) {
-        const std::optional<SaleHistoryModel>& detail = found->saleHistoryDetail;
-        const QString foundReference = detail ? detail->reference.trimmed() : norm(found->reference);
-        const bool matches =
-            foundReference == reference || (detail && detail->referenceTicket.trimmed() == reference);
-        if (matches && (isValidServerSaleId(found->salesId) || detail)) {
-            if (!sale.salesId.isEmpty() && found->salesId.trimmed() == sale.salesId)
-                co_return WriteOutcome::done;
-            if (detail && carriesSale(sale, detail->saleId, detail->totalAmount, detail->totalPaid, detail->date))
-                co_return WriteOutcome::done;
-        }
-    }
-    const QDate today = QDate::currentDate();
-    for (const QDate& day : {today, QDateTime::currentDateTime().addSecs(-86400).date()}) {
-        const QString date = dayText(day);
-        const auto listed = co_await ApiRequests::getSalesReport(date, date);
-        if (!listed)
-            continue;
-        for (const SaleHistoryModel& candidate : *listed) {
-            if (listedWithReference(candidate, reference)
-                && carriesSale(sale, candidate.saleId, candidate.totalAmount, candidate.totalPaid, candidate.date))
-                co_return WriteOutcome::done;
-        }
-    }
-    co_return answered ? WriteOutcome::notDone : WriteOutcome::unknown;
-}

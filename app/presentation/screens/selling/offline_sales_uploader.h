@@ -3,7 +3,8 @@
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/pos/transaction_response_model.h"
 #include "app/data/models/record.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/offline_sale_write.h"
+#include "app/data/writes/unsettled_writes.h"
 
 #include <QObject>
 #include <QHash>
@@ -75,15 +76,7 @@ public:
     };
 
     // What identifies a queued sale on the backend besides its reference.
-    struct SaleIdentity {
-        QString salesId;  // the locally made sale id; empty when the row has none
-        double amount = 0; // the request's amount
-        QString day;       // "yyyy-MM-dd" of the queueing, local time; empty when unknown
-
-        // As kept in the record of unsettled writes, with the sale's local reference.
-        rec::Json toIdentity(const QString& reference) const;
-        static SaleIdentity fromIdentity(const rec::Json& identity);
-    };
+    using SaleIdentity = OfflineSaleIdentity;
 
     explicit OfflineSalesUploader(Parts parts, QObject* parent = nullptr);
     ~OfflineSalesUploader() override;
@@ -102,9 +95,6 @@ public:
     bool isSettling(const QString& saleKey) const;
     // The record's target of a queued sale's upload.
     static QString unsettledTarget(const QString& saleKey);
-    // The record's look-up of a queued sale whose create answer was lost (by its id, else its
-    // reference with its id or its amount and day; see isConfirmedOnBackend), asked once.
-    static QCoro::Task<WriteLookUp<rec::Json>> lookUpQueuedSale(rec::Json identity);
 
     // The backend holds the sale with this reference: the search by reference, then the sales
     // reports of today and yesterday, three attempts (after 0, 0.8 and 2.2 s). A listed sale with
@@ -127,7 +117,7 @@ public:
     void setStepHook(StepHook hook) { m_stepHook = std::move(hook); }
 
     // norm(v) not empty, not "0" and not the zero UUID.
-    static bool isValidServerSaleId(const QString& id);
+    static bool isValidServerSaleId(const QString& id) { return OfflineSaleWrite::isValidServerSaleId(id); }
 
 signals:
     void uploadingChanged(bool uploading);
@@ -149,7 +139,6 @@ private:
     QCoro::Task<std::optional<SaleHistoryModel>> resolveSaleByIdExact(QString id);
     // The backend holds the sale (done), does not list it (notDone), or could not be read.
     QCoro::Task<WriteOutcome> lookUpOnBackend(QString reference, SaleIdentity sale);
-    static QCoro::Task<WriteOutcome> findOnce(QString reference, SaleIdentity sale);
     UnsettledWrites& record() const;
     // Settles the write on the sale's target, if any, as this uploader found it.
     void settleHeld(const QString& saleKey, WriteOutcome outcome);

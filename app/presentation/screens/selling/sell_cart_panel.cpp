@@ -1,8 +1,10 @@
 #include "app/presentation/screens/selling/sell_cart_panel.h"
 
 #include "app/config/app_localizations.h"
+#include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/navigation/navigator.h"
 #include "app/presentation/components/painted_icons.h"
-#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/data/writes/write_notices.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/theme_brightness.h"
@@ -10,6 +12,7 @@
 #include "app/presentation/components/yes_dialog.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/utils/globals.h"
 #include "app/utils/locale_format.h"
@@ -522,9 +525,10 @@ void SellCartPanel::retranslate()
     // A seller of a register in cashier mode hands the sale over: the cashier takes the payment.
     const bool cashierModeSeller = currentAuth && currentAuth->isCashierMode.value_or(false)
                                    && currentAuth->tpeRole.value_or(QString()) != QLatin1String("caissier");
-    QString sell = m_state._isSubmitting ? QStringLiteral("…")
-                   : cashierModeSeller    ? tr2("Confirmer la vente", "Confirm sale")
-                                          : tr2("Vendre", "Sell");
+    QString sell = m_state._isSubmitting      ? QStringLiteral("…")
+                   : m_state._waitingForTaxes ? tr2("Lecture des taxes…", "Reading the taxes…")
+                   : cashierModeSeller        ? tr2("Confirmer la vente", "Confirm sale")
+                                              : tr2("Vendre", "Sell");
     QString sellTip;
     // This cart's earlier sale may have been recorded: pressing looks it up, and sends nothing
     // while it stays unknown.
@@ -561,39 +565,72 @@ void SellCartPanel::refresh()
     m_empty->setVisible(m_wide && !hasLines);
     m_lines->setVisible(hasLines);
 
+    // Without a tax list no total is shown: the taxes say they are being read, or were not.
+    const PosTaxes& known = PosTaxes::instance();
     const double taxes = cart.taxes();
+    const QString taxesText = known.appliedTaxes()             ? LocaleFormat::wholeMoney(taxes)
+                              : known.isReading() || m_state._waitingForTaxes ? tr2("en lecture…", "being read…")
+                                                                 : tr2("non lues", "not read");
+    const QString totalText = known.appliedTaxes() ? LocaleFormat::wholeMoney(cart.totalPrice() + taxes) : QStringLiteral("—");
     m_totals->setVisible(m_wide && hasLines);
     m_totalHt->setText(LocaleFormat::wholeMoney(cart.totalPrice()));
-    m_taxesLabel->setVisible(taxes > 0);
-    m_taxes->setVisible(taxes > 0);
-    m_taxes->setText(LocaleFormat::wholeMoney(taxes));
-    m_total->setText(LocaleFormat::wholeMoney(cart.totalPrice() + taxes));
+    m_taxesLabel->setVisible(taxes > 0 || !known.appliedTaxes());
+    m_taxes->setVisible(taxes > 0 || !known.appliedTaxes());
+    m_taxes->setText(taxesText);
+    m_total->setText(totalText);
 
     m_summary->setVisible(!m_wide && hasLines);
     m_productsLabel->setText(tr2("Produits (", "Products (") + QString::number(cart.itemsCount()) + QStringLiteral(")"));
     m_productsValue->setText(LocaleFormat::wholeMoney(cart.totalPrice()));
-    m_narrowTaxes->setText(LocaleFormat::wholeMoney(taxes));
-    m_ttc->setText(LocaleFormat::wholeMoney(cart.bigTotal()));
+    m_narrowTaxes->setText(taxesText);
+    m_ttc->setText(totalText);
     m_sellNarrow->setEnabled(!m_state._isSubmitting);
 }
 
 void SellCartPanel::_sell()
 {
-    if (!m_cartManager)
+    // A sale under way, or its payment step, keeps the amounts it was shown.
+    if (!m_cartManager || m_state._waitingForTaxes || m_state._isSubmitting || m_state._isPaymentDialogOpen)
         return;
+    m_state._readAgainWhatFailed();
     const PosCartNotifier& cart = m_cartManager->activeCart();
-    const double total = cart.totalPrice() + cart.taxes();
-    m_state.setState([this, total] {
-        m_state._totalAmount = total;
+    // No total is shown, nor sold, without the shop's taxes: the sale waits for them.
+    if (!m_state._showSale(cart)) {
+        unawaited(sellOnceTaxesKnown());
+        return;
+    }
+    const double total = m_state._totalAmount;
+    m_state.setState([this] {
         // Only the card of the customer picked: none is left over from a customer no longer there.
         if (m_state._selectedCustomer && m_state._customerLoyaltyCard)
             m_state._loyaltyCardController = *m_state._customerLoyaltyCard;
     });
-    if (!m_state._taxes)
-        unawaited(m_state._getTaxes());
     unawaited(m_state._customerDisplay.showCartTotal(total));
     if (m_hooks._setPaymentMethod)
         m_hooks._setPaymentMethod(total);
+}
+
+QCoro::Task<> SellCartPanel::sellOnceTaxesKnown()
+{
+    QPointer<SellCartPanel> self(this);
+    const bool known = co_await m_state._waitForTaxes();
+    if (!self)
+        co_return;
+    if (known) {
+        _sell();
+        co_return;
+    }
+    auto* box = new AlertDialogBox(tr2("Taxes non lues", "Taxes not read"),
+                                   tr2("Les taxes de la boutique n'ont pas pu être lues. La vente attend : elle ne peut "
+                                       "pas être faite sans elles.",
+                                       "The shop's taxes could not be read. The sale waits: it cannot be made without "
+                                       "them."));
+    box->setObjectName(QStringLiteral("taxesNotReadDialog"));
+    QPushButton* cancel = box->addAction(tr2("Annuler", "Cancel"), QStringLiteral("taxesNotReadCancel"));
+    QPushButton* again = box->addAction(tr2("Lire à nouveau", "Read again"), QStringLiteral("taxesReadAgain"));
+    const bool readAgain = co_await askYesOrNo(Navigator::of(this), box, cancel, again);
+    if (self && readAgain)
+        _sell();
 }
 
 void SellCartPanel::_askClear()

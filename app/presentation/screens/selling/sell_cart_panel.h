@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 class QLabel;
 class QListView;
 class QPushButton;
@@ -109,6 +111,8 @@ public:
     void onControl(int row, CartLineView::Control control);
 
 private:
+    // The Sell action once the taxes are read; a failed read says so and offers to read again.
+    QCoro::Task<> sellOnceTaxesKnown();
     void build();
     QWidget* buildWideHeader();
     QWidget* buildTotals();

@@ -391,14 +391,9 @@ void SellCataloguePanel::refreshChips()
 
 void SellCataloguePanel::setGridProducts(PosProductGridView* view, ProductRows products)
 {
-    const ProductRows& shown = view->products().records();
-    bool same = shown.sameRowsAs(products);
-    if (!same && shown.size() == products.size()) {
-        same = true;
-        for (size_t i = 0; same && i < shown.size(); ++i)
-            same = shown[i].productId == products[i].productId && shown[i].name == products[i].name;
-    }
-    if (!same)
+    // Rows of another read, even of the same products, carry that read's prices: the view takes
+    // them (it keeps its place when the products are the same).
+    if (!view->products().records().sameRowsAs(products))
         view->setProducts(std::move(products));
 }
 

@@ -62,9 +62,7 @@ private:
     void refreshPagination(size_t productCount, bool shown);
     void refreshPackages(bool searching);
     void showPage(Page page, const QString& emptyText = {});
-    // Hands the products to the view unless it already shows the same ones (so that a redraw
-    // keeps the view's place).
-    // Hands the rows to the view unless it shows the same products already.
+    // Hands the rows to the view unless it shows these very rows already.
     void setGridProducts(PosProductGridView* view, ProductRows products);
 
     SellProductsScreenState& m_state;

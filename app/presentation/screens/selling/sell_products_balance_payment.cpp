@@ -5,9 +5,9 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
-#include "app/data/requests/sale_payment_look_up.h"
-#include "app/data/unsettled_writes.h"
-#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/data/writes/sale_payment_look_up.h"
+#include "app/data/writes/unsettled_writes.h"
+#include "app/data/writes/write_notices.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/presentation/screens/selling/sale_request_normalizers.h"
 #include "app/presentation/screens/selling/today_sales_cache.h"

@@ -5,13 +5,16 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/sqlite/sqlite_statement.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/snack_bar.h"
-#include "app/presentation/components/unsettled_write_messages.h"
-#include "app/data/unsettled_write_checker.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/data/writes/write_notices.h"
+#include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/presentation/navigation/navigator.h"
-#include "app/presentation/screens/selling/cart_sale_write.h"
+#include "app/data/writes/cart_sale_write.h"
 #include "app/presentation/screens/selling/cash_sale_queue.h"
 #include "app/presentation/screens/selling/payment_dialog.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
@@ -49,6 +52,20 @@ QString checkingSale()
 {
     return AppLocalizations::of().choose(QStringLiteral("Pas de réponse du serveur : vérification de la vente…"),
                                          QStringLiteral("No answer from the server: checking the sale…"));
+}
+
+// Why a sale was not recorded on this computer: no room left on the disk; else on a till that is
+// online, without speaking of a connection; else in the queue's own words.
+QString notStoredText(bool diskFull, bool online)
+{
+    const AppLocalizations& texts = AppLocalizations::of();
+    if (diskFull)
+        return texts.choose(QString::fromUtf8(CashSaleQueue::diskFullMessage), QString::fromUtf8(CashSaleQueue::diskFullMessageEn));
+    if (online)
+        return texts.choose(QString::fromUtf8(CashSaleQueue::notStoredOnlineMessage),
+                            QString::fromUtf8(CashSaleQueue::notStoredOnlineMessageEn));
+    return texts.choose(QString::fromUtf8(CashSaleQueue::notStoredMessage),
+                        QStringLiteral("The offline sale could not be saved on this device. Try again."));
 }
 
 QString paymentInitialized()
@@ -126,7 +143,6 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
     const QString loyaltyCard = _loyaltyCardController;
     const std::optional<CustomerModel> customer = _selectedCustomer;
     const QString customerNameTyped = _customerNameController;
-    const std::optional<std::vector<TaxModel>> taxes = appliedTaxes;
     const QString receiptFooter = _receiptFooter;
     const std::optional<PendingChangeCredit> changeCredit = _pendingChangeCredit;
     // A payment dialog left open while another screen closed the register records nothing.
@@ -151,12 +167,18 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         const QString cartId = cart.id();
         const QPointer<PosCartNotifier> soldCart(&cart);
         const std::vector<SaleProduct> cartLines = cart.products();
-        const double cartTotal = cart.bigTotal();
         std::vector<SaleProduct> requestLines = co_await _buildSalesProductsForApi(cartLines);
         if (!self || !mounted())
             co_return;
         if (refusedForClosedRegister())
             co_return;
+        // The total and the tax codes are the ones the seller was shown and took, or nothing goes.
+        const std::optional<ShownSale> shown = _takeSaleAsShown(cartLines);
+        if (!shown) {
+            setState([this] { _isSubmitting = false; });
+            co_return;
+        }
+        const double cartTotal = shown->total;
         DoublePrintProvider* doublePrintSetting = doublePrintHolder();
         const bool doublePrint = doublePrintSetting && doublePrintSetting->doubleImpression();
 
@@ -175,8 +197,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         if (customer)
             request.customerId = customer->customerid;
         request.salesProducts = cartLines;
-        if (taxes)
-            request.taxeCodes = TaxModel::codesOf(*taxes);
+        request.taxeCodes = TaxModel::codesOf(shown->taxes);
         request.isGift = saleType == PosSaleType::gift;
         setState([this, request] { _pendingTransaction = request; });
 
@@ -195,9 +216,9 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             try {
                 TransactionResponseModel local = co_await cashQueue.enqueueCashOffline(sent, sentPayment);
                 answer = local;
-            } catch (const OfflinePersistFailed&) {
+            } catch (const OfflinePersistFailed& failure) {
                 if (self)
-                    tell(AppLocalizations::of().choose(QString::fromUtf8(CashSaleQueue::notStoredMessage), QStringLiteral("The offline sale could not be saved on this device. Try again.")), MessageKind::failure);
+                    tell(notStoredText(failure.diskFull, isOnline()), MessageKind::failure);
                 throw;
             }
             if (!self)
@@ -218,7 +239,6 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             sentSale.total = cartTotal;
             sentSale.cartLines = cartLines;
             sentSale.lines = requestLines;
-            sentSale.since = currentLocalDateTime();
             sentSale.sellerNames = signedInSellerNames();
             sentSale.cartId = cartId;
             if (customer)
@@ -227,60 +247,41 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             sentSale.amountGiven = amountGiven;
             if (changeCredit)
                 sentSale.changeCredit = CartSaleSent::ChangeCredit{changeCredit->cardReference, changeCredit->amount};
-            UnsettledWrites& record = unsettledRecord();
-            const std::optional<qint64> entry = record.enter(UnsettledKind::sale, cartSaleTarget(cartLines), sentSale.toIdentity());
-            if (!entry) {
-                if (const std::optional<UnsettledWrite> earlier = record.on(cartSaleTarget(cartLines)))
-                    tell(unsettledWriteNotice(*earlier, record), MessageKind::failure);
-                setState([this] { _isSubmitting = false; });
-                co_return;
-            }
-            // The guard around the request ends as the request's own time limit does: unknown.
-            std::optional<WriteLookUp<TransactionResponseModel>> reply =
-                co_await withTimeLimit(ApiRequests::sendTransaction(sent, sentPayment), saleGuardLimit, m_clock);
-            const WriteLookUp<TransactionResponseModel> sentWrite = reply.value_or(WriteLookUp<TransactionResponseModel>::noAnswer());
+            unsettledRecord(); // followed from now on, for a sale settled later
+            WriteOrder order;
+            order.kind = QString::fromLatin1(UnsettledKind::sale);
+            order.target = cartSaleTarget(cartLines);
+            order.identity = sentSale.toIdentity();
+            // The merchant chose, for this cart, to serve a customer while an earlier sale of the
+            // same products is being checked.
+            order.alongside = _sellAlongsideUnsettled;
+            _sellAlongsideUnsettled = false;
+            order.send = [sent, sentPayment](rec::Json) { return ApiRequests::sendSale(sent, sentPayment); };
+            WriteResult result;
             {
                 const QScopedValueRollback own(m_ownSettle, true);
-                if (sentWrite.outcome == WriteOutcome::unknown)
-                    record.markUnknown(*entry);
-                else if (sentWrite.record && sentWrite.record->isSuccess)
-                    record.settle(*entry, WriteOutcome::done, sentWrite.record->toMap());
-                else
-                    record.settle(*entry, WriteOutcome::notDone);
+                result = co_await salePipeline().send(std::move(order));
             }
             if (!self)
                 co_return;
-            answer = sentWrite.record;
-            if (sentWrite.outcome == WriteOutcome::unknown) {
-                // No answer is not a refusal: the backend may hold the sale, now or later. Until a
-                // look-up finds it or the settle time has passed, the cart stays and is not sold again.
-                tell(checkingSale(), MessageKind::standard);
-                const WriteLookUp<TransactionResponseModel> held = co_await lookUpCartSale(sentSale);
-                if (!record.find(*entry)) {
-                    // The background checker settled it meanwhile: shown as it found it
-                    // (onSaleSettled), its change credited by whoever found it.
-                    if (self) {
-                        _pendingChangeCredit.reset();
-                        setState([this] { _isSubmitting = false; });
-                    }
-                    co_return;
-                }
-                WriteOutcome outcome = WriteOutcome::unknown;
-                {
-                    const QScopedValueRollback own(m_ownSettle, true);
-                    outcome = record.judge(*entry, held.outcome, held.record ? held.record->toMap() : rec::Json());
-                }
-                if (!self)
-                    co_return;
-                if (outcome != WriteOutcome::done || !held.record) {
-                    // The change to credit stays with the sale in the record: credited once it is found.
+            if (!result.isDone()) {
+                // A sale being checked keeps its change to credit in the record: credited once it
+                // is found. One known not recorded leaves it with the seller.
+                if (!result.nothingMoved())
                     _pendingChangeCredit.reset();
-                    const std::optional<UnsettledWrite> write = record.find(*entry);
-                    tell(write ? unsettledWriteNotice(*write, record) : genericError(), MessageKind::failure);
-                    setState([this] { _isSubmitting = false; });
-                    co_return;
-                }
-                answer = held.record;
+                const WriteResultMessage message =
+                    writeResultMessage(result, QString::fromLatin1(UnsettledKind::sale), QString());
+                tell(message.text, MessageKind::failure);
+                setState([this] { _isSubmitting = false; });
+                co_return;
+            }
+            answer = answerOfWrite(result.record);
+            if (!answer) {
+                // Recorded, but its answer does not read: the history shows it.
+                tell(settledWriteMessage(QString::fromLatin1(UnsettledKind::sale), WriteOutcome::done),
+                     MessageKind::success);
+                setState([this] { _isSubmitting = false; });
+                co_return;
             }
         }
         setState([this, answer] {
@@ -316,8 +317,9 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         // The seller has been told that the sale was not kept; nothing to add over it.
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("Sale error: %1\n").arg(QString::fromUtf8(error.what()));
+        // The record of unsettled writes found no room for the sale: it was not sent.
         if (self)
-            tell(genericError(), MessageKind::failure);
+            tell(isDiskFull(error) ? notStoredText(true, isOnline()) : genericError(), MessageKind::failure);
     }
     if (self)
         setState([this] { _isSubmitting = false; });
@@ -462,6 +464,15 @@ UnsettledWriteChecker& SellProductsScreenState::unsettledChecker() const
     return m_saleParts.checker ? *m_saleParts.checker : UnsettledWriteChecker::instance();
 }
 
+WritePipeline& SellProductsScreenState::salePipeline()
+{
+    if (!m_saleParts.record && !m_saleParts.checker)
+        return WritePipeline::instance();
+    if (!m_ownPipeline)
+        m_ownPipeline = std::make_unique<WritePipeline>(unsettledRecord(), unsettledChecker(), m_clock);
+    return *m_ownPipeline;
+}
+
 bool SellProductsScreenState::registerClosedForSale() const
 {
     if (!_followsSessionHolder || _cashSession)
@@ -507,16 +518,29 @@ QCoro::Task<bool> SellProductsScreenState::_mayStartSale()
         WriteOutcome outcome = WriteOutcome::unknown;
         if (!same->inFlight) {
             tell(checkingSale(), MessageKind::standard);
-            outcome = co_await unsettledChecker().checkNow(same->id);
+            outcome = (co_await unsettledChecker().checkNow(same->id)).outcome;
             if (!self)
                 co_return false;
         }
         if (outcome == WriteOutcome::done)
             co_return false; // found: shown as done (onSaleSettled), nothing to send
         if (outcome == WriteOutcome::unknown) {
+            // The same products may be the next customer's: the merchant may serve them, knowingly;
+            // "Non" is the default.
             const std::optional<UnsettledWrite> still = record.find(same->id);
-            tell(unsettledWriteNotice(still.value_or(*same), record), MessageKind::failure);
-            co_return false;
+            if (!still || still->inFlight) {
+                tell(unsettledWriteNotice(still.value_or(*same), record), MessageKind::failure);
+                co_return false;
+            }
+            const bool serve = co_await confirmSellingAgain(*still);
+            if (!self)
+                co_return false;
+            if (!serve) {
+                tell(unsettledWriteNotice(record.find(still->id).value_or(*still), record), MessageKind::failure);
+                co_return false;
+            }
+            _sellAlongsideUnsettled = true;
+            _confirmedOverSales.insert(still->id);
         }
         // Not recorded, and the settle time has passed: the cart may be sold.
     }

@@ -1,10 +1,14 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 
+#include "app/data/writes/write_pipeline.h"
+
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/others_requests.h"
+#include "app/presentation/screens/selling/cart_catalogue_prices.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_catalogue.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/landi_print_service.h"
 #include "app/utils/globals.h"
@@ -74,6 +78,16 @@ SellProductsScreenState::SellProductsScreenState(QWidget* owner, Clock& clock)
     // already known (a main screen made again, no sign-out between): a read that fails, or one
     // that is slow, may be the only change to come.
     connect(&PosCatalogue::instance(), &PosCatalogue::changed, this, [this] { setState([this] { _refreshFilteredProducts(); }); });
+    // The cart follows the new prices of the products it holds, as the grid does.
+    connect(&PosCatalogue::instance(), &PosCatalogue::replaced, this, [this](const ProductList& before) {
+        if (!_cartManager || !before)
+            return;
+        PosCartNotifier& cart = _cartManager->activeCart();
+        if (std::optional<std::vector<SaleProduct>> followed = linesAtCataloguePrices(cart.products(), *before, posProducts))
+            cart.setProducts(std::move(*followed));
+    });
+    // The totals follow the taxes known, and say when none are.
+    connect(&PosTaxes::instance(), &PosTaxes::changed, this, [this] { setState(); });
     _refreshFilteredProducts();
 }
 
@@ -278,22 +292,20 @@ QCoro::Task<> SellProductsScreenState::_getAllServicePackages()
 
 QCoro::Task<> SellProductsScreenState::_getTaxes()
 {
-    QPointer<SellProductsScreenState> self(this);
-    std::optional<std::vector<TaxModel>> result = co_await ApiRequests::getTaxes();
-    if (!self || !mounted() || !result)
-        co_return;
-    setState([this, &result] {
-        appliedTaxes = TaxModel::appliedTaxes(*result);
-        _taxes = std::move(result);
-    });
+    // The owner's: the screen follows it (changed()) and touches nothing of its own here.
+    PosTaxes& taxes = PosTaxes::instance();
+    co_await taxes.showKept();
+    co_await taxes.read();
 }
 
 QCoro::Task<> SellProductsScreenState::_getActiveProviders()
 {
     QPointer<SellProductsScreenState> self(this);
+    ++m_providerReads;
     std::optional<std::vector<OperatorModel>> result = co_await OthersRequests::getActiveProviders();
     if (!self)
         co_return;
+    --m_providerReads;
     // A list that could not be read keeps the one known (none until one was read).
     if (result)
         setState([this, &result] { _activeProviders = std::move(result); });

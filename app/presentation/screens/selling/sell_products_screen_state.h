@@ -13,7 +13,7 @@
 #include "app/data/models/pos/tax_model.h"
 #include "app/data/models/pos/transaction_response_model.h"
 #include "app/presentation/screens/selling/screen_handles.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/product_rows.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/receipt_ticket_data.h"
@@ -43,6 +43,7 @@
 #include <vector>
 
 class ConnectitivityCubit;
+class WritePipeline;
 class CustomerDisplayService;
 class DoublePrintProvider;
 class LandiPrintService;
@@ -66,9 +67,9 @@ struct ReceiptTicketData;
 // The text fields of the screen's forms are plain texts here ("controllers"): the dialog that
 // shows a field sets it from the text and writes every edit back.
 //
-// Process-wide values the screen fills (app/utils/globals.h): posProducts (every sellable
-// product, sorted by lower-cased name) and appliedTaxes (the applied taxes, for the totals and
-// the "TaxeCodes" of a sale).
+// Application-wide values the screen reads and follows: the catalogue (PosCatalogue, posProducts:
+// every sellable product, sorted by lower-cased name) and the applied taxes (PosTaxes, for the
+// totals and the "TaxeCodes" of a sale).
 class SellProductsScreenState : public QObject {
     Q_OBJECT
 public:
@@ -146,7 +147,6 @@ public:
     std::optional<CreateTransactionModel> _pendingTransaction;
     std::optional<std::vector<OperatorModel>> _activeProviders;
     std::optional<CustomerModel> _selectedCustomer;
-    std::optional<std::vector<TaxModel>> _taxes; // every tax of the merchant, none until loaded
     PosSaleType _saleType = PosSaleType::normal;
     std::unique_ptr<PeriodicTimer> _paymentPollTimer; // the 30 s poll, started at start-up
     std::optional<QString> _pendingSaleId;
@@ -158,6 +158,17 @@ public:
     FocusNode _cartNameFocus;
     FocusNode _searchFocus;
     double _totalAmount = 0.0;
+    // What the seller was shown for the sale being made, set by the Sell action: the cart's
+    // subtotal, the tax list its taxes were computed with, and the grand total. A sale is sent
+    // only with these (see _takeSaleAsShown).
+    struct ShownSale {
+        double subtotal = 0;
+        std::vector<TaxModel> taxes;
+        double total = 0;
+    };
+    std::optional<ShownSale> _shownSale;
+    // The Sell action waits for the taxes to be read (none is known yet): its button says so.
+    bool _waitingForTaxes = false;
     qint64 _proformaTotal = 0; // set only by the proforma print, from the cart printed
     QString _receiptFooter = QString::fromUtf8(defaultReceiptFooter);
     std::optional<SaleHistoryModel> _pendingSale;
@@ -189,7 +200,7 @@ public:
     QCoro::Task<> _getAllPackages();
     QCoro::Task<> _getAllCategories();
     QCoro::Task<> _getAllServicePackages(); // no cache
-    QCoro::Task<> _getTaxes();              // no cache; also sets appliedTaxes
+    QCoro::Task<> _getTaxes();              // the kept list first, then a read (PosTaxes)
     QCoro::Task<> _getActiveProviders();    // no cache; none on failure
     // Sorts the categories by lower-cased name into _categories, shows the top level (no parent
     // name) and flattens the tree into _allCategories. Leaves the selection as it is.
@@ -205,6 +216,21 @@ public:
     // then the catalogue loads again (_isRefreshing meanwhile; a refresh asked for then does
     // nothing); the operators only while they are missing. Taxes are not reloaded.
     void _onRefresh();
+
+    // ---- taxes and amounts shown -------------------------------------------------------------
+    // Records what the seller is shown for the cart's sale (_shownSale, _totalAmount); false, with
+    // nothing recorded, while no tax list is known.
+    bool _showSale(const PosCartNotifier& cart);
+    // Waits for a tax list while none is known (_waitingForTaxes meanwhile, the seller told so);
+    // true once one is known. A read that failed earlier is tried again first.
+    QCoro::Task<bool> _waitForTaxes();
+    // The reads that failed are tried again: the taxes when no list was read this session, the
+    // payment operators while none are known. The backend answering again and each sale do it.
+    void _readAgainWhatFailed();
+    // The shown sale, taken (it serves one sale), when it still holds for these cart lines: their
+    // subtotal is the one shown and the applied taxes are still the ones its total was shown
+    // with. Otherwise none: the seller is told the new total to confirm, and nothing is sent.
+    std::optional<ShownSale> _takeSaleAsShown(const std::vector<SaleProduct>& cartLines);
 
     // ---- sale request lines -----------------------------------------------------------------
     // The request lines ("SalesProducts") of the cart's lines: a package becomes its contents,
@@ -267,6 +293,9 @@ public:
     // The sales of other carts the seller chose knowingly to sell over (by the record's id), for
     // the cart being sold.
     std::set<qint64> _confirmedOverSales;
+    // The seller chose to serve this cart while an earlier sale of the same products is being
+    // checked: the next sale goes beside it.
+    bool _sellAlongsideUnsettled = false;
     // A register state is followed and it holds no open session (another screen closed it):
     // nothing may be sold.
     bool registerClosedForSale() const;
@@ -341,6 +370,8 @@ private:
     ReceiptPrintService& receiptService() const;
     ConnectitivityCubit* saleConnectivity() const;
     UnsettledWriteChecker& unsettledChecker() const;
+    // The pipeline the screen's sales go through (over the parts' record and checker when given).
+    WritePipeline& salePipeline();
     // A sale of the record settled by a look-up other than this screen's own: found, it is shown
     // as done (finishRecordedSale).
     void onSaleSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
@@ -380,9 +411,11 @@ private:
 
     SaleParts m_saleParts;
     bool m_followsRecord = false;
+    std::unique_ptr<WritePipeline> m_ownPipeline;
     bool m_ownSettle = false; // this screen settles a sale of the record itself (after its own answer or look-up)
     QPointer<QWidget> m_owner;
     Clock& m_clock;
     bool m_redrawPending = false;
     int m_waitingLoaders = 0;
+    int m_providerReads = 0; // reads of the payment operators on their way
 };

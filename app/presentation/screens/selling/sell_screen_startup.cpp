@@ -19,6 +19,7 @@
 #include "app/services/scanner/barcode_scanner_presence_service.h"
 #include "app/utils/app_log.h"
 #include "app/presentation/state/automatic_cash_register_provider.h"
+#include "app/presentation/state/connectitivity_cubit.h"
 #include "app/utils/device_helpers.h"
 #include "app/presentation/state/double_print_provider.h"
 #include "app/utils/globals.h"
@@ -225,6 +226,10 @@ void install(SellProductsScreen& screen)
     unawaited(BarcodeScannerPresenceService::instance().hydrate());
     unawaited(OthersRequests::getCountryCodes());
     unawaited(state._getActiveProviders());
+    // The taxes and the operators that could not be read are read again once the backend answers.
+    if (auto* connectivity = holderOf<ConnectitivityCubit>(&screen, RootHolder::connectitivityCubit))
+        QObject::connect(connectivity, &ConnectitivityCubit::backendReturned, &state,
+                         [&state] { state._readAgainWhatFailed(); });
     unawaited(loadWindowsPrinterName(guard));
     unawaited(welcomeTwice(guard));
     if (!currentDeviceInfo)

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/shell/main_tabs.h"
 #include "app/services/update/windows_update_installer.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QVariantAnimation>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
 
 #include <map>
 #include <memory>
@@ -70,6 +74,8 @@ protected:
 private:
     void initState();
     void followUnsettledWrites();
+    // Asks the merchant, once, what became of a write nothing could tell past its settle time.
+    QCoro::Task<> askAboutUndecidedWrite(UnsettledWrite write);
     void build();
     void rebuildTabs();
     void placeOverlays();
@@ -104,4 +110,5 @@ private:
     QPointer<FullScreenLoader> m_loader;
     QPointer<ConnectitivityCubit> m_connectivity;
     bool m_lastOnline = true;
+    QSet<qint64> m_askedUndecided;
 };

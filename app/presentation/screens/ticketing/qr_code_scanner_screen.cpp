@@ -93,19 +93,37 @@ QrCodeScannerScreen::QrCodeScannerScreen(Clock& clock, std::unique_ptr<platform:
     setObjectName(QStringLiteral("qrCodeScannerScreen"));
     if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
         m_bloc = &registry->get<MerchantBloc>();
-    if (const TicketCamera::Factory& factory = TicketCamera::factory())
-        m_camera = factory();
     build();
     if (m_bloc)
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &QrCodeScannerScreen::onState);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &QrCodeScannerScreen::applicationStateChanged);
-    if (m_camera) {
-        connect(m_camera.get(), &TicketCamera::codeRead, this, &QrCodeScannerScreen::_handleBarcode);
-        connect(m_camera.get(), &TicketCamera::stateChanged, this, &QrCodeScannerScreen::redraw);
-    }
     m_field->setText(kPrefix);
-    _startScanner();
     retranslate();
+}
+
+void QrCodeScannerScreen::makeCamera()
+{
+    m_cameraMade = true;
+    if (const TicketCamera::Factory& factory = TicketCamera::factory())
+        m_camera = factory();
+    if (!m_camera)
+        return;
+    connect(m_camera.get(), &TicketCamera::codeRead, this, &QrCodeScannerScreen::_handleBarcode);
+    connect(m_camera.get(), &TicketCamera::stateChanged, this, &QrCodeScannerScreen::redraw);
+    if ((m_cameraView = m_camera->takeView())) {
+        m_cameraLayout->addWidget(m_cameraView, 1, Qt::AlignTop);
+        m_overlay->raise();
+    }
+}
+
+void QrCodeScannerScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_cameraMade)
+        return;
+    makeCamera();
+    _startScanner();
+    placeScanWindow();
 }
 
 QrCodeScannerScreen::~QrCodeScannerScreen()
@@ -157,10 +175,8 @@ void QrCodeScannerScreen::build()
     m_cameraArea = new QStackedWidget;
     m_cameraArea->setObjectName(QStringLiteral("cameraArea"));
     auto* cameraPage = new QWidget;
-    auto* cameraLayout = new QVBoxLayout(cameraPage);
-    cameraLayout->setContentsMargins(0, 0, 0, 0);
-    if (m_camera && (m_cameraView = m_camera->takeView()))
-        cameraLayout->addWidget(m_cameraView, 1, Qt::AlignTop);
+    m_cameraLayout = new QVBoxLayout(cameraPage);
+    m_cameraLayout->setContentsMargins(0, 0, 0, 0);
     m_overlay = new ScanWindowOverlay(cameraPage);
     m_cameraArea->addWidget(cameraPage);
     auto* errorPage = new QWidget;
@@ -434,6 +450,11 @@ void QrCodeScannerScreen::redraw()
 void QrCodeScannerScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    placeScanWindow();
+}
+
+void QrCodeScannerScreen::placeScanWindow()
+{
     QWidget* page = m_cameraArea->widget(0);
     const QPoint centre = page->mapFrom(this, rect().center()) - QPoint(0, kScanAboveCentre);
     const QRect window(centre.x() - kScanSide / 2, centre.y() - kScanSide / 2, kScanSide, kScanSide);

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 // The entrance check of event merchants, second tab of the main screen: a ticket code read by
 // the camera (a beep and a validate button when it holds "tessaly-") or typed into the field
@@ -49,9 +50,16 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build();
+    // The camera, made when the screen is first shown: the main screen makes every tab of the
+    // module at once, and the camera facility (its media framework) is not started for a tab
+    // that is never opened.
+    void makeCamera();
+    // The scan window over the picture, centred a little above the middle of the screen.
+    void placeScanWindow();
     void onState(const MerchantStatePtr& state);
     void redraw();
     void retranslate();
@@ -72,6 +80,7 @@ private:
     Clock& m_clock;
     std::unique_ptr<platform::AudioPlayer> m_player;
     std::unique_ptr<TicketCamera> m_camera;
+    bool m_cameraMade = false;
     MerchantBloc* m_bloc = nullptr;
     std::optional<CameraRead> m_lastRead;
     bool m_isTicket = false;
@@ -82,6 +91,7 @@ private:
     QLineEdit* m_field = nullptr;
     QToolButton* m_validateTyped = nullptr;
     QStackedWidget* m_cameraArea = nullptr;
+    QVBoxLayout* m_cameraLayout = nullptr;
     QWidget* m_cameraView = nullptr;
     QWidget* m_overlay = nullptr;
     QLabel* m_cameraError = nullptr;

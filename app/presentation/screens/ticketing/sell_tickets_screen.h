@@ -6,7 +6,7 @@
 #include "app/data/models/ticketing/sell_response_model.h"
 #include "app/data/models/ticketing/ticket_model.h"
 #include "app/presentation/navigation/tab_back_guard.h"
-#include "app/presentation/screens/ticketing/ticket_sale_look_up.h"
+#include "app/data/writes/ticket_sale_write.h"
 #include "app/presentation/state/merchant_state.h"
 #include "app/services/printing/ticket_printer.h"
 #include "app/utils/enums.h"

@@ -2,7 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/offline_sales_queue_repository.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/reversal_tile.h"
 #include "app/presentation/components/snack_bar.h"
@@ -10,7 +10,7 @@
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/modal_overlay.h"
 #include "app/presentation/navigation/navigator.h"
-#include "app/presentation/screens/account/payout_attempt.h"
+#include "app/data/writes/payout_write.h"
 #include "app/presentation/screens/account/reversal_request_dialog.h"
 #include "app/presentation/screens/account/reversals_tab.h"
 #include "app/presentation/state/account_balance_holder.h"
@@ -278,7 +278,7 @@ TEST_F(ReversalsScreenTest, APayoutWhoseReplyIsLostIsLookedUpBeforeAnythingIsSai
                                                   R"({"beneficiaryReversalId":"R-2","reversalAmount":1250.5},)"
                                                   R"({"beneficiaryReversalId":"R-3","beneficiaryNumber":"90000001","reversalAmount":500}])");
     const QByteArray finishedWithOneAlike = R"([{"beneficiaryReversalId":"R-4","beneficiaryNumber":"90000001","reversalAmount":500}])";
-    const QString notYet = QStringLiteral("Problème de connexion internet. La demande de reversement précédente est en cours de "
+    const QString notYet = QStringLiteral("Problème de connexion internet. La demande de reversement est en cours de "
                                           "vérification jusqu'à");
     struct Case {
         const char* what;
@@ -318,7 +318,7 @@ TEST_F(ReversalsScreenTest, APayoutWhoseReplyIsLostIsLookedUpBeforeAnythingIsSai
             root->navigator().messages().removeCurrentSnackBar();
             screen->findChild<QAbstractButton*>("newReversalButton")->click();
             EXPECT_FALSE(root->navigator().isModalOnTop()) << "a look-up, not a new request";
-            EXPECT_TRUE(message().startsWith("La demande de reversement précédente est en cours de vérification jusqu'à"))
+            EXPECT_TRUE(message().startsWith("La demande de reversement est en cours de vérification jusqu'à"))
                 << message().toStdString();
             ASSERT_TRUE(waitUntil([&] { return !screen->isPayoutRunning(); }));
             EXPECT_EQ(requestsTo(kRequest), sentBefore + 1);
@@ -450,7 +450,7 @@ TEST_F(ReversalsScreenTest, FailuresCloseTheDialogWithTheirMessage)
         QString message; // how it starts
     } cases[] = {
         // A server error says nothing of the payout: unknown, looked up.
-        {500, false, "Erreur inattendue: 500. La demande de reversement précédente est en cours de vérification"},
+        {500, false, "Erreur inattendue: 500. La demande de reversement est en cours de vérification"},
         {401, false, "Session expirée, veuillez vous reconnecter"},
     };
     for (const Case& c : cases) {

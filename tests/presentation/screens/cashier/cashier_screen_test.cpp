@@ -7,9 +7,9 @@
 #include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
 #include "app/data/offline_sales_queue_repository.h"
-#include "app/data/requests/cash_in_look_up.h"
-#include "app/data/unsettled_write_checker.h"
-#include "app/presentation/components/unsettled_write_messages.h"
+#include "app/data/writes/cash_in_look_up.h"
+#include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/write_notices.h"
 #include "app/utils/now_source.h"
 #include "app/main/my_app.h"
 #include "app/main/root_registry.h"
@@ -731,7 +731,7 @@ TEST_F(CashierScreenTest, ACashInRecordedLateIsFoundAndHoldsBackEveryPaymentTowa
     // Recorded: the sale shows the payment line of the amount sent.
     backend->on("GET", saleAddress).reply(200, dump(cashed));
     messages.clear();
-    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)), WriteOutcome::done);
+    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)).outcome, WriteOutcome::done);
     ASSERT_TRUE(waitUntil([&] { return said(QStringLiteral("Vente encaissée.")); }));
     EXPECT_FALSE(UnsettledWrites::instance().on(target));
     EXPECT_FALSE(desk->delegate()->isBeingChecked(QStringLiteral("S-1")));
@@ -914,7 +914,7 @@ TEST_F(CashierScreenTest, ASaleIsNeitherCancelledNorEditedWhileItsCashInRunsOrIs
     const rec::Json owed = details("S-1", 7500, 7500, rec::Json::array({line("P-1", "Riz", 3, 2500)}));
     const QString running = QStringLiteral("Encaissement en cours : attendez sa fin.");
     const QString checking = QStringLiteral("Pas de réponse du serveur : vérification de l'encaissement…");
-    // The record's notice: "L'encaissement précédent est en cours de vérification jusqu'à …".
+    // The record's notice: "L'encaissement est en cours de vérification jusqu'à …".
     const QString unknown = QStringLiteral("being checked");
     struct Case {
         const char* name;

@@ -6,7 +6,7 @@
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/storage_keys.h"
-#include "app/data/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
@@ -627,12 +627,12 @@ TEST_F(CreateItemScreenTest, ASupplyNeedsAProductAndAWholeQuantity)
     EXPECT_FALSE(tab->state()._isLoading);
     EXPECT_FALSE(child<QWidget>(sheet, "supplySheetCreateBusy")->isVisible()) << "no loader";
 
-    // A 500, then a double press of -3; an empty quantity sends 0.
-    backend->on("POST", kSupply).reply(500, "{}");
+    // A refusal in the backend's words, then a double press of -3; an empty quantity sends 0.
+    backend->on("POST", kSupply).reply(400, R"({"message":"Stock négatif impossible"})");
     type(sheet, "supplyQuantity", QStringLiteral("-3"));
     create->click();
     ASSERT_TRUE(waitUntil([&] { return count("POST", kSupply) == 1 && !tab->state()._isLoading; }));
-    EXPECT_EQ(shownMessage(), QStringLiteral("Erreur HTTP: 500"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Stock négatif impossible"));
     EXPECT_TRUE(sheetOpen(sheet));
     EXPECT_EQ(lastRequestTo(*backend, "POST", kSupply).json(), rec::Json::parse(R"({"Quantity":-3,"Productid":"P-2"})"));
 
@@ -700,6 +700,7 @@ TEST_F(CreateItemScreenTest, ASupplyWithoutAReadableAnswerIsUnconfirmedAndNotSen
         {"no answer in time", [](Route& route) { route.hang(); }, 300ms},
         {"an answer that does not read", [](Route& route) { route.reply(200, "<html>"); }, std::nullopt},
         {"a gateway's answer", [](Route& route) { route.reply(504, "<html>"); }, std::nullopt},
+        {"a 500 after it was stored", [](Route& route) { route.reply(500, "{}"); }, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -716,7 +717,7 @@ TEST_F(CreateItemScreenTest, ASupplyWithoutAReadableAnswerIsUnconfirmedAndNotSen
         create->click();
         ASSERT_TRUE(waitUntil([&] { return count("POST", kSupply) == sent + 1 && !tab->state()._isLoading; }));
         HttpTransport::defaultTimeLimit = HttpTransport::kDefaultTimeLimit;
-        EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("L'approvisionnement précédent est en cours de vérification jusqu'à ")))
+        EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("L'approvisionnement est en cours de vérification jusqu'à ")))
             << shownMessage().toStdString();
         EXPECT_TRUE(sheetOpen(sheet));
         EXPECT_FALSE(create->isEnabled());
@@ -760,18 +761,18 @@ TEST_F(CreateItemScreenTest, ASupplyRecordedLateIsToldAfterItsSheetClosedAndFoun
     sheet->close(); // the merchant closes the sheet while its request runs
     ASSERT_TRUE(waitUntil([&] { return !tab->state()._isLoading; }));
     HttpTransport::defaultTimeLimit = HttpTransport::kDefaultTimeLimit;
-    EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("L'approvisionnement précédent est en cours de vérification")))
+    EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("L'approvisionnement est en cours de vérification")))
         << shownMessage().toStdString();
     const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(MakeSupplySheet::supplyTarget(QStringLiteral("P-2")));
     ASSERT_TRUE(write);
 
     // Not recorded yet: the stock tells nothing, the write stays.
-    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)), WriteOutcome::unknown);
+    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)).outcome, WriteOutcome::unknown);
     // Recorded: Gingembre's stock is what it was plus the five sent.
     backend->on("GET", kProducts)
         .reply(200, R"([{"productid":"P-1","name":"Bissap","productcategorycode":"BOI"},)"
                     R"({"productid":"P-2","name":"Gingembre","productcategorycode":"BOI","quantity":5}])");
-    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)), WriteOutcome::done);
+    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id)).outcome, WriteOutcome::done);
     EXPECT_FALSE(UnsettledWrites::instance().on(MakeSupplySheet::supplyTarget(QStringLiteral("P-2"))));
     EXPECT_EQ(shownMessage(), QStringLiteral("L'approvisionnement a bien été enregistré."));
     EXPECT_EQ(count("POST", kSupply), 1);
@@ -808,14 +809,14 @@ TEST_F(CreateItemScreenTest, ACreationWhoseReplyIsLostIsBeingCheckedUntilItSettl
          R"([{"productid":"P-0","name":"Jus de bissap","reference":"BIS-01","productcategorycode":"BOI"},)"
          R"({"productid":"P-1","name":"Bissap","productcategorycode":"BOI"},{"productid":"P-2","name":"Gingembre","productcategorycode":"BOI"},)"
          R"({"productid":"P-9","name":"jus de bissap ","reference":"bis-01","productcategorycode":"BOI"}])",
-         QStringLiteral("product:new:jus de bissap"), QStringLiteral("La création du produit précédente est en cours de vérification"),
+         QStringLiteral("product:new:jus de bissap"), QStringLiteral("La création du produit est en cours de vérification"),
          QStringLiteral("La création du produit n'a pas été enregistrée : vous pouvez recommencer."),
          [](QWidget* sheet) { fillProduct(qobject_cast<AddProductSheet*>(sheet), QStringLiteral("4")); }},
         {"customer", "createCustomerCard", "addCustomerSheetCreate", kCustomers, kCreateCustomer,
          R"([{"customerid":"C-0","firstname":"Awa","name":"Diallo","tel1":"+228 90 11 22 33"}])",
          R"([{"customerid":"C-0","firstname":"Awa","name":"Diallo","tel1":"+228 90 11 22 33"},)"
          R"({"customerid":"C-9","firstname":"Awa","name":"diallo","tel1":"+22890112233"}])",
-         QStringLiteral("customer:new:22890112233"), QStringLiteral("La création du client précédente est en cours de vérification"),
+         QStringLiteral("customer:new:22890112233"), QStringLiteral("La création du client est en cours de vérification"),
          QStringLiteral("La création du client n'a pas été enregistrée : vous pouvez recommencer."),
          [](QWidget* sheet) {
              type(sheet, "addCustomerLastName", QStringLiteral("Diallo"));

@@ -1,7 +1,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/http_transport.h"
-#include "app/data/unsettled_write_checker.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/components/pos_package_tile.h"
 #include "app/presentation/components/record_list_model.h"
 #include "app/presentation/components/selected_product_package.h"
@@ -633,7 +633,7 @@ TEST_F(PackagesScreensTest, APackageWhoseReplyIsLostIsLookedUpBeforeItIsSentAgai
                 // Not found yet: being checked until the settle time; a press looks it up and sends
                 // nothing. Past the settle time, not found, it is said not made and sent again.
                 ASSERT_FALSE(alive.isNull()) << "the page stays";
-                EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("La création du package précédente est en cours de vérification")))
+                EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("La création du package est en cours de vérification")))
                     << shownMessage().toStdString();
                 EXPECT_TRUE(creation->isUnconfirmed());
                 EXPECT_EQ(creation->createButton()->text(), QStringLiteral("Vérifier la création"));
@@ -658,7 +658,7 @@ TEST_F(PackagesScreensTest, APackageWhoseReplyIsLostIsLookedUpBeforeItIsSentAgai
                 break;
             case Told::notConfirmed: {
                 ASSERT_FALSE(alive.isNull()) << "the page stays";
-                EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("La création du package précédente est en cours de vérification")))
+                EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("La création du package est en cours de vérification")))
                     << shownMessage().toStdString();
                 EXPECT_TRUE(creation->isUnconfirmed());
                 EXPECT_EQ(creation->createButton()->text(), QStringLiteral("Vérifier la création"));

@@ -4,7 +4,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/requests/order_action_time_limit.h"
-#include "app/data/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/storage_keys.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/active_theme.h"
@@ -48,7 +48,10 @@ const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
 const QString kSales = kApi + QStringLiteral("BeneficiarySales/");
 const QString kNewOrders = kSales + QStringLiteral("GetAllSalesStatusOrderByDescDate");
 const QString kAccept = kSales + QStringLiteral("BeneficiaryAcceptOrder/S-1");
-const QString kError = QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.");
+// A refusal without words, a write found not done, one that never left.
+const QString kRefused = QStringLiteral("Le changement d'état de la commande a été refusé par le serveur.");
+const QString kNotDone = QStringLiteral("Le changement d'état de la commande n'a pas été enregistré : vous pouvez recommencer.");
+const QString kNotSent = QStringLiteral("Le serveur est injoignable : le changement d'état de la commande n'a pas été envoyé. Vous pouvez réessayer.");
 
 QString orderJson(const QString& id, const QString& extra = {})
 {
@@ -170,7 +173,7 @@ TEST_F(OrdersScreenTest, AFirstNewOrderBeepsWakesBringsTheOrdersForwardAndPopsUp
     const auto start = clock.now();
     EXPECT_EQ(sound->alerts, QList<std::chrono::milliseconds>{start}) << "one beep at once";
     EXPECT_EQ(wakeCalls("awakeapp"), 1);
-    EXPECT_TRUE(logs->contains(QStringLiteral("Erreur: wakeApp wakeApp wakeApp  ")));
+    EXPECT_FALSE(logs->contains(QStringLiteral("Erreur: wakeApp"))) << "a PC has no native side to wake: no fault";
     EXPECT_EQ(main->selectedIndex(), 0) << "the orders tab is brought forward";
     NewOrderPopup* shown = popup();
     ASSERT_NE(shown, nullptr);
@@ -349,7 +352,9 @@ TEST_F(OrdersScreenTest, AcceptingSucceedsOnlyOnTrueAndShowsTheOrdersInProgress)
         SCOPED_TRACE(failure.what);
         arm(*backend, "POST", kAccept, failure);
         QTest::mouseClick(child<QAbstractButton>(details, "acceptOrderButton"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return shownMessage() == kError; }));
+        // "false" is the backend's refusal; anything else tells nothing until the lists do.
+        const QString expected = failure.body == "false" ? kRefused : kNotDone;
+        ASSERT_TRUE(waitUntil([&] { return shownMessage() == expected; })) << shownMessage().toStdString();
         ASSERT_TRUE(waitUntil([&] { return child<QAbstractButton>(details, "acceptOrderButton") != nullptr; })) << "the buttons are back";
         EXPECT_EQ(root->navigator().currentPage(), details);
         root->navigator().messages().removeCurrentSnackBar();
@@ -419,7 +424,8 @@ TEST_F(OrdersScreenTest, AnActionLeftWithoutAnAnswerIsLookedUpInTheOrderListsBef
             EXPECT_FALSE(UnsettledWrites::instance().on(QStringLiteral("order:S-1")));
             break;
         case Shown::refused:
-            ASSERT_TRUE(waitUntil([&] { return shownMessage() == kError && child<QAbstractButton>(details, c.button); }));
+            ASSERT_TRUE(waitUntil([&] { return shownMessage() == kNotSent && child<QAbstractButton>(details, c.button); }))
+                << shownMessage().toStdString();
             EXPECT_FALSE(details->isActionUnconfirmed());
             EXPECT_FALSE(UnsettledWrites::instance().on(QStringLiteral("order:S-1"))) << "known not sent";
             break;
@@ -544,7 +550,9 @@ TEST_F(OrdersScreenTest, ARefusedReadyTakesItsPanelAwayAndOffersTheButtonsAgain)
         const char* what;
         int status;
         QByteArray body;
-    } refusals[] = {{"false", 200, "false"}, {"a server error", 500, "{}"}};
+        const char* shown;
+    } refusals[] = {{"false", 200, "false", "Le changement d'état de la commande a été refusé par le serveur."},
+                    {"a 400 with the backend's words", 400, R"({"message":"Commande annulée par le client"})", "Commande annulée par le client"}};
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.what);
         backend->on("POST", ready).reply(refusal.status, refusal.body);
@@ -553,7 +561,8 @@ TEST_F(OrdersScreenTest, ARefusedReadyTakesItsPanelAwayAndOffersTheButtonsAgain)
         root->navigator().push(details);
         QPointer<OrderDetailsScreen> screen(details);
         QTest::mouseClick(child<QAbstractButton>(details, "readyOrderButton"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return shownMessage() == kError && child<QAbstractButton>(details, "readyOrderButton"); }));
+        ASSERT_TRUE(waitUntil([&] { return shownMessage() == QString::fromUtf8(refusal.shown) && child<QAbstractButton>(details, "readyOrderButton"); }))
+            << shownMessage().toStdString();
         EXPECT_FALSE(details->isReadyMarked());
         EXPECT_EQ(child<QWidget>(details, "readyPanel"), nullptr) << "\"Commande prête\" beside the error";
         EXPECT_NE(child<QAbstractButton>(details, "rejectOrderButton"), nullptr);
@@ -603,7 +612,10 @@ TEST_F(OrdersScreenTest, EachPollWaitsForItsLastRequestAgainstASilentBackend)
     EXPECT_EQ(started("TreatedOrdersLoadingState"), 1);
     EXPECT_EQ(started("AccountBalanceLoadingState"), 0) << "the balance asked for at the opening is still open";
     EXPECT_TRUE(BackgroundOrderService::instance().isChecking());
-    EXPECT_EQ(logs->lines().filter(QStringLiteral("Checking for new orders in background...")).size(), 1);
+    EXPECT_EQ(std::count_if(backend->requests().begin(), backend->requests().end(),
+                            [](const RecordedRequest& r) { return r.address == kNewOrders; }),
+              1)
+        << "ten minutes, still the one request of the new orders";
     // The one request of each list ends before the next test asks for it.
     backend->on("GET", kNewOrders).reply(200, "[]");
     backend->on("GET", kSales + "GetAllOtherSalesStatusByDescDate").reply(200, "[]");

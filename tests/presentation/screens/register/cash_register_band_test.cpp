@@ -20,9 +20,10 @@
 #include "app/utils/now_source.h"
 #include "support/app_root.h"
 #include "app/data/offline_sales_queue_repository.h"
-#include "app/data/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "support/backend_fixture.h"
 #include "support/failure_replies.h"
+#include "support/file_faults.h"
 #include "support/recorded_requests.h"
 #include "support/sale_history_samples.h"
 #include "support/wait_until.h"
@@ -605,6 +606,31 @@ TEST_F(CashRegisterBandTest, DepositsAndWithdrawalsGoToTheOpenSession)
     EXPECT_EQ(lastRequestTo(*backend, "POST", kAddTransaction).json(), rec::Json::parse(R"({"type":"Withdrawal","amount":100.0,"description":"Banque"})"));
 }
 
+TEST_F(CashRegisterBandTest, OnAFullDiskADepositIsRefusedInPlainWordsAndGoesOnceThereIsRoom)
+{
+    backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
+    backend->on("POST", kAddTransaction).reply(200, R"({"beneficiaryFinanceId":"F-1","amount":100,"type":"Deposit"})");
+    SaleHistoryScreen* history = loadedHistory();
+    QCoro::waitFor(sessions().loadSession());
+    UnsettledWrites::instance().removeAll();
+    press(history, QStringLiteral("cashRegisterDeposit"));
+    auto* sheet = openedSheet<SessionAmountSheet>();
+    type(sheet->amountField()->line(), QStringLiteral("100"));
+    {
+        FullDisk full; // the deposit cannot be entered in the record of unsettled writes
+        press(sheet, QStringLiteral("cashMovementSheetValidate"));
+        ASSERT_TRUE(waitUntil([&] { return !sheet->isSubmitting(); }));
+    }
+    EXPECT_EQ(shownMessage(), QStringLiteral("Le disque de cet ordinateur est plein : l'opération de caisse n'a pas été faite. "
+                                             "Libérez de la place, puis réessayez."));
+    EXPECT_EQ(countTo(kAddTransaction), 0) << "what cannot be recorded is not sent";
+
+    press(sheet, QStringLiteral("cashMovementSheetValidate"));
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Opération enregistrée"));
+    EXPECT_EQ(countTo(kAddTransaction), 1);
+}
+
 // A deposit or a withdrawal whose reply is lost may have been recorded: it is looked up among the
 // finance operations by its amount and description, as one not listed before it was sent. Not
 // found yet, it is unknown: its sheet sends nothing again, and neither does a new press on "Dépôt"
@@ -621,8 +647,8 @@ TEST_F(CashRegisterBandTest, AMovementWithoutAnAnswerHoldsBackTheSessionsMovemen
             SCOPED_TRACE(std::string(loss.name) + (deposit ? " deposit" : " withdrawal"));
             UnsettledWrites::instance().removeAll();
             const QString button = deposit ? QStringLiteral("cashRegisterDeposit") : QStringLiteral("cashRegisterWithdrawal");
-            const QString notice = deposit ? QStringLiteral("Le dépôt précédent est en cours de vérification jusqu'à")
-                                           : QStringLiteral("Le retrait précédent est en cours de vérification jusqu'à");
+            const QString notice = deposit ? QStringLiteral("Le dépôt est en cours de vérification jusqu'à")
+                                           : QStringLiteral("Le retrait est en cours de vérification jusqu'à");
             loss.lose(backend->on("POST", kAddTransaction));
             // The backend holds an older operation alike; the new one shows only once recorded.
             const QByteArray older = R"([{"beneficiaryFinanceId":"F-1","amount":5000,"type":"Deposit"}])";
@@ -659,7 +685,8 @@ TEST_F(CashRegisterBandTest, AMovementWithoutAnAnswerHoldsBackTheSessionsMovemen
 
             // The backend records it late: found, it settles; the next press opens a sheet again.
             *after = QByteArray(R"([{"beneficiaryFinanceId":"F-1","amount":5000,"type":"Deposit"},)"
-                                R"({"beneficiaryFinanceId":"F-9","amount":5000,"type":"Deposit"}])");
+                                R"({"beneficiaryFinanceId":"F-9","amount":5000,"type":")")
+                     + (deposit ? "Deposit" : "Withdrawal") + R"("}])";
             // (The background checker may be looking it up at the same moment: either settles it.)
             QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(held->id));
             ASSERT_TRUE(waitUntil([&] { return !UnsettledWrites::instance().find(held->id); }));
@@ -679,9 +706,10 @@ TEST_F(CashRegisterBandTest, AMovementWithoutAnAnswerHoldsBackTheSessionsMovemen
 // its sheet sends nothing again.
 TEST_F(CashRegisterBandTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstTheCurrentSession)
 {
-    const QString openingUnconfirmed = QStringLiteral("L'ouverture de la caisse précédente est en cours de vérification jusqu'à");
-    const QString closingUnconfirmed = QStringLiteral("La fermeture de la caisse précédente est en cours de vérification jusqu'à");
-    // Past the settle time at once: a look-up that finds nothing tells "not done".
+    // Past the settle time at once: a look-up that finds nothing tells "not done", and a write no
+    // look-up can tell is the merchant's to check.
+    const QString openingUnconfirmed = QStringLiteral("L'ouverture de la caisse n'a pas pu être vérifiée");
+    const QString closingUnconfirmed = QStringLiteral("La fermeture de la caisse n'a pas pu être vérifiée");
     UnsettledWrites::instance().setSettleTime(0s);
     backend->on("GET", kCurrentSession).reply(404);
     SaleHistoryScreen* history = loadedHistory();

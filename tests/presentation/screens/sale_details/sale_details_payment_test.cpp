@@ -8,8 +8,8 @@
 
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
-#include "app/data/unsettled_write_checker.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/components/payment_image_button.h"
 #include "app/presentation/components/payment_reference_dialog.h"
 #include "app/presentation/components/snack_bar.h"
@@ -270,7 +270,8 @@ TEST_F(SaleDetailsPaymentTest, AHydrationCopyOlderThanAPaymentIsNotShown)
     RemainingPaymentDialog* dialog = openDialog(screen);
     ASSERT_NE(dialog, nullptr);
     choose(dialog, "remainingPaymentCash");
-    ASSERT_TRUE(waitUntil([&] { return reads == 2 && !screen->isPaying(); }));
+    // Read just before the payment, then again after it.
+    ASSERT_TRUE(waitUntil([&] { return reads == 3 && !screen->isPaying(); }));
     ASSERT_TRUE(screen->transaction().isFullyPaid);
 
     backend->releaseHeld();
@@ -409,8 +410,7 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
         const char* message;
     } cases[] = {
         {"refused", 200, answer(false, QStringLiteral("Solde insuffisant")), "Solde insuffisant"},
-        {"400", 400, R"({"message":"bad"})", kGeneric},
-        {"500", 500, "{}", kGeneric},
+        {"400", 400, R"({"message":"Montant invalide"})", "Montant invalide"},
     };
     for (const Case& c : cases) {
         backend->on("POST", QString::fromLatin1(kCreateAddress)).reply(c.status, c.body);
@@ -428,7 +428,7 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
     // The reply is lost and the sale read again tells the payment by a line it did not hold
     // before, of the amount sent, never by what it owes alone: another payment (the cashier desk
     // cashing it in, another seller) may have lowered it while this one is not recorded.
-    const QString recorded = QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.");
+    const QString recorded = QStringLiteral("Le paiement a bien été enregistré.");
     const auto withLine = [&owed](double paid, const char* id, double amount) {
         rec::Json s = owing(QStringLiteral("S-5"), 3000, paid);
         s["isFullyPaid"] = paid == 3000;
@@ -439,15 +439,22 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
     // A lost reply (a closed connection, the time limit, a gateway's answer) is unknown: until the
     // payment is found, or the settle time has passed with the sale still owing what it did, Pay is
     // not offered again; the page says until when it is checked.
-    const QString checking = QStringLiteral("Le paiement précédent est en cours de vérification jusqu'à");
-    const auto lose = [this](const char* how) {
-        Route& route = backend->on("POST", QString::fromLatin1(kCreateAddress));
-        if (QByteArray(how) == "closed")
-            route.closeWithoutAnswer();
-        else if (QByteArray(how) == "late")
-            route.reply(200, answer(true, QStringLiteral("ok"))).holdUntilReleased();
-        else
-            route.reply(503, "<html>bad gateway</html>", "text/html");
+    const QString checking = QStringLiteral("Le paiement est en cours de vérification jusqu'à");
+    // The sale reads as it was until the payment reaches the backend.
+    auto posted = std::make_shared<bool>(false);
+    const auto lose = [this, posted](const char* how) {
+        const QByteArray lost(how);
+        backend->on("POST", QString::fromLatin1(kCreateAddress)).answerWith([posted, lost](const RecordedRequest&) {
+            *posted = true;
+            Route route;
+            if (lost == "closed")
+                route.closeWithoutAnswer();
+            else if (lost == "late")
+                route.reply(200, answer(true, QStringLiteral("ok"))).holdUntilReleased();
+            else
+                route.reply(503, "<html>bad gateway</html>", "text/html");
+            return route;
+        });
     };
     const struct {
         const char* name;
@@ -465,10 +472,14 @@ TEST_F(SaleDetailsPaymentTest, AFailedPaymentLeavesTheSaleAndAMissingReplyReadsI
     for (const auto& c : lookUps) {
         SCOPED_TRACE(c.name);
         UnsettledWrites::instance().removeAll();
-        if (c.after.is_null())
-            saleById(QStringLiteral("S-5")).reply(500, "{}");
-        else
-            saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(c.after));
+        *posted = false;
+        const QByteArray before = rec::dumpUtf8(owed);
+        const QByteArray after = c.after.is_null() ? QByteArray() : rec::dumpUtf8(c.after);
+        saleById(QStringLiteral("S-5")).answerWith([posted, before, after](const RecordedRequest&) {
+            if (!*posted)
+                return Route().reply(200, before);
+            return after.isEmpty() ? Route().reply(500, "{}") : Route().reply(200, after);
+        });
         lose(c.lost);
         SaleDetailsScreen* screen = open(owed);
         const size_t sentBefore = paymentBodies().size();
@@ -510,7 +521,7 @@ TEST_F(SaleDetailsPaymentTest, APaymentRecordedAfterTheClientGaveUpIsNeverSentTw
     const rec::Json owed = owing(QStringLiteral("S-5"), 3000, 1500);
     saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(owed)); // not recorded yet
     backend->on("POST", QString::fromLatin1(kCreateAddress)).reply(200, answer(true, QStringLiteral("ok"))).holdUntilReleased();
-    const QString checking = QStringLiteral("Le paiement précédent est en cours de vérification jusqu'à");
+    const QString checking = QStringLiteral("Le paiement est en cours de vérification jusqu'à");
 
     SaleDetailsScreen* first = open(owed);
     choose(openDialog(first), "remainingPaymentCash");
@@ -564,7 +575,12 @@ TEST_F(SaleDetailsPaymentTest, AMobileMoneyPaymentWhoseReplyIsLostIsFoundByItsRe
     };
     currentAuth = merchant(true);
     backend->on("GET", kProvidersAddress).reply(200, R"([{"name":"Flooz","serviceProviderId":7,"countryCode":"TG","otpLength":0,"otpRequired":false}])");
-    backend->on("POST", QString::fromLatin1(kCreateAddress)).closeWithoutAnswer();
+    // The sale reads as it was until the payment reaches the backend.
+    auto posted = std::make_shared<bool>(false);
+    backend->on("POST", QString::fromLatin1(kCreateAddress)).answerWith([posted](const RecordedRequest&) {
+        *posted = true;
+        return Route().closeWithoutAnswer();
+    });
     const auto payment = [](const char* id, double amount, const char* reference) {
         return rec::Json{{"beneficiaryTransactionId", id}, {"amount", amount}, {"reference", reference}, {"transactionstatus", "01"}};
     };
@@ -574,8 +590,8 @@ TEST_F(SaleDetailsPaymentTest, AMobileMoneyPaymentWhoseReplyIsLostIsFoundByItsRe
         return s;
     };
     const rec::Json owed = owingWith(1500, {payment("P-1", 1500, "CASH-1")});
-    const QString recorded = QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.");
-    const QString unknown = QStringLiteral("Le paiement précédent est en cours de vérification jusqu'à");
+    const QString recorded = QStringLiteral("Le paiement a bien été enregistré.");
+    const QString unknown = QStringLiteral("Le paiement est en cours de vérification jusqu'à");
     const struct {
         const char* name;
         rec::Json after; // the sale read once the reply is lost
@@ -590,7 +606,12 @@ TEST_F(SaleDetailsPaymentTest, AMobileMoneyPaymentWhoseReplyIsLostIsFoundByItsRe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UnsettledWrites::instance().removeAll();
-        saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(c.after));
+        *posted = false;
+        const QByteArray before = rec::dumpUtf8(owed);
+        const QByteArray after = rec::dumpUtf8(c.after);
+        saleById(QStringLiteral("S-5")).answerWith([posted, before, after](const RecordedRequest&) {
+            return Route().reply(200, *posted ? after : before);
+        });
         SaleDetailsScreen* screen = open(owed);
         ASSERT_TRUE(waitUntil([&] { return screen->startup().activeProviders().has_value(); }));
         const size_t sent = paymentBodies().size();

@@ -6,7 +6,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/storage_keys.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/main/my_app.h"
 #include "app/presentation/components/payment_reference_dialog.h"
 #include "app/presentation/components/snack_bar.h"
@@ -84,8 +84,8 @@ Json paymentLine(const char* id, double amount, const char* reference, const cha
 }
 
 const QString kRecordedWithoutAnswer = QStringLiteral("Le serveur n'a pas répondu, mais le paiement a bien été enregistré.");
-// An unsettled payment: "Le paiement précédent est en cours de vérification jusqu'à <time> : ..."
-const QString kNotChecked = QStringLiteral("Le paiement précédent est en cours de vérification jusqu'à");
+// An unsettled payment: "Le paiement est en cours de vérification jusqu'à <time> : ..."
+const QString kNotChecked = QStringLiteral("Le paiement est en cours de vérification jusqu'à");
 
 } // namespace
 

@@ -1,10 +1,10 @@
 // The last step of a sale through the selling screen's state, against the local test backend and
 // a real SQLite queue: what is queued or sent, what the seller is told, and that a sale paid at
 // the counter is never lost, whatever store refuses it.
-#include "app/presentation/screens/selling/cart_sale_write.h"
+#include "app/data/writes/cart_sale_write.h"
 #include "app/presentation/screens/selling/cash_sale_queue.h"
 #include "app/presentation/screens/selling/change_credit_dialog.h"
-#include "app/presentation/screens/selling/late_change_credit.h"
+#include "app/data/writes/late_change_credit.h"
 #include "app/presentation/screens/selling/sell_cart_panel.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 
@@ -17,8 +17,8 @@
 #include "app/data/preference_store.h"
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
-#include "app/data/unsettled_write_checker.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/config/app_settings.h"
 #include "app/presentation/screens/selling/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/sell_screen_hooks.h"
@@ -26,6 +26,7 @@
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/receipt_print_service.h"
 #include "app/services/printing/windows_raw_printer_service.h"
@@ -113,7 +114,7 @@ protected:
         signIn();
         currentAuth->beneficiaryId = QStringLiteral("B-7");
         currentAuth->storageLocationId = QStringLiteral("S-1");
-        appliedTaxes = std::vector<TaxModel>{vat()};
+        PosTaxes::instance().take(std::vector<TaxModel>{vat()});
         m_savedLimit = saleReplyTimeLimit; // a test whose backend never answers shortens it
         ASSERT_TRUE(queueDir.isValid());
         repository = std::make_unique<OfflineSalesQueueRepository>(OfflineSalesQueueRepository::Locations{queueDir.path(), {}});
@@ -135,7 +136,7 @@ protected:
         queue.reset();
         repository.reset();
         connectivity.reset();
-        appliedTaxes.reset();
+        PosTaxes::instance().clear();
         saleReplyTimeLimit = m_savedLimit;
         BackendTest::TearDown();
     }
@@ -166,6 +167,14 @@ protected:
         sell("03");
     }
 
+    // The sale of the active cart as the Sell action makes it: its amounts shown, then made.
+    QCoro::Task<> makeSale(SellProductsScreenState* on, const QString& code, const QString& method = QStringLiteral("Cash"),
+                           std::optional<DirectPaymentModel> payment = std::nullopt, const QString& reference = {})
+    {
+        on->_showSale(carts->activeCart());
+        return on->_makeSale(code, method, std::move(payment), reference);
+    }
+
     // Runs the sale to its end. The manual clock stands still: no time limit of the sale may
     // pass, and the welcome frame waits for the test to move the clock.
     void sell(const QString& code, const QString& method = QStringLiteral("Cash"),
@@ -175,7 +184,7 @@ protected:
         [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
             co_await std::move(running);
             finished = true;
-        }(state->_makeSale(code, method, payment, reference), done);
+        }(makeSale(state, code, method, payment, reference), done);
         ASSERT_TRUE(waitUntil([&] { return done; }, 30000));
         QCoreApplication::processEvents();
     }
@@ -312,7 +321,7 @@ TEST_F(SaleCompletionTest, AScreenClosedWhileTheSaleIsStoredLeavesTheSaleKept)
     [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
         co_await std::move(running);
         finished = true;
-    }(state->_makeSale(QStringLiteral("03")), done);
+    }(makeSale(state, QStringLiteral("03")), done);
     owner.reset(); // the state goes with its screen
     state = nullptr;
     ASSERT_TRUE(waitUntil([&] { return done; }, 20000));
@@ -383,24 +392,93 @@ TEST_F(SaleCompletionTest, AQueueThatRefusesTheSaleLeavesItInTheLegacyListOnce)
 
 TEST_F(SaleCompletionTest, ASaleNoStoreKeepsIsNotDoneAndKeepsTheCart)
 {
+    // The queue refuses the sale and the preference file cannot take it either. The till online
+    // does not speak of an offline sale; offline, the queue's own words.
+    const struct {
+        bool online;
+        const char* message;
+    } cases[] = {{true, CashSaleQueue::notStoredOnlineMessage}, {false, CashSaleQueue::notStoredMessage}};
     SqliteDatabase::open(repository->databasePath(), SqliteDatabase::Mode::ReadWrite).exec(kRefuseInserts);
+    for (const auto& c : cases) {
+        messages.clear();
+        carts->activeCart().clearProducts();
+        if (!c.online)
+            goOffline();
+        fillCart();
+        LocalStorage::waitForPendingWrites();
+        {
+            FileSizeLimit full(rlim_t(QFileInfo(PreferenceStore::instance().filePath()).size() + 16));
+            sell("03");
+        }
+
+        EXPECT_TRUE(rows().empty());
+        EXPECT_FALSE(readLegacyOfflineSales(legacy()).has_value());
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), std::make_pair(QString::fromUtf8(c.message), MessageKind::failure))
+            << "the reason, not a general error over it";
+        EXPECT_FALSE(told("Something went wrong. Please try again.", MessageKind::failure)
+                     || told("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", MessageKind::failure));
+        EXPECT_FALSE(told("Vente effectuee avec succes", MessageKind::success));
+        EXPECT_EQ(carts->activeCart().products().size(), 1u);
+        EXPECT_FALSE(state->_isSubmitting);
+    }
+}
+
+// ---- a full disk ------------------------------------------------------------------------------
+
+TEST_F(SaleCompletionTest, OnAFullDiskACashSaleIsRefusedInPlainWordsAndGoesThroughOnceThereIsRoom)
+{
+    // A queue that has not opened its file yet: the first sale of the day on a disk already full.
+    QTemporaryDir freshDir;
+    ASSERT_TRUE(freshDir.isValid());
+    queue.reset();
+    repository = std::make_unique<OfflineSalesQueueRepository>(OfflineSalesQueueRepository::Locations{freshDir.path(), {}});
+    queue = std::make_unique<PosOfflineCashSaleCubit>(*repository);
+    state->setSaleParts({.queue = queue.get()});
     fillCart();
     LocalStorage::waitForPendingWrites();
     {
-        FileSizeLimit full(rlim_t(QFileInfo(PreferenceStore::instance().filePath()).size() + 16));
+        FullDisk full;
         sell("03");
     }
-
-    EXPECT_TRUE(rows().empty());
-    EXPECT_FALSE(readLegacyOfflineSales(legacy()).has_value());
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), std::make_pair(QString::fromUtf8(CashSaleQueue::notStoredMessage), MessageKind::failure))
-        << "the reason, not a general error over it";
-    EXPECT_FALSE(told("Something went wrong. Please try again.", MessageKind::failure)
-                 || told("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", MessageKind::failure));
+    EXPECT_EQ(messages.back(), std::make_pair(QString::fromUtf8(CashSaleQueue::diskFullMessage), MessageKind::failure));
     EXPECT_FALSE(told("Vente effectuee avec succes", MessageKind::success));
+    EXPECT_EQ(carts->activeCart().products().size(), 1u) << "the cart is kept";
+    EXPECT_FALSE(readLegacyOfflineSales(legacy()).has_value());
+
+    // Room again: the same queue opens its file and keeps the sale, without a restart.
+    messages.clear();
+    sell("03");
+    EXPECT_TRUE(told("Vente effectuee avec succes", MessageKind::success));
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_TRUE(carts->activeCart().products().empty());
+}
+
+TEST_F(SaleCompletionTest, OnAFullDiskASaleTheRecordCannotTakeIsNotSentAndGoesOnceThereIsRoom)
+{
+    backend->on("POST", kCreate).reply(200, createAnswer("SRV-1"));
+    QTemporaryDir recordDir;
+    ASSERT_TRUE(recordDir.isValid());
+    const QString recordFile = recordDir.filePath(QStringLiteral("record.db"));
+    UnsettledWrites record(recordFile);
+    state->setSaleParts({.queue = queue.get(), .record = &record});
+    fillCart();
+    {
+        FullDisk full;
+        sell("04", QString());
+    }
+    EXPECT_EQ(creates(), 0) << "a sale that cannot be entered in the record is not sent";
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), std::make_pair(QString::fromUtf8(CashSaleQueue::diskFullMessage), MessageKind::failure));
     EXPECT_EQ(carts->activeCart().products().size(), 1u);
-    EXPECT_FALSE(state->_isSubmitting);
+    EXPECT_TRUE(record.all().empty());
+
+    messages.clear();
+    sell("04", QString());
+    EXPECT_EQ(creates(), 1);
+    EXPECT_TRUE(carts->activeCart().products().empty());
+    EXPECT_TRUE(record.all().empty()) << "answered: settled";
 }
 
 // ---- sales sent at once -----------------------------------------------------------------------
@@ -536,8 +614,11 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleIsTakenOnlyWhenExactlyOneSaleOfTodayI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Json report = Json{{"sales", Json::array()}};
-        for (const Json& sale : c.report)
+        for (Json sale : c.report) {
+            // Dated by the backend as it records it: after this case's sale left.
+            sale["date"] = rec::toStd(QDateTime::currentDateTime().addSecs(1).toString(Qt::ISODateWithMs));
             report["sales"].push_back(sale);
+        }
         backend->on("POST", kReport).reply(200, rec::dumpUtf8(report));
         UnsettledWrites::instance().removeAll(); // the earlier case's sale, unknown, would hold the cart
         carts->activeCart().clearProducts();
@@ -606,7 +687,7 @@ TEST_F(SaleCompletionTest, LinesAddedWhileTheSaleIsRecordedStayForTheNextCustome
         [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
             co_await std::move(running);
             finished = true;
-        }(state->_makeSale(QStringLiteral("04"), QString(), std::nullopt, QString()), done);
+        }(makeSale(state, QStringLiteral("04"), QString(), std::nullopt, QString()), done);
         ASSERT_TRUE(waitUntil([&] { return creates() == sent + 1; }));
         ASSERT_FALSE(done);
         c.meanwhile(carts->activeCart());
@@ -809,7 +890,7 @@ TEST_F(SaleCompletionTest, ACustomerPickedWhileTheSaleIsRecordedStaysOutOfItsReq
     [](QCoro::Task<> running, bool& ended) -> QCoro::Task<> {
         co_await std::move(running);
         ended = true;
-    }(state->_makeSale(QStringLiteral("04"), QString(), std::nullopt, QString()), done);
+    }(makeSale(state, QStringLiteral("04"), QString(), std::nullopt, QString()), done);
     ASSERT_TRUE(waitUntil([&] { return creates() == 1; }));
 
     state->_selectedCustomer = customer("C-2", "Kofi", "Agbeko");
@@ -854,7 +935,6 @@ TEST_F(SaleCompletionTest, TheCustomerSoldToLeavesWithTheirCardAndOnePickedMeanw
                                  [&](const RecordedRequest& r) { return r.address == kChange; }));
     };
     backend->on("POST", kChange).reply(200, R"({"isSuccess":true})");
-    state->_taxes = std::vector<TaxModel>{vat()};
     const SellScreenHooks hooks{};
     SellCartPanel panel(*state, carts.get(), hooks, owner.get());
 
@@ -882,7 +962,7 @@ TEST_F(SaleCompletionTest, TheCustomerSoldToLeavesWithTheirCardAndOnePickedMeanw
         [](QCoro::Task<> running, bool& ended) -> QCoro::Task<> {
             co_await std::move(running);
             ended = true;
-        }(state->_makeSale(QStringLiteral("04"), QString(), std::nullopt, QString()), done);
+        }(makeSale(state, QStringLiteral("04"), QString(), std::nullopt, QString()), done);
         ASSERT_TRUE(waitUntil([&] { return creates() == sent + 1; }));
         EXPECT_EQ(createBody()["LoyaltyCardReference"], "LC-AWA-0001");
         if (c.pickedMeanwhile)
@@ -1153,7 +1233,7 @@ TEST_F(SaleCompletionTest, AChangeCreditWhoseReplyIsLostIsCheckedOnTheCardBefore
     }, 30000));
     EXPECT_EQ(credits(), before);
     ASSERT_FALSE(messages.empty());
-    EXPECT_TRUE(messages.back().first.startsWith(QStringLiteral("Le crédit de la monnaie précédent est en cours de vérification")))
+    EXPECT_TRUE(messages.back().first.startsWith(QStringLiteral("Le crédit de la monnaie est en cours de vérification")))
         << messages.back().first.toStdString();
     UnsettledWrites::instance().setSettleTime(std::nullopt);
 }
@@ -1259,13 +1339,13 @@ TEST_F(SaleCompletionTest, AnUnknownSaleOutlivesARestartAndIsShownWhenFound)
     [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
         co_await std::move(running);
         finished = true;
-    }(restarted->_makeSale(QStringLiteral("01"), QStringLiteral("MobileMoney"), momo, QStringLiteral("MOMO-7")), done);
+    }(makeSale(restarted, QStringLiteral("01"), QStringLiteral("MobileMoney"), momo, QStringLiteral("MOMO-7")), done);
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(creates(), 1) << "not sent again after the restart";
     EXPECT_EQ(carts->activeCart().products().size(), 1u);
 
     backend->on("GET", searchAddress("MOMO-7")).reply(200, createAnswer("SRV-M"));
-    EXPECT_EQ(QCoro::waitFor(checker.checkNow(kept->id)), WriteOutcome::done);
+    EXPECT_EQ(QCoro::waitFor(checker.checkNow(kept->id)).outcome, WriteOutcome::done);
     QCoreApplication::processEvents();
     EXPECT_EQ(restarted->_pendingSaleId, QStringLiteral("SRV-M"));
     EXPECT_TRUE(restarted->_awaitingPayment) << "the push waits for its payment as after an answer";
@@ -1278,13 +1358,13 @@ TEST_F(SaleCompletionTest, AnUnknownSaleOutlivesARestartAndIsShownWhenFound)
 // is held in the record, the cart stays and can be sold again.
 TEST_F(SaleCompletionTest, ARefusalOrARequestThatNeverLeftSettlesTheSaleAsNotRecorded)
 {
-    const QString generic = QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.");
     const struct {
         const char* name;
         std::function<void()> backendAnswer;
         QString told;
     } cases[] = {
-        {"refused with a reason", [&] { backend->on("POST", kCreate).reply(400, R"({"message":"Stock insuffisant"})"); }, generic},
+        {"refused with a reason", [&] { backend->on("POST", kCreate).reply(400, R"({"message":"Stock insuffisant"})"); },
+         QStringLiteral("Stock insuffisant")},
         {"refused by its answer",
          [&] {
              backend->on("POST", kCreate)
@@ -1292,7 +1372,8 @@ TEST_F(SaleCompletionTest, ARefusalOrARequestThatNeverLeftSettlesTheSaleAsNotRec
                                  "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":0})");
          },
          QStringLiteral("Solde de la carte insuffisant")},
-        {"connection refused", [&] { backend->refuse(QStringLiteral("tg.merchant-backend.test")); }, generic},
+        {"connection refused", [&] { backend->refuse(QStringLiteral("tg.merchant-backend.test")); },
+         QStringLiteral("Le serveur est injoignable : la vente n'a pas été envoyée. Vous pouvez réessayer.")},
     };
     const AppSettings reachable = AppSettings::current();
     fillCart();
@@ -1353,7 +1434,7 @@ TEST_F(SaleCompletionTest, TheChangeOfASaleFoundLaterIsCreditedOnceAndTold)
         QObject::connect(late, &LateChangeCredit::told, late, [&](const QString& text, MessageKind kind) { told.push_back({text, kind}); });
         const size_t creditsBefore = std::count_if(backend->requests().begin(), backend->requests().end(),
                                                    [](const RecordedRequest& r) { return r.address == kChangeCredit; });
-        EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)), WriteOutcome::done);
+        EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)).outcome, WriteOutcome::done);
         ASSERT_TRUE(waitUntil([&] { return !told.empty(); }, 10000));
         EXPECT_TRUE(told.front().first.contains(QString::fromUtf8(c.told))) << told.front().first.toStdString();
         EXPECT_EQ(told.front().second, c.kind);
@@ -1381,7 +1462,7 @@ TEST_F(SaleCompletionTest, ASaleFoundLaterLeavesTheRecordOnlyWithItsChangeCredit
     backend->on("POST", kChangeCredit).reply(200, R"({"isSuccess":true,"message":"ok"})").holdUntilReleased();
     UnsettledWriteChecker checker(UnsettledWrites::instance(), clock);
     registerUnsettledWriteLookUps(checker);
-    EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)), WriteOutcome::done);
+    EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)).outcome, WriteOutcome::done);
     const std::vector<UnsettledWrite> after = UnsettledWrites::instance().all();
     ASSERT_EQ(after.size(), 1u) << "the credit takes the sale's place at once";
     EXPECT_EQ(after.front().kind, QLatin1String(UnsettledKind::changeCredit));

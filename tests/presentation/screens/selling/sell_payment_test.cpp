@@ -18,6 +18,7 @@
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/screens/selling/customer_picker.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 
 #include "support/app_root.h"
@@ -76,7 +77,7 @@ protected:
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
         currentAuth->isAutomaticCashRegister = true;
         currentAuth->canCashIn = false;
-        appliedTaxes.reset();
+        PosTaxes::instance().take({}); // a shop without taxes
         root = makeAppRoot(network);
         root->navigator().pushAndRemoveAll(new QWidget);
         screen = new SellProductsScreen(clock, &carts);
@@ -112,7 +113,7 @@ protected:
         line.productAmount = price;
         line.isFromPos = true;
         carts.activeCart().addProduct(line);
-        state->_totalAmount = price;
+        state->_showSale(carts.activeCart());
         state->_pendingTransaction.reset();
         screen->hooks()._setPaymentMethod(price);
         QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "app/presentation/screens/payment/operator_list_message.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_catalogue.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 #include "app/presentation/state/offline_data_manager.h"
 #include "app/utils/unawaited.h"
@@ -123,7 +124,7 @@ protected:
         BackendTest::SetUp();
         signIn();
         posProducts.clear();
-        appliedTaxes.reset();
+        PosTaxes::instance().clear();
         owner = std::make_unique<QWidget>();
         state = new SellProductsScreenState(owner.get(), clock);
     }
@@ -131,7 +132,7 @@ protected:
     {
         owner.reset();
         posProducts.clear();
-        appliedTaxes.reset();
+        PosTaxes::instance().clear();
         BackendTest::TearDown();
     }
 
@@ -154,7 +155,7 @@ TEST_F(SellProductsScreenStateTest, ANewStateHasTheStartDefaults)
     EXPECT_FALSE(state->_selectedCustomer);
     EXPECT_FALSE(state->_pendingSaleId);
     EXPECT_FALSE(state->_pendingSale);
-    EXPECT_FALSE(state->_taxes);
+    EXPECT_FALSE(state->_shownSale);
     EXPECT_FALSE(state->_activeProviders);
     EXPECT_FALSE(state->_isLoading);
     EXPECT_EQ(state->_totalAmount, 0.0);
@@ -315,16 +316,14 @@ TEST_F(SellProductsScreenStateTest, TheCategoryTreeGivesTopLevelChipsAndADepthFi
     EXPECT_TRUE(waitUntil([] { return QCoro::waitFor(OfflineDataManager().getSavedCategories()).size() == 2u; }));
 }
 
-TEST_F(SellProductsScreenStateTest, TaxesKeepEveryTaxAndApplyOnlyTheAppliedOnes)
+TEST_F(SellProductsScreenStateTest, TaxesApplyOnlyTheAppliedOnes)
 {
     backend->on("GET", kApi + QStringLiteral("BeneficiarysTaxes/GetBeneficiarysTaxes"))
         .reply(200, R"([{"code":"TVA","isFixAmount":false,"taxeValue":18,"isApply":false},
                         {"code":"TIMBRE","isFixAmount":true,"taxeValue":500,"isApply":true}])");
     QCoro::waitFor(state->_getTaxes());
-    ASSERT_TRUE(state->_taxes);
-    EXPECT_EQ(state->_taxes->size(), 2u);
-    ASSERT_TRUE(appliedTaxes);
-    EXPECT_EQ(TaxModel::codesOf(*appliedTaxes), QStringList{"TIMBRE"});
+    ASSERT_TRUE(PosTaxes::instance().appliedTaxes());
+    EXPECT_EQ(TaxModel::codesOf(*PosTaxes::instance().appliedTaxes()), QStringList{"TIMBRE"});
 }
 
 // The catalogue is the application's: a read under way when its screen goes still lands there,

@@ -17,6 +17,7 @@
 #include "app/presentation/screens/shell/menu_choice.h"
 #include "app/presentation/screens/shell/tab_screens.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/presentation/state/theme_mode_cubit.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/utils/globals.h"
@@ -112,7 +113,7 @@ protected:
     SellProductsScreen* open()
     {
         return openSellScreen([](SellProductsScreen& screen) {
-            return posProducts.size() == 2 && appliedTaxes && !screen.state()._isLoading;
+            return posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !screen.state()._isLoading;
         });
     }
     PosCartManager& cart() { return RootRegistry::of(main)->get<PosCartManager>(); }
@@ -433,7 +434,7 @@ TEST_F(SellProductsScreenTest, InTheSmallestWindowTheSellButtonAndThePagerShowWh
     main = new MainScreen(BeneficiaryType::pos);
     root->navigator().pushAndRemoveAll(main);
     auto* screen = main->findChild<SellProductsScreen*>();
-    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 25 && appliedTaxes && !screen->state()._isLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 25 && PosTaxes::instance().appliedTaxes() && !screen->state()._isLoading; }));
     cart().activeCart().addProduct(PosSellProductSteps::lineOf(posProducts[0]));
     for (const QSize size : {kSmallestWindowContent, QSize(1920, 1080)}) {
         root->resize(size);

@@ -2,13 +2,13 @@
 
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
-#include "app/data/unsettled_write_checker.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/cart_line_dialogs.h"
-#include "app/presentation/screens/selling/cart_sale_write.h"
+#include "app/data/writes/cart_sale_write.h"
 #include "app/presentation/screens/register/cash_count_sheet.h"
 #include "app/presentation/screens/selling/proforma_print.h"
 #include "app/presentation/screens/selling/saved_cart_dialogs.h"
@@ -19,6 +19,7 @@
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/screens/shell/tab_screens.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/presentation/state/double_print_provider.h"
@@ -89,7 +90,7 @@ protected:
     SellProductsScreen* open()
     {
         screen = openSellScreen([](SellProductsScreen& shown) {
-            return posProducts.size() == 2 && appliedTaxes && !shown.state()._isLoading && !shown.state()._isSessionLoading;
+            return posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !shown.state()._isLoading && !shown.state()._isSessionLoading;
         });
         return screen;
     }
@@ -250,6 +251,7 @@ TEST_F(SellScreenDialogsTest, ALineDialogOpenWhileASaleEndsChangesTheLineItWasOp
         backend->on("POST", kCreate).reply(200, recordedSaleAnswer(QStringLiteral("S-7"), QStringLiteral("SRV-7"))).holdUntilReleased();
         cart().addProduct(cartLine("P-2", 1, 800)); // sold
         const int sent = requestsTo(kCreate);
+        screen->state()._showSale(cart());
         bool done = false;
         [](QCoro::Task<> running, bool& ended) -> QCoro::Task<> {
             co_await std::move(running);
@@ -539,7 +541,7 @@ TEST_F(SellScreenDialogsTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainst
     }));
     EXPECT_TRUE(waitUntil([&] {
         for (SnackBarMessage* message : root->navigator().findChildren<SnackBarMessage*>())
-            if (message->text().startsWith(QStringLiteral("La fermeture de la caisse précédente est en cours de vérification jusqu'à")))
+            if (message->text().startsWith(QStringLiteral("La fermeture de la caisse est en cours de vérification jusqu'à")))
                 return true;
         return false;
     }));
@@ -560,7 +562,7 @@ TEST_F(SellScreenDialogsTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainst
     backend->on("GET", kCurrentSession).reply(404);
     const std::optional<UnsettledWrite> held = UnsettledWrites::instance().on(QStringLiteral("register"));
     ASSERT_TRUE(held);
-    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(held->id)), WriteOutcome::done);
+    EXPECT_EQ(QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(held->id)).outcome, WriteOutcome::done);
     EXPECT_TRUE(waitUntil([&] { return shown("noSessionBody"); }));
     EXPECT_FALSE(screen->state()._cashSession);
     EXPECT_EQ(requestsTo(kCloseSession), 1);
@@ -723,6 +725,10 @@ TEST_F(SellScreenDialogsTest, EarlierSalesStillUnknownHoldTheSellButton)
     QCoreApplication::processEvents();
     ASSERT_TRUE(waitUntil([&] { return find(sellButton())->text().startsWith(QStringLiteral("Vérification jusqu'à ")); }));
     click(sellButton());
+    // The same products may be the next customer's: the seller is asked, and Enter keeps the safe
+    // choice (nothing sold).
+    ASSERT_TRUE(waitUntil([&] { return shown("sellAgainDialog"); }));
+    QTest::keyClick(find<QWidget>("sellAgainDialog"), Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] {
         return !screen->state()._isPaymentDialogOpen && find(sellButton())->toolTip().contains("en cours de vérification");
     }));

@@ -17,6 +17,7 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/windows_raw_printer_service.h"
@@ -120,7 +121,7 @@ protected:
     SellProductsScreen* open()
     {
         screen = openSellScreen([](SellProductsScreen& shown) {
-            return posProducts.size() == 1 && appliedTaxes && !shown.state()._isLoading && !shown.state()._isSessionLoading;
+            return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state()._isLoading && !shown.state()._isSessionLoading;
         });
         settle();
         return screen;
@@ -192,6 +193,7 @@ protected:
         RootRegistry::of(main)->get<PosCartManager>().activeCart().addProduct(cartLine("P-1", 1, 10000));
         state()._saleType = type;
         state()._amountGivenController = QString::fromLatin1(handed);
+        state()._showSale(RootRegistry::of(main)->get<PosCartManager>().activeCart());
         unawaited(state()._makeSale(QStringLiteral("03")));
         ASSERT_TRUE(waitUntil([&] { return state()._showPrinterSheet && !state()._isSubmitting; }));
         settle();
@@ -204,6 +206,7 @@ protected:
         RootRegistry::of(main)->get<PosCartManager>().activeCart().addProduct(cartLine("P-1", 1, 5000));
         state()._saleType = PosSaleType::multiPayment;
         state()._amountGivenController = QStringLiteral("5000");
+        state()._showSale(RootRegistry::of(main)->get<PosCartManager>().activeCart());
         unawaited(state()._makeSale(QStringLiteral("03")));
         settle();
     }
@@ -570,6 +573,7 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetPrintsTheLastSaleOnceAndLeavesTheNextS
     RootRegistry::of(main)->get<PosCartManager>().activeCart().addProduct(cartLine("P-1", 1, 5000));
     state()._saleType = PosSaleType::normal;
     state()._amountGivenController = QStringLiteral("5000");
+    state()._showSale(RootRegistry::of(main)->get<PosCartManager>().activeCart());
     unawaited(state()._makeSale(QStringLiteral("01"), QStringLiteral("MobileMoney")));
     ASSERT_TRUE(waitUntil([&] { return state()._pendingSaleId == QStringLiteral("S-2") && !state()._isSubmitting; }));
     settle();

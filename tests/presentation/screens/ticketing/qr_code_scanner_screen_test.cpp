@@ -305,3 +305,32 @@ TEST_F(QrCodeScannerScreenTest, Screenshots)
     }
     QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("fr")));
 }
+
+TEST_F(QrCodeScannerScreenTest, TheCameraIsMadeOnlyWhenTheScannerIsShown)
+{
+    // The module's main screen makes every tab at once; the camera (its media framework) waits
+    // until the scanner's tab is opened.
+    int made = 0;
+    TicketCamera::factory() = [&made] {
+        ++made;
+        return std::unique_ptr<TicketCamera>(std::make_unique<StillImageCamera>());
+    };
+    auto* hidden = new QrCodeScannerScreen(clock, std::make_unique<RecordingAudioPlayer>());
+    auto* page = new QWidget;
+    auto* other = new QLabel(QStringLiteral("another tab"), page);
+    other->show();
+    hidden->setParent(page);
+    hidden->hide();
+    root->navigator().pushAndRemoveAll(page);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(hidden->camera(), nullptr);
+
+    hidden->show();
+    ASSERT_TRUE(waitUntil([&] { return hidden->camera() != nullptr; }));
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(hidden->camera()->isRunning());
+    hidden->hide();
+    hidden->show();
+    EXPECT_EQ(made, 1) << "made once";
+}

@@ -8,7 +8,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/storage_keys.h"
-#include "app/data/unsettled_writes.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/main/my_app.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
@@ -339,7 +339,7 @@ TEST_F(SellTicketsScreenTest, ASaleWhoseReplyIsLostIsFoundByItsTicketsAndNeverSe
 TEST_F(SellTicketsScreenTest, AnEarlierIdenticalSaleIsNeverTakenForOneWhoseReplyIsLost)
 {
     // Not found yet: the backend may still be recording it; nothing is offered until it settles.
-    const QString notYet = QStringLiteral("La vente de tickets précédente est en cours de vérification jusqu'à");
+    const QString notYet = QStringLiteral("La vente de tickets est en cours de vérification jusqu'à");
     const QString several = QStringLiteral("Une ou plusieurs ventes identiques sont enregistrées, sans que l'on puisse dire "
                                            "laquelle est celle-ci. Vérifiez l'historique avant de vendre à nouveau.");
     const QString recorded = QStringLiteral("La vente a bien été enregistrée.");
@@ -401,7 +401,7 @@ TEST_F(SellTicketsScreenTest, ALostSaleIsCheckedUntilItSettlesAndSellingItAgainI
     plus(0, 2);
     QTest::mouseClick(sellButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return screen->isSaleUnknown() && !screen->isCheckingSale(); }));
-    EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("La vente de tickets précédente est en cours de vérification jusqu'à")))
+    EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("La vente de tickets est en cours de vérification jusqu'à")))
         << shownMessage().toStdString();
     EXPECT_TRUE(sellButton()->text().startsWith(QStringLiteral("Vente en vérification jusqu'à"))) << sellButton()->text().toStdString();
     EXPECT_TRUE(screen->isTicketsPanelShown());
@@ -508,7 +508,7 @@ TEST_F(SellTicketsScreenTest, ACardPageSaleWhoseReplyIsLostIsLookedUpAndNeverOff
     backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-7").reply(200, saleDetail({"TA", "TA"}, 10000));
     backend->on("POST", kSales + "PostSalesTicket").closeWithoutAnswer();
     const QString recorded = QStringLiteral("La vente a bien été enregistrée.");
-    const QString unknown = QStringLiteral("La vente de tickets précédente est en cours de vérification jusqu'à");
+    const QString unknown = QStringLiteral("La vente de tickets est en cours de vérification jusqu'à");
     const struct {
         const char* name;
         Route after; // the sales listed once the sale was sent

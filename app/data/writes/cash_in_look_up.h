@@ -1,0 +1,43 @@
+#pragma once
+
+// A cash-in whose reply was lost (no answer in time, a closed connection, a gateway's answer) may
+// have been recorded. The sale, read again by its id, tells it by what the cash-in sent, never by
+// what the sale owes alone:
+//
+//   with an amount   the payment line it did not hold before (see sale_payment_look_up.h: by the
+//                    payment's reference, else by the amount among the new lines), or, when the
+//                    sale lists no lines, a paid amount that is what it was plus the amount sent;
+//                    not done while it still awaits cash-in, owing what it did with no new line;
+//   without one      (nothing was left to pay, a gift, a credit: no payment line tells it) the
+//                    sale pending at the press now marked cashed in; not done while it still
+//                    awaits cash-in.
+// Without the sale's details at the press only a sale marked cashed in tells (done).
+
+#include "app/data/models/pos/sale_history_model.h"
+#include "app/data/writes/sale_payment_look_up.h"
+#include "app/data/writes/write_outcome.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+struct CashInSent {
+    SalePaymentSent payment;         // sale id, amount, reference, what the sale owed and listed
+    bool amountSent = false;         // the request carried an amount above 0
+    std::optional<double> paidBefore; // what the sale had been paid; none: not known
+
+    // What the desk sends for a sale: amount (none: nothing left to pay), the payment's reference,
+    // and the sale as read at the press (none: it could not be read).
+    static CashInSent of(const QString& saleId, std::optional<double> amount, const std::optional<QString>& reference,
+                         const std::optional<SaleHistoryModel>& saleBefore);
+
+    // As kept in the record of unsettled writes (its identity), and read back after a restart.
+    rec::Json toIdentity() const;
+    static CashInSent fromIdentity(const rec::Json& identity);
+};
+
+// What the sale, as read again, says of the cash-in.
+WriteOutcome cashInOutcome(const CashInSent& sent, const SaleHistoryModel& now);
+
+// Reads the sale by its id once; the record is the sale read, whatever the outcome.
+QCoro::Task<WriteLookUp<SaleHistoryModel>> lookUpCashIn(CashInSent sent);

@@ -1,0 +1,131 @@
+#include "app/data/writes/late_change_credit.h"
+
+#include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
+#include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/write_notices.h"
+#include "app/data/writes/cart_sale_write.h"
+#include "app/data/writes/change_credit_check.h"
+#include "app/utils/app_log.h"
+#include "app/utils/text_helpers.h"
+#include "app/utils/time_limit.h"
+#include "app/utils/unawaited.h"
+
+namespace {
+
+// How long the credit may take.
+constexpr std::chrono::milliseconds kCreditTimeLimit{20000};
+
+QString notCredited(const CartSaleSent::ChangeCredit& change)
+{
+    return AppLocalizations::of().choose(
+        QStringLiteral("La monnaie de %1 FCFA d'une vente enregistrée plus tard n'a pas été créditée sur la carte %2 : "
+                       "créditez-la ou rendez-la au client.")
+            .arg(trimZero(change.amount), change.cardReference),
+        QStringLiteral("The change of %1 FCFA of a sale recorded later was not credited to card %2: credit it or hand "
+                       "it back to the customer.")
+            .arg(trimZero(change.amount), change.cardReference));
+}
+
+std::optional<CartSaleSent::ChangeCredit> changeOf(const UnsettledWrite& sale)
+{
+    try {
+        return CartSaleSent::fromIdentity(sale.identity).changeCredit;
+    } catch (const std::exception& error) {
+        qCWarning(appLog) << "A recorded sale's change cannot be read:" << error.what();
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+LateChangeCredit::LateChangeCredit(UnsettledWrites& record, Clock& clock, QObject* parent)
+    : QObject(parent), m_record(record), m_clock(clock)
+{
+    setObjectName(QStringLiteral("lateChangeCredit"));
+}
+
+void LateChangeCredit::follow(UnsettledWriteChecker& checker)
+{
+    checker.setLookUp(UnsettledKind::sale, [self = QPointer<LateChangeCredit>(this)](UnsettledWrite sale) {
+        return self ? self->lookUpSale(std::move(sale)) : lookUpCartSaleWrite(sale.identity);
+    });
+    connect(&checker, &UnsettledWriteChecker::settledByLookUp, this, [this](const UnsettledWrite& write, WriteOutcome outcome) {
+        if (outcome == WriteOutcome::done && write.kind == QLatin1String(UnsettledKind::sale))
+            unawaited(credit(write));
+        m_balancesBefore.remove(write.id);
+    });
+}
+
+QCoro::Task<WriteLookUp<rec::Json>> LateChangeCredit::lookUpSale(UnsettledWrite sale)
+{
+    QPointer<LateChangeCredit> self(this);
+    WriteLookUp<rec::Json> answer = co_await lookUpCartSaleWrite(sale.identity);
+    const std::optional<CartSaleSent::ChangeCredit> change = changeOf(sale);
+    if (!self || answer.outcome != WriteOutcome::done || !change)
+        co_return answer;
+    const std::optional<double> before = co_await ChangeCreditCheck::cardBalance(change->cardReference, m_clock);
+    if (self)
+        m_balancesBefore.insert(sale.id, before);
+    co_return answer;
+}
+
+QCoro::Task<> LateChangeCredit::credit(UnsettledWrite sale)
+{
+    const std::optional<CartSaleSent::ChangeCredit> change = changeOf(sale);
+    if (!change)
+        co_return;
+    QPointer<LateChangeCredit> self(this);
+    // The card's balance before the credit: what tells, if its reply is lost, whether it landed.
+    // The sale's look-up read it already when it found the sale.
+    std::optional<double> before;
+    if (const auto known = m_balancesBefore.constFind(sale.id); known != m_balancesBefore.cend()) {
+        before = *known;
+        m_balancesBefore.erase(known);
+    } else {
+        before = co_await ChangeCreditCheck::cardBalance(change->cardReference, m_clock);
+        if (!self)
+            co_return;
+    }
+    const QString target = ChangeCreditCheck::target(change->cardReference);
+    std::optional<qint64> entry;
+    try {
+        entry = m_record.enter(UnsettledKind::changeCredit, target,
+                               ChangeCreditCheck::identity(change->cardReference, change->amount, before));
+    } catch (const std::exception& error) {
+        qCWarning(appLog) << "The change credit is not entered in the record of unsettled writes:" << error.what();
+    }
+    if (!entry) {
+        // Another credit to that card is unsettled: nothing is sent.
+        const std::optional<UnsettledWrite> earlier = m_record.on(target);
+        emit told((earlier ? unsettledWriteNotice(*earlier, m_record) + QLatin1Char('\n') : QString()) + notCredited(*change),
+                  MessageKind::failure);
+        co_return;
+    }
+    const std::optional<std::optional<rec::Json>> raced =
+        co_await withTimeLimit(ApiRequests::getChange(change->cardReference, change->amount), kCreditTimeLimit, m_clock);
+    const std::optional<rec::Json> reply = raced ? *raced : std::nullopt;
+    if (!reply) {
+        // No answer is not a refusal: the checker follows the credit, and tells when it settles.
+        m_record.markUnknown(*entry);
+        if (!self)
+            co_return;
+        if (const std::optional<UnsettledWrite> write = m_record.find(*entry))
+            emit told(unsettledWriteNotice(*write, m_record), MessageKind::failure);
+        co_return;
+    }
+    const bool success = reply->is_object() && rec::optBool(rec::at(*reply, "isSuccess")).value_or(false);
+    m_record.settle(*entry, success ? WriteOutcome::done : WriteOutcome::notDone);
+    if (!self)
+        co_return;
+    if (success) {
+        emit told(AppLocalizations::of().choose(
+                      QStringLiteral("La monnaie de %1 FCFA d'une vente enregistrée plus tard a été créditée sur la carte %2.")
+                          .arg(trimZero(change->amount), change->cardReference),
+                      QStringLiteral("The change of %1 FCFA of a sale recorded later was credited to card %2.")
+                          .arg(trimZero(change->amount), change->cardReference)),
+                  MessageKind::success);
+    } else {
+        emit told(notCredited(*change), MessageKind::failure);
+    }
+}

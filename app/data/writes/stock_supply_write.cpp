@@ -1,0 +1,85 @@
+#include "app/data/writes/stock_supply_write.h"
+
+#include "app/data/requests/api_requests.h"
+#include "app/data/writes/write_kinds.h"
+
+#include <cmath>
+
+namespace {
+
+QString productIdOf(const rec::Json& identity)
+{
+    return QString::fromStdString(identity.value("productId", std::string()));
+}
+
+// The product's stock in the backend's list now; none when the list did not come or does not
+// hold the product.
+QCoro::Task<std::optional<double>> stockNow(QString productId)
+{
+    const std::optional<std::vector<ProductModel>> products = co_await ApiRequests::getAllProducts();
+    if (!products || productId.isEmpty())
+        co_return std::nullopt;
+    for (const ProductModel& product : *products) {
+        if (product.productId == productId && std::isfinite(product.quantity.toDouble()))
+            co_return product.quantity.toDouble();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<rec::Json>> stockBefore(rec::Json identity)
+{
+    const std::optional<double> stock = co_await stockNow(productIdOf(identity));
+    if (!stock)
+        co_return std::nullopt;
+    co_return rec::Json{{"stock", *stock}};
+}
+
+// The stock read just before the send: the pipeline's evidence, else what an older sheet kept.
+std::optional<double> stockBeforeOf(const rec::Json& identity)
+{
+    if (const auto before = identity.find("before"); before != identity.end() && before->is_object()) {
+        if (const auto stock = before->find("stock"); stock != before->end() && stock->is_number())
+            return stock->get<double>();
+        return std::nullopt;
+    }
+    if (const auto stock = identity.find("stockBefore"); stock != identity.end() && stock->is_number())
+        return stock->get<double>();
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace StockSupplyWrite {
+
+QString target(const QString& productId)
+{
+    return QStringLiteral("product:") + productId;
+}
+
+rec::Json identity(const QString& productId, double quantity)
+{
+    return rec::Json{{"productId", productId.toStdString()}, {"quantity", quantity}};
+}
+
+QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
+{
+    const std::optional<double> before = stockBeforeOf(write.identity);
+    const double quantity = write.identity.value("quantity", std::nan(""));
+    if (!before || std::isnan(quantity))
+        co_return WriteLookUp<rec::Json>::noAnswer();
+    const std::optional<double> now = co_await stockNow(productIdOf(write.identity));
+    if (now && std::abs(*now - (*before + quantity)) < 1e-9)
+        co_return WriteLookUp<rec::Json>::found(rec::Json{{"productId", productIdOf(write.identity).toStdString()}, {"stock", *now}});
+    co_return WriteLookUp<rec::Json>::noAnswer();
+}
+
+WriteKind writeKind()
+{
+    WriteKind kind;
+    kind.name = QString::fromLatin1(UnsettledKind::stockSupply);
+    kind.readBefore = &stockBefore;
+    kind.lookUp = &lookUp;
+    return kind;
+}
+
+} // namespace StockSupplyWrite

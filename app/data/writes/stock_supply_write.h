@@ -1,0 +1,28 @@
+#pragma once
+
+// A stock supply of a product (kind "stockSupply", target "product:<product id>", shared by every
+// write that changes the product's stock). The backend keeps
+// no list of supplies: the product's stock is what tells. It is read just before the supply is
+// sent (the pipeline's "before"); a look-up finds the supply when the stock is that plus the
+// quantity sent. Any other stock cannot tell (sales move the stock too), so a supply is never
+// taken as not made from the stock: past its settle time the merchant decides.
+
+#include "app/data/writes/unsettled_writes.h"
+#include "app/data/writes/write_outcome.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+struct WriteKind;
+
+namespace StockSupplyWrite {
+
+QString target(const QString& productId);
+rec::Json identity(const QString& productId, double quantity);
+
+QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write);
+
+WriteKind writeKind();
+
+} // namespace StockSupplyWrite

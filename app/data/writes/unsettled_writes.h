@@ -1,0 +1,184 @@
+#pragma once
+
+// The one record of the writes that move money or goods whose outcome the backend has not
+// settled yet: a sale, a payment towards a sale, a cash-in, a change credit, a ticket sale, a
+// payout, an order's state change, a register open, close, deposit or withdrawal, a stock supply,
+// a product, package or customer creation, an offline sale's upload.
+//
+// A write is entered before its request is sent and leaves the record when it settles:
+//   done     its request was answered with success, or a look-up found it;
+//   notDone  the backend refused it with an answer it stands behind (a 4xx with a reason, a
+//            refusal flag), the request never left (connection refused), or a look-up made once
+//            the settle time had passed since the first send still did not find it.
+// Anything else (a time-out, a closed connection, a gateway answer 502/503/504, a look-up that
+// finds nothing before the settle time) leaves it unknown. The record is kept in the
+// application's database file, so a reopened sheet, another screen and a restarted program all
+// see it.
+//
+// While a write is recorded on a target, nothing else is sent on that target: the caller picks
+// the target so that it covers every action the write contradicts ("order:<id>" for every state
+// change of that order, "sale:<id>" for every payment towards that sale, "register:<session>"
+// for the deposits and withdrawals of a session, "payout" for the account's payouts...).
+//
+//   const auto entry = UnsettledWrites::instance().enter(UnsettledKind::payout, "payout", identity);
+//   if (!entry) { ... say that an earlier payout is being checked until ...; co_return; }
+//   ... send ...
+//   record.settle(*entry, WriteOutcome::done) / record.markUnknown(*entry)
+//
+// UI thread only. Every change is written to the file (full synchronous writes) before the call
+// returns; reads are answered from memory.
+
+#include "app/data/models/record.h"
+#include "app/data/writes/write_outcome.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class SqliteDatabase;
+
+// The kinds of write, as stored.
+namespace UnsettledKind {
+inline constexpr const char* sale = "sale";
+inline constexpr const char* salePayment = "salePayment";
+inline constexpr const char* cashIn = "cashIn";
+inline constexpr const char* changeCredit = "changeCredit";
+inline constexpr const char* ticketSale = "ticketSale";
+inline constexpr const char* payout = "payout";
+inline constexpr const char* orderAction = "orderAction";
+inline constexpr const char* registerOpen = "registerOpen";
+inline constexpr const char* registerClose = "registerClose";
+inline constexpr const char* registerDeposit = "registerDeposit";
+inline constexpr const char* registerWithdrawal = "registerWithdrawal";
+inline constexpr const char* stockSupply = "stockSupply";
+inline constexpr const char* productCreation = "productCreation";
+inline constexpr const char* packageCreation = "packageCreation";
+inline constexpr const char* customerCreation = "customerCreation";
+inline constexpr const char* offlineSale = "offlineSale";
+} // namespace UnsettledKind
+
+struct UnsettledWrite {
+    qint64 id = 0;
+    QString kind;        // one of UnsettledKind
+    QString target;      // what it acts on: "sale:<id>", "order:<id>", "payout"...
+    rec::Json identity;  // what identifies it for a look-up (ids, reference, lines, amount)
+    QString account;     // the account it was sent for
+    QDateTime firstSent; // UTC
+    // True while this process's own request for it runs; a write read from the file (left by
+    // an earlier run) is never in flight.
+    bool inFlight = false;
+};
+
+class UnsettledWrites : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* tableName = "unsettled_writes";
+    // How long after its first send a write may still be recorded by a slow backend, unless the
+    // settings say otherwise ("writeSettleSeconds").
+    static constexpr std::chrono::seconds defaultSettleTime{300};
+
+    // The record of the process, in the offline sale queue's file, opened at first use (throws
+    // when it cannot be opened; the next call tries again).
+    static UnsettledWrites& instance();
+    // The record of the process when it was opened already, else none.
+    static UnsettledWrites* existing();
+    // The record of the process, opened at first use; none (logged) when it cannot be opened.
+    static UnsettledWrites* opened();
+
+    // Opens (creating when needed) the table in the file at `databasePath`. Throws when the file
+    // cannot be opened.
+    explicit UnsettledWrites(const QString& databasePath, QObject* parent = nullptr);
+    ~UnsettledWrites() override;
+
+    // The account whose writes the screens see and new writes carry: the signed-in merchant's
+    // account (empty when signed out), unless a test set another.
+    QString account() const;
+    void setAccount(std::optional<QString> account);
+
+    // Enters a write about to be sent, in flight. Nothing when a write is already recorded on
+    // that target for the account (unless `alongside`: the merchant chose to send it beside the
+    // one being checked): the caller must not send. Throws when it cannot be written to the file
+    // (the caller must not send either).
+    std::optional<qint64> enter(const QString& kind, const QString& target, rec::Json identity, bool alongside = false);
+
+    // The write's request ended with an answer that tells (done or not done): it leaves the record.
+    // `record` is what the backend holds, when known.
+    void settle(qint64 id, WriteOutcome outcome, const rec::Json& record = {});
+    // The write's request ended without an answer that tells: it stays, unknown, until a look-up
+    // settles it.
+    void markUnknown(qint64 id);
+    // Takes a look-up's answer about the write and gives what it now is: found is done; not found
+    // is not done once the settle time has passed since the first send, unknown ("not yet")
+    // before; no answer stays unknown.
+    WriteOutcome judge(qint64 id, WriteOutcome lookedUp, const rec::Json& record = {});
+
+    // Past its settle time a write that no look-up could tell: the merchant answered whether to
+    // take it as done or as not done. It leaves the record (its target is free again) and settles
+    // with that outcome, without a record.
+    void decide(qint64 id, WriteOutcome outcome);
+
+    // A record of the backend (a sale, a payment line, an operation...) found for a write of
+    // `kind`: no other write of that kind may be told by it. Kept a day.
+    void claim(const QString& kind, const QString& recordId);
+    bool isClaimed(const QString& kind, const QString& recordId) const;
+
+    // What follows a write once done, when no screen took it at once (a receipt, a balance to pay,
+    // a closing's summary): kept, also across a restart, until a screen has shown it.
+    struct FollowUp {
+        qint64 id = 0; // the write's
+        QString kind;
+        rec::Json identity;
+        rec::Json record;
+    };
+    void keepFollowUp(const UnsettledWrite& write, const rec::Json& record);
+    std::vector<FollowUp> followUps() const;
+    void followedUp(qint64 id);
+
+    // The last write of the account that settled done on `target` in this run: a screen opened from
+    // a list read before it settled shows what it established, not the older state.
+    std::optional<UnsettledWrite> lastDoneOn(const QString& target) const;
+
+    std::optional<UnsettledWrite> find(qint64 id) const;
+    // The write recorded on `target` for the account, if any.
+    std::optional<UnsettledWrite> on(const QString& target) const;
+    // The account's writes, oldest first.
+    std::vector<UnsettledWrite> all() const;
+    // The moment after which a write that no look-up found is taken as not done.
+    QDateTime settleDeadline(const UnsettledWrite& write) const;
+    bool isPastSettleTime(const UnsettledWrite& write) const;
+
+    std::chrono::seconds settleTime() const;
+    // Tests: another settle time (none: the settings' own).
+    void setSettleTime(std::optional<std::chrono::seconds> time);
+    // Tests: every test starts from an empty record.
+    void removeAll();
+
+signals:
+    // A write was entered, became unknown or settled on `target`.
+    void changed(const QString& target);
+    // A follow-up was kept (keepFollowUp).
+    void followUpKept(qint64 id);
+    // A write left the record with that outcome (done or notDone).
+    void settled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
+
+private:
+    std::vector<UnsettledWrite>::iterator locate(qint64 id);
+    void remove(qint64 id, WriteOutcome outcome, const rec::Json& record);
+    void load();
+
+    std::unique_ptr<SqliteDatabase> m_db;
+    std::vector<UnsettledWrite> m_writes;
+    QSet<QString> m_claims; // "<kind>\x1f<record id>"
+    std::vector<FollowUp> m_followUps;
+    QHash<qint64, QString> m_followUpAccounts;
+    QHash<QString, UnsettledWrite> m_lastDone; // by target
+    std::optional<QString> m_account;
+    std::optional<std::chrono::seconds> m_settleTime;
+};

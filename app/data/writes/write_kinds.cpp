@@ -1,0 +1,127 @@
+#include "app/data/writes/write_kinds.h"
+
+#include "app/data/requests/api_requests.h"
+#include "app/data/writes/cart_sale_write.h"
+#include "app/data/writes/cash_in_look_up.h"
+#include "app/data/writes/catalogue_creation_write.h"
+#include "app/data/writes/change_credit_check.h"
+#include "app/data/writes/late_change_credit.h"
+#include "app/data/writes/offline_sale_write.h"
+#include "app/data/writes/order_action_look_up.h"
+#include "app/data/writes/payout_write.h"
+#include "app/data/writes/register_writes.h"
+#include "app/data/writes/sale_payment_look_up.h"
+#include "app/data/writes/stock_supply_write.h"
+#include "app/data/writes/ticket_sale_write.h"
+#include "app/utils/app_log.h"
+#include "app/utils/clock.h"
+
+namespace {
+
+// A kind with its words and look-up, nothing read before it.
+WriteKind plainKind(const char* name, const char* french, bool feminine, const char* english, UnsettledWriteChecker::LookUp lookUp)
+{
+    WriteKind kind;
+    kind.name = QString::fromLatin1(name);
+    kind.french = QString::fromUtf8(french);
+    kind.feminine = feminine;
+    kind.english = QString::fromUtf8(english);
+    kind.lookUp = std::move(lookUp);
+    return kind;
+}
+
+// A kind whose screen asks before sending it again, past its settle time.
+WriteKind askedByItsScreen(WriteKind kind)
+{
+    kind.askedByItsScreen = true;
+    return kind;
+}
+
+// A kind declared in its own file, given its words here when its file leaves them out.
+WriteKind worded(WriteKind kind, const char* french, bool feminine, const char* english)
+{
+    kind.french = QString::fromUtf8(french);
+    kind.feminine = feminine;
+    kind.english = QString::fromUtf8(english);
+    return kind;
+}
+
+QCoro::Task<WriteLookUp<rec::Json>> lookUpCashInWrite(UnsettledWrite write)
+{
+    const WriteLookUp<SaleHistoryModel> held = co_await lookUpCashIn(CashInSent::fromIdentity(write.identity));
+    co_return WriteLookUp<rec::Json>{held.outcome, held.record ? std::optional<rec::Json>(held.record->toMap()) : std::nullopt};
+}
+
+QCoro::Task<WriteLookUp<rec::Json>> lookUpCreation(UnsettledWrite write)
+{
+    return CatalogueCreation::lookUp(CatalogueCreation::Sent::fromIdentity(write.kind, write.identity));
+}
+
+std::vector<WriteKind> declareAll()
+{
+    // One line per kind.
+    return {
+        askedByItsScreen(worded(CartSaleWrite::writeKind(), "La vente", true, "The sale")),
+        worded(SalePaymentWrite::writeKind(), "Le paiement", false, "The payment"),
+        plainKind(UnsettledKind::cashIn, "L'encaissement", false, "The cash-in", &lookUpCashInWrite),
+        plainKind(UnsettledKind::changeCredit, "Le crédit de la monnaie", false, "The change credit",
+                  [](UnsettledWrite write) { return ChangeCreditCheck::lookUpWrite(write.identity, Clock::system()); }),
+        plainKind(UnsettledKind::ticketSale, "La vente de tickets", true, "The ticket sale", &TicketSaleLookUp::lookUpRecorded),
+        plainKind(UnsettledKind::payout, "La demande de reversement", true, "The payout request", &lookUpRecordedPayout),
+        plainKind(UnsettledKind::orderAction, "Le changement d'état de la commande", false, "The order's change",
+                  &lookUpRecordedOrderAction),
+        worded(RegisterWrites::openingWriteKind(), "L'ouverture de la caisse", true, "The register opening"),
+        worded(RegisterWrites::closingWriteKind(), "La fermeture de la caisse", true, "The register closing"),
+        worded(RegisterWrites::depositWriteKind(), "Le dépôt", false, "The deposit"),
+        worded(RegisterWrites::withdrawalWriteKind(), "Le retrait", false, "The withdrawal"),
+        askedByItsScreen(worded(StockSupplyWrite::writeKind(), "L'approvisionnement", false, "The stock supply")),
+        askedByItsScreen(plainKind(UnsettledKind::productCreation, "La création du produit", true, "The product creation", &lookUpCreation)),
+        askedByItsScreen(plainKind(UnsettledKind::packageCreation, "La création du package", true, "The package creation", &lookUpCreation)),
+        askedByItsScreen(plainKind(UnsettledKind::customerCreation, "La création du client", true, "The customer creation", &lookUpCreation)),
+        OfflineSaleWrite::writeKind(),
+    };
+}
+
+} // namespace
+
+namespace WriteKinds {
+
+const std::vector<WriteKind>& all()
+{
+    static const std::vector<WriteKind> kinds = declareAll();
+    return kinds;
+}
+
+const WriteKind* find(const QString& name)
+{
+    for (const WriteKind& kind : all()) {
+        if (kind.name == name)
+            return &kind;
+    }
+    return nullptr;
+}
+
+void claim(UnsettledWrites& writes, const QString& kind, const rec::Json& record)
+{
+    const WriteKind* declared = find(kind);
+    if (!declared || !declared->recordIdOf || !record.is_object())
+        return;
+    try {
+        writes.claim(kind, declared->recordIdOf(record));
+    } catch (const std::exception& error) {
+        qCWarning(appLog) << "A found record could not be kept as claimed:" << kind << error.what();
+    }
+}
+
+} // namespace WriteKinds
+
+void registerUnsettledWriteLookUps(UnsettledWriteChecker& checker)
+{
+    for (const WriteKind& kind : WriteKinds::all()) {
+        if (kind.lookUp)
+            checker.setLookUp(kind.name, kind.lookUp);
+    }
+    // A sale found later credits the change it holds for a loyalty card: its look-up reads the
+    // card's balance before the sale leaves the record.
+    (new LateChangeCredit(checker.record(), checker.clock(), &checker))->follow(checker);
+}

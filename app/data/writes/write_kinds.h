@@ -1,0 +1,62 @@
+#pragma once
+
+// The kinds of write that move money, goods, an order, a ticket, a register session or a
+// catalogue record. Each kind is declared once, in a file of its own under app/data/writes/
+// (<kind>_write.h/.cpp), by a function giving its WriteKind:
+//
+//   - its name, as stored in the record of unsettled writes;
+//   - what it reads from the backend just before it is sent (readBefore): what the backend
+//     holds that tells this write once it is there (the ids already in a list, a stock, a
+//     session's operations); stored with the write under "before";
+//   - whether it is dated by the backend on arrival (datedByBackend): then the backend's own
+//     clock, read just before the send, is stored under "backendSince";
+//   - its look-up: by what identifies it, among what was not there before (WriteLookUp);
+//   - whether a screen must show something once it is done (hasFollowUp: a receipt, a balance
+//     to pay, a closing's summary), which is kept until shown, also across a restart.
+//
+// Its target (what a second write would contradict) and its request are given by the screen's
+// call for each write (WriteOrder, write_pipeline.h), built by the kind's own functions.
+//
+// To add a kind: write its file with a function giving its WriteKind (its name, words, evidence,
+// look-up), add one line to the table in write_kinds.cpp, and a row to the table of the pipeline's tests
+// (tests/data/writes/write_pipeline_test.cpp).
+
+#include "app/data/writes/unsettled_write_checker.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+struct WriteKind {
+    using ReadBefore = std::function<QCoro::Task<std::optional<rec::Json>>(rec::Json identity)>;
+
+    QString name;
+    // What the merchant reads it as: "La vente" (feminine) / "The sale".
+    QString french;
+    bool feminine = false;
+    QString english;
+    ReadBefore readBefore;                 // none: nothing to read before the send
+    bool datedByBackend = false;
+    UnsettledWriteChecker::LookUp lookUp;  // none: only the merchant can tell
+    // The backend's id of the record a done write holds (a sale's id...): once claimed by one
+    // write, no other write of the kind is told by it. None: nothing claimed.
+    std::function<QString(const rec::Json& record)> recordIdOf;
+    bool hasFollowUp = false;
+    // Past its settle time, the screen that sends it asks the merchant before sending again (its
+    // form, its cart): no other question is put for it.
+    bool askedByItsScreen = false;
+};
+
+namespace WriteKinds {
+
+// The kind of that name, once the table is declared; none for an unknown name.
+const WriteKind* find(const QString& name);
+// Every kind of the table.
+const std::vector<WriteKind>& all();
+// A write of `kind` is done, holding `record`: the backend's record is its own from now on.
+void claim(UnsettledWrites& writes, const QString& kind, const rec::Json& record);
+
+} // namespace WriteKinds

@@ -1,0 +1,448 @@
+#include "app/data/writes/write_pipeline.h"
+
+#include "app/data/models/pos/sale_product.h"
+#include "app/data/requests/api_requests.h"
+#include "app/data/requests/http_transport.h"
+#include "app/data/requests/order_action_time_limit.h"
+#include "app/data/writes/backend_clock.h"
+#include "app/data/writes/cart_sale_write.h"
+#include "app/data/writes/order_action_look_up.h"
+#include "app/data/writes/register_writes.h"
+#include "app/data/writes/sale_payment_look_up.h"
+#include "app/data/writes/stock_supply_write.h"
+#include "app/utils/globals.h"
+#include "support/backend_fixture.h"
+#include "support/wait_until.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// Every kind of write through the one pipeline, against a backend that fails in each way a
+// backend fails: it records the write after the client gave up, it stores it and answers 500, 502
+// or a body that does not read, it dates what it stores with its own clock set behind the till's,
+// or it never records it. Whatever happens, the backend holds the write at most once, the record
+// settles it as the backend holds it (or leaves it to the merchant), and nothing is sent twice.
+//
+// A kind added to the pipeline is tested by adding its row to kinds().
+
+using namespace std::chrono_literals;
+using rec::Json;
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+
+// What the backend holds, as the routes of a row read and write it.
+struct Shop {
+    int recorded = 0;   // the writes of the row the backend holds
+    Json sales = Json::array();
+    double stock = 10;
+    bool orderAccepted = false;
+    Json finances = Json::array();
+    Json payments = Json::array(); // of the sale S-1
+};
+
+// How the backend meets the write's request.
+enum class Fault {
+    recordsAfterTheClientGaveUp, // the connection closes; the write lands 1.5 s later
+    storesThenAnswers500,
+    storesThenAnswers502,
+    storesThenAnswersUnreadable,
+    datesByItsOwnClockBehind,   // its clock 60 s behind the till's; the reply is lost
+    neverRecords,               // the connection closes; nothing is stored
+};
+
+const char* faultName(Fault fault)
+{
+    switch (fault) {
+    case Fault::recordsAfterTheClientGaveUp: return "records after the client gave up";
+    case Fault::storesThenAnswers500: return "stores, then answers 500";
+    case Fault::storesThenAnswers502: return "stores, then answers 502";
+    case Fault::storesThenAnswersUnreadable: return "stores, then answers a body that does not read";
+    case Fault::datesByItsOwnClockBehind: return "dates by its own clock, 60 s behind the till's";
+    case Fault::neverRecords: return "never records";
+    }
+    return "";
+}
+
+struct KindRow {
+    const char* name;
+    // The routes that read what the backend holds (evidence and look-ups).
+    std::function<void(TestBackend&, std::shared_ptr<Shop>)> readRoutes;
+    // The write's own route.
+    QByteArray method;
+    QString address;
+    // What storing the write does to the backend.
+    std::function<void(TestBackend&, Shop&)> store;
+    // The write, as a screen gives it to the pipeline.
+    std::function<WriteOrder()> order;
+};
+
+// A cart line, as the cart writes it.
+Json cartLine()
+{
+    return Json{{"Productid", "P-1"}, {"Quantity", 2}, {"ProductAmount", 600}};
+}
+
+// The same line, as the sales report lists it.
+Json reportedLine()
+{
+    return Json{{"productId", "P-1"}, {"quantity", 2}, {"productAmount", 600}};
+}
+
+QByteArray productList(double stock)
+{
+    const Json product{{"productid", "P-1"}, {"name", "Savon"}, {"reference", "SAV"}, {"sellingprice", 500}, {"quantity", stock}};
+    return QByteArray::fromStdString(Json::array({product}).dump());
+}
+
+std::vector<KindRow> kinds()
+{
+    std::vector<KindRow> rows;
+    rows.push_back({
+        "a cart's sale",
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            backend.on("POST", kApi + "TransactionsDays/GetSalesReport").answerWith([shop](const RecordedRequest&) {
+                return Route().reply(200, QByteArray::fromStdString(Json{{"sales", shop->sales}}.dump()));
+            });
+        },
+        "POST", kApi + "BeneficiaireTransaction/CreateTransaction",
+        [](TestBackend& backend, Shop& shop) {
+            Json sale = Json::object();
+            sale["saleId"] = "SRV-" + std::to_string(shop.recorded);
+            sale["reference"] = "R-" + std::to_string(shop.recorded);
+            sale["date"] = rec::toStd(backend.now().toString(Qt::ISODateWithMs));
+            sale["totalAmount"] = 1200;
+            sale["statusCode"] = "01";
+            sale["salesProducts"] = Json::array({reportedLine()});
+            shop.sales.push_back(sale);
+        },
+        [] {
+            CartSaleSent sent;
+            sent.typeCode = QStringLiteral("02");
+            sent.method = QStringLiteral("CARD");
+            sent.total = 1200;
+            sent.amount = 1200;
+            sent.cartLines = {SaleProduct::fromMap(cartLine())};
+            sent.lines = sent.cartLines;
+            CreateTransactionModel sale;
+            sale.transactionTypeCode = sent.typeCode;
+            sale.amount = 1200.0;
+            sale.method = sent.method;
+            sale.salesProducts = sent.lines;
+            WriteOrder order;
+            order.kind = QString::fromLatin1(UnsettledKind::sale);
+            order.target = cartSaleTarget(sent.cartLines);
+            order.identity = sent.toIdentity();
+            order.send = [sale](Json) { return ApiRequests::sendSale(sale, DirectPaymentModel{}); };
+            return order;
+        },
+    });
+    rows.push_back({
+        "a payment towards a recorded sale",
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            backend.on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").answerWith([shop](const RecordedRequest&) {
+                double paid = 0;
+                for (const Json& line : shop->payments)
+                    paid += line["amount"].get<double>();
+                const Json sale{{"saleId", "S-1"}, {"reference", "R-S-1"}, {"totalAmount", 5000}, {"totalPaid", paid},
+                                {"remainingAmount", 5000 - paid}, {"statusCode", "03"}, {"beneficiaryTransactions", shop->payments}};
+                return Route().reply(200, QByteArray::fromStdString(sale.dump()));
+            });
+        },
+        "POST", kApi + "BeneficiaireTransaction/CreateTransaction",
+        [](TestBackend&, Shop& shop) {
+            shop.payments.push_back(Json{{"beneficiaryTransactionId", "T-" + std::to_string(shop.recorded)}, {"amount", 1000},
+                                         {"transactionstatus", "01"}, {"method", "CASH"}});
+        },
+        [] {
+            SalePaymentSent sent;
+            sent.saleId = QStringLiteral("S-1");
+            sent.amount = 1000;
+            CreateTransactionModel payment;
+            payment.transactionTypeCode = QStringLiteral("03");
+            payment.amount = 1000.0;
+            payment.method = QStringLiteral("CASH");
+            payment.salesId = QStringLiteral("S-1");
+            WriteOrder order;
+            order.kind = QString::fromLatin1(UnsettledKind::salePayment);
+            order.target = salePaymentTarget(QStringLiteral("S-1"));
+            order.identity = sent.toIdentity();
+            order.send = [payment](Json) { return ApiRequests::sendSale(payment, DirectPaymentModel{}); };
+            return order;
+        },
+    });
+    rows.push_back({
+        "a stock supply",
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            backend.on("GET", kApi + "Products/GetAllProducts").answerWith([shop](const RecordedRequest&) {
+                return Route().reply(200, productList(shop->stock));
+            });
+        },
+        "POST", kApi + "Products/Supplying",
+        [](TestBackend&, Shop& shop) { shop.stock += 7; },
+        [] {
+            WriteOrder order;
+            order.kind = QString::fromLatin1(UnsettledKind::stockSupply);
+            order.target = StockSupplyWrite::target(QStringLiteral("P-1"));
+            order.identity = StockSupplyWrite::identity(QStringLiteral("P-1"), 7);
+            order.send = [](Json) { return ApiRequests::sendSupply(7, QStringLiteral("P-1")); };
+            return order;
+        },
+    });
+    rows.push_back({
+        "an order's accept",
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            const QString order = QStringLiteral(R"([{"saleid":"O-1","reference":"CMD-1","status":"x","code":"02","totalAmount":1500,"salesProducts":[]}])");
+            const auto listed = [shop, order](bool accepted) {
+                return [shop, order, accepted](const RecordedRequest&) {
+                    return Route().reply(200, shop->orderAccepted == accepted ? order.toUtf8() : QByteArray("[]"));
+                };
+            };
+            backend.on("GET", kApi + "BeneficiarySales/GetAllSalesStatusOrderByDescDate").answerWith(listed(false));
+            backend.on("GET", kApi + "BeneficiarySales/GetAllLaterSalesStatusByDescDate").reply(200, "[]");
+            backend.on("GET", kApi + "BeneficiarySales/GetAllSalesStatusOrderBeingProcessesByDescDate").answerWith(listed(true));
+            backend.on("GET", kApi + "BeneficiarySales/GetAllSalesStatusOrderReadyByDescDate").reply(200, "[]");
+            backend.on("GET", kApi + "BeneficiarySales/GetAllOtherSalesStatusByDescDate").reply(200, "[]");
+        },
+        "POST", kApi + "BeneficiarySales/BeneficiaryAcceptOrder/O-1",
+        [](TestBackend&, Shop& shop) { shop.orderAccepted = true; },
+        [] {
+            WriteOrder order;
+            order.kind = QString::fromLatin1(UnsettledKind::orderAction);
+            order.target = orderActionTarget(QStringLiteral("O-1"));
+            order.identity = orderActionIdentity(OrderAction::accept, QStringLiteral("O-1"));
+            order.send = [](Json) { return ApiRequests::sendOrderAction(OrderAction::accept, QStringLiteral("O-1")); };
+            return order;
+        },
+    });
+    rows.push_back({
+        "a deposit sent without a description",
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            backend.on("GET", kApi + "BeneficiaryFinance/GetFinances").answerWith([shop](const RecordedRequest&) {
+                return Route().reply(200, QByteArray::fromStdString(shop->finances.dump()));
+            });
+        },
+        "POST", kApi + "CashRegisterSession/AddTransaction",
+        [](TestBackend&, Shop& shop) {
+            // The backend words the operation itself when none was sent.
+            shop.finances.push_back(Json{{"beneficiaryFinanceId", "F-" + std::to_string(shop.recorded)}, {"amount", 5000},
+                                         {"type", "recette"}, {"description", "Dépôt de caisse"}, {"date", "2026-12-17T10:00:00"}});
+        },
+        [] {
+            WriteOrder order;
+            order.kind = QString::fromLatin1(UnsettledKind::registerDeposit);
+            order.target = RegisterWrites::sessionTarget(QStringLiteral("CS-1"));
+            order.identity = RegisterWrites::movementIdentity(QStringLiteral("CS-1"), QStringLiteral("Deposit"), 5000, std::nullopt, std::nullopt);
+            order.send = [](Json) { return ApiRequests::sendCashMovement(5000, std::nullopt, QStringLiteral("Deposit")); };
+            return order;
+        },
+    });
+    return rows;
+}
+
+} // namespace
+
+class WritePipelineTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        signIn();
+        BackendClock::forget();
+        savedLimit = HttpTransport::defaultTimeLimit;
+        savedSaleLimit = saleReplyTimeLimit;
+        savedOrderLimit = orderActionTimeLimit;
+        HttpTransport::defaultTimeLimit = 3s;
+        saleReplyTimeLimit = 3s;
+        orderActionTimeLimit = 3s;
+    }
+
+    void TearDown() override
+    {
+        HttpTransport::defaultTimeLimit = savedLimit;
+        saleReplyTimeLimit = savedSaleLimit;
+        orderActionTimeLimit = savedOrderLimit;
+        BackendTest::TearDown();
+    }
+
+    // A fresh record, checker and pipeline, as at a start of the program.
+    void start(std::chrono::seconds settleTime)
+    {
+        BackendClock::forget();
+        pipeline.reset();
+        checker.reset();
+        record = std::make_unique<UnsettledWrites>(storeDir() + QStringLiteral("/writes.sqlite"));
+        record->setAccount(QStringLiteral("ACC-1"));
+        record->removeAll();
+        record->setSettleTime(settleTime);
+        checker = std::make_unique<UnsettledWriteChecker>(*record, Clock::system());
+        registerUnsettledWriteLookUps(*checker);
+        checker->setPauses({500ms, 1s});
+        checker->start();
+        pipeline = std::make_unique<WritePipeline>(*record, *checker, Clock::system());
+    }
+
+    // The write's route, failing as `fault` says; `shop` is what the backend holds.
+    void failAs(const KindRow& row, Fault fault, std::shared_ptr<Shop> shop)
+    {
+        TestBackend* server = backend.get();
+        const std::function<void(TestBackend&, Shop&)> store = row.store;
+        backend->on(row.method, row.address).answerWith([server, store, shop, fault](const RecordedRequest&) {
+            const auto storeNow = [server, store, shop] {
+                store(*server, *shop);
+                ++shop->recorded;
+            };
+            switch (fault) {
+            case Fault::recordsAfterTheClientGaveUp:
+                QTimer::singleShot(1500ms, server, storeNow);
+                return Route().closeWithoutAnswer();
+            case Fault::storesThenAnswers500:
+                storeNow();
+                return Route().reply(500, R"({"message":"Internal error"})");
+            case Fault::storesThenAnswers502:
+                storeNow();
+                return Route().reply(502, "<html>Bad gateway</html>", "text/html");
+            case Fault::storesThenAnswersUnreadable:
+                storeNow();
+                return Route().reply(200, "<html>ok</html>", "text/html");
+            case Fault::datesByItsOwnClockBehind:
+                storeNow();
+                return Route().closeWithoutAnswer();
+            case Fault::neverRecords:
+                return Route().closeWithoutAnswer();
+            }
+            return Route().closeWithoutAnswer();
+        });
+    }
+
+    std::unique_ptr<UnsettledWrites> record;
+    std::unique_ptr<UnsettledWriteChecker> checker;
+    std::unique_ptr<WritePipeline> pipeline;
+    std::chrono::milliseconds savedLimit{};
+    std::chrono::milliseconds savedSaleLimit{};
+    std::chrono::milliseconds savedOrderLimit{};
+};
+
+TEST_F(WritePipelineTest, EveryKindEndsWithOneRecordWhateverWayTheBackendFails)
+{
+    const Fault faults[] = {Fault::recordsAfterTheClientGaveUp, Fault::storesThenAnswers500, Fault::storesThenAnswers502,
+                            Fault::storesThenAnswersUnreadable, Fault::datesByItsOwnClockBehind, Fault::neverRecords};
+    for (const KindRow& row : kinds()) {
+        for (const Fault fault : faults) {
+            SCOPED_TRACE(std::string(row.name) + ", " + faultName(fault));
+            start(fault == Fault::neverRecords ? 4s : 300s);
+            backend->setClockOffset(fault == Fault::datesByItsOwnClockBehind ? -60s : 0s);
+            auto shop = std::make_shared<Shop>();
+            row.readRoutes(*backend, shop);
+            failAs(row, fault, shop);
+            QSignalSpy undecided(checker.get(), &UnsettledWriteChecker::undecided);
+
+            const WriteResult result = QCoro::waitFor(pipeline->send(row.order()));
+            ASSERT_NE(result.outcome, WriteResult::Outcome::refused) << "a failure the backend does not stand behind";
+            ASSERT_NE(result.outcome, WriteResult::Outcome::held);
+
+            // What the merchant presses meanwhile: the same write again. Nothing is sent while the
+            // first one's outcome is not known.
+            const QString target = row.order().target;
+            if (record->on(target)) {
+                const WriteResult again = QCoro::waitFor(pipeline->send(row.order()));
+                EXPECT_EQ(again.outcome, WriteResult::Outcome::held);
+            }
+
+            if (fault == Fault::neverRecords) {
+                // Past the settle time the write is either known not recorded, or left to the
+                // merchant: it never stays held without a word.
+                ASSERT_TRUE(waitUntil([&] { return !record->on(target) || undecided.size() > 0; }, 60000));
+                EXPECT_EQ(shop->recorded, 0);
+                if (const std::optional<UnsettledWrite> left = record->on(target)) {
+                    record->decide(left->id, WriteOutcome::notDone);
+                    EXPECT_FALSE(record->on(target)) << "the merchant's answer frees the target";
+                }
+                continue;
+            }
+            ASSERT_TRUE(waitUntil([&] { return !record->on(target); }, 60000)) << "the write settles once the backend holds it";
+            EXPECT_EQ(shop->recorded, 1);
+            EXPECT_EQ(undecided.size(), 0);
+            EXPECT_FALSE(record->lastDoneOn(target) == std::nullopt) << "settled as done";
+        }
+    }
+}
+
+TEST_F(WritePipelineTest, ARefusalIsRefusedWithTheBackendsWordsAndNothingIsLeftToCheck)
+{
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a 400 with a message", 400, R"({"message":"Stock insuffisant"})", "Stock insuffisant"},
+        {"a 409 with a title", 409, R"({"title":"Déjà traité"})", "Déjà traité"},
+        {"a success status with a refusal flag", 200, R"({"isSuccess":false,"message":"Produit inconnu"})", "Produit inconnu"},
+        {"a 400 without words", 400, "", ""},
+    };
+    const KindRow supply = kinds()[2];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(300s);
+        auto shop = std::make_shared<Shop>();
+        supply.readRoutes(*backend, shop);
+        backend->on(supply.method, supply.address).reply(c.status, c.body);
+        const WriteResult result = QCoro::waitFor(pipeline->send(supply.order()));
+        EXPECT_EQ(result.outcome, WriteResult::Outcome::refused);
+        EXPECT_EQ(result.reason, QString::fromUtf8(c.reason));
+        EXPECT_FALSE(record->on(supply.order().target));
+    }
+}
+
+TEST_F(WritePipelineTest, NothingIsSentWhenTheBackendCannotBeReadBeforeOrReachedAtAll)
+{
+    const KindRow supply = kinds()[2];
+    start(300s);
+    // The stock cannot be read before the send: nothing would tell the supply once sent.
+    backend->on("GET", kApi + "Products/GetAllProducts").closeWithoutAnswer();
+    backend->on(supply.method, supply.address).reply(200, R"({"isSuccess":true})");
+    WriteResult result = QCoro::waitFor(pipeline->send(supply.order()));
+    EXPECT_EQ(result.outcome, WriteResult::Outcome::notSent);
+    EXPECT_EQ(std::count_if(backend->requests().begin(), backend->requests().end(),
+                            [&](const RecordedRequest& r) { return r.address == supply.address; }),
+              0);
+
+    // A connection refused before anything left.
+    backend->refuse(QStringLiteral("tg.merchant-backend.test"));
+    const KindRow order = kinds()[3];
+    result = QCoro::waitFor(pipeline->send(order.order()));
+    EXPECT_EQ(result.outcome, WriteResult::Outcome::notSent);
+    EXPECT_FALSE(record->on(order.order().target));
+}
+
+TEST_F(WritePipelineTest, AScreensLookUpJoinsTheOneRunningAndGetsItsAnswer)
+{
+    start(300s);
+    auto shop = std::make_shared<Shop>();
+    const KindRow supply = kinds()[2];
+    supply.readRoutes(*backend, shop);
+    backend->on(supply.method, supply.address).closeWithoutAnswer();
+    const std::optional<qint64> id = record->enter(QString::fromLatin1(UnsettledKind::stockSupply), supply.order().target,
+                                                   Json{{"productId", "P-1"}, {"quantity", 7}, {"before", {{"stock", 3}}}});
+    ASSERT_TRUE(id);
+    record->markUnknown(*id);
+    backend->on("GET", kApi + "Products/GetAllProducts").reply(200, productList(10)).after(300ms);
+    const int readsBefore = int(backend->requests().size());
+    auto first = checker->checkNow(*id);
+    auto second = checker->checkNow(*id);
+    const WriteLookUp<Json> a = QCoro::waitFor(std::move(first));
+    const WriteLookUp<Json> b = QCoro::waitFor(std::move(second));
+    EXPECT_EQ(a.outcome, WriteOutcome::done);
+    EXPECT_EQ(b.outcome, WriteOutcome::done) << "the second asker gets the first one's answer";
+    EXPECT_EQ(int(backend->requests().size()) - readsBefore, 1) << "one look-up, whoever asks";
+}
