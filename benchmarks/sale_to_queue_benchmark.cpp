@@ -42,7 +42,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -136,7 +135,6 @@ public:
         m_stopped = false;
         PosProductGridView* grid = m_screen->catalogue()->grid();
         const QRect tile = grid->visualRect(grid->model()->index(0, 0));
-        if (!m_probe.grid) { m_probe.grid = grid->viewport(); m_probe.top = &m_navigator; grid->viewport()->installEventFilter(&m_probe); m_navigator.installEventFilter(&m_probe); }
         const Instant start = std::chrono::steady_clock::now();
         const double cpu0 = uiCpuMs();
         clickCentre(grid->viewport(), tile.center());
@@ -150,9 +148,6 @@ public:
         const double cpu4 = uiCpuMs();
         settle([this] { return m_stopped; });
         const double cpu5 = m_endCpuMs;
-        if (qEnvironmentVariableIsSet("PAINT_PROBE"))
-            std::fprintf(stderr, "paints: grid %d (%lld px), window-wide %d\n", m_probe.gridPaints, m_probe.gridPixels, m_probe.wide);
-        m_probe.gridPaints = 0; m_probe.gridPixels = 0; m_probe.wide = 0;
         Sale sale;
         sale.ms = std::chrono::duration<double, std::milli>(m_end - start).count();
         sale.dialogMs = std::chrono::duration<double, std::milli>(dialogShown - start).count();
@@ -212,17 +207,6 @@ private:
     bool m_stopped = false;
     Instant m_end;
     double m_endCpuMs = 0;
-    struct Probe : QObject {
-        int gridPaints = 0; long long gridPixels = 0; int wide = 0; QWidget* grid = nullptr; QWidget* top = nullptr;
-        bool eventFilter(QObject* o, QEvent* e) override {
-            if (e->type() == QEvent::Paint) {
-                const QRect r = static_cast<QPaintEvent*>(e)->rect();
-                if (o == grid) { ++gridPaints; gridPixels += (long long)r.width() * r.height(); }
-                if (o == top && r.width() > 1500) ++wide;
-            }
-            return false;
-        }
-    } m_probe;
 };
 
 std::unique_ptr<QTemporaryDir> g_folder;

@@ -27,6 +27,20 @@ constexpr int kCacheBusyTimeoutMs = 5000;
 constexpr qint64 kLogLimitBytes = 4 * 1024 * 1024;
 // A write of this much text empties the log into the file at once and cuts it back to nothing.
 constexpr qint64 kLargeContentBytes = 1024 * 1024;
+
+// After a write of `written` bytes: a large one empties the log into the file at once. Written
+// already: a checkpoint that cannot run now runs at a later write.
+void emptyLogAfter(SqliteDatabase& db, qint64 written)
+{
+    if (written < kLargeContentBytes)
+        return;
+    try {
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "Cache log not emptied:" << QString::fromUtf8(error.what());
+    }
+}
+
 // The table of the texts written in pieces.
 constexpr const char* kPiecesTable = "local_cache_texts";
 
@@ -287,14 +301,7 @@ QCoro::Task<bool> LocalCacheStore::writeAll(std::vector<std::pair<QString, QVari
             const qint64 textBytes = writeRows(db, *given);
             transaction.commit();
             given->clear(); // the texts go as soon as they are written, on this thread
-            if (textBytes >= kLargeContentBytes) {
-                // Written already: a checkpoint that cannot run now runs at a later write.
-                try {
-                    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-                } catch (const std::exception& error) {
-                    qCWarning(appLog).noquote() << "Cache log not emptied:" << QString::fromUtf8(error.what());
-                }
-            }
+            emptyLogAfter(db, textBytes);
             return true;
         });
         co_return co_await written;
@@ -394,14 +401,7 @@ QCoro::Task<bool> LocalCacheStore::writeInPieces(QString name, qint64 bytes, Pie
             writeRows(db, *given);
             transaction.commit();
             given->clear();
-            if (bytes >= kLargeContentBytes) {
-                // Written already: a checkpoint that cannot run now runs at a later write.
-                try {
-                    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-                } catch (const std::exception& error) {
-                    qCWarning(appLog).noquote() << "Cache log not emptied:" << QString::fromUtf8(error.what());
-                }
-            }
+            emptyLogAfter(db, bytes);
             return true;
         });
         co_return co_await written;
