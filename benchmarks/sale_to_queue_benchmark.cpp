@@ -3,8 +3,9 @@
 // real SQLite file holds the sale's row. The screen is offscreen in the application's day theme,
 // its catalogue of 2 000 products read from the local cache store, for a seller without
 // the print right (no receipt is laid out). Beside it, in the same run and on the same disk, the
-// bare durable insert of one queued sale with the SQLite C API. Goal: median per sale <= median
-// bare insert + 20 ms.
+// bare durable insert of one queued sale with the SQLite C API. Goals: median per sale <= median
+// bare insert + 20 ms, and at most 16 ms of the UI thread's processor time a sale (the screen is
+// held no longer than a frame): its share of each step is printed too.
 //
 //   QT_QPA_PLATFORM=offscreen build/benchmarks/sale_to_queue_benchmark
 //
@@ -35,6 +36,7 @@
 #include "benchmarks/support/median.h"
 #include "benchmarks/support/offline_session.h"
 #include "benchmarks/support/selling_register.h"
+#include "benchmarks/support/resident_memory.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,6 +50,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -59,6 +62,7 @@ using Instant = std::chrono::steady_clock::time_point;
 constexpr int kProducts = 2000;
 constexpr int kSales = 40;
 constexpr double kAllowanceMs = 20;
+constexpr double kUiGoalMs = 16; // of the UI thread's processor time a sale
 
 void settle(const std::function<bool()>& done)
 {
@@ -110,6 +114,7 @@ public:
             if (!m_stopped && durableRows() > m_durableBefore) {
                 m_stopped = true;
                 m_end = std::chrono::steady_clock::now();
+                m_endCpuMs = uiCpuMs();
             }
         });
     }
@@ -117,6 +122,10 @@ public:
     struct Sale {
         double ms = 0;        // from the tile's click to the durable row
         double dialogMs = 0;  // of which until the payment dialog shows
+        double uiCpuMs = 0;   // the UI thread's processor time over the same span
+        // The UI thread's processor time of each step: the tile's click, Sell, the dialog shown,
+        // "Cash", and from there to the durable row.
+        double tileCpuMs = 0, sellCpuMs = 0, dialogCpuMs = 0, cashCpuMs = 0, afterCpuMs = 0;
     };
 
     // One sale.
@@ -127,14 +136,27 @@ public:
         PosProductGridView* grid = m_screen->catalogue()->grid();
         const QRect tile = grid->visualRect(grid->model()->index(0, 0));
         const Instant start = std::chrono::steady_clock::now();
+        const double cpu0 = uiCpuMs();
         clickCentre(grid->viewport(), tile.center());
+        const double cpu1 = uiCpuMs();
         click(m_screen->findChild<QAbstractButton*>(QStringLiteral("sellButton")));
+        const double cpu2 = uiCpuMs();
         settle([this] { return find(QStringLiteral("paymentCash")) != nullptr; });
         const Instant dialogShown = std::chrono::steady_clock::now();
+        const double cpu3 = uiCpuMs();
         click(find(QStringLiteral("paymentCash")));
+        const double cpu4 = uiCpuMs();
         settle([this] { return m_stopped; });
-        const Sale sale{std::chrono::duration<double, std::milli>(m_end - start).count(),
-                        std::chrono::duration<double, std::milli>(dialogShown - start).count()};
+        const double cpu5 = m_endCpuMs;
+        Sale sale;
+        sale.ms = std::chrono::duration<double, std::milli>(m_end - start).count();
+        sale.dialogMs = std::chrono::duration<double, std::milli>(dialogShown - start).count();
+        sale.uiCpuMs = cpu5 - cpu0;
+        sale.tileCpuMs = cpu1 - cpu0;
+        sale.sellCpuMs = cpu2 - cpu1;
+        sale.dialogCpuMs = cpu3 - cpu2;
+        sale.cashCpuMs = cpu4 - cpu3;
+        sale.afterCpuMs = cpu5 - cpu4;
         // The end of the sale (the cart emptied, the dialog gone) is not part of the figure.
         settle([this] {
             return !m_screen->state()._isSubmitting && !m_navigator.findChild<PaymentDialog*>()
@@ -144,6 +166,13 @@ public:
     }
 
 private:
+    // The processor time of the calling thread (the UI thread), in ms.
+    static double uiCpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
     static void waitAtMost(const std::function<bool()>& done, int forMs)
     {
         QElapsedTimer waited;
@@ -178,12 +207,14 @@ private:
     int m_durableBefore = 0;
     bool m_stopped = false;
     Instant m_end;
+    double m_endCpuMs = 0;
 };
 
 std::unique_ptr<QTemporaryDir> g_folder;
 std::unique_ptr<Counter> g_counter;
 std::vector<double> g_saleMs;
 std::vector<double> g_dialogMs;
+std::vector<Counter::Sale> g_sales;
 std::vector<double> g_insertMs;
 
 void BM_SaleToDurableQueueRow(benchmark::State& state)
@@ -192,6 +223,7 @@ void BM_SaleToDurableQueueRow(benchmark::State& state)
         const Counter::Sale sale = g_counter->sellOne();
         g_saleMs.push_back(sale.ms);
         g_dialogMs.push_back(sale.dialogMs);
+        g_sales.push_back(sale);
         state.SetIterationTime(sale.ms / 1000.0);
     }
 }
@@ -243,8 +275,21 @@ int main(int argc, char** argv)
                 "dialog shows)\n",
                 sale, g_saleMs.size(), bench::median(g_dialogMs));
     std::printf("median bare durable insert: %.2f ms over %zu inserts\n", insert, g_insertMs.size());
-    std::printf("goal: sale <= insert + %.0f ms = %.2f ms: %s\n", kAllowanceMs, insert + kAllowanceMs,
-                sale <= insert + kAllowanceMs ? "met" : "NOT met");
+    const auto medianOf = [](double Counter::Sale::*figure) {
+        std::vector<double> values;
+        for (const Counter::Sale& one : g_sales)
+            values.push_back(one.*figure);
+        return bench::median(values);
+    };
+    const double uiCpu = medianOf(&Counter::Sale::uiCpuMs);
+    std::printf("UI thread's processor time a sale, median: %.2f ms (the tile %.2f, Sell %.2f, until the dialog shows %.2f, "
+                "\"Cash\" %.2f, then until the durable row %.2f)\n",
+                uiCpu, medianOf(&Counter::Sale::tileCpuMs), medianOf(&Counter::Sale::sellCpuMs), medianOf(&Counter::Sale::dialogCpuMs),
+                medianOf(&Counter::Sale::cashCpuMs), medianOf(&Counter::Sale::afterCpuMs));
+    std::printf("figures beside their baseline and goal (load average %s):\n", bench::loadAverage().c_str());
+    std::printf("  sale %.2f ms, bare insert %.2f ms (goal: at most the insert + %.0f ms = %.2f ms): %s\n", sale, insert, kAllowanceMs,
+                insert + kAllowanceMs, sale <= insert + kAllowanceMs ? "met" : "NOT met");
+    std::printf("  UI thread's work a sale %.2f ms (goal: at most %.0f ms): %s\n", uiCpu, kUiGoalMs, uiCpu <= kUiGoalMs ? "met" : "NOT met");
     std::fflush(stdout);
     g_counter.reset();
     return 0;

@@ -16,15 +16,16 @@
 // shared pool and sorted by name in the same job, then handed to the grid).
 //
 // With [sales] (for instance 20000), the computer has a network and the backend is the tests'
-// HTTPS backend on loopback, answering a report of that many sales of the day (the rest of what
-// the main screen asks is answered 404: the selling tab keeps its cache). Each cycle then also
-// opens the history tab once the selling tab holds the catalogue, waits for its rows and for the
-// day's copy written, reads the resident set with the history open, goes back to the selling tab
-// and reads it again, then signs out. Goals: the history open at most 8 times the empty window
-// and at most 3 kB a sale above the selling tab of the same cycle; from the second cycle to the
-// last, the resident set with the history closed and signed out flat (within 10 %). At the end,
-// the cache database and its log on disk beside the text of the caches they hold (goal: at most
-// 1.5 times).
+// HTTPS backend on loopback, answering a report of that many sales of the day, each the backend's
+// whole record (the rest of what the main screen asks is answered 404: the selling tab keeps its
+// cache). Each cycle then also opens the history tab once the selling tab holds the catalogue,
+// waits for its rows and for the day's copy written, reads the resident set with the history
+// open and its peak meanwhile, goes back to the selling tab and reads it again, then signs out.
+// Goals: the history open at most 3 kB a sale above the selling tab of the same cycle, its peak
+// at most twice what it holds; back on the selling tab and signed out, flat from the first cycle
+// (last to first within 5 %, and the least-squares growth under 50 kB a cycle). At the end, the
+// cache database and its log on disk beside the text of the caches they hold (goal: at most 1.5
+// times).
 //
 //   QT_QPA_PLATFORM=offscreen build/benchmarks/sign_in_cycles_benchmark [cycles] [sales]
 // With MERCHANT_BENCH_SMAPS_DIR=<folder>, the process's memory map is kept there before the first
@@ -75,6 +76,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -125,9 +127,18 @@ int tabIndex(MainScreen& main, TabScreen screen)
     std::exit(1);
 }
 
+// The highest resident sets while the history opened: until its rows showed, and from then until
+// the day's copy was written (-1 where the system does not say).
+struct OpenPeaks {
+    long untilRowsKb = -1;
+    long afterRowsKb = -1;
+};
+
 // Opens the history tab and waits for its `sales` rows and for the day's copy written.
-void openHistory(MainScreen& screen, int sales)
+OpenPeaks openHistory(MainScreen& screen, int sales)
 {
+    OpenPeaks peaks;
+    const bool peakKnown = bench::resetPeakResident();
     const QPointer<MainScreen> main(&screen);
     settle([&] { return !main || main->versionChecked(); });
     if (!main) {
@@ -138,11 +149,16 @@ void openHistory(MainScreen& screen, int sales)
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     QElapsedTimer waited;
     waited.start();
-    settle([&] {
+    const auto list = [&]() -> AllSales* {
         auto* history = main ? qobject_cast<SaleHistoryScreen*>(main->currentTab()) : nullptr;
-        AllSales* list = history ? history->allSales() : nullptr;
-        return !main || (list && !list->isLoading() && list->model()->rowCount() >= sales);
-    });
+        return history ? history->allSales() : nullptr;
+    };
+    settle([&] { return !main || (list() && list()->model()->rowCount() >= sales); });
+    if (peakKnown) {
+        peaks.untilRowsKb = bench::peakResidentKb();
+        bench::resetPeakResident();
+    }
+    settle([&] { return !main || (list() && !list()->isLoading()); });
     if (!main) {
         std::fprintf(stderr, "the main screen went while its history was opened\n");
         std::exit(1);
@@ -155,6 +171,9 @@ void openHistory(MainScreen& screen, int sales)
     });
     if (waited.elapsed() >= 60000)
         std::fprintf(stderr, "warning: the history's rows or the day's copy did not come within a minute\n");
+    if (peakKnown)
+        peaks.afterRowsKb = bench::peakResidentKb();
+    return peaks;
 }
 
 // The cache database and its log on disk, and the length of the texts of the caches it holds.
@@ -164,6 +183,22 @@ struct CacheDisk {
     qint64 textBytes = 0;
 };
 
+// The growth of a resident set over the cycles: the slope of its least-squares line, kB a cycle.
+double slopeKbPerCycle(const std::vector<long>& kb)
+{
+    const double n = double(kb.size());
+    if (kb.size() < 2)
+        return 0;
+    double sumX = 0, sumY = 0, sumXY = 0, sumXX = 0;
+    for (size_t i = 0; i < kb.size(); ++i) {
+        sumX += double(i);
+        sumY += double(kb[i]);
+        sumXY += double(i) * double(kb[i]);
+        sumXX += double(i) * double(i);
+    }
+    return (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+}
+
 CacheDisk cacheDisk()
 {
     const QString path = LocalCacheStore::instance().databasePath();
@@ -171,7 +206,8 @@ CacheDisk cacheDisk()
     disk.databaseBytes = QFileInfo(path).size();
     disk.logBytes = QFileInfo(path + QStringLiteral("-wal")).size();
     SqliteDatabase db = SqliteDatabase::open(path, SqliteDatabase::Mode::ReadOnly);
-    SqliteStatement sum = db.prepare("SELECT total(length(CAST(content AS BLOB))) FROM local_caches");
+    SqliteStatement sum = db.prepare("SELECT (SELECT total(length(CAST(content AS BLOB))) FROM local_caches)"
+                                     " + (SELECT total(length(content)) FROM local_cache_texts)");
     if (sum.step())
         disk.textBytes = sum.columnInt(0);
     return disk;
@@ -181,9 +217,11 @@ CacheDisk cacheDisk()
 
 int main(int argc, char** argv)
 {
+    QStandardPaths::setTestModeEnabled(true); // nothing is written into the user's own folders
+    if (argc > 1 && std::strcmp(argv[1], bench::kServeArgument) == 0)
+        return bench::serveDayOfSales(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true); // nothing is written into the user's own folders
     QApplication app(argc, argv);
     const int cycles = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
     const int sales = argc > 2 ? std::max(0, std::atoi(argv[2])) : 0;
@@ -194,14 +232,14 @@ int main(int argc, char** argv)
     LocalCacheStore::openAt(folder.filePath(QStringLiteral("caches")));
     applyMemorySettings(); // as the application starts
     QCoro::waitFor(OfflineDataManager().saveProducts(bench::groceryCatalogue(kProducts)));
-    std::unique_ptr<bench::BackendThread> server;
+    std::unique_ptr<bench::BackendProcess> server;
     if (sales > 0) {
+        // The backend runs in a process of its own: what it holds to answer is not counted here.
         bench::useTestHosts();
-        const QByteArray body = bench::dayOfSales(sales, QDate::currentDate());
-        server = std::make_unique<bench::BackendThread>();
-        server->run([&] { server->backend().on("POST", QString::fromLatin1(SaleSamples::kReportAddress)).reply(200, body); });
-        std::printf("history opened at each cycle: %d sales of the day in a reply of %.0f kB from a loopback backend\n", sales,
-                    double(body.size()) / 1024);
+        server = std::make_unique<bench::BackendProcess>(sales);
+        std::printf("history opened at each cycle: %d sales of the day in a reply of %.0f kB (%.2f kB a sale) from a loopback "
+                    "backend in a process of its own\n",
+                    sales, double(server->bodyBytes()) / 1024, double(server->bodyBytes()) / 1024 / sales);
     } else {
         bench::backendOnAClosedPort();
     }
@@ -220,10 +258,13 @@ int main(int argc, char** argv)
     letItRest();
     keepMemoryMap(QStringLiteral("before-sign-in.smaps"));
 
-    std::printf("empty maximised window: %ld kB; catalogue cache: %d products\n", emptyKb, kProducts);
+    std::printf("empty maximised window: %ld kB; catalogue cache: %d products; load average %s\n", emptyKb, kProducts,
+                bench::loadAverage().c_str());
     std::printf("%5s  %22s  %22s\n", "cycle", "signed in kB (x empty)", "signed out kB (x empty)");
     std::vector<long> signedIn;
     std::vector<long> historyClosed;
+    std::vector<double> historyHeld; // kB a sale above the selling tab
+    std::vector<double> peakOfHeld;  // the peak above the selling tab, over what the history holds
     std::vector<long> signedOut;
     std::vector<double> blocks;
     std::vector<double> firstFrames;
@@ -274,17 +315,24 @@ int main(int argc, char** argv)
         signedIn.push_back(inKb);
 
         if (sales > 0) {
-            openHistory(*main, sales);
+            const OpenPeaks peaks = openHistory(*main, sales);
             letItRest();
+            const long peakKb = std::max(peaks.untilRowsKb, peaks.afterRowsKb);
             const long openKb = bench::residentKb();
             const std::string openBreakdown = bench::residentBreakdown();
             main->selectTab(tabIndex(*main, TabScreen::sellProducts));
             letItRest();
             const long closedKb = bench::residentKb();
             historyClosed.push_back(closedKb);
-            std::printf("       history open: %ld kB (%.2f x, %.2f kB a sale above the selling tab); back on the selling tab: %ld kB\n"
+            historyHeld.push_back(double(openKb - inKb) / sales);
+            if (peakKb > 0)
+                peakOfHeld.push_back(double(peakKb - inKb) / double(std::max(1L, openKb - inKb)));
+            std::printf("       history open: %ld kB (%.2f x, %.2f kB a sale above the selling tab; peak %ld kB, %.2f x what it holds:"
+                        " %ld kB until the rows show, %ld kB until the day's copy is written); back on the selling tab: %ld kB\n"
                         "       history open: %s\n",
-                        openKb, double(openKb) / double(emptyKb), double(openKb - inKb) / sales, closedKb, openBreakdown.c_str());
+                        openKb, double(openKb) / double(emptyKb), double(openKb - inKb) / sales, peakKb,
+                        peakKb > 0 ? double(peakKb - inKb) / double(std::max(1L, openKb - inKb)) : 0.0, peaks.untilRowsKb,
+                        peaks.afterRowsKb, closedKb, openBreakdown.c_str());
             keepMemoryMap(QStringLiteral("cycle-%1-history-closed.smaps").arg(cycle));
         }
 
@@ -312,8 +360,20 @@ int main(int argc, char** argv)
     if (sales > 0) {
         const double closedGrowth = double(historyClosed.back()) / double(historyClosed.front());
         const double outGrowth = double(signedOut.back()) / double(signedOut.front());
-        std::printf("history closed, last cycle / first: %.3f; signed out, last / first: %.3f (goal: within 10 %%): %s\n",
-                    closedGrowth, outGrowth, closedGrowth <= 1.10 && outGrowth <= 1.10 ? "met" : "NOT met");
+        std::printf("back on the selling tab after the history, last cycle / first: %.3f, %.1f kB a cycle; signed out, last / first: "
+                    "%.3f, %.1f kB a cycle (goal: flat from the first cycle, within 5 %% and under 50 kB a cycle): %s\n",
+                    closedGrowth, slopeKbPerCycle(historyClosed), outGrowth, slopeKbPerCycle(signedOut),
+                    closedGrowth <= 1.05 && outGrowth <= 1.05 && slopeKbPerCycle(historyClosed) < 50 && slopeKbPerCycle(signedOut) < 50
+                        ? "met"
+                        : "NOT met");
+        const double held = *std::max_element(historyHeld.begin(), historyHeld.end());
+        std::printf("history open, most held above the selling tab: %.2f kB a sale (goal: at most 3): %s\n", held,
+                    held <= 3 ? "met" : "NOT met");
+        if (!peakOfHeld.empty()) {
+            const double peak = *std::max_element(peakOfHeld.begin(), peakOfHeld.end());
+            std::printf("history open, highest peak above the selling tab: %.2f x what it holds (goal: at most 2): %s\n", peak,
+                        peak <= 2 ? "met" : "NOT met");
+        }
         const CacheDisk disk = cacheDisk();
         const double ratio = double(disk.databaseBytes + disk.logBytes) / double(std::max<qint64>(1, disk.textBytes));
         std::printf("cache database %.1f MB and its log %.1f MB beside %.1f MB of cached text: %.2f x (goal: at most 1.5): %s\n",
@@ -327,7 +387,8 @@ int main(int argc, char** argv)
                 block <= 16 ? "met" : "NOT met");
     std::printf("longest UI block before any product was known (the main screen's layout and first frame), median: %.1f ms\n",
                 bench::median(firstFrames));
-    std::printf("products in the grid after sign-in, median (range): %.0f ms (%.0f-%.0f) (goal: at most 200): %s\n",
+    std::printf("load average at the end: %s\n", bench::loadAverage().c_str());
+    std::printf("products in the grid after sign-in, median (range): %.0f ms (%.0f-%.0f) (goal: at most 200 on a quiet machine): %s\n",
                 untilShown, *std::min_element(shown.begin(), shown.end()), *std::max_element(shown.begin(), shown.end()),
                 untilShown <= 200 ? "met" : "NOT met");
     return 0;

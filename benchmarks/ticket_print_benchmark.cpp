@@ -1,11 +1,24 @@
 // Layout B of 50 sold tickets against painting their 50 QR pictures alone, in the same run. The
 // goal: the whole stream costs at most 1.5 times the pictures, so that encoding the bands and
-// the texts adds little to the drawing itself (and no capture or wait stands in between).
+// the texts adds little to the drawing itself (and no capture or wait stands in between). After
+// Google Benchmark's own runs, both are timed in turn over rounds (so that a change of the
+// machine's load falls on both alike), and the medians are printed with their ratio, the goal and
+// the load average.
+//
+//   build/benchmarks/ticket_print_benchmark [--benchmark_filter=none] [rounds]
 #include "app/services/printing/ticket_print_layout.h"
+#include "benchmarks/support/median.h"
+#include "benchmarks/support/resident_memory.h"
 
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -43,6 +56,15 @@ void BM_FiftyQrPicturesAlone(benchmark::State& state)
 }
 BENCHMARK(BM_FiftyQrPicturesAlone)->Unit(benchmark::kMillisecond);
 
+constexpr double kGoal = 1.5;
+
+double msOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -50,7 +72,26 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 21;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    const auto tickets = fiftyTickets();
+    const TicketPrintSettings settings{QStringLiteral("fr"), QStringLiteral("caisse1"), QStringLiteral("Boutique"), 1, PaperSize::mm58};
+    std::vector<double> layout;
+    std::vector<double> pictures;
+    for (int round = 0; round < rounds; ++round) {
+        layout.push_back(msOf([&] { benchmark::DoNotOptimize(TicketPrintLayout::all(tickets, settings)); }));
+        pictures.push_back(msOf([&] {
+            for (const auto& ticket : tickets)
+                benchmark::DoNotOptimize(TicketPrintLayout::qrPicture(ticket.reference));
+        }));
+    }
+    const double layoutMs = bench::median(layout);
+    const double picturesMs = bench::median(pictures);
+    std::printf("layout B, 50 tickets: %.2f ms; their 50 QR pictures alone: %.2f ms (medians of %d rounds in turn, load average %s)\n",
+                layoutMs, picturesMs, rounds, bench::loadAverage().c_str());
+    std::printf("layout B / pictures: %.2f x (goal: at most %.1f x): %s\n", layoutMs / picturesMs, kGoal,
+                layoutMs <= kGoal * picturesMs ? "met" : "NOT met");
     return 0;
 }

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -27,6 +28,22 @@ constexpr int kCacheBusyTimeoutMs = 5000;
 constexpr qint64 kLogLimitBytes = 4 * 1024 * 1024;
 // A write of this much text empties the log into the file at once and cuts it back to nothing.
 constexpr qint64 kLargeContentBytes = 1024 * 1024;
+
+// After a write of `written` bytes: a large one empties the log into the file at once. Written
+// already: a checkpoint that cannot run now runs at a later write.
+void emptyLogAfter(SqliteDatabase& db, qint64 written)
+{
+    if (written < kLargeContentBytes)
+        return;
+    try {
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "Cache log not emptied:" << QString::fromUtf8(error.what());
+    }
+}
+
+// The table of the texts written in pieces.
+constexpr const char* kPiecesTable = "local_cache_texts";
 
 std::shared_ptr<LocalCacheStore>& processCacheStore()
 {
@@ -51,6 +68,37 @@ bool bindCacheContent(SqliteStatement& statement, int index, const QVariant& con
     default:
         return false;
     }
+}
+
+// Writes the caches in the transaction under way; gives the length of the texts written.
+qint64 writeRows(SqliteDatabase& db, const std::vector<std::pair<QString, QVariant>>& contents)
+{
+    // A changed content replaces the row: the old one goes first, so that its pages are used
+    // again for the new one (an update in place would take new pages and leave the old ones free
+    // in the file). An unchanged content is not written: no page changes.
+    SqliteStatement drop = db.prepare("DELETE FROM local_caches WHERE name = ?1 AND content IS NOT ?2");
+    SqliteStatement dropPieces = db.prepare("DELETE FROM local_cache_texts WHERE name = ?1");
+    SqliteStatement insert = db.prepare("INSERT OR IGNORE INTO local_caches (name, content, saved_at) VALUES (?1, ?2, ?3)");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    qint64 textBytes = 0;
+    for (const auto& [name, content] : contents) {
+        const QByteArray key = name.toUtf8();
+        dropPieces.restart().bind(1, key).run();
+        // Each statement's copy of the content goes once it has run.
+        drop.restart().bind(1, key);
+        if (!bindCacheContent(drop, 2, content))
+            throw std::invalid_argument("a cache holds a text or an integer");
+        drop.run();
+        drop.restart();
+        insert.restart().bind(1, key).bind(3, now);
+        bindCacheContent(insert, 2, content);
+        insert.run();
+        insert.restart();
+        textBytes += content.typeId() == QMetaType::QByteArray ? content.toByteArray().size()
+                     : content.typeId() == QMetaType::QString  ? content.toString().size()
+                                                               : 0;
+    }
+    return textBytes;
 }
 
 void logCacheFailure(const char* what, const QString& name, const std::exception& error)
@@ -132,6 +180,13 @@ SqliteDatabase& LocalCacheStore::database()
             "name TEXT PRIMARY KEY NOT NULL, "
             "content NOT NULL, "
             "saved_at INTEGER NOT NULL)");
+    // The texts written in pieces: their content comes last, so that a row made for a text of
+    // tens of megabytes (zeroblob, then written a megabyte at a time) is never put together in
+    // memory by SQLite (a value followed by another column is).
+    db.exec("CREATE TABLE IF NOT EXISTS local_cache_texts ("
+            "name TEXT PRIMARY KEY NOT NULL, "
+            "saved_at INTEGER NOT NULL, "
+            "content BLOB NOT NULL)");
     m_db = std::make_unique<SqliteDatabase>(std::move(db));
     return *m_db;
 }
@@ -197,15 +252,24 @@ QCoro::Task<QVariant> LocalCacheStore::readContent(QString name, bool textAsByte
         co_await opened;
         const QByteArray key = name.toUtf8();
         const QFuture<QVariant> read = m_worker.run([this, key, textAsBytes] {
-            // A text is read straight into the buffer it is given in.
+            // A text is read straight into the buffer it is given in (one written in pieces is kept
+            // as its bytes).
             SqliteStatement select = database().prepare(
                 "SELECT rowid, typeof(content) = 'text', CASE WHEN typeof(content) = 'text' THEN 0 ELSE content END "
                 "FROM local_caches WHERE name = ?1");
-            if (!select.bind(1, key).step() || select.columnIsNull(2))
-                return QVariant();
-            if (select.columnInt(1) == 0)
-                return QVariant(qlonglong(select.columnInt(2)));
-            const QByteArray text = database().readValueBytes(tableName, "content", select.columnInt(0));
+            QByteArray text;
+            if (select.bind(1, key).step()) {
+                if (select.columnIsNull(2))
+                    return QVariant();
+                if (select.columnInt(1) == 0)
+                    return QVariant(qlonglong(select.columnInt(2)));
+                text = database().readValueBytes(tableName, "content", select.columnInt(0));
+            } else {
+                SqliteStatement pieces = database().prepare("SELECT rowid FROM local_cache_texts WHERE name = ?1");
+                if (!pieces.bind(1, key).step())
+                    return QVariant();
+                text = database().readValueBytes(kPiecesTable, "content", pieces.columnInt(0));
+            }
             return textAsBytes ? QVariant(text) : QVariant(QString::fromUtf8(text));
         });
         co_return co_await read;
@@ -234,41 +298,11 @@ QCoro::Task<bool> LocalCacheStore::writeAll(std::vector<std::pair<QString, QVari
         auto given = std::make_shared<std::vector<std::pair<QString, QVariant>>>(std::move(contents));
         const QFuture<bool> written = m_worker.run([this, given] {
             SqliteDatabase& db = database();
-            // A changed content replaces the row: the old one goes first, so that its pages are
-            // used again for the new one (an update in place would take new pages and leave the
-            // old ones free in the file). An unchanged content is not written: no page changes.
-            SqliteStatement drop = db.prepare("DELETE FROM local_caches WHERE name = ?1 AND content IS NOT ?2");
-            SqliteStatement insert =
-                db.prepare("INSERT OR IGNORE INTO local_caches (name, content, saved_at) VALUES (?1, ?2, ?3)");
-            const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            qint64 textBytes = 0;
             SqliteTransaction transaction(db);
-            for (const auto& [name, content] : *given) {
-                const QByteArray key = name.toUtf8();
-                // Each statement's copy of the content goes once it has run.
-                drop.restart().bind(1, key);
-                if (!bindCacheContent(drop, 2, content))
-                    throw std::invalid_argument("a cache holds a text or an integer");
-                drop.run();
-                drop.restart();
-                insert.restart().bind(1, key).bind(3, now);
-                bindCacheContent(insert, 2, content);
-                insert.run();
-                insert.restart();
-                textBytes += content.typeId() == QMetaType::QByteArray ? content.toByteArray().size()
-                             : content.typeId() == QMetaType::QString  ? content.toString().size()
-                                                                       : 0;
-            }
+            const qint64 textBytes = writeRows(db, *given);
             transaction.commit();
             given->clear(); // the texts go as soon as they are written, on this thread
-            if (textBytes >= kLargeContentBytes) {
-                // Written already: a checkpoint that cannot run now runs at a later write.
-                try {
-                    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-                } catch (const std::exception& error) {
-                    qCWarning(appLog).noquote() << "Cache log not emptied:" << QString::fromUtf8(error.what());
-                }
-            }
+            emptyLogAfter(db, textBytes);
             return true;
         });
         co_return co_await written;
@@ -278,25 +312,128 @@ QCoro::Task<bool> LocalCacheStore::writeAll(std::vector<std::pair<QString, QVari
     }
 }
 
-QCoro::Task<bool> LocalCacheStore::removeAllBut(QString kept)
-{
-    co_return co_await removeWhere("DELETE FROM local_caches WHERE name <> ?1", kept, "Caches not removed, but");
-}
-
-QCoro::Task<bool> LocalCacheStore::remove(QString name)
-{
-    co_return co_await removeWhere("DELETE FROM local_caches WHERE name = ?1", name, "Cache not removed:");
-}
-
-QCoro::Task<bool> LocalCacheStore::removeWhere(const char* statement, QString name, const char* failure)
+template <typename Result>
+QCoro::Task<Result> LocalCacheStore::onTextRow(QString name, std::function<Result(SqliteDatabase&, const char*, qint64)> work,
+                                               Result failed)
 {
     const std::shared_ptr<LocalCacheStore> kept = shared_from_this(); // while this operation runs
     try {
         const QFuture<void> opened = m_opening.run([this] { return openAndMove(); });
         co_await opened;
         const QByteArray key = name.toUtf8();
-        const QFuture<bool> removed = m_worker.run([this, statement, key] {
-            database().prepare(statement).bind(1, key).run();
+        const QFuture<Result> done = m_worker.run([this, key, work, failed] {
+            SqliteStatement select =
+                database().prepare("SELECT rowid FROM local_caches WHERE name = ?1 AND typeof(content) = 'text'");
+            if (select.bind(1, key).step())
+                return work(database(), tableName, select.columnInt(0));
+            SqliteStatement pieces = database().prepare("SELECT rowid FROM local_cache_texts WHERE name = ?1");
+            if (pieces.bind(1, key).step())
+                return work(database(), kPiecesTable, pieces.columnInt(0));
+            return failed;
+        });
+        co_return co_await done;
+    } catch (const std::exception& error) {
+        logCacheFailure("Cache not read:", name, error);
+        co_return failed;
+    }
+}
+
+QCoro::Task<QVariant> LocalCacheStore::readRange(QString name, qint64 offset, qint64 length)
+{
+    const std::function<QVariant(SqliteDatabase&, const char*, qint64)> read = [offset, length](SqliteDatabase& db, const char* table,
+                                                                                                qint64 row) {
+        return QVariant(db.readValueBytes(table, "content", row, offset, length));
+    };
+    co_return co_await onTextRow(std::move(name), read, QVariant());
+}
+
+QCoro::Task<qint64> LocalCacheStore::sizeOf(QString name)
+{
+    const std::function<qint64(SqliteDatabase&, const char*, qint64)> measure = [](SqliteDatabase& db, const char* table, qint64 row) {
+        return db.valueBytes(table, "content", row);
+    };
+    co_return co_await onTextRow(std::move(name), measure, qint64(-1));
+}
+
+QCoro::Task<bool> LocalCacheStore::writeInPieces(QString name, qint64 bytes, Pieces pieces,
+                                                 std::vector<std::pair<QString, QVariant>> beside)
+{
+    const std::shared_ptr<LocalCacheStore> kept = shared_from_this(); // while this operation runs
+    try {
+        const QFuture<void> opened = m_opening.run([this] { return openAndMove(); });
+        co_await opened;
+        auto given = std::make_shared<std::vector<std::pair<QString, QVariant>>>(std::move(beside));
+        const QByteArray key = name.toUtf8();
+        const QFuture<bool> written = m_worker.run([this, key, bytes, pieces, given] {
+            constexpr qsizetype kStep = 1 << 20; // written a megabyte at a time
+            SqliteDatabase& db = database();
+            SqliteTransaction transaction(db);
+            // The old row goes first, so that its pages are used again for the new one.
+            db.prepare("DELETE FROM local_caches WHERE name = ?1").bind(1, key).run();
+            db.prepare("DELETE FROM local_cache_texts WHERE name = ?1").bind(1, key).run();
+            db.prepare("INSERT INTO local_cache_texts (name, saved_at, content) VALUES (?1, ?2, zeroblob(?3))")
+                .bind(1, key)
+                .bind(2, QDateTime::currentMSecsSinceEpoch())
+                .bind(3, bytes)
+                .run();
+            const qint64 row = db.lastInsertRowId();
+            qint64 at = 0;
+            QByteArray step;
+            step.reserve(kStep);
+            const auto flush = [&] {
+                if (step.isEmpty())
+                    return;
+                if (at + step.size() > bytes)
+                    throw std::invalid_argument("the pieces make more than the length given");
+                db.writeValueBytes(kPiecesTable, "content", row, at, step.constData(), step.size());
+                at += step.size();
+                step.resize(0);
+            };
+            pieces([&](std::string_view piece) {
+                if (step.size() + qsizetype(piece.size()) > kStep)
+                    flush();
+                step.append(piece.data(), qsizetype(piece.size()));
+                if (step.size() >= kStep)
+                    flush();
+            });
+            flush();
+            if (at != bytes)
+                throw std::invalid_argument("the pieces make less than the length given");
+            writeRows(db, *given);
+            transaction.commit();
+            given->clear();
+            emptyLogAfter(db, bytes);
+            return true;
+        });
+        co_return co_await written;
+    } catch (const std::exception& error) {
+        logCacheFailure("Cache not written:", name, error);
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> LocalCacheStore::removeAllBut(QString kept)
+{
+    co_return co_await removeWhere("name <> ?1", kept, "Caches not removed, but");
+}
+
+QCoro::Task<bool> LocalCacheStore::remove(QString name)
+{
+    co_return co_await removeWhere("name = ?1", name, "Cache not removed:");
+}
+
+QCoro::Task<bool> LocalCacheStore::removeWhere(const char* condition, QString name, const char* failure)
+{
+    const std::shared_ptr<LocalCacheStore> kept = shared_from_this(); // while this operation runs
+    try {
+        const QFuture<void> opened = m_opening.run([this] { return openAndMove(); });
+        co_await opened;
+        const QByteArray key = name.toUtf8();
+        const QFuture<bool> removed = m_worker.run([this, condition, key] {
+            SqliteTransaction transaction(database());
+            for (const char* table : {tableName, kPiecesTable})
+                database().prepare(std::string("DELETE FROM ") + table + " WHERE " + condition).bind(1, key).run();
+            transaction.commit();
             return true;
         });
         co_return co_await removed;

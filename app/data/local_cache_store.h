@@ -10,13 +10,16 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 // The copies of backend data that this computer keeps (the catalogue, categories, packages and
 // their details, today's sales), in a SQLite file of their own: one row per cache in
-// `local_caches` (name, content, saved_at), the content a text or an integer. They are data, not
+// `local_caches` (name, content, saved_at), the content a text (stored as text, or as the bytes
+// of a text written in pieces) or an integer. They are data, not
 // preferences: a change of one cache writes that row only, and a row whose content is unchanged
 // is not written at all. The file's log is kept small: a checkpoint runs after every few
 // megabytes written, and after a write of a large cache (megabytes of text) the log is emptied
@@ -58,6 +61,20 @@ public:
     // Stores several caches in one transaction (a list and the day it is of): all of them or,
     // when one cannot be written, none. False as write() does.
     QCoro::Task<bool> writeAll(std::vector<std::pair<QString, QVariant>> contents);
+    // A text given in pieces: `pieces` hands each piece, in order, to the function it is given;
+    // it runs on the store's thread.
+    using Pieces = std::function<void(const std::function<void(std::string_view)>&)>;
+    // Stores the text of `name`, `bytes` bytes long, from its pieces, with the caches `beside`, in
+    // one transaction: a text of tens of megabytes goes to the file a megabyte at a time and is
+    // never whole in memory. False as writeAll() does, and when the pieces do not make `bytes`
+    // bytes (nothing is written then).
+    QCoro::Task<bool> writeInPieces(QString name, qint64 bytes, Pieces pieces, std::vector<std::pair<QString, QVariant>> beside);
+    // The bytes `offset` ... `offset + length - 1` of a text cache, as a QByteArray (fewer when the
+    // text is shorter); an invalid QVariant when it is absent, no text, or cannot be read.
+    QCoro::Task<QVariant> readRange(QString name, qint64 offset, qint64 length);
+    // The length in bytes of a text cache (its UTF-8 bytes), without reading it; -1 when it is
+    // absent, no text, or cannot be read.
+    QCoro::Task<qint64> sizeOf(QString name);
     QCoro::Task<bool> remove(QString name);
     // Removes every cache but the one named `kept`; false (logged) when the file cannot be written.
     QCoro::Task<bool> removeAllBut(QString kept);
@@ -67,9 +84,14 @@ public:
 
 private:
     QCoro::Task<QVariant> readContent(QString name, bool textAsBytes);
+    // Runs `work` on the row of a text cache (its table and rowid), on the store's thread; `failed` when
+    // there is no such row or the file cannot be read.
+    template <typename Result>
+    QCoro::Task<Result> onTextRow(QString name, std::function<Result(SqliteDatabase&, const char*, qint64)> work, Result failed);
     QCoro::Task<> openAndMove();
-    // Runs one of this class's fixed DELETE statements with `name` bound to ?1.
-    QCoro::Task<bool> removeWhere(const char* statement, QString name, const char* failure);
+    // Removes the caches (of both tables) that meet one of this class's fixed conditions, with
+    // `name` bound to ?1.
+    QCoro::Task<bool> removeWhere(const char* condition, QString name, const char* failure);
     // On the worker's thread.
     SqliteDatabase& database();
 

@@ -32,6 +32,8 @@ inline constexpr const char* todaySalesCacheV1 = "today_sales_cache_v1";
 inline constexpr const char* todaySalesCacheDateV1 = "today_sales_cache_date_v1";
 inline constexpr const char* todaySalesCacheV2 = "today_sales_cache_v2";
 inline constexpr const char* todaySalesCacheDateV2 = "today_sales_cache_date_v2";
+// Beside the history's copy: each cached sale's identities and where its text is in the copy.
+inline constexpr const char* todaySalesCacheKeysV2 = "today_sales_cache_keys_v2";
 inline constexpr const char* sessionDenominationDetails = "session_denomination_details";
 
 // Receipts and printers

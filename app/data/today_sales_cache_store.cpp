@@ -3,8 +3,10 @@
 #include "app/data/cache_write_turn.h"
 #include "app/data/local_cache_store.h"
 #include "app/data/models/iso_moment.h"
+#include "app/data/models/json_scanner.h"
 #include "app/data/models/record_stream.h"
 #include "app/data/storage_keys.h"
+#include "app/presentation/screens/history/offline_pending_sales.h"
 #include "app/utils/app_log.h"
 #include "app/utils/now_source.h"
 #include "app/utils/parallel_parts.h"
@@ -24,19 +26,142 @@ constexpr size_t kSalesPerPart = 250;
 // How many saves are not over yet (UI thread).
 int g_savesUnderWay = 0;
 
-// The sales and their day in one transaction: a copy is never kept under another day.
-QCoro::Task<> writeStored(LocalCacheStore& store, QByteArray stored, QString day)
-{
-    std::vector<std::pair<QString, QVariant>> contents;
-    contents.emplace_back(QString::fromLatin1(StorageKeys::todaySalesCacheV2), QVariant(std::move(stored)));
-    contents.emplace_back(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2), QVariant(day));
-    co_await store.writeAll(std::move(contents));
-}
-
 bool isBlank(const QString& text)
 {
     return text.trimmed().isEmpty();
 }
+
+// Appends where the non-null values of the members "otp" and "Otp" of the value that comes next
+// are (at any depth) to `codes`, as offsets from `base`; false when the text does not read.
+bool collectOneTimeCodes(rec::JsonScanner& scan, const char* base, std::vector<std::pair<qsizetype, qsizetype>>& codes, int depth)
+{
+    if (depth > rec::maxNestingDepth)
+        return false;
+    const char next = scan.peek();
+    if (next == '{') {
+        if (!scan.enterObject())
+            return false;
+        std::string key;
+        while (scan.nextKey(key)) {
+            if ((key == "otp" || key == "Otp") && scan.peek() != 'n') {
+                const char* value = scan.position();
+                if (!scan.skipValue())
+                    return false;
+                codes.emplace_back(value - base, scan.position() - value);
+            } else if (!collectOneTimeCodes(scan, base, codes, depth + 1)) {
+                return false;
+            }
+        }
+        return !scan.failed();
+    }
+    if (next == '[') {
+        if (!scan.enterArray())
+            return false;
+        while (scan.nextElement())
+            if (!collectOneTimeCodes(scan, base, codes, depth + 1))
+                return false;
+        return !scan.failed();
+    }
+    return scan.skipValue();
+}
+
+// How the sales of a list are written as the day's copy: each usable sale of the day as its text
+// with the values of its one-time codes written null (or, kept as a record, as its stored form),
+// the texts joined by commas into a JSON array; and, for each, its identities and place.
+struct CopyPlan {
+    struct Sale {
+        std::string_view text;                              // empty: `stored` is written
+        std::vector<std::pair<qsizetype, qsizetype>> codes; // in `text`: written as null
+        QByteArray stored;
+        QByteArray keys; // its identities as JSON texts, joined by commas
+        qint64 bytes = 0;
+    };
+    std::vector<Sale> sales;
+    qint64 bytes = 2; // the brackets
+
+    // None when a sale could not be read (nothing is written then).
+    static std::optional<CopyPlan> of(size_t count, const TodaySalesCacheStore::KeptSaleAt& at, const QDate& day)
+    {
+        const std::optional<std::vector<Sale>> read = readInParts<Sale>(count, kSalesPerPart, [&](size_t i) -> std::optional<Sale> {
+            const TodaySalesCacheStore::KeptSale kept = at(i);
+            const SaleHistoryModel normalised = TodaySalesCacheStore::_normalizeSale(kept.sale);
+            if (!TodaySalesCacheStore::_isUsableSaleOf(normalised, day))
+                return std::nullopt;
+            Sale sale;
+            std::optional<std::vector<std::pair<qsizetype, qsizetype>>> codes;
+            if (kept.text && (codes = TodaySalesCacheStore::oneTimeCodesIn(*kept.text))) {
+                sale.text = *kept.text;
+                sale.codes = std::move(*codes);
+                sale.bytes = qint64(sale.text.size());
+                for (const auto& [offset, length] : sale.codes)
+                    sale.bytes += qint64(kNull.size()) - length;
+            } else {
+                sale.stored = rec::dumpUtf8(TodaySalesCacheStore::storedForm(kept.sale));
+                sale.bytes = sale.stored.size();
+            }
+            for (const QString& identity : identitiesFromSale(normalised)) {
+                if (!sale.keys.isEmpty())
+                    sale.keys += ',';
+                sale.keys += rec::dumpUtf8(rec::Json(rec::toStd(identity)));
+            }
+            return sale;
+        });
+        if (!read)
+            return std::nullopt;
+        CopyPlan plan;
+        plan.sales = std::move(*read);
+        for (const Sale& sale : plan.sales)
+            plan.bytes += sale.bytes;
+        if (plan.sales.size() > 1)
+            plan.bytes += qint64(plan.sales.size() - 1); // the commas
+        return plan;
+    }
+
+    // Hands the copy's text to `out`, piece by piece.
+    void write(const std::function<void(std::string_view)>& out) const
+    {
+        out("[");
+        for (size_t i = 0; i < sales.size(); ++i) {
+            if (i > 0)
+                out(",");
+            const Sale& sale = sales[i];
+            if (sale.text.empty()) {
+                out(std::string_view(sale.stored.constData(), size_t(sale.stored.size())));
+                continue;
+            }
+            qsizetype from = 0;
+            for (const auto& [offset, length] : sale.codes) {
+                out(sale.text.substr(size_t(from), size_t(offset - from)));
+                out(kNull);
+                from = offset + length;
+            }
+            out(sale.text.substr(size_t(from)));
+        }
+        out("]");
+    }
+
+    // Each sale's place in the copy and its identities: [[offset, length, "id:...", ...], ...].
+    QByteArray keys() const
+    {
+        QByteArray text = "[";
+        qint64 offset = 1;
+        for (size_t i = 0; i < sales.size(); ++i) {
+            if (i > 0) {
+                text += ',';
+                ++offset;
+            }
+            text += '[' + QByteArray::number(offset) + ',' + QByteArray::number(sales[i].bytes);
+            if (!sales[i].keys.isEmpty())
+                text += ',' + sales[i].keys;
+            text += ']';
+            offset += sales[i].bytes;
+        }
+        text += ']';
+        return text;
+    }
+
+    static constexpr std::string_view kNull = "null";
+};
 
 } // namespace
 
@@ -89,87 +214,83 @@ QString TodaySalesCacheStore::storedText(const std::vector<SaleHistoryModel>& sa
 
 QByteArray TodaySalesCacheStore::storedBytes(const std::vector<SaleHistoryModel>& sales, const QString& day)
 {
-    return storedBytes(sales.size(), [&sales](size_t i) -> const SaleHistoryModel& { return sales[i]; }, day);
+    return storedBytes(sales.size(), [&sales](size_t i) { return sales[i]; }, day);
 }
 
 QByteArray TodaySalesCacheStore::storedBytes(size_t count, const SaleAt& at, const QString& day)
 {
-    // The array's text is its elements' texts joined by commas, as the JSON writer writes it.
-    const QDate ofDay = QDate::fromString(day, kDayFormat);
-    const size_t parts = partsForCount(count, kSalesPerPart);
-    std::vector<QByteArray> texts(parts);
-    runInParts(parts, [&](size_t part) {
-        QByteArray& text = texts[part];
-        const PartRange range = partRange(count, parts, part);
-        for (size_t i = range.first; i < range.end; ++i) {
-            const SaleHistoryModel& sale = at(i);
-            if (!_isUsableSaleOf(sale, ofDay))
-                continue;
-            if (!text.isEmpty())
-                text += ',';
-            text += rec::dumpUtf8(storedForm(sale));
-        }
-    });
-    qsizetype size = 2;
-    for (const QByteArray& text : texts)
-        size += text.size() + 1;
+    return storedBytes(count, [&at](size_t i) { return KeptSale{at(i), std::nullopt}; }, day);
+}
+
+QByteArray TodaySalesCacheStore::storedBytes(size_t count, const KeptSaleAt& at, const QString& day)
+{
+    const std::optional<CopyPlan> plan = CopyPlan::of(count, at, QDate::fromString(day, kDayFormat));
     QByteArray stored;
-    stored.reserve(size);
-    stored += '[';
-    for (const QByteArray& text : texts) {
-        if (text.isEmpty())
-            continue;
-        if (stored.size() > 1)
-            stored += ',';
-        stored += text;
-    }
-    stored += ']';
+    if (!plan)
+        return QByteArrayLiteral("[]");
+    stored.reserve(plan->bytes);
+    plan->write([&stored](std::string_view piece) { stored.append(piece.data(), qsizetype(piece.size())); });
     return stored;
+}
+
+std::optional<std::vector<std::pair<qsizetype, qsizetype>>> TodaySalesCacheStore::oneTimeCodesIn(std::string_view text)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> codes;
+    rec::JsonScanner scan(text);
+    if (!collectOneTimeCodes(scan, text.data(), codes, 0) || !scan.atEnd())
+        return std::nullopt;
+    return codes;
+}
+
+SaleHistoryModel TodaySalesCacheStore::saleOfStoredText(std::string_view text)
+{
+    try {
+        const rec::Json element = rec::elementTree(text);
+        if (element.is_object())
+            return _normalizeSale(SaleHistoryModel::fromMap(element));
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "A cached sale does not read:" << error.what();
+    }
+    return SaleHistoryModel();
+}
+
+SaleTexts TodaySalesCacheStore::textsOfStoredText(const QByteArray& stored)
+{
+    // A busy day holds thousands of sales: the text is checked in one pass, without the tree of
+    // the whole day, and each sale is read from its own text.
+    if (const std::optional<std::vector<std::string_view>> elements =
+            rec::arrayElements(std::string_view(stored.constData(), size_t(stored.size()))))
+        return SaleTexts(stored, *elements);
+    // A text the scanner leaves to the JSON parser.
+    try {
+        const rec::Json array = rec::parse(stored);
+        if (array.is_array())
+            return SaleTexts::ofElements(array);
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "The day's sales cache does not read:" << error.what();
+    }
+    return SaleTexts();
 }
 
 std::vector<SaleHistoryModel> TodaySalesCacheStore::salesOfStoredText(const QByteArray& stored, const QString& day)
 {
     const QDate ofDay = QDate::fromString(day, kDayFormat);
-    const auto read = [&ofDay](const rec::Json& element) -> std::optional<SaleHistoryModel> {
-        if (!element.is_object())
-            return std::nullopt;
-        try {
-            SaleHistoryModel sale = _normalizeSale(SaleHistoryModel::fromMap(element));
-            if (_isUsableSaleOf(sale, ofDay))
-                return sale;
-        } catch (const std::exception& error) {
-            qCWarning(appLog).noquote() << "A cached sale does not read:" << error.what();
-        }
-        return std::nullopt;
-    };
-    // A busy day holds thousands of sales: each is read from its own text, in parts at once,
-    // without the tree of the whole day.
-    if (const std::optional<std::vector<std::string_view>> elements =
-            rec::arrayElements(std::string_view(stored.constData(), size_t(stored.size())))) {
-        const auto readElement = [&elements, &read](size_t i) { return read(rec::elementTree((*elements)[i])); };
-        if (std::optional<std::vector<SaleHistoryModel>> sales = readInParts<SaleHistoryModel>(elements->size(), kSalesPerPart, readElement))
-            return std::move(*sales);
-    }
-    // A text the scanner leaves to the JSON parser.
-    std::vector<SaleHistoryModel> sales;
-    rec::Json array;
-    try {
-        array = rec::parse(stored);
-    } catch (const std::exception& error) {
-        qCWarning(appLog).noquote() << "The day's sales cache does not read:" << error.what();
-        return sales;
-    }
-    if (!array.is_array())
-        return sales;
-    const rec::Json& elements = array;
-    return readInParts<SaleHistoryModel>(elements.size(), kSalesPerPart, [&elements, &read](size_t i) { return read(elements[i]); })
-        .value_or(sales);
+    const SaleTexts texts = textsOfStoredText(stored);
+    return readInParts<SaleHistoryModel>(texts.size(), kSalesPerPart, [&texts, &ofDay](size_t i) -> std::optional<SaleHistoryModel> {
+               SaleHistoryModel sale = saleOfStoredText(texts.at(i));
+               if (!_isUsableSaleOf(sale, ofDay))
+                   return std::nullopt;
+               return sale;
+           })
+        .value_or(std::vector<SaleHistoryModel>());
 }
 
 QCoro::Task<> TodaySalesCacheStore::saveToday(std::vector<SaleHistoryModel> sales)
 {
     const auto kept = std::make_shared<const std::vector<SaleHistoryModel>>(std::move(sales));
-    co_await saveToday(kept->size(), [kept](size_t i) -> const SaleHistoryModel& { return (*kept)[i]; });
+    // A named function: g++ 12 destroys a temporary of a co_await's expression twice.
+    const SaleAt at = [kept](size_t i) { return (*kept)[i]; };
+    co_await saveToday(kept->size(), at);
 }
 
 int TodaySalesCacheStore::savesUnderWay()
@@ -179,8 +300,15 @@ int TodaySalesCacheStore::savesUnderWay()
 
 QCoro::Task<> TodaySalesCacheStore::saveToday(size_t count, SaleAt at)
 {
-    // What making the text used and freed (a tree per sale, the parts of the text) goes back to
-    // the system once the copy is written, or given up for a newer one.
+    // A named function: g++ 12 destroys a temporary of a co_await's expression twice.
+    const KeptSaleAt kept = [at](size_t i) { return KeptSale{at(i), std::nullopt}; };
+    co_await saveToday(count, kept);
+}
+
+QCoro::Task<> TodaySalesCacheStore::saveToday(size_t count, KeptSaleAt at)
+{
+    // What making the copy used and freed (a record per sale, the stored forms) goes back to the
+    // system once the copy is written, or given up for a newer one.
     struct UnderWay {
         UnderWay() { ++g_savesUnderWay; }
         ~UnderWay()
@@ -194,13 +322,95 @@ QCoro::Task<> TodaySalesCacheStore::saveToday(size_t count, SaleAt at)
     // The copy goes to the store of the list it was made from, even where another one has
     // replaced it by the time the text is ready (a store reopened elsewhere, tests).
     const std::shared_ptr<LocalCacheStore> store = LocalCacheStore::instance().shared_from_this();
-    const QFuture<QByteArray> encoded = inBackground([count, at, day] { return storedBytes(count, at, day); });
-    const QByteArray text = co_await encoded;
+    const QDate ofDay = QDate::fromString(day, kDayFormat);
+    const QFuture<std::shared_ptr<std::optional<CopyPlan>>> planned =
+        inBackgroundShared([count, at, ofDay] { return CopyPlan::of(count, at, ofDay); });
+    const std::shared_ptr<const std::optional<CopyPlan>> plan = co_await planned;
     // A newer list began its own save meanwhile, or another shop signed in: only the newest is
     // written, and only for its shop.
-    if (!turn.isCurrent())
+    if (!turn.isCurrent() || !*plan)
         co_return;
-    co_await writeStored(*store, text, day);
+    std::vector<std::pair<QString, QVariant>> beside;
+    beside.emplace_back(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2), QVariant(day));
+    beside.emplace_back(QString::fromLatin1(StorageKeys::todaySalesCacheKeysV2), QVariant((*plan)->keys()));
+    // The pieces are handed to the file on the store's thread: the plan and the list's texts it
+    // points into (held by `at`) stay until then.
+    const LocalCacheStore::Pieces pieces = [plan, at](const std::function<void(std::string_view)>& out) { (*plan)->write(out); };
+    co_await store->writeInPieces(QString::fromLatin1(StorageKeys::todaySalesCacheV2), (*plan)->bytes, pieces, std::move(beside));
+}
+
+QCoro::Task<std::optional<std::vector<TodaySalesCacheStore::CachedKey>>> TodaySalesCacheStore::loadTodayKeys()
+{
+    using Keys = std::optional<std::vector<CachedKey>>;
+    LocalCacheStore& store = LocalCacheStore::instance();
+    const QVariant storedDay = co_await store.read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2));
+    if (storedDay.typeId() != QMetaType::QString || storedDay.toString() != _todayKey())
+        co_return Keys();
+    const QVariant stored = co_await store.readBytes(QString::fromLatin1(StorageKeys::todaySalesCacheKeysV2));
+    const qint64 copyBytes = co_await store.sizeOf(QString::fromLatin1(StorageKeys::todaySalesCacheV2));
+    if (stored.typeId() != QMetaType::QByteArray || copyBytes < 0)
+        co_return Keys();
+    const QByteArray text = stored.toByteArray();
+    const QFuture<std::shared_ptr<Keys>> read = inBackgroundShared([text, copyBytes]() -> Keys {
+        // Keys that do not describe the copy as it is (a copy written by another version) are
+        // none: the copy is then read whole.
+        std::vector<CachedKey> keys;
+        try {
+            const rec::Json entries = rec::parse(text);
+            if (!entries.is_array())
+                return std::nullopt;
+            qint64 end = 1;
+            for (const rec::Json& entry : entries) {
+                if (!entry.is_array() || entry.size() < 2 || !entry[0].is_number_integer() || !entry[1].is_number_integer())
+                    return std::nullopt;
+                CachedKey key;
+                key.offset = entry[0].get<qint64>();
+                key.length = entry[1].get<qint64>();
+                if (key.offset < end || key.length <= 0 || key.offset + key.length > copyBytes - 1)
+                    return std::nullopt;
+                end = key.offset + key.length;
+                for (size_t i = 2; i < entry.size(); ++i) {
+                    if (!entry[i].is_string())
+                        return std::nullopt;
+                    key.identities.push_back(rec::fromStd(entry[i].get<std::string>()));
+                }
+                keys.push_back(std::move(key));
+            }
+            if (keys.empty() ? copyBytes != 2 : end != copyBytes - 1)
+                return std::nullopt;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        return keys;
+    });
+    co_return std::move(*co_await read);
+}
+
+QCoro::Task<std::optional<SaleHistoryModel>> TodaySalesCacheStore::loadTodaySale(qint64 offset, qint64 length)
+{
+    const QVariant read = co_await LocalCacheStore::instance().readRange(QString::fromLatin1(StorageKeys::todaySalesCacheV2), offset, length);
+    if (read.typeId() != QMetaType::QByteArray || read.toByteArray().size() != length)
+        co_return std::nullopt;
+    const QByteArray text = read.toByteArray();
+    SaleHistoryModel sale = saleOfStoredText(std::string_view(text.constData(), size_t(text.size())));
+    if (!_isUsableSaleOf(sale, currentLocalDateTime().date()))
+        co_return std::nullopt;
+    co_return sale;
+}
+
+QCoro::Task<SaleTexts> TodaySalesCacheStore::loadTodayTexts()
+{
+    const QString day = _todayKey();
+    const QVariant storedDay = co_await LocalCacheStore::instance().read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2));
+    if (storedDay.typeId() != QMetaType::QString || storedDay.toString() != day)
+        co_return SaleTexts();
+    QVariant stored = co_await LocalCacheStore::instance().readBytes(QString::fromLatin1(StorageKeys::todaySalesCacheV2));
+    if (stored.typeId() != QMetaType::QByteArray || stored.toByteArray().isEmpty())
+        co_return SaleTexts();
+    const QByteArray text = stored.toByteArray();
+    stored.clear(); // the texts hold the one copy of it
+    const QFuture<std::shared_ptr<SaleTexts>> checked = inBackgroundShared([text] { return textsOfStoredText(text); });
+    co_return std::move(*co_await checked);
 }
 
 QCoro::Task<std::vector<SaleHistoryModel>> TodaySalesCacheStore::loadToday()

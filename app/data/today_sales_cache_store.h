@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/sale_history_model.h"
+#include "app/data/models/pos/sale_texts.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -10,6 +11,8 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 // The day's sales as the all-sales list last received them, kept in the local cache store so that
@@ -19,22 +22,58 @@
 // It is valid for that day only. One-time codes ("otp") of the payment lines are never written:
 // the key stays, its value is null. The selling side's own cache ("today_sales_cache_v1") is
 // another store. Today is read through currentLocalDateTime(). Encoding and decoding the list run
-// on the work pool; of saves that overlap, only the one begun last is written.
+// on the work pool; of saves that overlap, only the one begun last is written. A list of thousands
+// of sales reads the copy as texts (loadTodayTexts) and each sale of it with saleOfStoredText,
+// when it needs it.
 class TodaySalesCacheStore {
 public:
-    // The sales of a list read where the list keeps them: the i-th of `count`. Whatever it reads
-    // stays alive as long as the function does (it holds its own share of the list).
-    using SaleAt = std::function<const SaleHistoryModel&(size_t)>;
+    // The sales of a list read where the list keeps them: the i-th of `count`, read from its text
+    // when the list keeps it so. Whatever it reads stays alive as long as the function does (it
+    // holds its own share of the list); it is called from several threads at once.
+    using SaleAt = std::function<SaleHistoryModel(size_t)>;
+    // The same for a list that keeps its sales as the texts they came in: the i-th sale, and its
+    // text when the list keeps it so (the view stays valid as long as the function does).
+    struct KeptSale {
+        SaleHistoryModel sale;
+        std::optional<std::string_view> text;
+    };
+    using KeptSaleAt = std::function<KeptSale(size_t)>;
+    // Where one cached sale is in the copy, and what it is known by (identitiesFromSale).
+    struct CachedKey {
+        qint64 offset = 0;
+        qint64 length = 0;
+        std::vector<QString> identities;
+    };
 
     // Replaces the cache with today's usable sales (normalised), in their order. Holds nothing
     // of its caller: a list may go on without waiting for it.
     static QCoro::Task<> saveToday(std::vector<SaleHistoryModel> sales);
     // The same for the `count` sales of a list shown, read where it keeps them (no copy of them).
     static QCoro::Task<> saveToday(size_t count, SaleAt at);
+    // The same for a list that keeps its sales as their texts: a sale's text is written as it
+    // came, its one-time codes taken out, and the copy goes to the file a part at a time: a day
+    // of tens of megabytes is never made a second time in memory. Beside the copy, each sale's
+    // identities and place in it (loadTodayKeys), in the same transaction.
+    static QCoro::Task<> saveToday(size_t count, KeptSaleAt at);
     // The saves begun and not yet written or given up.
     static int savesUnderWay();
     // The cached sales of today; empty when the cache is of another day or unreadable.
     static QCoro::Task<std::vector<SaleHistoryModel>> loadToday();
+    // Where each cached sale of today is in the copy and what it is known by, without reading
+    // the copy; none when the copy is of another day or was written without them (read it whole).
+    static QCoro::Task<std::optional<std::vector<CachedKey>>> loadTodayKeys();
+    // One cached sale of today (a place given by loadTodayKeys), read alone and normalised; none
+    // when it cannot be read or is no usable sale of today.
+    static QCoro::Task<std::optional<SaleHistoryModel>> loadTodaySale(qint64 offset, qint64 length);
+    // The same as the texts of the cached sales (each checked as JSON, none read yet: read each
+    // with saleOfStoredText, and keep those _isUsableSaleOf today); none when the cache is of
+    // another day or unreadable.
+    static QCoro::Task<SaleTexts> loadTodayTexts();
+    // One cached sale, normalised, from its text; a text that does not read gives an empty sale
+    // (no identity, no date: never usable).
+    static SaleHistoryModel saleOfStoredText(std::string_view text);
+    // The texts of the sales in a stored text; none when it does not read as an array.
+    static SaleTexts textsOfStoredText(const QByteArray& stored);
 
     // Today's local date, "yyyy-MM-dd".
     static QString _todayKey();
@@ -53,6 +92,10 @@ public:
     // The same text in UTF-8, as the store keeps it.
     static QByteArray storedBytes(const std::vector<SaleHistoryModel>& sales, const QString& day);
     static QByteArray storedBytes(size_t count, const SaleAt& at, const QString& day);
+    static QByteArray storedBytes(size_t count, const KeptSaleAt& at, const QString& day);
+    // Where the non-null values of the members "otp" and "Otp" are in a JSON text, at any depth:
+    // (offset, length) pairs; none when the text does not read whole.
+    static std::optional<std::vector<std::pair<qsizetype, qsizetype>>> oneTimeCodesIn(std::string_view text);
     // The usable sales of the day in a stored text; none when it does not read as an array.
     static std::vector<SaleHistoryModel> salesOfStoredText(const QByteArray& stored, const QString& day);
 };

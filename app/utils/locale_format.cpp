@@ -108,19 +108,42 @@ QString dateTime(const QDateTime& moment, const QString& dateSkeleton, const QSt
     return dateTime(moment, dateSkeleton, timeSkeleton, AppLocalizations::of().languageCode());
 }
 
+namespace {
+
+// The number format of a language and a number of decimals, made once per thread (a format is
+// not shared between threads): making one loads its symbols and patterns, which cost many times
+// a formatting, and the tiles of the grid format a price each as they are painted. Null when the
+// language has no format.
+const icu::NumberFormat* decimalFormat(const QString& language, int maximumDecimals)
+{
+    thread_local std::map<std::pair<QString, int>, std::unique_ptr<icu::NumberFormat>> made;
+    const std::pair<QString, int> key(language, maximumDecimals);
+    const auto found = made.find(key);
+    if (found != made.end()) {
+        return found->second.get();
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(icu::Locale(localeName(language)), status));
+    if (U_FAILURE(status)) {
+        return nullptr;
+    }
+    format->setMinimumFractionDigits(0);
+    format->setMaximumFractionDigits(maximumDecimals);
+    format->setRoundingMode(icu::NumberFormat::kRoundHalfUp);
+    return made.emplace(key, std::move(format)).first->second.get();
+}
+
+} // namespace
+
 QString decimal(double value, const QString& language, int maximumDecimals)
 {
     if (!std::isfinite(value)) {
         return QStringLiteral("-");
     }
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(icu::Locale(localeName(language)), status));
-    if (U_FAILURE(status)) {
+    const icu::NumberFormat* format = decimalFormat(language, maximumDecimals);
+    if (!format) {
         return QString::number(value, 'f', maximumDecimals);
     }
-    format->setMinimumFractionDigits(0);
-    format->setMaximumFractionDigits(maximumDecimals);
-    format->setRoundingMode(icu::NumberFormat::kRoundHalfUp);
     icu::UnicodeString out;
     format->format(value, out);
     QString text = fromIcu(out);

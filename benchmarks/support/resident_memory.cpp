@@ -64,6 +64,17 @@ std::string residentBreakdown()
     return breakdown;
 }
 
+std::string loadAverage()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (!load.open(QIODevice::ReadOnly))
+        return "unknown";
+    const QList<QByteArray> figures = load.readAll().split(' ');
+    if (figures.size() < 3)
+        return "unknown";
+    return (figures[0] + ' ' + figures[1] + ' ' + figures[2]).toStdString();
+}
+
 long emptyWindowKb()
 {
     QProcess empty;

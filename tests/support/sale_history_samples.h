@@ -15,10 +15,15 @@ inline constexpr const char* kCreateAddress = "https://tg.merchant-backend.test/
 inline constexpr const char* kSearchAddress = "https://tg.merchant-backend.test/api/BeneficiaireTransaction/SearchSaleByReference";
 inline constexpr const char* kSaleByIdAddress = "https://tg.merchant-backend.test/api/TransactionsDays/GetSaleTransaction";
 
-// One reported sale: id, reference (also its ticket), date text, total, status code, and one
-// cash payment of paymentAmount (0: the report's payment lines without amounts).
+// One reported sale with every key of the backend's sale record (22 keys, two lines of 18 keys,
+// one payment of 32 keys; about 2.4 kB of text): id, reference (also its ticket), date text,
+// total, status code, and one cash payment of paymentAmount (0: the report's payment lines
+// without amounts). No customer.
+
 rec::Json sale(const QString& id, const QString& reference, const QString& date, double total,
                const QString& statusCode = QStringLiteral("01"), double paymentAmount = 0);
+// A sale's customer (put under "customer"), its id made from the seed.
+rec::Json customer(const QString& seed);
 // {"sales": [...]} of the given sales.
 QByteArray report(const rec::Json& sales);
 // A reference search's reply: isSuccess, the sale id, and the sale as its detail (none for null).

@@ -24,6 +24,7 @@
 #include "app/data/models/pos/reversal_model.h"
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/pos/sale_product.h"
+#include "app/data/models/pos/sale_texts.h"
 #include "app/data/models/pos/store_product_model.h"
 #include "app/data/models/pos/tax_model.h"
 #include "app/data/models/pos/transaction_response_model.h"
@@ -243,8 +244,9 @@ public:
     // The sales of a period, from the report's "sales" list.
     static QCoro::Task<std::optional<std::vector<SaleHistoryModel>>> getSalesReport(QString startDate,
                                                                                      QString endDate);
-    // The same, telling why nothing came (no reply, or an answer that is not the report).
-    static QCoro::Task<ReadResult<std::vector<SaleHistoryModel>>> readSalesReport(QString startDate, QString endDate);
+    // The sales of a period as their texts (each checked, none read yet), telling why nothing came
+    // (no reply, or an answer that is not the report: a report without its list of sales is none).
+    static QCoro::Task<ReadResult<SaleTexts>> readSalesReport(QString startDate, QString endDate);
     static QCoro::Task<std::optional<std::vector<SaleHistoryModel>>>
     getSalesReportBySeller(QString startDate, QString endDate, QString sellerId);
     // The merchant's sellers and cashiers.

@@ -124,6 +124,14 @@ std::vector<SaleHistoryModel> salesOfReport(const HttpReply& reply)
     return read ? std::move(*read) : rec::strictList(sales, &SaleHistoryModel::fromMap);
 }
 
+// The day's sales of a report as their texts, for a list that reads each one when it needs it. A
+// report without its list of sales says nothing of them: it fails.
+SaleTexts saleTextsOfReportReply(const HttpReply& reply)
+{
+    const std::optional<QByteArray> body = ReplyDecoder::declaredUtf8Body(reply);
+    return saleTextsOfReport(body ? &*body : nullptr, [&reply] { return ReplyDecoder::declaredJson(reply); });
+}
+
 template <typename Record>
 Record declaredObject(const HttpReply& reply, Record (*read)(const Json&))
 {
@@ -189,9 +197,9 @@ QCoro::Task<std::optional<std::vector<SaleHistoryModel>>> ApiRequests::getSalesR
                                                            ReplyReading::FreedMemory::keep);
 }
 
-QCoro::Task<ReadResult<std::vector<SaleHistoryModel>>> ApiRequests::readSalesReport(QString startDate, QString endDate)
+QCoro::Task<ReadResult<SaleTexts>> ApiRequests::readSalesReport(QString startDate, QString endDate)
 {
-    co_return co_await ReplyReading::readInBackground(kSalesReport, &salesOfReport, periodBody(startDate, endDate),
+    co_return co_await ReplyReading::readInBackground(kSalesReport, &saleTextsOfReportReply, periodBody(startDate, endDate),
                                                       ReplyReading::FreedMemory::keep);
 }
 

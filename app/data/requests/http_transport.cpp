@@ -4,6 +4,7 @@
 #include "app/utils/now_source.h"
 
 #include "app/config/app_settings.h"
+#include "platform/large_pages.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -128,6 +129,28 @@ bool failedBeforeSending(QNetworkReply::NetworkError error)
     }
 }
 
+// Appends what the reply holds to `received`, which is first given the room of the declared
+// length (up to a bound: a length a server declares is no reason to take memory it never sends).
+void takeArrived(QNetworkReply& reply, QByteArray& received)
+{
+    constexpr qint64 kRoomAtMost = qint64(256) << 20;
+    const qint64 available = reply.bytesAvailable();
+    if (available <= 0)
+        return;
+    if (received.isEmpty()) {
+        const qint64 declared = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        const qint64 room = std::min(std::max(declared, available), kRoomAtMost);
+        if (room > received.capacity()) {
+            received.reserve(room);
+            platform::preferLargePages(received.data(), size_t(received.capacity()));
+        }
+    }
+    const qsizetype at = received.size();
+    received.resize(at + available);
+    const qint64 read = reply.read(received.data() + at, available);
+    received.resize(at + std::max<qint64>(0, read));
+}
+
 } // namespace
 
 namespace HttpTransport {
@@ -177,6 +200,11 @@ QCoro::Task<HttpReply> send(HttpRequest request)
         pending->abort();
     });
     limit->start(timeLimit);
+    // The body is taken as it arrives, into one buffer sized from the declared length: a reply of
+    // tens of megabytes is never gathered twice (the reply's own buffer, then one copy of it all
+    // on the UI thread when it ends, with its page faults).
+    QByteArray received;
+    QObject::connect(pending, &QIODevice::readyRead, pending, [&received, pending] { takeArrived(*pending, received); });
     co_await pending;
     limit->stop();
     if (timedOut)
@@ -187,7 +215,8 @@ QCoro::Task<HttpReply> send(HttpRequest request)
     HttpReply out;
     out.status = status.toInt();
     out.contentType = reply->rawHeader("Content-Type");
-    out.body = reply->readAll();
+    takeArrived(*reply, received);
+    out.body = std::move(received);
     if (const std::optional<QDateTime> date = BackendClock::parseHttpDate(reply->rawHeader("Date")))
         BackendClock::observe(*date, currentLocalDateTime());
     out.method = request.method;

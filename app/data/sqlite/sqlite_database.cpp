@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -77,21 +78,73 @@ qint64 SqliteDatabase::lastInsertRowId() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
+namespace {
+
+// One value opened for incremental reading or writing, closed when this goes.
+class OpenValue {
+public:
+    OpenValue(sqlite3* db, const char* table, const char* column, qint64 rowid, bool writing) : m_db(db)
+    {
+        const int opened = sqlite3_blob_open(db, "main", table, column, rowid, writing ? 1 : 0, &m_blob);
+        if (opened != SQLITE_OK) {
+            sqlite3_blob_close(m_blob);
+            SqliteError::raise(db, opened);
+        }
+    }
+    ~OpenValue() { sqlite3_blob_close(m_blob); }
+    OpenValue(const OpenValue&) = delete;
+    OpenValue& operator=(const OpenValue&) = delete;
+
+    qint64 bytes() const { return sqlite3_blob_bytes(m_blob); }
+    void read(char* into, qint64 length, qint64 offset)
+    {
+        check(sqlite3_blob_read(m_blob, into, int(length), int(offset)));
+    }
+    void write(const char* from, qint64 length, qint64 offset)
+    {
+        check(sqlite3_blob_write(m_blob, from, int(length), int(offset)));
+    }
+
+private:
+    void check(int code)
+    {
+        if (code != SQLITE_OK)
+            SqliteError::raise(m_db, code);
+    }
+
+    sqlite3* m_db;
+    sqlite3_blob* m_blob = nullptr;
+};
+
+} // namespace
+
 QByteArray SqliteDatabase::readValueBytes(const char* table, const char* column, qint64 rowid) const
 {
-    sqlite3_blob* blob = nullptr;
-    const int opened = sqlite3_blob_open(m_db, "main", table, column, rowid, 0, &blob);
-    if (opened != SQLITE_OK) {
-        sqlite3_blob_close(blob);
-        SqliteError::raise(m_db, opened);
-    }
-    QByteArray bytes(sqlite3_blob_bytes(blob), Qt::Uninitialized);
+    OpenValue value(m_db, table, column, rowid, false);
+    QByteArray bytes(value.bytes(), Qt::Uninitialized);
     platform::preferLargePages(bytes.data(), size_t(bytes.size()));
-    const int read = sqlite3_blob_read(blob, bytes.data(), int(bytes.size()), 0);
-    sqlite3_blob_close(blob);
-    if (read != SQLITE_OK)
-        SqliteError::raise(m_db, read);
+    value.read(bytes.data(), bytes.size(), 0);
     return bytes;
+}
+
+qint64 SqliteDatabase::valueBytes(const char* table, const char* column, qint64 rowid) const
+{
+    return OpenValue(m_db, table, column, rowid, false).bytes();
+}
+
+QByteArray SqliteDatabase::readValueBytes(const char* table, const char* column, qint64 rowid, qint64 offset, qint64 length) const
+{
+    OpenValue value(m_db, table, column, rowid, false);
+    const qint64 size = value.bytes();
+    const qint64 from = std::clamp<qint64>(offset, 0, size);
+    QByteArray bytes(qsizetype(std::clamp<qint64>(length, 0, size - from)), Qt::Uninitialized);
+    value.read(bytes.data(), bytes.size(), from);
+    return bytes;
+}
+
+void SqliteDatabase::writeValueBytes(const char* table, const char* column, qint64 rowid, qint64 offset, const char* data, qint64 length)
+{
+    OpenValue(m_db, table, column, rowid, true).write(data, length, offset);
 }
 
 int SqliteDatabase::userVersion()

@@ -34,6 +34,13 @@ public:
     // program only) read straight into one buffer: a value of megabytes is not first put
     // together by SQLite, then copied.
     QByteArray readValueBytes(const char* table, const char* column, qint64 rowid) const;
+    // The length in bytes of such a value, without reading it.
+    qint64 valueBytes(const char* table, const char* column, qint64 rowid) const;
+    // The bytes `offset` ... `offset + length - 1` of such a value (fewer when it is shorter).
+    QByteArray readValueBytes(const char* table, const char* column, qint64 rowid, qint64 offset, qint64 length) const;
+    // Writes `data` into such a value at `offset`, in place: the value keeps its length (made with
+    // zeroblob(n) for a content written in pieces, without ever being whole in memory).
+    void writeValueBytes(const char* table, const char* column, qint64 rowid, qint64 offset, const char* data, qint64 length);
 
     int userVersion();
     void setUserVersion(int version);

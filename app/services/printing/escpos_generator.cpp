@@ -139,16 +139,19 @@ void EscPosGenerator::fontB()
     m_geometry = PaperGeometry::ofFontB(m_paper);
 }
 
-bool EscPosGenerator::isDark(QRgb pixel)
-{
-    const int luma = (299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel)) / 1000;
-    return qAlpha(pixel) >= 128 && luma < 128;
-}
-
 void EscPosGenerator::bitImageBands(const QImage& picture, const EscPosStyles& styles)
 {
     constexpr int kBandRows = 24;
-    const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
+    // A painted picture (premultiplied) is read as it is: its opaque pixels are their own colour,
+    // and only the few partly transparent ones (antialiased edges) are unpremultiplied, as a
+    // conversion of the whole picture would.
+    const bool premultiplied = picture.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage source = premultiplied ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+    const auto dark = [premultiplied](QRgb pixel) {
+        if (premultiplied && qAlpha(pixel) != 255)
+            return qAlpha(pixel) >= 128 && isDark(qUnpremultiply(pixel));
+        return isDark(pixel);
+    };
     const int width = source.width();
     applyStyles(styles);
     append(m_bytes, {FS, '.', ESC, '3', 0});
@@ -162,7 +165,7 @@ void EscPosGenerator::bitImageBands(const QImage& picture, const EscPosStyles& s
             const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(top + dot));
             const char mask = char(0x80 >> (dot % 8));
             for (int x = 0; x < width; ++x) {
-                if (isDark(pixels[x]))
+                if (dark(pixels[x]))
                     columns[x * 3 + dot / 8] = char(columns[x * 3 + dot / 8] | mask);
             }
         }

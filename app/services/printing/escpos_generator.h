@@ -56,7 +56,11 @@ public:
     void bitImageBands(const QImage& picture, const EscPosStyles& styles);
     // Opaque and darker than the middle grey by ITU-R BT.601 luma, under which the brand colour
     // 0xDC5D2A still prints.
-    static bool isDark(QRgb pixel);
+    static bool isDark(QRgb pixel)
+    {
+        const int luma = (299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel)) / 1000;
+        return qAlpha(pixel) >= 128 && luma < 128;
+    }
     // A whole-line segment followed by 1 + linesAfter line feeds.
     void line(const QByteArray& text, const EscPosStyles& styles = {}, int linesAfter = 0);
     void line(const QString& text, const EscPosStyles& styles = {}, int linesAfter = 0);

@@ -22,6 +22,7 @@
 #include "app/presentation/screens/sale_details/sale_details_route.h"
 #include "app/data/today_sales_cache_store.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/utils/app_log.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/now_source.h"
 #include "app/utils/pool_job.h"
@@ -47,6 +48,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -96,51 +98,55 @@ QWidget* summaryLine(QLabel*& label, QLabel*& amount, const QString& name, const
     return line;
 }
 
-// The rows of a load, made off the UI thread (a period holds thousands of sales): the sales with,
-// after them, the cached sales the backend's list lacks and the queued ones, newest first, and
-// their totals; and, when the sales are kept as the day's copy, where each of them (the queued
-// ones aside) is listed, in the order they came, so that the copy is made from the rows shown
-// once they show.
-struct ListedSales {
+QString refreshingText()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Actualisation…"), QStringLiteral("Refreshing…"));
+}
+
+} // namespace
+
+// The rows of a load, made off the UI thread (a period holds thousands of sales), and their
+// totals; with the day's copy to write, where each of the day's sales (not the queued ones) is
+// listed, in the order they came.
+struct AllSales::Listed {
     SaleList rows;
     SaleSummary totals;
     std::vector<size_t> dayCopy;
 
-    static ListedSales of(std::vector<SaleHistoryModel> rows)
+    static Listed of(SaleRows rows)
     {
-        ListedSales listed;
+        Listed listed;
         listed.totals = summarizeSales(rows);
         listed.rows = makeSaleList(std::move(rows));
         return listed;
     }
 
-    static auto job(std::vector<SaleHistoryModel> sales, std::vector<SaleHistoryModel> added, std::vector<SaleHistoryModel> queued,
-                    bool forDayCopy)
+    // The rows of sales read from their texts with `decode` (those `keep` refuses left out), the
+    // queued rows merged in; `identities` (when given) gets the identities of the sales read.
+    static auto ofTexts(std::shared_ptr<const SaleTexts> texts, SaleRows::Decode decode,
+                        std::function<bool(const SaleHistoryModel&)> keep, std::vector<SaleHistoryModel> queued,
+                        std::shared_ptr<SaleIdentities> identities)
     {
-        auto given = std::make_shared<std::vector<SaleHistoryModel>>(std::move(sales));
-        auto more = std::make_shared<std::vector<SaleHistoryModel>>(std::move(added));
-        return [given, more, queued, forDayCopy] {
-            std::vector<SaleHistoryModel> rows = std::move(*given);
-            std::move(more->begin(), more->end(), std::back_inserter(rows));
-            const size_t ofDay = rows.size();
-            appendOfflinePendingSales(rows, queued);
-            const std::vector<size_t> order = newestFirstOrder(rows);
-            std::vector<size_t> dayCopy(forDayCopy ? ofDay : 0);
-            std::vector<SaleHistoryModel> sorted;
-            sorted.reserve(rows.size());
-            for (size_t at = 0; at < order.size(); ++at) {
-                if (order[at] < dayCopy.size())
-                    dayCopy[order[at]] = at;
-                sorted.push_back(std::move(rows[order[at]]));
+        return [texts, decode, keep, queued, identities] {
+            std::mutex gathering;
+            std::function<void(const SaleHistoryModel&)> seen;
+            if (identities) {
+                seen = [&gathering, &identities](const SaleHistoryModel& sale) {
+                    SaleIdentities ofSale;
+                    addIdentities(ofSale, sale);
+                    const std::lock_guard<std::mutex> lock(gathering);
+                    identities->unite(ofSale);
+                };
             }
-            ListedSales listed = of(std::move(sorted));
-            listed.dayCopy = std::move(dayCopy);
+            const SaleRows read = SaleRows::ofTexts(*texts, decode, keep, seen);
+            std::vector<size_t> positions;
+            Listed listed = of(withOfflinePendingSales(read, queued, &positions));
+            std::erase(positions, SIZE_MAX); // a queued sale the report listed is listed as queued
+            listed.dayCopy = std::move(positions);
             return listed;
         };
     }
 };
-
-} // namespace
 
 AllSales::AllSales(QWidget* parent) : QWidget(parent)
 {
@@ -283,6 +289,8 @@ void AllSales::build()
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
     m_notice = new StaleNotice(QStringLiteral("allSalesNotice"));
+    m_refreshing = styledLabel(QStringLiteral("allSalesRefreshing"), 13, QFont::Normal);
+    m_refreshing->hide();
     auto* loaderPage = new QWidget;
     auto* loaderBox = new QVBoxLayout(loaderPage);
     loaderBox->addWidget(loader(), 0, Qt::AlignCenter);
@@ -301,6 +309,7 @@ void AllSales::build()
     column->addWidget(m_customDates);
     column->addWidget(m_summary);
     column->addWidget(m_notice);
+    column->addWidget(m_refreshing);
     column->addWidget(m_body, 1);
     new PullToRefresh({m_list, loaderPage, m_empty}, [this] { reloadData(); }, this);
     present();
@@ -349,8 +358,12 @@ void AllSales::present()
     // An empty list says the period has no sales only when the backend said so.
     m_empty->setText(m_notice->isStale() ? l.choose(QStringLiteral("Les ventes n'ont pas pu être lues."), QStringLiteral("The sales could not be read."))
                                          : l.choose(QStringLiteral("Aucune vente trouvée"), QStringLiteral("No sales found")));
-    m_summary->setVisible(!_isLoading && !_sales->empty());
-    m_body->setCurrentIndex(_isLoading ? 0 : (_sales->empty() ? 2 : 1));
+    // While the period is read again its rows stay: the spinner only stands for rows not known yet.
+    const bool waiting = _isLoading && !showsThePeriod();
+    m_refreshing->setText(refreshingText());
+    m_refreshing->setVisible(_isLoading && !waiting);
+    m_summary->setVisible(!waiting && !_sales->empty());
+    m_body->setCurrentIndex(waiting ? 0 : (_sales->empty() ? 2 : 1));
 }
 
 void AllSales::showSales(SaleList sales, SaleSummary totals)
@@ -363,24 +376,26 @@ void AllSales::showSales(SaleList sales, SaleSummary totals)
 
 void AllSales::showSales(std::vector<SaleHistoryModel> sales)
 {
-    ListedSales listed = ListedSales::of(std::move(sales));
+    Listed listed = Listed::of(SaleRows(std::move(sales)));
     showSales(std::move(listed.rows), listed.totals);
 }
 
-QCoro::Task<> AllSales::showChanged(const std::function<void(std::vector<SaleHistoryModel>&)>& change)
+QCoro::Task<> AllSales::showChanged(const std::function<SaleRows(const SaleRows&)>& change)
 {
     QPointer<AllSales> self(this);
     const quint64 generation = m_generation;
-    const QFuture<std::shared_ptr<ListedSales>> changed = inBackgroundShared([shown = _sales, change] {
-        std::vector<SaleHistoryModel> rows = *shown;
-        change(rows);
-        return ListedSales::of(std::move(rows));
-    });
-    const std::shared_ptr<ListedSales> listed = co_await changed;
+    const QFuture<std::shared_ptr<Listed>> changed =
+        inBackgroundShared([shown = _sales, change] { return Listed::of(change(*shown)); });
+    const std::shared_ptr<Listed> listed = co_await changed;
     if (!self || generation != m_generation)
         co_return;
     showSales(listed->rows, listed->totals);
     present();
+}
+
+bool AllSales::showsThePeriod() const
+{
+    return m_shownPeriod && *m_shownPeriod == std::pair(_dateDebut, _dateFin) && !_sales->empty();
 }
 
 void AllSales::showMessage(const QString& text, bool onRed)
@@ -433,100 +448,196 @@ QCoro::Task<> AllSales::_fetchSalesReport()
     const quint64 generation = ++m_generation;
     const auto current = [&] { return self && generation == m_generation; };
     forgetDetails(); // the sales are read anew, their details too
-    _isLoading = true;
+    _isLoading = true; // the rows of the period shown stay on screen meanwhile
     present();
     std::vector<rec::Json> snapshot = co_await loadOfflinePendingSnapshot(queue(), OfflineSalesQueueRepository::instance());
     if (!current())
         co_return;
     _offlineSnapshot = std::move(snapshot);
     const bool today = _selectedFilter == SaleFilter::today;
-    // The day's copy is read while the request runs: the list does not wait for the disk after the
-    // reply. A load that ends early leaves the read to finish on its own.
-    std::optional<QCoro::Task<std::vector<SaleHistoryModel>>> todayCopy;
-    if (today)
-        todayCopy.emplace(TodaySalesCacheStore::loadToday());
-    ReadResult<std::vector<SaleHistoryModel>> read =
+    const std::pair<QDateTime, QDateTime> period(_dateDebut, _dateFin);
+    ReadResult<SaleTexts> read =
         co_await ApiRequests::readSalesReport(_dateDebut.toString(kDayFormat), _dateFin.toString(kDayFormat));
     if (!current())
         co_return;
-    std::optional<std::vector<SaleHistoryModel>>& report = read.value;
-    const std::pair<QDateTime, QDateTime> period(_dateDebut, _dateFin);
-    std::vector<SaleHistoryModel> sales;
-    std::vector<SaleHistoryModel> added; // of the day's copy, after the sales
-    bool keepForToday = false;
-    if (!report) {
-        if (today) {
-            sales = co_await std::move(*todayCopy);
-            if (!current())
-                co_return;
-            if (!sales.empty()) {
-                showMessage(read.failure == ReadFailure::noReply ? allSalesOfflineMessage() : allSalesServerErrorMessage());
-                m_notice->setStale(causeOf(read.failure), todayCacheShown);
-            }
+    ReadFailure failure = read.failure;
+    std::shared_ptr<Listed> listed;
+    // Today's identities are gathered as the sales are read, to be matched with the day's copy.
+    const std::shared_ptr<SaleIdentities> identities = today ? std::make_shared<SaleIdentities>() : nullptr;
+    if (read.value) {
+        const auto texts = std::make_shared<const SaleTexts>(std::move(*read.value));
+        read.value.reset();
+        const QFuture<std::shared_ptr<Listed>> listing = inBackgroundShared(
+            Listed::ofTexts(texts, &saleOfReportText, {}, buildOfflinePendingSales(_offlineSnapshot, std::nullopt), identities));
+        try {
+            listed = co_await listing;
+        } catch (const std::exception& error) {
+            qCWarning(appLog).noquote() << "The sales of the period do not read:" << error.what();
+            failure = ReadFailure::refused;
         }
-        if (sales.empty() && m_readPeriod == period && !_sales->empty()) {
-            // A failed refresh keeps the list of that period read before, and says so.
-            m_notice->setStale(causeOf(read.failure), lastListShown);
-            _isLoading = false;
-            present();
-            emit loadFinished();
-            co_return;
-        }
-        if (sales.empty()) {
-            m_notice->setStale(causeOf(read.failure));
-            showMessage(AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."),
-                                                      QStringLiteral("An error occured. Please try again later.")));
-        }
-    } else if (today) {
-        std::vector<SaleHistoryModel> cached = co_await std::move(*todayCopy);
         if (!current())
             co_return;
-        // An if rather than a conditional expression: g++ 12 destroys the unevaluated arm's
-        // temporary when a co_await sits in one of the arms.
-        if (cached.empty()) {
-            sales = std::move(*report);
-        } else {
-            // The backend's list is matched with the day's copy on the pool, shared rather than
-            // copied, and comes back whole.
-            const auto server = std::make_shared<std::vector<SaleHistoryModel>>(std::move(*report));
-            added = co_await cachedSalesToAdd(server, std::move(cached), _offlineSnapshot);
-            if (!current())
-                co_return;
-            sales = std::move(*server);
-        }
-        keepForToday = true;
-    } else {
-        sales = std::move(*report);
     }
-    if (report) {
-        m_notice->setFresh();
-        m_readPeriod = period;
-    } else if (sales.empty()) {
-        m_readPeriod.reset();
+    if (!listed) {
+        co_await showUnread(failure, generation);
+        co_return;
     }
-    report.reset();
-    const QFuture<std::shared_ptr<ListedSales>> listing = inBackgroundShared(
-        ListedSales::job(std::move(sales), std::move(added), buildOfflinePendingSales(_offlineSnapshot, std::nullopt), keepForToday));
-    const std::shared_ptr<ListedSales> listed = co_await listing;
+    m_notice->setFresh();
+    m_shownPeriod = period;
+    m_shownFromCopy = false;
+    showSales(listed->rows, listed->totals);
+    if (!today) {
+        _isLoading = false;
+        present();
+        // What reading the sales freed on the way (each sale's tree and record) goes back to the
+        // system now that the rows show, off the UI thread.
+        workPool().start([] { platform::returnFreedMemory(); });
+        emit loadFinished();
+        co_return;
+    }
+    present(); // the rows show; the day's copy is matched with them next
+    co_await keepTheDay(generation, identities, listed);
+}
+
+QCoro::Task<> AllSales::keepTheDay(quint64 generation, std::shared_ptr<const SaleIdentities> listed,
+                                   std::shared_ptr<const Listed> report)
+{
+    QPointer<AllSales> self(this);
+    const auto current = [&] { return self && generation == m_generation; };
+    // Read once the rows show, never while the report is read: one day in memory at a time. The
+    // copy's keys tell which of its sales the report lacks, and only those are read from it; a
+    // copy without keys is read whole.
+    std::vector<SaleHistoryModel> added; // of the day's copy, after the report's sales
+    const std::optional<std::vector<TodaySalesCacheStore::CachedKey>> keys = co_await TodaySalesCacheStore::loadTodayKeys();
     if (!current())
         co_return;
-    _isLoading = false;
-    showSales(listed->rows, listed->totals);
-    present();
-    // The day's copy is made from the rows shown and written once they show: the list never waits
-    // for it, nor for the disk.
-    if (keepForToday) {
-        const auto positions = std::make_shared<const std::vector<size_t>>(std::move(listed->dayCopy));
-        unawaited(TodaySalesCacheStore::saveToday(positions->size(), [rows = listed->rows, positions](size_t i) -> const SaleHistoryModel& {
-            return (*rows)[(*positions)[i]];
-        }));
+    std::optional<CachedSales> cached;
+    if (keys) {
+        std::vector<SaleHistoryModel> lacked;
+        for (const TodaySalesCacheStore::CachedKey& key : *keys) {
+            if (std::any_of(key.identities.begin(), key.identities.end(), [&listed](const QString& identity) {
+                    return listed->contains(qHash(identity));
+                }))
+                continue;
+            std::optional<SaleHistoryModel> sale = co_await TodaySalesCacheStore::loadTodaySale(key.offset, key.length);
+            if (!current())
+                co_return;
+            if (sale)
+                lacked.push_back(std::move(*sale));
+        }
+        if (!lacked.empty()) {
+            const auto kept = std::make_shared<const std::vector<SaleHistoryModel>>(std::move(lacked));
+            cached = CachedSales{kept->size(), [kept](size_t i) { return std::optional<SaleHistoryModel>((*kept)[i]); }};
+        }
+    } else {
+        SaleTexts cachedTexts = co_await TodaySalesCacheStore::loadTodayTexts();
+        if (!current())
+            co_return;
+        const QDate day = currentLocalDateTime().date();
+        const auto texts = std::make_shared<const SaleTexts>(std::move(cachedTexts));
+        cached = CachedSales{texts->size(), [texts, day](size_t i) -> std::optional<SaleHistoryModel> {
+                                 SaleHistoryModel sale = TodaySalesCacheStore::saleOfStoredText(texts->at(i));
+                                 if (!TodaySalesCacheStore::_isUsableSaleOf(sale, day))
+                                     return std::nullopt;
+                                 return sale;
+                             }};
     }
-    // What reading the sales freed on the way (the reply's text, each sale's tree, the day's copy
-    // read) goes back to the system now that the rows show, off the UI thread; with the day's copy
-    // to make, once it is written.
-    if (!keepForToday)
-        workPool().start([] { platform::returnFreedMemory(); });
+    if (cached && cached->count > 0) {
+        added = co_await cachedSalesToAdd(listed, std::move(*cached), _offlineSnapshot);
+        if (!current())
+            co_return;
+        if (!added.empty()) {
+            // A named change: g++ 12 destroys a temporary of a co_await's expression twice.
+            const std::function<SaleRows(const SaleRows&)> add = [added](const SaleRows& shown) {
+                SaleRows::Builder rows(&shown);
+                for (size_t i = 0; i < shown.size(); ++i)
+                    rows.add(shown, i);
+                for (const SaleHistoryModel& sale : added)
+                    rows.add(sale);
+                rows.sortNewestFirst();
+                return rows.build();
+            };
+            co_await showChanged(add);
+            if (!current())
+                co_return;
+        }
+    }
+    _isLoading = false;
+    present();
     emit loadFinished();
+    // The day's copy is made from the rows (the queued sales aside): the report's sales in the
+    // order they came, then the cached ones it lacked; it is written once they show: the list
+    // never waits for it, nor for the disk.
+    const auto more = std::make_shared<const std::vector<SaleHistoryModel>>(std::move(added));
+    const size_t count = report->dayCopy.size() + more->size();
+    // A sale kept as the report's text is written as that text (its one-time codes taken out).
+    const TodaySalesCacheStore::KeptSaleAt at = [report, more](size_t i) {
+        const std::vector<size_t>& positions = report->dayCopy;
+        if (i >= positions.size())
+            return TodaySalesCacheStore::KeptSale{(*more)[i - positions.size()], std::nullopt};
+        return TodaySalesCacheStore::KeptSale{report->rows->at(positions[i]), report->rows->textOf(positions[i])};
+    };
+    unawaited(TodaySalesCacheStore::saveToday(count, at));
+}
+
+QCoro::Task<> AllSales::showUnread(ReadFailure failure, quint64 generation)
+{
+    QPointer<AllSales> self(this);
+    const auto current = [&] { return self && generation == m_generation; };
+    const StaleNotice::Cause cause = causeOf(failure);
+    const auto finish = [&] {
+        _isLoading = false;
+        present();
+        emit loadFinished();
+    };
+    // A failed refresh keeps the period's rows shown, and says so.
+    if (showsThePeriod()) {
+        m_notice->setStale(cause, m_shownFromCopy ? todayCacheShown : lastListShown);
+        finish();
+        co_return;
+    }
+    const std::pair<QDateTime, QDateTime> period(_dateDebut, _dateFin);
+    const std::vector<SaleHistoryModel> queued = buildOfflinePendingSales(_offlineSnapshot, std::nullopt);
+    std::shared_ptr<Listed> listed;
+    if (_selectedFilter == SaleFilter::today) {
+        SaleTexts cachedTexts = co_await TodaySalesCacheStore::loadTodayTexts();
+        if (!current())
+            co_return;
+        const QDate day = currentLocalDateTime().date();
+        const auto texts = std::make_shared<const SaleTexts>(std::move(cachedTexts));
+        const std::function<bool(const SaleHistoryModel&)> ofToday = [day](const SaleHistoryModel& sale) {
+            return TodaySalesCacheStore::_isUsableSaleOf(sale, day);
+        };
+        const QFuture<std::shared_ptr<Listed>> listing =
+            inBackgroundShared(Listed::ofTexts(texts, &TodaySalesCacheStore::saleOfStoredText, ofToday, queued, nullptr));
+        listed = co_await listing;
+        if (!current())
+            co_return;
+        if (listed->dayCopy.empty()) {
+            listed.reset();
+        } else {
+            showMessage(failure == ReadFailure::noReply ? allSalesOfflineMessage() : allSalesServerErrorMessage());
+            m_notice->setStale(cause, todayCacheShown);
+            m_shownPeriod = period;
+            m_shownFromCopy = true;
+        }
+    }
+    if (!listed) {
+        m_notice->setStale(cause);
+        m_shownPeriod.reset();
+        showMessage(failure == ReadFailure::noReply
+                        ? AppLocalizations::of().choose(QStringLiteral("Le serveur ne répond pas : les ventes n'ont pas pu être lues. Réessayez plus tard."),
+                                                        QStringLiteral("The server does not answer: the sales could not be read. Try again later."))
+                        : AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."),
+                                                        QStringLiteral("An error occured. Please try again later.")));
+        const QFuture<std::shared_ptr<Listed>> listing =
+            inBackgroundShared([queued] { return Listed::of(withOfflinePendingSales(SaleRows(), queued)); });
+        listed = co_await listing;
+        if (!current())
+            co_return;
+    }
+    showSales(listed->rows, listed->totals);
+    finish();
 }
 
 QCoro::Task<> AllSales::_searchByReference(QString text)
@@ -539,7 +650,7 @@ QCoro::Task<> AllSales::_searchByReference(QString text)
     QPointer<AllSales> self(this);
     const quint64 generation = ++m_generation;
     forgetDetails(); // the sales are read anew, their details too
-    m_readPeriod.reset(); // the list shown becomes this search's
+    m_shownPeriod.reset(); // the list shown becomes this search's
     m_notice->setFresh();
     _isLoading = true;
     present();
@@ -601,8 +712,12 @@ void AllSales::prefetchVisibleRows()
         return;
     QModelIndex last = m_list->indexAt(QPoint(area.left(), area.bottom()));
     const int end = last.isValid() ? last.row() : m_model->rowCount() - 1;
-    for (int row = first.row(); row <= end; ++row)
-        _prefetchDetail(m_model->sale(row));
+    for (int row = first.row(); row <= end && _prefetchInFlight.size() < kPrefetchLimit; ++row) {
+        // Only a sale whose payments came without amounts is read to be fetched.
+        const SaleRows::Row& figures = _sales->row(size_t(row));
+        if (figures.paymentsWithoutAmounts && !figures.offline)
+            _prefetchDetail(m_model->sale(row));
+    }
 }
 
 void AllSales::_prefetchDetail(const SaleHistoryModel& sale)
@@ -676,11 +791,17 @@ QCoro::Task<> AllSales::openSale(int row)
     changes.statusCode = QStringLiteral("02");
     changes.status = AppLocalizations::of().choose(QStringLiteral("Annulée"), QStringLiteral("Canceled"));
     // A named change: g++ 12 destroys a temporary of a co_await's expression twice.
-    const std::function<void(std::vector<SaleHistoryModel>&)> cancel = [key, changes](std::vector<SaleHistoryModel>& sales) {
-        for (SaleHistoryModel& shown : sales) {
-            if (saleUniqueKey(shown) == key)
-                shown = shown.copyWith(changes);
+    const std::function<SaleRows(const SaleRows&)> cancel = [key, changes](const SaleRows& shown) {
+        SaleRows::Builder rows(&shown);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            // Only a sale of that key is read to be told apart (its row keeps the key's hash).
+            SaleHistoryModel candidate;
+            if (shown.row(i).key == qHash(key) && saleUniqueKey(candidate = shown.at(i)) == key)
+                rows.add(candidate.copyWith(changes));
+            else
+                rows.add(shown, i);
         }
+        return rows.build();
     };
     co_await showChanged(cancel);
     if (self)
@@ -703,8 +824,8 @@ QCoro::Task<> AllSales::followQueue()
     const std::vector<SaleHistoryModel> queued =
         buildOfflinePendingSales(_offlineSnapshot, filter.isEmpty() ? std::nullopt : std::optional(filter));
     // A named change: g++ 12 destroys a temporary of a co_await's expression twice.
-    const std::function<void(std::vector<SaleHistoryModel>&)> reconcile = [queued](std::vector<SaleHistoryModel>& sales) {
-        reconcileOfflinePendingSales(sales, queued);
+    const std::function<SaleRows(const SaleRows&)> reconcile = [queued](const SaleRows& shown) {
+        return withOfflinePendingSales(shown, queued);
     };
     co_await showChanged(reconcile);
     if (self && shrank)

@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/record.h"
+#include "app/data/requests/read_result.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/screens/history/history_period.h"
 #include "app/presentation/screens/history/sale_amounts.h"
@@ -34,10 +35,17 @@ class StaleNotice;
 // without amounts are fetched in the background while those rows are in view (3 at a time, the
 // last 60 kept).
 //
-// The rows are read once (the report decoded, the queued sales merged, the day's copy and the
+// The rows are read once (the report's sales checked and read, the queued sales merged, the
 // totals made, all off the UI thread) and kept once, shared by the list, its totals and the day's
-// copy; a change of the rows (a queue change, a sale cancelled) is made on a copy off the UI
-// thread and shown in one step.
+// copy; each sale stays the text the backend sent and is read whole when it is drawn or opened.
+// A change of the rows (a queue change, a sale cancelled) makes another list off the UI thread,
+// which shares the texts, and shows it in one step.
+//
+// Today's rows show as soon as the report is read; only then is the day's copy read and matched
+// with them (never beside the report: two days in memory at once), the cached sales the report
+// lacks checked with the backend and added, and the copy written anew from the rows. While a
+// period's rows are shown, reading it again keeps them on screen (it says it is refreshing); a
+// read that fails or gets no answer keeps them too and says they were not refreshed, and why.
 //
 // Loads may overlap (a chip pressed while another load runs, a queue change): each load takes a
 // generation number, an answer for an older generation is dropped, and only the latest load ends
@@ -55,7 +63,7 @@ public:
     // Runs the reference search when the search text is not blank, else the period's fetch.
     void reloadData();
 
-    const std::vector<SaleHistoryModel>& sales() const { return *_sales; }
+    const SaleRows& sales() const { return *_sales; }
     bool isLoading() const { return _isLoading; }
     SaleFilter selectedFilter() const { return _selectedFilter; }
     QDateTime dateDebut() const { return _dateDebut; }
@@ -84,15 +92,26 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    struct Listed;
+
     void build();
     void retranslate();
     // Shows the rows, the summary and the loader as the state stands.
     void present();
     void showSales(SaleList sales, SaleSummary totals);
     void showSales(std::vector<SaleHistoryModel> sales);
-    // Shows the rows as `change` leaves a copy of them, made off the UI thread; nothing when a
-    // load began meanwhile.
-    QCoro::Task<> showChanged(const std::function<void(std::vector<SaleHistoryModel>&)>& change);
+    // Shows the rows `change` makes of those shown, off the UI thread; nothing when a load began
+    // meanwhile.
+    QCoro::Task<> showChanged(const std::function<SaleRows(const SaleRows&)>& change);
+    // A report that gave no rows: the period's rows shown stay, else today's copy, else nothing;
+    // each says it was not refreshed, and why.
+    QCoro::Task<> showUnread(ReadFailure failure, quint64 generation);
+    // Today's rows against the day's copy (the cached sales they lack checked and added), then
+    // the copy written anew from the rows.
+    QCoro::Task<> keepTheDay(quint64 generation, std::shared_ptr<const QSet<size_t>> listed,
+                             std::shared_ptr<const Listed> report);
+    // The rows shown are those of the period being read.
+    bool showsThePeriod() const;
     void schedulePrefetch();
     void prefetchVisibleRows();
     QCoro::Task<> fetchDetail(QString id);
@@ -105,7 +124,7 @@ private:
     PosOfflineCashSaleCubit* queue() const;
     void showMessage(const QString& text, bool onRed = false);
 
-    SaleList _sales = makeSaleList({});
+    SaleList _sales = makeSaleList(SaleRows());
     SaleSummary m_totals;
     QHash<QString, SaleHistoryModel> _detailCache;
     std::vector<QString> m_detailOrder;
@@ -117,8 +136,10 @@ private:
     QDateTime _dateDebut;
     QDateTime _dateFin;
     quint64 m_generation = 0;
-    // The period of the last list the backend gave: a failed refresh of it keeps that list.
-    std::optional<std::pair<QDateTime, QDateTime>> m_readPeriod;
+    // The period whose rows are shown (the backend's, or the day's copy for today): a refresh of it
+    // keeps them on screen, and a failed refresh keeps them.
+    std::optional<std::pair<QDateTime, QDateTime>> m_shownPeriod;
+    bool m_shownFromCopy = false;
     size_t m_lastQueueSize = 0;
     bool m_prefetchScheduled = false;
 
@@ -141,6 +162,8 @@ private:
     QLabel* m_empty = nullptr;
     // Says when what is shown could not be refreshed (and whether the backend was silent or erred).
     StaleNotice* m_notice = nullptr;
+    // Says a refresh runs while the rows known before stay shown.
+    QLabel* m_refreshing = nullptr;
     SaleListModel* m_model = nullptr;
     SaleRowDelegate* m_delegate = nullptr;
     // Follows the scanner's keyboard mode: each change it announces redraws the screen.

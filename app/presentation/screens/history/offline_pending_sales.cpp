@@ -15,6 +15,7 @@
 #include "app/utils/shared_list.h"
 
 #include <QFuture>
+#include <QMultiHash>
 #include <QPointer>
 #include <QSet>
 
@@ -68,12 +69,6 @@ const rec::Json& objectAt(const rec::Json& map, const char* key)
         return emptyObject();
     auto found = map.find(key);
     return found != map.end() && found->is_object() ? *found : emptyObject();
-}
-
-bool anyKnown(const std::vector<QString>& keys, const QSet<QString>& known, const QSet<QString>& pending)
-{
-    return std::any_of(keys.begin(), keys.end(),
-                       [&](const QString& key) { return known.contains(key) || pending.contains(key); });
 }
 
 } // namespace
@@ -274,6 +269,42 @@ void reconcileOfflinePendingSales(std::vector<SaleHistoryModel>& sales, const st
     mergeOfflinePendingSales(sales, rows);
 }
 
+SaleRows withOfflinePendingSales(const SaleRows& shown, const std::vector<SaleHistoryModel>& rows, std::vector<size_t>* positions)
+{
+    SaleRows::Builder merged(&shown);
+    std::vector<size_t> from; // the sale of `shown` each row was, SIZE_MAX for a queued one
+    // Where each listed key is: a sale of `shown` (its index), or a queued row (-1 - its index).
+    QMultiHash<size_t, std::ptrdiff_t> listed;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown.row(i).offline)
+            continue;
+        listed.insert(shown.row(i).key, std::ptrdiff_t(i));
+        from.push_back(i);
+        merged.add(shown, i);
+    }
+    for (size_t q = 0; q < rows.size(); ++q) {
+        const QString key = saleUniqueKey(rows[q]);
+        const size_t hash = qHash(key);
+        bool known = false;
+        // Equal hashes are told apart by the keys themselves (read from their texts).
+        for (auto at = listed.constFind(hash); at != listed.cend() && at.key() == hash && !known; ++at)
+            known = saleUniqueKey(at.value() >= 0 ? shown.at(size_t(at.value())) : rows[size_t(-1 - at.value())]) == key;
+        if (known)
+            continue;
+        listed.insert(hash, -1 - std::ptrdiff_t(q));
+        from.push_back(SIZE_MAX);
+        merged.add(rows[q]);
+    }
+    const std::vector<size_t> sorted = merged.sortNewestFirst();
+    if (positions) {
+        positions->assign(shown.size(), SIZE_MAX);
+        for (size_t at = 0; at < from.size(); ++at)
+            if (from[at] != SIZE_MAX)
+                (*positions)[from[at]] = sorted[at];
+    }
+    return merged.build();
+}
+
 QString prettyPaymentMethod(const QString& text)
 {
     const QString key = text.trimmed().toLower();
@@ -362,58 +393,74 @@ QCoro::Task<WriteLookUp<SaleHistoryModel>> verifyCachedSale(SaleHistoryModel sal
     co_return WriteLookUp<SaleHistoryModel>::found(base.copyWith(changes));
 }
 
+void addIdentities(SaleIdentities& identities, const SaleHistoryModel& sale)
+{
+    for (const QString& key : identitiesFromSale(sale))
+        identities.insert(qHash(key));
+}
+
 namespace {
 
 // The cached sales that neither the backend's list nor the queue accounts for, and the keys they
 // are matched against.
 struct UnaccountedCachedSales {
-    QSet<QString> known;   // of the backend's list
-    QSet<QString> pending; // of the queue
+    SaleIdentities known;   // of the backend's list, and of the sales added after it
+    SaleIdentities pending; // of the queue
     std::vector<SaleHistoryModel> sales;
 };
 
-UnaccountedCachedSales unaccountedCachedSales(const std::vector<SaleHistoryModel>& server, const std::vector<SaleHistoryModel>& cached,
+bool anyIdentityKnown(const SaleHistoryModel& sale, const SaleIdentities& known, const SaleIdentities& pending)
+{
+    const std::vector<QString> keys = identitiesFromSale(sale);
+    return std::any_of(keys.begin(), keys.end(), [&](const QString& key) {
+        const size_t hash = qHash(key);
+        return known.contains(hash) || pending.contains(hash);
+    });
+}
+
+SaleIdentities identitiesOf(const std::vector<SaleHistoryModel>& sales)
+{
+    // A busy day holds thousands of sales: their keys are made in parts at once.
+    const size_t parts = partsForCount(sales.size(), kSalesPerPart);
+    std::vector<SaleIdentities> ofParts(parts);
+    runInParts(parts, [&](size_t part) {
+        const PartRange range = partRange(sales.size(), parts, part);
+        for (size_t i = range.first; i < range.end; ++i)
+            addIdentities(ofParts[part], sales[i]);
+    });
+    SaleIdentities all;
+    for (const SaleIdentities& some : ofParts)
+        all.unite(some);
+    return all;
+}
+
+UnaccountedCachedSales unaccountedCachedSales(const SaleIdentities& server, const CachedSales& cached,
                                               const std::vector<rec::Json>& snapshot)
 {
-    // A busy day holds thousands of sales on either side: their keys are made, and the cached
-    // ones looked up, in parts at once.
     UnaccountedCachedSales found;
-    const size_t parts = partsForCount(server.size(), kSalesPerPart);
-    std::vector<std::vector<QString>> serverKeys(parts);
-    runInParts(parts, [&](size_t part) {
-        const PartRange range = partRange(server.size(), parts, part);
-        for (size_t i = range.first; i < range.end; ++i) {
-            std::vector<QString> keys = identitiesFromSale(server[i]);
-            std::move(keys.begin(), keys.end(), std::back_inserter(serverKeys[part]));
-        }
-    });
-    size_t keyCount = 0;
-    for (const std::vector<QString>& keys : serverKeys)
-        keyCount += keys.size();
-    found.known.reserve(qsizetype(keyCount));
-    for (const std::vector<QString>& keys : serverKeys)
-        for (const QString& key : keys)
-            found.known.insert(key);
+    found.known = server;
     for (const QString& key : offlinePendingKeys(snapshot))
-        found.pending.insert(key);
-    found.sales = readInParts<SaleHistoryModel>(cached.size(), kSalesPerPart, [&](size_t i) -> std::optional<SaleHistoryModel> {
-                      if (anyKnown(identitiesFromSale(cached[i]), found.known, found.pending))
+        found.pending.insert(qHash(key));
+    found.sales = readInParts<SaleHistoryModel>(cached.count, kSalesPerPart, [&](size_t i) -> std::optional<SaleHistoryModel> {
+                      std::optional<SaleHistoryModel> sale = cached.at(i);
+                      if (!sale || anyIdentityKnown(*sale, found.known, found.pending))
                           return std::nullopt;
-                      return cached[i];
+                      return sale;
                   }).value_or(std::vector<SaleHistoryModel>());
     return found;
 }
 
 } // namespace
 
-QCoro::Task<std::vector<SaleHistoryModel>> cachedSalesToAdd(std::shared_ptr<const std::vector<SaleHistoryModel>> server,
-                                                            std::vector<SaleHistoryModel> cached, std::vector<rec::Json> snapshot)
+QCoro::Task<std::vector<SaleHistoryModel>> cachedSalesToAdd(std::shared_ptr<const SaleIdentities> server, CachedSales cached,
+                                                            std::vector<rec::Json> snapshot)
 {
-    // A busy day holds thousands of sales on either side: they are matched on the pool, and the
-    // day's copy is freed there once its last reader lets it go (the list does not wait for it).
-    const auto given = makeSharedList(std::move(cached));
+    // A busy day holds thousands of sales on either side: they are matched on the pool, and what
+    // the cached sales held is let go there (the list does not wait for it).
+    const auto given = std::make_shared<CachedSales>(std::move(cached));
     const QFuture<std::shared_ptr<UnaccountedCachedSales>> matched = inBackgroundShared([server, given, snapshot] {
         UnaccountedCachedSales found = unaccountedCachedSales(*server, *given, snapshot);
+        *given = CachedSales();
         if (found.sales.empty())
             found = UnaccountedCachedSales(); // nothing to check: the keys go here too
         return found;
@@ -422,7 +469,7 @@ QCoro::Task<std::vector<SaleHistoryModel>> cachedSalesToAdd(std::shared_ptr<cons
     std::vector<SaleHistoryModel> added;
     for (const SaleHistoryModel& sale : unaccounted->sales) {
         // A sale added before this one may account for it.
-        if (anyKnown(identitiesFromSale(sale), unaccounted->known, unaccounted->pending))
+        if (anyIdentityKnown(sale, unaccounted->known, unaccounted->pending))
             continue;
         // A sale that the backend answers it does not know is neither listed nor kept for the next
         // load: it is in no queue and on no server, so it is no sale of the day. A check without
@@ -434,14 +481,22 @@ QCoro::Task<std::vector<SaleHistoryModel>> cachedSalesToAdd(std::shared_ptr<cons
             continue;
         }
         const SaleHistoryModel row = checked.record ? *checked.record : sale;
-        const std::vector<QString> keys = identitiesFromSale(row);
-        if (anyKnown(keys, unaccounted->known, unaccounted->pending))
+        if (anyIdentityKnown(row, unaccounted->known, unaccounted->pending))
             continue;
+        addIdentities(unaccounted->known, row);
         added.push_back(row);
-        for (const QString& key : keys)
-            unaccounted->known.insert(key);
     }
     co_return added;
+}
+
+QCoro::Task<std::vector<SaleHistoryModel>> cachedSalesToAdd(std::shared_ptr<const std::vector<SaleHistoryModel>> server,
+                                                            std::vector<SaleHistoryModel> cached, std::vector<rec::Json> snapshot)
+{
+    const QFuture<std::shared_ptr<SaleIdentities>> identified = inBackgroundShared([server] { return identitiesOf(*server); });
+    const std::shared_ptr<const SaleIdentities> known = co_await identified;
+    const auto kept = makeSharedList(std::move(cached));
+    CachedSales sales{kept->size(), [kept](size_t i) { return std::optional<SaleHistoryModel>((*kept)[i]); }};
+    co_return co_await cachedSalesToAdd(known, std::move(sales), std::move(snapshot));
 }
 
 QCoro::Task<std::vector<SaleHistoryModel>> reconcileWithTodayCache(std::vector<SaleHistoryModel> server,

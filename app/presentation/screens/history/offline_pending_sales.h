@@ -6,7 +6,9 @@
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/record.h"
 #include "app/data/writes/write_outcome.h"
+#include "app/presentation/screens/history/sale_rows.h"
 
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -48,6 +50,11 @@ std::vector<size_t> newestFirstOrder(const std::vector<SaleHistoryModel>& sales)
 void sortSalesNewestFirst(std::vector<SaleHistoryModel>& sales);
 // Takes out the "OFFLINE" rows of sales, then merges the rows in again.
 void reconcileOfflinePendingSales(std::vector<SaleHistoryModel>& sales, const std::vector<SaleHistoryModel>& rows);
+// The same for the rows of a list: the sales of `shown` that are not queued ones (their texts
+// shared), then each queued row whose unique key is not listed yet, newest first. `positions`
+// (when given) gets where each sale of `shown` went (SIZE_MAX for a queued one taken out).
+SaleRows withOfflinePendingSales(const SaleRows& shown, const std::vector<SaleHistoryModel>& rows,
+                                 std::vector<size_t>* positions = nullptr);
 
 // ---- payment labels ---------------------------------------------------------------------------
 // The transaction's "Method" (pretty), else the payment's "Operator", else its "PaidMode", else "Cash".
@@ -64,11 +71,24 @@ std::vector<QString> offlinePendingKeys(const std::vector<rec::Json>& snapshot);
 // the backend's copy; absent when the backend answered without confirming it (nothing to find it
 // by, 404, a refusal, another sale); unknown when the search got no answer.
 QCoro::Task<WriteLookUp<SaleHistoryModel>> verifyCachedSale(SaleHistoryModel sale);
+// The identities of a list (identitiesFromSale of each sale), kept as their hashes: a day of
+// thousands of sales is matched without keeping its keys' texts.
+using SaleIdentities = QSet<size_t>;
+void addIdentities(SaleIdentities& identities, const SaleHistoryModel& sale);
+// The cached sales of a day: how many, and the i-th as the cache has it (none: not one to list).
+struct CachedSales {
+    size_t count = 0;
+    std::function<std::optional<SaleHistoryModel>(size_t)> at;
+};
 // The cached sales of the day that the backend's list lacks, to be listed after it: each cached
-// sale that neither the list nor the queue accounts for is checked with the backend, one after
-// the other; confirmed it is added (the backend's copy), answered as unknown it is dropped (the
-// list is what the cache keeps), and a sale whose check got no answer is kept as the cache had
-// it. The lists are matched off the UI thread; only the checks are awaited there.
+// sale that neither the list (its identities) nor the queue accounts for is checked with the
+// backend, one after the other; confirmed it is added (the backend's copy), answered as unknown
+// it is dropped (the list is what the cache keeps), and a sale whose check got no answer is kept
+// as the cache had it. The cached sales are read and matched off the UI thread, in parts at once,
+// and only the unmatched ones are kept; only the checks are awaited there.
+QCoro::Task<std::vector<SaleHistoryModel>> cachedSalesToAdd(std::shared_ptr<const SaleIdentities> server, CachedSales cached,
+                                                            std::vector<rec::Json> snapshot);
+// The same against a list of records.
 QCoro::Task<std::vector<SaleHistoryModel>> cachedSalesToAdd(std::shared_ptr<const std::vector<SaleHistoryModel>> server,
                                                             std::vector<SaleHistoryModel> cached, std::vector<rec::Json> snapshot);
 // The backend's list followed by cachedSalesToAdd.

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/history/sale_amounts.h"
 
+#include "app/presentation/screens/history/sale_rows.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/num_format.h"
@@ -86,6 +87,23 @@ SaleSummary summarizeSales(const std::vector<SaleHistoryModel>& sales)
             ++summary.cancelledCount;
         } else {
             summary.validated += amount;
+            ++summary.validatedCount;
+        }
+    }
+    return summary;
+}
+
+SaleSummary summarizeSales(const SaleRows& sales)
+{
+    SaleSummary summary;
+    for (size_t i = 0; i < sales.size(); ++i) {
+        const SaleRows::Row& row = sales.row(i);
+        summary.total += row.total;
+        if (row.cancelled) {
+            summary.cancelled += row.total;
+            ++summary.cancelledCount;
+        } else {
+            summary.validated += row.total;
             ++summary.validatedCount;
         }
     }

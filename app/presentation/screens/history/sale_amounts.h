@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+class SaleRows;
+
 // ---- list amounts ----------------------------------------------------------------------------
 double saleAsDouble(const rec::Number& value);
 // The unit price a line counts at: the promotion applied to the line amount (else the selling
@@ -50,6 +52,8 @@ struct SaleSummary {
     int cancelledCount = 0;
 };
 SaleSummary summarizeSales(const std::vector<SaleHistoryModel>& sales);
+// The same from what a list keeps of each sale.
+SaleSummary summarizeSales(const SaleRows& sales);
 
 // ---- sale identities ---------------------------------------------------------------------------
 // A sale id the backend knows: trimmed, not empty, not "0", not the all-zero UUID.

@@ -108,6 +108,12 @@ SaleHistoryScreen::SaleHistoryScreen(QWidget* parent) : QWidget(parent)
             buildTabs();
     });
     retranslate();
+    // A session the backend refused (a 401) is renewed over the main screen, by an automatic
+    // sign-in or the merchant's: what the history read under it is read again once it shows.
+    connect(&unauthorized(), &BoolNotifier::changed, this, [this](bool refused) {
+        if (refused)
+            m_sessionRefused = true;
+    });
 }
 
 void SaleHistoryScreen::readRights()
@@ -241,14 +247,16 @@ void SaleHistoryScreen::showEvent(QShowEvent* event)
         m_started = true;
         _buildSessionBanner();
         _loadSession();
-    } else if (m_leftForAnotherTab) {
+    } else if (m_leftForAnotherTab || m_sessionRefused) {
         // Back on the history: what other screens and tills did meanwhile (a sale paid, a new
-        // sale, the register opened or closed) is read again.
+        // sale, the register opened or closed), or what a refused session could not read, is
+        // read again.
         _loadSession();
         if (m_allSales)
             m_allSales->reloadData();
     }
     m_leftForAnotherTab = false;
+    m_sessionRefused = false;
     _tabCtrl->ensureContent();
 }
 

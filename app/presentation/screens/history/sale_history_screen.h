@@ -93,4 +93,6 @@ private:
     CashRegisterBanner* m_sessionBanner = nullptr;
     bool m_started = false;
     bool m_leftForAnotherTab = false;
+    bool m_sessionRefused = false; // a 401 came while the screen existed
+
 };

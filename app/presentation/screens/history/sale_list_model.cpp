@@ -10,7 +10,7 @@
 void SaleListModel::setSales(SaleList sales)
 {
     beginResetModel();
-    m_sales = sales ? std::move(sales) : makeSaleList({});
+    m_sales = sales ? std::move(sales) : makeSaleList(SaleRows());
     m_texts.clear();
     endResetModel();
 }
@@ -41,12 +41,13 @@ const SaleListModel::Texts& SaleListModel::textsOf(int row) const
 {
     if (const Texts* kept = m_texts.object(row))
         return *kept;
-    const SaleHistoryModel& sale = (*m_sales)[size_t(row)];
+    const SaleHistoryModel sale = m_sales->at(size_t(row));
+    const SaleRows::Row& figures = m_sales->row(size_t(row));
     const AppLocalizations& l = AppLocalizations::of();
     auto* texts = new Texts{QStringLiteral("Ref: ") + sale.reference, whenText(sale.date),
                             l.choose(QStringLiteral("Montant"), QStringLiteral("Amount")) + QStringLiteral(": ")
-                                + saleAmountText(resolvedSaleDisplayTotal(sale)),
-                            m_plainAmounts ? QString() : paymentLabel(sale), resolveSaleDisplayStatus(sale)};
+                                + saleAmountText(figures.total),
+                            m_plainAmounts ? QString() : paymentLabel(sale), figures.status};
     m_texts.insert(row, texts);
     return *texts;
 }

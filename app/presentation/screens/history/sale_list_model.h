@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/data/models/pos/sale_history_model.h"
+#include "app/presentation/screens/history/sale_rows.h"
 #include "app/utils/enums.h"
-#include "app/utils/shared_list.h"
 
 #include <QAbstractListModel>
 #include <QCache>
@@ -11,18 +11,9 @@
 #include <memory>
 #include <vector>
 
-// The sales a list shows, read-only and shared by whoever needs them (the list, its totals, the
-// day's copy): never copied to be shown. A large one is freed on the work pool once its last
-// reader lets it go, and what it held goes back to the system there.
-using SaleList = std::shared_ptr<const std::vector<SaleHistoryModel>>;
-inline SaleList makeSaleList(std::vector<SaleHistoryModel> sales)
-{
-    return makeSharedList(std::move(sales), FreedList::giveBack);
-}
-
 // The rows of the sales lists. The model reads the sales it is given without copying them; the
-// texts a row shows are made when the row is drawn, and those of the rows drawn last are kept,
-// so that a long list costs only what is on screen.
+// texts a row shows are made when the row is drawn (a sale kept as its text is read then), and
+// those of the rows drawn last are kept, so that a long list costs only what is on screen.
 class SaleListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -40,9 +31,9 @@ public:
     void setSales(std::vector<SaleHistoryModel> sales) { setSales(makeSaleList(std::move(sales))); }
     // The seller report's rows: no payment label.
     void setPlainAmounts(bool plain) { m_plainAmounts = plain; }
-    const std::vector<SaleHistoryModel>& sales() const { return *m_sales; }
+    const SaleRows& sales() const { return *m_sales; }
     const SaleList& sharedSales() const { return m_sales; }
-    const SaleHistoryModel& sale(int row) const { return m_sales->at(size_t(row)); }
+    SaleHistoryModel sale(int row) const { return m_sales->at(size_t(row)); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -66,7 +57,7 @@ private:
     // The texts of the rows drawn last: a few screenfuls.
     static constexpr int kKeptTexts = 512;
 
-    SaleList m_sales = makeSaleList({});
+    SaleList m_sales = makeSaleList(SaleRows());
     bool m_plainAmounts = false;
     mutable QCache<int, Texts> m_texts{kKeptTexts};
 };

@@ -4,11 +4,14 @@
 #include "app/data/local_storage.h"
 #include "app/data/offline_sale_upload_guard.h"
 #include "app/data/offline_sales_queue_repository.h"
+#include "app/data/requests/http_transport.h"
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/navigation/screen_routes.h"
 #include "app/presentation/screens/history/all_sales.h"
 #include "app/presentation/screens/history/history_tabs.h"
 #include "app/presentation/screens/history/offline_sale_retry.h"
@@ -50,6 +53,7 @@ const QString kSettingsAddress = QStringLiteral("https://tg.merchant-backend.tes
 const QDateTime kNow(QDate(2026, 12, 16), QTime(15, 30));
 const QString kOfflineMessage = QStringLiteral("Mode hors ligne: affichage des ventes du jour en cache local.");
 const QString kErrorMessage = QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard.");
+const QString kNoAnswerMessage = QStringLiteral("Le serveur ne répond pas : les ventes n'ont pas pu être lues. Réessayez plus tard.");
 
 ResultModel session(const QString& fields = {})
 {
@@ -522,15 +526,99 @@ TEST_F(SaleHistoryScreenTest, WithoutTheBackendTheDaysCacheIsShownForTodayOnly)
     EXPECT_EQ(shownMessage(), kOfflineMessage);
 
     QTest::mouseClick(child<QPushButton>(list, "allSalesChip_thisWeek"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !list->isLoading() && shownMessage() == kErrorMessage; }));
+    ASSERT_TRUE(waitUntil([&] { return !list->isLoading() && shownMessage() == kNoAnswerMessage; }));
     EXPECT_EQ(ids(list), QStringList({"uuid-q1"})) << "the offline rows only";
 
     // A cache of yesterday is not shown.
     QCoro::waitFor(LocalCacheStore::instance().write(StorageKeys::todaySalesCacheDateV2, QStringLiteral("2026-12-15")));
     root->navigator().messages().removeCurrentSnackBar();
     QTest::mouseClick(child<QPushButton>(list, "allSalesChip_today"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !list->isLoading() && shownMessage() == kErrorMessage; }));
+    ASSERT_TRUE(waitUntil([&] { return !list->isLoading() && shownMessage() == kNoAnswerMessage; }));
     EXPECT_EQ(ids(list), QStringList({"uuid-q1"}));
+}
+
+// While the day is read again its rows stay on screen (no spinner stands in for them); a read that
+// gets no answer, an error, or a reply without its list of sales keeps them and says which.
+TEST_F(SaleHistoryScreenTest, ARefreshKeepsTheKnownDayOnScreenAndSaysWhyItWasNotRefreshed)
+{
+    struct Failure {
+        const char* name;
+        std::function<void(Route&)> arm;
+        QString notice;
+    };
+    const Failure failures[] = {
+        {"silent", [](Route& route) { route.hang(); },
+         QStringLiteral("Non actualisé : le serveur ne répond pas. Dernière liste lue affichée.")},
+        {"an error 500", [](Route& route) { route.reply(500, "<html>Internal error</html>", "text/html").holdUntilReleased(); },
+         QStringLiteral("Non actualisé : le serveur a répondu par une erreur. Dernière liste lue affichée.")},
+        {"a null list of sales", [](Route& route) { route.reply(200, R"({"sales":null})").holdUntilReleased(); },
+         QStringLiteral("Non actualisé : le serveur a répondu par une erreur. Dernière liste lue affichée.")},
+    };
+    HttpTransport::defaultTimeLimit = 400ms; // a silent backend is given up on after this
+    AllSales* list = loadedList(openHistory());
+    ASSERT_EQ(ids(list), QStringList({"S-3", "S-2", "S-1"}));
+    auto* notice = child<QLabel>(list, "allSalesNotice");
+    auto* refreshing = child<QLabel>(list, "allSalesRefreshing");
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        failure.arm(backend->on("POST", kReportAddress));
+        const int reports = reportCount();
+        list->reloadData();
+        ASSERT_TRUE(waitUntil([&] { return reportCount() == reports + 1; }));
+        EXPECT_TRUE(list->isLoading());
+        EXPECT_TRUE(list->listView()->isVisible()) << "the known day stays while it is read again";
+        EXPECT_TRUE(refreshing->isVisible());
+        EXPECT_EQ(refreshing->text(), QStringLiteral("Actualisation…"));
+        EXPECT_TRUE(child<QWidget>(list, "allSalesSummary")->isVisible());
+
+        backend->releaseHeld();
+        ASSERT_TRUE(waitUntil([&] { return !list->isLoading(); }));
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->text(), failure.notice);
+        EXPECT_EQ(ids(list), QStringList({"S-3", "S-2", "S-1"}));
+        EXPECT_TRUE(list->listView()->isVisible());
+        EXPECT_FALSE(refreshing->isVisible());
+    }
+    backend->on("POST", kReportAddress).reply(200, report(todaysSales()));
+    list->reloadData();
+    ASSERT_TRUE(waitUntil([&] { return !list->isLoading() && !notice->isVisible(); })) << "a good read is fresh again";
+}
+
+// A reply whose list of sales is null says nothing of the day: the day's copy is shown, said to
+// be the copy and not refreshed, and the list is not written over it.
+TEST_F(SaleHistoryScreenTest, ANullListOfSalesShowsTheDaysCopyAsNotRefreshed)
+{
+    makeRoot();
+    keepAsTheDaysCopy(rec::Json::array({sale("S-1", "10000001", "2026-12-16T09:15:00", 1500),
+                                        sale("S-4", "10000004", "2026-12-16T12:00:00", 900)}));
+    backend->on("POST", kReportAddress).reply(200, R"({"sales":null})");
+
+    AllSales* list = loadedList(openHistory());
+    EXPECT_EQ(ids(list), QStringList({"S-4", "S-1"}));
+    auto* notice = child<QLabel>(list, "allSalesNotice");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QStringLiteral("Non actualisé : le serveur a répondu par une erreur. Ventes du jour en cache local."));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Le serveur a répondu par une erreur : affichage des ventes du jour en cache local."));
+    EXPECT_EQ(rec::parse(daysCopy()).size(), 2u) << "the copy stays as it was";
+}
+
+// A session the backend refuses while the history is read is renewed over it (an automatic
+// sign-in); once the history shows again, it is read again under the renewed session.
+TEST_F(SaleHistoryScreenTest, AfterASessionRenewedOnA401TheHistoryIsReadAgain)
+{
+    StandInLoginRoutes signIn;
+    AllSales* list = loadedList(openHistory());
+    backend->on("POST", kReportAddress).reply(401, "{}");
+    list->reloadData();
+    ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage()->objectName() == "loginScreen"; }));
+    ASSERT_TRUE(waitUntil([&] { return !list->isLoading(); }));
+    const int reports = reportCount();
+
+    backend->on("POST", kReportAddress).reply(200, report(todaysSales()));
+    root->navigator().pop(QString::fromLatin1(ScreenRoutes::sessionRenewed));
+    ASSERT_TRUE(waitUntil([&] { return reportCount() == reports + 1 && !list->isLoading(); }));
+    EXPECT_FALSE(child<QLabel>(list, "allSalesNotice")->isVisible());
+    EXPECT_EQ(ids(list), QStringList({"S-3", "S-2", "S-1"}));
 }
 
 TEST_F(SaleHistoryScreenTest, SearchByReference)

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/data/models/pos/sale_history_model.h"
+#include "app/data/models/record.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// The sales of a list as the JSON texts of their records, kept in the one buffer they came in (a
+// reply's body, a cache's text: shared, never copied). A busy day is tens of megabytes of text,
+// and its records read whole take about twice as much: a list keeps its sales so and reads one
+// whole only when it is needed (drawn, opened, copied).
+class SaleTexts {
+public:
+    SaleTexts() = default;
+    // The elements of `text`: views into it.
+    SaleTexts(QByteArray text, const std::vector<std::string_view>& elements);
+    // Each element of a JSON array written as its text, in one buffer (for a text that the one-pass
+    // scanner leaves to the JSON parser).
+    static SaleTexts ofElements(const rec::Json& array);
+
+    size_t size() const { return m_spans.size(); }
+    bool empty() const { return m_spans.empty(); }
+    std::string_view at(size_t i) const;
+    // Where text i is in buffer(): its first byte and its length.
+    std::uint32_t offsetOf(size_t i) const { return m_spans[i].offset; }
+    std::uint32_t lengthOf(size_t i) const { return m_spans[i].length; }
+    const std::shared_ptr<const QByteArray>& buffer() const { return m_text; }
+
+private:
+    struct Span {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
+    std::shared_ptr<const QByteArray> m_text = std::make_shared<const QByteArray>();
+    std::vector<Span> m_spans;
+};
+
+// The sale of one element's text of a sales report: an object, read by SaleHistoryModel::fromMap.
+// Throws when the text does not read whole, is no object, or the sale does not read.
+SaleHistoryModel saleOfReportText(std::string_view text);
+RECORD_READER(saleOfReportText(std::string_view(bytes.constData(), size_t(bytes.size()))))
+
+// The sales of a sales report ({"sales": [...]}) as their texts, each checked as a whole JSON
+// value but not read: the report's whole bytes are scanned once, without the tree of the whole
+// text. A report without a list of sales (no "sales", null, or any other kind than a list)
+// throws rec::FormatError: it says nothing of the day's sales. `utf8` is the report's text in
+// UTF-8 when its bytes are (they are then shared, not copied); a text the scanner leaves to the
+// JSON parser is read with `parse`.
+SaleTexts saleTextsOfReport(const QByteArray* utf8, const std::function<rec::Json()>& parse);
+RECORD_READER(saleTextsOfReport(&bytes, [&] { return rec::parse(bytes); }))

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/data/models/pos/sale_history_model.h"
+#include "app/data/models/pos/sale_texts.h"
+#include "app/utils/enums.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// The sales a list shows, in their order. Each sale is kept either as the text it came in (a
+// reply's or the day's copy's: the list shares that buffer and never copies it) and read whole
+// when it is needed (drawn, opened, copied), or as a record (a queued sale, a sale changed since
+// it was read, a short list). A day of a busy shop is tens of megabytes of text, and its records
+// read whole would take about twice as much. What a list needs of all its sales at once (the
+// amount shown, the status, the date's order, the identity) is read once, when the sale is
+// first read, and kept beside it.
+//
+// Read-only once made: a change makes another list (a Builder), which shares the texts.
+class SaleRows {
+public:
+    // What is kept of a sale beside it.
+    struct Row {
+        static constexpr std::int64_t noMoment = std::numeric_limits<std::int64_t>::min();
+
+        double total = 0;                  // resolvedSaleDisplayTotal
+        std::int64_t moment = noMoment;    // the date's instant (ms), noMoment when it does not read
+        size_t key = 0;                    // qHash of saleUniqueKey
+        SaleDisplayStatus status = SaleDisplayStatus::validated;
+        bool cancelled = false;            // saleIsCancelled
+        bool offline = false;              // a queued sale (statusCode "OFFLINE")
+        bool paymentsWithoutAmounts = false; // allTxZero: the list fetches its details when it shows
+
+        static Row of(const SaleHistoryModel& sale);
+    };
+    // Reads one of the texts (the reader the texts were first read with); throws when it fails.
+    using Decode = std::function<SaleHistoryModel(std::string_view)>;
+
+    SaleRows() = default;
+    // A list of records.
+    explicit SaleRows(std::vector<SaleHistoryModel> sales);
+    // The sales of `texts`, read at once in parts (work pool): the order of the texts, the sales
+    // `keep` refuses left out (none: all kept). Each sale read is given to `seen` (none: nothing),
+    // from the part's thread. Throws when a text does not read.
+    static SaleRows ofTexts(const SaleTexts& texts, Decode decode,
+                            const std::function<bool(const SaleHistoryModel&)>& keep = {},
+                            const std::function<void(const SaleHistoryModel&)>& seen = {});
+
+    size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    // Sale i, read from its text when it is kept as text.
+    SaleHistoryModel at(size_t i) const;
+    SaleHistoryModel operator[](size_t i) const { return at(i); }
+    SaleHistoryModel front() const { return at(0); }
+    const Row& row(size_t i) const { return m_entries[i].row; }
+    // Sale i is kept as text (the list's texts hold it).
+    bool isText(size_t i) const { return m_entries[i].record < 0; }
+    // The text of sale i when it is kept so (valid as long as the list is).
+    std::optional<std::string_view> textOf(size_t i) const;
+
+    // The sales in order, each read as at() reads it.
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = SaleHistoryModel;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = SaleHistoryModel;
+        const_iterator(const SaleRows* rows, size_t at) : m_rows(rows), m_at(at) {}
+        SaleHistoryModel operator*() const { return m_rows->at(m_at); }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const = default;
+
+    private:
+        const SaleRows* m_rows;
+        size_t m_at;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    // Makes a list from others' sales (defined below).
+    class Builder;
+
+private:
+    struct Entry {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        std::int32_t record = -1; // index in m_records, -1: a text
+        Row row;
+    };
+
+    std::shared_ptr<const QByteArray> m_text;
+    Decode m_decode;
+    std::vector<Entry> m_entries;
+    std::vector<SaleHistoryModel> m_records;
+};
+
+// Makes a list from others' sales: a sale of a list with the same texts is shared as it is
+// kept, any other taken as its record.
+class SaleRows::Builder {
+public:
+    // Shares the texts of `base` (none: the list holds records only).
+    explicit Builder(const SaleRows* base = nullptr);
+    void add(const SaleRows& from, size_t i);
+    void add(SaleHistoryModel sale);
+    size_t size() const { return m_rows.m_entries.size(); }
+    const Row& row(size_t i) const { return m_rows.m_entries[i].row; }
+    // Newest first by the date's instant; a date that does not read compares equal to any,
+    // and equal ones keep their order. Gives where each sale went: the position of the sale
+    // added i-th.
+    std::vector<size_t> sortNewestFirst();
+    SaleRows build() { return std::move(m_rows); }
+
+private:
+    SaleRows m_rows;
+};
+
+// The sales a list shows, read-only and shared by whoever needs them (the list, its totals, the
+// day's copy): never copied to be shown. A large one is freed on the work pool once its last
+// reader lets it go, and what it held goes back to the system there.
+using SaleList = std::shared_ptr<const SaleRows>;
+SaleList makeSaleList(SaleRows rows);
+SaleList makeSaleList(std::vector<SaleHistoryModel> sales);

@@ -1,0 +1,154 @@
+#include "app/presentation/screens/history/sale_rows.h"
+
+#include "app/data/models/pos/sale_texts.h"
+#include "app/presentation/screens/history/offline_pending_sales.h"
+#include "app/presentation/screens/history/sale_amounts.h"
+#include "app/presentation/screens/selling/today_sales_cache_store.h"
+#include "app/utils/sale_display_status.h"
+#include "support/sale_history_samples.h"
+
+#include <gtest/gtest.h>
+
+using namespace SaleSamples;
+
+namespace {
+
+// A day of the report's sales with what makes them differ: a cancelled one, a credit, a line on
+// promotion, payments without amounts, older keys, a customer, a sale without a date.
+rec::Json variedSales()
+{
+    rec::Json sales = rec::Json::array();
+    sales.push_back(sale("S-1", "10000001", "2026-12-16T09:15:00", 1500));
+    sales.push_back(sale("S-2", "10000002", "2026-12-16T11:40:00", 2000, "02", 2000));
+    rec::Json credit = sale("S-3", "10000003", "2026-12-16T14:05:00", 5000, "01", 3000);
+    credit["isFullyPaid"] = false;
+    credit["remainingAmount"] = 2000;
+    credit["customer"] = customer("c-1");
+    sales.push_back(credit);
+    rec::Json promoted = sale("S-4", "10000004", "2026-12-16T08:00:00", 0, "01", 1600);
+    promoted["salesProducts"][0]["promoRate"] = 20;
+    promoted["salesProducts"][0]["productAmount"] = 1000;
+    promoted.erase("totalAmount");
+    sales.push_back(promoted);
+    sales.push_back(rec::Json{{"SaleId", "S-5"}, {"Reference", "10000005"}, {"TransactionDate", "2026-12-16T12:00:00"},
+                              {"Amount", "700"}, {"Transactions", rec::Json::array({{{"Amount", 700}, {"Method", "bankcard"}}})}});
+    sales.push_back(sale("S-6", "10000006", "not a date", 300));
+    return sales;
+}
+
+SaleTexts textsOf(const rec::Json& sales)
+{
+    const QByteArray body = report(sales);
+    return saleTextsOfReport(&body, [&body] { return rec::parse(body); });
+}
+
+QStringList idsOf(const SaleRows& rows)
+{
+    QStringList ids;
+    for (const SaleHistoryModel& sale : rows)
+        ids << sale.saleId;
+    return ids;
+}
+
+} // namespace
+
+// A list keeps its sales as the report's texts and reads each one again when asked: it gives the
+// records the reader gives, and what it keeps beside each is what the record says.
+TEST(SaleRowsTest, SalesKeptAsTheirTextsReadAsTheRecordsTheyAre)
+{
+    const rec::Json sales = variedSales();
+    const SaleRows rows = SaleRows::ofTexts(textsOf(sales), &saleOfReportText);
+    ASSERT_EQ(rows.size(), sales.size());
+    for (size_t i = 0; i < sales.size(); ++i) {
+        SCOPED_TRACE(i);
+        const SaleHistoryModel record = SaleHistoryModel::fromMap(sales[i]);
+        EXPECT_TRUE(rows.isText(i));
+        EXPECT_EQ(rows.at(i), record);
+        const SaleRows::Row& row = rows.row(i);
+        EXPECT_EQ(row.total, resolvedSaleDisplayTotal(record));
+        EXPECT_EQ(row.status, resolveSaleDisplayStatus(record));
+        EXPECT_EQ(row.cancelled, saleIsCancelled(record));
+        EXPECT_EQ(row.paymentsWithoutAmounts, allTxZero(record));
+        EXPECT_EQ(row.key, qHash(saleUniqueKey(record)));
+    }
+    EXPECT_EQ(rows.row(3).total, 800) << "the line's price after its promotion";
+    EXPECT_EQ(rows.row(2).status, SaleDisplayStatus::credit);
+    EXPECT_EQ(rows.row(5).moment, SaleRows::Row::noMoment);
+    const SaleSummary summary = summarizeSales(rows);
+    EXPECT_EQ(summary.cancelledCount, 1);
+    EXPECT_EQ(summary.validatedCount, 5);
+
+    // A list of the same sales as records sums and orders the same.
+    std::vector<SaleHistoryModel> records;
+    for (const rec::Json& map : sales)
+        records.push_back(SaleHistoryModel::fromMap(map));
+    const SaleSummary ofRecords = summarizeSales(records);
+    EXPECT_EQ(ofRecords.total, summary.total);
+    EXPECT_EQ(ofRecords.cancelled, summary.cancelled);
+}
+
+// Queued sales merge into a list of texts: the texts stay shared, a queued sale whose key is
+// listed already is left out, the rows go newest first, and the earlier queued rows give way to
+// the new queue.
+TEST(SaleRowsTest, QueuedSalesMergeIntoAListOfTextsNewestFirst)
+{
+    const SaleRows read = SaleRows::ofTexts(textsOf(variedSales()), &saleOfReportText);
+    const std::vector<rec::Json> snapshot = {queuedSale("20000001", "uuid-q1", 1200, "2026-12-16T15:00:00"),
+                                             queuedSale("10000002", "S-2", 900, "2026-12-16T16:00:00")};
+    std::vector<size_t> positions;
+    const SaleRows merged = withOfflinePendingSales(read, buildOfflinePendingSales(snapshot, std::nullopt), &positions);
+    // (a sale without a date has no place of its own in the order)
+    QStringList dated = idsOf(merged);
+    dated.removeAll(QStringLiteral("S-6"));
+    EXPECT_EQ(dated, QStringList({"uuid-q1", "S-3", "S-5", "S-2", "S-1", "S-4"}));
+    EXPECT_FALSE(merged.isText(0));
+    EXPECT_TRUE(merged.row(0).offline);
+    for (size_t i = 1; i < merged.size(); ++i)
+        EXPECT_TRUE(merged.isText(i)) << i;
+    ASSERT_EQ(positions.size(), read.size());
+    for (size_t i = 0; i < read.size(); ++i)
+        EXPECT_EQ(merged.at(positions[i]).saleId, read.at(i).saleId);
+
+    // The queue emptied: its rows go, the others stay as they are kept.
+    const SaleRows emptied = withOfflinePendingSales(merged, {});
+    QStringList left = idsOf(emptied);
+    left.removeAll(QStringLiteral("S-6"));
+    EXPECT_EQ(left, QStringList({"S-3", "S-5", "S-2", "S-1", "S-4"}));
+    EXPECT_EQ(emptied.size(), read.size());
+}
+
+// The day's copy read as texts gives the sales the store's own reader gives.
+TEST(SaleRowsTest, TheDaysCopyReadAsTextsGivesTheSalesOfItsReader)
+{
+    std::vector<SaleHistoryModel> sales;
+    for (const rec::Json& map : variedSales())
+        sales.push_back(SaleHistoryModel::fromMap(map));
+    const QString day = QStringLiteral("2026-12-16");
+    const QByteArray stored = TodaySalesCacheStore::storedBytes(sales, day);
+    const std::vector<SaleHistoryModel> expected = TodaySalesCacheStore::salesOfStoredText(stored, day);
+    const QDate ofDay(2026, 12, 16);
+    const SaleRows rows = SaleRows::ofTexts(TodaySalesCacheStore::textsOfStoredText(stored), &TodaySalesCacheStore::saleOfStoredText,
+                                            [&ofDay](const SaleHistoryModel& sale) { return TodaySalesCacheStore::_isUsableSaleOf(sale, ofDay); });
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows.at(i), expected[i]) << i;
+}
+
+// A report says which sales it holds only with its list: none, null or another kind of value is
+// no list of the day (not an empty day), and a sale that is not an object makes the list fail.
+TEST(SaleRowsTest, AReportWithoutItsListOfSalesOrWithAnUnreadableSaleFails)
+{
+    for (const QByteArray& body : {QByteArray("{}"), QByteArray(R"({"sales":null})"), QByteArray(R"({"sales":{"saleId":"S-1"}})"),
+                                  QByteArray(R"([{"saleId":"S-1"}])")}) {
+        EXPECT_THROW(saleTextsOfReport(&body, [&body] { return rec::parse(body); }), rec::FormatError) << body.toStdString();
+    }
+    const QByteArray empty = R"({"sales":[],"count":0})";
+    EXPECT_TRUE(saleTextsOfReport(&empty, [&empty] { return rec::parse(empty); }).empty());
+    // A text the scanner leaves to the parser (a byte order mark) gives the same texts' sales.
+    const QByteArray marked = "\xEF\xBB\xBF" + report(variedSales());
+    const SaleTexts texts = saleTextsOfReport(nullptr, [&marked] { return rec::parse(marked.mid(3)); });
+    EXPECT_EQ(idsOf(SaleRows::ofTexts(texts, &saleOfReportText)), QStringList({"S-1", "S-2", "S-3", "S-4", "S-5", "S-6"}));
+
+    const QByteArray unreadable = R"({"sales":[{"saleId":"S-1"},3]})";
+    EXPECT_THROW(SaleRows::ofTexts(saleTextsOfReport(&unreadable, {}), &saleOfReportText), rec::FormatError);
+}
