@@ -56,15 +56,22 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("merchant-tests"));
     const QString entryName = qEnvironmentVariable("MERCHANT_TEST_NAME");
-    QApplication::setApplicationName(entryName.isEmpty() ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()
-                                                          : entryName);
-    for (const auto location : {QStandardPaths::AppLocalDataLocation, QStandardPaths::AppDataLocation,
-                                QStandardPaths::AppConfigLocation, QStandardPaths::CacheLocation}) {
-        const QString folder = QStandardPaths::writableLocation(location);
-        if (folder.contains(QStringLiteral("/.qttest/")) && folder.endsWith(QApplication::applicationName()))
-            QDir(folder).removeRecursively();
-    }
+    const QString entry = entryName.isEmpty() ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : entryName;
+    // The folders of this process only: another run of the same test at the same time (another
+    // checkout's, a child's) neither shares nor deletes them.
+    QApplication::setApplicationName(entry + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()));
+    const auto removeOwnFolders = [] {
+        for (const auto location : {QStandardPaths::AppLocalDataLocation, QStandardPaths::AppDataLocation,
+                                    QStandardPaths::AppConfigLocation, QStandardPaths::CacheLocation}) {
+            const QString folder = QStandardPaths::writableLocation(location);
+            if (folder.contains(QStringLiteral("/.qttest/")) && folder.endsWith(QApplication::applicationName()))
+                QDir(folder).removeRecursively();
+        }
+    };
+    removeOwnFolders(); // left by an earlier process that had the same number
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new StartInEnglish);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    removeOwnFolders();
+    return result;
 }

@@ -80,7 +80,7 @@ Json elementTree(std::string_view element)
     JsonScanner scan(element);
     Json tree;
     if (!scan.readValue(tree) || !scan.atEnd())
-        throw std::invalid_argument("not read");
+        throw FormatError("an element of the list does not read as JSON");
     return tree;
 }
 

@@ -37,7 +37,7 @@ std::optional<std::vector<std::string_view>> memberArrayElements(std::string_vie
 std::optional<std::vector<std::string_view>> arrayElements(std::string_view utf8);
 
 // The value of one element's text of memberArrayElements() or arrayElements(), as a tree of its
-// own (a record's few kilobytes, never the whole text's tree); throws when it does not read whole.
+// own (a record's few kilobytes, never the whole text's tree); throws FormatError when it does not read whole.
 Json elementTree(std::string_view element);
 
 // The elements of a JSON array's text with its brackets (and the white space around them) taken

@@ -8,6 +8,7 @@
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 namespace CatalogueCreationFlow {
@@ -27,6 +28,26 @@ QCoro::Task<bool> confirmSendingAgain(QWidget* context, QString name)
         l.choose(QStringLiteral("Créer"), QStringLiteral("Create")));
 }
 
+// The creations whose earlier write is being looked at: a second press while one is looked at asks
+// nothing and sends nothing (the first one tells), so that two answers to one question never make
+// two creations.
+QSet<QString>& beingLookedAt()
+{
+    static QSet<QString> targets;
+    return targets;
+}
+
+class LookingAt {
+public:
+    explicit LookingAt(QString target) : m_target(std::move(target)) { beingLookedAt().insert(m_target); }
+    ~LookingAt() { beingLookedAt().remove(m_target); }
+    LookingAt(const LookingAt&) = delete;
+    LookingAt& operator=(const LookingAt&) = delete;
+
+private:
+    QString m_target;
+};
+
 } // namespace
 
 std::optional<UnsettledWrite> earlierOf(const CatalogueCreation::Sent& sent)
@@ -39,6 +60,9 @@ QCoro::Task<Next> beforeSending(QWidget* context, CatalogueCreation::Sent sent)
     const std::optional<UnsettledWrite> earlier = earlierOf(sent);
     if (!earlier)
         co_return Next::send;
+    if (beingLookedAt().contains(sent.target()))
+        co_return Next::told;
+    const LookingAt lookingAt(sent.target());
     QPointer<QWidget> self(context);
     if (earlier->inFlight) {
         snackBar(context, unsettledWriteNotice(*earlier));

@@ -289,7 +289,8 @@ TEST_F(AccountDeviceSettingsTest, TheSerialPrinterIsChosenTestedAndRemovedForGoo
     open(QStringLiteral("bluetoothPrinterEntry"));
     EXPECT_FALSE(has("bluetoothAutoCutSwitch"));
     click("bluetoothPortChooser");
-    EXPECT_TRUE(messageIs("Aucun port COM détecté. Jumelez d'abord l'imprimante via les Paramètres Bluetooth de Windows."));
+    // The system the program runs on is named, as the merchant's settings name it.
+    EXPECT_TRUE(messageIs(QStringLiteral("Aucun port COM détecté. Jumelez d'abord l'imprimante via les Paramètres Bluetooth de Windows."))) << message().toStdString();
 
     ports->ports = {port};
     click("bluetoothPortChooser");

@@ -904,6 +904,7 @@ TEST_F(CreateItemScreenTest, ACreationWhoseReplyIsLostIsBeingCheckedUntilItSettl
             alive = sheet;
             EXPECT_EQ(child<QAbstractButton>(sheet, kind.create)->text(), QStringLiteral("Vérifier la création"));
             const int lists = count("GET", kind.list);
+            clearMessages(); // the notice awaited is the one this press gives once its look-up answered
             press(sheet, kind.create);
             ASSERT_TRUE(waitUntil([&] { return count("GET", kind.list) > lists && shownMessage().startsWith(kind.checking); }));
             EXPECT_EQ(count("POST", kind.createAddress), sentBefore + 1) << "never sent twice";

@@ -765,7 +765,7 @@ TEST_F(CashRegisterBandTest, OnAFullDiskADepositIsRefusedInPlainWordsAndGoesOnce
         press(sheet, QStringLiteral("cashMovementSheetValidate"));
         ASSERT_TRUE(waitUntil([&] { return !sheet->isSubmitting(); }));
     }
-    EXPECT_EQ(shownMessage(), QStringLiteral("Cet appareil ne peut plus rien enregistrer (disque plein ?) : le dépôt n'a pas été envoyé."));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Le disque de cet ordinateur est plein : le dépôt n'a pas été envoyé. Libérez de la place, puis réessayez."));
     EXPECT_EQ(countTo(kAddTransaction), 0) << "what cannot be recorded is not sent";
 
     press(sheet, QStringLiteral("cashMovementSheetValidate"));

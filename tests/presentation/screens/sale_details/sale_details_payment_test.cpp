@@ -257,6 +257,7 @@ TEST_F(SaleDetailsPaymentTest, AHydrationCopyOlderThanAPaymentIsNotShown)
     // Opened from a list whose payment lines have no amounts: the details hydrate the sale.
     rec::Json listed = owing(QStringLiteral("S-7"), 3000, 1000);
     listed["beneficiaryTransactions"][0]["amount"] = 0;
+    listed["beneficiaryTransactions"][0].erase("amountString");
     const rec::Json before = owing(QStringLiteral("S-7"), 3000, 1000);
     rec::Json after = owing(QStringLiteral("S-7"), 3000, 3000);
     after["isFullyPaid"] = true;

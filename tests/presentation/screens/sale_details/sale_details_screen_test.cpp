@@ -184,7 +184,9 @@ TEST(SaleDetailsAmountsTest, ResolvedAmountsAndMoneyText)
 
 TEST_F(SaleDetailsScreenTest, ShowsTheSaleWithItsAmountsLinesAndPayments)
 {
-    SaleDetailsScreen* screen = open(creditSale());
+    rec::Json withoutSeller = creditSale();
+    withoutSeller.erase("sellerName");
+    SaleDetailsScreen* screen = open(withoutSeller);
     EXPECT_EQ(labelText(screen, "saleDetailsReference"), QStringLiteral("Ref: 10000004"));
     EXPECT_EQ(labelText(screen, "saleDetailsDate"), QStringLiteral("aujourd'hui à: 10:05"));
     EXPECT_EQ(labelText(screen, "saleDetailsTotalAmount"), QString::fromUtf8("8\u202F500\u00A0F CFA"));
