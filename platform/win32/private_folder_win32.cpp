@@ -1,6 +1,7 @@
 #include "platform/private_folder.h"
 
-#include <QDir>
+#include <filesystem>
+#include <system_error>
 
 namespace platform {
 
@@ -8,7 +9,12 @@ namespace platform {
 // the system's administrators) may enter them.
 bool makePrivateFolder(const QString& path)
 {
-    return !path.isEmpty() && QDir().mkpath(path);
+    if (path.isEmpty())
+        return false;
+    const std::filesystem::path folder(path.toStdWString());
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return !error && std::filesystem::is_directory(folder, error);
 }
 
 } // namespace platform
