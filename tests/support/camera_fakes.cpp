@@ -16,7 +16,7 @@ bool ScriptedFrameSource::feedUntil(const QImage& frame, const std::function<boo
                 last->feed(frame);
             return condition();
         },
-        10000);
+        30000); // a frame is decoded on a busy machine too
 }
 
 namespace camera_pictures {

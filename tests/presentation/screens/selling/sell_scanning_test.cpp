@@ -39,6 +39,7 @@
 #include "support/sell_screen_fixture.h"
 #include "support/wait_until.h"
 
+#include <QPointer>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -809,7 +810,10 @@ TEST_F(CodeScannerTest, ACameraScanOfAContainerProductOffersTheSameChoiceAsTheBa
     };
     CodeScannerScreen* page = openScanner(PosScanType::product);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(ScriptedFrameSource::feedUntil(frameWith(page, camera_pictures::qr(QStringLiteral("BTL-1"))), [&] { return page->isClosing(); }));
+    // The page may be gone by the time this looks: it is not touched once it is.
+    const QPointer<CodeScannerScreen> scanning(page);
+    ASSERT_TRUE(ScriptedFrameSource::feedUntil(frameWith(page, camera_pictures::qr(QStringLiteral("BTL-1"))),
+                                               [&] { return !scanning || scanning->isClosing(); }));
     ASSERT_TRUE(waitUntil([&] { return pageGone() && choiceShown(); })) << "the camera's code offers the choice";
     EXPECT_TRUE(lines().empty()) << "nothing is added before the choice";
     closeChoice();
