@@ -10,6 +10,7 @@
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/test_tickets.h"
 #include "app/services/printing/windows_raw_printer_service.h"
+#include "app/utils/platform_name.h"
 #include "app/utils/unawaited.h"
 #include "platform/bluetooth_printer_connector.h"
 
@@ -51,12 +52,13 @@ QCoro::Task<> AccountScreen::fillBluetoothPrinterSection(QPointer<ExpansionEntry
     body->addWidget(helpText(
         QStringLiteral("bluetoothHelp"),
         AppLocalizations::of().choose(
-            QStringLiteral("Jumelez d'abord l'imprimante via Paramètres > Bluetooth de Windows. Elle apparaîtra comme un port COM.\n\n"
-                           "⚠️ Note: Windows ne renvoie pas les noms amicaux des imprimantes Bluetooth. Vous devez tester chaque port "
+            QStringLiteral("Jumelez d'abord l'imprimante via Paramètres > Bluetooth de %1. Elle apparaîtra comme un port COM.\n\n"
+                           "⚠️ Note: %1 ne renvoie pas les noms amicaux des imprimantes Bluetooth. Vous devez tester chaque port "
                            "pour identifier votre imprimante. Cliquez sur un port et essayez l'impression de test."),
-            QStringLiteral("First pair the printer in Windows Settings > Bluetooth. It will show as a COM port.\n\n"
-                           "⚠️ Note: Windows does not give the friendly names of Bluetooth printers. Try each port "
-                           "to find your printer: click a port and print a test."))));
+            QStringLiteral("First pair the printer in %1 Settings > Bluetooth. It will show as a COM port.\n\n"
+                           "⚠️ Note: %1 does not give the friendly names of Bluetooth printers. Try each port "
+                           "to find your printer: click a port and print a test."))
+            .arg(platformName())));
     body->addWidget(actionButton(QStringLiteral("bluetoothPortChooser"),
                                  name ? AppLocalizations::of().choose(QStringLiteral("Changer d'imprimante"), QStringLiteral("Change printer")) : AppLocalizations::of().choose(QStringLiteral("Rechercher une imprimante"), QStringLiteral("Find a printer")),
                                  [this] { unawaited(chooseBluetoothPort()); }));
@@ -110,7 +112,10 @@ QCoro::Task<> AccountScreen::chooseBluetoothPort()
     QPointer<AccountScreen> self(this);
     const QList<ComPortEntry> ports = m_devices.windows->listComPorts();
     if (ports.isEmpty()) {
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Aucun port COM détecté. Jumelez d'abord l'imprimante via les Paramètres Bluetooth de Windows."), QStringLiteral("No COM port found. First pair the printer in the Windows Bluetooth settings.")));
+        snackBar(this, AppLocalizations::of()
+                                 .choose(QStringLiteral("Aucun port COM détecté. Jumelez d'abord l'imprimante via les Paramètres Bluetooth de %1."),
+                                         QStringLiteral("No COM port found. First pair the printer in the %1 Bluetooth settings."))
+                                 .arg(platformName()));
         co_return;
     }
     QList<PickEntry> entries;

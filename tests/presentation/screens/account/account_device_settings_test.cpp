@@ -290,7 +290,7 @@ TEST_F(AccountDeviceSettingsTest, TheSerialPrinterIsChosenTestedAndRemovedForGoo
     EXPECT_FALSE(has("bluetoothAutoCutSwitch"));
     click("bluetoothPortChooser");
     // The system the program runs on is named, as the merchant's settings name it.
-    EXPECT_TRUE(messageIs(QStringLiteral("Aucun port COM détecté. Jumelez d'abord l'imprimante via les Paramètres Bluetooth de Windows."))) << message().toStdString();
+    EXPECT_TRUE(messageIs(QStringLiteral("Aucun port COM détecté. Jumelez d'abord l'imprimante via les Paramètres Bluetooth de Linux."))) << message().toStdString();
 
     ports->ports = {port};
     click("bluetoothPortChooser");
