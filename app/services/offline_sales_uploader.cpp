@@ -233,7 +233,8 @@ std::vector<Json> OfflineSalesUploader::queueRows() const
         // Entries without a stored row id are the earlier scheme's sales, handled in the legacy pass.
         if (entry.is_object() && entry.contains(PosOfflineCashSaleCubit::queueIdKey)
             && entry[PosOfflineCashSaleCubit::queueIdKey].is_number_integer()
-            && entry[PosOfflineCashSaleCubit::queueIdKey].get<qint64>() > 0 && sessionHolds(entry))
+            && entry[PosOfflineCashSaleCubit::queueIdKey].get<qint64>() > 0
+            && (!isMap(entry, "transaction") || sessionHolds(entry))) // a row that is no sale is removed
             rows.push_back(entry);
     }
     return rows;
@@ -438,14 +439,14 @@ QCoro::Task<OfflineSalesUploader::SingleUpload> OfflineSalesUploader::uploadOne(
 
 QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::handleRow(const Row& row, SingleUpload* notes)
 {
-    if (!sessionHolds(row.payload))
-        co_return RowResult::kept; // another shop's: it waits for that shop's session
     if (!isMap(row.payload, "transaction") || !isMap(row.payload, "payment")) {
         if (row.legacy)
             co_return RowResult::kept;
-        co_await removeRow(row);
+        co_await removeRow(row); // it can never be sent, under any session
         co_return RowResult::removedUnsent;
     }
+    if (!sessionHolds(row.payload))
+        co_return RowResult::kept; // another shop's: it waits for that shop's session
     const Json& transaction = row.payload["transaction"];
     const QString localReference = TodaySalesCache::localReferenceOf(transaction);
     const QString localSaleId = rec::anyTextOr(rec::at(transaction, "SalesId")).trimmed();

@@ -598,7 +598,8 @@ TEST_F(OfflineUploadTest, OneUnknownSaleMakesABoundedNumberOfLookUpsHoweverOften
     checker.start();
     for (int i = 0; i < 60; ++i) {
         clock.advance(2s);
-        upload();
+        unawaited(uploader->_uploadOfflineSales()); // the span is the clock's 120 s: a run moves it on not
+        ASSERT_TRUE(waitUntil([&] { return !uploader->_isUploading(); }));
     }
     ASSERT_TRUE(waitUntil([&] { return lookUps.count() >= 3; })); // the checker did look, more than once
     const int asked = int(backend->requests().size()) - createsSent();
@@ -809,7 +810,7 @@ TEST_F(OfflineUploadTest, ConfirmedSaleGoesToTodaysSales)
     EXPECT_EQ(today[0].statusCode, "01");
 }
 
-TEST_F(OfflineUploadTest, AnUploaderClosedWhileItsSaleIsOutStopsAndTheNextOneLooksTheSaleUp)
+TEST_F(OfflineUploadTest, AnUploaderClosedWhileItsSaleIsOutStopsAndTheSaleIsLookedUpNotSentAgain)
 {
     enqueue(kSale);
     backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference)).after(200ms);
@@ -823,6 +824,7 @@ TEST_F(OfflineUploadTest, AnUploaderClosedWhileItsSaleIsOutStopsAndTheNextOneLoo
     EXPECT_EQ(storedRows().size(), 1u) << "kept for the next run";
 
     makeUploader();
+    checkHeldWrites(); // held: the record's checker looks it up
     upload();
     EXPECT_EQ(createsSent(), 1) << "noted sent: looked up, not sent again";
     EXPECT_TRUE(storedRows().empty());
