@@ -10,6 +10,7 @@
 #include "app/data/storage_keys.h"
 #include "app/presentation/screens/selling/sale_request_normalizers.h"
 #include "app/data/today_sales_cache.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/app_log.h"
@@ -120,6 +121,13 @@ OfflineSalesUploader::OfflineSalesUploader(Parts parts, QObject* parent) : QObje
 UnsettledWrites& OfflineSalesUploader::record() const
 {
     return m_parts.record ? *m_parts.record : UnsettledWrites::instance();
+}
+
+UnsettledWriteChecker* OfflineSalesUploader::checker() const
+{
+    if (m_parts.checker)
+        return m_parts.checker;
+    return m_parts.record ? nullptr : &UnsettledWriteChecker::instance();
 }
 
 QString OfflineSalesUploader::unsettledTarget(const QString& saleKey)
@@ -505,6 +513,18 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
     const SaleIdentity identity{localSaleId, read.amount, saleDate ? SaleIdentity::dayOf(*saleDate) : QString()};
     QPointer<OfflineSalesUploader> self(this);
 
+    if (const std::optional<UnsettledWrite> held = heldWrite(saleKey); held && notes && checker()) {
+        // The merchant asks: the checker's look-up, at once (joining the one that runs).
+        const WriteLookUp<Json> answer = co_await checker()->checkNow(held->id);
+        if (!self || sessionEnded())
+            co_return RowResult::kept;
+        if (answer.outcome == WriteOutcome::done) {
+            co_await confirmRow(row, saleKey, std::nullopt, localSaleId, std::nullopt);
+            co_return RowResult::confirmed;
+        }
+        if (answer.outcome == WriteOutcome::notDone)
+            sentBefore = false; // absent past its settle time: not recorded
+    }
     if (const std::optional<UnsettledWrite> held = heldWrite(saleKey)) {
         // An earlier answer was lost: the record's checker looks it up, one look-up at a time
         // with growing pauses, and its settling starts a run. A run asks nothing meanwhile.

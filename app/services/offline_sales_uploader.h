@@ -25,6 +25,7 @@ class OfflineSaleSendLog;
 class PeriodicTimer;
 class PosOfflineCashSaleCubit;
 class TodaySalesCache;
+class UnsettledWriteChecker;
 
 // Sends the cash sales queued offline to the backend, one by one, and takes a sale out of the
 // queue only once the backend is seen to hold it: by the create answer, by the sale's id, or by
@@ -83,6 +84,9 @@ public:
         TodaySalesCache* todaySales = nullptr;
         Clock* clock = nullptr;
         UnsettledWrites* record = nullptr; // none: the process's record of unsettled writes
+        // The look-ups of held sales asked for by the merchant (uploadOne); none: the process's
+        // checker when the record is the process's, else none asked.
+        UnsettledWriteChecker* checker = nullptr;
     };
 
     // What identifies a queued sale on the backend besides its reference.
@@ -120,8 +124,9 @@ public:
         bool otherShop = false; // not the signed-in shop's sale (or its shop is not known): not sent
     };
     // One queued sale at the user's request (the history's retry), handled as a run handles it:
-    // claimed, looked up when it may have been sent already, held while an earlier answer was
-    // lost and not settled yet, posted at most once, and confirmed only by the backend.
+    // claimed, looked up when it may have been sent already (a held sale by the checker's
+    // look-up, joined), held while an earlier answer was lost and not settled yet, posted at most
+    // once, and confirmed only by the backend.
     QCoro::Task<SingleUpload> uploadOne(rec::Json row);
 
     // Called at each point of Step (tests stop the process there).
@@ -158,6 +163,7 @@ private:
     // The session this run serves ended (signed out, or another user or shop signed in).
     bool sessionEnded() const;
     UnsettledWrites& record() const;
+    UnsettledWriteChecker* checker() const;
     // Settles the write on the sale's target, if any, as this uploader found it.
     void settleHeld(const QString& saleKey, WriteOutcome outcome);
     void settleOwn(qint64 id, WriteOutcome outcome);
