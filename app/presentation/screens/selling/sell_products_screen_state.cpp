@@ -68,7 +68,6 @@ rec::Number timesQuantity(double contentQuantity, const rec::Number& lineQuantit
 
 SellProductsScreenState::SellProductsScreenState(QWidget* owner, Clock& clock)
     : QObject(owner)
-    , _bluetoothAccess(platform::sharedBluetoothPrinterConnector())
     , _landiPrintService(LandiPrintService::instance())
     , _customerDisplay(CustomerDisplayService::instance())
     , m_owner(owner)
@@ -88,6 +87,7 @@ SellProductsScreenState::SellProductsScreenState(QWidget* owner, Clock& clock)
     });
     // The totals follow the taxes known, and say when none are.
     connect(&PosTaxes::instance(), &PosTaxes::changed, this, [this] { setState(); });
+    connect(&m_printers, &SellPrinterChoice::changed, this, [this] { setState(); });
     _refreshFilteredProducts();
 }
 
@@ -95,7 +95,6 @@ SellProductsScreenState::~SellProductsScreenState()
 {
     // The cart manager is shared and outlives the screen: only the listener goes.
     QObject::disconnect(_cartListener);
-    QObject::disconnect(_subscription);
 }
 
 void SellProductsScreenState::setState(const std::function<void()>& change)

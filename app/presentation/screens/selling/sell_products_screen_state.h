@@ -13,17 +13,15 @@
 #include "app/data/models/pos/tax_model.h"
 #include "app/data/models/pos/transaction_response_model.h"
 #include "app/presentation/screens/selling/screen_handles.h"
+#include "app/presentation/screens/selling/sell_printer_choice.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/product_rows.h"
-#include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/receipt_ticket_data.h"
-#include "app/services/printing/windows_raw_printer_service.h"
 #include "app/config/app_themes.h"
 #include "app/data/models/numeric_payment/direct_payment_model.h"
 #include "app/utils/clock.h"
 #include "app/utils/enums.h"
 #include "app/data/offline_data_manager.h"
-#include "platform/bluetooth_printer_connector.h"
 
 #include <QDateTime>
 #include <QMetaObject>
@@ -91,10 +89,10 @@ public:
     // does nothing once the owner is gone.
     void setState(const std::function<void()>& change = {});
 
+    // The printers chosen on this screen (a change redraws the screen).
+    SellPrinterChoice& printers() { return m_printers; }
+
     // ---- fields, in their documented order --------------------------------------------------
-    WindowsRawPrinterService _windowsPrinterService;
-    std::optional<QString> _windowsPrinterName;
-    BluetoothPrinterService _bluetoothPrinterService;
     FormKey _paymentFormKey;
     QString _searchController;
     QString _amountGivenController;
@@ -120,21 +118,16 @@ public:
     std::map<QString, ServicePackageDetails> _cartServicePackageDetails; // by service-package code
     QPointer<PosCartManager> _cartManager;  // the application-wide manager, taken at start-up
     QMetaObject::Connection _cartListener;  // on _cartManager's changed(); removed with the state
-    QMetaObject::Connection _subscription;  // Bluetooth connection status
-    std::shared_ptr<platform::BluetoothPrinterConnector> _bluetoothAccess;
     LandiPrintService& _landiPrintService;
-    std::optional<platform::BluetoothPrinterDevice> _selectedBluetoothDevice;
     bool _isLoading = false; // no product known yet while a catalogue load waits: spinner
     bool _isRefreshing = false; // the refresh button's reload of the catalogue runs
     bool _isSubmitting = false;      // a new cart's sale: from the payment dialog's choice to its end
     bool _paymentSubmitting = false; // a further payment towards a recorded sale (multi-payment)
     bool _isPaymentDialogOpen = false;
-    bool _isBluetoothConnected = false;
     bool _isUploading = false;
     bool _showPrinterSheet = false;
     bool _printingLastSale = false; // the printer sheet's print of the last sale runs (its button waits)
     bool _awaitingPayment = false;
-    bool _printerSetupOffered = false;
     bool _headerShown = false;
     std::unique_ptr<QTimer> _uploadRetryTimer;
     std::optional<int> _selectedCategoryIndex = -1; // -1 all products, 0.. in _visibleCategories, none: no chip
@@ -408,6 +401,7 @@ private:
     bool m_ownSettle = false; // this screen settles a sale of the record itself (after its own answer or look-up)
     QPointer<QWidget> m_owner;
     Clock& m_clock;
+    SellPrinterChoice m_printers;
     bool m_redrawPending = false;
     int m_waitingLoaders = 0;
     int m_providerReads = 0; // reads of the payment operators on their way

@@ -102,7 +102,7 @@ QCoro::Task<> loadWindowsPrinterName(QPointer<SellProductsScreen> screen)
     if (!screen)
         co_return;
     SellProductsScreenState& state = screen->state();
-    state.setState([&state, name] { state._windowsPrinterName = name; });
+    state.printers().setSystemPrinterName(name);
 }
 
 QCoro::Task<> askAutomaticRegister(QPointer<SellProductsScreen> screen, QString beneficiaryId)
@@ -254,7 +254,7 @@ void dispose(SellProductsScreen& screen)
     for (SellBarcodeInput* input : screen.findChildren<SellBarcodeInput*>(Qt::FindDirectChildrenOnly))
         delete input;
     state._barcodeTimer.reset();
-    QObject::disconnect(state._subscription);
+    state.printers().stopFollowing();
     state._paymentPollTimer.reset();
     state._uploadRetryTimer.reset();
     if (state._cartListener && state._cartManager)
