@@ -451,7 +451,7 @@ void SellProductsScreen::onCustomerChosen(const CustomerModel& customer)
         }
     });
     if (m_cartManager && m_cartManager->activeCart().products().empty())
-        unawaited(m_state->_customerDisplay.showWelcomeWithCustomer(customer.firstname));
+        m_state->customerDisplay().welcomeCustomer(customer.firstname);
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
 }

@@ -69,9 +69,9 @@ rec::Number timesQuantity(double contentQuantity, const rec::Number& lineQuantit
 SellProductsScreenState::SellProductsScreenState(QWidget* owner, Clock& clock)
     : QObject(owner)
     , _landiPrintService(LandiPrintService::instance())
-    , _customerDisplay(CustomerDisplayService::instance())
     , m_owner(owner)
     , m_clock(clock)
+    , m_customerDisplay(clock)
 {
     // The grid follows the application's catalogue, whoever changed it, and starts from the one
     // already known (a main screen made again, no sign-out between): a read that fails, or one

@@ -13,6 +13,7 @@
 #include "app/data/models/pos/tax_model.h"
 #include "app/data/models/pos/transaction_response_model.h"
 #include "app/presentation/screens/selling/screen_handles.h"
+#include "app/presentation/screens/selling/sell_customer_display.h"
 #include "app/presentation/screens/selling/sell_printer_choice.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/product_rows.h"
@@ -91,6 +92,8 @@ public:
 
     // The printers chosen on this screen (a change redraws the screen).
     SellPrinterChoice& printers() { return m_printers; }
+    // What the customer is shown on the pole display.
+    SellCustomerDisplay& customerDisplay() { return m_customerDisplay; }
 
     // ---- fields, in their documented order --------------------------------------------------
     FormKey _paymentFormKey;
@@ -166,12 +169,6 @@ public:
     QString _receiptFooter = QString::fromUtf8(defaultReceiptFooter);
     std::optional<SaleHistoryModel> _pendingSale;
     OfflineDataManager _offlineData;
-    CustomerDisplayService& _customerDisplay;
-    std::map<QString, rec::Number> _displayedQuantities; // by product id
-    // Set while a recorded sale empties the cart: its thank-you frame, not a welcome, comes next.
-    bool _cartResetBySale = false;
-    QString _barcodeBuffer;
-    std::unique_ptr<QTimer> _barcodeTimer;
 
     // ---- catalogue loading ------------------------------------------------------------------
     // Each loader shows its cached copy first, then replaces it by the backend's answer. A reply
@@ -243,7 +240,7 @@ public:
     // ends as the request's own limit does: the sale may have been recorded.
     static constexpr std::chrono::milliseconds saleGuardLimit{45000};
     // The welcome frame follows the thank-you frame on the customer display after this.
-    static constexpr std::chrono::milliseconds welcomeDelay{3000};
+    static constexpr std::chrono::milliseconds welcomeDelay = SellCustomerDisplay::welcomeDelay;
     static constexpr const char* cashierOfflineMessage = "Connexion requise en mode caissier. Vente non enregistrée.";
     static constexpr const char* noPrinterMessage =
         "Aucune imprimante Windows configurée. Configurez-en une avant impression.";
@@ -289,8 +286,6 @@ public:
         "La caisse a été fermée : la vente n'est pas enregistrée. Ouvrez une session pour vendre.";
     // First name, a blank and name, trimmed; none when blank or no customer.
     static std::optional<QString> _buildCustomerDisplayName(const std::optional<CustomerModel>& customer);
-    // Shows on the customer display the line that grew, or the welcome frame for an empty cart.
-    void _updateCustomerDisplay(const PosCartNotifier& cart);
     // "status of the last payment|isFullyPaid|remainingAmount", "null" without a sale.
     static QString _saleStatusSignature(const std::optional<SaleHistoryModel>& sale);
 
@@ -402,6 +397,7 @@ private:
     QPointer<QWidget> m_owner;
     Clock& m_clock;
     SellPrinterChoice m_printers;
+    SellCustomerDisplay m_customerDisplay;
     bool m_redrawPending = false;
     int m_waitingLoaders = 0;
     int m_providerReads = 0; // reads of the payment operators on their way

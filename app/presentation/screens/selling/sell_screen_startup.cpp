@@ -85,7 +85,8 @@ void afterFirstFrame(SellProductsScreen& screen)
                                                      [guard = QPointer<SellProductsScreen>(&screen)] {
                                                          PosCartManager* carts = guard ? guard->state()._cartManager.data() : nullptr;
                                                          if (carts)
-                                                             guard->state()._updateCustomerDisplay(carts->activeCart());
+                                                             guard->state().customerDisplay().followCart(
+                                                                 carts->activeCart(), guard->state()._selectedCustomer);
                                                      });
     }
 
@@ -118,12 +119,11 @@ QCoro::Task<> askAutomaticRegister(QPointer<SellProductsScreen> screen, QString 
 
 QCoro::Task<> welcomeTwice(QPointer<SellProductsScreen> screen)
 {
-    CustomerDisplayService& display = screen->state()._customerDisplay;
     Clock& clock = screen->state().clock();
-    co_await display.showWelcome();
+    co_await screen->state().customerDisplay().showWelcome();
     co_await clock.sleep(secondWelcomeDelay);
     if (screen)
-        co_await display.showWelcome();
+        co_await screen->state().customerDisplay().showWelcome();
 }
 
 // The validated mobile-money sale's receipt and its copy; then the pending sale is forgotten and
@@ -253,7 +253,6 @@ void dispose(SellProductsScreen& screen)
     }
     for (SellBarcodeInput* input : screen.findChildren<SellBarcodeInput*>(Qt::FindDirectChildrenOnly))
         delete input;
-    state._barcodeTimer.reset();
     state.printers().stopFollowing();
     state._paymentPollTimer.reset();
     state._uploadRetryTimer.reset();
