@@ -427,11 +427,7 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
             }
             _giftReasonController.clear();
             _loyaltyCardController.clear();
-            _searchController.clear();
-            _productSearchResults.clear();
-            _selectedCategoryIndex = -1;
-            _selectedCategoryCode.reset();
-            _filteredProducts = ProductRows(posProducts.shared());
+            m_catalogueView.resetAfterSale();
             _saleType = PosSaleType::normal;
             _loyaltyPointsAdded = 0;
             _changeCreditedToCard = false;

@@ -13,6 +13,7 @@
 #include "app/data/models/pos/tax_model.h"
 #include "app/data/models/pos/transaction_response_model.h"
 #include "app/presentation/screens/selling/screen_handles.h"
+#include "app/presentation/screens/selling/sell_catalogue_view.h"
 #include "app/presentation/screens/selling/sell_customer_display.h"
 #include "app/presentation/screens/selling/sell_printer_choice.h"
 #include "app/data/writes/unsettled_writes.h"
@@ -94,30 +95,18 @@ public:
     SellPrinterChoice& printers() { return m_printers; }
     // What the customer is shown on the pole display.
     SellCustomerDisplay& customerDisplay() { return m_customerDisplay; }
+    // What the catalogue side shows: mode, category chips, page, search.
+    SellCatalogueView& catalogueView() { return m_catalogueView; }
+    const SellCatalogueView& catalogueView() const { return m_catalogueView; }
 
     // ---- fields, in their documented order --------------------------------------------------
     FormKey _paymentFormKey;
-    QString _searchController;
     QString _amountGivenController;
     QString _giftReasonController;
     QString _cartNameController;
     QString _loyaltyCardController;
     QString _customerNameController; // first name + " " + name of the chosen customer
-    std::vector<ProductCategoryModel> _allCategories; // the whole tree, flattened depth-first
-    std::vector<ProductCategoryModel> _categories;    // as loaded, sorted by lower-cased name
-    std::vector<ProductCategoryModel> _visibleCategories; // the level shown in the chip row
-    ProductRows _filteredProducts;                        // the products of the chip selection: rows of posProducts
-    ProductRows _productSearchResults;
-    std::vector<QStringList> _categoryTrail; // per level above the shown one, its categories' codes
-    std::vector<PackageSummary> _visiblePackages;
-    std::vector<PackageSummary> _allPackages;
-    std::vector<PackageSummary> _packageSearchResults;
-    bool _showPackages = false;
     std::map<QString, PackageDetails> _cartPackageDetails; // by package code
-    std::vector<ServicePackageSummary> _visibleServicePackages;
-    std::vector<ServicePackageSummary> _allServicePackages;
-    std::vector<ServicePackageSummary> _servicePackageSearchResults;
-    bool _showServicePackages = false;
     std::map<QString, ServicePackageDetails> _cartServicePackageDetails; // by service-package code
     QPointer<PosCartManager> _cartManager;  // the application-wide manager, taken at start-up
     QMetaObject::Connection _cartListener;  // on _cartManager's changed(); removed with the state
@@ -133,9 +122,6 @@ public:
     bool _awaitingPayment = false;
     bool _headerShown = false;
     std::unique_ptr<QTimer> _uploadRetryTimer;
-    std::optional<int> _selectedCategoryIndex = -1; // -1 all products, 0.. in _visibleCategories, none: no chip
-    std::optional<QString> _selectedCategoryCode;
-    int _currentPage = 0; // 20 products a page
     ScrollController _chipScrollController;
     std::optional<TransactionResponseModel> _lastTransaction;
     // The receipt of the sale that opened the printer sheet, built from that sale's recorded values.
@@ -181,14 +167,6 @@ public:
     QCoro::Task<> _getAllServicePackages(); // no cache
     QCoro::Task<> _getTaxes();              // the kept list first, then a read (PosTaxes)
     QCoro::Task<> _getActiveProviders();    // no cache; none on failure
-    // Sorts the categories by lower-cased name into _categories, shows the top level (no parent
-    // name) and flattens the tree into _allCategories. Leaves the selection as it is.
-    void _applyCategoryData(std::vector<ProductCategoryModel> categories);
-    // Appends the subtree below a category to _allCategories, depth-first, in the backend's order.
-    void _extractCategories(const std::vector<ProductCategoryModel>& children);
-    // _filteredProducts from posProducts: the selected category's products, every product for
-    // the all-products chip, else none.
-    void _refreshFilteredProducts();
     // The refresh button of the title bar: back to the start of a sale (the all-products chip,
     // which lists the catalogue at once, no customer, search, last or pending sale, normal sale,
     // both catalogue modes off, the active cart emptied without touching a loaded saved cart),
@@ -398,6 +376,7 @@ private:
     Clock& m_clock;
     SellPrinterChoice m_printers;
     SellCustomerDisplay m_customerDisplay;
+    SellCatalogueView m_catalogueView;
     bool m_redrawPending = false;
     int m_waitingLoaders = 0;
     int m_providerReads = 0; // reads of the payment operators on their way
