@@ -158,13 +158,13 @@ public:
     // withdrawing the request.
     static QCoro::Task<std::optional<TransactionResponseModel>> createTransaction(CreateTransactionModel sale,
                                                                                   DirectPaymentModel payment);
-    // The same, telling what became of it: found with the answer of a 200 reply (whatever its
-    // isSuccess); absent when the backend answered another status but a gateway's (502, 503, 504),
-    // or when nothing of the request left (TransportError::neverSent); unknown otherwise (a
-    // time-out, a closed connection, a gateway answer): the backend may hold the write.
     // A new sale as the write pipeline sends it: done with the answer's map, refused with its
     // message when the answer says it is not a success.
     static QCoro::Task<SentWrite> sendSale(CreateTransactionModel sale, DirectPaymentModel payment);
+    // The same, telling what became of it: found with the answer of a 200 reply (whatever its
+    // isSuccess); absent when the backend refused it (a 4xx but 408 and 499) or when nothing of
+    // the request left (TransportError::neverSent); unknown otherwise (a time-out, a closed
+    // connection, any 5xx): the backend may hold the write.
     static QCoro::Task<WriteLookUp<TransactionResponseModel>> sendTransaction(CreateTransactionModel sale,
                                                                               DirectPaymentModel payment);
     // Cashes in a recorded sale at the cashier desk; absent and empty arguments are not sent.

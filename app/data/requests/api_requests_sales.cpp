@@ -210,7 +210,9 @@ QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::sendTransaction(
         developerTrace(bodyTrace(RequestFrame::withoutOneTimeCodes(body), r.reply));
         if (r.ok)
             co_return WriteLookUp<TransactionResponseModel>::found(transactionResponseOf(r.reply));
-        if (!isGatewayStatus(r.reply.status))
+        // A refusal the backend stands behind is not recorded; any other failure (a 500 after
+        // the backend stored the sale included) may have been.
+        if (WriteReply::isRefusalStatus(r.reply.status))
             co_return WriteLookUp<TransactionResponseModel>::absent();
         co_return WriteLookUp<TransactionResponseModel>::gatewayError(r.reply.status);
     } catch (const TransportError& error) {

@@ -654,6 +654,25 @@ TEST_F(OfflineUploadTest, AnOldQueueFileKeepsItsRowsAndSendsOnlyItsShopsSales)
     EXPECT_EQ(count.columnInt(0), 3);
 }
 
+// A server error tells nothing of the sale: the backend may have stored it before it failed. The
+// sale is looked up, never posted again blind.
+TEST_P(SlowBackend, AServerErrorIsLookedUpAndTheSaleIsNeverPostedTwice)
+{
+    const bool stored = GetParam().recordsTheSale;
+    enqueue(kSale);
+    backend->on("POST", kCreate).reply(500, R"({"message":"Internal server error"})");
+    if (stored)
+        backend->on("GET", saleByIdAddress(kSale.salesId))
+            .reply(200, rec::dumpUtf8(saleRecord(kSale.salesId, kSale.reference, kSale.amount)));
+
+    upload();
+    upload();
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_EQ(storedRows().empty(), stored);
+    EXPECT_EQ(uploader->isSettling(kSale.salesId), !stored) << "what is not found is held, not sent again";
+    EXPECT_FALSE(uploader->retryPlanned());
+}
+
 // ---- refusals and look-alikes ---------------------------------------------------------------------
 
 TEST_F(OfflineUploadTest, RefusedAndNotFoundIsKeptAndRetriedTwelveSecondsLater)
