@@ -93,12 +93,10 @@ private:
     void resetAll();
     QCoro::Task<> _getActiveProviders();
     QCoro::Task<> _sellTicket();
-    // Lists the sales recorded so far, then sends this one (the card page's too, through it);
-    // whenEnded runs once: when the sale has ended, with its last state, or when nothing was
-    // sent, with none.
+    // Sends the sale through the write pipeline (the card page's too, through it); whenEnded runs
+    // once: when the sale has ended, with its last state, or when nothing was sent, with none.
     QCoro::Task<> _sendRequest(DirectPaymentModel payment, std::function<void(const MerchantStatePtr& last)> whenEnded = {});
-    void onSellEnded(const MerchantStatePtr& last, const TicketSaleAttempt& attempt, qint64 write);
-    QCoro::Task<> lookUpSale(TicketSaleAttempt attempt, qint64 write);
+    void onSellEnded(const MerchantStatePtr& last, const TicketSaleAttempt& attempt);
     // The sale of the opened event recorded and not settled, if any.
     std::optional<UnsettledWrite> unsettledSale() const;
     QCoro::Task<> checkUnsettledSale(UnsettledWrite write);
@@ -123,11 +121,7 @@ private:
     OwnRequest* m_sellRequest = nullptr;
     // The event whose ticket types the panel shows: types of another event are dropped.
     QString m_openedEventId;
-    // The sales recorded before this one is sent are being listed: "Vendre" is busy.
-    bool m_listingSales = false;
     bool m_checkingSale = false;
-    // The sale's answer settles its write: told by onState, not as a look-up's finding.
-    bool m_settlingByAnswer = false;
     // The event and tickets of the last sale whose answer was lost: selling them again is confirmed.
     std::optional<std::pair<QString, std::vector<std::pair<QString, qint64>>>> m_lostSale;
     bool m_sharing = false;

@@ -59,6 +59,8 @@ protected:
         currentAuth->telephone = QStringLiteral("+22899887766");
         useTogoAsTheOnlyCountry();
         configure(true);
+        // The ticket sales listed just before a sale is sent.
+        backend->on("GET", QStringLiteral("https://tg.merchant-backend.test/api/BeneficiarySales/GetAllSalesByDescDate")).reply(200, "[]");
         root = makeAppRoot(network);
         root->resize(1200, 700);
     }
@@ -141,8 +143,9 @@ protected:
     DirectCardPayment::TicketSaleSender sendThroughMachine()
     {
         return [this](DirectPaymentModel payment, std::function<void(const MerchantStatePtr&)> ended) {
-            root->registry().get<MerchantBloc>().add(SellTicketEvent(rec::Number(5000), std::move(payment)), root.get(),
-                                                     std::move(ended));
+            root->registry().get<MerchantBloc>().add(
+                SellTicketEvent(rec::Number(5000), std::move(payment), TicketSaleAttempt{QStringLiteral("EV-1"), {{QStringLiteral("TA"), 1}}, 5000, {}}),
+                root.get(), std::move(ended));
         };
     }
     int checkoutRequests() const
