@@ -86,11 +86,14 @@ QCoro::Task<std::optional<SellResponseModel>> ApiRequests::sellTicket(rec::Numbe
     switch (sent.verdict) {
     case SentWrite::Verdict::done:
         co_return SellResponseModel::fromMap(sent.record);
-    case SentWrite::Verdict::refused: {
-        SellResponseModel refused;
-        refused.message = sent.reason;
-        co_return refused;
-    }
+    case SentWrite::Verdict::refused:
+        if (sent.status >= 200 && sent.status < 300) {
+            // Answered unsuccessful: the answer, with its words.
+            SellResponseModel refused;
+            refused.message = sent.reason;
+            co_return refused;
+        }
+        break;
     case SentWrite::Verdict::notSent:
     case SentWrite::Verdict::unknown:
         break;

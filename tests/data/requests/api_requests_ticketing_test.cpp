@@ -191,8 +191,10 @@ TEST_F(TicketingRequestsTest, MalformedRepliesGiveNothingAndTheOperationsErrorLi
     const std::vector<ReplyCase> cases{
         {"getEvents", 200, R"({"data":[]})", "nothing", "Error in getEvents: "},
         {"getEventTickets", 200, "[1]", "nothing", "Error ingetEventTicketss: "},
-        {"sellTicket", 200, "[]", "nothing", "Error in sellTicket: "},
-        {"sellTicket", 200, R"({"success":"true","message":"ok"})", "nothing", "Error in sellTicket: "},
+        // A sale is a write: its reply is read where every write's is, and says so.
+        {"sellTicket", 200, "[]", "nothing", "A write's success reply does not read (POST https://tg.merchant-backend.test/api/BeneficiarySales/PostSalesTicket)"},
+        {"sellTicket", 200, R"({"success":"true","message":"ok"})", "nothing",
+         "A write's success reply does not read (POST https://tg.merchant-backend.test/api/BeneficiarySales/PostSalesTicket)"},
         {"verifyTicket", 200, "<html>", "nothing", "Error in verifyTicket: "},
         {"getTicketSales", 200, "{}", "nothing", "Error in ingetTicketSales: "},
         {"getTicketSaleDetails", 200, R"({"totalAmount":1})", "nothing", "Error in getTicketSaleDetails: "},

@@ -412,7 +412,7 @@ std::vector<KindRow> kinds()
             // Two Standard tickets, as this sale and the earlier one both hold.
             const QByteArray detail =
                 R"({"salesEventTickets":[{"eventTicketId":"TA","reference":"QR-1","saleStatus":"01","quantity":1},)"
-                R"({"eventTicketId":"TA","reference":"QR-2","saleStatus":"01","quantity":1}],"totalAmount":10000})";
+                R"({"eventTicketId":"TA","reference":"QR-2","saleStatus":"01","quantity":1}],"eventTicketSalestatusHistories":[],"totalAmount":10000})";
             shop->listed = Json::array({Json{{"eventTicketSaleId", "TS-OLD"}, {"eventId", "EV-1"}, {"code", "01"}}});
             backend.on("GET", kApi + "BeneficiarySales/GetAllSalesByDescDate").answerWith([shop](const RecordedRequest&) {
                 return Route().reply(200, QByteArray::fromStdString(shop->listed.dump()));

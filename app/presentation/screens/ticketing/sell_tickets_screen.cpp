@@ -276,8 +276,14 @@ void SellTicketsScreen::initState()
     }
     // A ticket sale settled by a look-up (in the background, after a restart) shows here as after
     // its answer.
-    if (UnsettledWrites* record = UnsettledWrites::opened())
+    if (UnsettledWrites* record = UnsettledWrites::opened()) {
         connect(record, &UnsettledWrites::settled, this, &SellTicketsScreen::onSaleSettled);
+        // "Vendre" says when a sale of the event shown is being checked, whoever sent it.
+        connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
+            if (!m_openedEventId.isEmpty() && target == TicketSaleAttempt::eventTarget(m_openedEventId))
+                redraw(m_viewState);
+        });
+    }
     QPointer<SellTicketsScreen> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
@@ -591,6 +597,11 @@ std::optional<UnsettledWrite> SellTicketsScreen::unsettledSale() const
 {
     const UnsettledWrites* record = m_openedEventId.isEmpty() ? nullptr : UnsettledWrites::opened();
     return record ? record->on(TicketSaleAttempt::eventTarget(m_openedEventId)) : std::nullopt;
+}
+
+bool SellTicketsScreen::isCheckingSale() const
+{
+    return m_checkingSale || m_sellRequest->isRunning();
 }
 
 bool SellTicketsScreen::isSaleUnknown() const

@@ -59,10 +59,11 @@ public:
     double total() const { return currentTicketTotal; }
     const std::vector<std::pair<QString, qint64>>& cart() const { return m_cart; }
     bool isTicketsPanelShown() const;
-    // A sale sent without an answer that tells is being looked up, or is still unknown in the
+    // A sale is being sent or looked up (the pipeline looks one up at once when its reply tells
+    // nothing), or is still unknown in the
     // record of unsettled writes (sent from this screen, an earlier one or an earlier run): no
     // sale of that event is sent, and "Vendre" says until when it is checked and looks it up again.
-    bool isCheckingSale() const { return m_checkingSale; }
+    bool isCheckingSale() const;
     bool isSaleUnknown() const;
     bool isResultPanelShown() const;
     // The saved Bluetooth printer once the start-up connected to it (nothing shows it).

@@ -774,9 +774,9 @@ TEST_F(CashierScreenTest, ARefusedOrNeverSentCashInIsSettledAtOnce)
         {"refused with a reason", [&] { backend->on("POST", kCashInAddress).reply(200, R"({"isSuccess":false,"message":"Déjà encaissée"})"); },
          QStringLiteral("Déjà encaissée")},
         {"refused by its status", [&] { backend->on("POST", kCashInAddress).reply(400, R"({"message":"Montant invalide"})"); },
-         QStringLiteral("Encaissement échoué.")},
+         QStringLiteral("Montant invalide")},
         {"connection refused", [&] { backend->refuse(QStringLiteral("tg.merchant-backend.test")); },
-         QStringLiteral("Encaissement échoué.")},
+         QStringLiteral("Le serveur est injoignable : l'encaissement n'a pas été envoyé. Vous pouvez réessayer.")},
     };
     const AppSettings reachable = AppSettings::current();
     for (const Case& c : cases) {
@@ -963,10 +963,12 @@ TEST_F(CashierScreenTest, ASaleIsNeitherCancelledNorEditedWhileItsCashInRunsOrIs
         if (c.hangs) {
             ASSERT_TRUE(desk->processingSaleId().has_value());
         } else {
-            ASSERT_TRUE(waitUntil([&] {
-                clock.advance(100ms); // the pauses between look-ups
-                return said(notice()) && !desk->processingSaleId();
-            }, 30000));
+            // What the cash-in's own end says: it is being checked.
+            const auto checkingNotice = [] {
+                const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(QStringLiteral("sale:S-1"));
+                return write ? checkingWriteNotice(*write) : QString();
+            };
+            ASSERT_TRUE(waitUntil([&] { return said(checkingNotice()) && !desk->processingSaleId(); }, 30000));
         }
 
         messages.clear();

@@ -225,8 +225,12 @@ TEST_F(DirectCardPaymentTest, ATicketCheckoutSendsTheRequestRecordsTheSaleAndSho
     EXPECT_EQ(body["customer_surname"], "Awa");
 
     // The sale carries the record: its own reference (not the transaction id), "code" over "statusCode".
-    ASSERT_TRUE(waitUntil([&] { return backend->requests().size() >= 2; }));
-    const nlohmann::ordered_json sale = backend->requests().back().json();
+    // (once the sales listed just before it have been read)
+    const auto saleSent = [&] {
+        return std::find_if(backend->requests().begin(), backend->requests().end(), [](const RecordedRequest& r) { return r.address == kSellTicket; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return saleSent() != backend->requests().end(); }));
+    const nlohmann::ordered_json sale = saleSent()->json();
     ASSERT_TRUE(lastCardPayment.has_value());
     EXPECT_EQ(sale["Reference"], lastCardPayment->reference->toStdString());
     EXPECT_NE(sale["Reference"], body["transaction_id"]);

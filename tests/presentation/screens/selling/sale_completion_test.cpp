@@ -954,6 +954,9 @@ TEST_F(SaleCompletionTest, TheCustomerSoldToLeavesWithTheirCardAndOnePickedMeanw
         {"the change of an anonymous next sale", std::nullopt, true, std::nullopt, std::nullopt, 0},
         {"a customer picked during the sale", customer("C-2", "LC-KOFI-002", 40), true, "C-2", "LC-KOFI-002", 1},
     };
+    // The card's balance, read just before its credit.
+    backend->on("GET", kApi + "BeneficiaryCustomers/SearchCustomerByPhoneOrLoyaltyCard/LC-KOFI-002")
+        .reply(200, R"([{"customerId":"C-2","loyaltyCardAssignment":[{"points":40,"balance":0,"loyaltycard":{"reference":"LC-KOFI-002"}}]}])");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pick(customer("C-1", "LC-AWA-0001", 120));

@@ -16,6 +16,7 @@
 #include "app/presentation/components/sold_ticket_block.h"
 #include "app/presentation/components/ticket_cart_tile.h"
 #include "app/presentation/navigation/message_host.h"
+#include "app/presentation/screens/payment/cinetpay_web_view.h"
 #include "app/presentation/screens/payment/direct_card_payment.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/presentation/screens/ticketing/ticket_share.h"
@@ -613,6 +614,10 @@ TEST_F(SellTicketsScreenTest, ACardPageSaleWhoseReplyIsLostIsLookedUpAndNeverOff
         EXPECT_TRUE(waitUntil([&] { return page.isNull(); })) << "the page offers the sale again";
         EXPECT_EQ(sales(), sent + 1);
         if (c.message == recorded) {
+            // Found, it goes on as after its answer: the customer pays on the checkout page.
+            CinetpayWebView* checkoutPage = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (checkoutPage = qobject_cast<CinetpayWebView*>(root->navigator().currentPage())); }));
+            root->navigator().popRoute(checkoutPage);
             ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
             EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: En attente de validation"));
         } else {
