@@ -62,6 +62,7 @@ inline constexpr const char* productCreation = "productCreation";
 inline constexpr const char* packageCreation = "packageCreation";
 inline constexpr const char* customerCreation = "customerCreation";
 inline constexpr const char* categoryCreation = "categoryCreation";
+inline constexpr const char* servicePackageCreation = "servicePackageCreation";
 inline constexpr const char* ticketCheckIn = "ticketCheckIn";
 inline constexpr const char* offlineSale = "offlineSale";
 inline constexpr const char* financeOperation = "financeOperation";
