@@ -227,6 +227,15 @@ public:
     // taken only when it carries that reference). Each call is also written to the cancellation
     // file log (SaleCancellationLog).
     static QCoro::Task<CancellationReply> cancelTransaction(QString saleId, QString reference, QString reason);
+    // The same request as a write of the pipeline (write_reply.h): a 200 with an empty body or a
+    // true success flag is done; a false flag is refused with its message; a 200 without a flag or
+    // whose body is not a JSON object tells nothing. Logged to the cancellation file log as above.
+    static QCoro::Task<SentWrite> sendSaleCancellation(QString saleId, QString reference, QString reason);
+    // The cancellation of a pending sale as a write of the pipeline (its success flag).
+    static QCoro::Task<SentWrite> sendPendingSaleCancellation(QString saleId);
+    // The edit of a pending sale's lines as a write of the pipeline (its success flag; the sale it
+    // carries, when it does, is the record).
+    static QCoro::Task<SentWrite> sendPendingSaleEdit(QString saleId, std::vector<SaleProduct> products);
     // Puts change on a loyalty card; the decoded reply ("isSuccess", "message").
     static QCoro::Task<std::optional<rec::Json>> getChange(QString loyaltyCardReference, double amount);
     // The sales waiting at the cashier desk; nothing when the backend did not answer readably

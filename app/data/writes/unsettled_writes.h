@@ -65,6 +65,8 @@ inline constexpr const char* categoryCreation = "categoryCreation";
 inline constexpr const char* ticketCheckIn = "ticketCheckIn";
 inline constexpr const char* offlineSale = "offlineSale";
 inline constexpr const char* financeOperation = "financeOperation";
+inline constexpr const char* saleCancellation = "saleCancellation";
+inline constexpr const char* pendingSaleEdit = "pendingSaleEdit";
 } // namespace UnsettledKind
 
 struct UnsettledWrite {

@@ -10,7 +10,9 @@
 #include "app/data/writes/offline_sale_write.h"
 #include "app/data/writes/order_action_look_up.h"
 #include "app/data/writes/payout_write.h"
+#include "app/data/writes/pending_sale_edit_write.h"
 #include "app/data/writes/register_writes.h"
+#include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/stock_supply_write.h"
 #include "app/data/writes/ticket_check_in_write.h"
@@ -79,6 +81,8 @@ std::vector<WriteKind> declareAll()
         worded(CatalogueCreation::writeKind(UnsettledKind::categoryCreation), "La création de la catégorie", true, "The category creation"),
         worded(TicketCheckInWrite::writeKind(), "La validation du ticket", true, "The ticket check-in"),
         OfflineSaleWrite::writeKind(),
+        worded(SaleCancellationWrite::writeKind(), "L'annulation de la vente", true, "The sale's cancellation"),
+        worded(PendingSaleEditWrite::writeKind(), "La modification de la vente", true, "The sale's change"),
     };
 }
 

@@ -9,7 +9,9 @@
 #include "app/data/writes/catalogue_creation_write.h"
 #include "app/data/writes/finance_operation_write.h"
 #include "app/data/writes/order_action_look_up.h"
+#include "app/data/writes/pending_sale_edit_write.h"
 #include "app/data/writes/register_writes.h"
+#include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/stock_supply_write.h"
 #include "app/data/writes/ticket_check_in_write.h"
@@ -42,6 +44,18 @@ namespace {
 
 const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
 
+// A cart line, as the cart writes it.
+Json cartLine()
+{
+    return Json{{"Productid", "P-1"}, {"Quantity", 2}, {"ProductAmount", 600}};
+}
+
+// The same line, as the sales report lists it.
+Json reportedLine()
+{
+    return Json{{"productId", "P-1"}, {"quantity", 2}, {"productAmount", 600}};
+}
+
 // What the backend holds, as the routes of a row read and write it.
 struct Shop {
     int recorded = 0;   // the writes of the row the backend holds
@@ -51,6 +65,8 @@ struct Shop {
     Json finances = Json::array();
     Json payments = Json::array(); // of the sale S-1
     Json listed = Json::array();   // the catalogue list a creation adds to
+    std::string saleStatus;        // of the sale S-1 a cancellation or an edit acts on
+    Json saleLines = Json::array({reportedLine()});
 };
 
 // How the backend meets the write's request.
@@ -88,18 +104,6 @@ struct KindRow {
     // The write, as a screen gives it to the pipeline.
     std::function<WriteOrder()> order;
 };
-
-// A cart line, as the cart writes it.
-Json cartLine()
-{
-    return Json{{"Productid", "P-1"}, {"Quantity", 2}, {"ProductAmount", 600}};
-}
-
-// The same line, as the sales report lists it.
-Json reportedLine()
-{
-    return Json{{"productId", "P-1"}, {"quantity", 2}, {"productAmount", 600}};
-}
 
 QByteArray productList(double stock)
 {
@@ -404,6 +408,52 @@ std::vector<KindRow> kinds()
             return order;
         },
     });
+    // The sale S-1 as the backend reads it by its id: its status and lines as the shop holds them.
+    const auto saleRoute = [](const char* status) {
+        return [status](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            shop->saleStatus = status;
+            backend.on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").answerWith([shop](const RecordedRequest&) {
+                const Json sale{{"saleId", "S-1"}, {"reference", "R-1"}, {"totalAmount", 1200}, {"statusCode", shop->saleStatus},
+                                {"salesProducts", shop->saleLines}};
+                return Route().reply(200, QByteArray::fromStdString(sale.dump()));
+            });
+        };
+    };
+    rows.push_back({
+        "a recorded sale's cancellation",
+        saleRoute("01"),
+        "POST", kApi + "BeneficiaireTransaction/CancelTransaction",
+        [](TestBackend&, Shop& shop) { shop.saleStatus = "02"; },
+        [] { return SaleCancellationWrite::recordedOrder(QStringLiteral("S-1"), QStringLiteral("R-1"), QStringLiteral("Doublon")); },
+    });
+    rows.push_back({
+        "a pending sale's cancellation",
+        saleRoute("03"),
+        "POST", kApi + "BeneficiaireTransaction/CancelPendingSale",
+        [](TestBackend&, Shop& shop) { shop.saleStatus = "02"; },
+        [] { return SaleCancellationWrite::pendingOrder(QStringLiteral("S-1")); },
+    });
+    rows.push_back({
+        "a pending sale's edit",
+        saleRoute("03"),
+        "PUT", kApi + "BeneficiaireTransaction/UpdatePendingSaleProducts",
+        [](TestBackend&, Shop& shop) {
+            Json line = reportedLine();
+            line["quantity"] = 3;
+            shop.saleLines = Json::array({line});
+        },
+        [] {
+            SaleProduct line = SaleProduct::fromMap(cartLine());
+            line.quantity = rec::Number(3);
+            const std::vector<SaleProduct> lines{line};
+            WriteOrder order;
+            order.kind = QString::fromLatin1(UnsettledKind::pendingSaleEdit);
+            order.target = PendingSaleEditWrite::target(QStringLiteral("S-1"));
+            order.identity = PendingSaleEditWrite::identity(QStringLiteral("S-1"), lines);
+            order.send = [lines](Json) { return ApiRequests::sendPendingSaleEdit(QStringLiteral("S-1"), lines); };
+            return order;
+        },
+    });
     return rows;
 }
 
@@ -554,6 +604,9 @@ TEST_F(WritePipelineTest, ARefusalIsRefusedWithTheBackendsWordsAndNothingIsLeftT
         {"a package's creation with a refusal flag", 7, 200, R"({"isSuccess":false,"message":"Libellé requis"})", "Libellé requis"},
         {"a check-in refused with a 400", 9, 400, R"({"message":"Événement terminé"})", "Événement terminé"},
         {"a check-in answered unsuccessful", 9, 200, R"({"success":false,"message":"Ticket déjà validé."})", "Ticket déjà validé."},
+        {"a sale's cancellation answered unsuccessful", 13, 200, R"({"isSuccess":false,"message":"Délai dépassé"})", "Délai dépassé"},
+        {"a sale's cancellation refused with a 400", 13, 400, R"({"message":"Vente déjà clôturée"})", "Vente déjà clôturée"},
+        {"a pending sale's edit refused", 15, 200, R"({"isSuccess":false,"message":"Produit épuisé"})", "Produit épuisé"},
     };
     const std::vector<KindRow> rows = kinds();
     for (const Case& c : cases) {

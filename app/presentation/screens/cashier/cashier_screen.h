@@ -135,6 +135,8 @@ private:
     // Sales whose cancellation got no answer and whose look-up could not tell, until the list
     // has been read anew.
     QSet<QString> m_unconfirmedCancels;
+    // The sale whose editor is open over the desk (it tells its own outcome).
+    std::optional<QString> m_editingSaleId;
     // The change to credit once the cash-in of that sale succeeded (also when a look-up finds it
     // later), by sale id.
     QHash<QString, CashierChangeCredit> m_pendingCredits;
