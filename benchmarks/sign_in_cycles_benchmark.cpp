@@ -295,7 +295,7 @@ int main(int argc, char** argv)
         sinceLastTurn.start();
         turns.start(0);
         settle([&] {
-            if (!screen || screen->state()._filteredProducts.size() != size_t(kProducts))
+            if (!screen || screen->state().catalogueView().filteredProducts().size() != size_t(kProducts))
                 return false;
             for (PosProductGridView* grid : screen->findChildren<PosProductGridView*>())
                 if (grid->isVisible() && grid->products().rowCount() > 0)

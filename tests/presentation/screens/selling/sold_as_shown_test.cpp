@@ -256,8 +256,8 @@ TEST_F(SoldAsShownTest, AfterARefreshTheGridSellsAtTheSearchsPrice)
     EXPECT_EQ(tilePrice("P-1"), 2500) << "the grid shows the new read";
     find<QLineEdit>("productSearchField")->setText(QStringLiteral("poulet"));
     QCoreApplication::processEvents();
-    ASSERT_EQ(screen->state()._productSearchResults.size(), 1u);
-    EXPECT_EQ(screen->state()._productSearchResults[0].sellingPrice.toDouble(), 2500);
+    ASSERT_EQ(screen->state().catalogueView().productSearchResults().size(), 1u);
+    EXPECT_EQ(screen->state().catalogueView().productSearchResults()[0].sellingPrice.toDouble(), 2500);
     find<QLineEdit>("productSearchField")->clear();
     QCoreApplication::processEvents();
 
