@@ -137,6 +137,9 @@ public:
     // The reply's object, or {"isSuccess": false, "message": why}; never nothing.
     static QCoro::Task<rec::Json> makeSupply(qint64 quantity, QString productId);
     // The supply as the write pipeline sends it (write_reply.h judges the reply).
+    // The product editor's save as a write of the pipeline: a success with an empty or JSON body
+    // is done.
+    static QCoro::Task<SentWrite> sendProductUpdate(QString reference, CreateProductModel model);
     static QCoro::Task<SentWrite> sendSupply(qint64 quantity, QString productId);
     static QCoro::Task<std::optional<std::vector<ConsigneContainer>>> getConsigneContainers();
     // False only when the backend says {"active": false}; on by default.

@@ -67,6 +67,7 @@ inline constexpr const char* offlineSale = "offlineSale";
 inline constexpr const char* financeOperation = "financeOperation";
 inline constexpr const char* saleCancellation = "saleCancellation";
 inline constexpr const char* pendingSaleEdit = "pendingSaleEdit";
+inline constexpr const char* productEdit = "productEdit";
 } // namespace UnsettledKind
 
 struct UnsettledWrite {

@@ -11,6 +11,7 @@
 #include "app/data/writes/order_action_look_up.h"
 #include "app/data/writes/payout_write.h"
 #include "app/data/writes/pending_sale_edit_write.h"
+#include "app/data/writes/product_edit_write.h"
 #include "app/data/writes/register_writes.h"
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/sale_payment_look_up.h"
@@ -83,6 +84,7 @@ std::vector<WriteKind> declareAll()
         OfflineSaleWrite::writeKind(),
         worded(SaleCancellationWrite::writeKind(), "L'annulation de la vente", true, "The sale's cancellation"),
         worded(PendingSaleEditWrite::writeKind(), "La modification de la vente", true, "The sale's change"),
+        askedByItsScreen(worded(ProductEditWrite::writeKind(), "La modification du produit", true, "The product's change")),
     };
 }
 

@@ -10,6 +10,7 @@
 #include "app/data/writes/finance_operation_write.h"
 #include "app/data/writes/order_action_look_up.h"
 #include "app/data/writes/pending_sale_edit_write.h"
+#include "app/data/writes/product_edit_write.h"
 #include "app/data/writes/register_writes.h"
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/sale_payment_look_up.h"
@@ -454,6 +455,23 @@ std::vector<KindRow> kinds()
             return order;
         },
     });
+    rows.push_back({
+        "the product editor's save with a typed stock",
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            backend.on("GET", kApi + "Products/GetAllProducts").answerWith([shop](const RecordedRequest&) {
+                return Route().reply(200, productList(shop->stock));
+            });
+        },
+        "PUT", kApi + "Products/UpdateProduct/SAV",
+        [](TestBackend&, Shop& shop) { shop.stock = 25; },
+        [] {
+            CreateProductModel product;
+            product.reference = rec::Json("SAV");
+            product.name = QStringLiteral("Savon");
+            product.sellingPrice = 500;
+            return ProductEditWrite::order(QStringLiteral("P-1"), QStringLiteral("SAV"), product, 25.0);
+        },
+    });
     return rows;
 }
 
@@ -607,6 +625,7 @@ TEST_F(WritePipelineTest, ARefusalIsRefusedWithTheBackendsWordsAndNothingIsLeftT
         {"a sale's cancellation answered unsuccessful", 13, 200, R"({"isSuccess":false,"message":"Délai dépassé"})", "Délai dépassé"},
         {"a sale's cancellation refused with a 400", 13, 400, R"({"message":"Vente déjà clôturée"})", "Vente déjà clôturée"},
         {"a pending sale's edit refused", 15, 200, R"({"isSuccess":false,"message":"Produit épuisé"})", "Produit épuisé"},
+        {"the product editor's save refused", 16, 422, R"({"title":"Référence inconnue"})", "Référence inconnue"},
     };
     const std::vector<KindRow> rows = kinds();
     for (const Case& c : cases) {

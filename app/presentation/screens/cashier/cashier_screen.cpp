@@ -205,8 +205,6 @@ void CashierScreen::onListEnded(const MerchantStatePtr& last, quint64 startedAt)
     const bool outdated = startedAt != m_listChanges;
     if (!outdated) {
         if (const auto* loaded = stateAs<GetSalesForCashierSuccessState>(last)) {
-            // Read after every cancellation left unconfirmed: the list tells which are pending.
-            m_unconfirmedCancels.clear();
             _onSalesUpdated(loaded->data);
         } else if (!_sales) {
             // Without a list read before, the retry page, saying why.
@@ -664,24 +662,9 @@ QCoro::Task<bool> CashierScreen::confirmCancel(const CashierSaleItem& sale)
     co_return chosen.toBool();
 }
 
-namespace {
-
-QString cancelUnknownText()
-{
-    return AppLocalizations::of().choose(QStringLiteral("Annulation non confirmée : vérifiez la vente avant de recommencer."),
-                                         QStringLiteral("Cancellation not confirmed: check the sale before trying again."));
-}
-
-} // namespace
-
 bool CashierScreen::cancelHolds(const QString& saleId)
 {
-    if (m_cancellingSaleId == saleId)
-        return true;
-    if (!m_unconfirmedCancels.contains(saleId))
-        return false;
-    tell(cancelUnknownText(), kFailureRed);
-    return true;
+    return m_cancellingSaleId == saleId;
 }
 
 QCoro::Task<bool> CashierScreen::mayChangeSale(QString saleId)
@@ -739,11 +722,9 @@ QCoro::Task<> CashierScreen::_cancelPending(CashierSaleItem sale)
     }
     const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::saleCancellation), QString());
     tell(message.text, kFailureRed);
-    if (result.outcome == WriteResult::Outcome::unknown) {
-        // Neither cancelled again nor cashed in while the record holds the sale.
-        m_unconfirmedCancels.insert(saleId);
+    // Being checked: the record holds the sale, neither cancelled again nor cashed in meanwhile.
+    if (result.outcome == WriteResult::Outcome::unknown)
         listChanged();
-    }
 }
 
 QCoro::Task<> CashierScreen::_editPending(CashierSaleItem sale, std::optional<SaleHistoryModel> details)

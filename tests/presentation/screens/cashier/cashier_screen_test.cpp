@@ -1147,7 +1147,7 @@ TEST_F(CashierScreenTest, AnEditWhoseReplyIsLostIsLookedUpBeforeAnythingIsSaid)
             return Route().reply(c.status, c.saleAfter ? dump(*c.saleAfter) : QByteArray("{}"));
         });
         unawaited(editor->_save());
-        ASSERT_TRUE(waitUntil([&] { return closed || !editor->isSaving(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return closed || !editor || !editor->isSaving(); }, 30000));
         EXPECT_EQ(callsTo(kUpdateAddress), updates + 1);
         if (c.savedNow) {
             ASSERT_TRUE(waitUntil([&] { return closed; }));
