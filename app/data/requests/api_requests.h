@@ -453,6 +453,8 @@ public:
     // The same, telling why no list came; an object without the list is none.
     static QCoro::Task<ReadResult<std::vector<TpeModel>>> readAllTpe();
     static QCoro::Task<std::optional<bool>> toggleTpeStatus(QString id);
+    // The same as a write of the pipeline: a success with an empty or JSON body is done.
+    static QCoro::Task<SentWrite> sendTerminalToggle(QString id);
 
 private:
     static QCoro::Task<std::optional<QString>> getFCMTokenWithRetry();

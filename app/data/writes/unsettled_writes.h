@@ -68,6 +68,7 @@ inline constexpr const char* financeOperation = "financeOperation";
 inline constexpr const char* saleCancellation = "saleCancellation";
 inline constexpr const char* pendingSaleEdit = "pendingSaleEdit";
 inline constexpr const char* productEdit = "productEdit";
+inline constexpr const char* terminalSwitch = "terminalSwitch";
 } // namespace UnsettledKind
 
 struct UnsettledWrite {

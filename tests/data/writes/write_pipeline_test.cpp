@@ -15,6 +15,7 @@
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/stock_supply_write.h"
+#include "app/data/writes/terminal_switch_write.h"
 #include "app/data/writes/ticket_check_in_write.h"
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
@@ -67,6 +68,7 @@ struct Shop {
     Json payments = Json::array(); // of the sale S-1
     Json listed = Json::array();   // the catalogue list a creation adds to
     std::string saleStatus;        // of the sale S-1 a cancellation or an edit acts on
+    bool terminalActive = false;   // of the terminal user T-2
     Json saleLines = Json::array({reportedLine()});
 };
 
@@ -471,6 +473,18 @@ std::vector<KindRow> kinds()
             product.sellingPrice = 500;
             return ProductEditWrite::order(QStringLiteral("P-1"), QStringLiteral("SAV"), product, 25.0);
         },
+    });
+    rows.push_back({
+        "a terminal's switch (a toggle)",
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            backend.on("GET", kApi + "TpeAccountApi/GetAllTpe").answerWith([shop](const RecordedRequest&) {
+                const Json terminals{{"data", Json::array({Json{{"id", "T-2"}, {"role", "Caissier"}, {"isActive", shop->terminalActive}}})}};
+                return Route().reply(200, QByteArray::fromStdString(terminals.dump()));
+            });
+        },
+        "POST", kApi + "TpeAccountApi/ToggleStatus/T-2",
+        [](TestBackend&, Shop& shop) { shop.terminalActive = !shop.terminalActive; },
+        [] { return TerminalSwitchWrite::order(QStringLiteral("T-2")); },
     });
     return rows;
 }
