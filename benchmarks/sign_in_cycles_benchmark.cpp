@@ -307,7 +307,7 @@ int main(int argc, char** argv)
         blocks.push_back(longestBlockMs);
         firstFrames.push_back(beforeArrivalBlockMs);
         shown.push_back(untilShownMs);
-        settle([&] { return !screen->state()._isLoading; });
+        settle([&] { return !screen->state().isLoading(); });
         letItRest();
         const long inKb = bench::residentKb();
         const std::string inBreakdown = bench::residentBreakdown();

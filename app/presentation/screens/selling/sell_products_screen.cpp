@@ -346,15 +346,15 @@ void SellProductsScreen::redraw()
     if (m_searchField->text() != m_state->catalogueView().searchText())
         m_searchField->setText(m_state->catalogueView().searchText());
 
-    m_refresh->setVisible(!m_state->_isRefreshing);
-    m_refreshing->setVisible(m_state->_isRefreshing);
+    m_refresh->setVisible(!m_state->isRefreshing());
+    m_refreshing->setVisible(m_state->isRefreshing());
     m_scan->setEnabled(!registerClosed());
     m_closedRegister->setLoading(sessions && sessions->isLoading());
     m_closedRegister->setUnchecked(sessions && sessions->isUnchecked() && !sessionOpen);
     // Selling on a session the backend could not confirm says so, and offers to check again.
-    m_uncheckedNotice->setVisible(!m_automaticRegister && sessionOpen && sessions->isUnchecked() && !m_state->_isLoading);
+    m_uncheckedNotice->setVisible(!m_automaticRegister && sessionOpen && sessions->isUnchecked() && !m_state->isLoading());
     m_uncheckedCheck->setEnabled(sessions && !sessions->isLoading());
-    if (m_state->_isLoading)
+    if (m_state->isLoading())
         m_body->setCurrentIndex(0);
     else if (registerClosed())
         m_body->setCurrentIndex(1);

@@ -117,7 +117,7 @@ void SellProductsScreenState::endWaitingLoader()
 void SellProductsScreenState::updateLoading()
 {
     // A loader whose cache is empty (packages, often) must not hide products already shown.
-    setState([this] { _isLoading = m_waitingLoaders > 0 && posProducts.empty(); });
+    setState([this] { m_loading = m_waitingLoaders > 0 && posProducts.empty(); });
 }
 
 // ---- products ---------------------------------------------------------------------------------
@@ -252,7 +252,7 @@ QCoro::Task<> SellProductsScreenState::_getActiveProviders()
 
 void SellProductsScreenState::_onRefresh()
 {
-    if (_isRefreshing)
+    if (m_refreshing)
         return;
     setState([this] {
         // Back to the all-products chip: the grid shows the catalogue at once and follows the
@@ -278,7 +278,7 @@ void SellProductsScreenState::_onRefresh()
 QCoro::Task<> SellProductsScreenState::reloadCatalogue()
 {
     QPointer<SellProductsScreenState> self(this);
-    setState([this] { _isRefreshing = true; });
+    setState([this] { m_refreshing = true; });
     // Started together; each shows what it gets as it comes.
     QCoro::Task<> categories = _getAllCategories();
     QCoro::Task<> products = _getAllProducts();
@@ -289,7 +289,7 @@ QCoro::Task<> SellProductsScreenState::reloadCatalogue()
     co_await std::move(packages);
     co_await std::move(servicePackages);
     if (self)
-        setState([this] { _isRefreshing = false; });
+        setState([this] { m_refreshing = false; });
 }
 
 // ---- sale request lines -----------------------------------------------------------------------

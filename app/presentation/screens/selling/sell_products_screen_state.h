@@ -111,8 +111,10 @@ public:
     QPointer<PosCartManager> _cartManager;  // the application-wide manager, taken at start-up
     QMetaObject::Connection _cartListener;  // on _cartManager's changed(); removed with the state
     LandiPrintService& _landiPrintService;
-    bool _isLoading = false; // no product known yet while a catalogue load waits: spinner
-    bool _isRefreshing = false; // the refresh button's reload of the catalogue runs
+    // No product known yet while a catalogue load waits: spinner.
+    bool isLoading() const { return m_loading; }
+    // The refresh button's reload of the catalogue runs.
+    bool isRefreshing() const { return m_refreshing; }
     bool _isSubmitting = false;      // a new cart's sale: from the payment dialog's choice to its end
     bool _paymentSubmitting = false; // a further payment towards a recorded sale (multi-payment)
     bool _isPaymentDialogOpen = false;
@@ -170,7 +172,7 @@ public:
     // The refresh button of the title bar: back to the start of a sale (the all-products chip,
     // which lists the catalogue at once, no customer, search, last or pending sale, normal sale,
     // both catalogue modes off, the active cart emptied without touching a loaded saved cart),
-    // then the catalogue loads again (_isRefreshing meanwhile; a refresh asked for then does
+    // then the catalogue loads again (isRefreshing() meanwhile; a refresh asked for then does
     // nothing); the operators only while they are missing. Taxes are not reloaded.
     void _onRefresh();
 
@@ -316,7 +318,7 @@ signals:
     void saleReceiptFinished(bool printed);
 
 private:
-    // The refresh's reload of the four catalogue lists, _isRefreshing until all have ended.
+    // The refresh's reload of the four catalogue lists, isRefreshing() until all have ended.
     QCoro::Task<> reloadCatalogue();
     // Loaders that found no cached copy and still wait for the backend; the spinner shows while
     // there are some and no product is known.
@@ -379,5 +381,7 @@ private:
     SellCatalogueView m_catalogueView;
     bool m_redrawPending = false;
     int m_waitingLoaders = 0;
+    bool m_loading = false;
+    bool m_refreshing = false;
     int m_providerReads = 0; // reads of the payment operators on their way
 };

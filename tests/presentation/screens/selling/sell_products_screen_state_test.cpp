@@ -157,7 +157,7 @@ TEST_F(SellProductsScreenStateTest, ANewStateHasTheStartDefaults)
     EXPECT_FALSE(state->_pendingSale);
     EXPECT_FALSE(state->_shownSale);
     EXPECT_FALSE(state->_activeProviders);
-    EXPECT_FALSE(state->_isLoading);
+    EXPECT_FALSE(state->isLoading());
     EXPECT_EQ(state->_totalAmount, 0.0);
     EXPECT_EQ(state->_proformaTotal, 0);
     EXPECT_EQ(state->_receiptFooter, QStringLiteral("MERCI DE VOTRE FIDÉLITÉ, À BIENTÔT !"));
@@ -194,7 +194,7 @@ TEST_F(SellProductsScreenStateTest, CachedProductsShowFirstThenTheBackendsSorted
     EXPECT_EQ(namesOf(posProducts), QStringList({"avocat", "Banane"})) << "the cache, by name whatever the case";
     EXPECT_EQ(namesOf(state->catalogueView().filteredProducts()), namesOf(posProducts)) << "the all-products chip";
     EXPECT_EQ(&state->catalogueView().filteredProducts()[0], &posProducts[0]) << "the chip shows the catalogue's own records, not a copy";
-    EXPECT_FALSE(state->_isLoading);
+    EXPECT_FALSE(state->isLoading());
 
     ASSERT_TRUE(waitUntil([] { return posProducts.size() == 3; }));
     EXPECT_EQ(namesOf(posProducts), QStringList({"Ananas", "Banane", "cerise"}));
@@ -295,15 +295,15 @@ TEST_F(SellProductsScreenStateTest, APackageListThatHangsHidesNoProduct)
     backend->on("GET", kProducts).reply(200, productList({{"P-1", "avocat"}})).after(200ms);
     unawaited(state->_getAllPackages());
     unawaited(state->_getAllProducts());
-    ASSERT_TRUE(waitUntil([this] { return state->_isLoading; })) << "nothing known yet: the spinner";
+    ASSERT_TRUE(waitUntil([this] { return state->isLoading(); })) << "nothing known yet: the spinner";
     ASSERT_TRUE(waitUntil([] { return !posProducts.empty(); }));
-    EXPECT_FALSE(state->_isLoading) << "products known: no spinner while the packages wait";
+    EXPECT_FALSE(state->isLoading()) << "products known: no spinner while the packages wait";
 
     auto other = std::make_unique<QWidget>();
     auto* second = new SellProductsScreenState(other.get(), clock);
     unawaited(second->_getAllPackages());
     QCoreApplication::processEvents();
-    EXPECT_FALSE(second->_isLoading) << "a known catalogue is never hidden";
+    EXPECT_FALSE(second->isLoading()) << "a known catalogue is never hidden";
 }
 
 TEST_F(SellProductsScreenStateTest, TheCategoryTreeGivesTopLevelChipsAndADepthFirstList)
@@ -394,14 +394,14 @@ TEST_F(SellProductsScreenStateTest, RefreshStartsASaleAgainAndKeepsALoadedSavedC
     EXPECT_TRUE(manager.activeCart().products().empty());
     EXPECT_EQ(manager.savedCart(id)->products().size(), 1u) << "the saved cart keeps its lines";
 
-    EXPECT_TRUE(state->_isRefreshing) << "the refresh shows it is loading";
+    EXPECT_TRUE(state->isRefreshing()) << "the refresh shows it is loading";
     EXPECT_EQ(state->catalogueView().selectedCategoryIndex(), -1) << "the all-products chip";
     EXPECT_TRUE(state->catalogueView().filteredProducts().empty()) << "nothing known yet";
-    ASSERT_TRUE(waitUntil([this] { return !state->_isRefreshing; }));
+    ASSERT_TRUE(waitUntil([this] { return !state->isRefreshing(); }));
     EXPECT_EQ(namesOf(state->catalogueView().filteredProducts()), QStringList{"avocat"}) << "the grid shows the catalogue again";
     state->_onRefresh();
     EXPECT_EQ(namesOf(state->catalogueView().filteredProducts()), QStringList{"avocat"}) << "at once, while it reloads";
-    ASSERT_TRUE(waitUntil([this] { return !state->_isRefreshing; }));
+    ASSERT_TRUE(waitUntil([this] { return !state->isRefreshing(); }));
 }
 
 // The point of sale sells the products on sale only, and follows a sale switch or an edit made on

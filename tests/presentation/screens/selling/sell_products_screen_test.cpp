@@ -113,7 +113,7 @@ protected:
     SellProductsScreen* open()
     {
         return openSellScreen([](SellProductsScreen& screen) {
-            return posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !screen.state()._isLoading;
+            return posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !screen.state().isLoading();
         });
     }
     PosCartManager& cart() { return RootRegistry::of(main)->get<PosCartManager>(); }
@@ -247,7 +247,7 @@ TEST_F(SellProductsScreenTest, APointOfSaleOpenedAgainFromTheMenuShowsTheKnownCa
 
     const auto showsTheCatalogue = [screen] {
         QCoreApplication::processEvents();
-        EXPECT_FALSE(screen->state()._isLoading);
+        EXPECT_FALSE(screen->state().isLoading());
         EXPECT_EQ(screen->state().catalogueView().filteredProducts().size(), 2u);
         EXPECT_EQ(child<QPushButton>(screen, "allProductsChip")->text(), "Toutes (2)");
         auto* grid = screen->catalogue()->grid();
@@ -314,7 +314,7 @@ TEST_F(SellProductsScreenTest, EveryPageButtonHasRoomForItsNumberAndTurnsThePage
     for (int i = 0; i < 45; ++i)
         products.push_back(productMap(QStringLiteral("P-%1").arg(i), QStringLiteral("Produit %1").arg(i), 1000, 0));
     backend->on("GET", kProducts).reply(200, listOf(std::move(products)));
-    SellProductsScreen* screen = openSellScreen([](SellProductsScreen& s) { return posProducts.size() == 45 && !s.state()._isLoading; });
+    SellProductsScreen* screen = openSellScreen([](SellProductsScreen& s) { return posProducts.size() == 45 && !s.state().isLoading(); });
     ASSERT_TRUE(screen && screen->isExtraLarge());
     ASSERT_FALSE(qApp->styleSheet().isEmpty()) << "the theme's button padding is what left the boxes empty";
     for (const char* name : {"pageButton_0", "pageButton_1", "pageButton_2", "previousPageButton", "nextPageButton"}) {
@@ -445,7 +445,7 @@ TEST_F(SellProductsScreenTest, InTheSmallestWindowTheSellButtonAndThePagerShowWh
     main = new MainScreen(BeneficiaryType::pos);
     root->navigator().pushAndRemoveAll(main);
     auto* screen = main->findChild<SellProductsScreen*>();
-    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 25 && PosTaxes::instance().appliedTaxes() && !screen->state()._isLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 25 && PosTaxes::instance().appliedTaxes() && !screen->state().isLoading(); }));
     cart().activeCart().addProduct(PosSellProductSteps::lineOf(posProducts[0]));
     for (const QSize size : {kSmallestWindowContent, QSize(1920, 1080)}) {
         root->resize(size);
@@ -743,7 +743,7 @@ TEST_F(SellProductsScreenTest, TenThousandSearchHitsStayRowsOfOneViewAndOnlyShow
     main = new MainScreen(BeneficiaryType::pos);
     root->navigator().pushAndRemoveAll(main);
     auto* screen = main->findChild<SellProductsScreen*>();
-    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 10000 && !screen->state()._isLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 10000 && !screen->state().isLoading(); }));
     screen->findChild<QLineEdit*>("productSearchField")->setText(QStringLiteral("produit"));
     QCoreApplication::processEvents();
     auto* grid = screen->catalogue()->grid();

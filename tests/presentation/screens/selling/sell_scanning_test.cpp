@@ -176,7 +176,7 @@ protected:
     SellProductsScreen* open(bool keepFocus = false)
     {
         screen = openSellScreen([this](SellProductsScreen& shown) {
-            return posProducts.size() == catalogueSize && !shown.state().catalogueView().categories().empty() && !shown.state()._isLoading;
+            return posProducts.size() == catalogueSize && !shown.state().catalogueView().categories().empty() && !shown.state().isLoading();
         });
         root->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(root.get()));

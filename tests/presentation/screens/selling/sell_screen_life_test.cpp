@@ -122,7 +122,7 @@ protected:
     SellProductsScreen* open()
     {
         screen = openSellScreen([](SellProductsScreen& shown) {
-            return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state()._isLoading && !registerLoading(shown);
+            return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state().isLoading() && !registerLoading(shown);
         });
         settle();
         return screen;
