@@ -137,6 +137,9 @@ public:
     // The reply's object, or {"isSuccess": false, "message": why}; never nothing.
     static QCoro::Task<rec::Json> makeSupply(qint64 quantity, QString productId);
     // The supply as the write pipeline sends it (write_reply.h judges the reply).
+    // The product editor's save as a write of the pipeline: a success with an empty or JSON body
+    // is done.
+    static QCoro::Task<SentWrite> sendProductUpdate(QString reference, CreateProductModel model);
     static QCoro::Task<SentWrite> sendSupply(qint64 quantity, QString productId);
     static QCoro::Task<std::optional<std::vector<ConsigneContainer>>> getConsigneContainers();
     // False only when the backend says {"active": false}; on by default.
@@ -232,6 +235,15 @@ public:
     // taken only when it carries that reference). Each call is also written to the cancellation
     // file log (SaleCancellationLog).
     static QCoro::Task<CancellationReply> cancelTransaction(QString saleId, QString reference, QString reason);
+    // The same request as a write of the pipeline (write_reply.h): a 200 with an empty body or a
+    // true success flag is done; a false flag is refused with its message; a 200 without a flag or
+    // whose body is not a JSON object tells nothing. Logged to the cancellation file log as above.
+    static QCoro::Task<SentWrite> sendSaleCancellation(QString saleId, QString reference, QString reason);
+    // The cancellation of a pending sale as a write of the pipeline (its success flag).
+    static QCoro::Task<SentWrite> sendPendingSaleCancellation(QString saleId);
+    // The edit of a pending sale's lines as a write of the pipeline (its success flag; the sale it
+    // carries, when it does, is the record).
+    static QCoro::Task<SentWrite> sendPendingSaleEdit(QString saleId, std::vector<SaleProduct> products);
     // Puts change on a loyalty card; the decoded reply ("isSuccess", "message").
     static QCoro::Task<std::optional<rec::Json>> getChange(QString loyaltyCardReference, double amount);
     // The same as the write pipeline sends it: an "isSuccess" false is a refusal with its message;
@@ -450,6 +462,8 @@ public:
     // The same, telling why no list came; an object without the list is none.
     static QCoro::Task<ReadResult<std::vector<TpeModel>>> readAllTpe();
     static QCoro::Task<std::optional<bool>> toggleTpeStatus(QString id);
+    // The same as a write of the pipeline: a success with an empty or JSON body is done.
+    static QCoro::Task<SentWrite> sendTerminalToggle(QString id);
 
 private:
     static QCoro::Task<std::optional<QString>> getFCMTokenWithRetry();

@@ -231,6 +231,20 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::updateProduct(QString product
     return updateItem(kUpdateProduct, std::move(productId), body, true);
 }
 
+QCoro::Task<SentWrite> ApiRequests::sendProductUpdate(QString reference, CreateProductModel model)
+{
+    QString segment;
+    try {
+        segment = RequestFrame::segment(reference);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kUpdateProduct.name, error);
+        co_return SentWrite::notSent();
+    }
+    const QString body = model.toJson();
+    developerTrace(QStringLiteral("body ") + body);
+    co_return co_await sendWrite(kUpdateProduct, segment, body.toUtf8(), &WriteReply::readAnyJson);
+}
+
 QCoro::Task<SentWrite> ApiRequests::sendSupply(qint64 quantity, QString productId)
 {
     Json body = Json::object();

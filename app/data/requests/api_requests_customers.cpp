@@ -230,6 +230,18 @@ QCoro::Task<std::optional<std::vector<TpeModel>>> ApiRequests::getAllTpe()
     return valueOf(readAllTpe());
 }
 
+QCoro::Task<SentWrite> ApiRequests::sendTerminalToggle(QString id)
+{
+    QString segment;
+    try {
+        segment = RequestFrame::segment(id);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kToggleTpe.name, error);
+        co_return SentWrite::notSent();
+    }
+    co_return co_await sendWrite(kToggleTpe, segment, std::nullopt, &WriteReply::readAnyJson);
+}
+
 QCoro::Task<std::optional<bool>> ApiRequests::toggleTpeStatus(QString id)
 {
     try {

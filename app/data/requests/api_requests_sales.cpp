@@ -536,6 +536,64 @@ QCoro::Task<ApiRequests::CancellationReply> ApiRequests::cancelTransaction(QStri
     }
 }
 
+namespace {
+
+// A cancellation's success reply: an empty body is the backend's plain "done"; an object's success
+// flag tells, its message the backend's words; anything else does not read.
+std::variant<Json, WriteRefusal> readCancellation(const HttpReply& reply)
+{
+    const QString repaired = ReplyDecoder::decodeBody(reply);
+    if (repaired.trimmed().isEmpty())
+        return Json::object();
+    std::optional<Json> parsed = parsedCancellationReply(repaired);
+    if (!parsed)
+        throw rec::FormatError("the cancellation's reply is not an object");
+    const Json flag = rec::untyped(rec::fallback(*parsed, {"isSuccess", "IsSuccess"}));
+    if (flag == Json(false))
+        return WriteRefusal{replyMessage(parsed, QString())};
+    if (flag != Json(true))
+        throw rec::FormatError("the cancellation's reply has no success flag");
+    return std::move(*parsed);
+}
+
+} // namespace
+
+QCoro::Task<SentWrite> ApiRequests::sendSaleCancellation(QString saleId, QString reference, QString reason)
+{
+    const CancellationTarget target{saleId.trimmed(), reference.trimmed()};
+    const Json entries = cancellationEntries(target, reason);
+    try {
+        const FrameReply r = co_await RequestFrame::call(kCancel, {}, RequestFrame::jsonBody(entries));
+        developerTrace(bodyTrace(entries, r.reply));
+        SaleCancellationLog::append(QStringLiteral("[cancelTransaction] status=") + QString::number(r.reply.status));
+        SaleCancellationLog::append(QStringLiteral("[cancelTransaction] request=") + requestLine(r.reply));
+        SaleCancellationLog::append(QStringLiteral("[cancelTransaction] payload=") + entriesText(entries));
+        SaleCancellationLog::append(QStringLiteral("[cancelTransaction] body=") + ReplyDecoder::decodeBody(r.reply));
+        co_return WriteReply::judge(r.reply, r.ok, &readCancellation);
+    } catch (const TransportError& error) {
+        logCancellation(QStringLiteral("Error in cancelTransaction: ") + QString::fromUtf8(error.what()));
+        co_return WriteReply::judge(error);
+    } catch (const std::exception& error) {
+        logCancellation(QStringLiteral("Error in cancelTransaction: ") + QString::fromUtf8(error.what()));
+    }
+    co_return SentWrite::notSent(); // the request could not be built: nothing left
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendPendingSaleCancellation(QString saleId)
+{
+    Json body = Json::object();
+    body["SaleId"] = rec::json(saleId);
+    co_return co_await sendWrite(timed(kCancelPending), {}, RequestFrame::jsonBody(body), &WriteReply::readSuccessFlag);
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendPendingSaleEdit(QString saleId, std::vector<SaleProduct> products)
+{
+    Json body = Json::object();
+    body["SaleId"] = rec::json(saleId);
+    body["Products"] = rec::json(products);
+    co_return co_await sendWrite(timed(kUpdatePending), {}, RequestFrame::jsonBody(body), &WriteReply::readSuccessFlag);
+}
+
 // ---- change, cashier desk and taxes ------------------------------------------------------------
 
 QCoro::Task<std::optional<rec::Json>> ApiRequests::getChange(QString loyaltyCardReference, double amount)

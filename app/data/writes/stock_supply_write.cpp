@@ -26,14 +26,6 @@ QCoro::Task<std::optional<double>> stockNow(QString productId)
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<rec::Json>> stockBefore(rec::Json identity)
-{
-    const std::optional<double> stock = co_await stockNow(productIdOf(identity));
-    if (!stock)
-        co_return std::nullopt;
-    co_return rec::Json{{"stock", *stock}};
-}
-
 // The stock read just before the send: the pipeline's evidence, else what an older sheet kept.
 std::optional<double> stockBeforeOf(const rec::Json& identity)
 {
@@ -59,6 +51,14 @@ QString target(const QString& productId)
 rec::Json identity(const QString& productId, double quantity)
 {
     return rec::Json{{"productId", productId.toStdString()}, {"quantity", quantity}};
+}
+
+QCoro::Task<std::optional<rec::Json>> stockBefore(rec::Json identity)
+{
+    const std::optional<double> stock = co_await stockNow(productIdOf(identity));
+    if (!stock)
+        co_return std::nullopt;
+    co_return rec::Json{{"stock", *stock}};
 }
 
 QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)

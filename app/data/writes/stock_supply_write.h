@@ -14,6 +14,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 struct WriteKind;
 
 namespace StockSupplyWrite {
@@ -22,6 +24,10 @@ QString target(const QString& productId);
 rec::Json identity(const QString& productId, double quantity);
 
 QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write);
+
+// The product's stock in the backend's list now ({"stock": ...}); none when the list did not come
+// or does not hold the product of the identity's "productId".
+QCoro::Task<std::optional<rec::Json>> stockBefore(rec::Json identity);
 
 WriteKind writeKind();
 

@@ -66,6 +66,10 @@ inline constexpr const char* servicePackageCreation = "servicePackageCreation";
 inline constexpr const char* ticketCheckIn = "ticketCheckIn";
 inline constexpr const char* offlineSale = "offlineSale";
 inline constexpr const char* financeOperation = "financeOperation";
+inline constexpr const char* saleCancellation = "saleCancellation";
+inline constexpr const char* pendingSaleEdit = "pendingSaleEdit";
+inline constexpr const char* productEdit = "productEdit";
+inline constexpr const char* terminalSwitch = "terminalSwitch";
 } // namespace UnsettledKind
 
 struct UnsettledWrite {

@@ -10,9 +10,13 @@
 #include "app/data/writes/offline_sale_write.h"
 #include "app/data/writes/order_action_look_up.h"
 #include "app/data/writes/payout_write.h"
+#include "app/data/writes/pending_sale_edit_write.h"
+#include "app/data/writes/product_edit_write.h"
 #include "app/data/writes/register_writes.h"
+#include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/stock_supply_write.h"
+#include "app/data/writes/terminal_switch_write.h"
 #include "app/data/writes/ticket_check_in_write.h"
 #include "app/data/writes/ticket_sale_write.h"
 #include "app/utils/app_log.h"
@@ -74,6 +78,10 @@ std::vector<WriteKind> declareAll()
                "The service package creation"),
         worded(TicketCheckInWrite::writeKind(), "La validation du ticket", true, "The ticket check-in"),
         OfflineSaleWrite::writeKind(),
+        worded(SaleCancellationWrite::writeKind(), "L'annulation de la vente", true, "The sale's cancellation"),
+        worded(PendingSaleEditWrite::writeKind(), "La modification de la vente", true, "The sale's change"),
+        askedByItsScreen(worded(ProductEditWrite::writeKind(), "La modification du produit", true, "The product's change")),
+        worded(TerminalSwitchWrite::writeKind(), "Le changement de statut du terminal", false, "The terminal's status change"),
     };
 }
 

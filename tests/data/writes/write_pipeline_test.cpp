@@ -10,9 +10,13 @@
 #include "app/data/writes/finance_operation_write.h"
 #include "app/data/writes/order_action_look_up.h"
 #include "app/data/writes/payout_write.h"
+#include "app/data/writes/pending_sale_edit_write.h"
+#include "app/data/writes/product_edit_write.h"
 #include "app/data/writes/register_writes.h"
+#include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/stock_supply_write.h"
+#include "app/data/writes/terminal_switch_write.h"
 #include "app/data/writes/ticket_check_in_write.h"
 #include "app/data/writes/ticket_sale_write.h"
 #include "app/utils/globals.h"
@@ -44,6 +48,18 @@ namespace {
 
 const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
 
+// A cart line, as the cart writes it.
+Json cartLine()
+{
+    return Json{{"Productid", "P-1"}, {"Quantity", 2}, {"ProductAmount", 600}};
+}
+
+// The same line, as the sales report lists it.
+Json reportedLine()
+{
+    return Json{{"productId", "P-1"}, {"quantity", 2}, {"productAmount", 600}};
+}
+
 // What the backend holds, as the routes of a row read and write it.
 struct Shop {
     int recorded = 0;   // the writes of the row the backend holds
@@ -53,6 +69,9 @@ struct Shop {
     Json finances = Json::array();
     Json payments = Json::array(); // of the sale S-1
     Json listed = Json::array();   // the catalogue list a creation adds to
+    std::string saleStatus;        // of the sale S-1 a cancellation or an edit acts on
+    bool terminalActive = false;   // of the terminal user T-2
+    Json saleLines = Json::array({reportedLine()});
 };
 
 // How the backend meets the write's request.
@@ -90,18 +109,6 @@ struct KindRow {
     // The write, as a screen gives it to the pipeline.
     std::function<WriteOrder()> order;
 };
-
-// A cart line, as the cart writes it.
-Json cartLine()
-{
-    return Json{{"Productid", "P-1"}, {"Quantity", 2}, {"ProductAmount", 600}};
-}
-
-// The same line, as the sales report lists it.
-Json reportedLine()
-{
-    return Json{{"productId", "P-1"}, {"quantity", 2}, {"productAmount", 600}};
-}
 
 QByteArray productList(double stock)
 {
@@ -454,6 +461,81 @@ std::vector<KindRow> kinds()
             return PayoutWrite::order(attempt);
         },
     });
+    // The sale S-1 as the backend reads it by its id: its status and lines as the shop holds them.
+    const auto saleRoute = [](const char* status) {
+        return [status](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            shop->saleStatus = status;
+            backend.on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").answerWith([shop](const RecordedRequest&) {
+                const Json sale{{"saleId", "S-1"}, {"reference", "R-1"}, {"totalAmount", 1200}, {"statusCode", shop->saleStatus},
+                                {"salesProducts", shop->saleLines}};
+                return Route().reply(200, QByteArray::fromStdString(sale.dump()));
+            });
+        };
+    };
+    rows.push_back({
+        "a recorded sale's cancellation",
+        saleRoute("01"),
+        "POST", kApi + "BeneficiaireTransaction/CancelTransaction",
+        [](TestBackend&, Shop& shop) { shop.saleStatus = "02"; },
+        [] { return SaleCancellationWrite::recordedOrder(QStringLiteral("S-1"), QStringLiteral("R-1"), QStringLiteral("Doublon")); },
+    });
+    rows.push_back({
+        "a pending sale's cancellation",
+        saleRoute("03"),
+        "POST", kApi + "BeneficiaireTransaction/CancelPendingSale",
+        [](TestBackend&, Shop& shop) { shop.saleStatus = "02"; },
+        [] { return SaleCancellationWrite::pendingOrder(QStringLiteral("S-1")); },
+    });
+    rows.push_back({
+        "a pending sale's edit",
+        saleRoute("03"),
+        "PUT", kApi + "BeneficiaireTransaction/UpdatePendingSaleProducts",
+        [](TestBackend&, Shop& shop) {
+            Json line = reportedLine();
+            line["quantity"] = 3;
+            shop.saleLines = Json::array({line});
+        },
+        [] {
+            SaleProduct line = SaleProduct::fromMap(cartLine());
+            line.quantity = rec::Number(3);
+            const std::vector<SaleProduct> lines{line};
+            WriteOrder order;
+            order.kind = QString::fromLatin1(UnsettledKind::pendingSaleEdit);
+            order.target = PendingSaleEditWrite::target(QStringLiteral("S-1"));
+            order.identity = PendingSaleEditWrite::identity(QStringLiteral("S-1"), lines);
+            order.send = [lines](Json) { return ApiRequests::sendPendingSaleEdit(QStringLiteral("S-1"), lines); };
+            return order;
+        },
+    });
+    rows.push_back({
+        "the product editor's save with a typed stock",
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            backend.on("GET", kApi + "Products/GetAllProducts").answerWith([shop](const RecordedRequest&) {
+                return Route().reply(200, productList(shop->stock));
+            });
+        },
+        "PUT", kApi + "Products/UpdateProduct/SAV",
+        [](TestBackend&, Shop& shop) { shop.stock = 25; },
+        [] {
+            CreateProductModel product;
+            product.reference = rec::Json("SAV");
+            product.name = QStringLiteral("Savon");
+            product.sellingPrice = 500;
+            return ProductEditWrite::order(QStringLiteral("P-1"), QStringLiteral("SAV"), product, 25.0);
+        },
+    });
+    rows.push_back({
+        "a terminal's switch (a toggle)",
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            backend.on("GET", kApi + "TpeAccountApi/GetAllTpe").answerWith([shop](const RecordedRequest&) {
+                const Json terminals{{"data", Json::array({Json{{"id", "T-2"}, {"role", "Caissier"}, {"isActive", shop->terminalActive}}})}};
+                return Route().reply(200, QByteArray::fromStdString(terminals.dump()));
+            });
+        },
+        "POST", kApi + "TpeAccountApi/ToggleStatus/T-2",
+        [](TestBackend&, Shop& shop) { shop.terminalActive = !shop.terminalActive; },
+        [] { return TerminalSwitchWrite::order(QStringLiteral("T-2")); },
+    });
     return rows;
 }
 
@@ -607,6 +689,10 @@ TEST_F(WritePipelineTest, ARefusalIsRefusedWithTheBackendsWordsAndNothingIsLeftT
         {"a ticket sale refused with a 400", 13, 400, R"({"message":"Événement clos"})", "Événement clos"},
         {"a ticket sale answered unsuccessful", 13, 200, R"({"success":false,"message":"Solde insuffisant"})", "Solde insuffisant"},
         {"a payout refused with a 400", 14, 400, R"({"message":"Montant supérieur au plafond"})", "Montant supérieur au plafond"},
+        {"a sale's cancellation answered unsuccessful", 15, 200, R"({"isSuccess":false,"message":"Délai dépassé"})", "Délai dépassé"},
+        {"a sale's cancellation refused with a 400", 15, 400, R"({"message":"Vente déjà clôturée"})", "Vente déjà clôturée"},
+        {"a pending sale's edit refused", 17, 200, R"({"isSuccess":false,"message":"Produit épuisé"})", "Produit épuisé"},
+        {"the product editor's save refused", 18, 422, R"({"title":"Référence inconnue"})", "Référence inconnue"},
     };
     const std::vector<KindRow> rows = kinds();
     for (const Case& c : cases) {

@@ -3,9 +3,10 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/cash_in_look_up.h"
+#include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/write_notices.h"
 #include "app/data/writes/write_pipeline.h"
-#include "app/data/requests/pending_sale_cancellation.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_app_bar.h"
@@ -205,8 +206,6 @@ void CashierScreen::onListEnded(const MerchantStatePtr& last, quint64 startedAt)
     const bool outdated = startedAt != m_listChanges;
     if (!outdated) {
         if (const auto* loaded = stateAs<GetSalesForCashierSuccessState>(last)) {
-            // Read after every cancellation left unconfirmed: the list tells which are pending.
-            m_unconfirmedCancels.clear();
             _onSalesUpdated(loaded->data);
         } else if (!_sales) {
             // Without a list read before, the retry page, saying why.
@@ -426,7 +425,19 @@ void CashierScreen::onWriteSettled(const UnsettledWrite& write, WriteOutcome out
 {
     // A request's own outcome is told through the request states (a look-up made at once
     // included); only what a later look-up or the cashier settled is told here.
-    if (write.inFlight || write.kind != QLatin1String(UnsettledKind::cashIn))
+    if (write.inFlight)
+        return;
+    if (write.kind == QLatin1String(UnsettledKind::saleCancellation) || write.kind == QLatin1String(UnsettledKind::pendingSaleEdit)) {
+        // This desk's own cancellation, or the editor open over it, tells its outcome itself.
+        const auto own = [&write](const std::optional<QString>& saleId) { return saleId && write.target == salePaymentTarget(*saleId); };
+        if (own(m_cancellingSaleId) || own(m_editingSaleId))
+            return;
+        // Found cancelled or edited, or known not to be: the list read again shows the sale as it is.
+        tell(settledWriteMessage(write, outcome), outcome == WriteOutcome::done ? std::optional<QColor>() : std::optional<QColor>(kFailureRed));
+        listChanged();
+        return;
+    }
+    if (write.kind != QLatin1String(UnsettledKind::cashIn))
         return;
     const QString saleId = CashInSent::fromIdentity(write.identity).payment.saleId;
     if (m_cashInRunning && _processingSaleId == saleId)
@@ -605,29 +616,9 @@ QCoro::Task<bool> CashierScreen::confirmCancel(const CashierSaleItem& sale)
     co_return chosen.toBool();
 }
 
-namespace {
-
-QString cancelFailedText()
-{
-    return AppLocalizations::of().choose(QStringLiteral("Échec de l'annulation."), QStringLiteral("Cancellation failed."));
-}
-
-QString cancelUnknownText()
-{
-    return AppLocalizations::of().choose(QStringLiteral("Annulation non confirmée : vérifiez la vente avant de recommencer."),
-                                         QStringLiteral("Cancellation not confirmed: check the sale before trying again."));
-}
-
-} // namespace
-
 bool CashierScreen::cancelHolds(const QString& saleId)
 {
-    if (m_cancellingSaleId == saleId)
-        return true;
-    if (!m_unconfirmedCancels.contains(saleId))
-        return false;
-    tell(cancelUnknownText(), kFailureRed);
-    return true;
+    return m_cancellingSaleId == saleId;
 }
 
 QCoro::Task<bool> CashierScreen::mayChangeSale(QString saleId)
@@ -673,26 +664,21 @@ QCoro::Task<> CashierScreen::_cancelPending(CashierSaleItem sale)
         co_return;
     const QString saleId = sale.saleId;
     m_cancellingSaleId = saleId;
-    auto alive = [self] { return !self.isNull(); };
-    const WriteOutcome outcome = co_await cancelPendingSaleOrLookItUp(saleId, m_clock, alive);
+    WriteOrder order = SaleCancellationWrite::pendingOrder(saleId);
+    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
     if (!self)
         co_return;
     m_cancellingSaleId.reset();
-    switch (outcome) {
-    case WriteOutcome::done:
+    if (result.isDone()) {
         tell(AppLocalizations::of().choose(QStringLiteral("Vente annulée."), QStringLiteral("Sale canceled.")));
         listChanged();
-        break;
-    case WriteOutcome::notDone:
-        tell(cancelFailedText());
-        break;
-    case WriteOutcome::unknown:
-        // Neither cancelled again nor cashed in until the list has been read anew.
-        m_unconfirmedCancels.insert(saleId);
-        tell(cancelUnknownText(), kFailureRed);
-        listChanged();
-        break;
+        co_return;
     }
+    const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::saleCancellation), QString());
+    tell(message.text, kFailureRed);
+    // Being checked: the record holds the sale, neither cancelled again nor cashed in meanwhile.
+    if (result.outcome == WriteResult::Outcome::unknown)
+        listChanged();
 }
 
 QCoro::Task<> CashierScreen::_editPending(CashierSaleItem sale, std::optional<SaleHistoryModel> details)
@@ -708,8 +694,12 @@ QCoro::Task<> CashierScreen::_editPending(CashierSaleItem sale, std::optional<Sa
     const bool mayEdit = co_await mayChangeSale(sale.saleId);
     if (!self || !mayEdit || cancelHolds(sale.saleId))
         co_return;
-    const std::optional<SaleHistoryModel> updated = co_await EditPendingSaleScreen::open(this, *details, m_clock);
-    if (self && updated)
+    m_editingSaleId = sale.saleId;
+    co_await EditPendingSaleScreen::open(this, *details, m_clock);
+    if (self)
+        m_editingSaleId.reset();
+    // Saved, being checked or not: the list read again shows the sale as the backend holds it.
+    if (self)
         listChanged();
 }
 

@@ -77,9 +77,6 @@ public:
     // The payment towards that sale (a cash-in, or a payment from another screen) recorded and
     // not settled yet, if any.
     std::optional<UnsettledWrite> unsettledOn(const QString& saleId) const;
-    // Whether that sale's cancellation got no answer that tells and the list has not been read
-    // anew since.
-    bool isCancelUnconfirmed(const QString& saleId) const { return m_unconfirmedCancels.contains(saleId); }
     QListView* listView() const { return m_list; }
     CashierSaleDelegate* delegate() const { return m_delegate; }
 
@@ -111,8 +108,8 @@ private:
     void onWriteSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
     void followUnsettledWrites();
     QCoro::Task<bool> confirmCancel(const CashierSaleItem& sale);
-    // True when that sale's cancellation is under way or unconfirmed (saying so for the latter):
-    // the sale is neither cancelled again nor cashed in meanwhile.
+    // True when that sale's cancellation is under way. One whose outcome is unknown holds the sale
+    // through the record of unsettled writes (mayChangeSale, mayPayTowards).
     bool cancelHolds(const QString& saleId);
     // Whether that sale may be cancelled or edited now: not while its cash-in runs (saying so);
     // when its cash-in is unconfirmed, only once the look-up finds it was not done.
@@ -133,9 +130,8 @@ private:
     // The sale whose cancellation is under way (its request, then its look-up when the reply was
     // lost); one at a time.
     std::optional<QString> m_cancellingSaleId;
-    // Sales whose cancellation got no answer and whose look-up could not tell, until the list
-    // has been read anew.
-    QSet<QString> m_unconfirmedCancels;
+    // The sale whose editor is open over the desk (it tells its own outcome).
+    std::optional<QString> m_editingSaleId;
     // The change to credit once the cash-in of that sale succeeded (also when a look-up finds it
     // later), by sale id.
     QHash<QString, CashierChangeCredit> m_pendingCredits;

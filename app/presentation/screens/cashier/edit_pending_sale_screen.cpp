@@ -3,6 +3,10 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/writes/pending_sale_edit_write.h"
+#include "app/data/writes/write_notices.h"
+#include "app/data/writes/write_pipeline.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
@@ -376,6 +380,7 @@ EditPendingSaleScreen::EditPendingSaleScreen(SaleHistoryModel sale, Clock& clock
         if (self)
             unawaited(self->_removeAt(row));
     });
+    followUnsettledWrites();
     rebuild();
 }
 
@@ -410,7 +415,7 @@ void EditPendingSaleScreen::rebuild()
     m_model->setRecords(_items);
     m_body->setCurrentWidget(_items.empty() ? m_emptyPage : static_cast<QWidget*>(m_list));
     m_total->setText(NumFormat::money(_total()));
-    m_saveButton->setEnabled(!m_saving);
+    m_saveButton->setEnabled(!m_saving && !m_held);
     m_saveButton->setText(m_saving ? QStringLiteral("…") : AppLocalizations::of().choose(QStringLiteral("Enregistrer"), QStringLiteral("Save")));
 }
 
@@ -463,47 +468,6 @@ QCoro::Task<> EditPendingSaleScreen::_openProductPicker()
     co_await navigator->showModal(new ProductPickerSheet(QPointer<EditPendingSaleScreen>(this)), RouteKind::bottomSheet, options);
 }
 
-namespace {
-
-// A sale's lines as what an edit sets: each product with its quantity, in no particular order.
-using LineKeys = std::vector<std::pair<QString, qint64>>;
-
-LineKeys keysOf(const std::vector<SaleProduct>& lines)
-{
-    LineKeys keys;
-    for (const SaleProduct& line : lines)
-        keys.emplace_back(line.productId.trimmed(), qRound64(line.quantity.toDouble() * 1000));
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
-
-LineKeys keysOf(const std::vector<SoldProductModel>& lines)
-{
-    LineKeys keys;
-    for (const SoldProductModel& line : lines)
-        keys.emplace_back(line.productId.trimmed(), qRound64(saleAsDouble(line.quantity) * 1000));
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
-
-// Whether the backend holds the edit of a sale whose reply was lost: done when the sale's lines
-// are those sent, not done while they are those it had; anything else (another sale's copy, other
-// lines, no answer) tells nothing.
-QCoro::Task<WriteLookUp<SaleHistoryModel>> saveLookUp(QString saleId, LineKeys before, LineKeys sent)
-{
-    WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(saleId);
-    if (!held.record || held.record->saleId.trimmed() != saleId.trimmed())
-        co_return WriteLookUp<SaleHistoryModel>::noAnswer();
-    const LineKeys now = keysOf(held.record->salesProducts);
-    if (now == sent)
-        co_return held;
-    if (now == before)
-        co_return WriteLookUp<SaleHistoryModel>::absent();
-    co_return WriteLookUp<SaleHistoryModel>::noAnswer();
-}
-
-} // namespace
-
 QCoro::Task<> EditPendingSaleScreen::_save()
 {
     if (m_saving)
@@ -516,37 +480,80 @@ QCoro::Task<> EditPendingSaleScreen::_save()
     m_saving = true;
     rebuild();
     const std::vector<SaleProduct> sent = _items;
-    WriteLookUp<SaleHistoryModel> updated = co_await ApiRequests::sendUpdatePendingSaleProducts(m_sale.saleId, sent);
-    if (!self)
-        co_return;
-    if (updated.outcome == WriteOutcome::unknown) {
-        // No answer is not a refusal: the sale's lines tell whether the edit was saved.
-        auto lookUp = [saleId = m_sale.saleId, before = keysOf(m_sale.salesProducts), sentKeys = keysOf(sent)] {
-            return saveLookUp(saleId, before, sentKeys);
-        };
-        auto alive = [self] { return !self.isNull(); };
-        updated = co_await lookUpWrite<SaleHistoryModel>(lookUp, WriteLookUpPauses::standard(), m_clock, alive);
+    const QString saleId = m_sale.saleId;
+    // A change, a cancellation or a cash-in of the sale still being checked holds it.
+    if (const std::optional<UnsettledWrite> earlier = unsettledWriteOn(PendingSaleEditWrite::target(saleId))) {
+        const bool released = co_await releaseUndecidedEarlierWrite(this, *earlier);
         if (!self)
             co_return;
+        if (!released) {
+            m_saving = false;
+            rebuild();
+            failure(this, unsettledWriteNotice(*earlier));
+            co_return;
+        }
+    }
+    WriteOrder order;
+    order.kind = QString::fromLatin1(UnsettledKind::pendingSaleEdit);
+    order.target = PendingSaleEditWrite::target(saleId);
+    order.identity = PendingSaleEditWrite::identity(saleId, sent);
+    order.send = [saleId, sent](rec::Json) { return ApiRequests::sendPendingSaleEdit(saleId, sent); };
+    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    if (!self)
+        co_return;
+    if (result.isDone()) {
+        std::optional<SaleHistoryModel> edited = PendingSaleEditWrite::saleOf(result.record, saleId);
+        if (!edited)
+            edited = co_await ApiRequests::getSaleById(saleId);
+        if (!self)
+            co_return;
+        m_saving = false;
+        rebuild();
+        // Saved; when the sale could not be read again, the pages that show it read it anew.
+        m_saved = std::move(edited);
+        snackBar(this, settledWriteMessage(QString::fromLatin1(UnsettledKind::pendingSaleEdit), WriteOutcome::done),
+                 messageOptions(MessageKind::success));
+        leave();
+        co_return;
     }
     m_saving = false;
     rebuild();
-    switch (updated.outcome) {
-    case WriteOutcome::done:
-        m_saved = std::move(updated.record);
-        leave();
-        break;
-    case WriteOutcome::notDone:
-        failure(this, AppLocalizations::of().choose(QStringLiteral("Échec de la modification. Réessayez."), QStringLiteral("Saving the change failed. Try again.")));
-        break;
-    case WriteOutcome::unknown:
-        // Neither saved nor failed: the lines stay as edited for the cashier to check.
-        snackBar(this,
-                 AppLocalizations::of().choose(QStringLiteral("Modification non confirmée : vérifiez la vente avant de recommencer."),
-                                               QStringLiteral("Change not confirmed: check the sale before trying again.")),
-                 messageOptions(MessageKind::standard));
-        break;
+    const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::pendingSaleEdit), QString());
+    if (result.nothingMoved()) {
+        failure(this, message.text);
+        co_return;
     }
+    // Neither saved nor failed: the lines stay as edited, and the sale is held until the change
+    // settles (this page follows it).
+    m_held = true;
+    rebuild();
+    snackBar(this, message.text, messageOptions(MessageKind::standard));
+}
+
+void EditPendingSaleScreen::followUnsettledWrites()
+{
+    UnsettledWrites* record = UnsettledWrites::opened();
+    if (!record)
+        return;
+    m_held = record->on(PendingSaleEditWrite::target(m_sale.saleId)).has_value();
+    connect(record, &UnsettledWrites::changed, this, [this, record](const QString& target) {
+        if (m_saving || m_leaving || target != PendingSaleEditWrite::target(m_sale.saleId))
+            return;
+        m_held = record->on(target).has_value();
+        rebuild();
+    });
+    connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held) {
+        if (m_saving || m_leaving || write.kind != QLatin1String(UnsettledKind::pendingSaleEdit)
+            || write.target != PendingSaleEditWrite::target(m_sale.saleId))
+            return;
+        if (outcome == WriteOutcome::done) {
+            m_saved = PendingSaleEditWrite::saleOf(held, m_sale.saleId);
+            snackBar(this, settledWriteMessage(write, outcome), messageOptions(MessageKind::success));
+            leave();
+            return;
+        }
+        failure(this, settledWriteMessage(write, outcome));
+    });
 }
 
 void EditPendingSaleScreen::leave()

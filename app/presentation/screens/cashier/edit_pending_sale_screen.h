@@ -81,6 +81,9 @@ signals:
     void saved(const SaleHistoryModel& sale);
 
 private:
+    // Follows the record of unsettled writes on the sale: Save is held while one is checked; a
+    // change of this page found later leaves the page as after an answer.
+    void followUnsettledWrites();
     void rebuild();
     void leave();
 
@@ -94,6 +97,8 @@ private:
     QLabel* m_total = nullptr;
     QPushButton* m_saveButton = nullptr;
     bool m_saving = false;
+    // A change, cancellation or cash-in of the sale is being checked: Save is held until it settles.
+    bool m_held = false;
     bool m_changed = false;
     bool m_leaving = false;
     std::optional<SaleHistoryModel> m_saved;

@@ -3,6 +3,12 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/writes/product_edit_write.h"
+#include "app/data/writes/stock_supply_write.h"
+#include "app/data/writes/write_notices.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/styled_label.h"
@@ -522,43 +528,50 @@ void EditProductScreen::_submit()
         return;
     // The form was filled from a list read earlier; sales and supplies made since then have
     // moved the stock. Unless the merchant typed a new quantity, the stock sent is the one the
-    // backend holds now.
-    if (!stockTyped()) {
-        unawaited(submitWithStockHeld());
-        return;
-    }
-    sendRequest(request());
-}
-
-QCoro::Task<> EditProductScreen::submitWithStockHeld()
-{
-    QPointer<EditProductScreen> self(this);
-    m_readingStock = true;
-    setBusy(true);
-    const std::optional<std::vector<ProductModel>> products = co_await ApiRequests::getAllProducts();
-    if (!self)
-        co_return;
-    m_readingStock = false;
-    setBusy(false);
-    if (!products) {
-        CatalogueMessages::showFailure(this, choose("Le stock n'a pas pu être vérifié. Réessayez.",
-                                                    "The stock could not be checked. Try again."));
-        co_return;
-    }
-    const auto held = std::find_if(products->begin(), products->end(),
-                                   [this](const ProductModel& product) { return product.productId == m_product.productId; });
-    if (held == products->end()) {
-        CatalogueMessages::showFailure(this, choose("Ce produit n'est plus au catalogue.", "This product is no longer in the catalogue."));
-        co_return;
-    }
-    sendRequest(request(held->quantity));
-}
-
-void EditProductScreen::sendRequest(std::variant<CreateProductModel, QString> built)
-{
+    // backend holds just before the send (read by the write pipeline).
+    const bool typed = stockTyped();
+    std::variant<CreateProductModel, QString> built = request(typed ? std::nullopt : std::optional<rec::Number>(m_product.quantity));
     if (const QString* refusal = std::get_if<QString>(&built)) {
         CatalogueMessages::showFailure(this, *refusal);
         return;
     }
-    send<UpdateProductKind>(UpdateProductEvent(m_product.reference, std::get<CreateProductModel>(std::move(built))));
+    CreateProductModel model = std::get<CreateProductModel>(std::move(built));
+    const std::optional<double> typedStock = typed ? std::optional<double>(model.quantity.toDouble()) : std::nullopt;
+    unawaited(save(std::move(model), typedStock));
+}
+
+QCoro::Task<> EditProductScreen::save(CreateProductModel model, std::optional<double> typedStock)
+{
+    QPointer<EditProductScreen> self(this);
+    const QString kind = QString::fromLatin1(UnsettledKind::productEdit);
+    m_readingStock = true; // a second press starts nothing while this save runs
+    // A save or a supply of the product still being checked holds it; past its settle time the
+    // merchant says whether it was recorded.
+    if (const std::optional<UnsettledWrite> earlier = unsettledWriteOn(StockSupplyWrite::target(m_product.productId))) {
+        const bool released = co_await releaseUndecidedEarlierWrite(this, *earlier);
+        if (!self)
+            co_return;
+        if (!released) {
+            m_readingStock = false;
+            CatalogueMessages::showFailure(this, unsettledWriteNotice(*earlier));
+            co_return;
+        }
+    }
+    setBusy(true);
+    const bool isSellable = model.isSellable;
+    WriteOrder order = ProductEditWrite::order(m_product.productId, m_product.reference, std::move(model), typedStock);
+    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    if (!self)
+        co_return;
+    m_readingStock = false;
+    setBusy(false);
+    if (result.isDone()) {
+        PosCatalogue::instance().productEdited(m_product.reference, isSellable);
+        CatalogueMessages::showSuccess(this, choose("Mise à jour effectuée avec succès", "Update completed successfully"));
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->popRoute(this, true);
+        co_return;
+    }
+    // Refused (the backend's words), nothing sent, or being checked: the form stays as typed.
+    CatalogueMessages::showFailure(this, writeResultMessage(result, kind, QString()).text);
 }

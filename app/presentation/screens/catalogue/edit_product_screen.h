@@ -74,9 +74,9 @@ public:
     QCoro::Task<> _createAndSelectStandardUnit(int entry);
 
 private:
-    // Reads the product's stock afresh and saves the form with it.
-    QCoro::Task<> submitWithStockHeld();
-    void sendRequest(std::variant<CreateProductModel, QString> built);
+    // Saves the form through the write pipeline, with the typed stock or, without one, the stock
+    // the backend holds just before the send.
+    QCoro::Task<> save(CreateProductModel model, std::optional<double> typedStock);
     QCoro::Task<> _loadUnits();
     QCoro::Task<> _loadConsigneContainers();
     QCoro::Task<> _loadCatalogProducts();
@@ -98,7 +98,7 @@ private:
     std::vector<ProductModel> m_catalogue;
     std::vector<BeneficiaryUnitModel> m_units;
     int m_finishedLoads = 0;
-    bool m_readingStock = false; // Save's read of the stock runs
+    bool m_readingStock = false; // Save runs (its read of the stock, then its request)
 
     RegisterFormField* m_name = nullptr;
     QPlainTextEdit* m_description = nullptr;

@@ -2,6 +2,10 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/writes/terminal_switch_write.h"
+#include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/write_notices.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/components/loader.h"
@@ -69,6 +73,19 @@ void paintSwitch(QPainter& p, const QRect& box, bool on, const QColor& offTrack)
     p.drawEllipse(QRectF(x, track.top() + 3, knob, knob));
 }
 
+// A switch whose position is being checked: its track neither on nor off, three dots in it.
+void paintCheckingSwitch(QPainter& p, const QRect& box, const QColor& track, const QColor& dots)
+{
+    const QRectF area(box);
+    p.setPen(Qt::NoPen);
+    p.setBrush(track);
+    p.drawRoundedRect(area, area.height() / 2, area.height() / 2);
+    p.setBrush(dots);
+    const qreal dot = area.height() / 6;
+    for (int i = -1; i <= 1; ++i)
+        p.drawEllipse(QPointF(area.center().x() + i * dot * 2.5, area.center().y()), dot / 2 + 1, dot / 2 + 1);
+}
+
 } // namespace
 
 TpeListModel::TpeListModel(QObject* parent) : RecordListModel<TpeModel>(&tpeText, parent) {}
@@ -120,7 +137,10 @@ void TpeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     paintCardSymbol(p, QRectF(circle).adjusted(10, 10, -10, -10), state);
 
     const QRect toggle = switchRect(option.rect);
-    paintSwitch(p, toggle, tpe->isActive, TilePainting::withOpacity(text, 0.25));
+    if (isChecking && isChecking(*tpe))
+        paintCheckingSwitch(p, toggle, TilePainting::withOpacity(text, 0.25), TilePainting::withOpacity(text, 0.75));
+    else
+        paintSwitch(p, toggle, tpe->isActive, TilePainting::withOpacity(text, 0.25));
     const QFont roleFont = TilePainting::font(option.font, 12);
     const QString role = tpe->role.value_or(QString());
     const int roleWidth = std::min(QFontMetrics(roleFont).horizontalAdvance(role) + 6, 140);
@@ -215,6 +235,8 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     column->setSpacing(0);
     column->addWidget(customAppBar(this, bar));
     column->addWidget(content, 1);
+    m_delegate->isChecking = [](const TpeModel& tpe) { return unsettledWriteOn(TerminalSwitchWrite::target(tpe.id)).has_value(); };
+    followUnsettledWrites();
     showState();
     m_tpes.reload();
 }
@@ -241,7 +263,6 @@ void TpeManagementScreen::listRead(bool gave)
 {
     if (!gave)
         return;
-    m_unverified.clear(); // asked for after every toggle left without an answer: it tells
     m_model->setRecords(_filteredTpes());
     showState();
 }
@@ -252,78 +273,60 @@ QCoro::Task<bool> TpeManagementScreen::_loadTpes()
     co_return read;
 }
 
-QCoro::Task<WriteOutcome> TpeManagementScreen::lookUpToggle(TpeModel before)
-{
-    QPointer<TpeManagementScreen> self(this);
-    // A backend slow to record the switch is given the time to: an unchanged card is "not yet".
-    bool read = false;
-    for (const std::chrono::milliseconds pause : WriteLookUpPauses::standard()) {
-        if (pause.count() > 0)
-            co_await Clock::system().sleep(pause);
-        if (!self)
-            co_return WriteOutcome::unknown;
-        const bool listed = co_await _loadTpes();
-        if (!self)
-            co_return WriteOutcome::unknown;
-        if (!listed)
-            continue;
-        read = true;
-        const std::vector<TpeModel>& tpes = m_tpes.items();
-        const auto now = std::find_if(tpes.begin(), tpes.end(), [&](const TpeModel& tpe) { return tpe.id == before.id; });
-        if (now == tpes.end())
-            co_return WriteOutcome::unknown;
-        if (now->isActive != before.isActive)
-            co_return WriteOutcome::done;
-    }
-    co_return read ? WriteOutcome::notDone : WriteOutcome::unknown;
-}
-
 QCoro::Task<> TpeManagementScreen::_toggleTpe(TpeModel tpe)
 {
     QPointer<TpeManagementScreen> self(this);
     if (m_toggling.contains(tpe.id))
         co_return;
-    if (m_unverified.contains(tpe.id)) {
-        // Whether the last toggle switched is not known: the list tells, a toggle might undo it.
+    const QString kind = QString::fromLatin1(UnsettledKind::terminalSwitch);
+    if (const std::optional<UnsettledWrite> earlier = unsettledWriteOn(TerminalSwitchWrite::target(tpe.id))) {
+        // Whether the last switch switched is not known: a press would undo it. Past its settle
+        // time the merchant says whether it was recorded; else the list is looked up at once.
+        const bool released = co_await releaseUndecidedEarlierWrite(this, *earlier);
+        if (!self)
+            co_return;
+        if (!released) {
+            snackBar(this, unsettledWriteNotice(*earlier), messageOptions(MessageKind::failure));
+            if (!earlier->inFlight)
+                unawaited([](qint64 id) -> QCoro::Task<> { co_await UnsettledWriteChecker::instance().checkNow(id); }(earlier->id));
+            co_return;
+        }
+    }
+    m_toggling.insert(tpe.id);
+    m_list->viewport()->update();
+    WriteOrder order = TerminalSwitchWrite::order(tpe.id);
+    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    if (!self)
+        co_return;
+    m_toggling.remove(tpe.id);
+    m_list->viewport()->update();
+    if (result.isDone()) {
+        CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Statut mis à jour"), QStringLiteral("Status updated")));
         co_await _loadTpes();
         co_return;
     }
-    m_toggling.insert(tpe.id);
-    const std::optional<bool> done = co_await ApiRequests::toggleTpeStatus(tpe.id);
-    if (!self)
-        co_return;
-    if (!done) {
-        // No answer: the backend may have switched all the same. The list tells before anything
-        // is said, and the switch takes no press meanwhile.
-        m_unverified.insert(tpe.id);
-        const WriteOutcome outcome = co_await lookUpToggle(tpe);
-        if (!self)
-            co_return;
-        m_toggling.remove(tpe.id);
-        const AppLocalizations& l = AppLocalizations::of();
-        switch (outcome) {
-        case WriteOutcome::done:
-            CatalogueMessages::showSuccess(this, l.choose(QStringLiteral("Statut mis à jour"), QStringLiteral("Status updated")));
-            break;
-        case WriteOutcome::notDone:
-            snackBar(this, l.choose(QStringLiteral("Le statut n'a pas changé. Vous pouvez réessayer."),
-                                    QStringLiteral("The status did not change. You may try again.")));
-            break;
-        case WriteOutcome::unknown:
-            // Its next press reads the list again rather than toggling.
-            snackBar(this, l.choose(QStringLiteral("Changement de statut non confirmé : le serveur ne répond pas. Actualisez la liste "
-                                                   "avant de réessayer."),
-                                    QStringLiteral("Status change not confirmed: the server does not answer. Refresh the list before "
-                                                   "trying again.")));
-            break;
-        }
-        co_return;
-    }
-    m_toggling.remove(tpe.id);
-    if (!*done) {
-        snackBar(this, HistoryTexts::loadError());
-        co_return;
-    }
-    CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Statut mis à jour"), QStringLiteral("Status updated")));
-    co_await _loadTpes();
+    // Refused (the backend's words), nothing sent, or being checked (the switch stays held).
+    const WriteResultMessage message = writeResultMessage(result, kind, QString());
+    snackBar(this, message.text, messageOptions(message.kind == MessageKind::standard ? MessageKind::failure : message.kind));
+}
+
+void TpeManagementScreen::followUnsettledWrites()
+{
+    UnsettledWrites* record = UnsettledWrites::opened();
+    if (!record)
+        return;
+    connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
+        if (target.startsWith(QStringLiteral("terminal:")))
+            m_list->viewport()->update();
+    });
+    connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
+        if (write.inFlight || write.kind != QLatin1String(UnsettledKind::terminalSwitch))
+            return;
+        const QString id = QString::fromStdString(write.identity.value("id", std::string()));
+        if (m_toggling.contains(id))
+            return; // this page's own switch tells its outcome itself
+        snackBar(this, settledWriteMessage(write, outcome),
+                 messageOptions(outcome == WriteOutcome::done ? MessageKind::success : MessageKind::failure));
+        unawaited(_loadTpes());
+    });
 }

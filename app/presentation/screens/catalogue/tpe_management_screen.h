@@ -6,6 +6,8 @@
 #include "app/presentation/state/kept_list.h"
 
 #include <QSet>
+
+#include <functional>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -43,6 +45,10 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 
+    // Whether the terminal's switch is being checked (its last switch's outcome is unknown): it
+    // is then drawn neither on nor off.
+    std::function<bool(const TpeModel&)> isChecking;
+
 signals:
     void switchPressed(const TpeModel& tpe);
 };
@@ -52,10 +58,10 @@ signals:
 // while its request runs). The list is read one read at a time (kept_list.h): a failed read keeps
 // the list shown and says why it is not refreshed, and a reload never hides it behind the loader.
 // The backend's switch is a toggle without a value: one whose reply was lost may have switched,
-// and a second one would undo it. So the list is read (again a little later while the card has
-// not changed) before anything is said: a changed card is the switch made, an unchanged one is
-// told as such, and without a list the change is told unconfirmed and a press on that switch
-// reads the list again instead of toggling.
+// and a second one would undo it. So it goes through the write pipeline: while its outcome is
+// unknown the switch is held (drawn as being checked, a press says until when and sends nothing),
+// and once a look-up of the list settles it, whoever made the look-up, the list read again shows
+// what the backend holds.
 class TpeManagementScreen : public QWidget {
     Q_OBJECT
 public:
@@ -75,13 +81,12 @@ public:
 private:
     void showState();
     void listRead(bool gave);
-    // After a toggle without an answer: whether the list shows that card switched.
-    QCoro::Task<WriteOutcome> lookUpToggle(TpeModel before);
+    // A switch settled by a look-up: said, and the list read again.
+    void followUnsettledWrites();
 
     KeptList<TpeModel> m_tpes;
     QString m_roleFilter = QStringLiteral("Tous");
     QSet<QString> m_toggling;
-    QSet<QString> m_unverified; // toggled without an answer, and no list has come since
     KeptListPage* m_body = nullptr;
     QComboBox* m_filter;
     QListView* m_list;

@@ -2,6 +2,9 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/writes/sale_cancellation_write.h"
+#include "app/data/writes/write_notices.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
@@ -22,6 +25,15 @@ const QColor kRed = QColor::fromRgba(0xFFD32F2F);
 QString choose(const char* french, const char* english)
 {
     return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
+}
+
+// The backend's message in a cancellation's reply, when it has one.
+QString messageIn(const rec::Json& reply)
+{
+    const auto message = reply.is_object() ? reply.find("message") : reply.end();
+    if (message == reply.end() || !message->is_string())
+        return {};
+    return QString::fromStdString(message->get<std::string>()).trimmed();
 }
 
 } // namespace
@@ -99,71 +111,63 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context)
 QCoro::Task<bool> run(QWidget* screen, SaleHistoryModel sale, std::function<void(bool)> busy)
 {
     QPointer<QWidget> self(screen);
-    if (sale.statusCode == QLatin1String("02")) {
+    if (SaleCancellationWrite::isCancelled(sale)) {
         snackBar(screen, choose("Annulée", "Canceled"), messageOptions(MessageKind::failure));
         co_return false;
     }
+    const bool mayGoOn = co_await mayChange(screen, sale.saleId);
+    if (!self || !mayGoOn)
+        co_return false;
     const std::optional<QString> reason = co_await askReason(screen);
     if (!self || !reason)
         co_return false;
     QString reference = sale.reference.trimmed();
     if (reference.isEmpty())
         reference = sale.referenceTicket.trimmed();
-    const QString saleId = sale.saleId.trimmed();
-    if (reference.isEmpty() && saleId.isEmpty()) {
+    if (reference.isEmpty())
+        reference = sale.saleId.trimmed();
+    busy(true);
+    const QString saleId = co_await SaleCancellationWrite::saleIdOf(sale.saleId, reference);
+    if (!self)
+        co_return false;
+    if (saleId.isEmpty()) {
+        busy(false);
         snackBar(screen, AppLocalizations::of().choose(QStringLiteral("Impossible d'annuler: identifiant de vente introuvable (saleId/reference)."), QStringLiteral("Cannot cancel: the sale's identifier is missing (saleId/reference).")),
                  messageOptions(MessageKind::failure));
         co_return false;
     }
-    if (reference.isEmpty())
-        reference = saleId;
-    busy(true);
-    TransactionResponseModel answer;
-    QString failure;
-    bool answered = true;
-    try {
-        ApiRequests::CancellationReply reply = co_await ApiRequests::cancelTransaction(saleId, reference, *reason);
-        answer = std::move(reply.record);
-        answered = reply.answered;
-    } catch (const std::exception& error) {
-        failure = AppLocalizations::of().choose(QStringLiteral("Erreur: "), QStringLiteral("Error: ")) + QString::fromUtf8(error.what());
-    }
+    WriteOrder order = SaleCancellationWrite::recordedOrder(saleId, reference, *reason);
+    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
     if (!self)
         co_return false;
-    if (failure.isEmpty() && !answered) {
-        // No answer is not a refusal: the sale itself tells whether it was cancelled.
-        WriteLookUp<SaleHistoryModel> held = WriteLookUp<SaleHistoryModel>::noAnswer();
-        if (!saleId.isEmpty())
-            held = co_await ApiRequests::lookUpSaleById(saleId);
-        if (!self)
-            co_return false;
-        if (held.outcome == WriteOutcome::done && held.record->statusCode == QLatin1String("02")) {
-            snackBar(screen, choose("Vente annulée", "Sale cancelled"), messageOptions(MessageKind::success));
-            co_return true;
-        }
-        if (held.outcome != WriteOutcome::done) {
-            // Cancel stays disabled: a second request could not be told from the first.
-            snackBar(screen,
-                     choose("L'annulation n'a pas pu être vérifiée, vérifiez dans l'historique avant d'annuler à nouveau.",
-                            "The cancellation could not be checked: check the history before cancelling again."),
-                     messageOptions(MessageKind::failure));
-            co_return false;
-        }
-        answer.isSuccess = false;
-        answer.message = choose("L'annulation n'a pas abouti. Réessayez.", "The cancellation did not go through. Try again.");
+    if (result.isDone()) {
+        QString done = result.foundByLookUp ? QString() : messageIn(result.record);
+        if (done.isEmpty())
+            done = choose("Vente annulée", "Sale cancelled");
+        snackBar(screen, done, messageOptions(MessageKind::success));
+        co_return true;
     }
-    if (failure.isEmpty() && !answer.isSuccess) {
-        failure = answer.message;
-        if (failure.isEmpty())
-            failure = choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again.");
-    }
-    if (!failure.isEmpty()) {
+    const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::saleCancellation), QString());
+    snackBar(screen, message.text, messageOptions(message.kind == MessageKind::standard ? MessageKind::failure : message.kind));
+    // Cancel comes back only once nothing moved; while the outcome is unknown the sale is held,
+    // and the page follows its settling.
+    if (result.nothingMoved())
         busy(false);
-        snackBar(screen, failure, messageOptions(MessageKind::failure));
+    co_return false;
+}
+
+QCoro::Task<bool> mayChange(QWidget* screen, QString saleId)
+{
+    const std::optional<UnsettledWrite> earlier = unsettledWriteOn(SaleCancellationWrite::target(saleId));
+    if (!earlier)
+        co_return true;
+    QPointer<QWidget> self(screen);
+    const bool released = co_await releaseUndecidedEarlierWrite(screen, *earlier);
+    if (!self)
         co_return false;
-    }
-    snackBar(screen, answer.message, messageOptions(MessageKind::success));
-    co_return true;
+    if (!released)
+        snackBar(screen, unsettledWriteNotice(*earlier), messageOptions(MessageKind::failure));
+    co_return released;
 }
 
 } // namespace SaleCancellation

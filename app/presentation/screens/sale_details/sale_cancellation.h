@@ -26,11 +26,14 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context);
 
 // The whole flow over screen: a sale already cancelled ("02") is refused with a message; else
 // the reason is asked, the identifiers worked out (the reference, else the ticket, else the sale
-// id) and the request sent once. busy(true) is called when the request leaves and busy(false)
-// when it failed. A request left without an answer is looked up on the sale: cancelled ("02"),
-// it is a success; still there uncancelled, a failure; no answer, the seller is told to check
-// the history and busy stays on, so that Cancel is not offered again. Answers true when the
-// backend cancelled the sale (a message is shown); false otherwise, also when screen went away.
+// id) and the cancellation sent once through the write pipeline. busy(true) is called when the
+// request leaves and busy(false) when nothing moved (refused, not sent). While its outcome is
+// unknown busy stays on and Cancel is not offered again: the page follows the write's settling.
+// Answers true when the backend cancelled the sale (a message is shown); false otherwise, also
+// when screen went away.
 QCoro::Task<bool> run(QWidget* screen, SaleHistoryModel sale, std::function<void(bool)> busy);
+// Whether a write on the sale may be sent now: none is being checked, or one past its settle time
+// that the merchant said was not recorded. Else says until when the earlier one is checked.
+QCoro::Task<bool> mayChange(QWidget* screen, QString saleId);
 
 } // namespace SaleCancellation

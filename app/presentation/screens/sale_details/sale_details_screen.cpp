@@ -3,7 +3,9 @@
 #include "app/config/app_localizations.h"
 #include "app/config/app_themes.h"
 #include "app/data/requests/api_requests.h"
-#include "app/data/requests/pending_sale_cancellation.h"
+#include "app/data/writes/sale_cancellation_write.h"
+#include "app/data/writes/write_notices.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_app_bar.h"
@@ -321,6 +323,8 @@ QStringList SaleDetailsScreen::bottomActionsFor(const SaleHistoryModel& sale, co
 {
     const bool mayCancel = SaleCancellation::mayCancel(sale, today);
     QStringList actions;
+    if (sale.isCashedIn == false && sale.statusCode == QLatin1String("02"))
+        return actions; // cancelled while awaiting its cash-in: nothing left to do with it
     if (sale.isCashedIn == false) {
         if (canEditPending)
             actions << QStringLiteral("edit");
@@ -560,7 +564,13 @@ QWidget* SaleDetailsScreen::buildBottomBar()
             });
         }
         if (button) {
-            button->setEnabled(!m_cancelling && !(m_pendingCancelUnconfirmed && action == QLatin1String("cancelPending")));
+            // While a write on the sale is being checked, nothing that would contradict it is offered.
+            const bool changesSale = action == QLatin1String("cancel") || action == QLatin1String("cancelPending")
+                                     || action == QLatin1String("edit");
+            const std::optional<UnsettledWrite> held = changesSale ? unsettledPayment() : std::nullopt;
+            button->setEnabled(!m_cancelling && !held);
+            if (held)
+                button->setToolTip(unsettledWriteNotice(*held));
             row->addWidget(button);
         }
     }
@@ -580,8 +590,12 @@ QCoro::Task<> SaleDetailsScreen::_cancelSale()
         self->m_cancelling = running;
         self->rebuild();
     };
+    m_ownWriteRunning = true;
     const bool cancelled = co_await SaleCancellation::run(this, std::move(sale), std::move(busy));
-    if (self && cancelled)
+    if (!self)
+        co_return;
+    m_ownWriteRunning = false;
+    if (cancelled)
         closeWith(true);
 }
 
@@ -597,33 +611,34 @@ QCoro::Task<bool> SaleDetailsScreen::confirmPendingCancellation()
 
 QCoro::Task<> SaleDetailsScreen::_cancelPendingSale()
 {
-    if (m_cancelling || m_pendingCancelUnconfirmed)
+    if (m_cancelling)
         co_return;
     QPointer<SaleDetailsScreen> self(this);
+    const QString saleId = transaction().saleId;
+    const bool mayGoOn = co_await SaleCancellation::mayChange(this, saleId);
+    if (!self || !mayGoOn)
+        co_return;
     const bool confirmed = co_await confirmPendingCancellation();
-    if (!self || !confirmed)
+    if (!self || !confirmed || m_cancelling)
         co_return;
     m_cancelling = true;
+    m_ownWriteRunning = true;
     rebuild();
-    const QString saleId = transaction().saleId;
-    auto alive = [self] { return !self.isNull(); };
-    const WriteOutcome outcome = co_await cancelPendingSaleOrLookItUp(saleId, m_clock, alive);
+    WriteOrder order = SaleCancellationWrite::pendingOrder(saleId);
+    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
     if (!self)
         co_return;
-    m_cancelling = false;
-    if (outcome != WriteOutcome::done) {
-        m_pendingCancelUnconfirmed = outcome == WriteOutcome::unknown;
-        snackBar(this,
-                 m_pendingCancelUnconfirmed
-                     ? AppLocalizations::of().choose(QStringLiteral("Annulation non confirmée : vérifiez la vente avant de recommencer."),
-                                                     QStringLiteral("Cancellation not confirmed: check the sale before trying again."))
-                     : AppLocalizations::of().choose(QStringLiteral("Échec de l'annulation. Réessayez."), QStringLiteral("Cancellation failed. Try again.")),
-                 messageOptions(MessageKind::failure));
-        rebuild();
+    m_ownWriteRunning = false;
+    if (result.isDone()) {
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Vente annulée."), QStringLiteral("Sale canceled.")), messageOptions(MessageKind::success));
+        closeWith(true);
         co_return;
     }
-    snackBar(this, AppLocalizations::of().choose(QStringLiteral("Vente annulée."), QStringLiteral("Sale canceled.")), messageOptions(MessageKind::success));
-    closeWith(true);
+    const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::saleCancellation), QString());
+    snackBar(this, message.text, messageOptions(message.kind == MessageKind::standard ? MessageKind::failure : message.kind));
+    // Unknown: the sale stays held by the record until its cancellation settles.
+    m_cancelling = !result.nothingMoved() && unsettledPayment().has_value();
+    rebuild();
 }
 
 QCoro::Task<> SaleDetailsScreen::_openEditPendingSale()

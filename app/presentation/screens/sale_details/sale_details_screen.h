@@ -124,6 +124,8 @@ private:
     // background look-up) is shown as after an answer.
     void followUnsettledPayment();
     void showSettledPayment(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
+    // A cancellation or an edit of this sale settled by a look-up: the sale is shown as it settled.
+    void showSettledChange(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
     QWidget* buildContent();
     QWidget* buildBottomBar();
     // Closes the page with its result (see SaleDetailsRoute): true for a cancelled sale.
@@ -137,8 +139,8 @@ private:
     QWidget* m_content = nullptr;
     QWidget* m_bottomBar = nullptr;
     bool m_cancelling = false;
-    // A pending-sale cancellation got no answer and its look-up could not tell: not offered again.
-    bool m_pendingCancelUnconfirmed = false;
+    // This page's own cancellation runs: it tells its outcome itself.
+    bool m_ownWriteRunning = false;
     Clock& m_clock;
     bool m_closing = false;
     // The payment of what is left.

@@ -5,6 +5,8 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/sale_payment_look_up.h"
+#include "app/data/writes/pending_sale_edit_write.h"
+#include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/write_notices.h"
 #include "app/data/writes/cart_sale_write.h"
@@ -281,10 +283,33 @@ void SaleDetailsScreen::followUnsettledPayment()
     if (!record)
         return;
     connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
-        if (target == salePaymentTarget(transaction().saleId))
+        if (target != salePaymentTarget(transaction().saleId))
+            return;
+        if (_isPaying)
             refreshPayState();
+        else
+            rebuild(); // the actions that would contradict a write being checked are held
     });
     connect(record, &UnsettledWrites::settled, this, &SaleDetailsScreen::showSettledPayment);
+    connect(record, &UnsettledWrites::settled, this, &SaleDetailsScreen::showSettledChange);
+}
+
+void SaleDetailsScreen::showSettledChange(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record)
+{
+    const bool cancellation = write.kind == QLatin1String(UnsettledKind::saleCancellation);
+    const bool edit = write.kind == QLatin1String(UnsettledKind::pendingSaleEdit);
+    if (m_ownWriteRunning || write.inFlight || (!cancellation && !edit) || write.target != salePaymentTarget(transaction().saleId))
+        return;
+    m_cancelling = false;
+    if (outcome == WriteOutcome::done && cancellation)
+        m_startup->replaceTransaction(SaleCancellationWrite::cancelledSale(record, transaction()));
+    else if (outcome == WriteOutcome::done && edit) {
+        if (std::optional<SaleHistoryModel> edited = PendingSaleEditWrite::saleOf(record, transaction().saleId))
+            m_startup->replaceTransaction(std::move(*edited));
+    }
+    snackBar(this, settledWriteMessage(write, outcome),
+             messageOptions(outcome == WriteOutcome::done ? MessageKind::success : MessageKind::failure));
+    rebuild();
 }
 
 void SaleDetailsScreen::showSettledPayment(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record)

@@ -1,7 +1,10 @@
 #include "app/presentation/screens/sale_details/sale_report_detail_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/writes/sale_cancellation_write.h"
+#include "app/data/writes/write_notices.h"
 #include "app/presentation/components/active_theme.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/snack_bar.h"
@@ -299,6 +302,29 @@ SaleReportDetailScreen::SaleReportDetailScreen(SaleHistoryModel sale, QWidget* p
     QLabel* title = styledLabel(QStringLiteral("saleReportDetailTitle"), 18, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Détails de la vente"), QStringLiteral("Sale details")));
     m_column->addWidget(customAppBar(this, {.title = title, .actions = {print}, .isTransparent = true}));
     rebuild();
+    followUnsettledWrites();
+}
+
+void SaleReportDetailScreen::followUnsettledWrites()
+{
+    UnsettledWrites* record = UnsettledWrites::opened();
+    if (!record)
+        return;
+    connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
+        if (!m_closing && target == SaleCancellationWrite::target(m_sale.saleId))
+            rebuild();
+    });
+    connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held) {
+        if (m_closing || m_ownWriteRunning || write.inFlight || write.kind != QLatin1String(UnsettledKind::saleCancellation)
+            || write.target != SaleCancellationWrite::target(m_sale.saleId))
+            return;
+        m_cancelling = false;
+        if (outcome == WriteOutcome::done)
+            m_sale = SaleCancellationWrite::cancelledSale(held, m_sale);
+        snackBar(this, settledWriteMessage(write, outcome),
+                 messageOptions(outcome == WriteOutcome::done ? MessageKind::success : MessageKind::failure));
+        rebuild();
+    });
 }
 
 void SaleReportDetailScreen::changeEvent(QEvent* event)
@@ -365,7 +391,11 @@ QWidget* SaleReportDetailScreen::buildContent()
             m_cancelButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; padding: 8px 16px; }"
                                                          "QPushButton:disabled { color: %2; }")
                                               .arg(kRed.name(), kGrey.name()));
-            m_cancelButton->setEnabled(!m_cancelling);
+            // While a write on the sale is being checked, Cancel is held.
+            const std::optional<UnsettledWrite> held = unsettledWriteOn(SaleCancellationWrite::target(m_sale.saleId));
+            m_cancelButton->setEnabled(!m_cancelling && !held);
+            if (held)
+                m_cancelButton->setToolTip(unsettledWriteNotice(*held));
             QPointer<SaleReportDetailScreen> self(this);
             connect(m_cancelButton, &QPushButton::clicked, this, [self] {
                 if (self)
@@ -508,8 +538,12 @@ QCoro::Task<> SaleReportDetailScreen::_cancelSale()
         if (self->m_cancelButton)
             self->m_cancelButton->setEnabled(!running);
     };
+    m_ownWriteRunning = true;
     const bool cancelled = co_await SaleCancellation::run(this, std::move(sale), std::move(busy));
-    if (!self || !cancelled)
+    if (!self)
+        co_return;
+    m_ownWriteRunning = false;
+    if (!cancelled)
         co_return;
     m_closing = true;
     if (Navigator* navigator = Navigator::of(this))

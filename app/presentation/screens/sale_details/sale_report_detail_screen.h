@@ -51,7 +51,12 @@ private:
     QCoro::Task<> printDocument(QString printerName);
     QCoro::Task<> printTicket(QString printerName);
 
-    const SaleHistoryModel m_sale;
+    // Follows the record of unsettled writes: Cancel is held while a write on the sale is being
+    // checked, and a cancellation settled by a look-up shows the sale cancelled.
+    void followUnsettledWrites();
+
+    SaleHistoryModel m_sale;
+    bool m_ownWriteRunning = false;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_content = nullptr;
     QPushButton* m_cancelButton = nullptr;

@@ -802,12 +802,13 @@ TEST_F(CashierScreenTest, CancelAsksFirstAndShareCopiesTheSaleText)
         SCOPED_TRACE(accepted);
         messages.clear();
         backend->on("POST", kCancelAddress).reply(200, accepted ? R"({"isSuccess":true})" : R"({"isSuccess":false})");
+        backend->on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").reply(200, dump(details("S-1", 12500, 12500, rec::Json::array())));
         const int lists = callsTo(kListAddress);
         unawaited(desk->_cancelPending(sale));
         ASSERT_TRUE(waitUntil([&] { return part("cashierCancelDialog") != nullptr; }));
         click("cashierCancelYes");
         ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
-        EXPECT_EQ(messages.front(), accepted ? QStringLiteral("Vente annulée.") : QStringLiteral("Échec de l'annulation."));
+        EXPECT_EQ(messages.front(), accepted ? QStringLiteral("Vente annulée.") : QStringLiteral("L'annulation de la vente a été refusée par le serveur."));
         EXPECT_EQ(backend->lastRequest().address == kCancelAddress || accepted, true);
         if (accepted) {
             EXPECT_TRUE(waitUntil([&] { return callsTo(kListAddress) > lists; }));
@@ -830,10 +831,10 @@ TEST_F(CashierScreenTest, CancelAsksFirstAndShareCopiesTheSaleText)
     EXPECT_EQ(messages.back(), QStringLiteral("Texte copié."));
 }
 
-// A cancellation whose reply is lost may have been carried out: the sale is looked up by its id
-// before anything is said. Cancelled or gone, it was cancelled; still pending, it failed; no
-// answer that tells (another sale's copy included) leaves it unconfirmed: neither cancelled again
-// nor cashed in until the list has been read anew.
+// A cancellation whose reply is lost may have been carried out: the sale is read again by its id
+// before anything is said. Cancelled or gone, it was cancelled; anything else (still pending, as
+// the backend may not have stored it yet, another sale's copy, no answer) leaves it being checked:
+// neither cancelled again nor cashed in, also once the list has been read anew, until it settles.
 TEST_F(CashierScreenTest, ACancellationWhoseReplyIsLostIsLookedUpBeforeAnythingIsSaid)
 {
     const QString saleAddress = kApi + "TransactionsDays/GetSaleTransaction/S-1";
@@ -843,71 +844,64 @@ TEST_F(CashierScreenTest, ACancellationWhoseReplyIsLostIsLookedUpBeforeAnythingI
     rec::Json another = cancelled;
     another["saleId"] = "S-9";
     const QString done = QStringLiteral("Vente annulée.");
-    const QString failed = QStringLiteral("Échec de l'annulation.");
-    const QString unknown = QStringLiteral("Annulation non confirmée : vérifiez la vente avant de recommencer.");
     struct Case {
         const char* name;
         size_t loss; // in lostReplies()
         int status;  // of the sale's look-up
         std::optional<rec::Json> saleAfter;
-        QString expected;
+        bool cancelledNow;
     };
     const Case cases[] = {
-        {"cancelled, no reply", 0, 200, cancelled, done},
-        {"gone, connection closed", 1, 404, std::nullopt, done},
-        {"still pending, a proxy's page", 2, 200, stillPending, failed},
-        {"another sale's copy", 1, 200, another, unknown},
-        {"the sale cannot be read", 0, 500, std::nullopt, unknown},
+        {"cancelled, no reply", 0, 200, cancelled, true},
+        {"gone, connection closed", 1, 404, std::nullopt, true},
+        {"still pending, a proxy's page", 2, 200, stillPending, false},
+        {"another sale's copy", 1, 200, another, false},
+        {"the sale cannot be read", 0, 500, std::nullopt, false},
     };
     saleReplyTimeLimit = 500ms;
     ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
     const CashierSaleItem sale = desk->sales()->front();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        UnsettledWrites::instance().removeAll();
         messages.clear();
         lostReplies()[c.loss].lose(backend->on("POST", kCancelAddress));
-        backend->on("GET", saleAddress).reply(c.status, c.saleAfter ? dump(*c.saleAfter) : QByteArray("{}"));
-        if (c.expected == unknown)
-            backend->on("GET", kListAddress).reply(500, "{}"); // the list is not read anew yet
+        // The pending sale until the cancellation was sent, then what the case says.
         const int cancels = callsTo(kCancelAddress);
+        backend->on("GET", saleAddress).answerWith([this, c, cancels, stillPending](const RecordedRequest&) {
+            if (callsTo(kCancelAddress) == cancels)
+                return Route().reply(200, dump(stillPending));
+            return Route().reply(c.status, c.saleAfter ? dump(*c.saleAfter) : QByteArray("{}"));
+        });
         const int listCalls = callsTo(kListAddress);
         unawaited(desk->_cancelPending(sale));
         ASSERT_TRUE(waitUntil([&] { return part("cashierCancelDialog") != nullptr; }));
         click("cashierCancelYes");
-        ASSERT_TRUE(waitUntil([&] {
-            clock.advance(100ms); // the pauses between look-ups
-            return !messages.isEmpty();
-        }, 30000));
-        EXPECT_EQ(messages, QStringList{c.expected});
+        ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }, 30000));
         EXPECT_EQ(callsTo(kCancelAddress), cancels + 1);
-        if (c.expected == done) {
+        if (c.cancelledNow) {
+            EXPECT_EQ(messages, QStringList{done});
             EXPECT_TRUE(waitUntil([&] { return callsTo(kListAddress) > listCalls; }));
-        }
-        if (c.expected != unknown)
             continue;
+        }
+        const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(QStringLiteral("sale:S-1"));
+        ASSERT_TRUE(write);
+        EXPECT_EQ(messages, QStringList{checkingWriteNotice(*write)});
 
-        // Neither offered again nor cashed in meanwhile.
-        messages.clear();
-        unawaited(desk->_cancelPending(sale));
-        pressCashIn(0);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(part("cashierCancelDialog"), nullptr);
-        EXPECT_EQ(dialog(), nullptr);
-        EXPECT_FALSE(desk->isBusy());
-        EXPECT_EQ(messages, (QStringList{unknown, unknown}));
-        EXPECT_EQ(callsTo(kCancelAddress), cancels + 1);
-        EXPECT_TRUE(desk->isCancelUnconfirmed(QStringLiteral("S-1")));
-
-        // The list read anew still holds the sale: it may be cancelled again.
+        // The list read anew still holds the sale: it is neither cancelled again nor cashed in.
         backend->on("GET", kListAddress).reply(200, listOf({pending("S-1", "R-7", 7500)}));
+        const int lists = callsTo(kListAddress);
         ASSERT_TRUE(waitUntil([&] {
             clock.advance(CashierScreen::kRefreshPeriod);
-            return !desk->isCancelUnconfirmed(QStringLiteral("S-1"));
+            return callsTo(kListAddress) > lists;
         }));
+        messages.clear();
         unawaited(desk->_cancelPending(sale));
-        ASSERT_TRUE(waitUntil([&] { return part("cashierCancelDialog") != nullptr; }));
-        click("cashierCancelNo");
-        ASSERT_TRUE(waitUntil([&] { return part("cashierCancelDialog") == nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty() && !desk->isBusy(); }, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(part("cashierCancelDialog"), nullptr);
+        EXPECT_EQ(callsTo(kCancelAddress), cancels + 1);
+        EXPECT_TRUE(UnsettledWrites::instance().on(QStringLiteral("sale:S-1")).has_value());
     }
 }
 
@@ -1086,11 +1080,11 @@ TEST_F(CashierScreenTest, TheEditorChangesLinesAndSavesThem)
     QTest::qWait(20);
     EXPECT_FALSE(closed.has_value());
 
-    // A refused save keeps the lines; an accepted one closes with the sale.
-    backend->on("PUT", kUpdateAddress).reply(500, "{}");
+    // A refused save keeps the lines, saying the backend's words; an accepted one closes with the sale.
+    backend->on("PUT", kUpdateAddress).reply(400, R"({"message":"Produit épuisé"})");
+    backend->on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").reply(200, dump(sale));
     QCoro::waitFor(editor->_save());
-    EXPECT_EQ(qobject_cast<SnackBarMessage*>(root->navigator().messages().current())->text(),
-              QStringLiteral("Échec de la modification. Réessayez."));
+    EXPECT_EQ(qobject_cast<SnackBarMessage*>(root->navigator().messages().current())->text(), QStringLiteral("Produit épuisé"));
     EXPECT_EQ(editor->items().size(), 3u);
     EXPECT_FALSE(closed.has_value());
     backend->on("PUT", kUpdateAddress).reply(200, dump(rec::Json{{"isSuccess", true}, {"saleHistoryDetail", sale}}));
@@ -1108,9 +1102,9 @@ TEST_F(CashierScreenTest, TheEditorChangesLinesAndSavesThem)
 }
 
 // An edit whose reply is lost may have been saved: the sale is read again by its id. With the
-// lines sent it was saved (the editor closes with it), with its old lines it failed; anything
-// else (other lines, another sale's copy, no answer) is neither: the editor keeps its lines and
-// asks to check.
+// lines sent it was saved (the editor closes with it); anything else (its old lines, as the
+// backend may not have stored it yet, other lines, another sale's copy, no answer) leaves it being
+// checked: the editor keeps its lines, Save is held, and a later look-up that finds it closes it.
 TEST_F(CashierScreenTest, AnEditWhoseReplyIsLostIsLookedUpBeforeAnythingIsSaid)
 {
     const QString saleAddress = kApi + "TransactionsDays/GetSaleTransaction/S-1";
@@ -1119,27 +1113,26 @@ TEST_F(CashierScreenTest, AnEditWhoseReplyIsLostIsLookedUpBeforeAnythingIsSaid)
     const rec::Json other = details("S-1", 1500, 1500, rec::Json::array({line("P-1", "Riz", 1, 1500)}));
     rec::Json another = after;
     another["saleId"] = "S-9";
-    const QString failed = QStringLiteral("Échec de la modification. Réessayez.");
-    const QString unknown = QStringLiteral("Modification non confirmée : vérifiez la vente avant de recommencer.");
     struct Case {
         const char* name;
         size_t loss; // in lostReplies()
         int status;  // of the sale's look-up
         std::optional<rec::Json> saleAfter;
-        std::optional<QString> message; // none: saved
+        bool savedNow;
     };
     const Case cases[] = {
-        {"saved, connection closed", 1, 200, after, std::nullopt},
-        {"saved, no reply", 0, 200, after, std::nullopt},
-        {"not saved, a proxy's page", 2, 200, before, failed},
-        {"other lines", 1, 200, other, unknown},
-        {"another sale's copy", 1, 200, another, unknown},
-        {"the sale cannot be read", 2, 500, std::nullopt, unknown},
+        {"saved, connection closed", 1, 200, after, true},
+        {"saved, no reply", 0, 200, after, true},
+        {"not stored yet, a proxy's page", 2, 200, before, false},
+        {"other lines", 1, 200, other, false},
+        {"another sale's copy", 1, 200, another, false},
+        {"the sale cannot be read", 2, 500, std::nullopt, false},
     };
     saleReplyTimeLimit = 500ms;
     ASSERT_TRUE(openDesk(listOf({})));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        UnsettledWrites::instance().removeAll();
         root->navigator().messages().removeCurrentSnackBar();
         QPointer<EditPendingSaleScreen> editor = new EditPendingSaleScreen(SaleHistoryModel::fromMap(before), clock);
         std::optional<SaleHistoryModel> saved;
@@ -1152,15 +1145,19 @@ TEST_F(CashierScreenTest, AnEditWhoseReplyIsLostIsLookedUpBeforeAnythingIsSaid)
         unawaited(wait());
         editor->_changeQuantity(0, 1); // 2 -> 3
         lostReplies()[c.loss].lose(backend->on("PUT", kUpdateAddress));
-        backend->on("GET", saleAddress).reply(c.status, c.saleAfter ? dump(*c.saleAfter) : QByteArray("{}"));
         const int updates = callsTo(kUpdateAddress);
+        auto stored = std::make_shared<bool>(false);
+        backend->on("GET", saleAddress).answerWith([this, c, updates, before, after, stored](const RecordedRequest&) {
+            if (*stored)
+                return Route().reply(200, dump(after));
+            if (callsTo(kUpdateAddress) == updates)
+                return Route().reply(200, dump(before));
+            return Route().reply(c.status, c.saleAfter ? dump(*c.saleAfter) : QByteArray("{}"));
+        });
         unawaited(editor->_save());
-        ASSERT_TRUE(waitUntil([&] {
-            clock.advance(100ms); // the pauses between look-ups
-            return closed || !editor->isSaving();
-        }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return closed || !editor || !editor->isSaving(); }, 30000));
         EXPECT_EQ(callsTo(kUpdateAddress), updates + 1);
-        if (!c.message) {
+        if (c.savedNow) {
             ASSERT_TRUE(waitUntil([&] { return closed; }));
             ASSERT_TRUE(saved.has_value());
             EXPECT_EQ(saved->salesProducts.front().quantity.toDouble(), 3);
@@ -1168,12 +1165,20 @@ TEST_F(CashierScreenTest, AnEditWhoseReplyIsLostIsLookedUpBeforeAnythingIsSaid)
         }
         EXPECT_FALSE(saved.has_value());
         EXPECT_FALSE(closed);
+        const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(QStringLiteral("sale:S-1"));
+        ASSERT_TRUE(write);
         auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
         ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(bar->text(), *c.message);
+        EXPECT_EQ(bar->text(), checkingWriteNotice(*write));
         EXPECT_EQ(editor->items().front().quantity.toDouble(), 3); // the lines stay as edited
-        root->navigator().popRoute(editor);
+        EXPECT_FALSE(editor->findChild<QPushButton*>(QStringLiteral("editPendingSaleSave"))->isEnabled()) << "Save is held";
+        // The backend stored it late: the background look-up finds it and the editor closes with it.
+        *stored = true;
+        QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id));
         ASSERT_TRUE(waitUntil([&] { return closed; }));
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->salesProducts.front().quantity.toDouble(), 3);
+        EXPECT_EQ(callsTo(kUpdateAddress), updates + 1);
     }
 }
 

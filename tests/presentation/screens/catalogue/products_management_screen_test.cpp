@@ -4,6 +4,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/network_image.h"
@@ -292,13 +293,13 @@ TEST_F(ProductsManagementTest, TheEditorSendsTheFormByReferenceAndTheGridReloads
     ASSERT_TRUE(waitUntil([&] { return count("GET", kProducts) > reloads && !page->isLoading(); })) << "a save reloads";
 }
 
-// A page follows its own save only: the late answer of a save sent from a page the person left
-// is not taken for the save of the page open now.
+// A page follows its own save only: while the save sent from a page the person left is still
+// running, the page open now sends nothing over it (one write on a product at a time), and the
+// late answer of the first is not taken for its own.
 TEST_F(ProductsManagementTest, AnEditorNeverTakesAnotherSavesAnswerForItsOwn)
 {
     const QString address = kUpdate + QStringLiteral("REF-1");
     ProductsManagementScreen* page = openProducts();
-    StateRecorder states(root->registry().get<MerchantBloc>());
     backend->on("PUT", address).reply(200, "{}").holdUntilReleased();
     EditProductScreen* left = openEditor(page);
     save(left);
@@ -306,23 +307,22 @@ TEST_F(ProductsManagementTest, AnEditorNeverTakesAnotherSavesAnswerForItsOwn)
     root->navigator().maybePop();
     ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage() == page; }));
 
-    backend->on("PUT", address).hang();
     QPointer<EditProductScreen> editor = openEditor(page);
     save(editor);
-    ASSERT_TRUE(waitUntil([&] { return count("PUT", address) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return shownMessage().contains(QStringLiteral("vérification")); })) << shownMessage().toStdString();
+    EXPECT_EQ(count("PUT", address), 1) << "nothing sent over the save still running";
     backend->releaseHeld();
-    states.waitFor<UpdateProductSuccessState>();
+    ASSERT_TRUE(waitUntil([&] { return !UnsettledWrites::instance().on(QStringLiteral("product:P-1")); }));
     QCoreApplication::processEvents();
     ASSERT_FALSE(editor.isNull()) << "the page open now stays";
     EXPECT_EQ(root->navigator().topRoute(), editor.data());
-    EXPECT_TRUE(editor->saveButton()->isBusy());
-    EXPECT_TRUE(editor->isCoveredByLoader());
+    EXPECT_FALSE(editor->saveButton()->isBusy());
     EXPECT_NE(shownMessage(), QStringLiteral("Mise à jour effectuée avec succès"));
 }
 
 TEST_F(ProductsManagementTest, TheEditorChecksItsFieldsBeforeSending)
 {
-    backend->on("PUT", kUpdate + QStringLiteral("REF-1")).reply(500, "{}");
+    backend->on("PUT", kUpdate + QStringLiteral("REF-1")).reply(400, "{}"); // refused: the form stays open
     EditProductScreen* editor = openEditor(openProducts());
     const QString address = kUpdate + QStringLiteral("REF-1");
 
@@ -389,7 +389,7 @@ TEST_F(ProductsManagementTest, TheEditorChecksItsFieldsBeforeSending)
         type(editor, c.field, QString::fromUtf8(c.text));
         const rec::Json body = saveAndSend(editor, address);
         ASSERT_TRUE(body.is_object()) << c.text;
-        ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."); }));
+        ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("La modification du produit a été refusée par le serveur."); }));
         EXPECT_EQ(root->navigator().topRoute(), editor) << "a refusal keeps the form";
         EXPECT_EQ(body.value("Sellingprice", 0.0), 12500.0);
         if (std::string(c.value) == "absent")
@@ -409,17 +409,17 @@ TEST_F(ProductsManagementTest, SaveSendsTheStockTheBackendHoldsUnlessANewOneIsTy
         return QByteArray(kCatalogue).replace("\"quantity\":12", QByteArray("\"quantity\":") + stock);
     };
     const QString address = kUpdate + QStringLiteral("REF-1");
-    backend->on("PUT", address).reply(500, "{}"); // the form stays open
+    backend->on("PUT", address).reply(400, "{}"); // refused: the form stays open
     backend->on("GET", kProducts).reply(200, catalogueWithStock("-4"));
     EditProductScreen* editor = openEditor(openProducts());
     ASSERT_EQ(child<QLineEdit>(editor, "editProductQuantity")->text(), QStringLiteral("-4"));
     type(editor, "editProductSellingPrice", QStringLiteral("1600"));
 
-    // Two more sold meanwhile, then a failed read: nothing is sent with a stock not checked.
+    // Two more sold meanwhile, then a failed read: nothing is sent with a stock not read just before.
     backend->on("GET", kProducts).reply(500, "{}");
     const int puts = count("PUT", address);
     save(editor);
-    ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Le stock n'a pas pu être vérifié. Réessayez."); }));
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Le serveur est injoignable : la modification du produit n'a pas été envoyée. Vous pouvez réessayer."); }));
     EXPECT_EQ(count("PUT", address), puts);
     EXPECT_TRUE(errorOf(editor, "editProductQuantity").isEmpty());
 
@@ -443,7 +443,7 @@ TEST_F(ProductsManagementTest, SaveSendsTheStockTheBackendHoldsUnlessANewOneIsTy
 
 TEST_F(ProductsManagementTest, UnitsArePickedClearedOrCreatedFromTheStandardList)
 {
-    backend->on("PUT", kUpdate + QStringLiteral("REF-1")).reply(500, "{}"); // the form stays open
+    backend->on("PUT", kUpdate + QStringLiteral("REF-1")).reply(400, "{}"); // refused: the form stays open
     EditProductScreen* editor = openEditor(openProducts());
     const QString address = kUpdate + QStringLiteral("REF-1");
 
@@ -503,7 +503,7 @@ TEST_F(ProductsManagementTest, UnitsArePickedClearedOrCreatedFromTheStandardList
 
 TEST_F(ProductsManagementTest, ContainersAndParentsNotOfferedAreKeptAndTheProductNeverOffersItself)
 {
-    backend->on("PUT", kUpdate + QStringLiteral("REF-1")).reply(500, "{}"); // the form stays open
+    backend->on("PUT", kUpdate + QStringLiteral("REF-1")).reply(400, "{}"); // refused: the form stays open
     EditProductScreen* editor = openEditor(openProducts());
     QComboBox* containers = editor->containerChoice();
     QStringList labels;
@@ -558,7 +558,7 @@ TEST_F(ProductsManagementTest, ReferencesTravelAsOneEncodedSegment)
             ASSERT_TRUE(waitUntil([&] { return root->navigator().topRoute() != editor; })) << c.reference;
             EXPECT_EQ(lastSent("PUT").address, kUpdate + QString::fromLatin1(c.address));
         } else {
-            ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."); }));
+            ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Le serveur est injoignable : la modification du produit n'a pas été envoyée. Vous pouvez réessayer."); }));
             EXPECT_EQ(puts(), before);
             EXPECT_EQ(root->navigator().topRoute(), editor);
         }

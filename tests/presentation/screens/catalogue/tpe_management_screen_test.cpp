@@ -161,13 +161,14 @@ TEST_F(TpeManagementScreenTest, ASwitchTogglesItsOwnTerminalUserAndReloads)
             EXPECT_TRUE(request.body.isEmpty()) << "the toggle has no body";
         }
     }
-    ASSERT_TRUE(waitUntil([&] { return count("GET", kAllTpe) == loads + 1 && !page->isLoading(); }));
+    // The state read just before the send, then the list read again.
+    ASSERT_TRUE(waitUntil([&] { return count("GET", kAllTpe) == loads + 2 && !page->isLoading(); }));
 
-    backend->on("POST", kToggle + QStringLiteral("T-1")).reply(500);
+    backend->on("POST", kToggle + QStringLiteral("T-1")).reply(400, R"({"message":"Terminal verrouillé"})");
     pressSwitch(page, 0);
-    ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."); }));
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Terminal verrouillé"); })) << "the backend's words";
     QTest::qWait(50);
-    EXPECT_EQ(count("GET", kAllTpe), loads + 1) << "a failure reloads nothing";
+    EXPECT_EQ(count("GET", kAllTpe), loads + 3) << "a refusal reloads nothing (one read before the send)";
     EXPECT_TRUE(page->tpes()[0].isActive) << "the row keeps its state";
 }
 
@@ -226,22 +227,23 @@ TEST_F(TpeManagementScreenTest, AToggleLeftWithoutAnAnswerIsFollowedByAReadOfThe
         pressSwitch(page, 1);
         ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Statut mis à jour"); }))
             << "the switch the list shows is told as made, never as an error that invites a second press";
-        EXPECT_EQ(count("GET", kAllTpe), loads + 1);
-        EXPECT_TRUE(page->tpes()[1].isActive) << "the card shows the switch the backend made";
+        ASSERT_TRUE(waitUntil([&] { return page->tpes()[1].isActive && !page->isLoading(); })) << "the card shows the switch the backend made";
+        EXPECT_GT(count("GET", kAllTpe), loads);
         EXPECT_EQ(toggles, 1);
 
         // From the list read, the switch toggles again.
         answer = [](Route& route) { route.reply(200); };
         pressSwitch(page, 1);
-        ASSERT_TRUE(waitUntil([&] { return count("GET", kAllTpe) == loads + 2 && !page->isLoading(); }));
+        ASSERT_TRUE(waitUntil([&] { return toggles == 2 && !page->tpes()[1].isActive && !page->isLoading(); }));
         EXPECT_EQ(toggles, 2);
         EXPECT_FALSE(page->tpes()[1].isActive);
     }
 }
 
-// Until a list has come after a toggle left without an answer, that switch reads the list again
-// instead of toggling (here the reads after the toggle fail: the card keeps its last known state).
-TEST_F(TpeManagementScreenTest, UntilAListHasComeAfterALostToggleItsSwitchReadsTheListInsteadOfToggling)
+// A switch whose toggle got no answer that tells is held while it is checked: drawn as being
+// checked, a press sends nothing (a second toggle would undo the first) and says until when; once a
+// look-up reads the list, whoever asked, the card shows what the backend holds.
+TEST_F(TpeManagementScreenTest, ASwitchLeftUnknownIsHeldUntilALookUpReadsTheList)
 {
     bool active = false;
     int toggles = 0;
@@ -256,29 +258,30 @@ TEST_F(TpeManagementScreenTest, UntilAListHasComeAfterALostToggleItsSwitchReadsT
     backend->on("POST", kToggle + QStringLiteral("T-2")).answerWith([&](const RecordedRequest&) {
         ++toggles;
         active = !active;
+        failLoads = true; // the list cannot be read for a while after the switch
         Route lost;
         lost.closeWithoutAnswer();
         return lost;
     });
     TpeManagementScreen* page = openTpe();
-    const int loads = count("GET", kAllTpe);
     const TpeModel unverified = page->tpes()[1];
-    failLoads = true;
     pressSwitch(page, 1);
-    ASSERT_TRUE(waitUntil([&] { return shownMessage().startsWith(QStringLiteral("Changement de statut non confirmé")); }));
-    const int readsTried = count("GET", kAllTpe) - loads;
-    EXPECT_GE(readsTried, 1);
+    ASSERT_TRUE(waitUntil([&] { return shownMessage().contains(QStringLiteral("vérification")); }, 15000)) << shownMessage().toStdString();
     ASSERT_EQ(page->tpes().size(), 4u) << "a failed read keeps the list";
     EXPECT_FALSE(page->tpes()[1].isActive);
-    failLoads = false;
-
     auto* delegate = qobject_cast<TpeCardDelegate*>(page->list()->itemDelegate());
     ASSERT_NE(delegate, nullptr);
-    emit delegate->switchPressed(unverified); // a press that reaches that switch all the same
-    ASSERT_TRUE(waitUntil([&] { return count("GET", kAllTpe) == loads + readsTried + 1 && !page->isLoading(); }));
+    EXPECT_TRUE(delegate->isChecking(unverified)) << "drawn as being checked, not as off";
+    saveScreenshots(*root, QStringLiteral("tpe_management_switch_checking"));
+
+    // A press that reaches that switch sends nothing; the list read again settles it.
+    failLoads = false;
+    emit delegate->switchPressed(unverified);
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Le changement de statut du terminal a bien été enregistré."); }, 15000))
+        << shownMessage().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return page->tpes()[1].isActive && !page->isLoading(); }));
+    EXPECT_FALSE(delegate->isChecking(unverified));
     EXPECT_EQ(toggles, 1) << "no second toggle";
-    ASSERT_EQ(page->tpes().size(), 4u);
-    EXPECT_TRUE(page->tpes()[1].isActive);
 }
 
 // One read of the list at a time: the read after a toggle, asked for while an older one runs, is
@@ -307,9 +310,10 @@ TEST_F(TpeManagementScreenTest, AReadAskedForWhileOneRunsIsMadeAfterIt)
     unawaited(page->_toggleTpe(pressed)); // its read waits for the older one
     ASSERT_TRUE(waitUntil([&] { return active; }));
     QTest::qWait(100);
-    EXPECT_EQ(loadsAsked, 2) << "no second read while one runs";
+    // The switch's state read just before its send is its own; the page's list is read once at a time.
+    EXPECT_EQ(loadsAsked, 3) << "no second read of the page's list while one runs";
     EXPECT_TRUE(page->list()->isVisible()) << "the list stays shown meanwhile";
     backend->releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return loadsAsked == 3 && lists.count() == 2 && !page->isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return loadsAsked == 4 && lists.count() == 3 && !page->isLoading(); }));
     EXPECT_TRUE(page->tpes()[1].isActive) << "the newer list is shown";
 }

@@ -3,6 +3,8 @@
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
 #include "app/data/requests/http_transport.h"
+#include "app/data/writes/sale_cancellation_write.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
@@ -133,6 +135,20 @@ protected:
             cancelAgain();
             QCoreApplication::processEvents();
         }
+    }
+    // The sale S-4 as the backend reads it by its id: `held`, cancelled ("02") once *recorded, or
+    // once a request went to cancelAddress when the backend stores it on arrival.
+    std::shared_ptr<bool> serveSale(rec::Json held, const QString& cancelAddress = {}, bool storesOnArrival = false)
+    {
+        auto recorded = std::make_shared<bool>(false);
+        backend->on("GET", QString::fromLatin1(kSaleByIdAddress) + QStringLiteral("/S-4"))
+            .answerWith([this, held, recorded, cancelAddress, storesOnArrival](const RecordedRequest&) {
+                rec::Json now = held;
+                if (*recorded || (storesOnArrival && callsTo(cancelAddress) > 0))
+                    now["statusCode"] = "02";
+                return Route().reply(200, rec::dumpUtf8(now));
+            });
+        return recorded;
     }
     // Presses "Annuler le ticket", types reason and presses "Oui".
     void cancelWith(SaleDetailsScreen* screen, const QString& reason)
@@ -286,6 +302,7 @@ TEST_F(SaleDetailsScreenTest, CancellationAsksAReasonSendsOnceAndClosesWithTrue)
 {
     backend->on("GET", QString::fromLatin1(kSearchAddress) + QStringLiteral("/10000004")).reply(404, "{}");
     backend->on("POST", kCancelAddress).reply(200, R"({"isSuccess":true,"message":"Vente annulée avec succès"})").after(300ms);
+    serveSale(creditSale());
     SaleDetailsScreen* screen = open(creditSale());
 
     // Spaces only: refused, the dialog stays.
@@ -316,6 +333,7 @@ TEST_F(SaleDetailsScreenTest, CancellationAsksAReasonSendsOnceAndClosesWithTrue)
 TEST_F(SaleDetailsScreenTest, CancellationFallsBackOnTheTicketThenTheIdAndReportsARefusal)
 {
     backend->on("POST", kCancelAddress).reply(200, R"({"isSuccess":false,"message":"Délai dépassé"})");
+    serveSale(creditSale());
     struct Case {
         const char* reference;
         const char* ticket;
@@ -337,106 +355,79 @@ TEST_F(SaleDetailsScreenTest, CancellationFallsBackOnTheTicketThenTheIdAndReport
         root->navigator().messages().removeCurrentSnackBar();
     }
 
-    // The backend's refusal record without a message: the generic one.
+    // The backend's refusal record without a message: a plain refusal.
     backend->on("POST", kCancelAddress)
         .reply(200, R"({"isSuccess":false,"message":"","transactionDate":"2026-12-16T10:00:00","resteTransaction":0,"salesId":"S-4"})");
     SaleDetailsScreen* screen = open(creditSale());
     cancelWith(screen, QStringLiteral("Doublon"));
     ASSERT_TRUE(waitUntil([&] {
-        return snackText() == QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.");
-    }, 5000));
+        return snackText() == QStringLiteral("L'annulation de la vente a été refusée par le serveur.");
+    }, 5000)) << snackText().toStdString();
 }
 
-// A cancellation whose answer never came is no refusal: the sale tells whether it was cancelled,
-// and while nothing tells, Cancel is not offered again.
-TEST_F(SaleDetailsScreenTest, ACancellationLeftWithoutAnAnswerIsLookedUpBeforeCancelIsOfferedAgain)
+// A cancellation whose answer never came is no refusal: the sale read again tells whether it was
+// cancelled. While nothing tells, Cancel is held (not offered again), and once a look-up finds the
+// sale cancelled, whoever made it, the page shows it cancelled.
+TEST_F(SaleDetailsScreenTest, ACancellationLeftWithoutAnAnswerHoldsCancelUntilTheSaleTells)
 {
     HttpTransport::defaultTimeLimit = 300ms; // a request that never gets its answer gives up after this
-    backend->on("GET", QString::fromLatin1(kSearchAddress) + QStringLiteral("/10000004")).reply(404, "{}");
-    const struct {
-        const char* name;
-        std::optional<const char*> status; // none: the look-up gets no answer either
-        bool cancelled;
-        bool offeredAgain;
-        const char* message;
-    } lookUps[] = {
-        {"cancelled", "02", true, false, "Vente annulée"},
-        {"still valid", "01", false, true, "L'annulation n'a pas abouti. Réessayez."},
-        {"no answer", std::nullopt, false, false,
-         "L'annulation n'a pas pu être vérifiée, vérifiez dans l'historique avant d'annuler à nouveau."},
-    };
-    for (const LostReply& loss : lostReplies()) {
-        for (const auto& lookUp : lookUps) {
-            SCOPED_TRACE(std::string(loss.name) + ", " + lookUp.name);
-            loss.lose(backend->on("POST", kCancelAddress));
-            Route& held = backend->on("GET", QString::fromLatin1(kSaleByIdAddress) + QStringLiteral("/S-4"));
-            if (lookUp.status) {
-                rec::Json looked = creditSale();
-                looked["statusCode"] = *lookUp.status;
-                held.reply(200, rec::dumpUtf8(looked));
-            } else {
-                held.hang();
-            }
-            SaleDetailsScreen* screen = open(creditSale());
-            const int before = callsTo(kCancelAddress);
-            cancelWith(screen, QStringLiteral("Doublon"));
-            ASSERT_TRUE(waitUntil([&] { return snackText() == QString::fromUtf8(lookUp.message); }, 10000)) << snackText().toStdString();
-            expectSettledCancellation(screen, lookUp.cancelled, lookUp.offeredAgain, "saleDetailsCancelButton",
-                                      [screen] { unawaited(screen->_cancelSale()); });
-            EXPECT_EQ(callsTo(kCancelAddress), before + 1);
-            root->navigator().messages().removeCurrentSnackBar();
-        }
-    }
-}
-
-// A pending sale's cancellation whose answer never came is no refusal: the sale tells whether
-// it was cancelled, and while nothing tells, Cancel is not offered again.
-TEST_F(SaleDetailsScreenTest, APendingCancellationLeftWithoutAnAnswerIsLookedUpBeforeCancelIsOfferedAgain)
-{
-    // A request that never gets its answer gives up after this.
-    HttpTransport::defaultTimeLimit = 300ms;
     const auto saleLimit = saleReplyTimeLimit;
     saleReplyTimeLimit = 300ms;
-    const struct {
+    backend->on("GET", QString::fromLatin1(kSearchAddress) + QStringLiteral("/10000004")).reply(404, "{}");
+    struct Flow {
         const char* name;
-        std::optional<const char*> status; // none: the look-up gets no answer either
-        bool cancelled;
-        bool offeredAgain;
-        const char* message;
-    } lookUps[] = {
-        {"cancelled", "02", true, false, "Vente annulée."},
-        {"still pending", "03", false, true, "Échec de l'annulation. Réessayez."},
-        {"no answer", std::nullopt, false, false, "Annulation non confirmée : vérifiez la vente avant de recommencer."},
+        const QString address;
+        rec::Json sale;
+        const char* button;
+        const char* found; // the page's words when the look-up at once finds it
+        std::function<void(SaleDetailsScreen*)> press;
     };
-    for (const LostReply& loss : lostReplies()) {
-        for (const auto& lookUp : lookUps) {
-            SCOPED_TRACE(std::string(loss.name) + ", " + lookUp.name);
-            loss.lose(backend->on("POST", kCancelPendingAddress));
-            SaleDetailsScreen* screen = open(pendingSale());
-            Route& held = backend->on("GET", QString::fromLatin1(kSaleByIdAddress) + QStringLiteral("/S-4"));
-            if (lookUp.status) {
-                rec::Json looked = pendingSale();
-                looked["statusCode"] = *lookUp.status;
-                held.reply(200, rec::dumpUtf8(looked));
-            } else {
-                held.hang();
+    const Flow flows[] = {
+        {"a recorded sale", kCancelAddress, creditSale(), "saleDetailsCancelButton", "Vente annulée",
+         [this](SaleDetailsScreen* screen) { cancelWith(screen, QStringLiteral("Doublon")); }},
+        {"a pending sale", kCancelPendingAddress, pendingSale(), "saleDetailsCancelPendingButton", "Vente annulée.",
+         [this](SaleDetailsScreen* screen) {
+             child<QPushButton>(screen, "saleDetailsCancelPendingButton")->click();
+             ASSERT_TRUE(waitUntil([&] { return root->findChild<QPushButton*>(QStringLiteral("cancelPendingYes")) != nullptr; }));
+             root->findChild<QPushButton*>(QStringLiteral("cancelPendingYes"))->click();
+         }},
+    };
+    for (const Flow& flow : flows) {
+        for (const LostReply& loss : lostReplies()) {
+            for (const bool storedOnArrival : {true, false}) {
+                SCOPED_TRACE(std::string(flow.name) + ", " + loss.name + (storedOnArrival ? ", stored on arrival" : ", stored later"));
+                UnsettledWrites::instance().removeAll();
+                result.reset();
+                loss.lose(backend->on("POST", flow.address));
+                const std::shared_ptr<bool> recorded = serveSale(flow.sale, flow.address, storedOnArrival);
+                SaleDetailsScreen* screen = open(flow.sale);
+                const int before = callsTo(flow.address);
+                flow.press(screen);
+                if (storedOnArrival) {
+                    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 10000)) << snackText().toStdString();
+                    EXPECT_EQ(*result, QVariant(true));
+                    EXPECT_EQ(snackText(), QString::fromUtf8(flow.found));
+                    EXPECT_EQ(callsTo(flow.address), before + 1);
+                    root->navigator().messages().removeCurrentSnackBar();
+                    continue;
+                }
+                // Nothing tells yet: the sale is held, Cancel is not offered again and sends nothing.
+                ASSERT_TRUE(waitUntil([&] { return snackText().contains(QStringLiteral("vérification")); }, 10000)) << snackText().toStdString();
+                const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(SaleCancellationWrite::target(QStringLiteral("S-4")));
+                ASSERT_TRUE(write);
+                auto* cancel = child<QPushButton>(screen, flow.button);
+                ASSERT_NE(cancel, nullptr);
+                EXPECT_FALSE(cancel->isEnabled());
+                EXPECT_FALSE(result.has_value()) << "the page stays open";
+                // The backend records it late; the background look-up finds it.
+                *recorded = true;
+                QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id));
+                ASSERT_TRUE(waitUntil([&] { return screen->transaction().statusCode == QLatin1String("02"); }));
+                EXPECT_TRUE(waitUntil([&] { return child<QPushButton>(screen, flow.button) == nullptr; })) << "a cancelled sale offers no cancellation";
+                EXPECT_EQ(snackText(), QStringLiteral("L'annulation de la vente a bien été enregistrée."));
+                EXPECT_EQ(callsTo(flow.address), before + 1);
+                root->navigator().messages().removeCurrentSnackBar();
             }
-            const int before = callsTo(kCancelPendingAddress);
-            child<QPushButton>(screen, "saleDetailsCancelPendingButton")->click();
-            ASSERT_TRUE(waitUntil([&] { return root->findChild<QPushButton*>(QStringLiteral("cancelPendingYes")) != nullptr; }));
-            root->findChild<QPushButton*>(QStringLiteral("cancelPendingYes"))->click();
-            // The look-up's pauses pass as the test moves the clock on.
-            ASSERT_TRUE(waitUntil(
-                [&] {
-                    clock.advance(1s);
-                    return snackText() == QString::fromUtf8(lookUp.message);
-                },
-                10000))
-                << snackText().toStdString();
-            expectSettledCancellation(screen, lookUp.cancelled, lookUp.offeredAgain, "saleDetailsCancelPendingButton",
-                                      [screen] { unawaited(screen->_cancelPendingSale()); });
-            EXPECT_EQ(callsTo(kCancelPendingAddress), before + 1);
-            root->navigator().messages().removeCurrentSnackBar();
         }
     }
     saleReplyTimeLimit = saleLimit;
@@ -445,11 +436,13 @@ TEST_F(SaleDetailsScreenTest, APendingCancellationLeftWithoutAnAnswerIsLookedUpB
 TEST_F(SaleDetailsScreenTest, APendingSaleIsCancelledAfterConfirmationOrEdited)
 {
     backend->on("POST", kCancelPendingAddress).reply(200, R"({"isSuccess":false})");
+    serveSale(pendingSale());
     SaleDetailsScreen* screen = open(pendingSale());
     child<QPushButton>(screen, "saleDetailsCancelPendingButton")->click();
     ASSERT_TRUE(waitUntil([&] { return root->findChild<QPushButton*>(QStringLiteral("cancelPendingYes")) != nullptr; }));
     root->findChild<QPushButton*>(QStringLiteral("cancelPendingYes"))->click();
-    ASSERT_TRUE(waitUntil([&] { return snackText() == QStringLiteral("Échec de l'annulation. Réessayez."); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return snackText() == QStringLiteral("L'annulation de la vente a été refusée par le serveur."); }, 5000))
+        << snackText().toStdString();
     // The screen's own lookups of the sale may arrive after the cancellation: its request is found by address.
     const auto cancel = std::find_if(backend->requests().rbegin(), backend->requests().rend(),
                                      [](const RecordedRequest& r) { return r.address.startsWith(kCancelPendingAddress); });

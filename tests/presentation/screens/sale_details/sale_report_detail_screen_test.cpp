@@ -2,6 +2,10 @@
 // document, and both printed through a private cupsd.
 #include "app/presentation/screens/sale_details/sale_report_detail_screen.h"
 
+#include "app/data/requests/http_transport.h"
+#include "app/data/writes/sale_cancellation_write.h"
+#include "app/data/writes/unsettled_write_checker.h"
+
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
@@ -399,6 +403,7 @@ TEST_F(SaleReportDetailScreenTest, CancellationAsksAReasonSendsOnceWithTheTicket
     backend->on("POST", kCancelAddress).reply(200, R"({"isSuccess":true,"message":"Vente annulée avec succès"})").after(300ms);
     SaleHistoryModel sale = reportSale();
     sale.reference.clear();
+    backend->on("GET", QStringLiteral("https://tg.merchant-backend.test/api/TransactionsDays/GetSaleTransaction/S-9")).reply(200, rec::dumpUtf8(sale.toMap()));
     SaleReportDetailScreen* screen = open(sale);
     child<QPushButton>(screen, "saleReportCancelButton")->click();
     ASSERT_TRUE(waitUntil([&] { return root->findChild<QPlainTextEdit*>(QStringLiteral("cancelSaleReason")) != nullptr; }));
@@ -423,6 +428,42 @@ TEST_F(SaleReportDetailScreenTest, CancellationAsksAReasonSendsOnceWithTheTicket
     EXPECT_EQ(body["SaleReference"], "T-0042");
     EXPECT_EQ(body["Reason"], "Doublon");
     EXPECT_EQ(snackText(), QStringLiteral("Vente annulée avec succès"));
+}
+
+// A cancellation whose reply was lost holds Cancel while it is checked; found later by the
+// background look-up, the page shows the sale cancelled.
+TEST_F(SaleReportDetailScreenTest, ACancellationFoundLaterShowsTheSaleCancelled)
+{
+    HttpTransport::defaultTimeLimit = 300ms;
+    backend->on("POST", kCancelAddress).closeWithoutAnswer();
+    const SaleHistoryModel sale = reportSale();
+    auto stored = std::make_shared<bool>(false);
+    backend->on("GET", QStringLiteral("https://tg.merchant-backend.test/api/TransactionsDays/GetSaleTransaction/S-9")).answerWith([sale, stored](const RecordedRequest&) {
+        SaleHistoryModel now = sale;
+        if (*stored)
+            now.statusCode = QStringLiteral("02");
+        return Route().reply(200, rec::dumpUtf8(now.toMap()));
+    });
+    SaleReportDetailScreen* screen = open(sale);
+    child<QPushButton>(screen, "saleReportCancelButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<QPlainTextEdit*>(QStringLiteral("cancelSaleReason")) != nullptr; }));
+    root->findChild<QPlainTextEdit*>(QStringLiteral("cancelSaleReason"))->setPlainText(QStringLiteral("Doublon"));
+    root->findChild<QPushButton*>(QStringLiteral("cancelSaleYes"))->click();
+    ASSERT_TRUE(waitUntil([&] { return snackText().contains(QStringLiteral("vérification")); }, 10000)) << snackText().toStdString();
+    const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(SaleCancellationWrite::target(QStringLiteral("S-9")));
+    ASSERT_TRUE(write);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* cancel = child<QPushButton>(screen, "saleReportCancelButton");
+        return cancel && !cancel->isEnabled();
+    }));
+    EXPECT_FALSE(result.has_value());
+
+    *stored = true;
+    QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(write->id));
+    ASSERT_TRUE(waitUntil([&] { return screen->sale().statusCode == QLatin1String("02"); }));
+    EXPECT_TRUE(waitUntil([&] { return child<QPushButton>(screen, "saleReportCancelButton") == nullptr; }));
+    EXPECT_EQ(snackText(), QStringLiteral("L'annulation de la vente a bien été enregistrée."));
+    EXPECT_EQ(cancelCalls(), 1);
 }
 
 TEST_F(SaleReportDetailScreenTest, PrintingWithoutAPrinterOrOnAnUnknownOneSaysSo)

@@ -1,0 +1,76 @@
+#include "app/data/writes/terminal_switch_write.h"
+
+#include "app/data/requests/api_requests.h"
+#include "app/data/writes/write_kinds.h"
+
+namespace {
+
+QString idIn(const rec::Json& identity)
+{
+    return QString::fromStdString(identity.value("id", std::string()));
+}
+
+// The terminal's activation in the list now; none without the list or the terminal.
+QCoro::Task<std::optional<bool>> activeNow(QString terminalId)
+{
+    const std::optional<std::vector<TpeModel>> terminals = co_await ApiRequests::getAllTpe();
+    if (!terminals || terminalId.isEmpty())
+        co_return std::nullopt;
+    for (const TpeModel& terminal : *terminals) {
+        if (terminal.id == terminalId)
+            co_return terminal.isActive;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<rec::Json>> activeBefore(rec::Json identity)
+{
+    const std::optional<bool> active = co_await activeNow(idIn(identity));
+    if (!active)
+        co_return std::nullopt;
+    co_return rec::Json{{"active", *active}};
+}
+
+} // namespace
+
+namespace TerminalSwitchWrite {
+
+QString target(const QString& terminalId)
+{
+    return QStringLiteral("terminal:") + terminalId;
+}
+
+WriteOrder order(const QString& terminalId)
+{
+    WriteOrder order;
+    order.kind = QString::fromLatin1(UnsettledKind::terminalSwitch);
+    order.target = target(terminalId);
+    order.identity = rec::Json{{"id", terminalId.toStdString()}};
+    order.send = [terminalId](rec::Json) { return ApiRequests::sendTerminalToggle(terminalId); };
+    return order;
+}
+
+QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
+{
+    const auto before = write.identity.find("before");
+    if (before == write.identity.end() || !before->is_object() || !before->contains("active") || !(*before)["active"].is_boolean())
+        co_return WriteLookUp<rec::Json>::noAnswer();
+    const bool was = (*before)["active"].get<bool>();
+    const std::optional<bool> now = co_await activeNow(idIn(write.identity));
+    if (!now)
+        co_return WriteLookUp<rec::Json>::noAnswer();
+    if (*now != was)
+        co_return WriteLookUp<rec::Json>::found(rec::Json{{"id", idIn(write.identity).toStdString()}, {"active", *now}});
+    co_return WriteLookUp<rec::Json>::absent();
+}
+
+WriteKind writeKind()
+{
+    WriteKind kind;
+    kind.name = QString::fromLatin1(UnsettledKind::terminalSwitch);
+    kind.readBefore = &activeBefore;
+    kind.lookUp = &lookUp;
+    return kind;
+}
+
+} // namespace TerminalSwitchWrite
