@@ -11,6 +11,7 @@
 #include "app/presentation/screens/selling/proforma_print.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/num_format.h"
@@ -185,11 +186,13 @@ void printCart(SellProductsScreen& screen, QWidget* dialog, const QString& id)
     closeDialog(dialog);
 }
 
-std::vector<SavedCartRow> rowsOf(const PosCartManager& manager)
+std::vector<SavedCartRow> rowsOf(const PosCartManager& manager, const UnsettledWrites& record)
 {
     std::vector<SavedCartRow> rows;
-    for (const PosCartNotifier* cart : manager.savedCarts())
-        rows.push_back({cart->id(), cart->name(), cart->itemsCount(), cart->bigTotal()});
+    for (const PosCartNotifier* cart : manager.savedCarts()) {
+        const bool checking = cart->unsettledSale() && record.find(*cart->unsettledSale());
+        rows.push_back({cart->id(), cart->name(), cart->itemsCount(), cart->bigTotal(), checking});
+    }
     return rows;
 }
 
@@ -199,7 +202,11 @@ std::vector<SavedCartRow> rowsOf(const PosCartManager& manager)
 
 QString SavedCartRow::summary() const
 {
-    return tr2("Produits", "Products") + QStringLiteral(": ") + QString::number(items) + QStringLiteral(", Total: ") + NumFormat::money(total);
+    const QString counted = tr2("Produits", "Products") + QStringLiteral(": ") + QString::number(items) + QStringLiteral(", Total: ")
+                            + NumFormat::money(total);
+    if (!saleBeingChecked)
+        return counted;
+    return counted + QStringLiteral(" · ") + tr2("vente en cours de vérification", "sale being checked");
 }
 
 SavedCartListModel::SavedCartListModel(QObject* parent) : RecordListModel<SavedCartRow>(&textOf, parent) {}
@@ -296,7 +303,7 @@ QCoro::Task<> _showSavedCartsDialog(SellProductsScreen& screen)
     dialog->column()->addLayout(titleRow);
 
     auto* model = new SavedCartListModel(dialog);
-    model->setRecords(rowsOf(*manager));
+    model->setRecords(rowsOf(*manager, screen.state().unsettledRecord()));
     auto* list = new QListView;
     list->setObjectName(QStringLiteral("savedCartsList"));
     list->setModel(model);
@@ -395,10 +402,15 @@ QCoro::Task<> _showSaveCartDialog(SellProductsScreen& screen, bool focusedVarian
         PosCartManager* cartManager = self->state()._cartManager;
         if (!cartManager)
             return;
-        if (existing)
-            cartManager->updateSavedCart(cartManager->activeCart().id());
-        else
-            cartManager->saveActiveCartAsProforma(field->text().trimmed());
+        QString savedId;
+        if (existing) {
+            savedId = cartManager->activeCart().id();
+            cartManager->updateSavedCart(savedId);
+        } else {
+            savedId = cartManager->saveActiveCartAsProforma(field->text().trimmed());
+        }
+        // Saved while its sale is being checked: it leaves the saved carts once that sale is found.
+        self->state().markSavedCartOfUnsettledSale(savedId);
         cartManager->setDefaultAsActive();
         closeDialog(dialog);
         if (focusedVariant)

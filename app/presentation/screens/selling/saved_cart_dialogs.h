@@ -17,8 +17,11 @@ struct SavedCartRow {
     QString name;
     int items = 0;       // rounded sum of the quantities
     double total = 0;    // lines plus taxes
+    // It holds the lines of a sale whose outcome is being checked (it leaves the list once that
+    // sale is found recorded).
+    bool saleBeingChecked = false;
 
-    // "Produits: 3, Total: 1 250".
+    // "Produits: 3, Total: 1 250", then " · vente en cours de vérification" while its sale is checked.
     QString summary() const;
 };
 
