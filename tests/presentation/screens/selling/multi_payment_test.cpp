@@ -553,6 +553,7 @@ TEST_F(MultiPaymentTest, ABalancePaymentFoundByTheCheckerStillAsksForTheRestWith
     registerUnsettledWriteLookUps(checker);
     checker.setPauses({50ms});
     checker.start();
+    ASSERT_TRUE(until([&] { return UnsettledWrites::instance().all().empty(); })) << "the checker never found it";
     MultiPaymentDialog* next = dialogAfter(firstDialog);
     ASSERT_NE(next, nullptr) << "the rest of the sale never asked for";
     EXPECT_EQ(next->amountField()->line()->text(), QStringLiteral("1000"));
