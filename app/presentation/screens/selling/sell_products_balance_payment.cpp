@@ -102,14 +102,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
         order.target = salePaymentTarget(salesId);
         order.identity = sent.toIdentity();
         order.send = [request, sentPayment](rec::Json) { return ApiRequests::sendSale(request, sentPayment); };
-        WriteResult result;
-        {
-            // Found by its own look-ups, the payment is followed up here, not a second time.
-            const SaleFollowUps::Hold hold(saleFollowUps());
-            result = co_await salePipeline().send(std::move(order));
-            if (self && result.foundByLookUp && result.write)
-                saleFollowUps().taken(result.write->id);
-        }
+        const WriteResult result = co_await sendOwnWrite(std::move(order));
         if (!self)
             co_return;
         if (!result.isDone()) {

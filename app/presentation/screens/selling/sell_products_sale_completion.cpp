@@ -267,14 +267,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             order.alongside = _sellAlongsideUnsettled;
             _sellAlongsideUnsettled = false;
             order.send = [sent, sentPayment](rec::Json) { return ApiRequests::sendSale(sent, sentPayment); };
-            WriteResult result;
-            {
-                // Found by its own look-ups, the sale is finished here, not a second time.
-                const SaleFollowUps::Hold hold(saleFollowUps());
-                result = co_await salePipeline().send(std::move(order));
-                if (self && result.foundByLookUp && result.write)
-                    saleFollowUps().taken(result.write->id);
-            }
+            const WriteResult result = co_await sendOwnWrite(std::move(order));
             if (!self)
                 co_return;
             if (!result.isDone()) {
@@ -512,6 +505,18 @@ WritePipeline& SellProductsScreenState::salePipeline()
     if (!m_ownPipeline)
         m_ownPipeline = std::make_unique<WritePipeline>(unsettledRecord(), unsettledChecker(), m_clock);
     return *m_ownPipeline;
+}
+
+QCoro::Task<WriteResult> SellProductsScreenState::sendOwnWrite(WriteOrder order)
+{
+    QPointer<SellProductsScreenState> self(this);
+    // While it is on its way, what the checker finds waits; found by its own look-ups, the write
+    // is followed up by its sender, not a second time.
+    const SaleFollowUps::Hold hold(saleFollowUps());
+    WriteResult result = co_await salePipeline().send(std::move(order));
+    if (self && result.foundByLookUp && result.write)
+        saleFollowUps().taken(result.write->id);
+    co_return result;
 }
 
 bool SellProductsScreenState::registerClosedForSale() const

@@ -44,6 +44,8 @@
 
 class ConnectitivityCubit;
 class WritePipeline;
+struct WriteOrder;
+struct WriteResult;
 class SaleFollowUps;
 class CustomerDisplayService;
 class DoublePrintProvider;
@@ -373,6 +375,9 @@ private:
     UnsettledWriteChecker& unsettledChecker() const;
     // The pipeline the screen's sales go through (over the parts' record and checker when given).
     WritePipeline& salePipeline();
+    // Sends a sale or a balance payment of this screen through it; found by its own look-ups, the
+    // write's follow-up is the caller's to show (taken out of the record).
+    QCoro::Task<WriteResult> sendOwnWrite(WriteOrder order);
     // A sale of the record settled: no longer sold over; found not recorded, its saved cart is no
     // longer marked (found done, it is shown through its follow-up: showFoundSale).
     void onSaleSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
