@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -42,9 +43,16 @@ QString tr2(const char* french, const char* english)
     return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
 }
 
+// What marks a saved cart whose sale is being checked.
+QString checkingMark()
+{
+    return tr2("en vérification", "being checked");
+}
+
 QString textOf(const SavedCartRow& row)
 {
-    return row.name + QStringLiteral(", ") + row.summary();
+    const QString text = row.name + QStringLiteral(", ") + row.summary();
+    return row.saleBeingChecked ? text + QStringLiteral(", ") + checkingMark() : text;
 }
 
 // The active cart is a saved cart taken up from the list.
@@ -202,11 +210,7 @@ std::vector<SavedCartRow> rowsOf(const PosCartManager& manager, const UnsettledW
 
 QString SavedCartRow::summary() const
 {
-    const QString counted = tr2("Produits", "Products") + QStringLiteral(": ") + QString::number(items) + QStringLiteral(", Total: ")
-                            + NumFormat::money(total);
-    if (!saleBeingChecked)
-        return counted;
-    return counted + QStringLiteral(" · ") + tr2("vente en cours de vérification", "sale being checked");
+    return tr2("Produits", "Products") + QStringLiteral(": ") + QString::number(items) + QStringLiteral(", Total: ") + NumFormat::money(total);
 }
 
 SavedCartListModel::SavedCartListModel(QObject* parent) : RecordListModel<SavedCartRow>(&textOf, parent) {}
@@ -239,7 +243,23 @@ void SavedCartDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     bold.setWeight(QFont::DemiBold);
     painter->setFont(bold);
     painter->setPen(text);
-    const QRect nameBox(textBox.left(), textBox.top(), textBox.width(), textBox.height() / 2);
+    QRect nameBox(textBox.left(), textBox.top(), textBox.width(), textBox.height() / 2);
+    if (row->saleBeingChecked) {
+        // The mark keeps its place at the end of the name's line; the name gives way.
+        QFont markFont = option.font;
+        markFont.setPixelSize(11);
+        markFont.setWeight(QFont::DemiBold);
+        const QString mark = checkingMark();
+        const int markWidth = std::min(QFontMetrics(markFont).horizontalAdvance(mark) + 2, nameBox.width() * 2 / 3);
+        const QRect markBox(nameBox.right() - markWidth + 1, nameBox.top(), markWidth, nameBox.height());
+        painter->setFont(markFont);
+        painter->setPen(QColor(0xDC5D2A));
+        painter->drawText(markBox, Qt::AlignRight | Qt::AlignVCenter,
+                          QFontMetrics(markFont).elidedText(mark, Qt::ElideRight, markBox.width()));
+        nameBox.setRight(markBox.left() - 6);
+        painter->setFont(bold);
+        painter->setPen(text);
+    }
     painter->drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(bold).elidedText(row->name, Qt::ElideRight, nameBox.width()));
     QFont small = option.font;

@@ -18,10 +18,10 @@ struct SavedCartRow {
     int items = 0;       // rounded sum of the quantities
     double total = 0;    // lines plus taxes
     // It holds the lines of a sale whose outcome is being checked (it leaves the list once that
-    // sale is found recorded).
+    // sale is found recorded): "en vérification" at the end of its name's line.
     bool saleBeingChecked = false;
 
-    // "Produits: 3, Total: 1 250", then " · vente en cours de vérification" while its sale is checked.
+    // "Produits: 3, Total: 1 250".
     QString summary() const;
 };
 

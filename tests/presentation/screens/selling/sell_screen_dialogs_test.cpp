@@ -785,7 +785,7 @@ TEST_F(SellScreenDialogsTest, ACartSavedAsideWhileItsSaleIsCheckedIsMarkedThenLe
     openSavedCarts();
     auto* list = find<QListView>("savedCartsList");
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(list->model()->index(0, 0).data().toString().contains(QStringLiteral("vente en cours de vérification")))
+    EXPECT_TRUE(list->model()->index(0, 0).data().toString().contains(QStringLiteral("en vérification")))
         << list->model()->index(0, 0).data().toString().toStdString();
     saveScreenshots(*root, QStringLiteral("sell_saved_cart_of_a_sale_being_checked"));
     root->navigator().popRoute(find<QWidget>("savedCartsDialog"));
