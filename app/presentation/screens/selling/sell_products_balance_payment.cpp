@@ -115,8 +115,11 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
         }
         std::optional<TransactionResponseModel> answer =
             result.foundByLookUp ? foundPaymentAnswer(salesId, result.record) : answerOfWrite(result.record);
-        if (answer && result.foundByLookUp)
+        if (answer && result.foundByLookUp) {
             answer->message = paymentRecordedWithoutAnswer(std::nullopt);
+            // The sale as read by the look-up, with all its payment lines.
+            setState([this, sale = answer->saleHistoryDetail] { _pendingSale = sale; });
+        }
         if (!answer) {
             // Recorded, but what the backend answered does not read: the sale's page shows it.
             tell(settledWriteMessage(QString::fromLatin1(UnsettledKind::salePayment), WriteOutcome::done), MessageKind::success);
@@ -168,6 +171,7 @@ void SellProductsScreenState::showFoundPayment(const UnsettledWrites::FollowUp& 
     if (!sent.reference.isEmpty())
         request.paymentReference = sent.reference;
     request.salesId = sent.saleId;
+    setState([this, sale = answer->saleHistoryDetail] { _pendingSale = sale; });
     unawaited(followPayment(std::move(*answer), std::move(request), sent.owedBefore, QString()));
 }
 
@@ -202,8 +206,6 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
             co_return;
         detail = reloaded;
         setState([this, reloaded] { _pendingSale = reloaded; });
-    } else {
-        setState([this, detail] { _pendingSale = detail; });
     }
     double left = 0;
     if (detail)
