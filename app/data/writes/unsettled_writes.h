@@ -117,6 +117,9 @@ public:
     // The write's request ended without an answer that tells: it stays, unknown, until a look-up
     // settles it.
     void markUnknown(qint64 id);
+    // What the write's answer told that identifies it further (an id the backend named): kept in
+    // its identity for its look-ups. Throws when it cannot be written to the file.
+    void learn(qint64 id, const char* key, const rec::Json& value);
     // Takes a look-up's answer about the write and gives what it now is: found is done; not found
     // is not done once the settle time has passed since the first send, unknown ("not yet")
     // before; no answer stays unknown.

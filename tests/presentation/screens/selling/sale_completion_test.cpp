@@ -21,7 +21,7 @@
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/config/app_settings.h"
-#include "app/presentation/screens/selling/offline_sales_uploader.h"
+#include "app/services/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/sell_screen_hooks.h"
 #include "app/data/today_sales_cache.h"
 #include "app/presentation/state/connectitivity_cubit.h"
