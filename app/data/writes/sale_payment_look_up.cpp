@@ -48,7 +48,12 @@ rec::Json SalePaymentSent::toIdentity() const
     rec::Json identity{{"saleId", rec::toStd(saleId)},
                        {"amount", amount},
                        {"reference", rec::toStd(reference)},
-                       {"mobileMoneyPush", mobileMoneyPush}};
+                       {"mobileMoneyPush", mobileMoneyPush},
+                       {"followUp", followUp}};
+    if (!typeCode.isEmpty())
+        identity["typeCode"] = rec::toStd(typeCode);
+    if (!method.isEmpty())
+        identity["method"] = rec::toStd(method);
     if (owedBefore)
         identity["owedBefore"] = *owedBefore;
     if (linesBefore) {
@@ -70,6 +75,9 @@ SalePaymentSent SalePaymentSent::fromIdentity(const rec::Json& identity)
     if (identity.contains("amount") && identity["amount"].is_number())
         sent.amount = identity["amount"].get<double>();
     sent.mobileMoneyPush = identity.contains("mobileMoneyPush") && identity["mobileMoneyPush"] == true;
+    sent.followUp = identity.contains("followUp") && identity["followUp"] == true;
+    sent.typeCode = rec::anyTextOr(rec::at(identity, "typeCode"));
+    sent.method = rec::anyTextOr(rec::at(identity, "method"));
     // What the sale held just before the send (the pipeline's evidence), else what the screen knew.
     const auto before = identity.find("before");
     const auto held = [&identity, &before](const char* key) -> const rec::Json* {
@@ -175,6 +183,7 @@ WriteKind writeKind()
     kind.name = QString::fromLatin1(UnsettledKind::salePayment);
     kind.readBefore = &saleBefore;
     kind.lookUp = &lookUp;
+    kind.hasFollowUp = true; // on the selling screen: the rest of the sale, its receipt
     return kind;
 }
 

@@ -32,6 +32,12 @@ struct SalePaymentSent {
     bool mobileMoneyPush = false;   // told by its reference alone
     std::optional<double> owedBefore; // none: not known
     std::optional<std::vector<TransactionModel>> linesBefore; // none: not known
+    // Sent from the selling screen: once done, the rest of the sale is asked for and the receipt
+    // printed, also when a look-up finds it later (its follow-up). Its type code and method go
+    // on that receipt.
+    bool followUp = false;
+    QString typeCode;
+    QString method;
 
     // The payment lines a sale lists; none when it reports a paid amount without any line (it did
     // not list them).
@@ -53,7 +59,9 @@ QString salePaymentTarget(const QString& saleId);
 
 struct WriteKind;
 // A payment towards a recorded sale, as the write pipeline sends it: the sale is read just before
-// the send (its lines and what it owes), and looked up by its lines afterwards.
+// the send (its lines and what it owes), and looked up by its lines afterwards. One sent from the
+// selling screen has a follow-up (the rest of the sale, its receipt); one from the sale's page has
+// none.
 namespace SalePaymentWrite {
 // The sale as the backend holds it just before a payment towards it leaves: what it owes, was paid
 // and lists ("owedBefore", "paidBefore", "linesBefore"); an empty object when it cannot be read

@@ -184,8 +184,12 @@ QCoro::Task<WriteLookUp<rec::Json>> UnsettledWriteChecker::checkNow(qint64 id)
     const WriteLookUp<rec::Json> answer = co_await lookUpOnce(*write);
     if (!self)
         co_return WriteLookUp<rec::Json>::noAnswer();
-    if (answer.outcome == WriteOutcome::done && answer.record && m_record.find(id))
+    if (answer.outcome == WriteOutcome::done && answer.record && m_record.find(id)) {
         WriteKinds::claim(m_record, write->kind, *answer.record);
+        // Kept before the write leaves the record: what follows it is shown once, also after a
+        // restart, whichever screen is open when it is found.
+        WriteKinds::keepFollowUp(m_record, *write, *answer.record);
+    }
     const WriteOutcome outcome = m_record.find(id) ? m_record.judge(id, answer.outcome, answer.record.value_or(rec::Json()))
                                                    : WriteOutcome::unknown;
     WriteLookUp<rec::Json> judged{outcome, outcome == WriteOutcome::done ? answer.record : std::nullopt};

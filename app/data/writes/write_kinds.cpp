@@ -116,6 +116,26 @@ void claim(UnsettledWrites& writes, const QString& kind, const rec::Json& record
     }
 }
 
+bool followsUp(const UnsettledWrite& write)
+{
+    const WriteKind* declared = find(write.kind);
+    if (!declared || !declared->hasFollowUp)
+        return false;
+    const auto said = write.identity.is_object() ? write.identity.find("followUp") : write.identity.end();
+    return !write.identity.is_object() || said == write.identity.end() || *said != false;
+}
+
+void keepFollowUp(UnsettledWrites& writes, const UnsettledWrite& write, const rec::Json& record)
+{
+    if (!followsUp(write))
+        return;
+    try {
+        writes.keepFollowUp(write, record);
+    } catch (const std::exception& error) {
+        qCWarning(appLog) << "What follows a write found done could not be kept:" << write.kind << error.what();
+    }
+}
+
 } // namespace WriteKinds
 
 void registerUnsettledWriteLookUps(UnsettledWriteChecker& checker)

@@ -12,7 +12,10 @@
 //     clock, read just before the send, is stored under "backendSince";
 //   - its look-up: by what identifies it, among what was not there before (WriteLookUp);
 //   - whether a screen must show something once it is done (hasFollowUp: a receipt, a balance
-//     to pay, a closing's summary), which is kept until shown, also across a restart.
+//     to pay, a closing's summary). A write found done by a look-up keeps its follow-up in the
+//     record (UnsettledWrites::keepFollowUp) until a screen has shown it, also across a restart;
+//     a write whose identity holds "followUp": false has none (the same write sent from a screen
+//     where nothing follows it). A write answered at once is followed up by its sender.
 //
 // Its target (what a second write would contradict) and its request are given by the screen's
 // call for each write (WriteOrder, write_pipeline.h), built by the kind's own functions.
@@ -58,5 +61,9 @@ const WriteKind* find(const QString& name);
 const std::vector<WriteKind>& all();
 // A write of `kind` is done, holding `record`: the backend's record is its own from now on.
 void claim(UnsettledWrites& writes, const QString& kind, const rec::Json& record);
+// Whether something is to be shown once the write is done (see hasFollowUp above).
+bool followsUp(const UnsettledWrite& write);
+// A write found done by a look-up, holding `record`: its follow-up is kept until a screen shows it.
+void keepFollowUp(UnsettledWrites& writes, const UnsettledWrite& write, const rec::Json& record);
 
 } // namespace WriteKinds

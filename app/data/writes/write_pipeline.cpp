@@ -136,11 +136,14 @@ QCoro::Task<WriteResult> WritePipeline::send(WriteOrder order)
     // From here the write may be settled by anyone (the checker's look-up, the merchant): its
     // outcome is caught as it settles.
     auto settledAs = std::make_shared<std::optional<std::pair<WriteOutcome, Json>>>();
+    auto settledWrite = std::make_shared<std::optional<UnsettledWrite>>();
     const QMetaObject::Connection watch =
         connect(&m_record, &UnsettledWrites::settled, this,
-                [id, settledAs](const UnsettledWrite& write, WriteOutcome outcome, const Json& record) {
-                    if (write.id == id)
+                [id, settledAs, settledWrite](const UnsettledWrite& write, WriteOutcome outcome, const Json& record) {
+                    if (write.id == id) {
                         *settledAs = std::make_pair(outcome, record);
+                        *settledWrite = write;
+                    }
                 });
     m_record.markUnknown(id);
     QPointer<WritePipeline> self(this);
@@ -165,6 +168,7 @@ QCoro::Task<WriteResult> WritePipeline::send(WriteOrder order)
         result.outcome = outcome == WriteOutcome::done ? WriteResult::Outcome::done : WriteResult::Outcome::notDone;
         result.record = record;
         result.foundByLookUp = true;
+        result.write = *settledWrite;
         co_return result;
     }
     result.outcome = WriteResult::Outcome::unknown;

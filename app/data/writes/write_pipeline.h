@@ -70,7 +70,9 @@ struct WriteResult {
     Outcome outcome = Outcome::unknown;
     rec::Json record;                    // done: what the backend holds, when known
     QString reason;                      // refused: the backend's words; notRecorded: the error
-    std::optional<UnsettledWrite> write; // unknown: this write; held: the one being checked
+    // unknown: this write; held: the one being checked; done by a look-up: this write (its follow-up,
+    // kept in the record, is its sender's to mark shown: UnsettledWrites::followedUp)
+    std::optional<UnsettledWrite> write;
     bool foundByLookUp = false;          // done by a look-up, not by the reply
     bool diskFull = false;               // notRecorded: no room was left on the disk
 

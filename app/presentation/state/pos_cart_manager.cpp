@@ -109,6 +109,15 @@ void PosCartManager::updateActiveCartIdentity()
     _announce();
 }
 
+void PosCartManager::markUnsettledSale(const QString& id, std::optional<qint64> write)
+{
+    PosCartNotifier* saved = savedCart(id);
+    if (!saved || saved->unsettledSale() == write)
+        return;
+    saved->setUnsettledSale(write);
+    _announce();
+}
+
 rec::Json PosCartManager::toStoredMap() const
 {
     rec::Json saved = rec::Json::object();

@@ -53,6 +53,9 @@ public:
     void clearActiveCart();
     // A new default cart "active_cart" / "Active Cart" with a copy of the active cart's lines.
     void updateActiveCartIdentity();
+    // The saved cart holds (or no longer holds) the lines of that unsettled sale (see
+    // PosCartNotifier::unsettledSale); stored with it.
+    void markUnsettledSale(const QString& id, std::optional<qint64> write);
 
     // The whole state as stored.
     rec::Json toStoredMap() const;

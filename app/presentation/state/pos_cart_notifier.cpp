@@ -53,9 +53,12 @@ PosCartNotifier* PosCartNotifier::fromMap(const rec::Json& map, QObject* parent)
     }
     const rec::Value id = rec::at(map, "id");
     const rec::Value name = rec::at(map, "name");
-    return new PosCartNotifier(id.absent() ? QString::fromLatin1(defaultId) : rec::displayText(*id.json),
-                               name.absent() ? QString::fromLatin1(defaultName) : rec::displayText(*name.json),
-                               std::move(lines), parent);
+    auto* cart = new PosCartNotifier(id.absent() ? QString::fromLatin1(defaultId) : rec::displayText(*id.json),
+                                     name.absent() ? QString::fromLatin1(defaultName) : rec::displayText(*name.json),
+                                     std::move(lines), parent);
+    if (const rec::Value sale = rec::at(map, "unsettledSale"); !sale.absent() && sale.json->is_number_integer())
+        cart->m_unsettledSale = sale.json->get<qint64>();
+    return cart;
 }
 
 rec::Json PosCartNotifier::toMap() const
@@ -67,6 +70,8 @@ rec::Json PosCartNotifier::toMap() const
     map["id"] = rec::json(m_id);
     map["name"] = rec::json(m_name);
     map["products"] = std::move(products);
+    if (m_unsettledSale)
+        map["unsettledSale"] = *m_unsettledSale;
     return map;
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // One cart of the selling screen: its lines in the order they were added, an id and a name. The
@@ -24,13 +25,18 @@ public:
     // A stored cart: "id" and "name" default to the active cart's; "products" missing gives no
     // lines. Throws rec::FormatError for lines that are not a list or a line SaleProduct refuses.
     static PosCartNotifier* fromMap(const rec::Json& map, QObject* parent = nullptr);
-    // {"id", "name", "products": the lines' maps}.
+    // {"id", "name", "products": the lines' maps, "unsettledSale" when it holds one}.
     rec::Json toMap() const;
     QString toString() const;
 
     const QString& id() const { return m_id; }
     const QString& name() const { return m_name; }
     const std::vector<SaleProduct>& products() const { return m_products; }
+    // A saved cart holding the lines of a sale whose outcome was unknown when it was saved: that
+    // sale's write in the record of unsettled writes (it leaves the saved carts once that sale is
+    // found done). None: no such sale.
+    std::optional<qint64> unsettledSale() const { return m_unsettledSale; }
+    void setUnsettledSale(std::optional<qint64> write) { m_unsettledSale = write; }
 
     // A line whose amounts are not real (see isSaneLine) is refused and logged: the cart is left
     // as it was.
@@ -83,4 +89,5 @@ private:
     QString m_id;
     QString m_name;
     std::vector<SaleProduct> m_products;
+    std::optional<qint64> m_unsettledSale;
 };

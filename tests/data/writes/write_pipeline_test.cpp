@@ -136,6 +136,27 @@ KindRow creationRow(const char* name, const char* list, const char* create, Json
     };
 }
 
+// A payment of 1 000 towards the sale S-1; `followUp`: sent from the selling screen (the rest of
+// the sale and its receipt follow it).
+WriteOrder salePaymentOrder(bool followUp)
+{
+    SalePaymentSent sent;
+    sent.saleId = QStringLiteral("S-1");
+    sent.amount = 1000;
+    sent.followUp = followUp;
+    CreateTransactionModel payment;
+    payment.transactionTypeCode = QStringLiteral("03");
+    payment.amount = 1000.0;
+    payment.method = QStringLiteral("CASH");
+    payment.salesId = QStringLiteral("S-1");
+    WriteOrder order;
+    order.kind = QString::fromLatin1(UnsettledKind::salePayment);
+    order.target = salePaymentTarget(QStringLiteral("S-1"));
+    order.identity = sent.toIdentity();
+    order.send = [payment](Json) { return ApiRequests::sendSale(payment, DirectPaymentModel{}); };
+    return order;
+}
+
 std::vector<KindRow> kinds()
 {
     std::vector<KindRow> rows;
@@ -195,22 +216,7 @@ std::vector<KindRow> kinds()
             shop.payments.push_back(Json{{"beneficiaryTransactionId", "T-" + std::to_string(shop.recorded)}, {"amount", 1000},
                                          {"transactionstatus", "01"}, {"method", "CASH"}});
         },
-        [] {
-            SalePaymentSent sent;
-            sent.saleId = QStringLiteral("S-1");
-            sent.amount = 1000;
-            CreateTransactionModel payment;
-            payment.transactionTypeCode = QStringLiteral("03");
-            payment.amount = 1000.0;
-            payment.method = QStringLiteral("CASH");
-            payment.salesId = QStringLiteral("S-1");
-            WriteOrder order;
-            order.kind = QString::fromLatin1(UnsettledKind::salePayment);
-            order.target = salePaymentTarget(QStringLiteral("S-1"));
-            order.identity = sent.toIdentity();
-            order.send = [payment](Json) { return ApiRequests::sendSale(payment, DirectPaymentModel{}); };
-            return order;
-        },
+        [] { return salePaymentOrder(false); },
     });
     rows.push_back({
         "a stock supply",
@@ -536,6 +542,11 @@ std::vector<KindRow> kinds()
         [](TestBackend&, Shop& shop) { shop.terminalActive = !shop.terminalActive; },
         [] { return TerminalSwitchWrite::order(QStringLiteral("T-2")); },
     });
+    // The selling screen's balance payment: the same write, with what follows it.
+    KindRow balance = rows.at(1);
+    balance.name = "a balance payment of the selling screen";
+    balance.order = [] { return salePaymentOrder(true); };
+    rows.push_back(std::move(balance));
     return rows;
 }
 
@@ -662,7 +673,14 @@ TEST_F(WritePipelineTest, EveryKindEndsWithOneRecordWhateverWayTheBackendFails)
             ASSERT_TRUE(waitUntil([&] { return !record->on(target); }, 60000)) << "the write settles once the backend holds it";
             EXPECT_EQ(shop->recorded, 1);
             EXPECT_EQ(undecided.size(), 0);
-            EXPECT_FALSE(record->lastDoneOn(target) == std::nullopt) << "settled as done";
+            const std::optional<UnsettledWrite> done = record->lastDoneOn(target);
+            ASSERT_TRUE(done) << "settled as done";
+            // Found by a look-up: what follows it (a receipt, the rest of a sale) is kept once, for
+            // the screen that shows it, also after a restart.
+            EXPECT_EQ(record->followUps().size(), WriteKinds::followsUp(*done) ? 1u : 0u);
+            UnsettledWrites reread(storeDir() + QStringLiteral("/writes.sqlite"));
+            reread.setAccount(QStringLiteral("ACC-1"));
+            EXPECT_EQ(reread.followUps().size(), record->followUps().size());
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "app/presentation/screens/selling/proforma_print.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/num_format.h"
@@ -28,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,9 +43,16 @@ QString tr2(const char* french, const char* english)
     return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
 }
 
+// What marks a saved cart whose sale is being checked.
+QString checkingMark()
+{
+    return tr2("en vérification", "being checked");
+}
+
 QString textOf(const SavedCartRow& row)
 {
-    return row.name + QStringLiteral(", ") + row.summary();
+    const QString text = row.name + QStringLiteral(", ") + row.summary();
+    return row.saleBeingChecked ? text + QStringLiteral(", ") + checkingMark() : text;
 }
 
 // The active cart is a saved cart taken up from the list.
@@ -185,11 +194,13 @@ void printCart(SellProductsScreen& screen, QWidget* dialog, const QString& id)
     closeDialog(dialog);
 }
 
-std::vector<SavedCartRow> rowsOf(const PosCartManager& manager)
+std::vector<SavedCartRow> rowsOf(const PosCartManager& manager, const UnsettledWrites& record)
 {
     std::vector<SavedCartRow> rows;
-    for (const PosCartNotifier* cart : manager.savedCarts())
-        rows.push_back({cart->id(), cart->name(), cart->itemsCount(), cart->bigTotal()});
+    for (const PosCartNotifier* cart : manager.savedCarts()) {
+        const bool checking = cart->unsettledSale() && record.find(*cart->unsettledSale());
+        rows.push_back({cart->id(), cart->name(), cart->itemsCount(), cart->bigTotal(), checking});
+    }
     return rows;
 }
 
@@ -232,7 +243,23 @@ void SavedCartDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     bold.setWeight(QFont::DemiBold);
     painter->setFont(bold);
     painter->setPen(text);
-    const QRect nameBox(textBox.left(), textBox.top(), textBox.width(), textBox.height() / 2);
+    QRect nameBox(textBox.left(), textBox.top(), textBox.width(), textBox.height() / 2);
+    if (row->saleBeingChecked) {
+        // The mark keeps its place at the end of the name's line; the name gives way.
+        QFont markFont = option.font;
+        markFont.setPixelSize(11);
+        markFont.setWeight(QFont::DemiBold);
+        const QString mark = checkingMark();
+        const int markWidth = std::min(QFontMetrics(markFont).horizontalAdvance(mark) + 2, nameBox.width() * 2 / 3);
+        const QRect markBox(nameBox.right() - markWidth + 1, nameBox.top(), markWidth, nameBox.height());
+        painter->setFont(markFont);
+        painter->setPen(QColor(0xDC5D2A));
+        painter->drawText(markBox, Qt::AlignRight | Qt::AlignVCenter,
+                          QFontMetrics(markFont).elidedText(mark, Qt::ElideRight, markBox.width()));
+        nameBox.setRight(markBox.left() - 6);
+        painter->setFont(bold);
+        painter->setPen(text);
+    }
     painter->drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(bold).elidedText(row->name, Qt::ElideRight, nameBox.width()));
     QFont small = option.font;
@@ -296,7 +323,7 @@ QCoro::Task<> _showSavedCartsDialog(SellProductsScreen& screen)
     dialog->column()->addLayout(titleRow);
 
     auto* model = new SavedCartListModel(dialog);
-    model->setRecords(rowsOf(*manager));
+    model->setRecords(rowsOf(*manager, screen.state().unsettledRecord()));
     auto* list = new QListView;
     list->setObjectName(QStringLiteral("savedCartsList"));
     list->setModel(model);
@@ -395,10 +422,15 @@ QCoro::Task<> _showSaveCartDialog(SellProductsScreen& screen, bool focusedVarian
         PosCartManager* cartManager = self->state()._cartManager;
         if (!cartManager)
             return;
-        if (existing)
-            cartManager->updateSavedCart(cartManager->activeCart().id());
-        else
-            cartManager->saveActiveCartAsProforma(field->text().trimmed());
+        QString savedId;
+        if (existing) {
+            savedId = cartManager->activeCart().id();
+            cartManager->updateSavedCart(savedId);
+        } else {
+            savedId = cartManager->saveActiveCartAsProforma(field->text().trimmed());
+        }
+        // Saved while its sale is being checked: it leaves the saved carts once that sale is found.
+        self->state().markSavedCartOfUnsettledSale(savedId);
         cartManager->setDefaultAsActive();
         closeDialog(dialog);
         if (focusedVariant)

@@ -17,6 +17,9 @@ struct SavedCartRow {
     QString name;
     int items = 0;       // rounded sum of the quantities
     double total = 0;    // lines plus taxes
+    // It holds the lines of a sale whose outcome is being checked (it leaves the list once that
+    // sale is found recorded): "en vérification" at the end of its name's line.
+    bool saleBeingChecked = false;
 
     // "Produits: 3, Total: 1 250".
     QString summary() const;

@@ -6,8 +6,12 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/sale_payment_look_up.h"
+#include "app/data/writes/cart_sale_write.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/write_notices.h"
+#include "app/data/writes/write_pipeline.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/screens/selling/sale_follow_ups.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/presentation/screens/selling/sale_request_normalizers.h"
 #include "app/data/today_sales_cache.h"
@@ -15,6 +19,7 @@
 #include "app/presentation/state/double_print_provider.h"
 #include "app/utils/time_limit.h"
 #include "app/utils/typed_amount.h"
+#include "app/utils/unawaited.h"
 
 #include <QDebug>
 
@@ -26,15 +31,6 @@ QString genericError()
 {
     return AppLocalizations::of().isFrench() ? QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.")
                                         : QStringLiteral("Something went wrong. Please try again.");
-}
-
-QString paymentNotChecked()
-{
-    return AppLocalizations::of().isFrench()
-               ? QStringLiteral("Le paiement n'a pas pu être vérifié : il a peut-être été enregistré. "
-                                "Vérifiez les ventes du jour avant de payer à nouveau.")
-               : QStringLiteral("The payment could not be checked: it may have been recorded. "
-                                "Check today's sales before paying again.");
 }
 
 QString finalReceiptNotPrinted()
@@ -76,8 +72,9 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
         request.loyaltyCardReference = _loyaltyCardController;
     request.salesId = salesId;
     const DirectPaymentModel sentPayment = _normalizePaymentForApi(payment.value_or(DirectPaymentModel{}));
-    // What tells this payment among the sale's payments should its reply be lost: the sale's lines
-    // as the screen last read them (its own record of the sale, else the last answer's).
+    const QString amountGiven = _amountGivenController;
+    // What tells this payment among the sale's payments should its reply be lost (the pipeline
+    // also reads the sale just before the send): the sale's lines as the screen last read them.
     SalePaymentSent sent;
     sent.saleId = salesId;
     sent.amount = request.amount;
@@ -85,33 +82,105 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
     sent.reference = !paymentRef.trimmed().isEmpty() ? paymentRef
                                                      : (payment ? payment->reference.value_or(QString()) : QString());
     sent.owedBefore = owed;
+    sent.followUp = true;
+    sent.typeCode = typeCode;
+    sent.method = method;
     if (_pendingSale && _pendingSale->saleId == salesId)
         sent.linesBefore = SalePaymentSent::linesOf(*_pendingSale);
     else if (_lastTransaction && _lastTransaction->saleHistoryDetail && _lastTransaction->saleHistoryDetail->saleId == salesId)
         sent.linesBefore = SalePaymentSent::linesOf(*_lastTransaction->saleHistoryDetail);
-    // One payment towards the sale at a time while one is unsettled, whatever screen sent it.
-    UnsettledWrites* record = nullptr;
-    std::optional<qint64> entry;
-    try {
-        record = &unsettledRecord();
-        entry = record->enter(UnsettledKind::salePayment, salePaymentTarget(salesId), sent.toIdentity());
-    } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("The payment is not entered in the record of unsettled writes: %1")
-                                    .arg(QString::fromUtf8(error.what()));
-        tell(genericError(), MessageKind::failure);
-        co_return;
-    }
-    if (!entry) {
-        if (const std::optional<UnsettledWrite> earlier = record->on(salePaymentTarget(salesId)))
-            tell(unsettledWriteNotice(*earlier), MessageKind::failure);
-        co_return;
-    }
+
     setState([this, request] {
         _pendingTransaction = request;
         _paymentSubmitting = true;
         _saleType = PosSaleType::multiPayment;
     });
+    try {
+        // One payment towards the sale at a time while one is unsettled, whatever screen sent it.
+        WriteOrder order;
+        order.kind = QString::fromLatin1(UnsettledKind::salePayment);
+        order.target = salePaymentTarget(salesId);
+        order.identity = sent.toIdentity();
+        order.send = [request, sentPayment](rec::Json) { return ApiRequests::sendSale(request, sentPayment); };
+        const WriteResult result = co_await sendOwnWrite(std::move(order));
+        if (!self)
+            co_return;
+        if (!result.isDone()) {
+            // Refused (the backend's words), nothing sent, or still being checked: the payment is
+            // offered again only once it is known not recorded.
+            const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::salePayment), QString());
+            tell(message.text, MessageKind::failure);
+            setState([this] { _paymentSubmitting = false; });
+            co_return;
+        }
+        std::optional<TransactionResponseModel> answer =
+            result.foundByLookUp ? foundPaymentAnswer(salesId, result.record) : answerOfWrite(result.record);
+        if (answer && result.foundByLookUp) {
+            answer->message = paymentRecordedWithoutAnswer(std::nullopt);
+            // The sale as read by the look-up, with all its payment lines.
+            setState([this, sale = answer->saleHistoryDetail] { _pendingSale = sale; });
+        }
+        if (!answer) {
+            // Recorded, but what the backend answered does not read: the sale's page shows it.
+            tell(settledWriteMessage(QString::fromLatin1(UnsettledKind::salePayment), WriteOutcome::done), MessageKind::success);
+            setState([this] { _paymentSubmitting = false; });
+            co_return;
+        }
+        co_await followPayment(std::move(*answer), request, owed, amountGiven);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Payment error: %1\n").arg(QString::fromUtf8(error.what()));
+        if (self)
+            tell(genericError(), MessageKind::failure);
+    }
+    if (self)
+        setState([this] { _paymentSubmitting = false; });
+}
 
+std::optional<TransactionResponseModel> SellProductsScreenState::foundPaymentAnswer(const QString& salesId, const rec::Json& sale)
+{
+    if (!sale.is_object())
+        return std::nullopt;
+    TransactionResponseModel answer;
+    try {
+        answer.saleHistoryDetail = SaleHistoryModel::fromMap(sale);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("A payment found recorded holds a sale that does not read: %1")
+                                    .arg(QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
+    answer.isSuccess = true;
+    answer.salesId = salesId;
+    answer.resteTransaction = answer.saleHistoryDetail->remainingAmount;
+    answer.message = settledWriteMessage(QString::fromLatin1(UnsettledKind::salePayment), WriteOutcome::done);
+    return answer;
+}
+
+void SellProductsScreenState::showFoundPayment(const UnsettledWrites::FollowUp& followUp)
+{
+    if (!mounted())
+        return;
+    const SalePaymentSent sent = SalePaymentSent::fromIdentity(followUp.identity);
+    std::optional<TransactionResponseModel> answer = foundPaymentAnswer(sent.saleId, followUp.record);
+    if (!answer)
+        return;
+    CreateTransactionModel request;
+    request.transactionTypeCode = sent.typeCode.isEmpty() ? (sent.mobileMoneyPush ? QStringLiteral("01") : QStringLiteral("03"))
+                                                          : sent.typeCode;
+    request.amount = sent.amount;
+    request.method = sent.method;
+    if (!sent.reference.isEmpty())
+        request.paymentReference = sent.reference;
+    request.salesId = sent.saleId;
+    setState([this, sale = answer->saleHistoryDetail] { _pendingSale = sale; });
+    unawaited(followPayment(std::move(*answer), std::move(request), sent.owedBefore, QString()));
+}
+
+QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel answer, CreateTransactionModel request,
+                                                     std::optional<double> owed, QString amountText)
+{
+    QPointer<SellProductsScreenState> self(this);
+    const QString salesId = request.salesId.value_or(answer.salesId);
+    const QString typeCode = request.transactionTypeCode;
     auto tellRecorded = [self](const QString& text) {
         if (self)
             self->tell(text, MessageKind::success);
@@ -125,128 +194,63 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
             _loyaltyCardController.clear();
         });
     };
-    try {
-        // The guard around the request ends as its own time limit does: unknown.
-        std::optional<WriteLookUp<TransactionResponseModel>> reply =
-            co_await withTimeLimit(ApiRequests::sendTransaction(request, sentPayment), saleGuardLimit, m_clock);
-        const WriteLookUp<TransactionResponseModel> sentWrite = reply.value_or(WriteLookUp<TransactionResponseModel>::noAnswer());
-        if (sentWrite.outcome == WriteOutcome::unknown)
-            record->markUnknown(*entry);
-        else
-            record->settle(*entry, sentWrite.record && sentWrite.record->isSuccess ? WriteOutcome::done : WriteOutcome::notDone);
+    setState([this, answer] {
+        _lastTransaction = answer;
+        _lastReceipt.reset();
+    });
+    tell(answer.message, MessageKind::success);
+    std::optional<SaleHistoryModel> detail = answer.saleHistoryDetail;
+    if (!detail) {
+        std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(salesId);
         if (!self)
             co_return;
-        std::optional<TransactionResponseModel> answer = sentWrite.record;
-        if (sentWrite.outcome == WriteOutcome::notDone) {
-            tell(genericError(), MessageKind::failure);
-            setState([this] { _paymentSubmitting = false; });
-            co_return;
-        }
-        if (!answer) {
-            // No answer is not a refusal: the backend may have taken the payment, or take it
-            // later. The sale's payment lines tell; until this payment is found there or settled
-            // as not recorded, the payment is not asked for again (the pending sale is read again
-            // by the poll).
-            tell(checkingPaymentWithoutAnswer(sentWrite.gatewayStatus), MessageKind::standard);
-            const WriteLookUp<SaleHistoryModel> held = co_await lookUpSalePayment(sent);
-            const WriteOutcome outcome = record->judge(*entry, held.outcome, held.record ? held.record->toMap() : rec::Json());
-            if (!self)
-                co_return;
-            if (outcome == WriteOutcome::notDone) {
-                tell(genericError(), MessageKind::failure);
-            } else if (outcome != WriteOutcome::done || !held.record) {
-                const std::optional<UnsettledWrite> write = record->find(*entry);
-                tell(write ? unsettledWriteNotice(*write) : paymentNotChecked(), MessageKind::failure);
-            } else {
-                const SaleHistoryModel sale = *held.record;
-                setState([this, sale, salesId] {
-                    _pendingSale = sale;
-                    _pendingSaleId = salesId;
-                });
-                tell(paymentRecordedWithoutAnswer(sentWrite.gatewayStatus), MessageKind::success);
-                const double left = sale.remainingAmount.toDouble();
-                if (left > 0 && typeCode == QLatin1String("01")) {
-                    // The push stays pending until the backend reports it paid: the sale-status
-                    // overlay and the poll take over, as after an answer.
-                    setState([this] { _awaitingPayment = true; });
-                } else if (left > 0) {
-                    if (_multiPaymentMethod)
-                        _multiPaymentMethod(left, salesId);
-                } else {
-                    finishSale();
-                }
-            }
-            setState([this] { _paymentSubmitting = false; });
-            co_return;
-        }
-        setState([this, answer] {
-                _lastTransaction = answer;
-                _lastReceipt.reset();
-            });
-        if (!answer->isSuccess) {
-            tell(answer->message.isEmpty() ? genericError() : answer->message, MessageKind::failure);
-            setState([this] { _paymentSubmitting = false; });
-            co_return;
-        }
-        tell(answer->message, MessageKind::success);
-        std::optional<SaleHistoryModel> detail = answer->saleHistoryDetail;
-        if (!detail) {
+        detail = reloaded;
+        setState([this, reloaded] { _pendingSale = reloaded; });
+    }
+    double left = 0;
+    if (detail)
+        left = detail->remainingAmount.toDouble();
+    else if (owed)
+        left = std::max(0.0, *owed - request.amount);
+    const QString pendingId = answer.salesId.isEmpty() ? salesId : answer.salesId;
+    setState([this, pendingId] { _pendingSaleId = pendingId; });
+
+    if (left > 0) {
+        if (typeCode == QLatin1String("01")) {
+            // The push stays pending until the backend reports it paid.
+            setState([this] { _awaitingPayment = true; });
             std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(salesId);
             if (!self)
                 co_return;
-            detail = reloaded;
-            setState([this, reloaded] { _pendingSale = reloaded; });
-        }
-        double left = 0;
-        if (detail)
-            left = detail->remainingAmount.toDouble();
-        else if (owed)
-            left = std::max(0.0, *owed - request.amount);
-        const QString pendingId = answer->salesId.isEmpty() ? salesId : answer->salesId;
-        setState([this, pendingId] { _pendingSaleId = pendingId; });
-
-        if (left > 0) {
-            if (typeCode == QLatin1String("01")) {
-                // The push stays pending until the backend reports it paid.
-                setState([this] { _awaitingPayment = true; });
-                std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(salesId);
-                if (!self)
-                    co_return;
+            if (reloaded)
                 setState([this, reloaded] { _pendingSale = reloaded; });
-            } else {
-                if (!_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée.")))
-                    co_await printBalanceReceipt(*answer, request, left, false, salesId);
-                if (!self)
-                    co_return;
-                if (_multiPaymentMethod)
-                    _multiPaymentMethod(left, salesId);
-            }
-        } else if (_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée."))) {
-            finishSale();
         } else {
-            setState([this] { _awaitingPayment = false; });
-            co_await printBalanceReceipt(*answer, request, left, true, salesId);
+            if (!_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée.")))
+                co_await printBalanceReceipt(answer, request, left, false, salesId, amountText);
             if (!self)
                 co_return;
-            finishSale();
+            if (_multiPaymentMethod)
+                _multiPaymentMethod(left, salesId);
         }
-    } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Payment error: %1\n").arg(QString::fromUtf8(error.what()));
-        if (self)
-            tell(genericError(), MessageKind::failure);
+    } else if (_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée."))) {
+        finishSale();
+    } else {
+        setState([this] { _awaitingPayment = false; });
+        co_await printBalanceReceipt(answer, request, left, true, salesId, amountText);
+        if (!self)
+            co_return;
+        finishSale();
     }
-    if (self)
-        setState([this] { _paymentSubmitting = false; });
 }
 
 QCoro::Task<> SellProductsScreenState::printBalanceReceipt(TransactionResponseModel answer, CreateTransactionModel request,
-                                                           double remaining, bool final, QString salesId)
+                                                           double remaining, bool final, QString salesId, QString amountText)
 {
     QPointer<SellProductsScreenState> self(this);
     ReceiptPrintService& service = receiptService();
     ReceiptSaleValues sale;
     sale.pendingSaleRequest = request;
-    sale.amountText = _amountGivenController;
+    sale.amountText = amountText;
     if (answer.saleHistoryDetail) {
         sale.saleTotal = answer.saleHistoryDetail->totalAmount.toDouble();
         sale.saleTotalRounded = std::round(sale.saleTotal);

@@ -18,6 +18,7 @@
 #include "app/presentation/screens/selling/cash_sale_queue.h"
 #include "app/presentation/screens/selling/payment_dialog.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
+#include "app/presentation/screens/selling/sale_follow_ups.h"
 #include "app/presentation/screens/selling/sale_request_normalizers.h"
 #include "app/data/today_sales_cache.h"
 #include "app/presentation/state/connectitivity_cubit.h"
@@ -266,11 +267,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             order.alongside = _sellAlongsideUnsettled;
             _sellAlongsideUnsettled = false;
             order.send = [sent, sentPayment](rec::Json) { return ApiRequests::sendSale(sent, sentPayment); };
-            WriteResult result;
-            {
-                const QScopedValueRollback own(m_ownSettle, true);
-                result = co_await salePipeline().send(std::move(order));
-            }
+            const WriteResult result = co_await sendOwnWrite(std::move(order));
             if (!self)
                 co_return;
             if (!result.isDone()) {
@@ -400,9 +397,11 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
         const QScopedValueRollback quietDisplay = m_customerDisplay.quietWhileSaleEmptiesCart();
         soldCart->removeSoldLines(sale.cartLines);
         std::vector<SaleProduct> addedMeanwhile = soldCart->products();
-        if (sale.cartId != QLatin1String(kDefaultCartId)) {
+        // A saved cart sold (or saved aside with this sale's lines) leaves the saved carts.
+        const QString soldCartId = soldCart->id();
+        if (soldCartId != QLatin1String(kDefaultCartId)) {
             const bool wasActive = soldCart == &manager->activeCart();
-            manager->deleteCart(sale.cartId);
+            manager->deleteCart(soldCartId);
             if (wasActive) {
                 manager->setDefaultAsActive();
                 manager->activeCart().setProducts(std::move(addedMeanwhile));
@@ -459,8 +458,31 @@ UnsettledWrites& SellProductsScreenState::unsettledRecord()
         m_followsRecord = true;
         connect(&record, &UnsettledWrites::changed, this, [this] { setState(); });
         connect(&record, &UnsettledWrites::settled, this, &SellProductsScreenState::onSaleSettled);
+        m_followUps = new SaleFollowUps(
+            record, [this](const UnsettledWrites::FollowUp& followUp) { showFoundSale(followUp); },
+            [this](const UnsettledWrites::FollowUp& followUp) { showFoundPayment(followUp); }, this);
     }
     return record;
+}
+
+SaleFollowUps& SellProductsScreenState::saleFollowUps()
+{
+    unsettledRecord();
+    return *m_followUps;
+}
+
+void SellProductsScreenState::markSavedCartOfUnsettledSale(const QString& savedCartId)
+{
+    PosCartNotifier* saved = _cartManager ? _cartManager->savedCart(savedCartId) : nullptr;
+    if (!saved || saved->products().empty())
+        return;
+    try {
+        const std::optional<UnsettledWrite> sale = unsettledRecord().on(cartSaleTarget(saved->products()));
+        if (sale && sale->kind == QLatin1String(UnsettledKind::sale))
+            _cartManager->markUnsettledSale(savedCartId, sale->id);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("The record of unsettled writes cannot be read: %1").arg(QString::fromUtf8(error.what()));
+    }
 }
 
 UnsettledWriteChecker& SellProductsScreenState::unsettledChecker() const
@@ -475,6 +497,18 @@ WritePipeline& SellProductsScreenState::salePipeline()
     if (!m_ownPipeline)
         m_ownPipeline = std::make_unique<WritePipeline>(unsettledRecord(), unsettledChecker(), m_clock);
     return *m_ownPipeline;
+}
+
+QCoro::Task<WriteResult> SellProductsScreenState::sendOwnWrite(WriteOrder order)
+{
+    QPointer<SellProductsScreenState> self(this);
+    // While it is on its way, what the checker finds waits; found by its own look-ups, the write
+    // is followed up by its sender, not a second time.
+    const SaleFollowUps::Hold hold(saleFollowUps());
+    WriteResult result = co_await salePipeline().send(std::move(order));
+    if (self && result.foundByLookUp && result.write)
+        saleFollowUps().taken(result.write->id);
+    co_return result;
 }
 
 bool SellProductsScreenState::registerClosedForSale() const
@@ -565,21 +599,32 @@ QCoro::Task<bool> SellProductsScreenState::_mayStartSale()
     co_return sellAnyway;
 }
 
-void SellProductsScreenState::onSaleSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record)
+void SellProductsScreenState::onSaleSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&)
 {
-    if (write.kind != QLatin1String(UnsettledKind::sale) || m_ownSettle)
+    if (write.kind != QLatin1String(UnsettledKind::sale))
         return;
     _confirmedOverSales.erase(write.id);
-    if (outcome != WriteOutcome::done || !mounted())
-        return; // not recorded: the cart is still there to be sold
+    if (outcome == WriteOutcome::done || !_cartManager)
+        return; // found: its follow-up finishes it (showFoundSale)
+    // Not recorded: a cart saved with its lines is an ordinary saved cart again.
+    for (const PosCartNotifier* saved : std::vector<PosCartNotifier*>(_cartManager->savedCarts())) {
+        if (saved->unsettledSale() == write.id)
+            _cartManager->markUnsettledSale(saved->id(), std::nullopt);
+    }
+}
+
+void SellProductsScreenState::showFoundSale(const UnsettledWrites::FollowUp& followUp)
+{
+    if (!mounted())
+        return;
     std::optional<CartSaleSent> sent;
     try {
-        sent = CartSaleSent::fromIdentity(write.identity);
+        sent = CartSaleSent::fromIdentity(followUp.identity);
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("A recorded sale cannot be shown: %1").arg(QString::fromUtf8(error.what()));
         return;
     }
-    const std::optional<TransactionResponseModel> answer = answerOfWrite(record);
+    const std::optional<TransactionResponseModel> answer = answerOfWrite(followUp.record);
     if (!answer)
         return;
     SoldSale sold;
@@ -602,6 +647,20 @@ void SellProductsScreenState::onSaleSettled(const UnsettledWrite& write, WriteOu
     sold.doublePrint = doublePrintOn();
     sold.receiptFooter = _receiptFooter;
     sold.late = true;
+    if (PosCartManager* manager = _cartManager) {
+        // The saved carts that hold this sale (saved aside while it was checked, or the saved cart
+        // it was sold from) leave the saved carts: loaded, they would sell it again. Loaded as the
+        // active cart, the sale's lines leave it as they leave a cart sold.
+        const auto holdsThisSale = [&](const PosCartNotifier& cart) {
+            return cart.unsettledSale() == followUp.id || (cart.id() == sent->cartId && sameSoldLines(cart.products(), sent->cartLines));
+        };
+        if (manager->activeCartIsSaved() && holdsThisSale(manager->activeCart()))
+            sold.cart = &manager->activeCart();
+        for (const PosCartNotifier* saved : std::vector<PosCartNotifier*>(manager->savedCarts())) {
+            if (saved != &manager->activeCart() && holdsThisSale(*saved))
+                manager->deleteCart(saved->id());
+        }
+    }
     setState([this, answer] {
         _lastTransaction = answer;
         _lastReceipt.reset();

@@ -44,6 +44,9 @@
 
 class ConnectitivityCubit;
 class WritePipeline;
+struct WriteOrder;
+struct WriteResult;
+class SaleFollowUps;
 class CustomerDisplayService;
 class DoublePrintProvider;
 class LandiPrintService;
@@ -251,6 +254,13 @@ public:
     // The record of unsettled writes the screen's sales go through, followed from the first call
     // on: a sale settled elsewhere (the background checker, after a restart) is shown here.
     UnsettledWrites& unsettledRecord();
+    // What follows a sale or a balance payment found done by a look-up (kept in the record).
+    SaleFollowUps& saleFollowUps();
+    void showFoundSale(const UnsettledWrites::FollowUp& followUp);
+    void showFoundPayment(const UnsettledWrites::FollowUp& followUp);
+    // A saved cart holding the lines of a sale being checked is marked with it (a sale found
+    // done takes it out of the saved carts, one found not recorded unmarks it).
+    void markSavedCartOfUnsettledSale(const QString& savedCartId);
     // The sale recorded as unknown on the active cart's lines, if any (the Sell button says so).
     std::optional<UnsettledWrite> _unsettledSaleOfActiveCart();
     // The sales of other carts the seller chose knowingly to sell over (by the record's id), for
@@ -333,8 +343,11 @@ private:
     UnsettledWriteChecker& unsettledChecker() const;
     // The pipeline the screen's sales go through (over the parts' record and checker when given).
     WritePipeline& salePipeline();
-    // A sale of the record settled by a look-up other than this screen's own: found, it is shown
-    // as done (finishRecordedSale).
+    // Sends a sale or a balance payment of this screen through it; found by its own look-ups, the
+    // write's follow-up is the caller's to show (taken out of the record).
+    QCoro::Task<WriteResult> sendOwnWrite(WriteOrder order);
+    // A sale of the record settled: no longer sold over; found not recorded, its saved cart is no
+    // longer marked (found done, it is shown through its follow-up: showFoundSale).
     void onSaleSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
     // Tells the seller and ends the sale's busy state when the register is closed (registerClosedForSale).
     bool refusedForClosedRegister();
@@ -367,13 +380,20 @@ private:
     QCoro::Task<> printSaleReceipt(ReceiptTicketData data, bool doublePrint);
     // The receipt of a balance payment: partial (no copy, failures only logged) or final (the
     // copy on the built-in printer; on the other path, today's cache after the print).
+    // amountText: the amount handed over as typed; empty: the amount paid.
     QCoro::Task<> printBalanceReceipt(TransactionResponseModel answer, CreateTransactionModel request, double remaining,
-                                      bool final, QString salesId);
+                                      bool final, QString salesId, QString amountText);
+    // A balance payment is recorded: told, then the rest of the sale asked for with a partial
+    // receipt, or the final receipt (a "01" push waits for its payment), as after an answer.
+    QCoro::Task<> followPayment(TransactionResponseModel answer, CreateTransactionModel request, std::optional<double> owed,
+                                QString amountText);
+    // The answer of a payment found by a look-up: the sale as read then. None when it does not read.
+    static std::optional<TransactionResponseModel> foundPaymentAnswer(const QString& salesId, const rec::Json& sale);
 
     SaleParts m_saleParts;
     bool m_followsRecord = false;
     std::unique_ptr<WritePipeline> m_ownPipeline;
-    bool m_ownSettle = false; // this screen settles a sale of the record itself (after its own answer or look-up)
+    QPointer<SaleFollowUps> m_followUps; // made with the record's first use (unsettledRecord)
     QPointer<QWidget> m_owner;
     Clock& m_clock;
     SellPrinterChoice m_printers;

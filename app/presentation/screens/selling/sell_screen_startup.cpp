@@ -1,5 +1,7 @@
 #include "app/presentation/screens/selling/sell_screen_startup.h"
 
+#include "app/presentation/screens/selling/sale_follow_ups.h"
+
 #include "app/data/local_storage.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/others_requests.h"
@@ -95,6 +97,13 @@ void afterFirstFrame(SellProductsScreen& screen)
         unawaited(doublePrint->loadDoubleImpression());
 
     unawaited(state._uploadOfflineSales());
+    // What follows a sale or a balance payment found while the screen was not open (before a
+    // restart, or by the first look-ups after one) is shown now.
+    try {
+        state.saleFollowUps().showKept();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("The record of unsettled writes cannot be read: %1").arg(QString::fromUtf8(error.what()));
+    }
 }
 
 QCoro::Task<> loadWindowsPrinterName(QPointer<SellProductsScreen> screen)

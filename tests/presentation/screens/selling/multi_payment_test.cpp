@@ -6,6 +6,8 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/storage_keys.h"
+#include "app/data/offline_sales_queue_repository.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/main/my_app.h"
 #include "app/presentation/components/payment_reference_dialog.h"
@@ -13,6 +15,7 @@
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/screens/selling/sale_follow_ups.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/data/today_sales_cache.h"
 #include "app/presentation/state/pos_cart_manager.h"
@@ -175,6 +178,15 @@ protected:
             if (r.address == kCreate)
                 bodies.push_back(r.json());
         return bodies;
+    }
+    // Sale S-1 as the backend holds it: `before` until a payment's request reaches it, `after` from
+    // then on (what the payment's evidence, read just before the send, and its look-ups see).
+    void saleHolds(const Json& before, const Json& after)
+    {
+        const size_t sent = creates().size();
+        backend->on("GET", kSale).answerWith([this, sent, before, after](const RecordedRequest&) {
+            return Route().reply(200, rec::dumpUtf8(creates().size() > sent ? after : before));
+        });
     }
     QList<FakeTerminalChannel::Call> terminalPrints() const
     {
@@ -396,7 +408,7 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsLookedUpOnTheSaleAndNotAsked
     backend->on("POST", kCreate).hang();
     const Json first = paymentLine("P-1", 5000, "CASH-1");
     state->_pendingSale = SaleHistoryModel::fromMap(saleWithLines(3000, {first}));
-    backend->on("GET", kSale).reply(200, rec::dumpUtf8(saleWithLines(1000, {first, paymentLine("P-2", 2000, "")})));
+    saleHolds(saleWithLines(3000, {first}), saleWithLines(1000, {first, paymentLine("P-2", 2000, "")}));
     MultiPaymentDialog* shown = openDialog(3000);
     const QPointer<MultiPaymentDialog> firstDialog = shown;
     typeAmount(shown, QStringLiteral("2000"));
@@ -457,7 +469,7 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsFoundByItsOwnLineOnly)
         state->_pendingSaleId.reset();
         state->_awaitingPayment = false;
         state->_amountGivenController = QStringLiteral("2000");
-        backend->on("GET", kSale).reply(200, rec::dumpUtf8(c.after));
+        saleHolds(before, c.after);
         std::optional<DirectPaymentModel> push;
         if (QLatin1String(c.code) == QLatin1String("01")) {
             push = DirectPaymentModel{};
@@ -510,4 +522,106 @@ TEST_F(MultiPaymentTest, AFinalReceiptThatNeverPrintsStillFinishesTheSale)
     EXPECT_EQ(state->_saleType, PosSaleType::normal);
     EXPECT_FALSE(state->_pendingSaleId.has_value());
     EXPECT_FALSE(state->_awaitingPayment);
+}
+
+// The backend records a balance payment after the client gave up and after the screen's own
+// look-ups: the background checker finds it, and the screen goes on as after an answer: the
+// partial receipt, then the rest of the sale asked for, once.
+TEST_F(MultiPaymentTest, ABalancePaymentFoundByTheCheckerStillAsksForTheRestWithItsReceipt)
+{
+    currentDeviceType = DeviceType::landi;
+    saleReplyTimeLimit = 300ms;
+    backend->on("POST", kCreate).closeWithoutAnswer();
+    const Json first = paymentLine("P-1", 5000, "CASH-1");
+    const Json before = saleWithLines(3000, {first});
+    bool recorded = false;
+    backend->on("GET", kSale).answerWith([&](const RecordedRequest&) {
+        return Route().reply(200, rec::dumpUtf8(recorded ? saleWithLines(1000, {first, paymentLine("P-2", 2000, "")}) : before));
+    });
+    state->_pendingSale = SaleHistoryModel::fromMap(before);
+    MultiPaymentDialog* shown = openDialog(3000);
+    const QPointer<MultiPaymentDialog> firstDialog = shown;
+    typeAmount(shown, QStringLiteral("2000"));
+    press(shown, "multiPaymentCash");
+    ASSERT_TRUE(until([&] { return creates().size() == 1u && !state->_paymentSubmitting; }));
+    EXPECT_TRUE(messages.last().startsWith(kNotChecked)) << messages.last().toStdString();
+    EXPECT_EQ(root->findChild<MultiPaymentDialog*>(), nullptr) << "nothing asked while the payment is checked";
+    EXPECT_TRUE(terminalPrints().isEmpty());
+
+    recorded = true; // the backend holds it now
+    UnsettledWriteChecker checker(UnsettledWrites::instance(), clock);
+    registerUnsettledWriteLookUps(checker);
+    checker.setPauses({50ms});
+    checker.start();
+    ASSERT_TRUE(until([&] { return UnsettledWrites::instance().all().empty(); })) << "the checker never found it";
+    MultiPaymentDialog* next = dialogAfter(firstDialog);
+    ASSERT_NE(next, nullptr) << "the rest of the sale never asked for";
+    EXPECT_EQ(next->amountField()->line()->text(), QStringLiteral("1000"));
+    ASSERT_TRUE(until([&] { return terminalPrints().size() == 1; }));
+    EXPECT_TRUE(rec::dump(terminalPrints().front().arguments).contains(QStringLiteral("Reste à Payer")));
+    EXPECT_TRUE(UnsettledWrites::instance().all().empty());
+    EXPECT_TRUE(UnsettledWrites::instance().followUps().empty()) << "shown, then forgotten";
+    checker.stop();
+    QTest::qWait(50);
+    EXPECT_EQ(terminalPrints().size(), 1);
+    EXPECT_EQ(root->findChildren<MultiPaymentDialog*>().size(), 1);
+    EXPECT_EQ(creates().size(), 1u);
+}
+
+// A balance payment left unknown is found while no selling screen is open (after a restart): the
+// next selling screen shows what follows it (the final receipt, the sale finished) once, and the
+// one after it nothing.
+TEST_F(MultiPaymentTest, ABalancePaymentFoundAcrossARestartIsFollowedUpOnce)
+{
+    currentDeviceType = DeviceType::landi;
+    saleReplyTimeLimit = 300ms;
+    backend->on("POST", kCreate).hang();
+    const Json first = paymentLine("P-1", 6000, "CASH-1");
+    const Json before = saleWithLines(2000, {first});
+    saleHolds(before, before);
+    state->_pendingSale = SaleHistoryModel::fromMap(before);
+    state->_amountGivenController = QStringLiteral("2000");
+    QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"), QStringLiteral("Cash"), std::nullopt, QString(), 2000.0));
+    ASSERT_EQ(creates().size(), 1u);
+    ASSERT_TRUE(messages.last().startsWith(kNotChecked)) << messages.last().toStdString();
+
+    // The program restarts; the backend shows the payment, the first look-up finds it.
+    backend->on("GET", kSale).reply(200, rec::dumpUtf8(saleWithLines(0, {first, paymentLine("P-2", 2000, "")})));
+    const QString file = OfflineSalesQueueRepository::instance().databasePath();
+    auto reopened = std::make_unique<UnsettledWrites>(file);
+    UnsettledWriteChecker checker(*reopened, clock);
+    registerUnsettledWriteLookUps(checker);
+    ASSERT_EQ(reopened->all().size(), 1u);
+    EXPECT_EQ(QCoro::waitFor(checker.checkNow(reopened->all().front().id)).outcome, WriteOutcome::done);
+    ASSERT_EQ(reopened->followUps().size(), 1u);
+
+    const auto openSellingScreen = [&](UnsettledWrites& record) {
+        auto* page = new QWidget;
+        root->navigator().pushAndRemoveAll(page);
+        auto* restarted = new SellProductsScreenState(page, clock);
+        restarted->_cartManager = &carts;
+        restarted->setSaleParts({.doublePrint = &doublePrint, .receipts = &receipts, .record = &record, .checker = &checker});
+        installMultiPayment(*restarted);
+        restarted->_saleType = PosSaleType::multiPayment;
+        restarted->_pendingSaleId = QStringLiteral("S-1");
+        restarted->saleFollowUps().showKept(); // as the screen does once it is shown
+        return restarted;
+    };
+    SellProductsScreenState* restarted = openSellingScreen(*reopened);
+    ASSERT_TRUE(until([&] { return terminalPrints().size() == 1 && !restarted->_pendingSaleId; }));
+    EXPECT_TRUE(rec::dump(terminalPrints().front().arguments).contains(QStringLiteral("2 000"))
+                || rec::dump(terminalPrints().front().arguments).contains(QStringLiteral("2000")));
+    EXPECT_EQ(restarted->_saleType, PosSaleType::normal) << "the sale is paid: finished";
+    EXPECT_EQ(root->findChild<MultiPaymentDialog*>(), nullptr);
+
+    // Once more: nothing is left to show.
+    reopened.reset();
+    UnsettledWrites again(file);
+    EXPECT_TRUE(again.followUps().empty());
+    SellProductsScreenState* third = openSellingScreen(again);
+    QTest::qWait(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(terminalPrints().size(), 1);
+    EXPECT_EQ(third->_saleType, PosSaleType::multiPayment);
+    EXPECT_EQ(creates().size(), 1u);
 }

@@ -5,6 +5,7 @@
 #include "app/presentation/screens/selling/cash_sale_queue.h"
 #include "app/presentation/screens/selling/change_credit_dialog.h"
 #include "app/data/writes/late_change_credit.h"
+#include "app/presentation/screens/selling/sale_follow_ups.h"
 #include "app/presentation/screens/selling/sell_cart_panel.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 
@@ -44,6 +45,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QWidget>
@@ -1481,4 +1483,111 @@ TEST_F(SaleCompletionTest, ASaleFoundLaterLeavesTheRecordOnlyWithItsChangeCredit
     }));
     backend->releaseHeld();
     EXPECT_TRUE(waitUntil([] { return UnsettledWrites::instance().all().empty(); }));
+}
+
+// A multi-payment sale left unknown is found while no selling screen is open (the program was
+// restarted): the next selling screen asks for its balance and prints its receipt once; the one
+// after it shows nothing.
+TEST_F(SaleCompletionTest, AMultiPaymentSaleFoundAcrossARestartAsksForItsBalanceAndPrintsOnce)
+{
+    saleReplyTimeLimit = 400ms;
+    backend->on("POST", kCreate).hang();
+    backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array()}}));
+    std::optional<std::pair<double, QString>> balance;
+    sellMultiPaymentPaying500(balance);
+    ASSERT_EQ(creates(), 1);
+    ASSERT_FALSE(balance);
+    const QString file = OfflineSalesQueueRepository::instance().databasePath();
+
+    // The program restarts; the first look-up finds the sale before the selling screen opens.
+    Json recorded = reportedSale("SRV-R", {{"P-1", 2}}, 1200);
+    recorded["totalPaid"] = 500;
+    recorded["remainingAmount"] = 700;
+    backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({recorded})}}));
+    owner.reset(); // the screen of the earlier run is gone
+    auto reopened = std::make_unique<UnsettledWrites>(file);
+    UnsettledWriteChecker checker(*reopened, clock);
+    registerUnsettledWriteLookUps(checker);
+    ASSERT_EQ(reopened->all().size(), 1u);
+    EXPECT_EQ(QCoro::waitFor(checker.checkNow(reopened->all().front().id)).outcome, WriteOutcome::done);
+
+    int balancesAsked = 0;
+    const auto openSellingScreen = [&](QWidget& page, UnsettledWrites& record) {
+        auto* restarted = new SellProductsScreenState(&page, clock);
+        restarted->_cartManager = carts.get();
+        restarted->setSaleParts({.queue = queue.get(), .record = &record, .checker = &checker});
+        restarted->_multiPaymentMethod = [&](double remaining, QString id) {
+            ++balancesAsked;
+            balance = {remaining, id};
+        };
+        restarted->saleFollowUps().showKept(); // as the screen does once it is shown
+        return restarted;
+    };
+    QWidget page;
+    SellProductsScreenState* restarted = openSellingScreen(page, *reopened);
+    QSignalSpy receipts(restarted, &SellProductsScreenState::saleReceiptFinished);
+    ASSERT_TRUE(waitUntil([&] { return balance.has_value() && receipts.size() == 1; }));
+    EXPECT_EQ(balance->first, 700.0);
+    EXPECT_EQ(balance->second, "SRV-R");
+    EXPECT_TRUE(carts->activeCart().products().empty()) << "the cart sold leaves";
+
+    // Once more: nothing is left to show.
+    reopened.reset();
+    UnsettledWrites again(file);
+    QWidget nextPage;
+    SellProductsScreenState* third = openSellingScreen(nextPage, again);
+    QSignalSpy moreReceipts(third, &SellProductsScreenState::saleReceiptFinished);
+    QTest::qWait(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(balancesAsked, 1);
+    EXPECT_EQ(receipts.size(), 1);
+    EXPECT_EQ(moreReceipts.size(), 0);
+    EXPECT_EQ(creates(), 1);
+}
+
+// A cart saved aside while its sale is being checked stays among the saved carts, marked; once the
+// sale is found recorded it leaves them, and nothing can sell it a second time. A sale known not
+// recorded leaves its saved cart an ordinary one.
+TEST_F(SaleCompletionTest, ACartSavedAsideWhileItsSaleIsCheckedLeavesOnceTheSaleIsFound)
+{
+    saleReplyTimeLimit = 400ms;
+    backend->on("POST", kCreate).hang();
+    backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array()}}));
+    const auto sellThenSaveAside = [&](const char* name) {
+        fillCart();
+        sell("04", QString());
+        const std::optional<UnsettledWrite> checking = UnsettledWrites::instance().on(cartSaleTarget(carts->activeCart().products()));
+        // As the save dialog does.
+        const QString saved = carts->saveActiveCartAsProforma(QString::fromLatin1(name));
+        state->markSavedCartOfUnsettledSale(saved);
+        carts->clearActiveCart();
+        return std::make_pair(saved, checking);
+    };
+    const auto first = sellThenSaveAside("Table 2");
+    const QString saved = first.first;
+    const std::optional<UnsettledWrite> checking = first.second;
+    ASSERT_TRUE(checking);
+    ASSERT_NE(carts->savedCart(saved), nullptr);
+    EXPECT_EQ(carts->savedCart(saved)->unsettledSale(), checking->id) << "marked while its sale is checked";
+    EXPECT_EQ(carts->toStoredMap()["savedCarts"][rec::toStd(saved)]["unsettledSale"], checking->id) << "also after a restart";
+
+    backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({reportedSale("SRV-S", {{"P-1", 2}}, 1200)})}}));
+    UnsettledWriteChecker checker(UnsettledWrites::instance(), clock);
+    registerUnsettledWriteLookUps(checker);
+    EXPECT_EQ(QCoro::waitFor(checker.checkNow(checking->id)).outcome, WriteOutcome::done);
+    ASSERT_TRUE(waitUntil([&] { return carts->savedCart(saved) == nullptr; })) << "the sold cart stays to be sold again";
+    EXPECT_TRUE(carts->savedCarts().empty());
+    EXPECT_EQ(creates(), 1);
+
+    // Known not recorded: the saved cart is an ordinary saved cart again, and can be sold.
+    UnsettledWrites::instance().removeAll();
+    backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array()}}));
+    const auto second = sellThenSaveAside("Table 3");
+    const QString kept = second.first;
+    const std::optional<UnsettledWrite> notRecorded = second.second;
+    ASSERT_TRUE(notRecorded);
+    UnsettledWrites::instance().decide(notRecorded->id, WriteOutcome::notDone);
+    QCoreApplication::processEvents();
+    ASSERT_NE(carts->savedCart(kept), nullptr);
+    EXPECT_FALSE(carts->savedCart(kept)->unsettledSale());
 }

@@ -756,3 +756,50 @@ TEST_F(SellScreenDialogsTest, EarlierSalesStillUnknownHoldTheSellButton)
     EXPECT_TRUE(waitUntil([&] { return shown("paymentDialog"); })) << "sold knowingly";
     EXPECT_EQ(requestsTo(kCreate), 0);
 }
+
+// A cart saved aside through the save dialog while its sale is being checked is marked in the
+// saved carts; once the checker finds that sale recorded it leaves them, and cannot be loaded and
+// sold a second time.
+TEST_F(SellScreenDialogsTest, ACartSavedAsideWhileItsSaleIsCheckedIsMarkedThenLeavesOnceTheSaleIsFound)
+{
+    open();
+    cart().addProduct(cartLine("P-1", 2, 1500));
+    CartSaleSent sent;
+    sent.typeCode = QStringLiteral("04");
+    sent.cartLines = cart().products();
+    sent.lines = sent.cartLines;
+    sent.total = 3000;
+    sent.cartId = cart().id();
+    UnsettledWrites& record = UnsettledWrites::instance();
+    const std::optional<qint64> id = record.enter(UnsettledKind::sale, cartSaleTarget(sent.cartLines), sent.toIdentity());
+    ASSERT_TRUE(id);
+    record.markUnknown(*id);
+
+    click("saveCartButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
+    find<QLineEdit>("cartNameField")->setText("Table 5");
+    click("saveCartConfirm");
+    ASSERT_TRUE(waitUntil([&] { return !shown("saveCartDialog") && carts().savedCarts().size() == 1u; }));
+    const QString saved = carts().savedCarts().front()->id();
+    EXPECT_EQ(carts().savedCarts().front()->unsettledSale(), *id);
+    openSavedCarts();
+    auto* list = find<QListView>("savedCartsList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->model()->index(0, 0).data().toString().contains(QStringLiteral("en vérification")))
+        << list->model()->index(0, 0).data().toString().toStdString();
+    saveScreenshots(*root, QStringLiteral("sell_saved_cart_of_a_sale_being_checked"));
+    root->navigator().popRoute(find<QWidget>("savedCartsDialog"));
+    ASSERT_TRUE(waitUntil([&] { return !shown("savedCartsList"); }));
+
+    // The checker finds the sale: what follows it is kept, then the sale leaves the record.
+    const std::optional<UnsettledWrite> write = record.find(*id);
+    ASSERT_TRUE(write);
+    const rec::Json answer = rec::parse(QString::fromUtf8(recordedSaleAnswer(QStringLiteral("SRV-5"), QStringLiteral("R-5"))));
+    record.keepFollowUp(*write, answer);
+    record.judge(*id, WriteOutcome::done, answer);
+    ASSERT_TRUE(waitUntil([&] { return carts().savedCart(saved) == nullptr; })) << "the sold cart stays among the saved carts";
+    click("savedCartsButton");
+    EXPECT_TRUE(snackShows("Aucun panier trouvé"));
+    EXPECT_TRUE(record.followUps().empty());
+    EXPECT_EQ(requestsTo(kCreate), 0);
+}
