@@ -406,9 +406,14 @@ public:
     // Switches whether one product or supplement can be ordered; the backend's flag (true: done).
     static QCoro::Task<std::optional<bool>> setOnOffProductRequest(QString productId);
     static QCoro::Task<std::optional<bool>> setOnOffSupplementRequest(QString productId);
+    // The same as the write pipeline sends them: the body true is done, false a refusal.
+    static QCoro::Task<SentWrite> sendProductSwitch(QString productId);
+    static QCoro::Task<SentWrite> sendSupplementSwitch(QString productId);
     // Whether the online point of sale is active (false: paused); the switch between the two.
     static QCoro::Task<std::optional<bool>> getActivePOSRequest();
     static QCoro::Task<std::optional<bool>> setOnOffPOSRequest();
+    // The switch as the write pipeline sends it: the body true is done, false a refusal.
+    static QCoro::Task<SentWrite> sendPosSwitch();
 
     // Payout requests of the merchant's balance, in progress and finished.
     static QCoro::Task<ReadResult<std::vector<ReversalModel>>> readPendingReversals();

@@ -323,16 +323,43 @@ QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::allSupplement
                                      RequestSteps::ReplyText::Declared, "Error in allExtraRequest: ");
 }
 
+const Endpoint kProductSwitch = saleSwitch("setOnOffProductRequest", "BeneficiarySales/MakeProductSellableOrNot");
+const Endpoint kSupplementSwitch = saleSwitch("setOnOffSupplementRequest", "BeneficiarySales/MakeSupplementSellableOrNot");
+
 QCoro::Task<std::optional<bool>> ApiRequests::setOnOffProductRequest(QString productId)
 {
-    co_return co_await runSwitch(saleSwitch("setOnOffProductRequest", "BeneficiarySales/MakeProductSellableOrNot"),
-                                 RequestFrame::segment(productId), true);
+    co_return co_await runSwitch(kProductSwitch, RequestFrame::segment(productId), true);
 }
 
 QCoro::Task<std::optional<bool>> ApiRequests::setOnOffSupplementRequest(QString productId)
 {
-    co_return co_await runSwitch(saleSwitch("setOnOffSupplementRequest", "BeneficiarySales/MakeSupplementSellableOrNot"),
-                                 RequestFrame::segment(productId), true);
+    co_return co_await runSwitch(kSupplementSwitch, RequestFrame::segment(productId), true);
+}
+
+namespace {
+
+QCoro::Task<SentWrite> sendSaleSwitch(const Endpoint& endpoint, QString productId)
+{
+    QString segment;
+    try {
+        segment = RequestFrame::segment(productId);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(endpoint.name, error);
+        co_return SentWrite::notSent();
+    }
+    co_return co_await sendWrite(endpoint, segment, std::nullopt, &WriteReply::readTrue);
+}
+
+} // namespace
+
+QCoro::Task<SentWrite> ApiRequests::sendProductSwitch(QString productId)
+{
+    return sendSaleSwitch(kProductSwitch, std::move(productId));
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendSupplementSwitch(QString productId)
+{
+    return sendSaleSwitch(kSupplementSwitch, std::move(productId));
 }
 
 QCoro::Task<std::optional<bool>> ApiRequests::getActivePOSRequest()
@@ -343,6 +370,11 @@ QCoro::Task<std::optional<bool>> ApiRequests::getActivePOSRequest()
 QCoro::Task<std::optional<bool>> ApiRequests::setOnOffPOSRequest()
 {
     co_return co_await runSwitch(kPosSwitch, {}, false);
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendPosSwitch()
+{
+    co_return co_await sendWrite(kPosSwitch, {}, std::nullopt, &WriteReply::readTrue);
 }
 
 // ---- payouts -----------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "app/data/writes/terminal_switch_write.h"
 
 #include "app/data/requests/api_requests.h"
+#include "app/data/writes/toggle_evidence.h"
 #include "app/data/writes/write_kinds.h"
 
 namespace {
@@ -26,9 +27,7 @@ QCoro::Task<std::optional<bool>> activeNow(QString terminalId)
 QCoro::Task<std::optional<rec::Json>> activeBefore(rec::Json identity)
 {
     const std::optional<bool> active = co_await activeNow(idIn(identity));
-    if (!active)
-        co_return std::nullopt;
-    co_return rec::Json{{"active", *active}};
+    co_return ToggleEvidence::before(active);
 }
 
 } // namespace
@@ -52,16 +51,11 @@ WriteOrder order(const QString& terminalId)
 
 QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
 {
-    const auto before = write.identity.find("before");
-    if (before == write.identity.end() || !before->is_object() || !before->contains("active") || !(*before)["active"].is_boolean())
+    if (!ToggleEvidence::activeBefore(write))
         co_return WriteLookUp<rec::Json>::noAnswer();
-    const bool was = (*before)["active"].get<bool>();
-    const std::optional<bool> now = co_await activeNow(idIn(write.identity));
-    if (!now)
-        co_return WriteLookUp<rec::Json>::noAnswer();
-    if (*now != was)
-        co_return WriteLookUp<rec::Json>::found(rec::Json{{"id", idIn(write.identity).toStdString()}, {"active", *now}});
-    co_return WriteLookUp<rec::Json>::absent();
+    const QString id = idIn(write.identity);
+    const std::optional<bool> now = co_await activeNow(id);
+    co_return ToggleEvidence::judge(write, now, rec::Json{{"id", id.toStdString()}});
 }
 
 WriteKind writeKind()

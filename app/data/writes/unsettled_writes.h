@@ -70,6 +70,9 @@ inline constexpr const char* saleCancellation = "saleCancellation";
 inline constexpr const char* pendingSaleEdit = "pendingSaleEdit";
 inline constexpr const char* productEdit = "productEdit";
 inline constexpr const char* terminalSwitch = "terminalSwitch";
+inline constexpr const char* posSwitch = "posSwitch";
+inline constexpr const char* productSwitch = "productSwitch";
+inline constexpr const char* supplementSwitch = "supplementSwitch";
 } // namespace UnsettledKind
 
 struct UnsettledWrite {

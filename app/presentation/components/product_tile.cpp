@@ -1,6 +1,8 @@
 #include "app/presentation/components/product_tile.h"
 
+#include "app/data/writes/sellable_switch_write.h"
 #include "app/presentation/components/tile_painting.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/state/list_request.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/num_format.h"
@@ -19,15 +21,20 @@ using namespace TilePainting;
 namespace {
 
 template <typename Event, typename Loading, typename Success, typename Error>
-ProductTileKind tileKind(const char* name, bool accentPlaceholder, const QColor& priceTint)
+ProductTileKind tileKind(const char* name, SellableSwitchWrite::Item item, bool accentPlaceholder, const QColor& priceTint)
 {
     return {QString::fromLatin1(name),
+            [item](const QString& productId) { return SellableSwitchWrite::target(item, productId); },
             [](MerchantBloc& bloc, const QString& productId, QObject* context, ProductTileKind::SwitchEnded ended) {
                 bloc.add(Event(productId), context, std::move(ended));
             },
             stateIs<Loading>,
             stateIs<Success>,
             stateIs<Error>,
+            [](const MerchantStatePtr& state) {
+                const auto* failed = stateAs<Error>(state);
+                return failed ? failed->data : QString();
+            },
             accentPlaceholder,
             priceTint};
 }
@@ -55,7 +62,7 @@ const ProductTileKind& ProductTileKind::product()
 {
     static const ProductTileKind kind
         = tileKind<OnOffProductEvent, OnOffProductLoadingState, OnOffProductSuccessState, OnOffProductErrorState>(
-            "product", false, ProductTile::kAccent);
+            "product", SellableSwitchWrite::Item::product, false, ProductTile::kAccent);
     return kind;
 }
 
@@ -63,7 +70,7 @@ const ProductTileKind& ProductTileKind::supplement()
 {
     static const ProductTileKind kind
         = tileKind<OnOffSupplementEvent, OnOffSupplementLoadingState, OnOffSupplementSuccessState, OnOffSupplementErrorState>(
-            "supplement", true, ProductTile::kOrange);
+            "supplement", SellableSwitchWrite::Item::supplement, true, ProductTile::kOrange);
     return kind;
 }
 
@@ -188,14 +195,19 @@ bool ProductTileModel::switchesEnabled() const
     return m_bloc && m_waiting.isEmpty() && !m_kind.isLoading(m_bloc->state());
 }
 
+bool ProductTileModel::isUnsettled(const QString& productId) const
+{
+    return unsettledWriteOn(m_kind.target(productId)).has_value();
+}
+
 bool ProductTileModel::toggle(int row)
 {
     if (!switchesEnabled() || row < 0 || row >= int(records().size()))
         return false;
     const QString productId = records()[size_t(row)].productId;
-    if (m_unsettled.contains(productId)) {
-        if (m_onUnsettled)
-            m_onUnsettled();
+    if (isUnsettled(productId)) {
+        if (m_onHeld)
+            m_onHeld(productId);
         return false;
     }
     const bool value = !isOn(row);
@@ -216,24 +228,12 @@ void ProductTileModel::onSwitchEnded(const QString& productId, bool value, const
         if (m_onChanged)
             m_onChanged(productId, value);
     } else {
-        m_unsettled.insert(productId, !value);
-        if (m_onUnsettled)
-            m_onUnsettled();
+        // Not made, or held while it is checked: the list shows the item as it was.
+        if (m_onChanged)
+            m_onChanged(productId, !value);
+        if (m_onFailed)
+            m_onFailed(m_kind.failureText(last));
     }
-    repaintAll();
-}
-
-void ProductTileModel::settle(const std::vector<ProductModel>& listed)
-{
-    int failed = 0;
-    for (auto it = m_unsettled.begin(); it != m_unsettled.end(); it = m_unsettled.erase(it)) {
-        const auto found = std::find_if(listed.begin(), listed.end(),
-                                        [&](const ProductModel& item) { return item.productId == it.key(); });
-        if (found != listed.end() && found->isSellable == it.value())
-            ++failed;
-    }
-    for (; failed > 0 && m_onFailed; --failed)
-        m_onFailed();
     repaintAll();
 }
 
@@ -277,7 +277,9 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     ProductTile tile(model->kind(), *item);
     const bool on = model->isOn(index.row());
     tile.switchPosition = on ? 1.0 : 0.0;
-    if (item->productId == m_sliding && m_slide.state() == QAbstractAnimation::Running) {
+    if (!model->isWaiting(item->productId) && model->isUnsettled(item->productId)) {
+        tile.switchPosition = 0.5; // being checked: neither on nor off
+    } else if (item->productId == m_sliding && m_slide.state() == QAbstractAnimation::Running) {
         const qreal t = m_slide.currentValue().toReal();
         tile.switchPosition = on ? t : 1.0 - t;
     }

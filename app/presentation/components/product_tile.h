@@ -26,10 +26,14 @@ struct ProductTileKind {
     using SwitchEnded = std::function<void(const MerchantStatePtr& last)>;
 
     QString name; // "product", "supplement"
+    // What a switch of the item writes on, in the record of unsettled writes.
+    std::function<QString(const QString& productId)> target;
     std::function<void(MerchantBloc&, const QString& productId, QObject* context, SwitchEnded ended)> send;
     std::function<bool(const MerchantStatePtr&)> isLoading;
     std::function<bool(const MerchantStatePtr&)> isSuccess;
     std::function<bool(const MerchantStatePtr&)> isError;
+    // What the merchant reads of a switch that ended in the error state.
+    std::function<QString(const MerchantStatePtr&)> failureText;
     bool accentPlaceholder = false; // tinted with the accent, else grey
     QColor priceTint;
 
@@ -79,11 +83,10 @@ public:
 // The rows of a catalogue tab and the state of their switches. A switch turned by the merchant
 // waits for the reply to the request it sent; that wait is kept by the item's product id, so it
 // lives on when the tab lists its items again. The backend's switch takes no value, it flips the
-// flag: a switch without a true answer may have switched all the same, and a second one would
-// undo it. So such a switch is settled by a read of the list (asked through the unsettled
-// callback): the item's state is taken from it, and the failure is told only when it shows the
-// switch did not happen. Until a list has come, a press of that item's switch reads again instead
-// of switching. Every switch of the model is disabled while the machine's current state is the
+// flag, and a second one would undo the first: a switch goes through the write pipeline, and one
+// whose outcome is unknown holds its item (drawn neither on nor off) until a look-up, whoever
+// made it, reads the list. A press of a held item's switch sends nothing and is told to the tab
+// (held callback). Every switch of the model is disabled while the machine's current state is the
 // kind's loading state, and while one of its switches waits.
 class ProductTileModel : public RecordListModel<ProductModel> {
 public:
@@ -94,33 +97,31 @@ public:
 
     const ProductTileKind& kind() const { return m_kind; }
     void setOnChanged(OnChanged onChanged) { m_onChanged = std::move(onChanged); }
-    // Told once for each switch a list read shows did not happen.
-    void setOnFailed(std::function<void()> onFailed) { m_onFailed = std::move(onFailed); }
-    // Told to read the list again: a switch got no true answer, or such a switch was pressed.
-    void setOnUnsettled(std::function<void()> readList) { m_onUnsettled = std::move(readList); }
+    // Told with what the merchant reads when a switch was not made (or is being checked).
+    void setOnFailed(std::function<void(const QString& text)> onFailed) { m_onFailed = std::move(onFailed); }
+    // Told with the product id when a held item's switch is pressed.
+    void setOnHeld(std::function<void(const QString& productId)> onHeld) { m_onHeld = std::move(onHeld); }
 
     bool isOn(int row) const;
     bool switchesEnabled() const;
     bool isWaiting(const QString& productId) const { return m_waiting.contains(productId); }
-    bool isUnsettled(const QString& productId) const { return m_unsettled.contains(productId); }
+    // A switch of the item whose outcome is not known yet holds it.
+    bool isUnsettled(const QString& productId) const;
     // Turns the row's switch over (when the switches are enabled): sends the request and tells
-    // the change. Gives whether it did. An unsettled item's switch asks for a read instead.
+    // the change. Gives whether it did. A held item's switch sends nothing.
     bool toggle(int row);
-    // A list read after the last switch ended: settles the unsettled switches by it.
-    void settle(const std::vector<ProductModel>& listed);
+    void repaintAll();
 
 private:
     void onState(const MerchantStatePtr& state);
     void onSwitchEnded(const QString& productId, bool value, const MerchantStatePtr& last);
-    void repaintAll();
 
     const ProductTileKind& m_kind;
     QPointer<MerchantBloc> m_bloc;
     QHash<QString, bool> m_waiting; // product id -> the value set, until the reply
-    QHash<QString, bool> m_unsettled; // product id -> the value before its unanswered switch
-    std::function<void()> m_onUnsettled;
+    std::function<void(const QString&)> m_onHeld;
     OnChanged m_onChanged;
-    std::function<void()> m_onFailed;
+    std::function<void(const QString&)> m_onFailed;
 };
 
 // Paints ProductTileModel rows 5 px apart and turns a switch on a click on it. Pressing a row

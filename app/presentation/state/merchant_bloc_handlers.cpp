@@ -11,6 +11,7 @@
 #include "app/data/writes/order_action_look_up.h"
 #include "app/data/writes/ticket_check_in_write.h"
 #include "app/data/writes/payout_write.h"
+#include "app/data/writes/sellable_switch_write.h"
 #include "app/data/writes/ticket_sale_write.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/local_storage.h"
@@ -306,26 +307,46 @@ QCoro::Task<> MerchantBloc::setOnOffPOSEvent(const OnOffPosEvent&, Emitter emitt
     emitter(whenTrue<OnOffPosKind>(switched));
 }
 
-// Each end of a sale switch is counted, before its state: a list of its kind read meanwhile is
-// read again.
+// A sale switch goes through the write pipeline, on its item: none is sent for the item while a
+// switch of it is unknown (a second toggle would undo the first). Each end is counted, before its
+// state: a list of its kind read meanwhile is read again. The error state says what the merchant
+// reads (refused, with the backend's words, nothing sent, being checked, or held).
+namespace {
+
+QCoro::Task<WriteResult> sendSaleSwitch(SellableSwitchWrite::Item item, QString productId)
+{
+    WriteOrder order = SellableSwitchWrite::order(item, productId);
+    co_return co_await WritePipeline::instance().send(std::move(order));
+}
+
+} // namespace
+
 QCoro::Task<> MerchantBloc::setOnOffProductEvent(const OnOffProductEvent& event, Emitter emitter)
 {
     const std::shared_ptr<quint64> ended = m_endsOfKind.counter<OnOffProductKind>();
     emitter(loading<OnOffProductKind>());
-    const auto result = co_await ApiRequests::setOnOffProductRequest(event.productId);
+    const WriteResult result = co_await sendSaleSwitch(SellableSwitchWrite::Item::product, event.productId);
     ++*ended;
     // The point of sale's catalogue follows the switch, answered or not.
-    PosCatalogue::instance().saleSwitchEnded(event.productId, result == true);
-    emitter(whenTrue<OnOffProductKind>(result));
+    PosCatalogue::instance().saleSwitchEnded(event.productId, result.isDone());
+    if (result.isDone()) {
+        emitter(success<OnOffProductKind>());
+        co_return;
+    }
+    emitter(failure<OnOffProductKind>(writeResultText(result, SellableSwitchWrite::kindName(SellableSwitchWrite::Item::product), QString())));
 }
 
 QCoro::Task<> MerchantBloc::setOnOffSupplementEvent(const OnOffSupplementEvent& event, Emitter emitter)
 {
     const std::shared_ptr<quint64> ended = m_endsOfKind.counter<OnOffSupplementKind>();
     emitter(loading<OnOffSupplementKind>());
-    const auto result = co_await ApiRequests::setOnOffSupplementRequest(event.productId);
+    const WriteResult result = co_await sendSaleSwitch(SellableSwitchWrite::Item::supplement, event.productId);
     ++*ended;
-    emitter(whenTrue<OnOffSupplementKind>(result));
+    if (result.isDone()) {
+        emitter(success<OnOffSupplementKind>());
+        co_return;
+    }
+    emitter(failure<OnOffSupplementKind>(writeResultText(result, SellableSwitchWrite::kindName(SellableSwitchWrite::Item::supplement), QString())));
 }
 
 // ---- ticketing -------------------------------------------------------------------------------

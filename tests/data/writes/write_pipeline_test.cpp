@@ -10,11 +10,13 @@
 #include "app/data/writes/finance_operation_write.h"
 #include "app/data/writes/order_action_look_up.h"
 #include "app/data/writes/payout_write.h"
+#include "app/data/writes/pos_switch_write.h"
 #include "app/data/writes/pending_sale_edit_write.h"
 #include "app/data/writes/product_edit_write.h"
 #include "app/data/writes/register_writes.h"
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/sale_payment_look_up.h"
+#include "app/data/writes/sellable_switch_write.h"
 #include "app/data/writes/stock_supply_write.h"
 #include "app/data/writes/terminal_switch_write.h"
 #include "app/data/writes/ticket_check_in_write.h"
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <memory>
 
 // Every kind of write through the one pipeline, against a backend that fails in each way a
@@ -71,6 +74,8 @@ struct Shop {
     Json listed = Json::array();   // the catalogue list a creation adds to
     std::string saleStatus;        // of the sale S-1 a cancellation or an edit acts on
     bool terminalActive = false;   // of the terminal user T-2
+    bool posActive = true;         // the online point of sale (false: paused)
+    bool onSale = true;            // the product or supplement P-1 a sale switch acts on
     Json saleLines = Json::array({reportedLine()});
 };
 
@@ -542,6 +547,39 @@ std::vector<KindRow> kinds()
         [](TestBackend&, Shop& shop) { shop.terminalActive = !shop.terminalActive; },
         [] { return TerminalSwitchWrite::order(QStringLiteral("T-2")); },
     });
+    rows.push_back({
+        "the point of sale's pause switch (a toggle)",
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            backend.on("GET", kApi + "BeneficiarySales/KnowIfPosInPauseOrNot").answerWith([shop](const RecordedRequest&) {
+                return Route().reply(200, shop->posActive ? "true" : "false");
+            });
+        },
+        "POST", kApi + "BeneficiarySales/MakePosInPauseOrNot",
+        [](TestBackend&, Shop& shop) { shop.posActive = !shop.posActive; },
+        [] { return PosSwitchWrite::order(); },
+    });
+    // A product's or a supplement's sale switch (a toggle), beside another item of its list.
+    for (const auto& [name, list, sw, item] :
+         {std::tuple{"a product's sale switch (a toggle)", "Products/GetAllProducts", "BeneficiarySales/MakeProductSellableOrNot/P-1",
+                     SellableSwitchWrite::Item::product},
+          std::tuple{"a supplement's sale switch (a toggle)", "Products/GetAllSupplements",
+                     "BeneficiarySales/MakeSupplementSellableOrNot/P-1", SellableSwitchWrite::Item::supplement}}) {
+        const QString listAddress = kApi + list;
+        const SellableSwitchWrite::Item switched = item;
+        rows.push_back({
+            name,
+            [listAddress](TestBackend& backend, std::shared_ptr<Shop> shop) {
+                backend.on("GET", listAddress).answerWith([shop](const RecordedRequest&) {
+                    const Json items = Json::array({Json{{"productid", "P-0"}, {"name", "Eau"}, {"isSellable", false}},
+                                                    Json{{"productid", "P-1"}, {"name", "Frites"}, {"isSellable", shop->onSale}}});
+                    return Route().reply(200, QByteArray::fromStdString(items.dump()));
+                });
+            },
+            "POST", kApi + sw,
+            [](TestBackend&, Shop& shop) { shop.onSale = !shop.onSale; },
+            [switched] { return SellableSwitchWrite::order(switched, QStringLiteral("P-1")); },
+        });
+    }
     // The selling screen's balance payment: the same write, with what follows it.
     KindRow balance = rows.at(1);
     balance.name = "a balance payment of the selling screen";
@@ -711,6 +749,8 @@ TEST_F(WritePipelineTest, ARefusalIsRefusedWithTheBackendsWordsAndNothingIsLeftT
         {"a sale's cancellation refused with a 400", 15, 400, R"({"message":"Vente déjà clôturée"})", "Vente déjà clôturée"},
         {"a pending sale's edit refused", 17, 200, R"({"isSuccess":false,"message":"Produit épuisé"})", "Produit épuisé"},
         {"the product editor's save refused", 18, 422, R"({"title":"Référence inconnue"})", "Référence inconnue"},
+        {"the point of sale's switch answered false", 20, 200, "false", ""},
+        {"a product's sale switch refused with a 400", 21, 400, R"({"message":"Produit introuvable"})", "Produit introuvable"},
     };
     const std::vector<KindRow> rows = kinds();
     for (const Case& c : cases) {

@@ -54,6 +54,14 @@ KindCase flagged(const char* stem, std::function<void(MerchantBloc&)> add, const
             states(stem, "SuccessState"), states(stem, "ErrorState")};
 }
 
+// A sale switch: its item's list is read just before it is sent; true succeeds, false fails.
+KindCase saleSwitch(const char* stem, std::function<void(MerchantBloc&)> add, const QString& list, const QString& address,
+                    const QByteArray& listed)
+{
+    return {stem, std::move(add), {{"GET", list, 200, listed}, {"POST", address, 200, "true"}},
+            {{"GET", list, 200, listed}, {"POST", address, 200, "false"}}, states(stem, "SuccessState"), states(stem, "ErrorState")};
+}
+
 // A kind whose operation answers a list: a list succeeds, a failure reply fails.
 KindCase listed(const char* stem, std::function<void(MerchantBloc&)> add, const QString& address)
 {
@@ -142,10 +150,11 @@ std::vector<KindCase> kindCases()
          {{"GET", sales + "KnowIfPosInPauseOrNot", 200, "false"}}, {{"GET", sales + "KnowIfPosInPauseOrNot", 200, "null"}},
          states("IsActivePos", "SuccessState"), states("IsActivePos", "ErrorState")},
         flagged("OnOffPos", [](MerchantBloc& b) { b.add(OnOffPosEvent()); }, sales + "MakePosInPauseOrNot"),
-        flagged("OnOffProduct", [](MerchantBloc& b) { b.add(OnOffProductEvent("P-1")); },
-                sales + "MakeProductSellableOrNot/P-1"),
-        flagged("OnOffSupplement", [](MerchantBloc& b) { b.add(OnOffSupplementEvent("P-2")); },
-                sales + "MakeSupplementSellableOrNot/P-2"),
+        saleSwitch("OnOffProduct", [](MerchantBloc& b) { b.add(OnOffProductEvent("P-1")); }, kApi + "Products/GetAllProducts",
+                   sales + "MakeProductSellableOrNot/P-1", R"([{"productid":"P-1","isSellable":true}])"),
+        saleSwitch("OnOffSupplement", [](MerchantBloc& b) { b.add(OnOffSupplementEvent("P-2")); },
+                   kApi + "Products/GetAllSupplements", sales + "MakeSupplementSellableOrNot/P-2",
+                   R"([{"productid":"P-2","isSellable":false}])"),
         // A check-in reads the validated tickets just before it is sent.
         {"VerifyTicket", [](MerchantBloc& b) { b.add(VerifyTicketEvent(scannedTicket())); },
          {{"GET", sales + "GetAllTicketValidated", 200, "[]"}, {"POST", sales + "ValidedEventTicket", 200, R"({"success":true,"message":"OK"})"}},

@@ -172,18 +172,13 @@ AccountScreen::AccountScreen(std::optional<BeneficiaryType> module, Devices devi
     setObjectName(QStringLiteral("accountScreen"));
     RootRegistry* registry = RootRegistry::of(this);
     m_bloc = holder<MerchantBloc>(registry, RootHolder::merchantBloc);
-    m_posSwitch = new PosSwitch(m_bloc, this);
+    m_posSwitch = new PosSwitch(this);
     connect(m_posSwitch, &PosSwitch::busyChanged, this, [this] { refresh(); });
-    // A switch of this screen settled: the backend says again which state it is in.
+    connect(m_posSwitch, &PosSwitch::heldChanged, this, [this] { refresh(); });
+    // A switch settled, whoever settled it: the backend says again which state it is in.
     connect(m_posSwitch, &PosSwitch::switched, this, [this] {
         if (m_bloc)
             m_bloc->add(IsActivePosEvent());
-    });
-    connect(m_posSwitch, &PosSwitch::unverifiedNow, this, [this] {
-        snackBar(this, choose("L'état du point de vente n'a pas pu être vérifié : le changement a peut-être été pris en "
-                              "compte. Touchez le bouton pour vérifier à nouveau.",
-                              "The point of sale's state could not be checked: the change may have been made. Tap the "
-                              "button to check again."));
     });
     m_doublePrint = holder<DoublePrintProvider>(registry, RootHolder::doublePrintProvider);
     m_automaticCashRegister = holder<AutomaticCashRegisterProvider>(registry, RootHolder::automaticCashRegisterProvider);
@@ -693,7 +688,11 @@ void AccountScreen::refresh()
 
     m_reversalTile->setVisible(can(QStringLiteral("MOB.Reversal.View")) && session.canCashIn.value_or(false));
 
-    m_posStateTile->setSubtitle(_isPosActive ? choose("Actif", "Active") : choose("Inactif", "Inactive"));
+    // A switch whose outcome is not known yet: neither state is shown as the backend's.
+    if (m_posSwitch->isUnverified())
+        m_posStateTile->setSubtitle(choose("Vérification en cours…", "Being checked…"));
+    else
+        m_posStateTile->setSubtitle(_isPosActive ? choose("Actif", "Active") : choose("Inactif", "Inactive"));
     m_posButton->setIcon(accountIcon(_isPosActive ? AccountIcon::pause : AccountIcon::play, Qt::white, 18));
     m_posButton->setEnabled(!m_posSwitch->isBusy());
 
@@ -731,12 +730,12 @@ void AccountScreen::onMerchantState(const MerchantStatePtr& state)
 void AccountScreen::onPosButton()
 {
     // The switch is a toggle with no body: a second one sent before the first is settled would
-    // undo it, so nothing is sent while this screen's switch (or the read after it) runs, and a
-    // switch left unsettled is read again first.
-    if (!m_bloc || m_posSwitch->isBusy())
+    // undo it, so nothing is sent while this screen's switch runs, and a switch left unsettled is
+    // looked up instead (PosSwitch).
+    if (m_posSwitch->isBusy())
         return;
     if (!_isPosActive || m_posSwitch->isUnverified()) {
-        m_posSwitch->press(_isPosActive);
+        m_posSwitch->press();
         return;
     }
     if (Navigator* navigator = Navigator::of(this))

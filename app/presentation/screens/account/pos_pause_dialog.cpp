@@ -40,7 +40,7 @@ PosPauseDialog::PosPauseDialog(PosSwitch& posSwitch, QWidget* parent)
     });
     connect(m_yes, &QPushButton::clicked, this, [this] {
         if (m_switch)
-            m_switch->press(true); // the dialog asks only while the point of sale is active
+            m_switch->press(); // the dialog asks only while the point of sale is active
     });
     connect(&posSwitch, &PosSwitch::busyChanged, this, [this](bool busy) {
         if (!m_closed)

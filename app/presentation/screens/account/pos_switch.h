@@ -3,44 +3,41 @@
 #include <QObject>
 #include <QPointer>
 
-class MerchantBloc;
-class OwnRequest;
+#include <qcoro/qcorotask.h>
+
+class QWidget;
 
 // The point of sale's pause switch, shared by the account screen and its pause dialog. The
 // backend's switch is a toggle without a body: a second one sent before the first is settled
-// would undo it. So one runs at a time, and one that did not say it switched (a refusal, or a
-// reply lost to a time-out: the backend may have switched all the same) is followed by a read of
-// the point of sale's state, which tells whether it switched. Until such a read has come, a press
-// reads the state again instead of switching.
+// would undo it. It goes through the write pipeline: one runs at a time, and one whose outcome is
+// unknown holds the switch (drawn neither active nor paused) until a look-up, whoever made it,
+// reads the point of sale's state; a press meanwhile sends nothing, says until when it is checked
+// and looks it up. Messages show on `screen`.
 class PosSwitch : public QObject {
     Q_OBJECT
 public:
-    explicit PosSwitch(MerchantBloc* bloc, QObject* parent = nullptr);
+    explicit PosSwitch(QWidget* screen);
 
-    // A switch, or the read after it, runs.
-    bool isBusy() const;
-    // A switch did not say it switched and no read has told since.
-    bool isUnverified() const { return m_unverified; }
+    // A switch of this screen is being sent (or looked up at once).
+    bool isBusy() const { return m_sending; }
+    // A switch whose outcome is not known yet holds the point of sale.
+    bool isUnverified() const;
 
-    // Switches from `activeNow` (the state shown), or reads the state again while unverified.
-    // Nothing while busy.
-    void press(bool activeNow);
+    // Switches, or, while a switch is held, looks it up (past its settle time the merchant says
+    // whether it was made). Nothing while busy.
+    void press();
 
 signals:
     void busyChanged(bool busy);
-    // The backend switched: it said so, or the state read after the switch shows it.
+    // The backend holds the switch: its answer, or a look-up, says so.
     void switched();
-    // The state read after the switch shows it did not happen: a press may switch again.
-    void notSwitched();
-    // No read came: whether it switched is not known, and the next press reads again.
-    void unverifiedNow();
+    // A switch began or stopped holding the point of sale.
+    void heldChanged();
 
 private:
-    void check(bool activeBefore);
+    QCoro::Task<> send();
+    void follow();
 
-    QPointer<MerchantBloc> m_bloc;
-    OwnRequest* m_switch;
-    OwnRequest* m_check;
-    bool m_unverified = false;
-    bool m_activeBefore = true; // the state shown when the unsettled switch was pressed
+    QPointer<QWidget> m_screen;
+    bool m_sending = false;
 };

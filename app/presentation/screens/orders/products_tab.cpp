@@ -1,12 +1,17 @@
 #include "app/presentation/screens/orders/products_tab.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/writes/sellable_switch_write.h"
+#include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/write_notices.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/product_tile.h"
 #include "app/presentation/components/request_state_pages.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/utils/unawaited.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -141,14 +146,9 @@ StoreItemsTab::StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, 
     retranslate();
 
     m_model->setOnChanged([this](const QString& productId, bool value) { onChanged(productId, value); });
-    m_model->setOnFailed([this] {
-        snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."));
-    });
-    // A switch without a true answer is settled by the list; one read at a time.
-    m_model->setOnUnsettled([this] {
-        if (m_stack->currentIndex() != loadingPage)
-            sendRequest();
-    });
+    m_model->setOnFailed([this](const QString& text) { snackBar(this, text, messageOptions(MessageKind::failure)); });
+    m_model->setOnHeld([this](const QString& productId) { unawaited(onHeld(productId)); });
+    followUnsettledWrites();
     if (m_bloc)
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &StoreItemsTab::onState);
     sendRequest();
@@ -183,7 +183,6 @@ void StoreItemsTab::onState(const MerchantStatePtr& state)
     } else if (m_kind.failure(state)) {
         m_stack->setCurrentIndex(errorPage);
     } else if (std::optional<std::vector<ProductModel>> items = m_kind.list(state)) {
-        m_model->settle(*items);
         m_records = std::move(*items);
         redraw();
         m_stack->setCurrentIndex(contentPage);
@@ -203,6 +202,50 @@ void StoreItemsTab::onChanged(const QString& productId, bool value)
         return;
     *found = found->copyWith({.isSellable = value});
     redraw();
+}
+
+QCoro::Task<> StoreItemsTab::onHeld(QString productId)
+{
+    // Whether the last switch switched is not known: a press would undo it. Past its settle time
+    // the merchant says whether it was made; else the list is looked up at once.
+    QPointer<StoreItemsTab> self(this);
+    const std::optional<UnsettledWrite> earlier = unsettledWriteOn(m_kind.tile.target(productId));
+    if (!earlier)
+        co_return;
+    const bool released = co_await releaseUndecidedEarlierWrite(this, *earlier);
+    if (!self)
+        co_return;
+    if (released) {
+        m_model->repaintAll();
+        co_return;
+    }
+    snackBar(this, unsettledWriteNotice(*earlier), messageOptions(MessageKind::failure));
+    if (!earlier->inFlight)
+        unawaited([](qint64 id) -> QCoro::Task<> { co_await UnsettledWriteChecker::instance().checkNow(id); }(earlier->id));
+}
+
+// Every switch of this tab's kind settled, whoever settled it: the list is read again, and one
+// not settled by this tab's own switch is told.
+void StoreItemsTab::followUnsettledWrites()
+{
+    UnsettledWrites* record = UnsettledWrites::opened();
+    if (!record)
+        return;
+    connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
+        if (target.startsWith(m_kind.tile.target(QString())))
+            m_model->repaintAll();
+    });
+    connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
+        if (write.target != m_kind.tile.target(SellableSwitchWrite::idOf(write)) || SellableSwitchWrite::idOf(write).isEmpty())
+            return;
+        m_model->repaintAll();
+        if (write.inFlight || m_model->isWaiting(SellableSwitchWrite::idOf(write)))
+            return; // this tab's own switch tells its outcome itself
+        snackBar(this, settledWriteMessage(write, outcome),
+                 messageOptions(outcome == WriteOutcome::done ? MessageKind::success : MessageKind::failure));
+        if (m_stack->currentIndex() != loadingPage)
+            sendRequest();
+    });
 }
 
 void StoreItemsTab::redraw()

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -69,6 +71,8 @@ private:
     void onState(const MerchantStatePtr& state);
     void onSearch(const QString& typed);
     void onChanged(const QString& productId, bool value);
+    QCoro::Task<> onHeld(QString productId);
+    void followUnsettledWrites();
     void redraw();
     void retranslate();
 

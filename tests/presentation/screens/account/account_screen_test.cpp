@@ -28,6 +28,7 @@
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/replies_received.h"
+#include "support/screenshots.h"
 #include "support/state_recorder.h"
 #include "support/wait_until.h"
 
@@ -268,9 +269,28 @@ TEST_F(AccountScreenTest, TheModuleSwitchPushesTheChooserAndTheVersionLineShowsT
     EXPECT_EQ(root->navigator().depth(), 2) << "pushed over the account tab";
 }
 
+// The point of sale as the backend holds it: the switch toggles it, the read tells it.
+struct PosOnBackend {
+    bool active = true;
+    int switches = 0;
+};
+
+void servePos(TestBackend& backend, std::shared_ptr<PosOnBackend> pos, std::function<void(Route&)> answerSwitch)
+{
+    backend.on("GET", kActive).answerWith([pos](const RecordedRequest&) { return Route().reply(200, pos->active ? "true" : "false"); });
+    backend.on("POST", kSwitch).answerWith([pos, answerSwitch](const RecordedRequest&) {
+        ++pos->switches;
+        pos->active = !pos->active;
+        Route route;
+        answerSwitch(route);
+        return route;
+    });
+}
+
 TEST_F(AccountScreenTest, PauseAsksFirstResumeTakesOneTapAndTheStateIsAskedAgainAfterASwitch)
 {
-    backend->on("POST", kSwitch).reply(200, "true").after(std::chrono::milliseconds(400));
+    auto pos = std::make_shared<PosOnBackend>();
+    servePos(*backend, pos, [](Route& route) { route.reply(200, "true").after(std::chrono::milliseconds(400)); });
     AccountScreen* screen = open(BeneficiaryType::restaurant);
     auto* state = child<SettingsTile>(screen, "posStateTile");
     EXPECT_TRUE(screen->isPosActive());
@@ -281,101 +301,109 @@ TEST_F(AccountScreenTest, PauseAsksFirstResumeTakesOneTapAndTheStateIsAskedAgain
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->findChild<QLabel*>()->text().startsWith("Si vous mettez en pause le point de vente"));
     EXPECT_EQ(requestsTo(kSwitch), 0) << "nothing is sent before the answer";
-    backend->on("GET", kActive).reply(200, "false");
-    const int stateRequests = requestsTo(kActive);
     dialog->yesButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return bool(stateAs<OnOffPosLoadingState>(bloc().state())); }));
     EXPECT_FALSE(dialog->yesButton()->isEnabled());
     EXPECT_FALSE(child<QToolButton>(screen, "posStateButton")->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kSwitch) == 1; }));
     screen->findChild<QToolButton*>("posStateButton")->click(); // disabled: nothing
     EXPECT_EQ(root->navigator().depth(), 2);
 
     // The switch answered: the dialog closes and the state is asked again.
     ASSERT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
     ASSERT_TRUE(waitUntil([&] { return !screen->isPosActive(); }));
-    EXPECT_EQ(requestsTo(kActive), stateRequests + 1);
     EXPECT_EQ(state->subtitle(), "Inactif");
 
     // Paused: one tap resumes, without a question.
     click(screen, "posStateButton");
     EXPECT_FALSE(root->navigator().isModalOnTop());
-    EXPECT_TRUE(waitUntil([&] { return requestsTo(kSwitch) == 2; }));
-    EXPECT_TRUE(waitUntil([&] { return requestsTo(kActive) == stateRequests + 2; })) << "asked again after the resume";
+    EXPECT_TRUE(waitUntil([&] { return screen->isPosActive() && state->subtitle() == "Actif"; })) << "asked again after the resume";
+    EXPECT_EQ(pos->switches, 2);
 }
 
-TEST_F(AccountScreenTest, AFailedPauseKeepsTheDialogWithYesUsableAgainOnceTheStateIsReadUnchanged)
+TEST_F(AccountScreenTest, ARefusedPauseKeepsTheDialogWithYesUsableAgain)
 {
     backend->on("POST", kSwitch).reply(200, "false");
     open(BeneficiaryType::pos);
     click(root->navigator().currentPage(), "posStateButton");
     auto* dialog = root->navigator().findChild<PosPauseDialog*>();
     ASSERT_NE(dialog, nullptr);
-    const int stateRequests = requestsTo(kActive);
     dialog->yesButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return requestsTo(kActive) == stateRequests + 1 && dialog->yesButton()->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kSwitch) == 1 && dialog->yesButton()->isEnabled(); }));
+    EXPECT_FALSE(message().isEmpty());
     EXPECT_TRUE(root->navigator().isModalOnTop());
-    EXPECT_EQ(requestsTo(kSwitch), 1);
 }
 
-TEST_F(AccountScreenTest, APauseWhoseReplyIsLostIsSettledByReadingTheStateAndNeverSentAgain)
+// A pause whose reply is lost holds the switch: the state is drawn as being checked, "Oui" again
+// sends nothing (a second toggle would undo the first) but looks the state up, and once a look-up
+// reads it the screen shows what the backend holds.
+TEST_F(AccountScreenTest, APauseWhoseReplyIsLostIsHeldUntilALookUpReadsTheStateAndIsNeverSentAgain)
 {
-    backend->on("POST", kSwitch).closeWithoutAnswer();
+    auto pos = std::make_shared<PosOnBackend>();
+    bool readable = true;
+    servePos(*backend, pos, [&readable](Route& route) {
+        readable = false; // the state cannot be read for a while after the switch
+        route.closeWithoutAnswer();
+    });
+    backend->on("GET", kActive).answerWith([&readable, pos](const RecordedRequest&) {
+        return readable ? Route().reply(200, pos->active ? "true" : "false") : Route().reply(500, "");
+    });
     AccountScreen* screen = open(BeneficiaryType::pos);
     ASSERT_TRUE(screen->isPosActive());
     click(screen, "posStateButton");
     auto* dialog = root->navigator().findChild<PosPauseDialog*>();
     ASSERT_NE(dialog, nullptr);
-    // The state cannot be read either: whether it switched is not known.
-    backend->on("GET", kActive).reply(500, "");
     dialog->yesButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return message().startsWith("L'état du point de vente n'a pas pu être vérifié"); }))
-        << message().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return message().contains(QStringLiteral("vérification")); }, 15000)) << message().toStdString();
     ASSERT_TRUE(waitUntil([&] { return dialog->yesButton()->isEnabled(); }));
     EXPECT_TRUE(root->navigator().isModalOnTop());
+    EXPECT_EQ(child<SettingsTile>(screen, "posStateTile")->subtitle(), "Vérification en cours…");
+    saveScreenshots(*root, QStringLiteral("account_pos_switch_checking"));
 
-    // "Oui" again reads the state instead of switching (a second toggle would undo the first):
-    // the backend did pause, so the dialog closes.
-    backend->on("GET", kActive).reply(200, "false");
+    // "Oui" again looks the state up instead of switching: the backend did pause, so the dialog
+    // closes and the screen shows the pause.
+    readable = true;
     dialog->yesButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop() && !screen->isPosActive(); }));
-    EXPECT_EQ(requestsTo(kSwitch), 1);
-    EXPECT_EQ(child<SettingsTile>(screen, "posStateTile")->subtitle(), "Inactif");
+    ASSERT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop() && !screen->isPosActive(); }, 15000));
+    EXPECT_EQ(pos->switches, 1);
+    EXPECT_TRUE(waitUntil([&] { return child<SettingsTile>(screen, "posStateTile")->subtitle() == "Inactif"; }));
 }
 
-TEST_F(AccountScreenTest, ASwitchStillAwaitedTakesNoSecondPressWhateverOtherRequestsDo)
+TEST_F(AccountScreenTest, ASwitchStillAwaitedTakesNoSecondPress)
 {
     // The switch is a toggle: a second one sent before the first answers would undo it.
-    backend->on("GET", kActive).reply(200, "false");
-    backend->on("POST", kSwitch).hang();
+    auto pos = std::make_shared<PosOnBackend>();
+    pos->active = false;
+    servePos(*backend, pos, [](Route& route) { route.hang(); });
     AccountScreen* screen = open(BeneficiaryType::restaurant);
     ASSERT_TRUE(waitUntil([&] { return !screen->isPosActive(); }));
-    StateRecorder states(bloc());
     click(screen, "posStateButton"); // paused: resumes at once
     click(screen, "posStateButton");
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kSwitch) == 1; }));
     // Another request answering meanwhile does not give the button back.
+    StateRecorder states(bloc());
     bloc().add(AccountBalanceEvent());
     states.waitFor<AccountBalanceSuccessState>();
     EXPECT_FALSE(child<QToolButton>(screen, "posStateButton")->isEnabled());
     click(screen, "posStateButton");
-    EXPECT_EQ(states.names().count(QStringLiteral("OnOffPosLoadingState")), 1);
     EXPECT_FALSE(root->navigator().isModalOnTop());
+    EXPECT_EQ(pos->switches, 1);
 }
 
 TEST_F(AccountScreenTest, YesPressedTwiceSendsOnePause)
 {
-    backend->on("POST", kSwitch).hang();
+    auto pos = std::make_shared<PosOnBackend>();
+    servePos(*backend, pos, [](Route& route) { route.hang(); });
     AccountScreen* active = open(BeneficiaryType::restaurant);
     ASSERT_TRUE(waitUntil([&] { return active->isPosActive(); }));
-    StateRecorder again(bloc());
+    const int sent = requestsTo(kSwitch);
     click(active, "posStateButton");
     auto* dialog = root->navigator().findChild<PosPauseDialog*>();
     ASSERT_NE(dialog, nullptr);
     dialog->yesButton()->click();
-    bloc().add(AccountBalanceEvent());
-    again.waitFor<AccountBalanceSuccessState>();
     EXPECT_FALSE(dialog->yesButton()->isEnabled());
     dialog->yesButton()->click();
-    EXPECT_EQ(again.names().count(QStringLiteral("OnOffPosLoadingState")), 1);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(kSwitch) == sent + 1; }));
+    EXPECT_EQ(pos->switches, 1);
 }
 
 TEST_F(AccountScreenTest, ThemeAndLanguageAreStoredAndOnlyOneEntryIsOpen)

@@ -19,7 +19,6 @@
 #include "support/app_root.h"
 #include "support/audio_fakes.h"
 #include "support/backend_fixture.h"
-#include "support/failure_replies.h"
 #include "support/manual_clock.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
@@ -152,19 +151,6 @@ protected:
         ADD_FAILURE() << "no record " << productId.toStdString();
         return false;
     }
-    // Counts the error messages shown from its making on.
-    struct ShownMessages : QObject {
-        int count = 0;
-        ShownMessages() { qApp->installEventFilter(this); }
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Show) {
-                if (auto* bar = qobject_cast<SnackBarMessage*>(watched); bar && bar->text() == kError)
-                    ++count;
-            }
-            return false;
-        }
-    };
     int errorMessagesShown() const
     {
         const auto bars = root->findChildren<SnackBarMessage*>();
@@ -408,77 +394,85 @@ TEST_F(ProductsScreenTest, ASwitchSendsItsRequestAndATrueReplyKeepsIt)
     EXPECT_TRUE(recordSellable(supplements, "S-2"));
 }
 
-TEST_F(ProductsScreenTest, ASwitchWithoutATrueAnswerIsSettledByTheListAndTurnsBackOnceItShowsNoSwitch)
+TEST_F(ProductsScreenTest, ASwitchTheBackendRefusedTurnsBackAndSaysWhy)
 {
     ProductsScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     ProductsTab* products = screen->productsTab();
     const QString address = kProductSwitch + "P-3";
-    orderActionTimeLimit = 300ms;
     // The list route stays as set up: the backend never switches P-3 off.
-    for (const FailureReply& failure : actionFailures()) {
-        SCOPED_TRACE(failure.what);
-        arm(*backend, "POST", address, failure);
-        ShownMessages shown;
-        const int listsBefore = requestsTo(kProducts);
+    const struct {
+        const char* what;
+        int status;
+        QByteArray body;
+        QString told; // part of what the merchant reads
+    } cases[] = {
+        {"answered false", 200, "false", QString()},
+        {"refused with its words", 400, R"({"message":"Produit archivé"})", QStringLiteral("Produit archivé")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend->on("POST", address).reply(c.status, c.body);
         const int switchesBefore = requestsTo(address);
         clickSwitch(products, rowOf(products, "P-3"));
-        EXPECT_FALSE(products->model()->isOn(rowOf(products, "P-3")));
-        const bool noNetwork = failure.status == 0;
-        if (noNetwork) {
-            // The read fails too: nothing is told until a list comes; a press then reads again.
-            ASSERT_TRUE(waitUntil([&] { return products->shownState() == QStringLiteral("error"); }, 5000));
-            EXPECT_TRUE(products->model()->isUnsettled("P-3"));
-            EXPECT_EQ(shown.count, 0);
-            backend->on("GET", kProducts)
-                .reply(200, listOf({item("P-1", "pizza", 3000, true), item("P-3", "Zèbre", 2500, true)}));
-            EXPECT_FALSE(products->model()->toggle(rowOf(products, "P-3")));
-        }
-        ASSERT_TRUE(waitUntil([&] { return shown.count > 0; }, 5000));
-        EXPECT_EQ(products->shownState(), QStringLiteral("list"));
-        EXPECT_TRUE(products->model()->isOn(rowOf(products, "P-3"))) << "back on, as listed";
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(address) == switchesBefore + 1 && !products->model()->isWaiting("P-3"); }));
+        EXPECT_TRUE(products->model()->isOn(rowOf(products, "P-3"))) << "back on, as the backend holds it";
         EXPECT_TRUE(recordSellable(products, "P-3"));
-        EXPECT_FALSE(products->model()->isUnsettled("P-3"));
-        EXPECT_EQ(shown.count, 1);
-        EXPECT_EQ(requestsTo(kProducts), listsBefore + 1) << "one read reached the backend";
-        EXPECT_EQ(requestsTo(address), switchesBefore + (noNetwork ? 0 : 1));
+        EXPECT_FALSE(products->model()->isUnsettled("P-3")) << "nothing left to check: a press may switch again";
+        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->text().contains(c.told)) << bar->text().toStdString();
         dismissMessages();
     }
 }
 
-TEST_F(ProductsScreenTest, ASwitchWhoseReplyIsLostTakesTheListedStateAndIsNeverSentTwice)
+// A switch whose reply is lost holds its item: drawn neither on nor off, a press sends nothing (a
+// second toggle would undo the first) but says until when it is checked and looks it up; once a
+// look-up reads the list, the tab shows what the backend holds and a press switches again.
+TEST_F(ProductsScreenTest, ASwitchWhoseReplyIsLostIsHeldUntilALookUpReadsTheListAndIsNeverSentTwice)
 {
     orderActionTimeLimit = 300ms;
     const QString address = kProductSwitch + "P-3";
-    for (const LostReply& loss : lostReplies()) {
-        SCOPED_TRACE(loss.name);
-        keepFlags(loss.lose);
-        ProductsScreen* screen = open();
-        ASSERT_NE(screen, nullptr);
-        ProductsTab* products = screen->productsTab();
-        ShownMessages shown;
-        const int listsBefore = requestsTo(kProducts);
-        const int switchesBefore = requestsTo(address);
-        holdLists = true; // the read after the switch waits for the test
-        clickSwitch(products, rowOf(products, "P-3"));
-        ASSERT_TRUE(waitUntil([&] { return requestsTo(kProducts) == listsBefore + 1; }, 5000)) << "the list is read again";
-        EXPECT_FALSE(sellable.value("P-3")) << "the backend switched it off";
-        EXPECT_FALSE(products->model()->toggle(rowOf(products, "P-3"))) << "a press while the read runs";
-        holdLists = false;
-        backend->releaseHeld();
-        ASSERT_TRUE(waitUntil([&] { return products->shownState() == QStringLiteral("list"); }));
-        EXPECT_FALSE(products->model()->isOn(rowOf(products, "P-3"))) << "off, as the backend holds it";
-        EXPECT_FALSE(recordSellable(products, "P-3"));
-        EXPECT_EQ(shown.count, 0) << "no call to try again";
-        EXPECT_EQ(requestsTo(address), switchesBefore + 1);
-        EXPECT_EQ(requestsTo(kProducts), listsBefore + 1);
+    bool failLists = false;
+    keepFlags([&failLists](Route& route) {
+        failLists = true; // the list cannot be read for a while after the switch
+        route.closeWithoutAnswer();
+    });
+    backend->on("GET", kProducts).answerWith([&](const RecordedRequest&) {
+        Route list;
+        if (failLists)
+            list.reply(500);
+        else
+            list.reply(200, listOf({item("P-1", "pizza", 3000, sellable.value("P-1")), item("P-3", "Zèbre", 2500, sellable.value("P-3"))}));
+        return list;
+    });
+    ProductsScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    ProductsTab* products = screen->productsTab();
+    clickSwitch(products, rowOf(products, "P-3"));
+    const auto message = [&] {
+        auto* bar = qobject_cast<SnackBarMessage*>(root->navigator().messages().current());
+        return bar ? bar->text() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return message().contains(QStringLiteral("vérification")); }, 15000)) << message().toStdString();
+    EXPECT_TRUE(products->model()->isUnsettled("P-3"));
+    EXPECT_FALSE(sellable.value("P-3")) << "the backend switched it off";
+    saveScreenshots(*root, QStringLiteral("products_switch_checking"));
+    dismissMessages();
 
-        // Settled: a press switches again.
-        backend->on("POST", address).reply(200, "true");
-        clickSwitch(products, rowOf(products, "P-3"));
-        ASSERT_TRUE(waitUntil([&] { return requestsTo(address) == switchesBefore + 2 && !products->model()->isWaiting("P-3"); }));
-        EXPECT_TRUE(products->model()->isOn(rowOf(products, "P-3")));
-    }
+    // A press sends nothing; the list read again settles it.
+    failLists = false;
+    EXPECT_FALSE(products->model()->toggle(rowOf(products, "P-3")));
+    ASSERT_TRUE(waitUntil([&] { return !products->model()->isUnsettled("P-3"); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return products->shownState() == QStringLiteral("list") && !recordSellable(products, "P-3"); }));
+    EXPECT_FALSE(products->model()->isOn(rowOf(products, "P-3"))) << "off, as the backend holds it";
+    EXPECT_EQ(requestsTo(address), 1) << "no second toggle";
+
+    // Settled: a press switches again.
+    backend->on("POST", address).reply(200, "true");
+    clickSwitch(products, rowOf(products, "P-3"));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(address) == 2 && !products->model()->isWaiting("P-3"); }));
+    EXPECT_TRUE(products->model()->isOn(rowOf(products, "P-3")));
 }
 
 TEST_F(ProductsScreenTest, AListReadBeforeASwitchEndedNeverUndoesItOnScreen)
@@ -513,7 +507,8 @@ TEST_F(ProductsScreenTest, AListReadBeforeASwitchEndedNeverUndoesItOnScreen)
     ASSERT_EQ(products->shownState(), QStringLiteral("loading"));
     backend->releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return products->shownState() == QStringLiteral("list"); }));
-    EXPECT_EQ(requestsTo(kProducts), listsBefore + 3) << "read again";
+    // The held list, the state read just before the P-3 switch, and the list read again.
+    EXPECT_EQ(requestsTo(kProducts), listsBefore + 4) << "read again";
     EXPECT_FALSE(products->model()->isOn(rowOf(products, "P-3")));
     EXPECT_FALSE(recordSellable(products, "P-3"));
     EXPECT_FALSE(recordSellable(products, "P-1"));

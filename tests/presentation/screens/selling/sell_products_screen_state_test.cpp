@@ -429,7 +429,17 @@ TEST_F(SellProductsScreenStateTest, TheCatalogueHoldsTheProductsOnSaleAndFollows
     EXPECT_EQ(namesOf(state->catalogueView().filteredProducts()), namesOf(posProducts));
 
     MerchantBloc bloc;
-    backend->on("GET", kProducts).holdUntilReleased();
+    // The point of sale's read is held; the switch's own read of the list, just before it is
+    // sent, answers.
+    const auto before = catalogue({{"P-1", true}, {"P-2", false}, {"P-3", true}});
+    const int readsBefore = int(reads());
+    backend->on("GET", kProducts).answerWith([&reads, readsBefore, before](const RecordedRequest&) {
+        Route list;
+        list.reply(200, before);
+        if (reads() == readsBefore + 1)
+            list.holdUntilReleased();
+        return list;
+    });
     bool readDone = false;
     [](SellProductsScreenState* s, bool& finished) -> QCoro::Task<> {
         co_await s->_getAllProducts();
