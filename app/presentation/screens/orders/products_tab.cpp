@@ -11,6 +11,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/unawaited.h"
 
 #include <QEvent>
@@ -241,6 +242,9 @@ void StoreItemsTab::followUnsettledWrites()
         m_model->repaintAll();
         if (write.inFlight || m_model->isWaiting(SellableSwitchWrite::idOf(write)))
             return; // this tab's own switch tells its outcome itself
+        // The point of sale's catalogue follows a product's switch, whoever settled it.
+        if (write.kind == QLatin1String(UnsettledKind::productSwitch))
+            PosCatalogue::instance().saleSwitchEnded(SellableSwitchWrite::idOf(write), outcome == WriteOutcome::done);
         snackBar(this, settledWriteMessage(write, outcome),
                  messageOptions(outcome == WriteOutcome::done ? MessageKind::success : MessageKind::failure));
         if (m_stack->currentIndex() != loadingPage)
