@@ -70,6 +70,7 @@ inline constexpr const char* saleCancellation = "saleCancellation";
 inline constexpr const char* pendingSaleEdit = "pendingSaleEdit";
 inline constexpr const char* productEdit = "productEdit";
 inline constexpr const char* terminalSwitch = "terminalSwitch";
+inline constexpr const char* servicePackageUse = "servicePackageUse";
 } // namespace UnsettledKind
 
 struct UnsettledWrite {

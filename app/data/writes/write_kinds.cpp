@@ -16,6 +16,7 @@
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/stock_supply_write.h"
+#include "app/data/writes/service_package_use_write.h"
 #include "app/data/writes/terminal_switch_write.h"
 #include "app/data/writes/ticket_check_in_write.h"
 #include "app/data/writes/ticket_sale_write.h"
@@ -82,6 +83,7 @@ std::vector<WriteKind> declareAll()
         worded(PendingSaleEditWrite::writeKind(), "La modification de la vente", true, "The sale's change"),
         askedByItsScreen(worded(ProductEditWrite::writeKind(), "La modification du produit", true, "The product's change")),
         worded(TerminalSwitchWrite::writeKind(), "Le changement de statut du terminal", false, "The terminal's status change"),
+        worded(ServicePackageUseWrite::writeKind(), "La consommation", true, "The use"),
     };
 }
 

@@ -15,6 +15,7 @@
 #include "app/data/writes/register_writes.h"
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/sale_payment_look_up.h"
+#include "app/data/writes/service_package_use_write.h"
 #include "app/data/writes/stock_supply_write.h"
 #include "app/data/writes/terminal_switch_write.h"
 #include "app/data/writes/ticket_check_in_write.h"
@@ -71,6 +72,7 @@ struct Shop {
     Json listed = Json::array();   // the catalogue list a creation adds to
     std::string saleStatus;        // of the sale S-1 a cancellation or an edit acts on
     bool terminalActive = false;   // of the terminal user T-2
+    int usesLeft = 2;              // of the service line CSC-2 of customer C-1
     Json saleLines = Json::array({reportedLine()});
 };
 
@@ -541,6 +543,20 @@ std::vector<KindRow> kinds()
         "POST", kApi + "TpeAccountApi/ToggleStatus/T-2",
         [](TestBackend&, Shop& shop) { shop.terminalActive = !shop.terminalActive; },
         [] { return TerminalSwitchWrite::order(QStringLiteral("T-2")); },
+    });
+    rows.push_back({
+        "a service package's use",
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            backend.on("GET", kApi + "ServicePackages/CustomerServicePackages/C-1").answerWith([shop](const RecordedRequest&) {
+                const Json service{{"customerServicePackageContentId", "CSC-2"}, {"serviceName", "Hammam"},
+                                   {"totalConsumptions", 4}, {"remainingConsumptions", shop->usesLeft}};
+                const Json packages = Json::array({Json{{"saleReference", "V-77"}, {"services", Json::array({service})}}});
+                return Route().reply(200, QByteArray::fromStdString(packages.dump()));
+            });
+        },
+        "POST", kApi + "ServicePackages/Consume",
+        [](TestBackend&, Shop& shop) { --shop.usesLeft; },
+        [] { return ServicePackageUseWrite::order(QStringLiteral("C-1"), QStringLiteral("CSC-2")); },
     });
     // The selling screen's balance payment: the same write, with what follows it.
     KindRow balance = rows.at(1);
