@@ -160,13 +160,13 @@ Open openHistory(MyApp& root, int expectedRows)
     root.navigator().pushAndRemoveAll(main);
     auto* selling = main->findChild<SellProductsScreen*>();
     // The catalogue the selling tab holds (whichever chip it shows).
-    settle([&] { return main->versionChecked() && selling && posProducts.size() == size_t(kProducts) && !selling->state()._isLoading; },
+    settle([&] { return main->versionChecked() && selling && posProducts.size() == size_t(kProducts) && !selling->state().isLoading(); },
            "the selling tab with its catalogue", [&] {
                return QStringLiteral("version checked %1, selling tab %2, products %3, loading %4")
                    .arg(main->versionChecked())
                    .arg(selling != nullptr)
                    .arg(qsizetype(posProducts.size()))
-                   .arg(selling && selling->state()._isLoading);
+                   .arg(selling && selling->state().isLoading());
            });
     rest(300);
     int index = -1;

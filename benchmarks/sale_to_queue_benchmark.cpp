@@ -118,7 +118,7 @@ public:
         m_screen = new SellProductsScreen(Clock::system(), &m_carts);
         m_screen->state().setSaleParts({.queue = &m_queue, .connectivity = &m_connectivity});
         unawaited(m_navigator.push(m_screen));
-        settle([this] { return posProducts.size() == size_t(kProducts) && !m_screen->state()._isLoading; });
+        settle([this] { return posProducts.size() == size_t(kProducts) && !m_screen->state().isLoading(); });
         // Selling is open and the merchant's taxes are known (none), as after a start with a network.
         PosTaxes::instance().take({});
         waitAtMost([] { return false; }, 200); // the start-up's first frame and its requests

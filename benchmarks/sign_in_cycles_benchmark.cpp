@@ -295,7 +295,7 @@ int main(int argc, char** argv)
         sinceLastTurn.start();
         turns.start(0);
         settle([&] {
-            if (!screen || screen->state()._filteredProducts.size() != size_t(kProducts))
+            if (!screen || screen->state().catalogueView().filteredProducts().size() != size_t(kProducts))
                 return false;
             for (PosProductGridView* grid : screen->findChildren<PosProductGridView*>())
                 if (grid->isVisible() && grid->products().rowCount() > 0)
@@ -307,7 +307,7 @@ int main(int argc, char** argv)
         blocks.push_back(longestBlockMs);
         firstFrames.push_back(beforeArrivalBlockMs);
         shown.push_back(untilShownMs);
-        settle([&] { return !screen->state()._isLoading; });
+        settle([&] { return !screen->state().isLoading(); });
         letItRest();
         const long inKb = bench::residentKb();
         const std::string inBreakdown = bench::residentBreakdown();

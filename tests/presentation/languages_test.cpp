@@ -246,7 +246,7 @@ TEST_P(LanguagesTest, TheCashiersScreensSpeakOnlyTheChosenLanguage)
     // The register open, a product in the cart, then the payment dialog.
     screen = openMain(true);
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !screen->state()._isLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !screen->state().isLoading(); }));
     // The tile is tapped once the grid has laid it out in its viewport; the tap fills the cart.
     PosProductGridView* grid = screen->catalogue()->grid();
     const auto tile = [&] { return grid->visualRect(grid->model()->index(0, 0)); };
@@ -321,7 +321,7 @@ TEST_P(LanguagesTest, ASwitchWithoutRestartLeavesNoTextOfTheOtherLanguage)
     ASSERT_NO_FATAL_FAILURE(switchTo(other));
     screen = openMain(true);
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 1 && shown("allProductsChip") && !screen->state()._isLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 1 && shown("allProductsChip") && !screen->state().isLoading(); }));
     auto* create = qobject_cast<CreateItemScreen*>(showTabScreen(*main, TabScreen::createItem));
     ASSERT_NE(create, nullptr);
     ASSERT_TRUE(waitUntil([&] { return shown("createItemCards"); }));

@@ -185,7 +185,7 @@ TEST_F(SaleMainRoadTest, ACashSaleIsKeptOnDiskSentOnceListedForTodayAndPrinted)
     SellProductsScreen* screen = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         screen = main->findChild<SellProductsScreen*>();
-        return screen && screen->isVisible() && posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !screen->state()._isLoading;
+        return screen && screen->isVisible() && posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !screen->state().isLoading();
     }));
     QCoreApplication::processEvents();
 

@@ -149,7 +149,7 @@ protected:
         main = new MainScreen(BeneficiaryType::pos);
         root->navigator().pushAndRemoveAll(main);
         SellProductsScreen* screen = main->findChild<SellProductsScreen*>();
-        EXPECT_TRUE(screen && waitUntil([&] { return posProducts.size() == 12 && !screen->state()._isLoading && shown("allProductsChip"); }));
+        EXPECT_TRUE(screen && waitUntil([&] { return posProducts.size() == 12 && !screen->state().isLoading() && shown("allProductsChip"); }));
         if (!screen)
             return nullptr;
         PosCartNotifier& cart = RootRegistry::of(main)->get<PosCartManager>().activeCart();

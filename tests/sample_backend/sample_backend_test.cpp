@@ -346,7 +346,7 @@ TEST_F(SampleBackendTest, TheReadmeAccountSignsInOpensTheRegisterAndSells)
     click("openSessionButton");
     click("cashCount_10000Plus");
     click("cashCountValidate");
-    ASSERT_TRUE(waitUntil([&] { return shown("sellingArea") && posProducts.size() == 8 && !screen->state()._isLoading; }))
+    ASSERT_TRUE(waitUntil([&] { return shown("sellingArea") && posProducts.size() == 8 && !screen->state().isLoading(); }))
         << received.toStdString();
     QCoreApplication::processEvents();
     saveScreenshots(*root, QStringLiteral("sample_shop_sell"));
@@ -426,7 +426,7 @@ TEST_F(SampleBackendTest, ThePointOfSaleKeepsTheRegisterTheHistoryTheCatalogueAn
     // A sale, then found by its reference in the history, opened and cancelled.
     selectTab(main, TabScreen::sellProducts);
     SellProductsScreen* screen = main->findChild<SellProductsScreen*>();
-    ASSERT_TRUE(waitUntil([&] { return shown("sellingArea") && posProducts.size() == 8 && !screen->state()._isLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return shown("sellingArea") && posProducts.size() == 8 && !screen->state().isLoading(); }));
     PosProductGridView* grid = screen->catalogue()->grid();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
     click("sellButton");

@@ -78,7 +78,7 @@ void PrintingSellScreenFixture::TearDown()
 SellProductsScreen* PrintingSellScreenFixture::open()
 {
     screen = openSellScreen([](SellProductsScreen& shown) {
-        return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state()._isLoading && !registerLoading(shown);
+        return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state().isLoading() && !registerLoading(shown);
     });
     settle();
     return screen;

@@ -654,7 +654,7 @@ void SellCartPanel::_sell()
         if (m_state._selectedCustomer && m_state._customerLoyaltyCard)
             m_state._loyaltyCardController = *m_state._customerLoyaltyCard;
     });
-    unawaited(m_state._customerDisplay.showCartTotal(total));
+    m_state.customerDisplay().showCartTotal(total);
     if (m_hooks._setPaymentMethod)
         m_hooks._setPaymentMethod(total);
 }

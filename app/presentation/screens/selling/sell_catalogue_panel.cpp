@@ -61,12 +61,6 @@ QScrollArea* horizontalRow(const QString& objectName, QWidget* content)
     return scroll;
 }
 
-ProductRows productsOfCategory(const QString& code)
-{
-    return ProductRows::matching(posProducts.shared(),
-                                 [&code](const ProductModel& product) { return product.productCategoryCode == code; });
-}
-
 void clearLayout(QHBoxLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -223,106 +217,46 @@ int SellCataloguePanel::wheelTarget(int delta) const
 
 void SellCataloguePanel::_showCategories()
 {
-    m_state.setState([this] {
-        m_state._showPackages = false;
-        m_state._showServicePackages = false;
-        if (m_state._selectedCategoryIndex == -1)
-            m_state._filteredProducts = ProductRows(posProducts.shared());
-        else if (!m_state._selectedCategoryCode)
-            m_state._filteredProducts.clear();
-        else
-            m_state._filteredProducts = productsOfCategory(*m_state._selectedCategoryCode);
-    });
+    m_state.setState([this] { m_state.catalogueView().showProducts(); });
 }
 
 void SellCataloguePanel::_showPackagesMode()
 {
-    m_state.setState([this] {
-        m_state._showPackages = true;
-        m_state._showServicePackages = false;
-        m_state._filteredProducts.clear();
-        if (m_state._visiblePackages.empty() && !m_state._allPackages.empty())
-            m_state._visiblePackages = m_state._allPackages;
-    });
+    m_state.setState([this] { m_state.catalogueView().showPackages(); });
 }
 
 void SellCataloguePanel::_showServicesMode()
 {
-    m_state.setState([this] {
-        m_state._showServicePackages = true;
-        m_state._showPackages = false;
-        m_state._filteredProducts.clear();
-        if (m_state._visibleServicePackages.empty() && !m_state._allServicePackages.empty())
-            m_state._visibleServicePackages = m_state._allServicePackages;
-    });
+    m_state.setState([this] { m_state.catalogueView().showServicePackages(); });
 }
 
 void SellCataloguePanel::_selectAllProducts()
 {
-    m_state.setState([this] {
-        m_state._showPackages = false;
-        m_state._selectedCategoryIndex = -1;
-        m_state._selectedCategoryCode.reset();
-        m_state._currentPage = 0;
-        m_state._filteredProducts = ProductRows(posProducts.shared());
-    });
+    m_state.setState([this] { m_state.catalogueView().selectAllProducts(); });
 }
 
 void SellCataloguePanel::_selectCategory(int index)
 {
-    if (index < 0 || index >= int(m_state._visibleCategories.size()))
-        return;
-    m_state.setState([this, index] {
-        const ProductCategoryModel category = m_state._visibleCategories[size_t(index)];
-        m_state._showPackages = false;
-        m_state._showServicePackages = false;
-        m_state._selectedCategoryIndex.reset();
-        if (!category.childProductCategories.empty()) {
-            QStringList codes;
-            for (const ProductCategoryModel& shown : m_state._visibleCategories)
-                codes << shown.categoryCode;
-            m_state._categoryTrail.push_back(codes);
-            m_state._filteredProducts.clear();
-            m_state._visibleCategories = category.childProductCategories;
-        } else {
-            m_state._selectedCategoryIndex = index;
-            m_state._selectedCategoryCode = category.categoryCode;
-            m_state._currentPage = 0;
-            m_state._filteredProducts = productsOfCategory(category.categoryCode);
-        }
-    });
+    m_state.setState([this, index] { m_state.catalogueView().selectCategory(index); });
 }
 
 void SellCataloguePanel::_goBack()
 {
-    if (m_state._categoryTrail.empty())
-        return;
-    m_state.setState([this] {
-        const QStringList codes = m_state._categoryTrail.back();
-        std::vector<ProductCategoryModel> level;
-        for (const ProductCategoryModel& category : m_state._allCategories)
-            if (codes.contains(category.categoryCode))
-                level.push_back(category);
-        m_state._visibleCategories = std::move(level);
-        m_state._categoryTrail.pop_back();
-        m_state._selectedCategoryIndex.reset();
-        m_state._selectedCategoryCode.reset();
-        m_state._currentPage = 0;
-        m_state._filteredProducts.clear();
-    });
+    m_state.setState([this] { m_state.catalogueView().goBack(); });
 }
 
 void SellCataloguePanel::_goToPage(int page)
 {
-    m_state.setState([this, page] { m_state._currentPage = page; });
+    m_state.setState([this, page] { m_state.catalogueView().goToPage(page); });
 }
 
 // ---- drawing ----------------------------------------------------------------------------------
 
 void SellCataloguePanel::refresh()
 {
-    const bool searching = !m_state._searchController.trimmed().isEmpty();
-    const bool productMode = !m_state._showPackages && !m_state._showServicePackages;
+    const SellCatalogueView& view = m_state.catalogueView();
+    const bool searching = view.searching();
+    const bool productMode = !view.showsPackages() && !view.showsServicePackages();
     m_pills->setVisible(!searching);
     m_chipBar->setVisible(!searching && productMode);
     m_chipBar->setFixedHeight(m_wide ? 55 : 38);
@@ -339,19 +273,21 @@ void SellCataloguePanel::refresh()
 
 void SellCataloguePanel::refreshPills()
 {
-    const bool products = !m_state._showPackages && !m_state._showServicePackages;
+    const SellCatalogueView& view = m_state.catalogueView();
+    const bool products = !view.showsPackages() && !view.showsServicePackages();
     m_categoriesPill->setText(tr2("Catégories", "Categories"));
     m_packagesPill->setText(QStringLiteral("Packages"));
     m_servicesPill->setText(QStringLiteral("Services"));
     m_categoriesPill->setChecked(products);
-    m_packagesPill->setChecked(m_state._showPackages);
-    m_servicesPill->setChecked(m_state._showServicePackages);
-    m_servicesPill->setVisible(!m_state._allServicePackages.empty());
+    m_packagesPill->setChecked(view.showsPackages());
+    m_servicesPill->setChecked(view.showsServicePackages());
+    m_servicesPill->setVisible(!view.allServicePackages().empty());
 }
 
 void SellCataloguePanel::refreshChips()
 {
-    const auto& level = m_state._visibleCategories;
+    const SellCatalogueView& view = m_state.catalogueView();
+    const auto& level = view.visibleCategories();
     const QString allText = tr2("Toutes (", "All (") + QString::number(qulonglong(posProducts.size())) + QStringLiteral(")");
     const QString moreText = QStringLiteral("Plus");
     // As many category chips as the row holds whole (at most kMaxChips), after "Toutes" and before
@@ -372,11 +308,11 @@ void SellCataloguePanel::refreshChips()
         shown = std::min(int(level.size()), kMaxChips);
     // The chips are made again for another count, selection, level, language or room.
     QString key = AppLocalizations::of().languageCode() + QLatin1Char('|') + QString::number(qulonglong(posProducts.size())) + QLatin1Char('|')
-                  + (m_state._selectedCategoryIndex ? QString::number(*m_state._selectedCategoryIndex) : QStringLiteral("none"))
+                  + (view.selectedCategoryIndex() ? QString::number(*view.selectedCategoryIndex()) : QStringLiteral("none"))
                   + QLatin1Char('|') + QString::number(shown);
     for (const ProductCategoryModel& category : level)
         key += QLatin1Char('|') + category.categoryCode + category.name;
-    m_back->setVisible(!m_state._categoryTrail.empty());
+    m_back->setVisible(!view.categoryTrail().empty());
     if (key == m_chipKey)
         return;
     m_chipKey = key;
@@ -392,10 +328,10 @@ void SellCataloguePanel::refreshChips()
         m_chipLayout->addWidget(button);
         return button;
     };
-    QPushButton* all = chip(QStringLiteral("allProductsChip"), allText, m_state._selectedCategoryIndex == -1);
+    QPushButton* all = chip(QStringLiteral("allProductsChip"), allText, view.selectedCategoryIndex() == -1);
     connect(all, &QPushButton::clicked, this, &SellCataloguePanel::_selectAllProducts);
     for (int i = 0; i < shown; ++i) {
-        QPushButton* button = chip(QStringLiteral("categoryChip_%1").arg(i), level[size_t(i)].name, m_state._selectedCategoryIndex == i);
+        QPushButton* button = chip(QStringLiteral("categoryChip_%1").arg(i), level[size_t(i)].name, view.selectedCategoryIndex() == i);
         connect(button, &QPushButton::clicked, this, [this, i] { _selectCategory(i); });
     }
     if (int(level.size()) > shown) {
@@ -439,24 +375,25 @@ void SellCataloguePanel::setGridProducts(PosProductGridView* view, ProductRows p
 
 void SellCataloguePanel::refreshProducts()
 {
-    const bool searching = !m_state._searchController.trimmed().isEmpty();
+    const SellCatalogueView& view = m_state.catalogueView();
+    const bool searching = view.searching();
     if (searching) {
         refreshPagination(0, false);
-        if (m_state._productSearchResults.empty())
+        if (view.productSearchResults().empty())
             return showPage(Page::empty, tr2("Aucun produit trouvé.", "No products found."));
-        setGridProducts(m_extraLarge ? m_grid : m_strip, m_state._productSearchResults);
+        setGridProducts(m_extraLarge ? m_grid : m_strip, view.productSearchResults());
         return showPage(m_extraLarge ? Page::grid : Page::strip);
     }
-    const auto& products = m_state._filteredProducts;
+    const auto& products = view.filteredProducts();
     const bool pages = m_extraLarge && products.size() > size_t(SellCataloguePaging::kPageSize);
     refreshPagination(products.size(), pages);
     if (products.empty()) {
-        if (!m_state._selectedCategoryIndex)
+        if (!view.selectedCategoryIndex())
             return showPage(Page::none);
         return showPage(Page::empty, tr2("Aucun Produit Sélectionné", "No product selected"));
     }
     if (m_extraLarge) {
-        setGridProducts(m_grid, SellCataloguePaging::_paginatedProducts(products, m_state._currentPage));
+        setGridProducts(m_grid, SellCataloguePaging::_paginatedProducts(products, view.currentPage()));
         return showPage(Page::grid);
     }
     setGridProducts(m_strip, products);
@@ -465,8 +402,9 @@ void SellCataloguePanel::refreshProducts()
 
 void SellCataloguePanel::refreshPagination(size_t productCount, bool shown)
 {
+    const SellCatalogueView& view = m_state.catalogueView();
     using SellCataloguePaging::PageItem;
-    const std::vector<PageItem> row = shown ? SellCataloguePaging::pageRow(productCount, m_state._currentPage) : std::vector<PageItem>{};
+    const std::vector<PageItem> row = shown ? SellCataloguePaging::pageRow(productCount, view.currentPage()) : std::vector<PageItem>{};
     m_pagination->setVisible(!row.empty());
     const QString key = SellCataloguePaging::describe(row);
     if (key == m_paginationKey)
@@ -505,10 +443,11 @@ void SellCataloguePanel::refreshPagination(size_t productCount, bool shown)
 
 void SellCataloguePanel::refreshPackages(bool searching)
 {
-    const bool services = m_state._showServicePackages;
+    const SellCatalogueView& view = m_state.catalogueView();
+    const bool services = view.showsServicePackages();
     QString key = QString::number(int(services)) + QString::number(int(searching));
-    const auto& packages = searching ? m_state._packageSearchResults : m_state._visiblePackages;
-    const auto& servicePackages = searching ? m_state._servicePackageSearchResults : m_state._visibleServicePackages;
+    const auto& packages = searching ? view.packageSearchResults() : view.visiblePackages();
+    const auto& servicePackages = searching ? view.servicePackageSearchResults() : view.visibleServicePackages();
     if (services)
         for (const ServicePackageSummary& s : servicePackages)
             key += QLatin1Char('|') + s.id;

@@ -18,7 +18,7 @@ QCoro::Task<> showAllCategories(QPointer<SellProductsScreen> screen)
     Navigator* navigator = Navigator::of(screen);
     if (!navigator)
         co_return;
-    const std::vector<ProductCategoryModel> list = screen->state()._categories;
+    const std::vector<ProductCategoryModel> list = screen->state().catalogueView().categories();
     const int windowWidth = navigator->width();
     auto choice = std::make_shared<std::optional<int>>();
     ModalOptions options;
@@ -54,29 +54,7 @@ void _showAllCategoriesDialog(SellProductsScreen& screen)
 void _selectCategoryFromDialog(SellProductsScreenState& state, const ProductCategoryModel& category, int index,
                                const std::vector<ProductCategoryModel>& list)
 {
-    state.setState([&] {
-        state._showPackages = false;
-        state._showServicePackages = false;
-        state._filteredProducts.clear();
-        state._currentPage = 0;
-        if (!category.childProductCategories.empty()) {
-            QStringList codes;
-            for (const ProductCategoryModel& shown : list)
-                codes << shown.categoryCode;
-            state._categoryTrail = {codes};
-            state._visibleCategories = category.childProductCategories;
-            state._selectedCategoryIndex.reset();
-            state._selectedCategoryCode.reset();
-            return;
-        }
-        state._visibleCategories = list;
-        state._categoryTrail.clear();
-        state._selectedCategoryIndex = index;
-        state._selectedCategoryCode = category.categoryCode;
-        state._filteredProducts = ProductRows::matching(posProducts.shared(), [&category](const ProductModel& product) {
-            return product.productCategoryCode == category.categoryCode;
-        });
-    });
+    state.setState([&] { state.catalogueView().selectFromList(category, index, list); });
 }
 
 void _openCustomerServicePackagesSheet(SellProductsScreen& screen, const CustomerModel& customer)

@@ -167,12 +167,11 @@ public:
         m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
         QObject::connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
             SellProductsScreenState& state = m_screen.state();
-            const auto& found = state._bluetoothAccess ? state._bluetoothAccess->devices()
-                                                       : std::vector<platform::BluetoothPrinterDevice>();
-            if (index.row() >= 0 && size_t(index.row()) < found.size()) {
-                const platform::BluetoothPrinterDevice device = found[size_t(index.row())];
-                state.setState([&state, device] { state._selectedBluetoothDevice = device; });
-            }
+            SellPrinterChoice& printers = state.printers();
+            const auto& found = printers.bluetooth() ? printers.bluetooth()->devices()
+                                                     : std::vector<platform::BluetoothPrinterDevice>();
+            if (index.row() >= 0 && size_t(index.row()) < found.size())
+                printers.selectBluetoothDevice(found[size_t(index.row())]);
         });
         column->addWidget(m_list);
 
@@ -208,7 +207,7 @@ public:
         actions->addWidget(m_scan);
         column->addLayout(actions);
 
-        if (auto access = screen.state()._bluetoothAccess) {
+        if (auto access = screen.state().printers().bluetooth()) {
             QObject::connect(access.get(), &platform::BluetoothPrinterConnector::deviceFound, this, [this] { refresh(); });
             QObject::connect(access.get(), &platform::BluetoothPrinterConnector::scanningChanged, this, [this] { refresh(); });
         }
@@ -243,14 +242,15 @@ public:
                          + sheetStatusText(state._lastTransaction ? state._lastTransaction->status.value_or(QString()) : QString()));
         m_close->setToolTip(tr2("Fermer", "Close"));
         m_btHeading->setText(tr2("Appareil(s) bluetooth", "Bluetooth device(s)"));
-        const std::optional<platform::BluetoothPrinterDevice>& selected = state._selectedBluetoothDevice;
-        m_connected->setVisible(state._isBluetoothConnected && selected);
+        const SellPrinterChoice& printers = state.printers();
+        const std::optional<platform::BluetoothPrinterDevice>& selected = printers.bluetoothDevice();
+        m_connected->setVisible(printers.bluetoothConnected() && selected);
         if (selected)
             m_connected->setText(QStringLiteral("✔ Appareil connecte\n") + selected->name
                                  + (selected->address.isEmpty() ? QString() : QStringLiteral(" - ") + selected->address));
         m_devices->clear();
-        if (state._bluetoothAccess)
-            for (const platform::BluetoothPrinterDevice& device : state._bluetoothAccess->devices()) {
+        if (printers.bluetooth())
+            for (const platform::BluetoothPrinterDevice& device : printers.bluetooth()->devices()) {
                 const bool chosen = selected && !device.address.isEmpty() && selected->address == device.address;
                 auto* item = new QStandardItem((chosen ? QStringLiteral("✔ ") : QString()) + device.name
                                                + (device.address.isEmpty() ? QString() : QLatin1Char('\n') + device.address));
@@ -260,14 +260,14 @@ public:
         m_noPrinter->setText(SellProductsScreenState::noPrinterText());
         m_noPrinter->setVisible(m_configuredKnown && !m_printerConfigured);
         m_winHeading->setText(tr2("Imprimante %1", "%1 printer").arg(platformName()));
-        m_windows->setText(state._windowsPrinterName && !state._windowsPrinterName->isEmpty() ? *state._windowsPrinterName
-                                                                                               : tr2("Choisir", "Choose"));
+        const std::optional<QString>& systemPrinter = printers.systemPrinterName();
+        m_windows->setText(systemPrinter && !systemPrinter->isEmpty() ? *systemPrinter : tr2("Choisir", "Choose"));
         m_connect->setVisible(selected.has_value());
-        m_connect->setText(state._isBluetoothConnected ? tr2("Déconnecter", "Disconnect")
+        m_connect->setText(printers.bluetoothConnected() ? tr2("Déconnecter", "Disconnect")
                                                        : tr2("Connecter l'appareil", "Connect device"));
         m_print->setVisible(state._lastTransaction.has_value() && state._lastReceipt.has_value() && m_printerConfigured);
         m_print->setEnabled(!state._printingLastSale);
-        const bool scanning = state._bluetoothAccess && state._bluetoothAccess->isScanning();
+        const bool scanning = printers.bluetooth() && printers.bluetooth()->isScanning();
         m_scan->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 22px; }")
                                   .arg(scanning ? QStringLiteral("#E53935") : kBrand.name()));
         m_scan->setToolTip(scanning ? tr2("Arrêter", "Stop") : tr2("Rechercher", "Search"));
@@ -567,7 +567,7 @@ QCoro::Task<> _chooseWindowsPrinter(SellProductsScreen& screen)
 {
     QPointer<SellProductsScreen> self = &screen;
     try {
-        const QStringList listed = co_await screen.state()._windowsPrinterService.listPrinters();
+        const QStringList listed = co_await screen.state().printers().systemPrinters().listPrinters();
         if (!self)
             co_return;
         QStringList names;
@@ -608,8 +608,7 @@ QCoro::Task<> _chooseWindowsPrinter(SellProductsScreen& screen)
         const QString mode = co_await WindowsRawPrinterService::getPrinterMode();
         if (!self)
             co_return;
-        SellProductsScreenState& state = self->state();
-        state.setState([&state, name] { state._windowsPrinterName = name; });
+        self->state().printers().setSystemPrinterName(name);
         snackBar(self, QStringLiteral("Imprimante: ") + name + QStringLiteral(" (Mode: ")
                            + (mode == QLatin1String("a4") ? QStringLiteral("A4") : QStringLiteral("Ticket")) + QStringLiteral(")"),
                  messageOptions(MessageKind::success));
@@ -675,13 +674,14 @@ QCoro::Task<> _printLastTransaction(SellProductsScreen& screen)
 QCoro::Task<> _toggleConnection(SellProductsScreen& screen)
 {
     QPointer<SellProductsScreen> self = &screen;
-    std::shared_ptr<platform::BluetoothPrinterConnector> access = screen.state()._bluetoothAccess;
+    std::shared_ptr<platform::BluetoothPrinterConnector> access = screen.state().printers().bluetooth();
     if (!access)
         co_return;
+    const std::optional<platform::BluetoothPrinterDevice> selected = screen.state().printers().bluetoothDevice();
     if (access->status() == platform::BluetoothPrinterStatus::connected) {
         co_await access->disconnect();
-    } else if (screen.state()._selectedBluetoothDevice && !screen.state()._selectedBluetoothDevice->address.isEmpty()) {
-        const platform::BluetoothPrinterDevice device = *screen.state()._selectedBluetoothDevice;
+    } else if (selected && !selected->address.isEmpty()) {
+        const platform::BluetoothPrinterDevice device = *selected;
         co_await access->connect(device, false);
     }
     if (self)
@@ -690,7 +690,7 @@ QCoro::Task<> _toggleConnection(SellProductsScreen& screen)
 
 void _toggleScan(SellProductsScreen& screen)
 {
-    std::shared_ptr<platform::BluetoothPrinterConnector> access = screen.state()._bluetoothAccess;
+    std::shared_ptr<platform::BluetoothPrinterConnector> access = screen.state().printers().bluetooth();
     if (!access)
         return;
     if (access->isScanning())

@@ -42,19 +42,19 @@ QCoro::Task<bool> _isPrinterConfigured(SellProductsScreen& screen)
 QCoro::Task<> _offerPrinterSetupIfNeeded(SellProductsScreen& screen)
 {
     QPointer<SellProductsScreen> self = &screen;
-    if (screen.state()._printerSetupOffered || !screen.state().mounted())
+    if (screen.state().printers().setupOffered() || !screen.state().mounted())
         co_return;
     const QVariant dismissed = co_await LocalStorage(StorageKeys::printerSetupWizardDismissed).getData();
     if (!self || dismissed.toBool())
         co_return;
     const bool configured = co_await _isPrinterConfigured(screen);
-    if (!self || configured || self->state()._printerSetupOffered)
+    if (!self || configured || self->state().printers().setupOffered())
         co_return;
     Navigator* navigator = Navigator::of(self);
     if (!navigator)
         co_return;
-    self->state()._printerSetupOffered = true;
-    auto* wizard = new PrinterSetupWizardSheet(self->state()._bluetoothAccess, self->state().clock());
+    self->state().printers().markSetupOffered();
+    auto* wizard = new PrinterSetupWizardSheet(self->state().printers().bluetooth(), self->state().clock());
     // As tall as it asks, within the window, and no taller as its lists fill: the sale's message
     // keeps its place above it (over its heading in a small window), never over its way out,
     // which stays in sight under the part that scrolls.
@@ -83,12 +83,7 @@ QCoro::Task<> _connectToConfiguredPrinter(SellProductsScreen& screen)
                 + name.value_or(QString()) + QStringLiteral("), will connect on first print");
         if (!self)
             co_return;
-        SellProductsScreenState& state = self->state();
-        const platform::BluetoothPrinterDevice device{nameOr(name), *address};
-        state.setState([&state, device] {
-            state._selectedBluetoothDevice = device;
-            state._isBluetoothConnected = false;
-        });
+        self->state().printers().selectSavedBluetoothDevice({nameOr(name), *address});
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << QStringLiteral("[PRINTER] _connectToConfiguredPrinter failed: ")
                 + QString::fromUtf8(error.what());
@@ -100,17 +95,10 @@ QCoro::Task<> _initBluetooth(SellProductsScreen& screen)
     QPointer<SellProductsScreen> self = &screen;
     SellProductsScreenState& state = screen.state();
     try {
-        std::shared_ptr<platform::BluetoothPrinterConnector> access = state._bluetoothAccess;
+        std::shared_ptr<platform::BluetoothPrinterConnector> access = state.printers().bluetooth();
         if (!access)
             co_return;
-        QObject::disconnect(state._subscription);
-        state._subscription = QObject::connect(access.get(), &platform::BluetoothPrinterConnector::statusChanged, &state,
-                                               [&state](platform::BluetoothPrinterStatus status) {
-                                                   state.setState([&state, status] {
-                                                       state._isBluetoothConnected =
-                                                           status == platform::BluetoothPrinterStatus::connected;
-                                                   });
-                                               });
+        state.printers().followBluetoothStatus();
         const std::optional<QString> address = co_await BluetoothPrinterService::getPreferredPrinterAddress();
         if (!self || !address || address->trimmed().isEmpty())
             co_return;
@@ -132,8 +120,7 @@ QCoro::Task<> _initBluetooth(SellProductsScreen& screen)
         const std::optional<QString> name = co_await BluetoothPrinterService::getPreferredPrinterName();
         if (!self)
             co_return;
-        const platform::BluetoothPrinterDevice chosen{nameOr(name), *address};
-        self->state().setState([s = &self->state(), chosen] { s->_selectedBluetoothDevice = chosen; });
+        self->state().printers().selectBluetoothDevice({nameOr(name), *address});
         qCInfo(appLog).noquote() << "Auto-connected to Bluetooth printer";
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << QStringLiteral("Error in _initBluetooth: ") + QString::fromUtf8(error.what());

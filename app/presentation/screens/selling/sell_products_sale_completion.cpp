@@ -397,7 +397,7 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
     if (manager && soldCart) {
         // Only what this sale recorded leaves the cart: lines scanned or added while it was
         // being recorded belong to the next customer and stay.
-        const QScopedValueRollback quietDisplay(_cartResetBySale, true);
+        const QScopedValueRollback quietDisplay = m_customerDisplay.quietWhileSaleEmptiesCart();
         soldCart->removeSoldLines(sale.cartLines);
         std::vector<SaleProduct> addedMeanwhile = soldCart->products();
         if (sale.cartId != QLatin1String(kDefaultCartId)) {
@@ -427,21 +427,13 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
             }
             _giftReasonController.clear();
             _loyaltyCardController.clear();
-            _searchController.clear();
-            _productSearchResults.clear();
-            _selectedCategoryIndex = -1;
-            _selectedCategoryCode.reset();
-            _filteredProducts = ProductRows(posProducts.shared());
+            m_catalogueView.resetAfterSale();
             _saleType = PosSaleType::normal;
             _loyaltyPointsAdded = 0;
             _changeCreditedToCard = false;
         });
 
-        unawaited(_customerDisplay.showThankYou());
-        unawaited([](Clock& clock, CustomerDisplayService& display) -> QCoro::Task<> {
-            co_await clock.sleep(welcomeDelay);
-            co_await display.showWelcome();
-        }(m_clock, _customerDisplay));
+        m_customerDisplay.thankCustomer();
     }
 
     if (sale.queued && isOnline())
@@ -686,31 +678,6 @@ std::optional<QString> SellProductsScreenState::_buildCustomerDisplayName(const 
     if (name.isEmpty())
         return std::nullopt;
     return name;
-}
-
-void SellProductsScreenState::_updateCustomerDisplay(const PosCartNotifier& cart)
-{
-    std::map<QString, rec::Number> quantities;
-    for (const SaleProduct& line : cart.products())
-        quantities[line.productId] = line.quantity;
-    if (_cartResetBySale) {
-        // The sale's thank-you frame follows; the welcome comes after it.
-    } else if (!cart.products().empty()) {
-        for (const SaleProduct& line : cart.products()) {
-            auto shown = _displayedQuantities.find(line.productId);
-            const double before = shown == _displayedQuantities.end() ? 0.0 : shown->second.toDouble();
-            if (line.quantity.toDouble() > before) {
-                const double unit = line.promoPrice ? *line.promoPrice : line.productAmount;
-                unawaited(_customerDisplay.showAddedItemDetails(line.name, int(std::lround(line.quantity.toDouble())), unit));
-                break;
-            }
-        }
-    } else if (_selectedCustomer) {
-        unawaited(_customerDisplay.showWelcomeWithCustomer(_selectedCustomer->firstname));
-    } else {
-        unawaited(_customerDisplay.showWelcome());
-    }
-    _displayedQuantities = std::move(quantities);
 }
 
 QString SellProductsScreenState::_saleStatusSignature(const std::optional<SaleHistoryModel>& sale)

@@ -115,7 +115,7 @@ SellProductsScreen::SellProductsScreen(Clock& clock, PosCartManager* cartManager
     installContainerHooks(*this);
     // Search results follow the application's catalogue too.
     connect(&PosCatalogue::instance(), &PosCatalogue::changed, this, [this] {
-        if (!m_state->_searchController.trimmed().isEmpty())
+        if (m_state->catalogueView().searching())
             _searchProduct();
     });
     SellScanning::installCatalogueInputs(*this);
@@ -343,18 +343,18 @@ void SellProductsScreen::redraw()
     m_customerPicker->setVisible(can(QStringLiteral("MOB.Sale.Customer")));
     m_customerPicker->setCustomer(m_state->_selectedCustomer);
     m_servicePackages->setVisible(m_state->_selectedCustomer.has_value());
-    if (m_searchField->text() != m_state->_searchController)
-        m_searchField->setText(m_state->_searchController);
+    if (m_searchField->text() != m_state->catalogueView().searchText())
+        m_searchField->setText(m_state->catalogueView().searchText());
 
-    m_refresh->setVisible(!m_state->_isRefreshing);
-    m_refreshing->setVisible(m_state->_isRefreshing);
+    m_refresh->setVisible(!m_state->isRefreshing());
+    m_refreshing->setVisible(m_state->isRefreshing());
     m_scan->setEnabled(!registerClosed());
     m_closedRegister->setLoading(sessions && sessions->isLoading());
     m_closedRegister->setUnchecked(sessions && sessions->isUnchecked() && !sessionOpen);
     // Selling on a session the backend could not confirm says so, and offers to check again.
-    m_uncheckedNotice->setVisible(!m_automaticRegister && sessionOpen && sessions->isUnchecked() && !m_state->_isLoading);
+    m_uncheckedNotice->setVisible(!m_automaticRegister && sessionOpen && sessions->isUnchecked() && !m_state->isLoading());
     m_uncheckedCheck->setEnabled(sessions && !sessions->isLoading());
-    if (m_state->_isLoading)
+    if (m_state->isLoading())
         m_body->setCurrentIndex(0);
     else if (registerClosed())
         m_body->setCurrentIndex(1);
@@ -394,16 +394,8 @@ void SellProductsScreen::changeEvent(QEvent* event)
 
 void SellProductsScreen::onSearchChanged(const QString& text)
 {
-    m_state->_searchController = text;
-    if (!text.trimmed().isEmpty()) {
-        _searchProduct();
-        return;
-    }
-    m_state->setState([this] {
-        m_state->_productSearchResults.clear();
-        m_state->_packageSearchResults.clear();
-        m_state->_servicePackageSearchResults.clear();
-    });
+    m_state->catalogueView().setSearchText(text);
+    _searchProduct();
 }
 
 void SellProductsScreen::clearSearch()
@@ -413,23 +405,8 @@ void SellProductsScreen::clearSearch()
 
 void SellProductsScreen::_searchProduct()
 {
-    const QString query = m_state->_searchController.toLower().trimmed();
-    SellProductsScreenState& s = *m_state;
-    s.setState([&] {
-        s._productSearchResults.clear();
-        s._packageSearchResults.clear();
-        s._servicePackageSearchResults.clear();
-        if (s._showServicePackages) {
-            for (const ServicePackageSummary& p : s._allServicePackages)
-                if (p.label.toLower().contains(query) || p.reference.toLower().contains(query))
-                    s._servicePackageSearchResults.push_back(p);
-        } else if (s._showPackages) {
-            for (const PackageSummary& p : s._allPackages)
-                if (p.label.toLower().contains(query) || p.code.toLower().contains(query))
-                    s._packageSearchResults.push_back(p);
-        } else {
-            s._productSearchResults = m_search.search(posProducts.shared(), query);
-        }
+    m_state->setState([this] {
+        m_state->catalogueView().search([this](const QString& query) { return m_search.search(posProducts.shared(), query); });
     });
 }
 
@@ -451,7 +428,7 @@ void SellProductsScreen::onCustomerChosen(const CustomerModel& customer)
         }
     });
     if (m_cartManager && m_cartManager->activeCart().products().empty())
-        unawaited(m_state->_customerDisplay.showWelcomeWithCustomer(customer.firstname));
+        m_state->customerDisplay().welcomeCustomer(customer.firstname);
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
 }

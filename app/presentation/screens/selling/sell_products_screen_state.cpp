@@ -21,22 +21,6 @@
 
 namespace {
 
-// Sorted by name without regard to case; equal names keep their order.
-template <typename T>
-void sortByLowerName(std::vector<T>& items)
-{
-    std::vector<std::pair<QString, size_t>> keys;
-    keys.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-        keys.emplace_back(items[i].name.toLower(), i);
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<T> sorted;
-    sorted.reserve(items.size());
-    for (const auto& key : keys)
-        sorted.push_back(std::move(items[key.second]));
-    items = std::move(sorted);
-}
-
 QString catalogueRefreshFailedMessage()
 {
     return AppLocalizations::of().choose(
@@ -68,16 +52,15 @@ rec::Number timesQuantity(double contentQuantity, const rec::Number& lineQuantit
 
 SellProductsScreenState::SellProductsScreenState(QWidget* owner, Clock& clock)
     : QObject(owner)
-    , _bluetoothAccess(platform::sharedBluetoothPrinterConnector())
     , _landiPrintService(LandiPrintService::instance())
-    , _customerDisplay(CustomerDisplayService::instance())
     , m_owner(owner)
     , m_clock(clock)
+    , m_customerDisplay(clock)
 {
     // The grid follows the application's catalogue, whoever changed it, and starts from the one
     // already known (a main screen made again, no sign-out between): a read that fails, or one
     // that is slow, may be the only change to come.
-    connect(&PosCatalogue::instance(), &PosCatalogue::changed, this, [this] { setState([this] { _refreshFilteredProducts(); }); });
+    connect(&PosCatalogue::instance(), &PosCatalogue::changed, this, [this] { setState([this] { m_catalogueView.followCatalogue(); }); });
     // The cart follows the new prices of the products it holds, as the grid does.
     connect(&PosCatalogue::instance(), &PosCatalogue::replaced, this, [this](const ProductList& before) {
         if (!_cartManager || !before)
@@ -88,14 +71,14 @@ SellProductsScreenState::SellProductsScreenState(QWidget* owner, Clock& clock)
     });
     // The totals follow the taxes known, and say when none are.
     connect(&PosTaxes::instance(), &PosTaxes::changed, this, [this] { setState(); });
-    _refreshFilteredProducts();
+    connect(&m_printers, &SellPrinterChoice::changed, this, [this] { setState(); });
+    m_catalogueView.followCatalogue();
 }
 
 SellProductsScreenState::~SellProductsScreenState()
 {
     // The cart manager is shared and outlives the screen: only the listener goes.
     QObject::disconnect(_cartListener);
-    QObject::disconnect(_subscription);
 }
 
 void SellProductsScreenState::setState(const std::function<void()>& change)
@@ -134,7 +117,7 @@ void SellProductsScreenState::endWaitingLoader()
 void SellProductsScreenState::updateLoading()
 {
     // A loader whose cache is empty (packages, often) must not hide products already shown.
-    setState([this] { _isLoading = m_waitingLoaders > 0 && posProducts.empty(); });
+    setState([this] { m_loading = m_waitingLoaders > 0 && posProducts.empty(); });
 }
 
 // ---- products ---------------------------------------------------------------------------------
@@ -175,19 +158,6 @@ QCoro::Task<> SellProductsScreenState::_getAllProducts()
         updateLoading();
 }
 
-void SellProductsScreenState::_refreshFilteredProducts()
-{
-    _filteredProducts.clear();
-    if (_selectedCategoryCode) {
-        const QString code = *_selectedCategoryCode;
-        _filteredProducts = ProductRows::matching(posProducts.shared(), [&code](const ProductModel& product) {
-            return product.productCategoryCode == code;
-        });
-    } else if (_selectedCategoryIndex == -1) {
-        _filteredProducts = ProductRows(posProducts.shared());
-    }
-}
-
 // ---- packages ---------------------------------------------------------------------------------
 
 QCoro::Task<> SellProductsScreenState::_getAllPackages()
@@ -200,19 +170,13 @@ QCoro::Task<> SellProductsScreenState::_getAllPackages()
     if (waiting)
         beginWaitingLoader();
     else
-        setState([this, &cached] {
-            _allPackages = cached;
-            _visiblePackages = std::move(cached);
-        });
+        setState([this, &cached] { m_catalogueView.setPackages(std::move(cached)); });
 
     std::optional<ShapedList<PackageSummary>> result = co_await ApiRequests::getAllPackagesShaped();
     if (!self || !mounted())
         co_return;
     if (result && result->whole) {
-        setState([this, &result] {
-            _allPackages = result->items;
-            _visiblePackages = result->items;
-        });
+        setState([this, &result] { m_catalogueView.setPackages(result->items); });
         co_await _offlineData.savePackages(std::move(result->items));
         if (!self || !mounted())
             co_return;
@@ -236,7 +200,7 @@ QCoro::Task<> SellProductsScreenState::_getAllCategories()
     if (waiting)
         beginWaitingLoader();
     else
-        setState([this, &cached] { _applyCategoryData(std::move(cached)); });
+        setState([this, &cached] { m_catalogueView.setCategories(std::move(cached)); });
 
     developerLog(QStringLiteral("[SellScreen] _getAllCategories: appel API..."));
     std::optional<std::vector<ProductCategoryModel>> result = co_await ApiRequests::getAllCategories();
@@ -246,33 +210,10 @@ QCoro::Task<> SellProductsScreenState::_getAllCategories()
                  + (result ? countOf(result->size()) : QStringLiteral("null")) + QStringLiteral(" élément(s)"));
     if (result) {
         unawaited(_offlineData.saveCategories(*result));
-        setState([this, &result] { _applyCategoryData(std::move(*result)); });
+        setState([this, &result] { m_catalogueView.setCategories(std::move(*result)); });
     }
     if (waiting)
         endWaitingLoader();
-}
-
-void SellProductsScreenState::_applyCategoryData(std::vector<ProductCategoryModel> categories)
-{
-    sortByLowerName(categories);
-    _visibleCategories.clear();
-    for (const ProductCategoryModel& category : categories)
-        if (!category.parentName || category.parentName->isEmpty())
-            _visibleCategories.push_back(category);
-    _allCategories.clear();
-    for (const ProductCategoryModel& category : categories) {
-        _allCategories.push_back(category);
-        _extractCategories(category.childProductCategories);
-    }
-    _categories = std::move(categories);
-}
-
-void SellProductsScreenState::_extractCategories(const std::vector<ProductCategoryModel>& children)
-{
-    for (const ProductCategoryModel& child : children) {
-        _allCategories.push_back(child);
-        _extractCategories(child.childProductCategories);
-    }
 }
 
 // ---- service packages, taxes, operators -------------------------------------------------------
@@ -283,11 +224,7 @@ QCoro::Task<> SellProductsScreenState::_getAllServicePackages()
     std::optional<std::vector<ServicePackageSummary>> result = co_await ApiRequests::getAllServicePackages();
     if (!self || !result)
         co_return;
-    setState([this, &result] {
-        _allServicePackages = *result;
-        if (_showServicePackages)
-            _visibleServicePackages = std::move(*result);
-    });
+    setState([this, &result] { m_catalogueView.setServicePackages(std::move(*result)); });
 }
 
 QCoro::Task<> SellProductsScreenState::_getTaxes()
@@ -315,31 +252,19 @@ QCoro::Task<> SellProductsScreenState::_getActiveProviders()
 
 void SellProductsScreenState::_onRefresh()
 {
-    if (_isRefreshing)
+    if (m_refreshing)
         return;
     setState([this] {
         // Back to the all-products chip: the grid shows the catalogue at once and follows the
         // reload.
-        _selectedCategoryIndex = -1;
-        _selectedCategoryCode.reset();
+        m_catalogueView.resetForRefresh();
         _selectedCustomer.reset();
-        _categoryTrail.clear();
-        _productSearchResults.clear();
-        _searchController.clear();
         _customerNameController.clear();
         _lastTransaction.reset();
         _lastReceipt.reset();
         _pendingSaleId.reset();
         _saleType = PosSaleType::normal;
         _pendingSale.reset();
-        _showPackages = false;
-        _showServicePackages = false;
-        _visibleCategories.clear();
-        for (const ProductCategoryModel& category : _categories)
-            if (!category.parentName || category.parentName->isEmpty())
-                _visibleCategories.push_back(category);
-        _currentPage = 0;
-        _refreshFilteredProducts();
         if (_cartManager)
             _cartManager->clearActiveCart();
     });
@@ -353,7 +278,7 @@ void SellProductsScreenState::_onRefresh()
 QCoro::Task<> SellProductsScreenState::reloadCatalogue()
 {
     QPointer<SellProductsScreenState> self(this);
-    setState([this] { _isRefreshing = true; });
+    setState([this] { m_refreshing = true; });
     // Started together; each shows what it gets as it comes.
     QCoro::Task<> categories = _getAllCategories();
     QCoro::Task<> products = _getAllProducts();
@@ -364,7 +289,7 @@ QCoro::Task<> SellProductsScreenState::reloadCatalogue()
     co_await std::move(packages);
     co_await std::move(servicePackages);
     if (self)
-        setState([this] { _isRefreshing = false; });
+        setState([this] { m_refreshing = false; });
 }
 
 // ---- sale request lines -----------------------------------------------------------------------

@@ -13,17 +13,17 @@
 #include "app/data/models/pos/tax_model.h"
 #include "app/data/models/pos/transaction_response_model.h"
 #include "app/presentation/screens/selling/screen_handles.h"
+#include "app/presentation/screens/selling/sell_catalogue_view.h"
+#include "app/presentation/screens/selling/sell_customer_display.h"
+#include "app/presentation/screens/selling/sell_printer_choice.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/product_rows.h"
-#include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/receipt_ticket_data.h"
-#include "app/services/printing/windows_raw_printer_service.h"
 #include "app/config/app_themes.h"
 #include "app/data/models/numeric_payment/direct_payment_model.h"
 #include "app/utils/clock.h"
 #include "app/utils/enums.h"
 #include "app/data/offline_data_manager.h"
-#include "platform/bluetooth_printer_connector.h"
 
 #include <QDateTime>
 #include <QMetaObject>
@@ -91,55 +91,39 @@ public:
     // does nothing once the owner is gone.
     void setState(const std::function<void()>& change = {});
 
+    // The printers chosen on this screen (a change redraws the screen).
+    SellPrinterChoice& printers() { return m_printers; }
+    // What the customer is shown on the pole display.
+    SellCustomerDisplay& customerDisplay() { return m_customerDisplay; }
+    // What the catalogue side shows: mode, category chips, page, search.
+    SellCatalogueView& catalogueView() { return m_catalogueView; }
+    const SellCatalogueView& catalogueView() const { return m_catalogueView; }
+
     // ---- fields, in their documented order --------------------------------------------------
-    WindowsRawPrinterService _windowsPrinterService;
-    std::optional<QString> _windowsPrinterName;
-    BluetoothPrinterService _bluetoothPrinterService;
     FormKey _paymentFormKey;
-    QString _searchController;
     QString _amountGivenController;
     QString _giftReasonController;
     QString _cartNameController;
     QString _loyaltyCardController;
     QString _customerNameController; // first name + " " + name of the chosen customer
-    std::vector<ProductCategoryModel> _allCategories; // the whole tree, flattened depth-first
-    std::vector<ProductCategoryModel> _categories;    // as loaded, sorted by lower-cased name
-    std::vector<ProductCategoryModel> _visibleCategories; // the level shown in the chip row
-    ProductRows _filteredProducts;                        // the products of the chip selection: rows of posProducts
-    ProductRows _productSearchResults;
-    std::vector<QStringList> _categoryTrail; // per level above the shown one, its categories' codes
-    std::vector<PackageSummary> _visiblePackages;
-    std::vector<PackageSummary> _allPackages;
-    std::vector<PackageSummary> _packageSearchResults;
-    bool _showPackages = false;
     std::map<QString, PackageDetails> _cartPackageDetails; // by package code
-    std::vector<ServicePackageSummary> _visibleServicePackages;
-    std::vector<ServicePackageSummary> _allServicePackages;
-    std::vector<ServicePackageSummary> _servicePackageSearchResults;
-    bool _showServicePackages = false;
     std::map<QString, ServicePackageDetails> _cartServicePackageDetails; // by service-package code
     QPointer<PosCartManager> _cartManager;  // the application-wide manager, taken at start-up
     QMetaObject::Connection _cartListener;  // on _cartManager's changed(); removed with the state
-    QMetaObject::Connection _subscription;  // Bluetooth connection status
-    std::shared_ptr<platform::BluetoothPrinterConnector> _bluetoothAccess;
     LandiPrintService& _landiPrintService;
-    std::optional<platform::BluetoothPrinterDevice> _selectedBluetoothDevice;
-    bool _isLoading = false; // no product known yet while a catalogue load waits: spinner
-    bool _isRefreshing = false; // the refresh button's reload of the catalogue runs
+    // No product known yet while a catalogue load waits: spinner.
+    bool isLoading() const { return m_loading; }
+    // The refresh button's reload of the catalogue runs.
+    bool isRefreshing() const { return m_refreshing; }
     bool _isSubmitting = false;      // a new cart's sale: from the payment dialog's choice to its end
     bool _paymentSubmitting = false; // a further payment towards a recorded sale (multi-payment)
     bool _isPaymentDialogOpen = false;
-    bool _isBluetoothConnected = false;
     bool _isUploading = false;
     bool _showPrinterSheet = false;
     bool _printingLastSale = false; // the printer sheet's print of the last sale runs (its button waits)
     bool _awaitingPayment = false;
-    bool _printerSetupOffered = false;
     bool _headerShown = false;
     std::unique_ptr<QTimer> _uploadRetryTimer;
-    std::optional<int> _selectedCategoryIndex = -1; // -1 all products, 0.. in _visibleCategories, none: no chip
-    std::optional<QString> _selectedCategoryCode;
-    int _currentPage = 0; // 20 products a page
     ScrollController _chipScrollController;
     std::optional<TransactionResponseModel> _lastTransaction;
     // The receipt of the sale that opened the printer sheet, built from that sale's recorded values.
@@ -173,12 +157,6 @@ public:
     QString _receiptFooter = QString::fromUtf8(defaultReceiptFooter);
     std::optional<SaleHistoryModel> _pendingSale;
     OfflineDataManager _offlineData;
-    CustomerDisplayService& _customerDisplay;
-    std::map<QString, rec::Number> _displayedQuantities; // by product id
-    // Set while a recorded sale empties the cart: its thank-you frame, not a welcome, comes next.
-    bool _cartResetBySale = false;
-    QString _barcodeBuffer;
-    std::unique_ptr<QTimer> _barcodeTimer;
 
     // ---- catalogue loading ------------------------------------------------------------------
     // Each loader shows its cached copy first, then replaces it by the backend's answer. A reply
@@ -191,18 +169,10 @@ public:
     QCoro::Task<> _getAllServicePackages(); // no cache
     QCoro::Task<> _getTaxes();              // the kept list first, then a read (PosTaxes)
     QCoro::Task<> _getActiveProviders();    // no cache; none on failure
-    // Sorts the categories by lower-cased name into _categories, shows the top level (no parent
-    // name) and flattens the tree into _allCategories. Leaves the selection as it is.
-    void _applyCategoryData(std::vector<ProductCategoryModel> categories);
-    // Appends the subtree below a category to _allCategories, depth-first, in the backend's order.
-    void _extractCategories(const std::vector<ProductCategoryModel>& children);
-    // _filteredProducts from posProducts: the selected category's products, every product for
-    // the all-products chip, else none.
-    void _refreshFilteredProducts();
     // The refresh button of the title bar: back to the start of a sale (the all-products chip,
     // which lists the catalogue at once, no customer, search, last or pending sale, normal sale,
     // both catalogue modes off, the active cart emptied without touching a loaded saved cart),
-    // then the catalogue loads again (_isRefreshing meanwhile; a refresh asked for then does
+    // then the catalogue loads again (isRefreshing() meanwhile; a refresh asked for then does
     // nothing); the operators only while they are missing. Taxes are not reloaded.
     void _onRefresh();
 
@@ -250,7 +220,7 @@ public:
     // ends as the request's own limit does: the sale may have been recorded.
     static constexpr std::chrono::milliseconds saleGuardLimit{45000};
     // The welcome frame follows the thank-you frame on the customer display after this.
-    static constexpr std::chrono::milliseconds welcomeDelay{3000};
+    static constexpr std::chrono::milliseconds welcomeDelay = SellCustomerDisplay::welcomeDelay;
     static constexpr const char* cashierOfflineMessage = "Connexion requise en mode caissier. Vente non enregistrée.";
     static constexpr const char* noPrinterMessage =
         "Aucune imprimante Windows configurée. Configurez-en une avant impression.";
@@ -296,8 +266,6 @@ public:
         "La caisse a été fermée : la vente n'est pas enregistrée. Ouvrez une session pour vendre.";
     // First name, a blank and name, trimmed; none when blank or no customer.
     static std::optional<QString> _buildCustomerDisplayName(const std::optional<CustomerModel>& customer);
-    // Shows on the customer display the line that grew, or the welcome frame for an empty cart.
-    void _updateCustomerDisplay(const PosCartNotifier& cart);
     // "status of the last payment|isFullyPaid|remainingAmount", "null" without a sale.
     static QString _saleStatusSignature(const std::optional<SaleHistoryModel>& sale);
 
@@ -350,7 +318,7 @@ signals:
     void saleReceiptFinished(bool printed);
 
 private:
-    // The refresh's reload of the four catalogue lists, _isRefreshing until all have ended.
+    // The refresh's reload of the four catalogue lists, isRefreshing() until all have ended.
     QCoro::Task<> reloadCatalogue();
     // Loaders that found no cached copy and still wait for the backend; the spinner shows while
     // there are some and no product is known.
@@ -408,7 +376,12 @@ private:
     bool m_ownSettle = false; // this screen settles a sale of the record itself (after its own answer or look-up)
     QPointer<QWidget> m_owner;
     Clock& m_clock;
+    SellPrinterChoice m_printers;
+    SellCustomerDisplay m_customerDisplay;
+    SellCatalogueView m_catalogueView;
     bool m_redrawPending = false;
     int m_waitingLoaders = 0;
+    bool m_loading = false;
+    bool m_refreshing = false;
     int m_providerReads = 0; // reads of the payment operators on their way
 };

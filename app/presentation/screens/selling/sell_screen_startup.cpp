@@ -85,7 +85,8 @@ void afterFirstFrame(SellProductsScreen& screen)
                                                      [guard = QPointer<SellProductsScreen>(&screen)] {
                                                          PosCartManager* carts = guard ? guard->state()._cartManager.data() : nullptr;
                                                          if (carts)
-                                                             guard->state()._updateCustomerDisplay(carts->activeCart());
+                                                             guard->state().customerDisplay().followCart(
+                                                                 carts->activeCart(), guard->state()._selectedCustomer);
                                                      });
     }
 
@@ -102,7 +103,7 @@ QCoro::Task<> loadWindowsPrinterName(QPointer<SellProductsScreen> screen)
     if (!screen)
         co_return;
     SellProductsScreenState& state = screen->state();
-    state.setState([&state, name] { state._windowsPrinterName = name; });
+    state.printers().setSystemPrinterName(name);
 }
 
 QCoro::Task<> askAutomaticRegister(QPointer<SellProductsScreen> screen, QString beneficiaryId)
@@ -118,12 +119,11 @@ QCoro::Task<> askAutomaticRegister(QPointer<SellProductsScreen> screen, QString 
 
 QCoro::Task<> welcomeTwice(QPointer<SellProductsScreen> screen)
 {
-    CustomerDisplayService& display = screen->state()._customerDisplay;
     Clock& clock = screen->state().clock();
-    co_await display.showWelcome();
+    co_await screen->state().customerDisplay().showWelcome();
     co_await clock.sleep(secondWelcomeDelay);
     if (screen)
-        co_await display.showWelcome();
+        co_await screen->state().customerDisplay().showWelcome();
 }
 
 // The validated mobile-money sale's receipt and its copy; then the pending sale is forgotten and
@@ -253,8 +253,7 @@ void dispose(SellProductsScreen& screen)
     }
     for (SellBarcodeInput* input : screen.findChildren<SellBarcodeInput*>(Qt::FindDirectChildrenOnly))
         delete input;
-    state._barcodeTimer.reset();
-    QObject::disconnect(state._subscription);
+    state.printers().stopFollowing();
     state._paymentPollTimer.reset();
     state._uploadRetryTimer.reset();
     if (state._cartListener && state._cartManager)

@@ -310,7 +310,7 @@ TEST_F(CashRegisterBandTest, AnOpenOrACloseAnywhereShowsOnEveryScreen)
     SaleHistoryScreen* history = loadedHistory();
     auto* sell = qobject_cast<SellProductsScreen*>(showTab(TabScreen::sellProducts));
     ASSERT_NE(sell, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("sellingArea")) && !sell->state()._isLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("sellingArea")) && !sell->state().isLoading(); }));
 
     showTab(TabScreen::saleHistory);
     backend->on("POST", kCloseSession).reply(200, R"({"sessionId":"CS-1","status":"Closed","openingAmount":21500})");
@@ -357,7 +357,7 @@ TEST_F(CashRegisterBandTest, EveryScreenShowsAndUsesTheOwnersSessionAnotherTills
     SaleHistoryScreen* history = loadedHistory();
     auto* sell = qobject_cast<SellProductsScreen*>(showTab(TabScreen::sellProducts));
     ASSERT_NE(sell, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("sellingArea")) && !sell->state()._isLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return visible(QStringLiteral("sellingArea")) && !sell->state().isLoading(); }));
     EXPECT_FALSE(visible(QStringLiteral("registerUncheckedNotice")));
 
     const struct {

@@ -84,7 +84,7 @@ protected:
             .reply(200, R"([{"customerid":"C-1","firstname":"Awa","name":"Diallo","tel1":"90123456"},
                             {"customerid":"C-2","firstname":"Kofi","name":"Mensah","tel1":"91234567",
                              "loyaltyCardAssignment":[{"points":3,"loyaltycard":{"reference":"CARD-9"}}]}])");
-        screen = openSellScreen([](SellProductsScreen& s) { return posProducts.size() == 1 && !s.state()._isLoading; });
+        screen = openSellScreen([](SellProductsScreen& s) { return posProducts.size() == 1 && !s.state().isLoading(); });
         ASSERT_NE(screen, nullptr);
         picker = screen->customerPicker();
         ASSERT_NE(picker, nullptr);

@@ -1012,17 +1012,17 @@ TEST_F(SaleCompletionTest, TheCustomerDisplayFollowsTheCartAndThanksTheCustomer)
     PosCartNotifier& cart = carts->activeCart();
 
     cart.addProduct(line("P-1", "Riz 1kg", 1, 500));
-    state->_updateCustomerDisplay(cart);
+    state->customerDisplay().followCart(cart, state->_selectedCustomer);
     EXPECT_TRUE(display.until("Q:1").contains("Riz 1kg"));
     cart.addProduct(line("P-2", "Huile 1L", 1, 900));
-    state->_updateCustomerDisplay(cart);
+    state->customerDisplay().followCart(cart, state->_selectedCustomer);
     EXPECT_TRUE(display.until("Q:1").contains("Huile 1L"));
     cart.addQuantity(0, cart.products()[0].quantity);
-    state->_updateCustomerDisplay(cart);
+    state->customerDisplay().followCart(cart, state->_selectedCustomer);
     const QByteArray second = display.until("Q:2");
     EXPECT_TRUE(second.contains("Riz 1kg")) << second.toStdString();
     cart.removeProduct(1);
-    state->_updateCustomerDisplay(cart);
+    state->customerDisplay().followCart(cart, state->_selectedCustomer);
     EXPECT_TRUE(display.until(nullptr).isEmpty()) << "a removal leaves the display as it is";
 
     CustomerModel customer;
@@ -1030,10 +1030,10 @@ TEST_F(SaleCompletionTest, TheCustomerDisplayFollowsTheCartAndThanksTheCustomer)
     customer.name = QStringLiteral("Mensah");
     state->_selectedCustomer = customer;
     cart.clearProducts();
-    state->_updateCustomerDisplay(cart);
+    state->customerDisplay().followCart(cart, state->_selectedCustomer);
     EXPECT_TRUE(display.until("Bienvenue !").contains("Bonjour Awa"));
     state->_selectedCustomer.reset();
-    state->_updateCustomerDisplay(cart);
+    state->customerDisplay().followCart(cart, state->_selectedCustomer);
     EXPECT_FALSE(display.until("Bienvenue !").contains("Bonjour"));
 
     fillCart();

@@ -149,29 +149,29 @@ protected:
 
 TEST_F(SellProductsScreenStateTest, ANewStateHasTheStartDefaults)
 {
-    EXPECT_EQ(state->_selectedCategoryIndex, -1) << "the all-products chip";
-    EXPECT_EQ(state->_currentPage, 0);
+    EXPECT_EQ(state->catalogueView().selectedCategoryIndex(), -1) << "the all-products chip";
+    EXPECT_EQ(state->catalogueView().currentPage(), 0);
     EXPECT_EQ(state->_saleType, PosSaleType::normal);
     EXPECT_FALSE(state->_selectedCustomer);
     EXPECT_FALSE(state->_pendingSaleId);
     EXPECT_FALSE(state->_pendingSale);
     EXPECT_FALSE(state->_shownSale);
     EXPECT_FALSE(state->_activeProviders);
-    EXPECT_FALSE(state->_isLoading);
+    EXPECT_FALSE(state->isLoading());
     EXPECT_EQ(state->_totalAmount, 0.0);
     EXPECT_EQ(state->_proformaTotal, 0);
     EXPECT_EQ(state->_receiptFooter, QStringLiteral("MERCI DE VOTRE FIDÉLITÉ, À BIENTÔT !"));
-    EXPECT_TRUE(state->_searchController.isEmpty());
+    EXPECT_TRUE(state->catalogueView().searchText().isEmpty());
     EXPECT_EQ(state->parent(), owner.get()) << "owned by the screen";
 }
 
 TEST_F(SellProductsScreenStateTest, RedrawsAreFoldedIntoOnePerTurnAndStopWithTheOwner)
 {
     QSignalSpy redraws(state.data(), &SellProductsScreenState::redraw);
-    state->setState([this] { state->_currentPage = 1; });
-    state->setState([this] { state->_currentPage = 2; });
+    state->setState([this] { state->_proformaTotal = 1; });
+    state->setState([this] { state->_proformaTotal = 2; });
     state->setState();
-    EXPECT_EQ(state->_currentPage, 2) << "changes apply at once";
+    EXPECT_EQ(state->_proformaTotal, 2) << "changes apply at once";
     EXPECT_EQ(redraws.count(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(redraws.count(), 1);
@@ -179,9 +179,9 @@ TEST_F(SellProductsScreenStateTest, RedrawsAreFoldedIntoOnePerTurnAndStopWithThe
     state->setParent(nullptr); // kept alive to watch it
     std::unique_ptr<SellProductsScreenState> orphan(state.data());
     owner.reset();
-    state->setState([this] { state->_currentPage = 9; });
+    state->setState([this] { state->_proformaTotal = 9; });
     QCoreApplication::processEvents();
-    EXPECT_EQ(state->_currentPage, 2) << "nothing once the screen is gone";
+    EXPECT_EQ(state->_proformaTotal, 2) << "nothing once the screen is gone";
     EXPECT_EQ(redraws.count(), 1);
 }
 
@@ -192,14 +192,14 @@ TEST_F(SellProductsScreenStateTest, CachedProductsShowFirstThenTheBackendsSorted
     unawaited(state->_getAllProducts());
     ASSERT_TRUE(waitUntil([] { return !posProducts.empty(); }));
     EXPECT_EQ(namesOf(posProducts), QStringList({"avocat", "Banane"})) << "the cache, by name whatever the case";
-    EXPECT_EQ(namesOf(state->_filteredProducts), namesOf(posProducts)) << "the all-products chip";
-    EXPECT_EQ(&state->_filteredProducts[0], &posProducts[0]) << "the chip shows the catalogue's own records, not a copy";
-    EXPECT_FALSE(state->_isLoading);
+    EXPECT_EQ(namesOf(state->catalogueView().filteredProducts()), namesOf(posProducts)) << "the all-products chip";
+    EXPECT_EQ(&state->catalogueView().filteredProducts()[0], &posProducts[0]) << "the chip shows the catalogue's own records, not a copy";
+    EXPECT_FALSE(state->isLoading());
 
     ASSERT_TRUE(waitUntil([] { return posProducts.size() == 3; }));
     EXPECT_EQ(namesOf(posProducts), QStringList({"Ananas", "Banane", "cerise"}));
-    EXPECT_EQ(namesOf(state->_filteredProducts), namesOf(posProducts));
-    EXPECT_EQ(&state->_filteredProducts[2], &posProducts[2]);
+    EXPECT_EQ(namesOf(state->catalogueView().filteredProducts()), namesOf(posProducts));
+    EXPECT_EQ(&state->catalogueView().filteredProducts()[2], &posProducts[2]);
     ASSERT_TRUE(waitUntil([this] { return cachedProducts().size() == 3; })) << "the answer replaces the cache";
 }
 
@@ -252,7 +252,7 @@ TEST_F(SellProductsScreenStateTest, AReplyThatDoesNotReadWholeKeepsTheCacheAndTh
         ASSERT_TRUE(waitUntil([&done] { return done; }));
         EXPECT_EQ(namesOf(posProducts), QStringList{"avocat"});
         EXPECT_EQ(cachedProducts().size(), 1u);
-        EXPECT_EQ(codesOf(state->_allPackages), QStringList{"PK-1"});
+        EXPECT_EQ(codesOf(state->catalogueView().allPackages()), QStringList{"PK-1"});
         EXPECT_EQ(QCoro::waitFor(OfflineDataManager().getSavedPackages()).size(), 1u);
         EXPECT_EQ(said, QStringList{failed}) << "said once, by the products load";
     }
@@ -295,15 +295,15 @@ TEST_F(SellProductsScreenStateTest, APackageListThatHangsHidesNoProduct)
     backend->on("GET", kProducts).reply(200, productList({{"P-1", "avocat"}})).after(200ms);
     unawaited(state->_getAllPackages());
     unawaited(state->_getAllProducts());
-    ASSERT_TRUE(waitUntil([this] { return state->_isLoading; })) << "nothing known yet: the spinner";
+    ASSERT_TRUE(waitUntil([this] { return state->isLoading(); })) << "nothing known yet: the spinner";
     ASSERT_TRUE(waitUntil([] { return !posProducts.empty(); }));
-    EXPECT_FALSE(state->_isLoading) << "products known: no spinner while the packages wait";
+    EXPECT_FALSE(state->isLoading()) << "products known: no spinner while the packages wait";
 
     auto other = std::make_unique<QWidget>();
     auto* second = new SellProductsScreenState(other.get(), clock);
     unawaited(second->_getAllPackages());
     QCoreApplication::processEvents();
-    EXPECT_FALSE(second->_isLoading) << "a known catalogue is never hidden";
+    EXPECT_FALSE(second->isLoading()) << "a known catalogue is never hidden";
 }
 
 TEST_F(SellProductsScreenStateTest, TheCategoryTreeGivesTopLevelChipsAndADepthFirstList)
@@ -313,12 +313,13 @@ TEST_F(SellProductsScreenStateTest, TheCategoryTreeGivesTopLevelChipsAndADepthFi
          category("A", "A", nullptr,
                   {category("A1", "A1", "A", {category("A1a", "A1a", "A1")}), category("A2", "A2", "A")})});
     backend->on("GET", kCategories).reply(200, rec::dumpUtf8(tree));
-    state->_selectedCategoryIndex = 1;
     QCoro::waitFor(state->_getAllCategories());
-    EXPECT_EQ(codesOf(state->_allCategories), QStringList({"A", "A1", "A1a", "A2", "B"}));
-    EXPECT_EQ(codesOf(state->_visibleCategories), QStringList({"A", "B"}));
-    EXPECT_EQ(codesOf(state->_categories), QStringList({"A", "B"}));
-    EXPECT_EQ(state->_selectedCategoryIndex, 1) << "the selection stays";
+    state->catalogueView().selectCategory(1); // B, a leaf
+    QCoro::waitFor(state->_getAllCategories());
+    EXPECT_EQ(codesOf(state->catalogueView().allCategories()), QStringList({"A", "A1", "A1a", "A2", "B"}));
+    EXPECT_EQ(codesOf(state->catalogueView().visibleCategories()), QStringList({"A", "B"}));
+    EXPECT_EQ(codesOf(state->catalogueView().categories()), QStringList({"A", "B"}));
+    EXPECT_EQ(state->catalogueView().selectedCategoryIndex(), 1) << "the selection stays";
     EXPECT_TRUE(waitUntil([] { return QCoro::waitFor(OfflineDataManager().getSavedCategories()).size() == 2u; }));
 }
 
@@ -376,29 +377,31 @@ TEST_F(SellProductsScreenStateTest, RefreshStartsASaleAgainAndKeepsALoadedSavedC
     manager.loadCartAsActive(id);
 
     backend->on("GET", kProducts).reply(200, productList({{"P-1", "avocat"}}));
-    state->_selectedCategoryCode = QStringLiteral("FRUITS");
-    state->_selectedCategoryIndex = 0;
-    state->_searchController = QStringLiteral("avo");
+    ProductCategoryModel fruits;
+    fruits.categoryCode = QStringLiteral("FRUITS");
+    fruits.name = QStringLiteral("Fruits");
+    state->catalogueView().selectFromList(fruits, 0, {fruits});
+    state->catalogueView().setSearchText(QStringLiteral("avo"));
     state->_saleType = PosSaleType::gift;
     state->_pendingSaleId = QStringLiteral("S-9");
-    state->_showPackages = true;
+    state->catalogueView().showPackages();
     state->_onRefresh();
-    EXPECT_FALSE(state->_selectedCategoryCode);
-    EXPECT_TRUE(state->_searchController.isEmpty());
+    EXPECT_FALSE(state->catalogueView().selectedCategoryCode());
+    EXPECT_TRUE(state->catalogueView().searchText().isEmpty());
     EXPECT_EQ(state->_saleType, PosSaleType::normal);
     EXPECT_FALSE(state->_pendingSaleId);
-    EXPECT_FALSE(state->_showPackages);
+    EXPECT_FALSE(state->catalogueView().showsPackages());
     EXPECT_TRUE(manager.activeCart().products().empty());
     EXPECT_EQ(manager.savedCart(id)->products().size(), 1u) << "the saved cart keeps its lines";
 
-    EXPECT_TRUE(state->_isRefreshing) << "the refresh shows it is loading";
-    EXPECT_EQ(state->_selectedCategoryIndex, -1) << "the all-products chip";
-    EXPECT_TRUE(state->_filteredProducts.empty()) << "nothing known yet";
-    ASSERT_TRUE(waitUntil([this] { return !state->_isRefreshing; }));
-    EXPECT_EQ(namesOf(state->_filteredProducts), QStringList{"avocat"}) << "the grid shows the catalogue again";
+    EXPECT_TRUE(state->isRefreshing()) << "the refresh shows it is loading";
+    EXPECT_EQ(state->catalogueView().selectedCategoryIndex(), -1) << "the all-products chip";
+    EXPECT_TRUE(state->catalogueView().filteredProducts().empty()) << "nothing known yet";
+    ASSERT_TRUE(waitUntil([this] { return !state->isRefreshing(); }));
+    EXPECT_EQ(namesOf(state->catalogueView().filteredProducts()), QStringList{"avocat"}) << "the grid shows the catalogue again";
     state->_onRefresh();
-    EXPECT_EQ(namesOf(state->_filteredProducts), QStringList{"avocat"}) << "at once, while it reloads";
-    ASSERT_TRUE(waitUntil([this] { return !state->_isRefreshing; }));
+    EXPECT_EQ(namesOf(state->catalogueView().filteredProducts()), QStringList{"avocat"}) << "at once, while it reloads";
+    ASSERT_TRUE(waitUntil([this] { return !state->isRefreshing(); }));
 }
 
 // The point of sale sells the products on sale only, and follows a sale switch or an edit made on
@@ -423,7 +426,7 @@ TEST_F(SellProductsScreenStateTest, TheCatalogueHoldsTheProductsOnSaleAndFollows
     backend->on("GET", kProducts).reply(200, catalogue({{"P-1", true}, {"P-2", false}, {"P-3", true}}));
     QCoro::waitFor(state->_getAllProducts());
     EXPECT_EQ(namesOf(posProducts), QStringList({"P-1", "P-3"}));
-    EXPECT_EQ(namesOf(state->_filteredProducts), namesOf(posProducts));
+    EXPECT_EQ(namesOf(state->catalogueView().filteredProducts()), namesOf(posProducts));
 
     MerchantBloc bloc;
     backend->on("GET", kProducts).holdUntilReleased();
@@ -435,7 +438,7 @@ TEST_F(SellProductsScreenStateTest, TheCatalogueHoldsTheProductsOnSaleAndFollows
     ASSERT_TRUE(waitUntil([&] { return reads() == 2; }));
     backend->on("POST", kApi + "BeneficiarySales/MakeProductSellableOrNot/P-1").reply(200, "true");
     bloc.add(OnOffProductEvent("P-1"));
-    ASSERT_TRUE(waitUntil([this] { return namesOf(state->_filteredProducts) == QStringList{"P-3"}; })) << "out at once";
+    ASSERT_TRUE(waitUntil([this] { return namesOf(state->catalogueView().filteredProducts()) == QStringList{"P-3"}; })) << "out at once";
     backend->on("GET", kProducts).reply(500, "{}"); // the read the switch asks for fails
     backend->releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return readDone; }));
@@ -447,7 +450,7 @@ TEST_F(SellProductsScreenStateTest, TheCatalogueHoldsTheProductsOnSaleAndFollows
     CreateProductModel edited;
     edited.isSellable = false;
     bloc.add(UpdateProductEvent(QStringLiteral("P-3"), edited));
-    ASSERT_TRUE(waitUntil([this] { return namesOf(state->_filteredProducts) == QStringList{"P-1"}; }));
+    ASSERT_TRUE(waitUntil([this] { return namesOf(state->catalogueView().filteredProducts()) == QStringList{"P-1"}; }));
     EXPECT_EQ(namesOf(posProducts), QStringList{"P-1"});
 }
 

@@ -113,7 +113,7 @@ protected:
     SellProductsScreen* open()
     {
         return openSellScreen([](SellProductsScreen& screen) {
-            return posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !screen.state()._isLoading;
+            return posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !screen.state().isLoading();
         });
     }
     PosCartManager& cart() { return RootRegistry::of(main)->get<PosCartManager>(); }
@@ -247,8 +247,8 @@ TEST_F(SellProductsScreenTest, APointOfSaleOpenedAgainFromTheMenuShowsTheKnownCa
 
     const auto showsTheCatalogue = [screen] {
         QCoreApplication::processEvents();
-        EXPECT_FALSE(screen->state()._isLoading);
-        EXPECT_EQ(screen->state()._filteredProducts.size(), 2u);
+        EXPECT_FALSE(screen->state().isLoading());
+        EXPECT_EQ(screen->state().catalogueView().filteredProducts().size(), 2u);
         EXPECT_EQ(child<QPushButton>(screen, "allProductsChip")->text(), "Toutes (2)");
         auto* grid = screen->catalogue()->grid();
         EXPECT_TRUE(grid->isVisible());
@@ -314,7 +314,7 @@ TEST_F(SellProductsScreenTest, EveryPageButtonHasRoomForItsNumberAndTurnsThePage
     for (int i = 0; i < 45; ++i)
         products.push_back(productMap(QStringLiteral("P-%1").arg(i), QStringLiteral("Produit %1").arg(i), 1000, 0));
     backend->on("GET", kProducts).reply(200, listOf(std::move(products)));
-    SellProductsScreen* screen = openSellScreen([](SellProductsScreen& s) { return posProducts.size() == 45 && !s.state()._isLoading; });
+    SellProductsScreen* screen = openSellScreen([](SellProductsScreen& s) { return posProducts.size() == 45 && !s.state().isLoading(); });
     ASSERT_TRUE(screen && screen->isExtraLarge());
     ASSERT_FALSE(qApp->styleSheet().isEmpty()) << "the theme's button padding is what left the boxes empty";
     for (const char* name : {"pageButton_0", "pageButton_1", "pageButton_2", "previousPageButton", "nextPageButton"}) {
@@ -342,27 +342,31 @@ TEST_F(SellProductsScreenTest, ChipsStopAtFourAndBackReturnsToTheLevelAbove)
     backend->on("GET", kCategories)
         .reply(200, listOf({category("A", "Alpha"), category("B", "Beta"), category("C", "Gamma"), parent}));
     SellProductsScreen* screen = open();
-    ASSERT_TRUE(waitUntil([&] { return screen->state()._visibleCategories.size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->state().catalogueView().visibleCategories().size() == 4; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(child<QPushButton>(screen, "categoryChip_3"));
     EXPECT_FALSE(child<QPushButton>(screen, "moreCategoriesChip")) << "4 categories: no Plus";
     EXPECT_EQ(child<QPushButton>(screen, "allProductsChip")->text(), "Toutes (2)");
 
-    const auto& level = screen->state()._visibleCategories;
+    const auto& level = screen->state().catalogueView().visibleCategories();
     const auto boissons = std::find_if(level.begin(), level.end(), [](const auto& c) { return c.categoryCode == "BOISSONS"; });
     screen->catalogue()->_selectCategory(int(boissons - level.begin()));
     QCoreApplication::processEvents();
-    EXPECT_EQ(screen->state()._visibleCategories.size(), 2u);
-    EXPECT_FALSE(screen->state()._selectedCategoryIndex);
+    EXPECT_EQ(screen->state().catalogueView().visibleCategories().size(), 2u);
+    EXPECT_FALSE(screen->state().catalogueView().selectedCategoryIndex());
     auto* back = child<QAbstractButton>(screen, "categoryBackButton");
     ASSERT_TRUE(back && back->isVisible());
     back->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(screen->state()._visibleCategories.size(), 4u);
+    EXPECT_EQ(screen->state().catalogueView().visibleCategories().size(), 4u);
     EXPECT_FALSE(back->isVisible());
-    EXPECT_TRUE(screen->state()._filteredProducts.empty());
+    EXPECT_TRUE(screen->state().catalogueView().filteredProducts().empty());
 
-    screen->state().setState([&] { screen->state()._visibleCategories.push_back(screen->state()._visibleCategories.front()); });
+    screen->state().setState([&] {
+        std::vector<ProductCategoryModel> five = screen->state().catalogueView().categories();
+        five.push_back(five.front());
+        screen->state().catalogueView().setCategories(std::move(five));
+    });
     QCoreApplication::processEvents();
     EXPECT_TRUE(child<QPushButton>(screen, "moreCategoriesChip")) << "5 categories: Plus";
     EXPECT_FALSE(child<QPushButton>(screen, "categoryChip_4"));
@@ -441,7 +445,7 @@ TEST_F(SellProductsScreenTest, InTheSmallestWindowTheSellButtonAndThePagerShowWh
     main = new MainScreen(BeneficiaryType::pos);
     root->navigator().pushAndRemoveAll(main);
     auto* screen = main->findChild<SellProductsScreen*>();
-    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 25 && PosTaxes::instance().appliedTaxes() && !screen->state()._isLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 25 && PosTaxes::instance().appliedTaxes() && !screen->state().isLoading(); }));
     cart().activeCart().addProduct(PosSellProductSteps::lineOf(posProducts[0]));
     for (const QSize size : {kSmallestWindowContent, QSize(1920, 1080)}) {
         root->resize(size);
@@ -608,7 +612,7 @@ TEST_F(SellProductsScreenTest, PackageTilesLoadOnceShowTheirPriceAndAddOneLine)
     QCoro::waitFor(OfflineDataManager().savePackageDetails(QStringLiteral("PK-2"), cached));
 
     SellProductsScreen* screen = open();
-    ASSERT_TRUE(waitUntil([&] { return screen->state()._allPackages.size() == 3 && !screen->state()._allServicePackages.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return screen->state().catalogueView().allPackages().size() == 3 && !screen->state().catalogueView().allServicePackages().empty(); }));
     child<QAbstractButton>(screen, "packagesPill")->click();
     ASSERT_TRUE(waitUntil([&] { return child<PosPackageMiniTile>(screen, "packageTile_PK-1"); }));
     auto* tile = child<PosPackageMiniTile>(screen, "packageTile_PK-1");
@@ -739,7 +743,7 @@ TEST_F(SellProductsScreenTest, TenThousandSearchHitsStayRowsOfOneViewAndOnlyShow
     main = new MainScreen(BeneficiaryType::pos);
     root->navigator().pushAndRemoveAll(main);
     auto* screen = main->findChild<SellProductsScreen*>();
-    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 10000 && !screen->state()._isLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 10000 && !screen->state().isLoading(); }));
     screen->findChild<QLineEdit*>("productSearchField")->setText(QStringLiteral("produit"));
     QCoreApplication::processEvents();
     auto* grid = screen->catalogue()->grid();
@@ -820,10 +824,10 @@ TEST_F(SellProductsScreenTest, TheSearchFieldTrimsAndLowersAndSearchesTheCurrent
     auto* field = screen->findChild<QLineEdit*>("productSearchField");
     field->setText(QStringLiteral("  RIZ  "));
     QCoreApplication::processEvents();
-    ASSERT_EQ(screen->state()._productSearchResults.size(), 1u);
+    ASSERT_EQ(screen->state().catalogueView().productSearchResults().size(), 1u);
     EXPECT_EQ(screen->catalogue()->grid()->model()->rowCount(), 1);
     field->setText(QStringLiteral("   "));
-    EXPECT_TRUE(screen->state()._productSearchResults.empty()) << "spaces only: no search";
+    EXPECT_TRUE(screen->state().catalogueView().productSearchResults().empty()) << "spaces only: no search";
     field->setText(QStringLiteral("introuvable"));
     QCoreApplication::processEvents();
     EXPECT_EQ(child<QLabel>(screen, "catalogueEmptyLabel")->text(), "Aucun produit trouvé.");
@@ -832,6 +836,6 @@ TEST_F(SellProductsScreenTest, TheSearchFieldTrimsAndLowersAndSearchesTheCurrent
     child<QAbstractButton>(screen, "packagesPill")->click();
     QCoreApplication::processEvents();
     field->setText(QStringLiteral("midi"));
-    EXPECT_EQ(screen->state()._packageSearchResults.size(), 1u);
-    EXPECT_TRUE(screen->state()._productSearchResults.empty());
+    EXPECT_EQ(screen->state().catalogueView().packageSearchResults().size(), 1u);
+    EXPECT_TRUE(screen->state().catalogueView().productSearchResults().empty());
 }

@@ -176,7 +176,7 @@ protected:
     SellProductsScreen* open(bool keepFocus = false)
     {
         screen = openSellScreen([this](SellProductsScreen& shown) {
-            return posProducts.size() == catalogueSize && !shown.state()._categories.empty() && !shown.state()._isLoading;
+            return posProducts.size() == catalogueSize && !shown.state().catalogueView().categories().empty() && !shown.state().isLoading();
         });
         root->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(root.get()));
@@ -456,7 +456,7 @@ TEST_F(SellScanningTest, TheCategoriesDialogSelectsALeafOrOpensAParent)
         EXPECT_EQ(dialog->columns(), 6);
         if (code == "FRUITS")
             saveScreenshots(*root, QStringLiteral("sell_all_categories_dialog"));
-        const auto& list = screen->state()._categories;
+        const auto& list = screen->state().catalogueView().categories();
         const auto at = std::find_if(list.begin(), list.end(), [&](const ProductCategoryModel& c) { return c.categoryCode == code; });
         ASSERT_NE(at, list.end());
         const QModelIndex index = dialog->grid()->model()->index(int(at - list.begin()), 0);
@@ -468,21 +468,21 @@ TEST_F(SellScanningTest, TheCategoriesDialogSelectsALeafOrOpensAParent)
     };
     const SellProductsScreenState& s = screen->state();
     pick("FRUITS");
-    EXPECT_EQ(s._selectedCategoryCode, "FRUITS");
-    ASSERT_TRUE(s._selectedCategoryIndex && *s._selectedCategoryIndex >= 0);
-    EXPECT_EQ(s._visibleCategories[size_t(*s._selectedCategoryIndex)].categoryCode, "FRUITS");
-    EXPECT_EQ(s._visibleCategories.size(), 9u);
-    EXPECT_EQ(s._filteredProducts.size(), 4u);
-    EXPECT_TRUE(s._categoryTrail.empty());
+    EXPECT_EQ(s.catalogueView().selectedCategoryCode(), "FRUITS");
+    ASSERT_TRUE(s.catalogueView().selectedCategoryIndex() && *s.catalogueView().selectedCategoryIndex() >= 0);
+    EXPECT_EQ(s.catalogueView().visibleCategories()[size_t(*s.catalogueView().selectedCategoryIndex())].categoryCode, "FRUITS");
+    EXPECT_EQ(s.catalogueView().visibleCategories().size(), 9u);
+    EXPECT_EQ(s.catalogueView().filteredProducts().size(), 4u);
+    EXPECT_TRUE(s.catalogueView().categoryTrail().empty());
 
     pick("BOISSONS");
-    EXPECT_FALSE(s._selectedCategoryIndex);
-    EXPECT_FALSE(s._selectedCategoryCode);
-    ASSERT_EQ(s._visibleCategories.size(), 2u);
-    EXPECT_EQ(s._visibleCategories[0].categoryCode, "JUS");
-    ASSERT_EQ(s._categoryTrail.size(), 1u);
-    EXPECT_EQ(s._categoryTrail[0].size(), 9);
-    EXPECT_TRUE(s._filteredProducts.empty());
+    EXPECT_FALSE(s.catalogueView().selectedCategoryIndex());
+    EXPECT_FALSE(s.catalogueView().selectedCategoryCode());
+    ASSERT_EQ(s.catalogueView().visibleCategories().size(), 2u);
+    EXPECT_EQ(s.catalogueView().visibleCategories()[0].categoryCode, "JUS");
+    ASSERT_EQ(s.catalogueView().categoryTrail().size(), 1u);
+    EXPECT_EQ(s.catalogueView().categoryTrail()[0].size(), 9);
+    EXPECT_TRUE(s.catalogueView().filteredProducts().empty());
 }
 
 TEST_F(SellScanningTest, AVariantOutOfStockCannotBeChosen)

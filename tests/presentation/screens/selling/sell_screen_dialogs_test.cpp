@@ -91,7 +91,7 @@ protected:
     SellProductsScreen* open()
     {
         screen = openSellScreen([](SellProductsScreen& shown) {
-            return posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !shown.state()._isLoading && !registerLoading(shown);
+            return posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !shown.state().isLoading() && !registerLoading(shown);
         });
         return screen;
     }

@@ -122,7 +122,7 @@ protected:
     SellProductsScreen* open()
     {
         screen = openSellScreen([](SellProductsScreen& shown) {
-            return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state()._isLoading && !registerLoading(shown);
+            return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state().isLoading() && !registerLoading(shown);
         });
         settle();
         return screen;
@@ -699,8 +699,8 @@ TEST_F(SellScreenLifeTest, TheWizardSearchesBluetoothPrintersAndStoresTheChosenO
     // After the wizard the stored printer is selected, not connected.
     QCoro::waitFor(SellPrinterStartup::_connectToConfiguredPrinter(*screen));
     settle();
-    EXPECT_EQ(state()._selectedBluetoothDevice, (platform::BluetoothPrinterDevice{"Imprimante Bluetooth", "COM5"}));
-    EXPECT_FALSE(state()._isBluetoothConnected);
+    EXPECT_EQ(state().printers().bluetoothDevice(), (platform::BluetoothPrinterDevice{"Imprimante Bluetooth", "COM5"}));
+    EXPECT_FALSE(state().printers().bluetoothConnected());
 }
 
 TEST_F(SellScreenLifeTest, ReleasingTheScreenStopsItsTimersKeyFilterAndLateAnswers)

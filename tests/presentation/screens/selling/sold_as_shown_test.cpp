@@ -69,7 +69,7 @@ protected:
     SellProductsScreen* open()
     {
         screen = openSellScreen([](SellProductsScreen& shown) {
-            return !posProducts.empty() && !shown.state()._isLoading && !PosTaxes::instance().isReading();
+            return !posProducts.empty() && !shown.state().isLoading() && !PosTaxes::instance().isReading();
         });
         return screen;
     }
@@ -186,7 +186,7 @@ TEST_F(SoldAsShownTest, TaxesThatChangeAfterTheTotalWasShownStopTheSale)
         QString::fromLatin1(PosTaxes::cacheKey), QStringLiteral(R"([{"code":"TVA","isFixAmount":false,"taxeValue":18,"isApply":true}])"))));
     backend->on("GET", kTaxes).reply(200, kShopTaxes).holdUntilReleased();
     screen = openSellScreen([](SellProductsScreen& shown) {
-        return !posProducts.empty() && !shown.state()._isLoading && PosTaxes::instance().appliedTaxes();
+        return !posProducts.empty() && !shown.state().isLoading() && PosTaxes::instance().appliedTaxes();
     });
     ASSERT_TRUE(PosTaxes::instance().isReading());
     tap(QStringLiteral("P-1"));
@@ -251,13 +251,13 @@ TEST_F(SoldAsShownTest, AfterARefreshTheGridSellsAtTheSearchsPrice)
 
     serveCatalogue(Json::array({product("P-1", "Poulet", 2500), product("P-2", "Riz gras", 1500)}));
     click("sellRefreshButton");
-    ASSERT_TRUE(waitUntil([&] { return !screen->state()._isRefreshing && posProducts[0].sellingPrice.toDouble() == 2500; }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->state().isRefreshing() && posProducts[0].sellingPrice.toDouble() == 2500; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(tilePrice("P-1"), 2500) << "the grid shows the new read";
     find<QLineEdit>("productSearchField")->setText(QStringLiteral("poulet"));
     QCoreApplication::processEvents();
-    ASSERT_EQ(screen->state()._productSearchResults.size(), 1u);
-    EXPECT_EQ(screen->state()._productSearchResults[0].sellingPrice.toDouble(), 2500);
+    ASSERT_EQ(screen->state().catalogueView().productSearchResults().size(), 1u);
+    EXPECT_EQ(screen->state().catalogueView().productSearchResults()[0].sellingPrice.toDouble(), 2500);
     find<QLineEdit>("productSearchField")->clear();
     QCoreApplication::processEvents();
 
@@ -283,7 +283,7 @@ TEST_F(SoldAsShownTest, TheCartFollowsTheFreshCatalogueAfterTheSavedCopy)
     backend->on("GET", kProducts)
         .reply(200, rec::dumpUtf8(Json::array({product("P-1", "Poulet", 2500), product("P-2", "Riz gras", 1600)})))
         .holdUntilReleased();
-    screen = openSellScreen([](SellProductsScreen& shown) { return posProducts.size() == 2 && !shown.state()._isLoading; });
+    screen = openSellScreen([](SellProductsScreen& shown) { return posProducts.size() == 2 && !shown.state().isLoading(); });
     ASSERT_EQ(tilePrice("P-1"), 2300) << "the saved copy";
     tap(QStringLiteral("P-1"));
     tap(QStringLiteral("P-2"));
