@@ -1,5 +1,6 @@
 #include "app/data/offline_sales_queue_database.h"
 
+#include "app/data/offline_sale_owner.h"
 #include "platform/private_folder.h"
 
 #include <QCryptographicHash>
@@ -14,19 +15,38 @@
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 1: id, payload, created_at. 2: and the shop and seller each sale was made under.
+constexpr int kSchemaVersion = 2;
 constexpr int kBusyTimeoutMs = 5000;
 constexpr const char* kQueueIdKey = "__queueId";
 
 constexpr const char* kCreateTable = "CREATE TABLE offline_sales_queue ("
                                      "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                                      "payload TEXT NOT NULL, "
-                                     "created_at TEXT NOT NULL)";
+                                     "created_at TEXT NOT NULL, "
+                                     "shop TEXT, "
+                                     "seller TEXT)";
 
-const QStringList& expectedColumns()
+// The columns of the first schema; a later one only adds after them.
+const QStringList& firstColumns()
 {
     static const QStringList columns{QStringLiteral("id"), QStringLiteral("payload"), QStringLiteral("created_at")};
     return columns;
+}
+
+QByteArray utf8OrNull(const std::optional<QString>& text)
+{
+    return text ? text->toUtf8() : QByteArray();
+}
+
+// The shop a stored payload's request names, for a row stored before rows kept their shop.
+std::optional<QString> shopNamedByPayload(const QByteArray& payloadJson)
+{
+    try {
+        return OfflineSaleOwner::shopNamedBy(rec::parse(payloadJson));
+    } catch (const rec::FormatError&) {
+        return std::nullopt;
+    }
 }
 
 QString normalisedPath(const QString& path)
@@ -41,7 +61,7 @@ bool holdsQueueTable(SqliteDatabase& db)
     QStringList names;
     while (columns.step())
         names << QString::fromUtf8(columns.columnText(1));
-    if (names != expectedColumns())
+    if (names.mid(0, firstColumns().size()) != firstColumns())
         return false;
     SqliteStatement check = db.prepare("PRAGMA quick_check");
     return check.step() && check.columnText(0) == "ok";
@@ -95,11 +115,37 @@ void takeOverFirstOlderCopy(const QString& target, const QStringList& olderCopie
     }
 }
 
+// Rows queued before the queue kept each sale's shop keep their content; their shop is the one
+// their own request names (the shop of the session that made the sale), none when it names none.
+// Their seller is not known.
+void addOwnerColumns(SqliteDatabase& db)
+{
+    db.exec("ALTER TABLE offline_sales_queue ADD COLUMN shop TEXT");
+    db.exec("ALTER TABLE offline_sales_queue ADD COLUMN seller TEXT");
+    std::vector<std::pair<qint64, QString>> named;
+    {
+        SqliteStatement rows = db.prepare("SELECT id, payload FROM offline_sales_queue");
+        while (rows.step()) {
+            if (!rows.columnIsText(1))
+                continue;
+            if (const std::optional<QString> shop = shopNamedByPayload(rows.columnText(1)))
+                named.emplace_back(rows.columnInt(0), *shop);
+        }
+    }
+    SqliteStatement update = db.prepare("UPDATE offline_sales_queue SET shop = ?2 WHERE id = ?1");
+    for (const auto& row : named)
+        update.restart().bind(1, row.first).bind(2, row.second.toUtf8()).run();
+}
+
 void setUpSchema(SqliteDatabase& db)
 {
     SqliteTransaction transaction(db);
-    if (db.userVersion() == 0) {
+    const int version = db.userVersion();
+    if (version == 0) {
         db.exec(kCreateTable);
+        db.setUserVersion(kSchemaVersion);
+    } else if (version == 1) {
+        addOwnerColumns(db);
         db.setUserVersion(kSchemaVersion);
     }
     transaction.commit();
@@ -182,18 +228,25 @@ std::unique_ptr<OfflineSalesQueueDatabase> OfflineSalesQueueDatabase::open(const
 
 OfflineSalesQueueDatabase::OfflineSalesQueueDatabase(SqliteDatabase db)
     : m_db(std::move(db))
-    , m_insert(m_db.prepare("INSERT OR ABORT INTO offline_sales_queue (payload, created_at) VALUES (?1, ?2)"))
+    , m_insert(m_db.prepare("INSERT OR ABORT INTO offline_sales_queue (payload, created_at, shop, seller) "
+                            "VALUES (?1, ?2, ?3, ?4)"))
     , m_findPayload(m_db.prepare("SELECT 1 FROM offline_sales_queue WHERE payload = ?1 LIMIT 1"))
     , m_findMoved(m_db.prepare("SELECT 1 FROM legacy_moved_sales WHERE content_hash = ?1"))
     , m_rememberMoved(m_db.prepare("INSERT INTO legacy_moved_sales (content_hash, moved_at) VALUES (?1, ?2)"))
-    , m_selectAll(m_db.prepare("SELECT id, payload, created_at FROM offline_sales_queue ORDER BY id ASC"))
+    , m_selectAll(m_db.prepare("SELECT id, payload, created_at, shop, seller FROM offline_sales_queue ORDER BY id ASC"))
     , m_delete(m_db.prepare("DELETE FROM offline_sales_queue WHERE id = ?1"))
 {
 }
 
-qint64 OfflineSalesQueueDatabase::insert(const QByteArray& payloadJson, const QString& createdAt)
+qint64 OfflineSalesQueueDatabase::insert(const QByteArray& payloadJson, const QString& createdAt,
+                                         const std::optional<QString>& shop, const std::optional<QString>& seller)
 {
-    m_insert.restart().bind(1, payloadJson).bind(2, createdAt.toUtf8()).run();
+    m_insert.restart().bind(1, payloadJson).bind(2, createdAt.toUtf8());
+    if (shop)
+        m_insert.bind(3, utf8OrNull(shop));
+    if (seller)
+        m_insert.bind(4, utf8OrNull(seller));
+    m_insert.run();
     return m_db.lastInsertRowId();
 }
 
@@ -216,7 +269,10 @@ std::vector<std::optional<qint64>> OfflineSalesQueueDatabase::moveLegacySales(co
         if (queued) {
             rowIds.emplace_back();
         } else {
-            m_insert.restart().bind(1, sale.payloadJson).bind(2, created).run();
+            m_insert.restart().bind(1, sale.payloadJson).bind(2, created);
+            if (const std::optional<QString> shop = shopNamedByPayload(sale.payloadJson))
+                m_insert.bind(3, shop->toUtf8());
+            m_insert.run();
             rowIds.emplace_back(m_db.lastInsertRowId());
         }
         m_rememberMoved.restart().bind(1, hash).bind(2, created).run();
@@ -245,6 +301,10 @@ std::vector<rec::Json> OfflineSalesQueueDatabase::readAll()
             continue;
         }
         payload[kQueueIdKey] = id;
+        if (!m_selectAll.columnIsNull(3))
+            payload[OfflineSaleOwner::shopKey] = m_selectAll.columnText(3).toStdString();
+        if (!m_selectAll.columnIsNull(4))
+            payload[OfflineSaleOwner::sellerKey] = m_selectAll.columnText(4).toStdString();
         entries.push_back(std::move(payload));
     }
     m_selectAll.restart();

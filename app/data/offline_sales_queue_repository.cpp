@@ -2,6 +2,7 @@
 
 #include "app/data/legacy_offline_sales.h"
 #include "app/data/local_storage.h"
+#include "app/data/offline_sale_owner.h"
 #include "app/data/offline_sales_queue_database.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/app_log.h"
@@ -127,10 +128,18 @@ QCoro::Task<qint64> OfflineSalesQueueRepository::add(rec::Json payload)
 {
     if (!payload.is_object())
         throw std::invalid_argument("a queued sale must be a JSON object");
+    // The shop and seller live in columns of their own, not in the sale's text.
+    const std::optional<QString> shop = OfflineSaleOwner::shopOf(payload);
+    std::optional<QString> seller;
+    if (payload.contains(OfflineSaleOwner::shopKey) && payload.contains(OfflineSaleOwner::sellerKey))
+        seller = rec::anyTextOr(rec::at(payload, OfflineSaleOwner::sellerKey));
+    payload.erase(OfflineSaleOwner::shopKey);
+    payload.erase(OfflineSaleOwner::sellerKey);
     const QByteArray text = rec::dumpUtf8(payload);
     const QString createdAt = localIsoTimestampNow();
     co_await init();
-    const QFuture<qint64> inserted = m_worker.run([this, text, createdAt] { return m_database->insert(text, createdAt); });
+    const QFuture<qint64> inserted =
+        m_worker.run([this, text, createdAt, shop, seller] { return m_database->insert(text, createdAt, shop, seller); });
     co_return co_await inserted;
 }
 

@@ -55,9 +55,12 @@ public:
 
     // Opens the database once per store; returns at once when it is open.
     QCoro::Task<> init();
-    // Queues one sale (a JSON object) and returns its row id once the row is durable.
+    // Queues one sale (a JSON object) and returns its row id once the row is durable. Its
+    // "__shop" and "__seller" (OfflineSaleOwner) go to their own columns; without a stamped shop
+    // it belongs to the shop its request names, if any.
     QCoro::Task<qint64> add(rec::Json payload);
-    // Every queued sale, oldest first: its object with "__queueId" set to its row id.
+    // Every queued sale, oldest first: its object with "__queueId" set to its row id, and its
+    // "__shop" and "__seller" when known.
     QCoro::Task<std::vector<rec::Json>> getAll();
     // Deletes the row with that id; nothing happens when there is none.
     QCoro::Task<> removeById(qint64 id);

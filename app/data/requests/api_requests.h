@@ -158,13 +158,13 @@ public:
     // withdrawing the request.
     static QCoro::Task<std::optional<TransactionResponseModel>> createTransaction(CreateTransactionModel sale,
                                                                                   DirectPaymentModel payment);
-    // The same, telling what became of it: found with the answer of a 200 reply (whatever its
-    // isSuccess); absent when the backend answered another status but a gateway's (502, 503, 504),
-    // or when nothing of the request left (TransportError::neverSent); unknown otherwise (a
-    // time-out, a closed connection, a gateway answer): the backend may hold the write.
     // A new sale as the write pipeline sends it: done with the answer's map, refused with its
     // message when the answer says it is not a success.
     static QCoro::Task<SentWrite> sendSale(CreateTransactionModel sale, DirectPaymentModel payment);
+    // The same, telling what became of it: found with the answer of a 200 reply (whatever its
+    // isSuccess); absent when the backend refused it (a 4xx but 408 and 499) or when nothing of
+    // the request left (TransportError::neverSent); unknown otherwise (a time-out, a closed
+    // connection, any 5xx): the backend may hold the write.
     static QCoro::Task<WriteLookUp<TransactionResponseModel>> sendTransaction(CreateTransactionModel sale,
                                                                               DirectPaymentModel payment);
     // Cashes in a recorded sale at the cashier desk; absent and empty arguments are not sent.
@@ -182,6 +182,11 @@ public:
                                                                  std::optional<QString> method,
                                                                  std::optional<QString> paymentReference,
                                                                  std::optional<QString> transactionTypeCode);
+    // The cash-in as the write pipeline sends it: done holds the whole answer (read with
+    // CashInSaleResult::fromResponse); an "isSuccess" false is a refusal with its message.
+    static QCoro::Task<SentWrite> sendCashInWrite(QString saleId, std::optional<double> amount, std::optional<bool> isGift,
+                                                  std::optional<QString> loyaltyCardReference, std::optional<QString> method,
+                                                  std::optional<QString> paymentReference, std::optional<QString> transactionTypeCode);
     static QCoro::Task<std::optional<SaleHistoryModel>> getSaleById(QString saleId);
     // Whether the backend holds the sale with this id, for a write whose reply was lost: found on
     // 200 with the sale, absent on 404, unknown on anything else (no reply, another status, a
@@ -229,6 +234,9 @@ public:
     static QCoro::Task<CancellationReply> cancelTransaction(QString saleId, QString reference, QString reason);
     // Puts change on a loyalty card; the decoded reply ("isSuccess", "message").
     static QCoro::Task<std::optional<rec::Json>> getChange(QString loyaltyCardReference, double amount);
+    // The same as the write pipeline sends it: an "isSuccess" false is a refusal with its message;
+    // done holds the answer ("message").
+    static QCoro::Task<SentWrite> sendChangeCredit(QString loyaltyCardReference, double amount);
     // The sales waiting at the cashier desk; nothing when the backend did not answer readably
     // (a failure is never an empty list: the desk keeps what it shows).
     static QCoro::Task<std::optional<std::vector<CashierSaleItem>>> getSalesForCashier();
@@ -338,8 +346,9 @@ public:
     static QCoro::Task<std::optional<std::vector<ServicePackageSummary>>> getAllServicePackages();
     static QCoro::Task<std::optional<ServicePackageDetails>> getServicePackageDetails(QString id);
     static QCoro::Task<std::optional<rec::Json>> createServicePackage(CreateServicePackageRequest request);
-    // The same, telling a refusal (absent) from no answer (unknown).
-    static QCoro::Task<WriteLookUp<rec::Json>> sendCreateServicePackage(CreateServicePackageRequest request);
+    // The creation as the write pipeline sends it: any object is done, unless its "isSuccess" is
+    // false (a refusal with its message).
+    static QCoro::Task<SentWrite> sendCreateServicePackage(CreateServicePackageRequest request);
     static QCoro::Task<std::optional<rec::Json>> updateServicePackage(QString id,
                                                                       UpdateServicePackageRequest request);
     static QCoro::Task<bool> deleteServicePackage(QString id);
@@ -396,6 +405,9 @@ public:
     static QCoro::Task<std::optional<std::vector<ReversalModel>>> finishedReversalsRequest();
     // Files a payout request; never nothing: the backend's answer or a failure with its message.
     static QCoro::Task<ApiResponse> requestsReversalRequest(qint64 amount, std::optional<QString> payoutNumber);
+    // The same as the write pipeline sends it: a "success" false is a refusal with its message
+    // (write_reply.h judges the rest); done holds the backend's "message".
+    static QCoro::Task<SentWrite> sendPayout(qint64 amount, std::optional<QString> payoutNumber);
 
     // Event ticketing: the merchant's events and an event's ticket types.
     static QCoro::Task<std::optional<std::vector<EventModel>>> getEvents();
@@ -404,12 +416,9 @@ public:
     // Sells `currentTicketOrder` for this total with this payment.
     static QCoro::Task<std::optional<SellResponseModel>> sellTicket(rec::Number totalAmount,
                                                                     DirectPaymentModel payment);
-    // The same, telling what became of it: found with the answer of a 200 reply (whatever its
-    // success); absent when the backend answered another status but a gateway's (502, 503, 504),
-    // or when nothing of the request left (TransportError::neverSent); unknown otherwise (a
-    // time-out, a closed connection, a gateway answer, a reply that does not read): the backend
-    // may hold the sale.
-    static QCoro::Task<WriteLookUp<SellResponseModel>> sendTicketSale(rec::Number totalAmount, DirectPaymentModel payment);
+    // The sale as the write pipeline sends it: a "success" false is a refusal with its message
+    // (write_reply.h judges the rest); a sale whose reply was lost may have been recorded.
+    static QCoro::Task<SentWrite> sendTicketSale(rec::Number totalAmount, DirectPaymentModel payment);
     // Checks a scanned ticket in.
     static QCoro::Task<std::optional<ScanTicketResponseModel>> verifyTicket(VerifyEventTicketModel ticket);
     // The check-in as the write pipeline sends it: a "success" false is a refusal with its message

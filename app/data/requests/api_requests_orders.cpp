@@ -367,6 +367,27 @@ QCoro::Task<std::optional<std::vector<ReversalModel>>> ApiRequests::finishedReve
     return valueOf(readFinishedReversals());
 }
 
+QCoro::Task<SentWrite> ApiRequests::sendPayout(qint64 amount, std::optional<QString> payoutNumber)
+{
+    Json body = Json::object();
+    body["ReversalAmount"] = amount;
+    if (payoutNumber)
+        body["ReversalNumber"] = rec::json(*payoutNumber);
+    // A 400 is a refusal like any 4xx, in the words its body carries.
+    Endpoint endpoint = kRequestReversal;
+    endpoint.ok = OkStatuses::only({200});
+    SentWrite sent = co_await sendWrite(endpoint, {}, RequestFrame::jsonBody(body), [](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
+        const Json json = ReplyDecoder::declaredJson(reply);
+        const ApiResponse answer = ApiResponse::fromJson(RequestFrame::expectObject(json));
+        if (!answer.success)
+            return WriteRefusal{answer.message};
+        return Json{{"message", answer.message.toStdString()}};
+    });
+    if (sent.verdict == SentWrite::Verdict::refused && sent.status == 401 && sent.reason.isEmpty())
+        sent.reason = QStringLiteral("Session expirée, veuillez vous reconnecter");
+    co_return sent;
+}
+
 // Writes no log line at all: every outcome travels in the answer's message.
 QCoro::Task<ApiResponse> ApiRequests::requestsReversalRequest(qint64 amount, std::optional<QString> payoutNumber)
 {

@@ -212,12 +212,12 @@ QCoro::Task<std::optional<ServicePackageDetails>> ApiRequests::getServicePackage
 
 QCoro::Task<std::optional<rec::Json>> ApiRequests::createServicePackage(CreateServicePackageRequest request)
 {
-    co_return (co_await sendCreateServicePackage(std::move(request))).record;
+    co_return (co_await created(kCreateServicePackage, RequestFrame::jsonBody(request.toJson()), true)).record;
 }
 
-QCoro::Task<WriteLookUp<rec::Json>> ApiRequests::sendCreateServicePackage(CreateServicePackageRequest request)
+QCoro::Task<SentWrite> ApiRequests::sendCreateServicePackage(CreateServicePackageRequest request)
 {
-    co_return co_await created(kCreateServicePackage, RequestFrame::jsonBody(request.toJson()), true);
+    co_return co_await sendWrite(kCreateServicePackage, {}, RequestFrame::jsonBody(request.toJson()), &WriteReply::readObjectUnlessRefused);
 }
 
 QCoro::Task<std::optional<rec::Json>> ApiRequests::updateServicePackage(QString id,

@@ -210,7 +210,9 @@ QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::sendTransaction(
         developerTrace(bodyTrace(RequestFrame::withoutOneTimeCodes(body), r.reply));
         if (r.ok)
             co_return WriteLookUp<TransactionResponseModel>::found(transactionResponseOf(r.reply));
-        if (!isGatewayStatus(r.reply.status))
+        // A refusal the backend stands behind is not recorded; any other failure (a 500 after
+        // the backend stored the sale included) may have been.
+        if (WriteReply::isRefusalStatus(r.reply.status))
             co_return WriteLookUp<TransactionResponseModel>::absent();
         co_return WriteLookUp<TransactionResponseModel>::gatewayError(r.reply.status);
     } catch (const TransportError& error) {
@@ -241,6 +243,27 @@ QCoro::Task<SentWrite> ApiRequests::sendSale(CreateTransactionModel sale, Direct
     co_return co_await sendWrite(timed(kCreateTransaction), {}, std::move(body), read);
 }
 
+namespace {
+
+// A cash-in's body; absent and empty arguments are not sent.
+Json cashInBody(const QString& saleId, std::optional<double> amount, std::optional<bool> isGift,
+                const std::optional<QString>& loyaltyCardReference, const std::optional<QString>& method,
+                const std::optional<QString>& paymentReference, const std::optional<QString>& transactionTypeCode)
+{
+    Json body = Json::object();
+    body["Transactiontypecode"] = rec::json(transactionTypeCode);
+    body["Amount"] = rec::json(amount); // a real: 7500 goes out as 7500.0
+    body["Method"] = rec::json(method);
+    body["PaymentReference"] = rec::json(paymentReference);
+    body["IsGift"] = rec::json(isGift);
+    body["LoyaltyCardReference"] = rec::json(loyaltyCardReference);
+    rec::dropAbsent(body, true);
+    body["SaleId"] = rec::json(saleId);
+    return body;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<CashInSaleResult>> ApiRequests::cashInSale(QString saleId, std::optional<double> amount,
                                                                      std::optional<bool> isGift,
                                                                      std::optional<QString> loyaltyCardReference,
@@ -262,15 +285,7 @@ QCoro::Task<WriteLookUp<CashInSaleResult>> ApiRequests::sendCashIn(QString saleI
                                                                    std::optional<QString> transactionTypeCode)
 {
     try {
-        Json body = Json::object();
-        body["Transactiontypecode"] = rec::json(transactionTypeCode);
-        body["Amount"] = rec::json(amount); // a real: 7500 goes out as 7500.0
-        body["Method"] = rec::json(method);
-        body["PaymentReference"] = rec::json(paymentReference);
-        body["IsGift"] = rec::json(isGift);
-        body["LoyaltyCardReference"] = rec::json(loyaltyCardReference);
-        rec::dropAbsent(body, true);
-        body["SaleId"] = rec::json(saleId);
+        const Json body = cashInBody(saleId, amount, isGift, loyaltyCardReference, method, paymentReference, transactionTypeCode);
         const Endpoint endpoint = timed(kCashIn);
         const FrameReply r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
         const QString text = ReplyDecoder::declaredText(r.reply);
@@ -291,6 +306,24 @@ QCoro::Task<WriteLookUp<CashInSaleResult>> ApiRequests::sendCashIn(QString saleI
         RequestFrame::logException(kCashIn.name, error);
     }
     co_return WriteLookUp<CashInSaleResult>::noAnswer();
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendCashInWrite(QString saleId, std::optional<double> amount, std::optional<bool> isGift,
+                                                    std::optional<QString> loyaltyCardReference, std::optional<QString> method,
+                                                    std::optional<QString> paymentReference, std::optional<QString> transactionTypeCode)
+{
+    const Json body = cashInBody(saleId, amount, isGift, loyaltyCardReference, method, paymentReference, transactionTypeCode);
+    co_return co_await sendWrite(timed(kCashIn), {}, RequestFrame::jsonBody(body), [](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
+        const QString text = ReplyDecoder::declaredText(reply);
+        developerTrace(QStringLiteral("cashInSale\n") + QString::number(reply.status) + QLatin1Char('\n') + text);
+        Json answer = ReplyDecoder::declaredJson(reply);
+        if (!answer.is_object() || !answer.contains("isSuccess") || !answer["isSuccess"].is_boolean())
+            throw rec::FormatError("the reply has no isSuccess flag");
+        const CashInSaleResult result = CashInSaleResult::fromResponse(text);
+        if (!result.isSuccess)
+            return WriteRefusal{result.message};
+        return answer;
+    });
 }
 
 // ---- look-ups ----------------------------------------------------------------------------------
@@ -517,6 +550,14 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::getChange(QString loyaltyCard
             return Json(RequestFrame::expectObject(decoded));
         },
         RequestFrame::jsonBody(body));
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendChangeCredit(QString loyaltyCardReference, double amount)
+{
+    Json body = Json::object();
+    body["customerCardReference"] = rec::json(loyaltyCardReference);
+    body["Amount"] = rec::json(amount);
+    co_return co_await sendWrite(kChange, {}, RequestFrame::jsonBody(body), &WriteReply::readSuccessFlag);
 }
 
 QCoro::Task<ReadResult<std::vector<CashierSaleItem>>> ApiRequests::readSalesForCashier()

@@ -82,11 +82,26 @@ QCoro::Task<std::optional<std::vector<TicketModel>>> ApiRequests::getEventTicket
 QCoro::Task<std::optional<SellResponseModel>> ApiRequests::sellTicket(rec::Number totalAmount,
                                                                       DirectPaymentModel payment)
 {
-    const WriteLookUp<SellResponseModel> sent = co_await sendTicketSale(totalAmount, std::move(payment));
-    co_return sent.record;
+    const SentWrite sent = co_await sendTicketSale(totalAmount, std::move(payment));
+    switch (sent.verdict) {
+    case SentWrite::Verdict::done:
+        co_return SellResponseModel::fromMap(sent.record);
+    case SentWrite::Verdict::refused:
+        if (sent.status >= 200 && sent.status < 300) {
+            // Answered unsuccessful: the answer, with its words.
+            SellResponseModel refused;
+            refused.message = sent.reason;
+            co_return refused;
+        }
+        break;
+    case SentWrite::Verdict::notSent:
+    case SentWrite::Verdict::unknown:
+        break;
+    }
+    co_return std::nullopt;
 }
 
-QCoro::Task<WriteLookUp<SellResponseModel>> ApiRequests::sendTicketSale(rec::Number totalAmount, DirectPaymentModel payment)
+QCoro::Task<SentWrite> ApiRequests::sendTicketSale(rec::Number totalAmount, DirectPaymentModel payment)
 {
     Json body;
     try {
@@ -94,23 +109,15 @@ QCoro::Task<WriteLookUp<SellResponseModel>> ApiRequests::sendTicketSale(rec::Num
     } catch (const std::exception& error) {
         // No order to sell: nothing was sent.
         RequestFrame::logException(kSellTicket.name, error);
-        co_return WriteLookUp<SellResponseModel>::absent();
+        co_return SentWrite::notSent();
     }
-    try {
-        developerTrace(rec::dump(RequestFrame::withoutOneTimeCodes(body)));
-        const FrameReply r = co_await RequestFrame::call(kSellTicket, {}, RequestFrame::jsonBody(body));
-        if (r.ok)
-            co_return WriteLookUp<SellResponseModel>::found(SellResponseModel::fromJson(ReplyDecoder::declaredText(r.reply)));
-        if (!isGatewayStatus(r.reply.status))
-            co_return WriteLookUp<SellResponseModel>::absent(); // an answered refusal: not sold
-    } catch (const TransportError& error) {
-        RequestFrame::logException(kSellTicket.name, error);
-        if (error.neverSent())
-            co_return WriteLookUp<SellResponseModel>::absent(); // it never left
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kSellTicket.name, error);
-    }
-    co_return WriteLookUp<SellResponseModel>::noAnswer();
+    developerTrace(rec::dump(RequestFrame::withoutOneTimeCodes(body)));
+    co_return co_await sendWrite(kSellTicket, {}, RequestFrame::jsonBody(body), [](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
+        const SellResponseModel answer = SellResponseModel::fromJson(ReplyDecoder::declaredText(reply));
+        if (!answer.success)
+            return WriteRefusal{answer.message};
+        return answer.toMap();
+    });
 }
 
 QCoro::Task<std::optional<ScanTicketResponseModel>> ApiRequests::verifyTicket(VerifyEventTicketModel ticket)

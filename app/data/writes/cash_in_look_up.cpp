@@ -1,6 +1,9 @@
 #include "app/data/writes/cash_in_look_up.h"
 
 #include "app/data/requests/api_requests.h"
+#include "app/data/writes/write_kinds.h"
+#include "app/data/writes/write_pipeline.h"
+#include "app/utils/app_log.h"
 
 #include <cmath>
 
@@ -45,7 +48,11 @@ CashInSent CashInSent::fromIdentity(const rec::Json& identity)
     if (!identity.is_object())
         return sent;
     sent.amountSent = identity.contains("amountSent") && identity["amountSent"] == true;
-    if (identity.contains("paidBefore") && identity["paidBefore"].is_number())
+    // What the sale was paid just before the send (the pipeline's evidence), else at the press.
+    const auto before = identity.find("before");
+    if (before != identity.end() && before->is_object() && before->contains("paidBefore") && (*before)["paidBefore"].is_number())
+        sent.paidBefore = (*before)["paidBefore"].get<double>();
+    else if (identity.contains("paidBefore") && identity["paidBefore"].is_number())
         sent.paidBefore = identity["paidBefore"].get<double>();
     return sent;
 }
@@ -78,3 +85,66 @@ QCoro::Task<WriteLookUp<SaleHistoryModel>> lookUpCashIn(CashInSent sent)
     held.outcome = cashInOutcome(sent, *held.record);
     co_return held;
 }
+
+namespace CashInWrite {
+
+namespace {
+
+QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
+{
+    const WriteLookUp<SaleHistoryModel> held = co_await lookUpCashIn(CashInSent::fromIdentity(write.identity));
+    co_return WriteLookUp<rec::Json>{held.outcome, held.record ? std::optional<rec::Json>(held.record->toMap()) : std::nullopt};
+}
+
+} // namespace
+
+WriteOrder order(const QString& saleId, const Payment& payment, const std::optional<SaleHistoryModel>& saleAtPress)
+{
+    WriteOrder order;
+    order.kind = QString::fromLatin1(UnsettledKind::cashIn);
+    order.target = salePaymentTarget(saleId);
+    order.identity = CashInSent::of(saleId, payment.amount, payment.paymentReference, saleAtPress).toIdentity();
+    order.send = [saleId, payment](rec::Json) {
+        return ApiRequests::sendCashInWrite(saleId, payment.amount, payment.isGift, payment.loyaltyCardReference, payment.method,
+                                            payment.paymentReference, payment.transactionTypeCode);
+    };
+    return order;
+}
+
+CashInSaleResult resultOf(const QString& saleId, const rec::Json& held, bool foundByLookUp)
+{
+    CashInSaleResult result;
+    result.isSuccess = true;
+    result.saleId = saleId;
+    if (!held.is_object())
+        return result;
+    try {
+        if (!foundByLookUp) {
+            result = CashInSaleResult::fromResponse(QString::fromStdString(held.dump()));
+            if (!result.saleId)
+                result.saleId = saleId;
+            return result;
+        }
+        // The sale read by the look-up: its figures, as the answer would have given them.
+        const SaleHistoryModel sale = SaleHistoryModel::fromMap(held);
+        result.saleReference = sale.reference;
+        result.sellerName = sale.sellerName;
+        result.totalAmount = sale.totalAmount;
+        result.paidAmount = sale.totalPaid;
+        result.remainingAmount = sale.remainingAmount;
+    } catch (const std::exception& error) {
+        qCWarning(appLog) << "What a cash-in holds does not read:" << error.what();
+    }
+    return result;
+}
+
+WriteKind writeKind()
+{
+    WriteKind kind;
+    kind.name = QString::fromLatin1(UnsettledKind::cashIn);
+    kind.readBefore = &SalePaymentWrite::saleBefore;
+    kind.lookUp = &lookUp;
+    return kind;
+}
+
+} // namespace CashInWrite

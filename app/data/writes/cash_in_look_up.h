@@ -11,8 +11,11 @@
 //   without one      (nothing was left to pay, a gift, a credit: no payment line tells it) the
 //                    sale pending at the press now marked cashed in; not done while it still
 //                    awaits cash-in.
-// Without the sale's details at the press only a sale marked cashed in tells (done).
+// Without the sale's details only a sale marked cashed in tells (done). The pipeline reads the
+// sale just before the cash-in is sent (its "before": what it owed, was paid and listed); what
+// the desk read at the press stands in only when that read does not come.
 
+#include "app/data/models/pos/cash_in_sale_result.h"
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/write_outcome.h"
@@ -41,3 +44,27 @@ WriteOutcome cashInOutcome(const CashInSent& sent, const SaleHistoryModel& now);
 
 // Reads the sale by its id once; the record is the sale read, whatever the outcome.
 QCoro::Task<WriteLookUp<SaleHistoryModel>> lookUpCashIn(CashInSent sent);
+
+struct WriteKind;
+struct WriteOrder;
+
+// A cash-in at the cashier desk (kind "cashIn"), on its sale's target: one payment towards a sale
+// at a time while one is unknown, from whatever screen.
+namespace CashInWrite {
+
+struct Payment {
+    std::optional<double> amount;
+    std::optional<QString> method;
+    std::optional<QString> transactionTypeCode;
+    std::optional<QString> paymentReference;
+    std::optional<bool> isGift;
+    std::optional<QString> loyaltyCardReference;
+};
+
+// The cash-in of the sale as the pipeline sends it; saleAtPress: the sale as the desk read it.
+WriteOrder order(const QString& saleId, const Payment& payment, const std::optional<SaleHistoryModel>& saleAtPress);
+// What a done cash-in holds (its answer, or the sale a look-up read), as its answer would tell it.
+CashInSaleResult resultOf(const QString& saleId, const rec::Json& held, bool foundByLookUp);
+WriteKind writeKind();
+
+} // namespace CashInWrite

@@ -90,6 +90,16 @@ QString categoryCode(const ProductCategoryModel& category)
     return category.categoryCode;
 }
 
+bool isServicePackage(const Sent& sent, const ServicePackageSummary& package)
+{
+    return CreationLookUp::sameText(package.reference, sent.reference) && CreationLookUp::sameText(package.label, sent.name);
+}
+
+QString servicePackageId(const ServicePackageSummary& package)
+{
+    return package.id;
+}
+
 // The categories listed, their sub-categories with them.
 std::optional<std::vector<ProductCategoryModel>> allCategories(const std::optional<std::vector<ProductCategoryModel>>& listed)
 {
@@ -141,6 +151,11 @@ QCoro::Task<std::optional<rec::Json>> readMatchingBefore(rec::Json identity)
         if (!listed)
             co_return std::nullopt;
         ids = idsJson(listed, sent, &categoryCode, &isCategory);
+    } else if (kind == QLatin1String(UnsettledKind::servicePackageCreation)) {
+        const auto listed = co_await ApiRequests::getAllServicePackages();
+        if (!listed)
+            co_return std::nullopt;
+        ids = idsJson(listed, sent, &servicePackageId, &isServicePackage);
     } else {
         const auto listed = co_await ApiRequests::getAllProducts();
         if (!listed)
@@ -172,6 +187,11 @@ Sent Sent::category(const QString& name, const QString& code)
     return Sent{UnsettledKind::categoryCreation, name.trimmed(), code.trimmed(), {}, std::nullopt};
 }
 
+Sent Sent::servicePackage(const QString& label, const QString& reference)
+{
+    return Sent{UnsettledKind::servicePackageCreation, label.trimmed(), reference.trimmed(), {}, std::nullopt};
+}
+
 QString Sent::target() const
 {
     if (kind == QLatin1String(UnsettledKind::customerCreation))
@@ -180,6 +200,8 @@ QString Sent::target() const
         return QStringLiteral("package:new:") + key(name);
     if (kind == QLatin1String(UnsettledKind::categoryCreation))
         return QStringLiteral("category:new:") + key(reference);
+    if (kind == QLatin1String(UnsettledKind::servicePackageCreation))
+        return QStringLiteral("servicePackage:new:") + key(reference);
     return QStringLiteral("product:new:") + key(name);
 }
 
@@ -232,6 +254,9 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUp(Sent sent)
     if (sent.kind == QLatin1String(UnsettledKind::categoryCreation))
         co_return found(allCategories(co_await ApiRequests::GetAllCategoryForProductCreation()), sent, &categoryCode, &isCategory,
                         [](const ProductCategoryModel& category) { return category.toMap(); });
+    if (sent.kind == QLatin1String(UnsettledKind::servicePackageCreation))
+        co_return found(co_await ApiRequests::getAllServicePackages(), sent, &servicePackageId, &isServicePackage,
+                        [](const ServicePackageSummary& package) { return package.toJson(); });
     co_return found(co_await ApiRequests::getAllProducts(), sent, &productId, &isProduct,
                     [](const ProductModel& product) { return product.toMap(); });
 }

@@ -1,17 +1,17 @@
 #pragma once
 
-// A product, package, customer or category creation (kinds "productCreation", "packageCreation",
-// "customerCreation", "categoryCreation"). A second identical creation would make the item twice,
-// so while one whose outcome is not known is recorded, no screen sends another of the same item.
-// The target is what a second creation would duplicate: "product:new:<name>",
-// "package:new:<label>", "customer:new:<phone digits>", "category:new:<code>" (names and codes in
-// lower case, trimmed).
+// A product, package, customer, category or service package creation (kinds "productCreation",
+// "packageCreation", "customerCreation", "categoryCreation", "servicePackageCreation"). A second
+// identical creation would make the item twice, so while one whose outcome is not known is
+// recorded, no screen sends another of the same item. The target is what a second creation would
+// duplicate: "product:new:<name>", "package:new:<label>", "customer:new:<phone digits>",
+// "category:new:<code>", "servicePackage:new:<reference>" (names and codes in lower case, trimmed).
 //
 // Just before the creation is sent, its list is read and the records that already are such an
 // item are kept by id (the pipeline's "before"): the list that does not come leaves nothing sent.
 // A look-up finds the item in a fresh list among the records that were not such an item before:
 // a product by its name and reference, a package by its label, a customer by phone and name, a
-// category by its code.
+// category by its code, a service package by its reference and label.
 
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/write_outcome.h"
@@ -32,9 +32,9 @@ namespace CatalogueCreation {
 
 // What identifies the item sent.
 struct Sent {
-    QString kind;      // UnsettledKind::productCreation, packageCreation, customerCreation or categoryCreation
+    QString kind;      // UnsettledKind::productCreation, packageCreation, customerCreation, categoryCreation or servicePackageCreation
     QString name;      // the product's name, the package's label, the customer's family name, the category's name
-    QString reference; // the product's reference, the category's code (empty for the others)
+    QString reference; // the product's or service package's reference, the category's code (empty for the others)
     QString phone;     // the customer's phone as sent (empty for the others)
     // The ids of the listed records that already were such an item before it was sent; none when
     // that list was not read (then a record found cannot be told from an earlier one).
@@ -44,6 +44,7 @@ struct Sent {
     static Sent package(const QString& label);
     static Sent customer(const QString& name, const QString& phone);
     static Sent category(const QString& name, const QString& code);
+    static Sent servicePackage(const QString& label, const QString& reference);
 
     // The record's target of the creation.
     QString target() const;
@@ -58,7 +59,7 @@ WriteOrder order(const Sent& sent, std::function<QCoro::Task<SentWrite>()> reque
 // Looks the item up in a fresh list: found with the new record, absent, or no answer.
 QCoro::Task<WriteLookUp<rec::Json>> lookUp(Sent sent);
 
-// The kind of a creation (one of the four names above).
+// The kind of a creation (one of the five names above).
 WriteKind writeKind(const char* kind);
 
 } // namespace CatalogueCreation

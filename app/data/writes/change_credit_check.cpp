@@ -1,6 +1,8 @@
 #include "app/data/writes/change_credit_check.h"
 
 #include "app/data/requests/api_requests.h"
+#include "app/data/writes/write_kinds.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/utils/time_limit.h"
 
 #include <cmath>
@@ -33,7 +35,10 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpWrite(rec::Json identity, Clock& clock
     if (!identity.is_object() || !identity.contains("amount") || !identity["amount"].is_number())
         co_return WriteLookUp<rec::Json>::noAnswer();
     std::optional<double> before;
-    if (identity.contains("balanceBefore") && identity["balanceBefore"].is_number())
+    if (const auto read = identity.find("before"); read != identity.end() && read->is_object() && read->contains("balance")
+                                                   && (*read)["balance"].is_number())
+        before = (*read)["balance"].get<double>();
+    else if (identity.contains("balanceBefore") && identity["balanceBefore"].is_number())
         before = identity["balanceBefore"].get<double>();
     const WriteLookUp<double> landed =
         co_await lookUp(rec::anyTextOr(rec::at(identity, "card")), identity["amount"].get<double>(), before, clock);
@@ -74,3 +79,38 @@ QCoro::Task<WriteLookUp<double>> lookUp(QString cardReference, double amount, st
 }
 
 } // namespace ChangeCreditCheck
+
+namespace ChangeCreditWrite {
+
+namespace {
+
+QCoro::Task<std::optional<rec::Json>> balanceNow(rec::Json identity)
+{
+    const std::optional<double> balance = co_await ChangeCreditCheck::cardBalance(rec::anyTextOr(rec::at(identity, "card")), Clock::system());
+    if (!balance)
+        co_return std::nullopt;
+    co_return rec::Json{{"balance", *balance}};
+}
+
+} // namespace
+
+WriteOrder order(const QString& cardReference, double amount)
+{
+    WriteOrder order;
+    order.kind = QString::fromLatin1(UnsettledKind::changeCredit);
+    order.target = ChangeCreditCheck::target(cardReference);
+    order.identity = ChangeCreditCheck::identity(cardReference, amount, std::nullopt);
+    order.send = [cardReference, amount](rec::Json) { return ApiRequests::sendChangeCredit(cardReference, amount); };
+    return order;
+}
+
+WriteKind writeKind()
+{
+    WriteKind kind;
+    kind.name = QString::fromLatin1(UnsettledKind::changeCredit);
+    kind.readBefore = &balanceNow;
+    kind.lookUp = [](UnsettledWrite write) { return ChangeCreditCheck::lookUpWrite(write.identity, Clock::system()); };
+    return kind;
+}
+
+} // namespace ChangeCreditWrite

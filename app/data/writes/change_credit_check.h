@@ -30,7 +30,21 @@ QCoro::Task<WriteLookUp<double>> lookUp(QString cardReference, double amount, st
 // what its look-up needs (the card, the amount, the balance before).
 QString target(const QString& cardReference);
 rec::Json identity(const QString& cardReference, double amount, std::optional<double> before);
-// The look-up of a credit as kept in the record (once).
+// The look-up of a credit as kept in the record (once): by the balance read just before the send
+// (the pipeline's "before"), else by the one kept with it.
 QCoro::Task<WriteLookUp<rec::Json>> lookUpWrite(rec::Json identity, Clock& clock);
 
 } // namespace ChangeCreditCheck
+
+struct WriteKind;
+struct WriteOrder;
+
+// A change credit (kind "changeCredit", on its card) as the write pipeline sends it: the card's
+// balance is read just before the send (nothing is sent when it cannot be read: nothing would tell
+// a credit whose reply was lost), and the credit is looked up on it.
+namespace ChangeCreditWrite {
+
+WriteOrder order(const QString& cardReference, double amount);
+WriteKind writeKind();
+
+} // namespace ChangeCreditWrite

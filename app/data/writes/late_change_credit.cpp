@@ -103,11 +103,14 @@ QCoro::Task<> LateChangeCredit::credit(UnsettledWrite sale)
                   MessageKind::failure);
         co_return;
     }
-    const std::optional<std::optional<rec::Json>> raced =
-        co_await withTimeLimit(ApiRequests::getChange(change->cardReference, change->amount), kCreditTimeLimit, m_clock);
-    const std::optional<rec::Json> reply = raced ? *raced : std::nullopt;
-    if (!reply) {
-        // No answer is not a refusal: the checker follows the credit, and tells when it settles.
+    // Sent as the pipeline sends a credit, its reply judged the one way (write_reply.h); its entry
+    // was made above, in the same step as the sale settled, with the card's balance read before.
+    const std::optional<SentWrite> raced = co_await withTimeLimit(ApiRequests::sendChangeCredit(change->cardReference, change->amount),
+                                                                 kCreditTimeLimit, m_clock);
+    const SentWrite sent = raced ? *raced : SentWrite::unknown();
+    if (sent.verdict == SentWrite::Verdict::unknown) {
+        // No answer that tells is not a refusal: the checker follows the credit, and tells when it
+        // settles.
         m_record.markUnknown(*entry);
         if (!self)
             co_return;
@@ -115,7 +118,7 @@ QCoro::Task<> LateChangeCredit::credit(UnsettledWrite sale)
             emit told(unsettledWriteNotice(*write, m_record), MessageKind::failure);
         co_return;
     }
-    const bool success = reply->is_object() && rec::optBool(rec::at(*reply, "isSuccess")).value_or(false);
+    const bool success = sent.verdict == SentWrite::Verdict::done;
     m_record.settle(*entry, success ? WriteOutcome::done : WriteOutcome::notDone);
     if (!self)
         co_return;
@@ -127,6 +130,8 @@ QCoro::Task<> LateChangeCredit::credit(UnsettledWrite sale)
                           .arg(NumFormat::money(change->amount), change->cardReference)),
                   MessageKind::success);
     } else {
-        emit told(notCredited(*change), MessageKind::failure);
+        // Refused: the backend's words first, when it gave some.
+        emit told((sent.reason.trimmed().isEmpty() ? QString() : sent.reason.trimmed() + QLatin1Char('\n')) + notCredited(*change),
+                  MessageKind::failure);
     }
 }

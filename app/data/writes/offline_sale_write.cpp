@@ -113,6 +113,15 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpQueuedSale(rec::Json identity)
 {
     const OfflineSaleIdentity sale = OfflineSaleIdentity::fromIdentity(identity);
     const QString reference = rec::anyTextOr(rec::at(identity, "reference")).trimmed();
+    // An id the backend named in an answer that did not tell: the sale may be held under it alone.
+    const QString serverId = rec::anyTextOr(rec::at(identity, "serverSalesId")).trimmed();
+    if (isValidServerSaleId(serverId)) {
+        const WriteLookUp<SaleHistoryModel> byServerId = co_await ApiRequests::lookUpSaleById(serverId);
+        if (byServerId.outcome == WriteOutcome::done && byServerId.record)
+            co_return WriteLookUp<rec::Json>::found(byServerId.record->toMap());
+        if (byServerId.outcome == WriteOutcome::unknown)
+            co_return WriteLookUp<rec::Json>::noAnswer();
+    }
     if (isValidServerSaleId(sale.salesId)) {
         const WriteLookUp<SaleHistoryModel> byId = co_await ApiRequests::lookUpSaleById(sale.salesId);
         if (byId.outcome == WriteOutcome::done && byId.record)

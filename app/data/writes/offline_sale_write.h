@@ -2,7 +2,7 @@
 
 // A cash sale kept in the offline queue and uploaded later: its upload is a write of the record
 // of unsettled writes (kind "offlineSale", target "offlineSale:<sale key>"). Its look-up: by the
-// sale's id, else by its local reference in the search and the reports of today and yesterday,
+// id an answer named that could not be looked up then ("serverSalesId"), by the sale's id, else by its local reference in the search and the reports of today and yesterday,
 // with its id, or else its amount and day.
 
 #include "app/data/writes/unsettled_writes.h"

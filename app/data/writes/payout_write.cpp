@@ -1,6 +1,8 @@
 #include "app/data/writes/payout_write.h"
 
 #include "app/data/requests/api_requests.h"
+#include "app/data/writes/write_kinds.h"
+#include "app/data/writes/write_pipeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,10 +54,15 @@ std::optional<PayoutAttempt> PayoutAttempt::fromIdentity(const rec::Json& identi
         attempt.amount = identity.at("amount").get<qint64>();
         if (const rec::Json& number = identity.at("number"); number.is_string())
             attempt.number = QString::fromStdString(number.get<std::string>());
-        if (const rec::Json& listed = identity.at("pendingBefore"); listed.is_array()) {
+        // The pipeline's evidence; "pendingBefore" as the screen kept it before the pipeline did.
+        for (const char* key : {"before", "pendingBefore"}) {
+            const auto listed = identity.find(key);
+            if (listed == identity.end() || !listed->is_array())
+                continue;
             attempt.pendingBefore.emplace();
-            for (const rec::Json& payout : listed)
+            for (const rec::Json& payout : *listed)
                 attempt.pendingBefore->push_back(ReversalModel::fromMap(payout));
+            break;
         }
         return attempt;
     } catch (const std::exception&) {
@@ -88,3 +95,45 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpRecordedPayout(UnsettledWrite write)
         co_return foundAs("amongFinished");
     co_return WriteLookUp<rec::Json>::absent();
 }
+
+namespace PayoutWrite {
+
+namespace {
+
+// The pending payouts listed now; none when the list does not come.
+QCoro::Task<std::optional<rec::Json>> pendingNow(rec::Json)
+{
+    const std::optional<std::vector<ReversalModel>> pending = co_await ApiRequests::pendingReversalsRequest();
+    if (!pending)
+        co_return std::nullopt;
+    rec::Json listed = rec::Json::array();
+    for (const ReversalModel& payout : *pending)
+        listed.push_back(payout.toMap());
+    co_return listed;
+}
+
+} // namespace
+
+WriteOrder order(const PayoutAttempt& attempt)
+{
+    WriteOrder order;
+    order.kind = QString::fromLatin1(UnsettledKind::payout);
+    order.target = QString::fromLatin1(PayoutAttempt::payoutTarget);
+    PayoutAttempt sent = attempt;
+    sent.pendingBefore.reset(); // read by the pipeline just before the send
+    order.identity = sent.toIdentity();
+    order.identity.erase("pendingBefore");
+    order.send = [amount = attempt.amount, number = attempt.number](rec::Json) { return ApiRequests::sendPayout(amount, number); };
+    return order;
+}
+
+WriteKind writeKind()
+{
+    WriteKind kind;
+    kind.name = QString::fromLatin1(UnsettledKind::payout);
+    kind.readBefore = &pendingNow;
+    kind.lookUp = &lookUpRecordedPayout;
+    return kind;
+}
+
+} // namespace PayoutWrite

@@ -10,12 +10,13 @@
 #include <optional>
 #include <vector>
 
-// A payout request whose reply did not say it was accepted: the backend may still have filed it
-// (a reply lost to a time-out or a closed connection). It is looked up in the pending payouts by
-// what identifies it: the amount, the number when one was chosen, and not being one of the
-// pending payouts listed before it was sent. Not pending, it may have been paid out already: the
-// finished payouts are looked at next, where nothing tells it from an earlier one of the same
-// amount and number.
+// A payout request (kind "payout", target "payout": one at a time while one is unknown). Just
+// before it is sent, the pending payouts are read (the pipeline's "before"). One whose reply told
+// nothing (a reply lost to a time-out or a closed connection, a server error) may have been filed:
+// it is looked up in the pending payouts by what identifies it: the amount, the number when one
+// was chosen, and not being one of the pending payouts listed before it was sent. Not pending, it
+// may have been paid out already: the finished payouts are looked at next, where nothing tells it
+// from an earlier one of the same amount and number.
 struct PayoutAttempt {
     qint64 amount = 0;
     std::optional<QString> number;
@@ -50,3 +51,14 @@ private:
 // before: "not yet"), when a payout still pending would have shown. No answer when a list did not
 // come.
 QCoro::Task<WriteLookUp<rec::Json>> lookUpRecordedPayout(UnsettledWrite write);
+
+struct WriteKind;
+struct WriteOrder;
+
+namespace PayoutWrite {
+
+// The payout as the pipeline sends it. Done holds the backend's "message".
+WriteOrder order(const PayoutAttempt& attempt);
+WriteKind writeKind();
+
+} // namespace PayoutWrite

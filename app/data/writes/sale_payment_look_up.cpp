@@ -140,9 +140,6 @@ QCoro::Task<WriteLookUp<SaleHistoryModel>> lookUpSalePayment(SalePaymentSent sen
 
 namespace SalePaymentWrite {
 
-namespace {
-
-// The sale as the backend holds it just before the payment leaves: what it owes and its lines.
 QCoro::Task<std::optional<rec::Json>> saleBefore(rec::Json identity)
 {
     const QString saleId = rec::anyTextOr(rec::at(identity, "saleId"));
@@ -158,8 +155,11 @@ QCoro::Task<std::optional<rec::Json>> saleBefore(rec::Json identity)
         if (held.contains(key))
             evidence[key] = held[key];
     }
+    evidence["paidBefore"] = read.record->totalPaid.toDouble();
     co_return evidence;
 }
+
+namespace {
 
 QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
 {

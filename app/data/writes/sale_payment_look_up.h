@@ -55,5 +55,9 @@ struct WriteKind;
 // A payment towards a recorded sale, as the write pipeline sends it: the sale is read just before
 // the send (its lines and what it owes), and looked up by its lines afterwards.
 namespace SalePaymentWrite {
+// The sale as the backend holds it just before a payment towards it leaves: what it owes, was paid
+// and lists ("owedBefore", "paidBefore", "linesBefore"); an empty object when it cannot be read
+// (then what the screen knew of it tells the payment).
+QCoro::Task<std::optional<rec::Json>> saleBefore(rec::Json identity);
 WriteKind writeKind();
 } // namespace SalePaymentWrite

@@ -1,28 +1,19 @@
 #include "app/data/writes/ticket_sale_write.h"
 
+#include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
-#include "app/utils/date_helpers.h"
-#include "app/utils/now_source.h"
+#include "app/data/writes/write_kinds.h"
+#include "app/data/writes/write_pipeline.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-bool TicketSaleAttempt::mayBe(const TicketOrderHistoryModel& sale, const QDateTime& now) const
+bool TicketSaleAttempt::mayBe(const TicketOrderHistoryModel& sale) const
 {
     if (sale.eventId != eventId)
         return false;
-    if (knownBefore && std::find(knownBefore->begin(), knownBefore->end(), sale.eventTicketSaleId) != knownBefore->end())
-        return false;
-    QDateTime recorded;
-    try {
-        const QDateTime parsed = parseDateTimeText(sale.date);
-        recorded = QDateTime(parsed.date(), parsed.time());
-    } catch (const std::exception&) {
-        return true;
-    }
-    const qint64 allowance = std::chrono::duration_cast<std::chrono::seconds>(kClockAllowance).count();
-    return recorded >= sentAt.addSecs(-allowance) && recorded <= now.addSecs(allowance);
+    return !knownBefore || std::find(knownBefore->begin(), knownBefore->end(), sale.eventTicketSaleId) == knownBefore->end();
 }
 
 bool TicketSaleAttempt::holdsTheSameTickets(const TicketOrderDetailModel& sale) const
@@ -45,15 +36,12 @@ rec::Json TicketSaleAttempt::toIdentity(const std::optional<QString>& reference)
         sold.push_back(rec::Json{{"ticketTypeId", type.toStdString()}, {"quantity", quantity}});
     identity["lines"] = std::move(sold);
     identity["total"] = total;
-    identity["sentAt"] = sentAt.toString(Qt::ISODateWithMs).toStdString();
     identity["reference"] = reference ? rec::Json(reference->toStdString()) : rec::Json();
     if (knownBefore) {
         rec::Json ids = rec::Json::array();
         for (const QString& id : *knownBefore)
             ids.push_back(id.toStdString());
-        identity["knownBefore"] = std::move(ids);
-    } else {
-        identity["knownBefore"] = rec::Json();
+        identity["before"] = std::move(ids);
     }
     return identity;
 }
@@ -67,11 +55,15 @@ std::optional<TicketSaleAttempt> TicketSaleAttempt::fromIdentity(const rec::Json
             attempt.lines.emplace_back(QString::fromStdString(line.at("ticketTypeId").get<std::string>()),
                                        line.at("quantity").get<qint64>());
         attempt.total = identity.at("total").get<double>();
-        attempt.sentAt = QDateTime::fromString(QString::fromStdString(identity.at("sentAt").get<std::string>()), Qt::ISODateWithMs);
-        if (const rec::Json& known = identity.at("knownBefore"); known.is_array()) {
+        // The pipeline's evidence; "knownBefore" as the screen kept it before the pipeline did.
+        for (const char* key : {"before", "knownBefore"}) {
+            const auto known = identity.find(key);
+            if (known == identity.end() || !known->is_array())
+                continue;
             attempt.knownBefore.emplace();
-            for (const rec::Json& id : known)
+            for (const rec::Json& id : *known)
                 attempt.knownBefore->push_back(QString::fromStdString(id.get<std::string>()));
+            break;
         }
         return attempt;
     } catch (const std::exception&) {
@@ -110,11 +102,10 @@ QCoro::Task<Result> find(TicketSaleAttempt attempt)
     const std::optional<std::vector<TicketOrderHistoryModel>> sales = co_await ApiRequests::getTicketSales();
     if (!sales)
         co_return Result{};
-    const QDateTime now = currentLocalDateTime();
     std::vector<std::pair<QString, TicketOrderDetailModel>> matches;
     bool untold = false;
     for (const TicketOrderHistoryModel& sale : *sales) {
-        if (!attempt.mayBe(sale, now))
+        if (!attempt.mayBe(sale))
             continue;
         std::optional<TicketOrderDetailModel> detail = co_await ApiRequests::getTicketSaleDetails(sale.eventTicketSaleId);
         if (!detail) {
@@ -144,3 +135,72 @@ QCoro::Task<Result> find(TicketSaleAttempt attempt)
 }
 
 } // namespace TicketSaleLookUp
+
+namespace TicketSaleWrite {
+
+namespace {
+
+// The ids of the ticket sales the backend lists now; none when the list does not come.
+QCoro::Task<std::optional<rec::Json>> idsListedNow(rec::Json)
+{
+    const std::optional<std::vector<TicketOrderHistoryModel>> sales = co_await ApiRequests::getTicketSales();
+    if (!sales)
+        co_return std::nullopt;
+    rec::Json ids = rec::Json::array();
+    for (const TicketOrderHistoryModel& sale : *sales)
+        ids.push_back(sale.eventTicketSaleId.toStdString());
+    co_return ids;
+}
+
+} // namespace
+
+WriteOrder order(const TicketSaleAttempt& attempt, rec::Number totalAmount, DirectPaymentModel payment)
+{
+    WriteOrder order;
+    order.kind = QString::fromLatin1(UnsettledKind::ticketSale);
+    order.target = TicketSaleAttempt::eventTarget(attempt.eventId);
+    TicketSaleAttempt sent = attempt;
+    sent.knownBefore.reset(); // read by the pipeline just before the send
+    order.identity = sent.toIdentity(payment.reference);
+    order.send = [totalAmount, payment](rec::Json) { return ApiRequests::sendTicketSale(totalAmount, payment); };
+    return order;
+}
+
+std::optional<SellResponseModel> answerOfFound(const rec::Json& found)
+{
+    if (!found.is_object() || found.value("several", false) || !found.contains("salesEventTickets"))
+        return std::nullopt;
+    std::optional<TicketOrderDetailModel> sale;
+    try {
+        sale = TicketOrderDetailModel::fromMap(found);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    SellResponseModel answer;
+    answer.success = true;
+    answer.message = AppLocalizations::of().choose(QStringLiteral("La vente a bien été enregistrée."),
+                                                   QStringLiteral("The sale was recorded."));
+    if (sale->salesEventTickets)
+        answer.data = std::vector<TicketOrderDetailItemModel>(sale->salesEventTickets->begin(), sale->salesEventTickets->end());
+    return answer;
+}
+
+QString ambiguousMessage()
+{
+    return AppLocalizations::of().choose(
+        QStringLiteral("Une ou plusieurs ventes identiques sont enregistrées, sans que l'on puisse dire laquelle est celle-ci. "
+                       "Vérifiez l'historique avant de vendre à nouveau."),
+        QStringLiteral("One or more identical sales are recorded and none can be told to be this one. "
+                       "Check the history before selling again."));
+}
+
+WriteKind writeKind()
+{
+    WriteKind kind;
+    kind.name = QString::fromLatin1(UnsettledKind::ticketSale);
+    kind.readBefore = &idsListedNow;
+    kind.lookUp = &TicketSaleLookUp::lookUpRecorded;
+    return kind;
+}
+
+} // namespace TicketSaleWrite

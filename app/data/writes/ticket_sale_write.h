@@ -1,46 +1,46 @@
 #pragma once
 
+// A ticket sale (kind "ticketSale", target "event:<event id>"): while one is unknown, no other sale
+// of that event is sent. Just before it is sent, the ticket sales the backend lists are read (the
+// pipeline's "before": their ids). A sale whose reply told nothing is looked up among the sales
+// listed afterwards that were not listed before, by what it is: its event, its tickets (so many
+// of each type) and its total. A sale of another seller with the same total but other tickets is
+// never taken for it, nor a sale listed before it was sent (an earlier identical sale); two new
+// sales alike cannot be told apart, and the seller checks the history.
+
+#include "app/data/models/numeric_payment/direct_payment_model.h"
+#include "app/data/models/ticketing/sell_response_model.h"
 #include "app/data/models/ticketing/ticket_order_detail_model.h"
 #include "app/data/models/ticketing/ticket_order_history_model.h"
 #include "app/data/writes/unsettled_writes.h"
 
-#include <QDateTime>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
-#include <chrono>
 #include <optional>
 #include <utility>
 #include <vector>
 
-// A ticket sale sent without an answer that says what became of it (the reply was lost to a
-// time-out or a closed connection, or did not read): the backend may have recorded it, and the
-// customer may have paid. It is looked up in the ticket sales before "Vendre" is offered again,
-// by what it is: its event, its tickets (so many of each type), its total, and a time around its
-// sending. A sale of another seller with the same total but other tickets is never taken for it,
-// nor a sale listed before this one was sent (an earlier identical sale).
-struct TicketSaleAttempt {
-    // How far a recorded sale's time may lie from this one's: the backend's clock may differ.
-    static constexpr std::chrono::minutes kClockAllowance{15};
+struct WriteKind;
+struct WriteOrder;
 
+struct TicketSaleAttempt {
     QString eventId;
     std::vector<std::pair<QString, qint64>> lines; // ticket type id -> quantity, as sent
     double total = 0;
-    QDateTime sentAt; // local time
     // The ids of the ticket sales listed just before this one was sent; none when that list could
     // not be had, and then no sale found can be told from an earlier identical one.
     std::optional<std::vector<QString>> knownBefore;
 
-    // A sale of the list that may be this one: not listed before it was sent, the same event, at
-    // a time that may be this one's (a time that does not read may be). now: when the look-up runs.
-    bool mayBe(const TicketOrderHistoryModel& sale, const QDateTime& now) const;
+    // A sale of the list that may be this one: not listed before it was sent, of the same event.
+    bool mayBe(const TicketOrderHistoryModel& sale) const;
     // Its tickets and total are this sale's: one ticket per unit of each type, nothing more.
     bool holdsTheSameTickets(const TicketOrderDetailModel& sale) const;
 
-    // As kept in the record of unsettled writes (kind ticketSale, target eventTarget), with the
-    // payment's reference when it has one, so that it is looked up the same way after the screen
-    // went or the program started again.
+    // As kept in the record of unsettled writes, with the payment's reference when it has one, so
+    // that it is looked up the same way after the screen went or the program started again. The
+    // ids listed before are the pipeline's evidence ("before").
     rec::Json toIdentity(const std::optional<QString>& reference) const;
     static std::optional<TicketSaleAttempt> fromIdentity(const rec::Json& identity);
     static QString eventTarget(const QString& eventId);
@@ -72,3 +72,21 @@ QCoro::Task<Result> find(TicketSaleAttempt attempt);
 QCoro::Task<WriteLookUp<rec::Json>> lookUpRecorded(UnsettledWrite write);
 
 } // namespace TicketSaleLookUp
+
+namespace TicketSaleWrite {
+
+// The sale of `currentTicketOrder` with this total and payment, as the pipeline sends it; the
+// attempt says what it is (its event, tickets and total).
+WriteOrder order(const TicketSaleAttempt& attempt, rec::Number totalAmount, DirectPaymentModel payment);
+
+// The sale a look-up found, as its answer would have told it (the tickets sold, "La vente a bien
+// été enregistrée."); none when more than one recorded sale may be this one (the seller checks the
+// history).
+std::optional<SellResponseModel> answerOfFound(const rec::Json& found);
+
+// What the seller reads when more than one recorded sale may be the one whose reply was lost.
+QString ambiguousMessage();
+
+WriteKind writeKind();
+
+} // namespace TicketSaleWrite

@@ -212,6 +212,20 @@ void UnsettledWrites::markUnknown(qint64 id)
     emit changed(it->target);
 }
 
+void UnsettledWrites::learn(qint64 id, const char* key, const rec::Json& value)
+{
+    const auto it = locate(id);
+    if (it == m_writes.end())
+        return;
+    rec::Json identity = it->identity.is_object() ? it->identity : rec::Json::object();
+    identity[key] = value;
+    m_db->prepare("UPDATE unsettled_writes SET identity = ?2 WHERE id = ?1")
+        .bind(1, id)
+        .bind(2, QByteArray::fromStdString(identity.dump()))
+        .run();
+    it->identity = std::move(identity);
+}
+
 WriteOutcome UnsettledWrites::judge(qint64 id, WriteOutcome lookedUp, const rec::Json& record)
 {
     const auto it = locate(id);

@@ -62,6 +62,7 @@ inline constexpr const char* productCreation = "productCreation";
 inline constexpr const char* packageCreation = "packageCreation";
 inline constexpr const char* customerCreation = "customerCreation";
 inline constexpr const char* categoryCreation = "categoryCreation";
+inline constexpr const char* servicePackageCreation = "servicePackageCreation";
 inline constexpr const char* ticketCheckIn = "ticketCheckIn";
 inline constexpr const char* offlineSale = "offlineSale";
 inline constexpr const char* financeOperation = "financeOperation";
@@ -117,6 +118,9 @@ public:
     // The write's request ended without an answer that tells: it stays, unknown, until a look-up
     // settles it.
     void markUnknown(qint64 id);
+    // What the write's answer told that identifies it further (an id the backend named): kept in
+    // its identity for its look-ups. Throws when it cannot be written to the file.
+    void learn(qint64 id, const char* key, const rec::Json& value);
     // Takes a look-up's answer about the write and gives what it now is: found is done; not found
     // is not done once the settle time has passed since the first send, unknown ("not yet")
     // before; no answer stays unknown.

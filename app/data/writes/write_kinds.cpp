@@ -48,23 +48,16 @@ WriteKind worded(WriteKind kind, const char* french, bool feminine, const char* 
     return kind;
 }
 
-QCoro::Task<WriteLookUp<rec::Json>> lookUpCashInWrite(UnsettledWrite write)
-{
-    const WriteLookUp<SaleHistoryModel> held = co_await lookUpCashIn(CashInSent::fromIdentity(write.identity));
-    co_return WriteLookUp<rec::Json>{held.outcome, held.record ? std::optional<rec::Json>(held.record->toMap()) : std::nullopt};
-}
-
 std::vector<WriteKind> declareAll()
 {
     // One line per kind.
     return {
         askedByItsScreen(worded(CartSaleWrite::writeKind(), "La vente", true, "The sale")),
         worded(SalePaymentWrite::writeKind(), "Le paiement", false, "The payment"),
-        plainKind(UnsettledKind::cashIn, "L'encaissement", false, "The cash-in", &lookUpCashInWrite),
-        plainKind(UnsettledKind::changeCredit, "Le crédit de la monnaie", false, "The change credit",
-                  [](UnsettledWrite write) { return ChangeCreditCheck::lookUpWrite(write.identity, Clock::system()); }),
-        plainKind(UnsettledKind::ticketSale, "La vente de tickets", true, "The ticket sale", &TicketSaleLookUp::lookUpRecorded),
-        plainKind(UnsettledKind::payout, "La demande de reversement", true, "The payout request", &lookUpRecordedPayout),
+        worded(CashInWrite::writeKind(), "L'encaissement", false, "The cash-in"),
+        worded(ChangeCreditWrite::writeKind(), "Le crédit de la monnaie", false, "The change credit"),
+        worded(TicketSaleWrite::writeKind(), "La vente de tickets", true, "The ticket sale"),
+        worded(PayoutWrite::writeKind(), "La demande de reversement", true, "The payout request"),
         plainKind(UnsettledKind::orderAction, "Le changement d'état de la commande", false, "The order's change",
                   &lookUpRecordedOrderAction),
         worded(RegisterWrites::openingWriteKind(), "L'ouverture de la caisse", true, "The register opening"),
@@ -77,6 +70,8 @@ std::vector<WriteKind> declareAll()
         worded(CatalogueCreation::writeKind(UnsettledKind::packageCreation), "La création du package", true, "The package creation"),
         worded(CatalogueCreation::writeKind(UnsettledKind::customerCreation), "La création du client", true, "The customer creation"),
         worded(CatalogueCreation::writeKind(UnsettledKind::categoryCreation), "La création de la catégorie", true, "The category creation"),
+        worded(CatalogueCreation::writeKind(UnsettledKind::servicePackageCreation), "La création du package de service", true,
+               "The service package creation"),
         worded(TicketCheckInWrite::writeKind(), "La validation du ticket", true, "The ticket check-in"),
         OfflineSaleWrite::writeKind(),
     };

@@ -112,9 +112,14 @@ SentWrite judge(const HttpReply& reply, bool ok, const Reader& read)
             return SentWrite::unknown(reply.status);
         }
     }
-    if (reply.status >= 400 && reply.status < 500 && !isDroppedOnTheWay(reply.status))
+    if (isRefusalStatus(reply.status))
         return SentWrite::refused(reasonOf(reply), reply.status);
     return SentWrite::unknown(reply.status);
+}
+
+bool isRefusalStatus(int status)
+{
+    return status >= 400 && status < 500 && !isDroppedOnTheWay(status);
 }
 
 SentWrite judge(const TransportError& error)

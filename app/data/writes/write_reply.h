@@ -58,6 +58,9 @@ using Reader = std::function<std::variant<rec::Json, WriteRefusal>(const HttpRep
 SentWrite judge(const HttpReply& reply, bool ok, const Reader& read);
 // What a failure to get any reply says of a write.
 SentWrite judge(const TransportError& error);
+// A failure status the backend stands behind: a 4xx, except those that say the request was
+// dropped on its way (408, 499). Any other failure (5xx included) leaves the write unknown.
+bool isRefusalStatus(int status);
 
 // The backend's words in a reply's body: its "message" (any letter case), "title", "detail", the
 // first of its "errors", or a short plain-text body; empty when it holds none.

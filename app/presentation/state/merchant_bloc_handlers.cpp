@@ -10,6 +10,8 @@
 #include "app/data/writes/write_notices.h"
 #include "app/data/writes/order_action_look_up.h"
 #include "app/data/writes/ticket_check_in_write.h"
+#include "app/data/writes/payout_write.h"
+#include "app/data/writes/ticket_sale_write.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/local_storage.h"
 #include "app/data/signed_in_session.h"
@@ -250,14 +252,26 @@ QCoro::Task<> MerchantBloc::allSupplementEvent(const AllSupplementEvent&, Emitte
 
 // ---- payouts ---------------------------------------------------------------------------------
 
+// A payout goes through the write pipeline: none is sent while one is unknown. Done, the success
+// holds the backend's message (the record's settle event tells what a look-up found); otherwise
+// the failure says what the merchant reads, and whether it may have been filed (unanswered).
 QCoro::Task<> MerchantBloc::requestsReversalEvent(const RequestReversalEvent& event, Emitter emitter)
 {
     emitter(loading<RequestReversalKind>());
-    const ApiResponse reply = co_await ApiRequests::requestsReversalRequest(event.amount, event.number);
-    if (reply.success) {
-        emitter(success<RequestReversalKind>(reply.message));
+    const QString kind = QString::fromLatin1(UnsettledKind::payout);
+    PayoutAttempt attempt;
+    attempt.amount = event.amount;
+    attempt.number = event.number;
+    WriteOrder order = PayoutWrite::order(attempt);
+    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    if (result.isDone()) {
+        const rec::Json& held = result.record;
+        emitter(success<RequestReversalKind>(held.is_object() ? QString::fromStdString(held.value("message", std::string())) : QString()));
         co_return;
     }
+    ApiResponse reply;
+    reply.message = writeResultText(result, kind, QString());
+    reply.unanswered = result.outcome == WriteResult::Outcome::unknown;
     developerLog(QStringLiteral("Request Reversal Error: ") + reply.message);
     emitter(failure<RequestReversalKind>(reply));
 }
@@ -350,14 +364,38 @@ QCoro::Task<> MerchantBloc::verifyEventTicketEvent(const VerifyTicketEvent& even
     emitter(failure<VerifyTicketKind>(WriteLookUp<ScanTicketResponseModel>{outcome, told}));
 }
 
+// A ticket sale goes through the write pipeline, on its event: none is sent for the event while a
+// sale of it is unknown. The error state says what the seller reads (its record's message) and
+// whether anything moved: notDone (refused, with the backend's words, or nothing sent), unknown
+// (being checked, or held by an earlier sale), or done (found, but more than one recorded sale may
+// be it: the seller checks the history).
 QCoro::Task<> MerchantBloc::sellTicketEvent(const SellTicketEvent& event, Emitter emitter)
 {
     emitter(loading<SellTicketKind>());
-    const WriteLookUp<SellResponseModel> reply = co_await ApiRequests::sendTicketSale(event.totalAmount, event.payment);
-    if (reply.record && reply.record->success)
-        emitter(success<SellTicketKind>(*reply.record));
-    else
-        emitter(failure<SellTicketKind>(reply));
+    const QString kind = QString::fromLatin1(UnsettledKind::ticketSale);
+    WriteOrder order = TicketSaleWrite::order(event.attempt, event.totalAmount, event.payment);
+    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const QString doneText = settledWriteMessage(kind, WriteOutcome::done);
+    if (result.isDone() && !result.foundByLookUp) {
+        try {
+            emitter(success<SellTicketKind>(SellResponseModel::fromMap(result.record)));
+            co_return;
+        } catch (const std::exception&) {
+            // Read once already by the pipeline.
+        }
+    }
+    if (result.isDone()) {
+        if (const std::optional<SellResponseModel> found = TicketSaleWrite::answerOfFound(result.record)) {
+            emitter(success<SellTicketKind>(*found));
+            co_return;
+        }
+    }
+    SellResponseModel told;
+    told.message = result.isDone() ? TicketSaleWrite::ambiguousMessage() : writeResultText(result, kind, doneText);
+    const WriteOutcome outcome = result.isDone()         ? WriteOutcome::done
+                               : result.nothingMoved()   ? WriteOutcome::notDone
+                                                         : WriteOutcome::unknown;
+    emitter(failure<SellTicketKind>(WriteLookUp<SellResponseModel>{outcome, told}));
 }
 
 QCoro::Task<> MerchantBloc::getEventsEvent(const GetEventsEvent&, Emitter emitter)
@@ -480,35 +518,22 @@ QCoro::Task<> MerchantBloc::getSalesForCashierEvent(const GetSalesForCashierEven
 QCoro::Task<> MerchantBloc::cashInSaleEvent(const CashInSaleEvent& event, Emitter emitter)
 {
     emitter(loading<CashInSaleKind>());
-    const CashInSent sent = CashInSent::of(event.saleId, event.amount, event.paymentReference, event.saleBefore);
-    UnsettledWrites* record = nullptr;
-    std::optional<qint64> entry;
-    try {
-        record = &UnsettledWrites::instance();
-        entry = record->enter(UnsettledKind::cashIn, salePaymentTarget(event.saleId), sent.toIdentity());
-    } catch (const std::exception& error) {
-        developerLog(QStringLiteral("cashInSaleEvent: the record of unsettled writes cannot be written: ")
-                     + QString::fromUtf8(error.what()));
-        emitter(failure<CashInSaleKind>(std::nullopt));
+    // The cash-in goes through the write pipeline, on its sale: none is sent while another payment
+    // towards it is unknown. Done (by its answer, or found by a look-up) is a success as after an
+    // answer; otherwise the failure holds what the cashier reads (refused: the backend's words).
+    const QString kind = QString::fromLatin1(UnsettledKind::cashIn);
+    CashInWrite::Payment payment;
+    payment.amount = event.amount;
+    payment.method = event.method;
+    payment.transactionTypeCode = event.transactionTypeCode;
+    payment.paymentReference = event.paymentReference;
+    payment.isGift = event.isGift;
+    payment.loyaltyCardReference = event.loyaltyCardReference;
+    WriteOrder order = CashInWrite::order(event.saleId, payment, event.saleBefore);
+    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    if (result.isDone()) {
+        emitter(success<CashInSaleKind>(CashInWrite::resultOf(event.saleId, result.record, result.foundByLookUp)));
         co_return;
     }
-    if (!entry) {
-        const std::optional<UnsettledWrite> earlier = record->on(salePaymentTarget(event.saleId));
-        emitter(failure<CashInSaleKind>(earlier ? std::optional<QString>(unsettledWriteNotice(*earlier)) : std::nullopt));
-        co_return;
-    }
-    const WriteLookUp<CashInSaleResult> reply =
-        co_await ApiRequests::sendCashIn(event.saleId, event.amount, event.isGift, event.loyaltyCardReference,
-                                         event.method, event.paymentReference, event.transactionTypeCode);
-    if (!reply.known()) {
-        record->markUnknown(*entry);
-        emitter(failure<CashInSaleKind>(std::nullopt));
-        co_return;
-    }
-    const bool done = reply.record && reply.record->isSuccess;
-    record->settle(*entry, done ? WriteOutcome::done : WriteOutcome::notDone);
-    if (done)
-        emitter(success<CashInSaleKind>(*reply.record));
-    else
-        emitter(failure<CashInSaleKind>(reply.record ? std::optional<QString>(reply.record->message) : std::nullopt));
+    emitter(failure<CashInSaleKind>(std::optional<QString>(writeResultText(result, kind, QString()))));
 }

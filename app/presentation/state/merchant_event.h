@@ -12,6 +12,8 @@
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/record.h"
 #include "app/data/models/ticketing/verify_event_ticket_model.h"
+#include "app/data/writes/cash_in_look_up.h"
+#include "app/data/writes/ticket_sale_write.h"
 
 #include <QString>
 
@@ -145,12 +147,13 @@ public:
 
 class SellTicketEvent final : public MerchantEvent {
 public:
-    SellTicketEvent(rec::Number totalAmount, DirectPaymentModel payment)
-        : totalAmount(std::move(totalAmount)), payment(std::move(payment))
+    SellTicketEvent(rec::Number totalAmount, DirectPaymentModel payment, TicketSaleAttempt attempt)
+        : totalAmount(std::move(totalAmount)), payment(std::move(payment)), attempt(std::move(attempt))
     {
     }
     const rec::Number totalAmount;
     const DirectPaymentModel payment; // may hold a one-time code
+    const TicketSaleAttempt attempt;  // what the sale is: its event, tickets and total
 };
 
 class GetEventsEvent final : public MerchantEvent {};
@@ -228,14 +231,7 @@ public:
 // its reply be lost.
 class CashInSaleEvent final : public MerchantEvent {
 public:
-    struct Payment {
-        std::optional<double> amount;
-        std::optional<QString> method;
-        std::optional<QString> transactionTypeCode;
-        std::optional<QString> paymentReference;
-        std::optional<bool> isGift;
-        std::optional<QString> loyaltyCardReference;
-    };
+    using Payment = CashInWrite::Payment;
     explicit CashInSaleEvent(QString saleId, Payment payment = {}, std::optional<SaleHistoryModel> saleBefore = {})
         : saleId(std::move(saleId)), amount(std::move(payment.amount)), method(std::move(payment.method)),
           transactionTypeCode(std::move(payment.transactionTypeCode)),

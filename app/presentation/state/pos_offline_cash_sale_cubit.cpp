@@ -2,6 +2,7 @@
 
 #include "app/data/legacy_offline_sales.h"
 #include "app/data/local_storage.h"
+#include "app/data/offline_sale_owner.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/storage_keys.h"
 
@@ -197,7 +198,8 @@ QCoro::Task<> PosOfflineCashSaleCubit::addToList(rec::Json payload, bool waitFor
 {
     if (!payload.is_object())
         throw std::invalid_argument("a queued sale must be a JSON object");
-    rec::Json sale = std::move(payload);
+    // The sale belongs to the shop and seller signed in now, whatever happens while it is stored.
+    rec::Json sale = OfflineSaleOwner::stamped(std::move(payload));
     sale.erase(queueIdKey);
     const qint64 temporaryId = nextTemporaryId();
     QueueEntries shown = state();

@@ -191,8 +191,10 @@ TEST_F(TicketingRequestsTest, MalformedRepliesGiveNothingAndTheOperationsErrorLi
     const std::vector<ReplyCase> cases{
         {"getEvents", 200, R"({"data":[]})", "nothing", "Error in getEvents: "},
         {"getEventTickets", 200, "[1]", "nothing", "Error ingetEventTicketss: "},
-        {"sellTicket", 200, "[]", "nothing", "Error in sellTicket: "},
-        {"sellTicket", 200, R"({"success":"true","message":"ok"})", "nothing", "Error in sellTicket: "},
+        // A sale is a write: its reply is read where every write's is, and says so.
+        {"sellTicket", 200, "[]", "nothing", "A write's success reply does not read (POST https://tg.merchant-backend.test/api/BeneficiarySales/PostSalesTicket)"},
+        {"sellTicket", 200, R"({"success":"true","message":"ok"})", "nothing",
+         "A write's success reply does not read (POST https://tg.merchant-backend.test/api/BeneficiarySales/PostSalesTicket)"},
         {"verifyTicket", 200, "<html>", "nothing", "Error in verifyTicket: "},
         {"getTicketSales", 200, "{}", "nothing", "Error in ingetTicketSales: "},
         {"getTicketSaleDetails", 200, R"({"totalAmount":1})", "nothing", "Error in getTicketSaleDetails: "},
@@ -251,15 +253,14 @@ TEST_F(TicketingRequestsTest, TicketCheckLogsItsBodyBeforeSending)
     EXPECT_TRUE(logs->contains("Error in verifyTicket: "));
 }
 
-// What became of a ticket sale or a check-in is told by the backend's own answer only: answered,
-// it is what the answer says; refused by a status other than a gateway's, or never sent (the host
-// refused the connection, no order to sell), it was not carried out; a reply lost (a closed
-// connection, a gateway's answer, a page that does not read) leaves it unknown: the backend may
-// hold it. A check-in answered unsuccessful is a refusal in the backend's words.
+// What became of a ticket sale or a check-in is told by the backend's own answer only: answered
+// successful, it was carried out; answered unsuccessful, or refused by a 4xx, it was not, in the
+// backend's words; never sent (the host refused the connection, no order to sell), it was not
+// carried out; any other ending (a server error, which may follow a stored write, a gateway's
+// answer, a closed connection, a page that does not read) leaves it unknown: the backend may hold it.
 TEST_F(TicketingRequestsTest, ATicketWriteIsUnknownUntilAnAnswerTellsAndKnownNotSentWhenItNeverLeft)
 {
-    const auto checkIn = [] {
-        const SentWrite sent = QCoro::waitFor(ApiRequests::sendTicketCheckIn(scanned()));
+    const auto outcomeOf = [](const SentWrite& sent) {
         switch (sent.verdict) {
         case SentWrite::Verdict::done: return WriteOutcome::done;
         case SentWrite::Verdict::refused:
@@ -272,31 +273,31 @@ TEST_F(TicketingRequestsTest, ATicketWriteIsUnknownUntilAnAnswerTellsAndKnownNot
         const char* name;
         QString address;
         std::function<WriteOutcome()> send;
-        bool isCheckIn;
     } writes[] = {
         {"sale", operation("sellTicket").address,
-         [] { return QCoro::waitFor(ApiRequests::sendTicketSale(rec::Number(30000), cash())).outcome; }, false},
-        {"check-in", operation("verifyTicket").address, checkIn, true},
+         [&] { return outcomeOf(QCoro::waitFor(ApiRequests::sendTicketSale(rec::Number(30000), cash()))); }},
+        {"check-in", operation("verifyTicket").address, [&] { return outcomeOf(QCoro::waitFor(ApiRequests::sendTicketCheckIn(scanned()))); }},
     };
     const struct {
         const char* name;
         std::function<void(Route&)> end;
         WriteOutcome outcome;
-        WriteOutcome checkInOutcome;
     } endings[] = {
-        {"answered (its flag tells)", [](Route& route) { route.reply(200, R"({"success":false,"message":"Stock épuisé"})"); },
-         WriteOutcome::done, WriteOutcome::notDone},
-        {"a refusal", [](Route& route) { route.reply(400, R"({"message":"Événement clos"})"); }, WriteOutcome::notDone, WriteOutcome::notDone},
-        {"a gateway's answer", [](Route& route) { route.reply(503, ""); }, WriteOutcome::unknown, WriteOutcome::unknown},
-        {"a closed connection", [](Route& route) { route.closeWithoutAnswer(); }, WriteOutcome::unknown, WriteOutcome::unknown},
-        {"a proxy's page", [](Route& route) { route.reply(200, "<html>Proxy</html>", "text/html"); }, WriteOutcome::unknown,
-         WriteOutcome::unknown},
+        {"answered successful", [](Route& route) { route.reply(200, R"({"success":true,"message":"Vente enregistrée"})"); },
+         WriteOutcome::done},
+        {"answered unsuccessful", [](Route& route) { route.reply(200, R"({"success":false,"message":"Stock épuisé"})"); },
+         WriteOutcome::notDone},
+        {"a refusal", [](Route& route) { route.reply(400, R"({"message":"Événement clos"})"); }, WriteOutcome::notDone},
+        {"a server error", [](Route& route) { route.reply(500, R"({"message":"Internal error"})"); }, WriteOutcome::unknown},
+        {"a gateway's answer", [](Route& route) { route.reply(503, ""); }, WriteOutcome::unknown},
+        {"a closed connection", [](Route& route) { route.closeWithoutAnswer(); }, WriteOutcome::unknown},
+        {"a proxy's page", [](Route& route) { route.reply(200, "<html>Proxy</html>", "text/html"); }, WriteOutcome::unknown},
     };
     for (const auto& write : writes) {
         for (const auto& ending : endings) {
             SCOPED_TRACE(std::string(write.name) + ": " + ending.name);
             ending.end(backend->on("POST", write.address));
-            EXPECT_EQ(write.send(), write.isCheckIn ? ending.checkInOutcome : ending.outcome);
+            EXPECT_EQ(write.send(), ending.outcome);
         }
     }
     const int sent = int(backend->requests().size());

@@ -9,10 +9,12 @@
 #include "app/data/writes/catalogue_creation_write.h"
 #include "app/data/writes/finance_operation_write.h"
 #include "app/data/writes/order_action_look_up.h"
+#include "app/data/writes/payout_write.h"
 #include "app/data/writes/register_writes.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/stock_supply_write.h"
 #include "app/data/writes/ticket_check_in_write.h"
+#include "app/data/writes/ticket_sale_write.h"
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
 #include "support/wait_until.h"
@@ -404,6 +406,54 @@ std::vector<KindRow> kinds()
             return order;
         },
     });
+    rows.push_back({
+        "a ticket sale, an earlier identical one listed before it",
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            // Two Standard tickets, as this sale and the earlier one both hold.
+            const QByteArray detail =
+                R"({"salesEventTickets":[{"eventTicketId":"TA","reference":"QR-1","saleStatus":"01","quantity":1},)"
+                R"({"eventTicketId":"TA","reference":"QR-2","saleStatus":"01","quantity":1}],"eventTicketSalestatusHistories":[],"totalAmount":10000})";
+            shop->listed = Json::array({Json{{"eventTicketSaleId", "TS-OLD"}, {"eventId", "EV-1"}, {"code", "01"}}});
+            backend.on("GET", kApi + "BeneficiarySales/GetAllSalesByDescDate").answerWith([shop](const RecordedRequest&) {
+                return Route().reply(200, QByteArray::fromStdString(shop->listed.dump()));
+            });
+            backend.on("GET", kApi + "BeneficiarySales/GetBeneficiarySalesDetail/TS-OLD").reply(200, detail);
+            backend.on("GET", kApi + "BeneficiarySales/GetBeneficiarySalesDetail/TS-0").reply(200, detail);
+        },
+        "POST", kApi + "BeneficiarySales/PostSalesTicket",
+        [](TestBackend&, Shop& shop) {
+            shop.listed.insert(shop.listed.begin(), Json{{"eventTicketSaleId", "TS-" + std::to_string(shop.recorded)}, {"eventId", "EV-1"},
+                                                         {"code", "01"}});
+        },
+        [] {
+            currentTicketOrder = TicketOrderModel::fromCart(rec::Number(10000), {{QStringLiteral("TA"), 2}});
+            const TicketSaleAttempt attempt{QStringLiteral("EV-1"), {{QStringLiteral("TA"), 2}}, 10000, std::nullopt};
+            DirectPaymentModel cash;
+            cash.paidMode = PaidMode::cash;
+            return TicketSaleWrite::order(attempt, rec::Number(10000), cash);
+        },
+    });
+    rows.push_back({
+        "a payout, an earlier one alike pending before it",
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            shop->listed = Json::array({Json{{"beneficiaryReversalId", "R-OLD"}, {"beneficiaryNumber", "90000001"}, {"reversalAmount", 500}}});
+            backend.on("GET", kApi + "BeneficiarySales/GetBeneficiaryReversalePedding").answerWith([shop](const RecordedRequest&) {
+                return Route().reply(200, QByteArray::fromStdString(shop->listed.dump()));
+            });
+            backend.on("GET", kApi + "BeneficiarySales/GetBeneficiaryReversaleFinishing").reply(200, "[]");
+        },
+        "POST", kApi + "BeneficiarySales/BeneficiaryRequestsReversale",
+        [](TestBackend&, Shop& shop) {
+            shop.listed.push_back(Json{{"beneficiaryReversalId", "R-" + std::to_string(shop.recorded)}, {"beneficiaryNumber", "90000001"},
+                                       {"reversalAmount", 500}});
+        },
+        [] {
+            PayoutAttempt attempt;
+            attempt.amount = 500;
+            attempt.number = QStringLiteral("90000001");
+            return PayoutWrite::order(attempt);
+        },
+    });
     return rows;
 }
 
@@ -554,6 +604,9 @@ TEST_F(WritePipelineTest, ARefusalIsRefusedWithTheBackendsWordsAndNothingIsLeftT
         {"a package's creation with a refusal flag", 7, 200, R"({"isSuccess":false,"message":"Libellé requis"})", "Libellé requis"},
         {"a check-in refused with a 400", 9, 400, R"({"message":"Événement terminé"})", "Événement terminé"},
         {"a check-in answered unsuccessful", 9, 200, R"({"success":false,"message":"Ticket déjà validé."})", "Ticket déjà validé."},
+        {"a ticket sale refused with a 400", 13, 400, R"({"message":"Événement clos"})", "Événement clos"},
+        {"a ticket sale answered unsuccessful", 13, 200, R"({"success":false,"message":"Solde insuffisant"})", "Solde insuffisant"},
+        {"a payout refused with a 400", 14, 400, R"({"message":"Montant supérieur au plafond"})", "Montant supérieur au plafond"},
     };
     const std::vector<KindRow> rows = kinds();
     for (const Case& c : cases) {

@@ -61,14 +61,6 @@ KindCase listed(const char* stem, std::function<void(MerchantBloc&)> add, const 
             states(stem, "SuccessState"), states(stem, "ErrorState")};
 }
 
-// A kind whose operation answers a record with a success flag.
-KindCase answered(const char* stem, std::function<void(MerchantBloc&)> add, const QString& address)
-{
-    return {stem, std::move(add), {{"POST", address, 200, R"({"success":true,"message":"OK"})"}},
-            {{"POST", address, 200, R"({"success":false,"message":"Refusé"})"}}, states(stem, "SuccessState"),
-            states(stem, "ErrorState")};
-}
-
 VerifyEventTicketModel scannedTicket()
 {
     return VerifyEventTicketModel{QStringLiteral("TSL-QR-0001"), QStringLiteral("T-3"), QStringLiteral("caisse1")};
@@ -135,9 +127,12 @@ std::vector<KindCase> kindCases()
         listed("AllProducts", [](MerchantBloc& b) { b.add(AllProductsEvent()); }, kApi + "Products/GetAllProducts"),
         listed("AllSupplements", [](MerchantBloc& b) { b.add(AllSupplementEvent()); },
                kApi + "Products/GetAllSupplements"),
+        // A payout reads the pending payouts just before it is sent.
         {"RequestReversal", [](MerchantBloc& b) { b.add(RequestReversalEvent(5000, std::nullopt)); },
-         {{"POST", sales + "BeneficiaryRequestsReversale", 200, R"({"success":true,"message":"Demande envoyée"})"}},
-         {{"POST", sales + "BeneficiaryRequestsReversale", 400, R"({"success":false,"message":"Solde insuffisant"})"}},
+         {{"GET", sales + "GetBeneficiaryReversalePedding", 200, "[]"},
+          {"POST", sales + "BeneficiaryRequestsReversale", 200, R"({"success":true,"message":"Demande envoyée"})"}},
+         {{"GET", sales + "GetBeneficiaryReversalePedding", 200, "[]"},
+          {"POST", sales + "BeneficiaryRequestsReversale", 400, R"({"success":false,"message":"Solde insuffisant"})"}},
          states("RequestReversal", "SuccessState"), states("RequestReversal", "ErrorState")},
         listed("PendingReversals", [](MerchantBloc& b) { b.add(PendingReversalEvent()); },
                sales + "GetBeneficiaryReversalePedding"),
@@ -156,8 +151,12 @@ std::vector<KindCase> kindCases()
          {{"GET", sales + "GetAllTicketValidated", 200, "[]"}, {"POST", sales + "ValidedEventTicket", 200, R"({"success":true,"message":"OK"})"}},
          {{"GET", sales + "GetAllTicketValidated", 200, "[]"}, {"POST", sales + "ValidedEventTicket", 200, R"({"success":false,"message":"Refusé"})"}},
          states("VerifyTicket", "SuccessState"), states("VerifyTicket", "ErrorState")},
-        answered("SellTicket", [](MerchantBloc& b) { b.add(SellTicketEvent(rec::Number(3000), DirectPaymentModel())); },
-                 sales + "PostSalesTicket"),
+        // A ticket sale reads the sales listed just before it is sent.
+        {"SellTicket",
+         [](MerchantBloc& b) { b.add(SellTicketEvent(rec::Number(3000), DirectPaymentModel(), TicketSaleAttempt{"EV-1", {{"TA", 1}}, 3000, {}})); },
+         {{"GET", sales + "GetAllSalesByDescDate", 200, "[]"}, {"POST", sales + "PostSalesTicket", 200, R"({"success":true,"message":"OK"})"}},
+         {{"GET", sales + "GetAllSalesByDescDate", 200, "[]"}, {"POST", sales + "PostSalesTicket", 200, R"({"success":false,"message":"Refusé"})"}},
+         states("SellTicket", "SuccessState"), states("SellTicket", "ErrorState")},
         listed("GetEvents", [](MerchantBloc& b) { b.add(GetEventsEvent()); }, sales + "GetBeneficiaryEvents"),
         listed("GetEventTickets", [](MerchantBloc& b) { b.add(GetEventTicketsEvent("EV-1")); },
                sales + "GetEventTickets/EV-1"),

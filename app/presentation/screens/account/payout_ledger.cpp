@@ -8,7 +8,6 @@
 #include "app/utils/unawaited.h"
 
 #include <QPointer>
-#include <QScopeGuard>
 
 #include <utility>
 
@@ -23,10 +22,11 @@ PayoutLedger::PayoutLedger(MerchantBloc& bloc) : QObject(&bloc), m_bloc(bloc), m
 {
     // Before any screen hears of the end: the payout's outcome goes to the record.
     connect(m_request, &OwnRequest::ended, this, &PayoutLedger::onEnded);
-    // A payout an earlier look-up or run left unknown and found since has moved the balance.
+    // A payout an earlier look-up or run left unknown and found since has moved the balance (the
+    // request's own end reads it once for its own).
     if (UnsettledWrites* record = UnsettledWrites::opened()) {
         connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
-            if (write.target == QLatin1String(PayoutAttempt::payoutTarget) && outcome == WriteOutcome::done && !m_ending)
+            if (write.target == QLatin1String(PayoutAttempt::payoutTarget) && outcome == WriteOutcome::done && !m_request->isRunning())
                 unawaited(AccountBalanceHolder::instance().refresh());
         });
     }
@@ -40,45 +40,27 @@ std::optional<UnsettledWrite> PayoutLedger::unsettled()
 
 PayoutLedger::Sent PayoutLedger::send(const PayoutAttempt& attempt)
 {
-    if (m_request->isRunning())
+    if (m_request->isRunning() || unsettled())
         return Sent::unsettled;
-    try {
-        const std::optional<qint64> entry = UnsettledWrites::instance().enter(
-            UnsettledKind::payout, QString::fromLatin1(PayoutAttempt::payoutTarget), attempt.toIdentity());
-        if (!entry)
-            return Sent::unsettled;
-        m_sent = entry;
-    } catch (const std::exception& error) {
-        qCWarning(appLog) << "The payout was not sent: the record of unsettled writes cannot be written:" << error.what();
-        return Sent::notSent;
-    }
     m_request->start(&m_bloc, RequestReversalEvent(attempt.amount, attempt.number));
     return Sent::sent;
 }
 
 void PayoutLedger::onEnded(const MerchantStatePtr& last)
 {
-    const std::optional<qint64> id = std::exchange(m_sent, std::nullopt);
-    if (!id)
-        return;
     // Whatever its outcome, the payout may have moved the balance: read it again (once).
     unawaited(AccountBalanceHolder::instance().refresh());
-    m_ending = true;
-    const auto ended = qScopeGuard([this] { m_ending = false; });
-    UnsettledWrites& record = UnsettledWrites::instance();
-    if (const auto* accepted = stateAs<RequestReversalSuccessState>(last)) {
-        record.settle(*id, WriteOutcome::done, rec::Json{{"message", accepted->data.toStdString()}});
-        return;
-    }
     const auto* failed = stateAs<RequestReversalErrorState>(last);
-    if (failed && !failed->data.unanswered) {
-        // A refusal the backend stands behind, or a request that never left.
-        record.settle(*id, WriteOutcome::notDone, rec::Json{{"refusal", failed->data.message.toStdString()}});
+    if (!failed)
+        return; // filed: the record's settle event tells it
+    if (!failed->data.unanswered) {
+        // Refused (the backend's words), nothing sent, or held by an earlier payout.
+        emit notFiled(failed->data.message);
         return;
     }
-    // No answer that tells: the backend may have filed it, or may still be filing it.
-    record.markUnknown(*id);
-    unawaited(lookUp(*id, failed ? failed->data.message : QString()));
+    // No answer that tells, and the pipeline's look-ups could not tell either: the record keeps it.
+    if (const std::optional<UnsettledWrite> write = unsettled())
+        emit stillUnknown(*write, failed->data.message);
 }
 
 void PayoutLedger::lookUpNow()

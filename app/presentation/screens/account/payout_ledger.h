@@ -11,11 +11,10 @@ class MerchantBloc;
 class OwnRequest;
 
 // The session's payout request, kept beside the request machine rather than in the payouts
-// screen, and the payout's place in the record of unsettled writes: a screen closed while its
-// payout runs does not take them along. The ledger enters each payout in the record before it is
-// sent, settles it on an answer that tells, and otherwise leaves it unknown and has it looked up
-// at once (then in the background until it settles): while it is unknown, no payout is sent,
-// from any screen or after a restart.
+// screen: a screen closed while its payout runs does not take it along. The payout goes through
+// the write pipeline (entered in the record of unsettled writes, looked up at once when its reply
+// tells nothing, then in the background until it settles): while it is unknown, no payout is
+// sent, from any screen or after a restart.
 class PayoutLedger : public QObject {
     Q_OBJECT
 public:
@@ -26,9 +25,8 @@ public:
     OwnRequest& request() const { return *m_request; }
 
     enum class Sent {
-        sent,      // entered in the record and sent
-        unsettled, // another payout is recorded and not settled: nothing was sent
-        notSent,   // the record cannot be written: nothing was sent
+        sent,      // given to the pipeline
+        unsettled, // another payout is running, or recorded and not settled: nothing was sent
     };
     Sent send(const PayoutAttempt& attempt);
 
@@ -43,6 +41,9 @@ signals:
     // The payout's request ended without an answer that tells, and the look-up made at once
     // could not tell either: it stays unknown (the record follows it).
     void stillUnknown(const UnsettledWrite& write, const QString& failure);
+    // The payout was not filed: refused (the backend's words), nothing sent, or held by an
+    // earlier payout being checked; what the merchant reads.
+    void notFiled(const QString& message);
 
 private:
     explicit PayoutLedger(MerchantBloc& bloc);
@@ -51,8 +52,5 @@ private:
 
     MerchantBloc& m_bloc;
     OwnRequest* m_request;
-    std::optional<qint64> m_sent; // the write of the request running
     bool m_lookingUp = false;
-    // The request's own end is settling its write (the balance is read once for it).
-    bool m_ending = false;
 };

@@ -58,6 +58,7 @@ ReversalsHistoryScreen::ReversalsHistoryScreen(QWidget* parent)
     // What becomes of a payout is told by the record, whichever screen or look-up settles it.
     if (m_ledger) {
         connect(m_ledger, &PayoutLedger::stillUnknown, this, &ReversalsHistoryScreen::tellUnknown);
+        connect(m_ledger, &PayoutLedger::notFiled, this, [this](const QString& message) { snackBar(this, message); });
         if (UnsettledWrites* record = UnsettledWrites::opened()) {
             connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held) {
                 if (write.target == QLatin1String(PayoutAttempt::payoutTarget))
@@ -65,8 +66,6 @@ ReversalsHistoryScreen::ReversalsHistoryScreen(QWidget* parent)
             });
         }
     }
-    if (m_bloc)
-        connect(m_bloc, &MerchantBloc::stateEmitted, this, &ReversalsHistoryScreen::onState);
 
     m_title = styledLabel(QStringLiteral("appBarTitle"), 18, QFont::DemiBold);
     m_newRequest = new QPushButton;
@@ -151,27 +150,20 @@ void ReversalsHistoryScreen::_showAddDialog()
     unawaited(navigator->showModal(dialog, RouteKind::dialog, {.barrierDismissible = false}));
 }
 
-void ReversalsHistoryScreen::onState(const MerchantStatePtr& state)
-{
-    // Once a payout is accepted, only a list asked for after it may serve (see m_pending).
-    if (const auto* pending = stateAs<PendingReversalsSuccessState>(state); pending && m_acceptedPayouts == 0)
-        m_pending = pending->data;
-}
-
 void ReversalsHistoryScreen::sendPayout(qint64 amount, std::optional<QString> number)
 {
     if (isPayoutRunning() || !m_ledger)
         return;
-    switch (m_ledger->send(PayoutAttempt{amount, std::move(number), m_pending})) {
+    // What tells the payout among the pending ones is read by the pipeline just before it is sent.
+    PayoutAttempt attempt;
+    attempt.amount = amount;
+    attempt.number = std::move(number);
+    switch (m_ledger->send(attempt)) {
     case PayoutLedger::Sent::sent:
         return;
     case PayoutLedger::Sent::unsettled:
         if (const std::optional<UnsettledWrite> write = PayoutLedger::unsettled())
             snackBar(this, unsettledWriteNotice(*write));
-        return;
-    case PayoutLedger::Sent::notSent:
-        snackBar(this, payoutText("La demande de reversement n'a pas été envoyée. Veuillez réessayer.",
-                                  "The payout request was not sent. Please try again."));
         return;
     }
 }
@@ -181,13 +173,9 @@ void ReversalsHistoryScreen::reloadPendingAfterPayout()
     // Through the machine: the "En cours" tab shows it too. A reload already running was asked
     // for before this payout: its end asks again.
     const int accepted = m_acceptedPayouts;
-    m_pendingAfterPayout->start(m_bloc, PendingReversalEvent(), [this, accepted](const MerchantStatePtr& last) {
-        if (accepted != m_acceptedPayouts) {
+    m_pendingAfterPayout->start(m_bloc, PendingReversalEvent(), [this, accepted](const MerchantStatePtr&) {
+        if (accepted != m_acceptedPayouts)
             reloadPendingAfterPayout();
-            return;
-        }
-        if (const auto* pending = stateAs<PendingReversalsSuccessState>(last))
-            m_pending = pending->data;
     });
 }
 
@@ -198,15 +186,17 @@ void ReversalsHistoryScreen::onPayoutSettled(const UnsettledWrite&, WriteOutcome
         return value != held.end() && value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString();
     };
     if (outcome == WriteOutcome::notDone) {
+        // This session's own request tells its refusal itself, in the backend's words.
+        if (m_payout->isRunning())
+            return;
         const QString refusal = heldText("refusal");
         snackBar(this, !refusal.isEmpty() ? refusal
                                           : payoutText("La demande de reversement n'a pas été enregistrée. Vous pouvez la refaire.",
                                                        "The payout request was not filed. You may make it again."));
         return;
     }
-    // Filed: the pending payouts listed before it are no baseline for the next one any more.
+    // Filed: the "En cours" tab lists it.
     ++m_acceptedPayouts;
-    m_pending.reset();
     reloadPendingAfterPayout();
     const QString found = heldText("found");
     if (found == QLatin1String("ambiguous")) {

@@ -53,7 +53,6 @@ protected:
 private:
     void showTab(int index);
     void retranslate();
-    void onState(const MerchantStatePtr& state);
     void sendPayout(qint64 amount, std::optional<QString> number);
     void reloadPendingAfterPayout();
     void onPayoutSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held);
@@ -66,11 +65,7 @@ private:
     // The session's payout request (the ledger's), which outlives this screen.
     OwnRequest* m_payout;
     OwnRequest* m_pendingAfterPayout;
-    // The pending payouts of the last list that can tell a later payout from the ones before it:
-    // none before the first, and none again from a payout's acceptance until a list asked for
-    // after it has come (an older list lacks that payout, which would pass for the next one).
-    std::optional<std::vector<ReversalModel>> m_pending;
-    // Payouts this screen saw accepted; a list asked for before the last of them is no baseline.
+    // Payouts this screen saw filed; a reload asked for before the last of them is asked again.
     int m_acceptedPayouts = 0;
     QTabBar* _tabCtrl;
     QVBoxLayout* m_tabArea;

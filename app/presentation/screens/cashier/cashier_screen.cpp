@@ -4,6 +4,7 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/cash_in_look_up.h"
 #include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/data/requests/pending_sale_cancellation.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
@@ -282,22 +283,21 @@ void CashierScreen::updateCashInState()
 void CashierScreen::onState(const MerchantStatePtr& state)
 {
     if (const auto* cashed = stateAs<CashInSaleSuccessState>(state)) {
+        m_cashInRunning = false;
         unawaited(onCashedIn(cashed->data));
     } else if (const auto* refused = stateAs<CashInSaleErrorState>(state)) {
-        if (!refused->data && _processingSaleId) {
-            // No answer is not a refusal: the backend may have recorded the cash-in, which the
-            // record then still holds.
-            if (const std::optional<UnsettledWrite> write = unsettledOn(*_processingSaleId);
-                write && !write->inFlight && write->kind == QLatin1String(UnsettledKind::cashIn)) {
-                unawaited(checkUnansweredCashIn(*_processingSaleId));
-                return;
-            }
-        }
-        if (_processingSaleId)
+        m_cashInRunning = false;
+        // Still recorded: no answer told, and the look-ups made at once could not tell either. The
+        // background checker follows it; onWriteSettled tells what it became (its change credit
+        // and receipt follow then).
+        const bool stillChecked = _processingSaleId && unsettledOn(*_processingSaleId);
+        if (_processingSaleId && !stillChecked)
             m_pendingCredits.remove(*_processingSaleId);
         _processingSaleId.reset();
         updateCashInState();
         tell(refused->data.value_or(AppLocalizations::of().choose(QStringLiteral("Encaissement échoué."), QStringLiteral("Cash-in failed."))));
+        if (stillChecked)
+            listChanged();
     }
 }
 
@@ -361,41 +361,32 @@ QCoro::Task<> CashierScreen::onCashedIn(CashInSaleResult result)
 QCoro::Task<> CashierScreen::creditChange(CashierChangeCredit credit)
 {
     QPointer<CashierScreen> self(this);
-    // The card's balance before the credit: what tells, if its reply is lost, whether it landed.
-    const std::optional<double> balanceBefore = co_await ChangeCreditCheck::cardBalance(credit.cardReference, m_clock);
+    // Through the pipeline: the card's balance read just before the credit tells, should its reply
+    // be lost, whether it landed; until it does, no other credit goes to that card.
+    const QString kind = QString::fromLatin1(UnsettledKind::changeCredit);
+    WriteOrder order = ChangeCreditWrite::order(credit.cardReference, credit.amount);
+    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
     if (!self)
         co_return;
-    const std::optional<rec::Json> reply = co_await ApiRequests::getChange(credit.cardReference, credit.amount);
-    if (!self)
+    if (result.isDone()) {
+        QString message = result.record.is_object() ? QString::fromStdString(result.record.value("message", std::string())) : QString();
+        if (message.trimmed().isEmpty())
+            message = AppLocalizations::of().choose(QStringLiteral("Effectue avec succes"), QStringLiteral("Done successfully"));
+        tell(message, kSuccessGreen);
         co_return;
-    bool ok = reply && reply->is_object() && reply->value("isSuccess", rec::Json()).is_boolean()
-              && reply->value("isSuccess", false);
-    if (!reply) {
-        // No answer is not a refusal: the card's balance tells whether the change landed.
-        tell(AppLocalizations::of().choose(QStringLiteral("Pas de réponse du serveur : vérification du crédit de la carte…"), QStringLiteral("No answer from the server: checking the card's credit…")));
-        const WriteLookUp<double> landed =
-            co_await ChangeCreditCheck::lookUp(credit.cardReference, credit.amount, balanceBefore, m_clock);
-        if (!self)
-            co_return;
-        if (landed.outcome == WriteOutcome::unknown) {
-            tell(AppLocalizations::of().choose(
-                     QStringLiteral("Le crédit de la monnaie n'a pas pu être vérifié : il a peut-être été fait. Vérifiez le "
-                                    "solde de la carte avant de rendre la monnaie en espèces."),
-                     QStringLiteral("The change credit could not be checked: it may have been made. Check the card's "
-                                    "balance before giving the change in cash.")),
-                 kFailureRed);
-            co_return;
-        }
-        ok = landed.outcome == WriteOutcome::done;
     }
-    QString message;
-    if (reply && reply->is_object() && reply->contains("message") && (*reply)["message"].is_string())
-        message = QString::fromStdString((*reply)["message"].get<std::string>());
-    if (message.isEmpty())
-        message = ok ? AppLocalizations::of().choose(QStringLiteral("Effectue avec succes"), QStringLiteral("Done successfully"))
-                     : AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
-                                                     QStringLiteral("Something went wrong. Please try again."));
-    tell(message, ok ? kSuccessGreen : kFailureRed);
+    if (result.outcome == WriteResult::Outcome::unknown || result.outcome == WriteResult::Outcome::held) {
+        // It may have landed: the cash is handed back only once the card says it did not.
+        tell(writeResultText(result, kind, QString()) + QLatin1Char('\n')
+                 + AppLocalizations::of().choose(QStringLiteral("Vérifiez le solde de la carte avant de rendre la monnaie en espèces."),
+                                                 QStringLiteral("Check the card's balance before giving the change in cash.")),
+             kFailureRed);
+        co_return;
+    }
+    tell(writeResultText(result, kind, QString()) + QLatin1Char('\n')
+             + AppLocalizations::of().choose(QStringLiteral("La monnaie n'a pas été créditée sur la carte : rendez-la en espèces."),
+                                             QStringLiteral("The change was not credited to the card: hand it back in cash.")),
+         kFailureRed);
 }
 
 namespace {
@@ -433,28 +424,16 @@ void CashierScreen::followUnsettledWrites()
 
 void CashierScreen::onWriteSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record)
 {
-    // A request's own answer is told through the request states; only what a look-up settled is
-    // told here.
+    // A request's own outcome is told through the request states (a look-up made at once
+    // included); only what a later look-up or the cashier settled is told here.
     if (write.inFlight || write.kind != QLatin1String(UnsettledKind::cashIn))
         return;
     const QString saleId = CashInSent::fromIdentity(write.identity).payment.saleId;
+    if (m_cashInRunning && _processingSaleId == saleId)
+        return;
     if (outcome == WriteOutcome::done) {
-        CashInSaleResult result;
-        result.isSuccess = true;
-        result.saleId = saleId;
-        if (record.is_object()) {
-            try {
-                const SaleHistoryModel sale = SaleHistoryModel::fromMap(record);
-                result.saleReference = sale.reference;
-                result.sellerName = sale.sellerName;
-                result.totalAmount = sale.totalAmount;
-                result.paidAmount = sale.totalPaid;
-                result.remainingAmount = sale.remainingAmount;
-            } catch (const std::exception& error) {
-                qCWarning(appLog) << "The sale read by the cash-in's look-up does not read:" << error.what();
-            }
-        }
-        unawaited(onCashedIn(result));
+        // Found late, it prints its receipt as after an answer.
+        unawaited(onCashedIn(CashInWrite::resultOf(saleId, record, true)));
         return;
     }
     m_pendingCredits.remove(saleId);
@@ -462,33 +441,6 @@ void CashierScreen::onWriteSettled(const UnsettledWrite& write, WriteOutcome out
         _processingSaleId.reset();
     updateCashInState();
     tell(settledWriteMessage(write, outcome), kFailureRed);
-    listChanged();
-}
-
-QCoro::Task<> CashierScreen::checkUnansweredCashIn(QString saleId)
-{
-    QPointer<CashierScreen> self(this);
-    const std::optional<UnsettledWrite> write = unsettledOn(saleId);
-    if (!write)
-        co_return;
-    tell(cashInCheckingText());
-    const CashInSent sent = CashInSent::fromIdentity(write->identity);
-    auto lookUp = [sent] { return lookUpCashIn(sent); };
-    auto alive = [self] { return !self.isNull(); };
-    const WriteLookUp<SaleHistoryModel> found =
-        co_await lookUpWrite<SaleHistoryModel>(lookUp, WriteLookUpPauses::standard(), m_clock, alive);
-    if (!self)
-        co_return; // the background look-ups follow it
-    // Done or not done: told by onWriteSettled, as after an answer.
-    const WriteOutcome outcome =
-        UnsettledWrites::instance().judge(write->id, found.outcome, found.record ? found.record->toMap() : rec::Json());
-    if (outcome != WriteOutcome::unknown)
-        co_return;
-    if (_processingSaleId == saleId)
-        _processingSaleId.reset();
-    updateCashInState();
-    if (const std::optional<UnsettledWrite> still = UnsettledWrites::instance().find(write->id))
-        tell(noticeOf(*still), kFailureRed);
     listChanged();
 }
 
@@ -585,8 +537,10 @@ QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHis
             }
             _processingSaleId = sale.saleId;
             updateCashInState();
-            if (m_bloc)
+            if (m_bloc) {
+                m_cashInRunning = true;
                 m_bloc->add(CashInSaleEvent(sale.saleId, std::move(payment), details));
+            }
         };
         if (due <= 0) {
             send({});

@@ -99,7 +99,6 @@ private:
     QCoro::Task<> creditChange(CashierChangeCredit credit);
     // The cash-in under way got no answer that tells: the sale is looked up at once (with short
     // pauses) before anything else is said; the record judges what was found.
-    QCoro::Task<> checkUnansweredCashIn(QString saleId);
     // A payment towards the sale is recorded and not settled: looked up at once. Gives what it now
     // is (notDone also when nothing is recorded), having said what is being checked.
     QCoro::Task<WriteOutcome> checkEarlierPayment(QString saleId);
@@ -129,6 +128,8 @@ private:
     bool _isFirstLoad = true;
     bool _busy = false;
     std::optional<QString> _processingSaleId;
+    // This desk's cash-in request has not ended yet: its own end tells its outcome.
+    bool m_cashInRunning = false;
     // The sale whose cancellation is under way (its request, then its look-up when the reply was
     // lost); one at a time.
     std::optional<QString> m_cancellingSaleId;

@@ -12,7 +12,9 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/navigation/navigator.h"
-#include "app/data/writes/creation_look_up.h"
+#include "app/data/writes/write_notices.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/screens/catalogue/catalogue_creation_flow.h"
 #include "app/presentation/screens/catalogue/management_tile.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/presentation/screens/catalogue/service_choice_delegate.h"
@@ -178,6 +180,15 @@ CreateServicePackageScreen::CreateServicePackageScreen(QWidget* parent)
                                            " QPushButton:disabled { background: #BDBDBD; color: #F5F5F5; }")
                                 .arg(kAccent.name()));
     connect(m_create, &QPushButton::clicked, this, [this] { unawaited(_createServicePackage()); });
+    // The page follows the record: a creation of this package settled anywhere shows here, and the
+    // button says when the one typed is being checked.
+    if (UnsettledWrites* record = UnsettledWrites::opened()) {
+        connect(record, &UnsettledWrites::settled, this,
+                [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) { onCreationSettled(write, outcome); });
+        connect(record, &UnsettledWrites::changed, this, [this](const QString&) { updateCount(); });
+    }
+    for (QLineEdit* field : {m_reference, m_label})
+        connect(field, &QLineEdit::textChanged, this, [this] { updateCount(); });
     updateCount();
     showState();
     unawaited(_getAllServices());
@@ -256,9 +267,10 @@ void CreateServicePackageScreen::updateCount()
     const int count = int(m_selected.size());
     m_badge->setText(QString::number(count));
     m_badge->setVisible(count > 0);
-    m_create->setText(m_unconfirmed ? CatalogueMessages::checkCreation()
-                                    : AppLocalizations::of().choose(QStringLiteral("Créer ("), QStringLiteral("Create (")) + QString::number(count) + QStringLiteral(")"));
-    m_create->setEnabled(count > 0 || m_unconfirmed);
+    const bool unconfirmed = isUnconfirmed();
+    m_create->setText(unconfirmed ? CatalogueMessages::checkCreation()
+                                  : AppLocalizations::of().choose(QStringLiteral("Créer ("), QStringLiteral("Create (")) + QString::number(count) + QStringLiteral(")"));
+    m_create->setEnabled(count > 0 || unconfirmed);
     m_create->adjustSize();
     m_create->move(width() - m_create->width() - 20, height() - m_create->height() - 20);
 }
@@ -364,6 +376,16 @@ CreateServicePackageRequest CreateServicePackageScreen::request() const
     return body;
 }
 
+CatalogueCreation::Sent CreateServicePackageScreen::sentOf() const
+{
+    return CatalogueCreation::Sent::servicePackage(m_label->text(), m_reference->text());
+}
+
+bool CreateServicePackageScreen::isUnconfirmed() const
+{
+    return !m_reference->text().trimmed().isEmpty() && CatalogueCreationFlow::earlierOf(sentOf()).has_value();
+}
+
 QCoro::Task<> CreateServicePackageScreen::_createServicePackage()
 {
     if (m_creating)
@@ -375,15 +397,12 @@ QCoro::Task<> CreateServicePackageScreen::_createServicePackage()
         m_overlay->show();
         m_create->raise();
     };
-    if (m_unconfirmed) {
-        // The package sent last may have been made: it is looked up again, nothing is sent.
-        const SentPackage sent = *m_unconfirmed;
-        busy();
-        const WriteOutcome outcome = co_await lookUp(sent);
-        if (self)
-            settle(outcome, sent);
-        co_return;
-    }
+    const auto idle = [this] {
+        m_creating = false;
+        delete m_overlay;
+        m_overlay = nullptr;
+        updateCount();
+    };
     if (m_reference->text().trimmed().isEmpty()) {
         snackBar(this, AppLocalizations::of().choose(QStringLiteral("La référence est requise"), QStringLiteral("The reference is required")));
         co_return;
@@ -392,58 +411,64 @@ QCoro::Task<> CreateServicePackageScreen::_createServicePackage()
         snackBar(this, AppLocalizations::of().choose(QStringLiteral("Le libellé est requis"), QStringLiteral("The label is required")));
         co_return;
     }
-    if (m_selected.empty()) {
+    const CatalogueCreation::Sent sent = sentOf();
+    if (m_selected.empty() && !CatalogueCreationFlow::earlierOf(sent)) {
         snackBar(this, AppLocalizations::of().choose(QStringLiteral("Sélectionnez au moins un service"), QStringLiteral("Select at least one service")));
         co_return;
     }
     busy();
-    CreateServicePackageRequest body = request();
-    // The service packages listed before this one is sent: should its reply be lost, none of them
-    // is taken for it.
-    const std::optional<std::vector<ServicePackageSummary>> listed = co_await ApiRequests::getAllServicePackages();
+    // The package sent earlier may have been made: it is looked up again, and nothing is sent
+    // while it cannot tell.
+    const CatalogueCreationFlow::Next next = co_await CatalogueCreationFlow::beforeSending(this, sent);
     if (!self)
         co_return;
-    SentPackage sent{body.reference, body.label,
-                     CreationLookUp::idsOf(listed, [](const ServicePackageSummary& package) { return package.id; })};
-    const WriteLookUp<rec::Json> reply = co_await ApiRequests::sendCreateServicePackage(std::move(body));
+    if (next != CatalogueCreationFlow::Next::send) {
+        idle();
+        if (next == CatalogueCreationFlow::Next::made) {
+            WriteResult made;
+            made.outcome = WriteResult::Outcome::done;
+            settle(made);
+        }
+        co_return;
+    }
+    if (m_selected.empty()) {
+        idle();
+        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Sélectionnez au moins un service"), QStringLiteral("Select at least one service")));
+        co_return;
+    }
+    const CreateServicePackageRequest body = request();
+    std::function<QCoro::Task<SentWrite>()> send = [body]() { return ApiRequests::sendCreateServicePackage(body); };
+    const WriteResult result = co_await CatalogueCreationFlow::send(sent, std::move(send));
     if (!self)
         co_return;
-    WriteOutcome outcome = reply.outcome;
-    if (!reply.known())
-        outcome = co_await lookUp(sent);
-    if (self)
-        settle(outcome, sent);
+    idle();
+    settle(result);
 }
 
-QCoro::Task<WriteOutcome> CreateServicePackageScreen::lookUp(SentPackage sent)
+void CreateServicePackageScreen::settle(const WriteResult& result)
 {
-    const std::optional<std::vector<ServicePackageSummary>> listed = co_await ApiRequests::getAllServicePackages();
-    co_return CreationLookUp::find(
-        listed, sent.knownBefore, [](const ServicePackageSummary& package) { return package.id; },
-        [&sent](const ServicePackageSummary& package) {
-            return CreationLookUp::sameText(package.reference, sent.reference) && CreationLookUp::sameText(package.label, sent.label);
-        })
-        .outcome;
-}
-
-void CreateServicePackageScreen::settle(WriteOutcome outcome, const SentPackage& sent)
-{
-    m_creating = false;
-    delete m_overlay;
-    m_overlay = nullptr;
-    m_unconfirmed = outcome == WriteOutcome::unknown ? std::optional<SentPackage>(sent) : std::nullopt;
     updateCount();
-    switch (outcome) {
-    case WriteOutcome::done:
+    if (result.isDone()) {
         CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Package de service créé avec succès"), QStringLiteral("Service package created successfully")));
         if (Navigator* navigator = Navigator::of(this))
             navigator->popRoute(this, true);
         return;
-    case WriteOutcome::notDone:
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création du package"), QStringLiteral("Error while creating the package")));
-        return;
-    case WriteOutcome::unknown:
-        snackBar(this, CatalogueMessages::creationNotConfirmed());
-        return;
     }
+    // Refused (the backend's words), nothing sent, not done, or being checked: the form stays.
+    const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::servicePackageCreation), QString());
+    if (message.kind == MessageKind::failure)
+        CatalogueMessages::showFailure(this, message.text);
+    else
+        snackBar(this, message.text);
+}
+
+void CreateServicePackageScreen::onCreationSettled(const UnsettledWrite& write, WriteOutcome outcome)
+{
+    // Settled by a look-up made elsewhere (the background, another page): this page's own request
+    // tells its outcome itself.
+    if (m_creating || write.kind != QLatin1String(UnsettledKind::servicePackageCreation) || write.target != sentOf().target())
+        return;
+    WriteResult result;
+    result.outcome = outcome == WriteOutcome::done ? WriteResult::Outcome::done : WriteResult::Outcome::notDone;
+    settle(result);
 }

@@ -2,7 +2,8 @@
 
 #include "app/data/models/pos/service_package_models.h"
 #include "app/data/models/pos/store_product_model.h"
-#include "app/data/writes/write_outcome.h"
+#include "app/data/writes/catalogue_creation_write.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class FullScreenLoader;
+struct WriteResult;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -41,7 +43,9 @@ public:
     bool isLoading() const { return m_loading; }
     bool isCreating() const { return m_creating; }
     // A package was sent and neither its answer nor a look-up could tell whether it was made.
-    bool isUnconfirmed() const { return m_unconfirmed.has_value(); }
+    // A creation of the package typed (its reference) is recorded and not settled: the create
+    // button looks it up again and sends nothing.
+    bool isUnconfirmed() const;
     // The catalogue's services, in catalogue order.
     const std::vector<ProductModel>& services() const;
     // The services the search lets through, in catalogue order.
@@ -70,18 +74,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A package sent: its reference and label, and the ids of the service packages listed just
-    // before it was sent (none when that list did not come).
-    struct SentPackage {
-        QString reference;
-        QString label;
-        std::optional<QSet<QString>> knownBefore;
-    };
-    static QCoro::Task<WriteOutcome> lookUp(SentPackage sent);
-    // Tells what became of the package sent: made (the page closes with true), not made (the
-    // failure message; the form stays) or not known (the form stays and the create button looks
-    // it up again).
-    void settle(WriteOutcome outcome, const SentPackage& sent);
+    CatalogueCreation::Sent sentOf() const;
+    // Tells what became of the package sent: made (the page closes with true), or not (what the
+    // pipeline said: refused in the backend's words, not sent, being checked; the form stays).
+    void settle(const WriteResult& result);
+    void onCreationSettled(const UnsettledWrite& write, WriteOutcome outcome);
     int rowOf(const QString& productId) const;
     void applySearch();
     void showState();
@@ -89,7 +86,6 @@ private:
 
     bool m_loading = false;
     bool m_creating = false;
-    std::optional<SentPackage> m_unconfirmed;
     std::vector<ProductModel> m_selected;
     QHash<QString, double> m_servicePrices;
     QHash<QString, qint64> m_serviceConsumptions;

@@ -12,7 +12,7 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
-#include "app/presentation/screens/selling/offline_sales_uploader.h"
+#include "app/services/offline_sales_uploader.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/app_log.h"
@@ -176,7 +176,12 @@ QCoro::Task<> retryOfflineSale(QWidget* view, QString reference, std::function<v
         if (outcome.busy)
             co_return; // another upload of it started meanwhile
         success = outcome.confirmed;
-        if (success)
+        if (outcome.otherShop)
+            message = AppLocalizations::of().choose(
+                QStringLiteral("Cette vente n'a pas été faite dans la boutique connectée : elle sera envoyée à la "
+                               "connexion de sa boutique."),
+                QStringLiteral("This sale was not made in the signed-in shop: it will be sent when its shop signs in."));
+        else if (success)
             message = AppLocalizations::of().choose(QStringLiteral("Vente synchronisée avec succès."), QStringLiteral("Sale synchronised successfully."));
         else if ((beingChecked = outcome.held))
             message = retryBeingCheckedText();

@@ -304,7 +304,7 @@ void DirectCardPayment::onSaleEnded(const MerchantStatePtr& last)
     if (stateAs<SellTicketSuccessState>(last)) {
         if (navigator)
             unawaited(navigator->pushReplacement(new CinetpayWebView(cardPaymentUrl)));
-    } else if (last && !(refused && refused->data.record)) {
+    } else if (last && !(refused && refused->data.outcome == WriteOutcome::notDone)) {
         // Sent without an answer that tells: the backend may hold the sale. It is not offered
         // again from here; the selling screen below looks it up and says what became of it.
         if (navigator)

@@ -4,6 +4,7 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/write_notices.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/presentation/components/spacers.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
@@ -12,7 +13,6 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/utils/globals.h"
 #include "app/utils/text_helpers.h"
-#include "app/utils/time_limit.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/num_format.h"
 
@@ -30,9 +30,6 @@ QString choose(const char* french, const char* english)
 {
     return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
 }
-
-// How long the credit may take once the sale is recorded; the sale's end waits for it.
-constexpr std::chrono::milliseconds kCreditTimeLimit{20000};
 
 } // namespace
 
@@ -107,93 +104,37 @@ QCoro::Task<> SellProductsScreenState::_creditPendingChange()
     const PendingChangeCredit credit = *_pendingChangeCredit;
     _pendingChangeCredit.reset();
     QPointer<SellProductsScreenState> self(this);
-    // The card's balance before the credit: what tells, if its reply is lost, whether it landed.
-    const std::optional<double> balanceBefore = co_await ChangeCreditCheck::cardBalance(credit.cardReference, m_clock);
+    // Through the pipeline: the card's balance read just before the credit tells, should its reply
+    // be lost, whether it landed; until it does, no other credit goes to that card.
+    const QString kind = QString::fromLatin1(UnsettledKind::changeCredit);
+    WriteOrder order = ChangeCreditWrite::order(credit.cardReference, credit.amount);
+    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
     if (!self)
         co_return;
-    // One credit to a card at a time while one is unsettled: its balance is what tells.
-    UnsettledWrites* record = nullptr;
-    std::optional<qint64> entry;
-    try {
-        record = &UnsettledWrites::instance();
-        entry = record->enter(UnsettledKind::changeCredit, ChangeCreditCheck::target(credit.cardReference),
-                              ChangeCreditCheck::identity(credit.cardReference, credit.amount, balanceBefore));
-    } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("The change credit is not entered in the record of unsettled writes: %1")
-                                    .arg(QString::fromUtf8(error.what()));
-    }
-    if (!entry) {
-        // Not sent: the change goes back in cash.
-        const std::optional<UnsettledWrite> earlier = record ? record->on(ChangeCreditCheck::target(credit.cardReference)) : std::nullopt;
-        tell((earlier ? unsettledWriteNotice(*earlier) + QLatin1Char('\n') : QString())
-                 + choose("La monnaie n'a pas été créditée sur la carte : rendez-la en espèces.",
-                          "The change was not credited to the card: hand it back in cash."),
-             MessageKind::failure);
-        co_return;
-    }
-    QCoro::Task<std::optional<rec::Json>> request = ApiRequests::getChange(credit.cardReference, credit.amount);
-    const std::optional<std::optional<rec::Json>> raced = co_await withTimeLimit(std::move(request), kCreditTimeLimit, m_clock);
-    std::optional<rec::Json> reply;
-    if (raced)
-        reply = *raced;
-    QString message;
-    bool success = false;
-    if (reply && reply->is_object()) {
-        if (const auto found = reply->find("message"); found != reply->end() && found->is_string())
-            message = rec::fromStd(found->get<std::string>()).trimmed();
-        if (const auto found = reply->find("isSuccess"); found != reply->end() && found->is_boolean())
-            success = found->get<bool>();
-    }
-    if (reply)
-        record->settle(*entry, success ? WriteOutcome::done : WriteOutcome::notDone);
-    else
-        record->markUnknown(*entry);
-    if (!self)
-        co_return;
-    if (!reply) {
-        // No answer is not a refusal: the card may have been credited, now or later. Its balance
-        // tells; until it does, the credit stays unsettled in the record.
-        tell(choose("Pas de réponse du serveur : vérification du crédit de la carte…",
-                    "No answer from the server: checking the card's credit…"),
-             MessageKind::standard);
-        const QString card = credit.cardReference;
-        const double amount = credit.amount;
-        Clock& clock = m_clock;
-        auto check = [card, amount, balanceBefore, &clock] {
-            return ChangeCreditCheck::lookUp(card, amount, balanceBefore, clock);
-        };
-        auto alive = [self] { return !self.isNull(); };
-        const WriteLookUp<double> landed = co_await lookUpWrite<double>(check, WriteLookUpPauses::standard(), m_clock, alive);
-        const WriteOutcome outcome =
-            record->judge(*entry, landed.outcome, landed.record ? rec::Json(*landed.record) : rec::Json());
-        if (!self)
-            co_return;
-        if (outcome == WriteOutcome::unknown) {
-            tell(choose("Le crédit de la monnaie n'a pas pu être vérifié : il a peut-être été fait. Vérifiez le solde "
-                        "de la carte avant de rendre la monnaie en espèces.",
-                        "The change credit could not be checked: it may have been made. Check the card's balance "
-                        "before handing the change back in cash."),
-                 MessageKind::failure);
-            co_return;
-        }
-        success = outcome == WriteOutcome::done;
-    }
-    if (success) {
+    if (result.isDone()) {
         const qint64 pointValue = currentAuth ? currentAuth->loyaltyPointValue.value_or(0) : 0;
         const int points = pointValue != 0 ? int(credit.amount / double(pointValue)) : 0;
         setState([this, points] {
             _changeCreditedToCard = true;
             _loyaltyPointsAdded = points;
         });
-        tell(message.isEmpty() ? AppLocalizations::of().choose(QStringLiteral("Effectue avec succes"), QStringLiteral("Done successfully")) : message, MessageKind::success);
+        QString message;
+        if (result.record.is_object())
+            message = rec::anyTextOr(rec::at(result.record, "message")).trimmed();
+        tell(message.isEmpty() ? choose("Effectue avec succes", "Done successfully") : message, MessageKind::success);
         co_return;
     }
-    if (message.isEmpty())
-        message = choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again.");
-    tell(message + QLatin1Char('\n')
+    if (result.outcome == WriteResult::Outcome::unknown || result.outcome == WriteResult::Outcome::held) {
+        // It may have landed, now or later: the cash goes back only once the card says it did not.
+        tell(writeResultText(result, kind, QString()) + QLatin1Char('\n')
+                 + choose("Vérifiez le solde de la carte avant de rendre la monnaie en espèces.",
+                          "Check the card's balance before handing the change back in cash."),
+             MessageKind::failure);
+        co_return;
+    }
+    // Refused (the backend's words), nothing sent, or not done: the change goes back in cash.
+    tell(writeResultText(result, kind, QString()) + QLatin1Char('\n')
              + choose("La monnaie n'a pas été créditée sur la carte : rendez-la en espèces.",
                       "The change was not credited to the card: hand it back in cash."),
          MessageKind::failure);
 }
-
-

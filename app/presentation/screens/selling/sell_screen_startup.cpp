@@ -5,7 +5,7 @@
 #include "app/data/requests/others_requests.h"
 #include "app/data/storage_keys.h"
 #include "app/main/root_registry.h"
-#include "app/presentation/screens/selling/offline_sales_uploader.h"
+#include "app/services/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/presentation/screens/selling/sale_receipt_printer.h"
 #include "app/presentation/screens/selling/sell_barcode_input.h"

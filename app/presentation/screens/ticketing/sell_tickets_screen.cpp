@@ -276,8 +276,14 @@ void SellTicketsScreen::initState()
     }
     // A ticket sale settled by a look-up (in the background, after a restart) shows here as after
     // its answer.
-    if (UnsettledWrites* record = UnsettledWrites::opened())
+    if (UnsettledWrites* record = UnsettledWrites::opened()) {
         connect(record, &UnsettledWrites::settled, this, &SellTicketsScreen::onSaleSettled);
+        // "Vendre" says when a sale of the event shown is being checked, whoever sent it.
+        connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
+            if (!m_openedEventId.isEmpty() && target == TicketSaleAttempt::eventTarget(m_openedEventId))
+                redraw(m_viewState);
+        });
+    }
     QPointer<SellTicketsScreen> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
@@ -361,13 +367,10 @@ void SellTicketsScreen::onState(const MerchantStatePtr& state)
         m_ticketTypes = tickets->data;
     if (const auto* sold = stateAs<SellTicketSuccessState>(state))
         showSale(sold->data);
-    // A sale of this screen without an answer is looked up once its request has ended.
-    if (const auto* failed = stateAs<SellTicketErrorState>(state); failed && (failed->data.known() || !m_sellRequest->isRunning())) {
-        m_lastAnswer = failed->data.record;
-        snackBar(this, failed->data.record ? failed->data.record->message
-                                           : tr2("Une erreur est survenue. Veuillez réessayer s'il vous plaît.",
-                                                 "Something went wrong. Please try again."));
-    }
+    // What the pipeline said of a sale that did not end sold: refused (the backend's words),
+    // nothing sent, being checked, held by an earlier sale, or found among several alike.
+    if (const auto* failed = stateAs<SellTicketErrorState>(state); failed && failed->data.record)
+        snackBar(this, failed->data.record->message);
     redraw(m_viewState);
 }
 
@@ -417,7 +420,7 @@ void SellTicketsScreen::redraw(const MerchantStatePtr& state)
     else
         m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + NumFormat::fmtPrice(currentTicketTotal)
                         + QStringLiteral(" XOF)"));
-    m_sell->setBusy(m_listingSales || m_sellRequest->isRunning() || m_checkingSale);
+    m_sell->setBusy(m_sellRequest->isRunning() || m_checkingSale);
 }
 
 void SellTicketsScreen::refreshResult()
@@ -489,7 +492,7 @@ bool SellTicketsScreen::isAboutOpenedEvent(const std::vector<TicketModel>& types
 
 QCoro::Task<> SellTicketsScreen::_sellTicket()
 {
-    if (m_listingSales || m_sellRequest->isRunning() || m_checkingSale)
+    if (m_sellRequest->isRunning() || m_checkingSale)
         co_return;
     if (const std::optional<UnsettledWrite> unsettled = unsettledSale()) {
         // Nothing is sold on this event while a sale of it is unknown: it is looked up again.
@@ -559,80 +562,35 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
 
 QCoro::Task<> SellTicketsScreen::_sendRequest(DirectPaymentModel payment, std::function<void(const MerchantStatePtr&)> whenEnded)
 {
-    const auto nothingSent = [&whenEnded] {
+    // A sale running, or one whose outcome is not known yet: nothing more is sent.
+    if (m_sellRequest->isRunning() || m_checkingSale || unsettledSale() || !currentTicketOrder) {
         if (whenEnded)
             whenEnded(nullptr);
-    };
-    // A sale running, or one whose outcome is not known yet: nothing more is sent.
-    if (m_listingSales || m_sellRequest->isRunning() || m_checkingSale || unsettledSale()) {
-        nothingSent();
         co_return;
     }
-    QPointer<SellTicketsScreen> self(this);
-    TicketSaleAttempt attempt{m_openedEventId, m_cart, currentTicketTotal, {}};
-    // The sales recorded so far: should this one's reply be lost, none of them is taken for it.
-    m_listingSales = true;
-    redraw(m_viewState);
-    const std::optional<std::vector<TicketOrderHistoryModel>> listed = co_await ApiRequests::getTicketSales();
-    if (!self) {
-        nothingSent();
-        co_return;
-    }
-    m_listingSales = false;
-    // The panel was closed or the cart changed meanwhile: that sale is no longer the one asked for.
-    if (!currentTicketOrder || m_openedEventId != attempt.eventId || m_cart != attempt.lines) {
-        redraw(m_viewState);
-        nothingSent();
-        co_return;
-    }
-    if (listed) {
-        attempt.knownBefore.emplace();
-        for (const TicketOrderHistoryModel& sale : *listed)
-            attempt.knownBefore->push_back(sale.eventTicketSaleId);
-    }
-    attempt.sentAt = currentLocalDateTime();
-    // Entered in the record before it is sent: no other sale of this event while it is unknown.
-    std::optional<qint64> entry;
-    try {
-        entry = UnsettledWrites::instance().enter(UnsettledKind::ticketSale, TicketSaleAttempt::eventTarget(attempt.eventId),
-                                                  attempt.toIdentity(payment.reference));
-    } catch (const std::exception& error) {
-        qCWarning(appLog) << "The ticket sale was not sent: the record of unsettled writes cannot be written:" << error.what();
-    }
-    if (!entry) {
-        if (const std::optional<UnsettledWrite> unsettled = unsettledSale())
-            snackBar(this, unsettledWriteNotice(*unsettled));
-        redraw(m_viewState);
-        nothingSent();
-        co_return;
-    }
-    const qint64 write = *entry;
-    const bool sent = m_sellRequest->start(m_bloc, SellTicketEvent(rec::Number(currentTicketTotal), std::move(payment)),
-                                           [this, attempt, write, whenEnded](const MerchantStatePtr& last) {
-                                               onSellEnded(last, attempt, write);
+    // The pipeline lists the sales recorded so far just before it sends this one: should its reply
+    // be lost, none of them is taken for it.
+    const TicketSaleAttempt attempt{m_openedEventId, m_cart, currentTicketTotal, {}};
+    const bool sent = m_sellRequest->start(m_bloc, SellTicketEvent(rec::Number(currentTicketTotal), std::move(payment), attempt),
+                                           [this, attempt, whenEnded](const MerchantStatePtr& last) {
+                                               onSellEnded(last, attempt);
                                                if (whenEnded)
                                                    whenEnded(last);
                                            });
-    if (!sent)
-        UnsettledWrites::instance().settle(write, WriteOutcome::notDone);
     redraw(m_viewState);
-    if (!sent)
-        nothingSent();
+    if (!sent && whenEnded)
+        whenEnded(nullptr);
 }
 
-void SellTicketsScreen::onSellEnded(const MerchantStatePtr& last, const TicketSaleAttempt& attempt, qint64 write)
+void SellTicketsScreen::onSellEnded(const MerchantStatePtr& last, const TicketSaleAttempt& attempt)
 {
-    // Answered (sold or refused): told by onState. Without an answer the backend may hold it.
-    const auto* sold = stateAs<SellTicketSuccessState>(last);
+    // Still unknown: selling the same tickets again, once the sale is known not recorded, is asked.
     const auto* failed = stateAs<SellTicketErrorState>(last);
-    if (sold || (failed && failed->data.known())) {
-        m_settlingByAnswer = true;
-        UnsettledWrites::instance().settle(write, sold ? WriteOutcome::done : WriteOutcome::notDone);
-        m_settlingByAnswer = false;
-        return;
-    }
-    m_lostSale.emplace(attempt.eventId, attempt.lines);
-    unawaited(lookUpSale(attempt, write));
+    if (failed && failed->data.outcome == WriteOutcome::unknown)
+        m_lostSale.emplace(attempt.eventId, attempt.lines);
+    else if (stateAs<SellTicketSuccessState>(last))
+        m_lostSale.reset();
+    redraw(m_viewState);
 }
 
 std::optional<UnsettledWrite> SellTicketsScreen::unsettledSale() const
@@ -641,37 +599,15 @@ std::optional<UnsettledWrite> SellTicketsScreen::unsettledSale() const
     return record ? record->on(TicketSaleAttempt::eventTarget(m_openedEventId)) : std::nullopt;
 }
 
+bool SellTicketsScreen::isCheckingSale() const
+{
+    return m_checkingSale || m_sellRequest->isRunning();
+}
+
 bool SellTicketsScreen::isSaleUnknown() const
 {
     const std::optional<UnsettledWrite> unsettled = unsettledSale();
     return unsettled && !unsettled->inFlight;
-}
-
-QCoro::Task<> SellTicketsScreen::lookUpSale(TicketSaleAttempt attempt, qint64 write)
-{
-    QPointer<SellTicketsScreen> self(this);
-    m_checkingSale = true;
-    redraw(m_viewState);
-    snackBar(this, tr2("La vente n'a pas reçu de réponse. Vérification en cours…", "The sale got no answer. Checking…"));
-    const TicketSaleLookUp::Result found = co_await TicketSaleLookUp::find(attempt);
-    // What the look-up found settles the write (found), or leaves it unknown: a sale not found
-    // yet may still be recorded by a slow backend.
-    UnsettledWrites& record = UnsettledWrites::instance();
-    const bool several = found.outcome == TicketSaleLookUp::Outcome::several;
-    const WriteOutcome lookedUp = found.outcome == TicketSaleLookUp::Outcome::recorded || several ? WriteOutcome::done
-                                : found.outcome == TicketSaleLookUp::Outcome::notRecorded     ? WriteOutcome::notDone
-                                                                                              : WriteOutcome::unknown;
-    if (self)
-        m_checkingSale = false;
-    const rec::Json held = several ? rec::Json{{"several", true}} : found.sale ? found.sale->toMap() : rec::Json();
-    if (record.judge(write, lookedUp, held) != WriteOutcome::unknown)
-        co_return; // told by onSaleSettled
-    record.markUnknown(write);
-    if (!self)
-        co_return;
-    if (const std::optional<UnsettledWrite> unsettled = record.find(write))
-        snackBar(this, unsettledWriteNotice(*unsettled));
-    redraw(m_viewState);
 }
 
 QCoro::Task<> SellTicketsScreen::checkUnsettledSale(UnsettledWrite write)
@@ -688,9 +624,9 @@ QCoro::Task<> SellTicketsScreen::checkUnsettledSale(UnsettledWrite write)
 
 void SellTicketsScreen::onSaleSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held)
 {
-    // A sale answered by its request is told by onState; one settled by a look-up is told here,
-    // when it is this screen's or of the event it shows.
-    if (m_settlingByAnswer || m_sellRequest->isRunning() || write.kind != QLatin1String(UnsettledKind::ticketSale)
+    // A sale sent by this screen's request is told by onState; one settled later (by the
+    // background look-up, after a restart, by the merchant) is told here, when of the event shown.
+    if (m_sellRequest->isRunning() || write.kind != QLatin1String(UnsettledKind::ticketSale)
         || write.target != TicketSaleAttempt::eventTarget(m_openedEventId))
         return;
     // Found and shown as done, the sale that got no answer is known: selling the same tickets
@@ -703,21 +639,13 @@ void SellTicketsScreen::onSaleSettled(const UnsettledWrite& write, WriteOutcome 
                            "The sale was not recorded. You may sell again."));
         return;
     }
-    if (!held.is_object() || held.value("several", false) || !held.contains("salesEventTickets")) {
+    const std::optional<SellResponseModel> answer = TicketSaleWrite::answerOfFound(held);
+    if (!answer) {
         // Shown that the history holds more than one such sale, the seller decides.
-        snackBar(this, tr2("Une ou plusieurs ventes identiques sont enregistrées, sans que l'on puisse dire laquelle est celle-ci. "
-                           "Vérifiez l'historique avant de vendre à nouveau.",
-                           "One or more identical sales are recorded and none can be told to be this one. "
-                           "Check the history before selling again."));
+        snackBar(this, TicketSaleWrite::ambiguousMessage());
         return;
     }
-    const TicketOrderDetailModel sale = TicketOrderDetailModel::fromMap(held);
-    SellResponseModel answer;
-    answer.success = true;
-    answer.message = tr2("La vente a bien été enregistrée.", "The sale was recorded.");
-    if (sale.salesEventTickets)
-        answer.data = std::vector<TicketOrderDetailItemModel>(sale.salesEventTickets->begin(), sale.salesEventTickets->end());
-    showSale(answer);
+    showSale(*answer);
 }
 
 QCoro::Task<bool> SellTicketsScreen::confirmSellingAgain()

@@ -59,10 +59,11 @@ public:
     double total() const { return currentTicketTotal; }
     const std::vector<std::pair<QString, qint64>>& cart() const { return m_cart; }
     bool isTicketsPanelShown() const;
-    // A sale sent without an answer that tells is being looked up, or is still unknown in the
+    // A sale is being sent or looked up (the pipeline looks one up at once when its reply tells
+    // nothing), or is still unknown in the
     // record of unsettled writes (sent from this screen, an earlier one or an earlier run): no
     // sale of that event is sent, and "Vendre" says until when it is checked and looks it up again.
-    bool isCheckingSale() const { return m_checkingSale; }
+    bool isCheckingSale() const;
     bool isSaleUnknown() const;
     bool isResultPanelShown() const;
     // The saved Bluetooth printer once the start-up connected to it (nothing shows it).
@@ -93,12 +94,10 @@ private:
     void resetAll();
     QCoro::Task<> _getActiveProviders();
     QCoro::Task<> _sellTicket();
-    // Lists the sales recorded so far, then sends this one (the card page's too, through it);
-    // whenEnded runs once: when the sale has ended, with its last state, or when nothing was
-    // sent, with none.
+    // Sends the sale through the write pipeline (the card page's too, through it); whenEnded runs
+    // once: when the sale has ended, with its last state, or when nothing was sent, with none.
     QCoro::Task<> _sendRequest(DirectPaymentModel payment, std::function<void(const MerchantStatePtr& last)> whenEnded = {});
-    void onSellEnded(const MerchantStatePtr& last, const TicketSaleAttempt& attempt, qint64 write);
-    QCoro::Task<> lookUpSale(TicketSaleAttempt attempt, qint64 write);
+    void onSellEnded(const MerchantStatePtr& last, const TicketSaleAttempt& attempt);
     // The sale of the opened event recorded and not settled, if any.
     std::optional<UnsettledWrite> unsettledSale() const;
     QCoro::Task<> checkUnsettledSale(UnsettledWrite write);
@@ -123,11 +122,7 @@ private:
     OwnRequest* m_sellRequest = nullptr;
     // The event whose ticket types the panel shows: types of another event are dropped.
     QString m_openedEventId;
-    // The sales recorded before this one is sent are being listed: "Vendre" is busy.
-    bool m_listingSales = false;
     bool m_checkingSale = false;
-    // The sale's answer settles its write: told by onState, not as a look-up's finding.
-    bool m_settlingByAnswer = false;
     // The event and tickets of the last sale whose answer was lost: selling them again is confirmed.
     std::optional<std::pair<QString, std::vector<std::pair<QString, qint64>>>> m_lostSale;
     bool m_sharing = false;

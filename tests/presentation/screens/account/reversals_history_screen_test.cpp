@@ -281,8 +281,7 @@ TEST_F(ReversalsScreenTest, APayoutWhoseReplyIsLostIsLookedUpBeforeAnythingIsSai
                                                   R"({"beneficiaryReversalId":"R-2","reversalAmount":1250.5},)"
                                                   R"({"beneficiaryReversalId":"R-3","beneficiaryNumber":"90000001","reversalAmount":500}])");
     const QByteArray finishedWithOneAlike = R"([{"beneficiaryReversalId":"R-4","beneficiaryNumber":"90000001","reversalAmount":500}])";
-    const QString notYet = QStringLiteral("Problème de connexion internet. La demande de reversement est en cours de "
-                                          "vérification jusqu'à");
+    const QString notYet = QStringLiteral("La demande de reversement est en cours de vérification jusqu'à");
     struct Case {
         const char* what;
         QByteArray pendingAfter;
@@ -305,9 +304,12 @@ TEST_F(ReversalsScreenTest, APayoutWhoseReplyIsLostIsLookedUpBeforeAnythingIsSai
         ReversalsHistoryScreen* screen = open(R"(["90000001"])");
         // The backend reads the request, then the connection closes without a word.
         backend->on("POST", kRequest).closeWithoutAnswer();
-        backend->on("GET", kPending).reply(200, c.pendingAfter);
-        backend->on("GET", kFinished).reply(c.finishedStatus, c.finishedAfter);
         const int sentBefore = requestsTo(kRequest);
+        // The pending payouts as listed just before the send, then after it.
+        backend->on("GET", kPending).answerWith([this, sentBefore, after = c.pendingAfter](const RecordedRequest&) {
+            return requestsTo(kRequest) > sentBefore ? Route().reply(200, after) : Route().reply(200, readFixture("pos/reversals.json"));
+        });
+        backend->on("GET", kFinished).reply(c.finishedStatus, c.finishedAfter);
         ReversalRequestDialog* dialog = openDialog(screen);
         validate(dialog, "500");
         validate(dialog, "500"); // a second press while it runs sends nothing
@@ -331,17 +333,14 @@ TEST_F(ReversalsScreenTest, APayoutWhoseReplyIsLostIsLookedUpBeforeAnythingIsSai
     }
 }
 
-// A payout accepted a moment ago is pending too: until a list asked for after it has come, it is
-// never taken for a later one of the same amount whose reply is lost.
+// A payout accepted a moment ago is pending too: the pending payouts read just before the next one
+// is sent hold it, so it is never taken for a later one of the same amount whose reply is lost.
 TEST_F(ReversalsScreenTest, APayoutAcceptedBeforeIsNeverTakenForALaterOneWhoseReplyIsLost)
 {
     ReversalsHistoryScreen* screen = open(R"(["90000001"])");
     backend->on("POST", kRequest).reply(200, R"({"success":true,"message":"Demande enregistrée"})");
-    backend->on("GET", kPending).reply(500, "{}"); // the list after it does not come
-    const int listsBefore = requestsTo(kPending);
     validate(openDialog(screen), "500");
-    ASSERT_TRUE(waitUntil([&] { return message() == "Demande enregistrée"; }));
-    ASSERT_TRUE(waitUntil([&] { return requestsTo(kPending) > listsBefore; }));
+    ASSERT_TRUE(waitUntil([&] { return message() == "Demande enregistrée" && !screen->isPayoutRunning(); }));
     root->navigator().messages().removeCurrentSnackBar();
 
     // The second is lost and not filed; the pending list holds only the first.
@@ -350,8 +349,8 @@ TEST_F(ReversalsScreenTest, APayoutAcceptedBeforeIsNeverTakenForALaterOneWhoseRe
                                             R"({"beneficiaryReversalId":"R-7","beneficiaryNumber":"90000001","reversalAmount":500}])");
     validate(openDialog(screen), "500");
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kRequest) == 2 && !screen->isPayoutRunning() && !message().isEmpty(); }));
-    EXPECT_TRUE(message().startsWith("Un reversement de ce montant est en cours.")) << message().toStdString();
-
+    EXPECT_TRUE(message().startsWith("La demande de reversement est en cours de vérification jusqu'à")) << message().toStdString();
+    EXPECT_TRUE(screen->isPayoutUnknown());
 }
 
 TEST_F(ReversalsScreenTest, ASilentPayoutNeverHoldsTheApplicationAndAnUnknownOneIsLookedUpAgain)
@@ -384,7 +383,10 @@ TEST_F(ReversalsScreenTest, APayoutThatNeverLeftIsKnownNotSent)
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
     ReversalRequestDialog* dialog = openDialog(screen);
     validate(dialog, "500");
-    ASSERT_TRUE(waitUntil([&] { return message() == "Problème de connexion internet" && !screen->isPayoutRunning(); }))
+    ASSERT_TRUE(waitUntil([&] {
+        return message() == "Le serveur est injoignable : la demande de reversement n'a pas été envoyée. Vous pouvez réessayer."
+            && !screen->isPayoutRunning();
+    }))
         << message().toStdString();
     EXPECT_FALSE(screen->isPayoutUnknown());
     EXPECT_FALSE(root->navigator().isModalOnTop());
@@ -453,8 +455,10 @@ TEST_F(ReversalsScreenTest, FailuresCloseTheDialogWithTheirMessage)
         QString message; // how it starts
     } cases[] = {
         // A server error says nothing of the payout: unknown, looked up.
-        {500, false, "Erreur inattendue: 500. La demande de reversement est en cours de vérification"},
+        {500, false, "La demande de reversement est en cours de vérification"},
         {401, false, "Session expirée, veuillez vous reconnecter"},
+        // A refusal shows the backend's own words.
+        {400, false, "Montant supérieur au plafond"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -462,7 +466,7 @@ TEST_F(ReversalsScreenTest, FailuresCloseTheDialogWithTheirMessage)
         if (c.refused)
             backend->refuse(QStringLiteral("tg.merchant-backend.test"));
         else
-            backend->on("POST", kRequest).reply(c.status, "{}");
+            backend->on("POST", kRequest).reply(c.status, c.status == 400 ? R"({"message":"Montant supérieur au plafond"})" : "{}");
         currentAuth = session({});
         ReversalRequestDialog* dialog = openDialog(screen);
         validate(dialog, "100");

@@ -522,21 +522,25 @@ TEST_F(CashierScreenTest, TheChangeIsCreditedOnlyAfterTheCashInSucceeded)
     sale["customer"] = customerWithCard();
     backend->on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").reply(200, dump(sale));
     backend->on("POST", kChangeAddress).reply(200, R"({"isSuccess":true,"message":"Monnaie créditée"})");
+    // The card's balance, read just before the credit.
+    backend->on("GET", kApi + "BeneficiaryCustomers/SearchCustomerByPhoneOrLoyaltyCard/LC-1").reply(200, dump(rec::Json::array({customerWithCard()})));
     struct Case {
         const char* name;
         int status;
         const char* reply;
-        const char* message;
+        const char* message; // how it starts
         int credits;
     };
     const Case cases[] = {
         {"refused", 200, R"({"isSuccess":false,"message":"Vente déjà encaissée"})", "Vente déjà encaissée", 0},
-        {"no reply", 500, "{}", "Encaissement échoué.", 0},
+        // A server error says nothing of the cash-in: it is being checked, and nothing is credited.
+        {"a server error", 500, "{}", "L'encaissement est en cours de vérification jusqu'à", 0},
         {"accepted", 200, R"({"isSuccess":true,"data":{"saleId":"S-1","totalAmount":7500,"paidAmount":7500}})", "Monnaie créditée", 1},
     };
     ASSERT_TRUE(openDesk(listOf({pending("S-1", "R-7", 7500)})));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        UnsettledWrites::instance().removeAll();
         messages.clear();
         backend->on("POST", kCashInAddress).reply(c.status, c.reply);
         pressCashIn(0);
@@ -545,7 +549,9 @@ TEST_F(CashierScreenTest, TheChangeIsCreditedOnlyAfterTheCashInSucceeded)
         click("paymentGiveChange");
         ASSERT_TRUE(waitUntil([&] { return part("changeCreditDialog") != nullptr; }));
         click("changeCreditValidate");
-        ASSERT_TRUE(waitUntil([&] { return said(QString::fromUtf8(c.message)); }));
+        ASSERT_TRUE(waitUntil([&] {
+            return std::any_of(messages.begin(), messages.end(), [&](const QString& m) { return m.startsWith(QString::fromUtf8(c.message)); });
+        })) << messages.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(callsTo(kChangeAddress), c.credits);
         ASSERT_TRUE(waitUntil([&] { return !desk->processingSaleId(); }));
     }
@@ -768,9 +774,9 @@ TEST_F(CashierScreenTest, ARefusedOrNeverSentCashInIsSettledAtOnce)
         {"refused with a reason", [&] { backend->on("POST", kCashInAddress).reply(200, R"({"isSuccess":false,"message":"Déjà encaissée"})"); },
          QStringLiteral("Déjà encaissée")},
         {"refused by its status", [&] { backend->on("POST", kCashInAddress).reply(400, R"({"message":"Montant invalide"})"); },
-         QStringLiteral("Encaissement échoué.")},
+         QStringLiteral("Montant invalide")},
         {"connection refused", [&] { backend->refuse(QStringLiteral("tg.merchant-backend.test")); },
-         QStringLiteral("Encaissement échoué.")},
+         QStringLiteral("Le serveur est injoignable : l'encaissement n'a pas été envoyé. Vous pouvez réessayer.")},
     };
     const AppSettings reachable = AppSettings::current();
     for (const Case& c : cases) {
@@ -957,10 +963,12 @@ TEST_F(CashierScreenTest, ASaleIsNeitherCancelledNorEditedWhileItsCashInRunsOrIs
         if (c.hangs) {
             ASSERT_TRUE(desk->processingSaleId().has_value());
         } else {
-            ASSERT_TRUE(waitUntil([&] {
-                clock.advance(100ms); // the pauses between look-ups
-                return said(notice()) && !desk->processingSaleId();
-            }, 30000));
+            // What the cash-in's own end says: it is being checked.
+            const auto checkingNotice = [] {
+                const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(QStringLiteral("sale:S-1"));
+                return write ? checkingWriteNotice(*write) : QString();
+            };
+            ASSERT_TRUE(waitUntil([&] { return said(checkingNotice()) && !desk->processingSaleId(); }, 30000));
         }
 
         messages.clear();

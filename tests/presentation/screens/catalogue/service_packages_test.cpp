@@ -4,6 +4,8 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/http_transport.h"
+#include "app/data/writes/unsettled_write_checker.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/components/pos_service_package_tile.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
@@ -14,6 +16,7 @@
 #include "app/presentation/screens/catalogue/service_choice_delegate.h"
 #include "app/presentation/screens/catalogue/service_line_delegate.h"
 #include "app/utils/globals.h"
+#include "app/utils/now_source.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/failure_replies.h"
@@ -334,14 +337,15 @@ TEST_F(ServicePackagesTest, CreationSendsTheChoiceInItsOrderWithTheHeldValues)
     }
     EXPECT_EQ(count("POST", kCreate), 0);
 
-    // A refusal keeps everything.
+    // A refusal keeps everything and says the backend's own words.
     page->referenceInput()->setText(QStringLiteral(" SP-9 "));
     page->labelInput()->setText(QStringLiteral("Forfait"));
     page->descriptionInput()->setText(QStringLiteral("   "));
-    backend->on("POST", kCreate).reply(500, "{}");
+    backend->on("POST", kCreate).reply(400, R"({"message":"Référence déjà utilisée"})");
     page->createButton()->click();
     ASSERT_TRUE(waitUntil([&] { return count("POST", kCreate) == 1 && !page->isCreating(); }));
-    EXPECT_EQ(shownMessage(), QStringLiteral("Erreur lors de la création du package"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Référence déjà utilisée"));
+    EXPECT_FALSE(page->isUnconfirmed());
     EXPECT_EQ(root->navigator().topRoute(), page);
     EXPECT_EQ(page->selectedServices().size(), 2u);
     EXPECT_EQ(page->referenceInput()->text(), QStringLiteral(" SP-9 "));
@@ -615,6 +619,7 @@ TEST_F(ServicePackagesTest, AServicePackageWhoseReplyIsLostIsLookedUpBeforeItIsS
     for (const LostReply& loss : lostReplies()) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(loss.name) + ", " + c.name);
+            UnsettledWrites::instance().removeAll();
             backend->on("GET", kList).reply(200, kPackages);
             ServicePackagesManagementScreen* list = openList();
             CreateServicePackageScreen* page = openCreate(list);
@@ -634,18 +639,35 @@ TEST_F(ServicePackagesTest, AServicePackageWhoseReplyIsLostIsLookedUpBeforeItIsS
                 EXPECT_EQ(shownMessage(), QStringLiteral("Package de service créé avec succès"));
                 break;
             case Told::notMade:
+                // Not found yet: being checked until the settle time; a press looks it up and sends
+                // nothing. Past the settle time, not found, it is said not made and sent again.
                 ASSERT_FALSE(alive.isNull()) << "the page stays";
-                EXPECT_EQ(shownMessage(), QStringLiteral("Erreur lors de la création du package"));
+                EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("La création du package de service est en cours de vérification")))
+                    << shownMessage().toStdString();
+                EXPECT_TRUE(page->isUnconfirmed());
+                EXPECT_EQ(page->createButton()->text(), QStringLiteral("Vérifier la création"));
+                UnsettledWriteChecker::instance().stop();
+                page->createButton()->click();
+                ASSERT_TRUE(waitUntil([&] { return !page->isCreating(); }));
+                EXPECT_EQ(count("POST", kCreate), sentBefore + 1);
+                setNowSource([] { return QDateTime::currentDateTime().addSecs(UnsettledWrites::defaultSettleTime.count() + 60); });
+                page->createButton()->click();
+                ASSERT_TRUE(waitUntil([&] {
+                    return shownMessage() == QStringLiteral("La création du package de service n'a pas été enregistrée : vous pouvez recommencer.");
+                })) << shownMessage().toStdString();
+                ASSERT_TRUE(waitUntil([&] { return !page->isCreating(); }));
                 EXPECT_FALSE(page->isUnconfirmed());
                 EXPECT_EQ(page->createButton()->text(), QStringLiteral("Créer (1)"));
                 backend->on("POST", kCreate).reply(201, R"({"id":"S-4"})");
                 page->createButton()->click();
                 ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "sent again";
                 EXPECT_EQ(count("POST", kCreate), sentBefore + 2);
+                setNowSource({});
                 break;
             case Told::notConfirmed: {
                 ASSERT_FALSE(alive.isNull()) << "the page stays";
-                EXPECT_EQ(shownMessage(), QStringLiteral("Création non confirmée : vérifiez le catalogue avant de recommencer"));
+                EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("La création du package de service est en cours de vérification")))
+                    << shownMessage().toStdString();
                 EXPECT_TRUE(page->isUnconfirmed());
                 EXPECT_EQ(page->createButton()->text(), QStringLiteral("Vérifier la création"));
                 // A press looks the package up again and sends nothing; found, it is made.

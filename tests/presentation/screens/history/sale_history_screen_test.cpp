@@ -15,7 +15,7 @@
 #include "app/presentation/screens/history/all_sales.h"
 #include "app/presentation/screens/history/history_tabs.h"
 #include "app/presentation/screens/history/offline_sale_retry.h"
-#include "app/presentation/screens/selling/offline_sales_uploader.h"
+#include "app/services/offline_sales_uploader.h"
 #include "app/presentation/screens/history/sale_date_picker.h"
 #include "app/presentation/screens/history/sale_list_model.h"
 #include "app/presentation/screens/history/sale_row_delegate.h"

@@ -59,6 +59,8 @@ protected:
         currentAuth->telephone = QStringLiteral("+22899887766");
         useTogoAsTheOnlyCountry();
         configure(true);
+        // The ticket sales listed just before a sale is sent.
+        backend->on("GET", QStringLiteral("https://tg.merchant-backend.test/api/BeneficiarySales/GetAllSalesByDescDate")).reply(200, "[]");
         root = makeAppRoot(network);
         root->resize(1200, 700);
     }
@@ -141,8 +143,9 @@ protected:
     DirectCardPayment::TicketSaleSender sendThroughMachine()
     {
         return [this](DirectPaymentModel payment, std::function<void(const MerchantStatePtr&)> ended) {
-            root->registry().get<MerchantBloc>().add(SellTicketEvent(rec::Number(5000), std::move(payment)), root.get(),
-                                                     std::move(ended));
+            root->registry().get<MerchantBloc>().add(
+                SellTicketEvent(rec::Number(5000), std::move(payment), TicketSaleAttempt{QStringLiteral("EV-1"), {{QStringLiteral("TA"), 1}}, 5000, {}}),
+                root.get(), std::move(ended));
         };
     }
     int checkoutRequests() const
@@ -222,8 +225,12 @@ TEST_F(DirectCardPaymentTest, ATicketCheckoutSendsTheRequestRecordsTheSaleAndSho
     EXPECT_EQ(body["customer_surname"], "Awa");
 
     // The sale carries the record: its own reference (not the transaction id), "code" over "statusCode".
-    ASSERT_TRUE(waitUntil([&] { return backend->requests().size() >= 2; }));
-    const nlohmann::ordered_json sale = backend->requests().back().json();
+    // (once the sales listed just before it have been read)
+    const auto saleSent = [&] {
+        return std::find_if(backend->requests().begin(), backend->requests().end(), [](const RecordedRequest& r) { return r.address == kSellTicket; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return saleSent() != backend->requests().end(); }));
+    const nlohmann::ordered_json sale = saleSent()->json();
     ASSERT_TRUE(lastCardPayment.has_value());
     EXPECT_EQ(sale["Reference"], lastCardPayment->reference->toStdString());
     EXPECT_NE(sale["Reference"], body["transaction_id"]);

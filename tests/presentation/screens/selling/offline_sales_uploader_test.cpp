@@ -1,14 +1,17 @@
 // The offline cash-sale uploader against the local test backend and real SQLite files: no sale
 // lost, none sent twice, whatever fails and wherever the program stops.
-#include "app/presentation/screens/selling/offline_sales_uploader.h"
+#include "app/services/offline_sales_uploader.h"
 
 #include "app/config/app_settings.h"
 #include "app/data/local_storage.h"
+#include "app/data/offline_sale_owner.h"
 #include "app/data/offline_sale_send_log.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/preference_store.h"
 #include "app/data/requests/http_transport.h"
+#include "app/data/signed_in_session.h"
 #include "app/data/sqlite/sqlite_database.h"
+#include "app/data/sqlite/sqlite_statement.h"
 #include "app/data/storage_keys.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/unsettled_writes.h"
@@ -27,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,6 +150,20 @@ QByteArray reportOf(const std::vector<Json>& sales)
     return rec::dumpUtf8(report);
 }
 
+const QString kShop = QStringLiteral("B-7"); // the shop queuedRow's sales name
+const QString kOtherShop = QStringLiteral("B-9");
+
+// A session of a shop's seller, begun as a sign-in begins it.
+void signInTo(const QString& shop, const QString& login, const QString& token)
+{
+    ResultModel session;
+    session.isSuccess = true;
+    session.token = token;
+    session.beneficiaryId = shop;
+    session.login = login;
+    SignedInSession::instance().replace(session);
+}
+
 // Runs fixed SQL on the queue's file through a connection of its own, as a second program would.
 void execOn(const QString& path, const char* sql)
 {
@@ -170,7 +188,7 @@ protected:
     void SetUp() override
     {
         BackendTest::SetUp();
-        signIn();
+        signInTo(kShop, QStringLiteral("ama"), QStringLiteral("tok-SECRET-shop-a"));
         m_savedLimit = saleReplyTimeLimit; // a test whose backend never answers shortens it
         ASSERT_TRUE(queueDir.isValid());
         reopenQueue();
@@ -259,6 +277,17 @@ protected:
                 references.push_back(rec::fromStd(r.json()["Reference"].get<std::string>()));
         }
         return references;
+    }
+
+    // What a session's start does: the record's checker looks up every write left unknown; what
+    // it settles starts a run, waited for here.
+    void checkHeldWrites()
+    {
+        UnsettledWriteChecker checker(*unsettled, clock);
+        registerUnsettledWriteLookUps(checker);
+        for (const UnsettledWrite& write : unsettled->all())
+            QCoro::waitFor(checker.checkNow(write.id));
+        ASSERT_TRUE(runEnded());
     }
 
     QVariant legacyValue() { return QCoro::waitFor(LocalStorage(StorageKeys::offLineCashSales).getData()); }
@@ -375,6 +404,7 @@ TEST_P(SlowBackend, AnUnansweredSaleIsPostedAgainOnlyOnceItsSettleTimeHasPassedE
     // sale is looked up; none posts it again while it may still be being recorded.
     reopenQueue();
     EXPECT_TRUE(uploader->isSettling(kSale.salesId));
+    checkHeldWrites();
     upload();
     EXPECT_EQ(createsSent(), 1);
     EXPECT_EQ(storedRows().empty(), GetParam().recordsTheSale);
@@ -383,6 +413,7 @@ TEST_P(SlowBackend, AnUnansweredSaleIsPostedAgainOnlyOnceItsSettleTimeHasPassedE
     // Once the settle time has passed since the first send, a look-up that still finds nothing
     // lets the sale go again.
     shift = std::chrono::milliseconds(unsettled->settleTime()).count() + 1000;
+    checkHeldWrites();
     upload();
     setNowSource({});
     EXPECT_EQ(createsSent(), GetParam().recordsTheSale ? 1 : 2);
@@ -453,16 +484,193 @@ TEST_F(OfflineUploadTest, ASilentLookUpEndsTheRunAndPostsNothing)
     backend->on("GET", saleByIdAddress(kSale.salesId)).hang();
     backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
 
+    qint64 shift = 0;
+    setNowSource([&shift] { return QDateTime::currentDateTime().addMSecs(shift); });
     upload();
     EXPECT_FALSE(uploader->_isUploading());
     EXPECT_EQ(createsSent(), 0) << "a look-up without an answer says nothing: the sale is not posted again";
     EXPECT_EQ(storedRows().size(), 1u);
-    EXPECT_TRUE(uploader->retryPlanned());
+    EXPECT_TRUE(uploader->isSettling(kSale.salesId)) << "held for the record's checker";
+    EXPECT_FALSE(uploader->retryPlanned()) << "a held sale is not asked about by a run every 12 s";
 
     backend->on("GET", saleByIdAddress(kSale.salesId)).reply(404, "", "text/plain");
+    const size_t asked = backend->requests().size();
     upload();
+    EXPECT_EQ(backend->requests().size(), asked) << "a run asks nothing about a held sale";
+
+    // Absent once the settle time has passed since it was held: it goes, once.
+    shift = std::chrono::milliseconds(unsettled->settleTime()).count() + 1000;
+    checkHeldWrites();
+    setNowSource({});
     EXPECT_EQ(createsSent(), 1);
     EXPECT_TRUE(storedRows().empty());
+}
+
+// ---- the queue belongs to the shop that queued it ---------------------------------------------
+
+int requestsWithToken(const TestBackend& backend, const QString& token)
+{
+    const QByteArray bearer = "Bearer " + token.toUtf8();
+    return int(std::count_if(backend.requests().begin(), backend.requests().end(),
+                             [&](const RecordedRequest& r) { return r.header("Authorization") == bearer; }));
+}
+
+// Another shop's seller signs in on the same till: the sale waits, whoever asks for it, and goes
+// with its own shop's next session.
+TEST_F(OfflineUploadTest, AShopsSaleIsNeverSentWithAnotherShopsTokenAndGoesWhenItsShopSignsInAgain)
+{
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+    QCoro::waitFor(queue->addToList(queuedRow(kSale), true)); // as the sale flow queues it
+    ASSERT_EQ(storedRows().size(), 1u);
+    EXPECT_EQ(storedRows()[0][OfflineSaleOwner::shopKey], rec::toStd(kShop));
+    EXPECT_EQ(storedRows()[0][OfflineSaleOwner::sellerKey], "ama");
+
+    const QString otherToken = QStringLiteral("tok-SECRET-shop-b");
+    signInTo(kOtherShop, QStringLiteral("kofi"), otherToken); // a sign-in starts a run
+    ASSERT_TRUE(runEnded());
+    upload();
+    const OfflineSalesUploader::SingleUpload retried = QCoro::waitFor(uploader->uploadOne(storedRows()[0]));
+    EXPECT_TRUE(retried.otherShop);
+    EXPECT_FALSE(retried.confirmed);
+    EXPECT_EQ(requestsWithToken(*backend, otherToken), 0);
+    EXPECT_EQ(storedRows().size(), 1u);
+
+    const QString ownToken = QStringLiteral("tok-SECRET-shop-a-again");
+    signInTo(kShop, QStringLiteral("ama"), ownToken);
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_EQ(requestsWithToken(*backend, ownToken), int(backend->requests().size()));
+    EXPECT_TRUE(storedRows().empty());
+}
+
+TEST_F(OfflineUploadTest, NothingIsAskedOfTheBackendWithoutASignedInSession)
+{
+    enqueue(kSale);
+    QCoro::waitFor(sendLog->noteSent(kSale.salesId)); // a sale that would be looked up first
+    SignedInSession::instance().replace(std::nullopt); // the sign-in screen
+    upload();
+    EXPECT_FALSE(QCoro::waitFor(uploader->uploadOne(storedRows()[0])).confirmed);
+    EXPECT_FALSE(uploader->retryPlanned());
+    EXPECT_TRUE(backend->requests().empty());
+    EXPECT_EQ(storedRows().size(), 1u);
+}
+
+// B signs in while A's sale is out: the answer, come for a session that ended, changes nothing
+// (the sale stays queued, held in A's record); nothing about it is asked with B's token; A back,
+// the record's look-up finds it and it leaves the queue without another post.
+TEST_F(OfflineUploadTest, AnAnswerThatComesAfterItsSessionEndedChangesNothing)
+{
+    enqueue(kSale);
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference)).after(800ms);
+    unawaited(uploader->_uploadOfflineSales());
+    ASSERT_TRUE(waitUntil([&] { return createsSent() == 1; }));
+    const QString otherToken = QStringLiteral("tok-SECRET-shop-b");
+    signInTo(kOtherShop, QStringLiteral("kofi"), otherToken);
+    ASSERT_TRUE(waitUntil([&] { return backend->finishedRoutes() == int(backend->requests().size()); }));
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(storedRows().size(), 1u);
+    EXPECT_TRUE(QCoro::waitFor(TodaySalesCache::readToday()).empty());
+    EXPECT_EQ(requestsWithToken(*backend, otherToken), 0);
+
+    backend->on("GET", saleByIdAddress(kSale.salesId))
+        .reply(200, rec::dumpUtf8(saleRecord(kSale.salesId, kSale.reference, kSale.amount)));
+    signInTo(kShop, QStringLiteral("ama"), QStringLiteral("tok-SECRET-shop-a-again"));
+    ASSERT_TRUE(runEnded());
+    EXPECT_TRUE(uploader->isSettling(kSale.salesId));
+    checkHeldWrites();
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_TRUE(storedRows().empty());
+}
+
+// One sale whose answer was lost, while screens ask for runs every two seconds for two minutes:
+// only the record's checker looks it up, with its growing pauses.
+TEST_F(OfflineUploadTest, OneUnknownSaleMakesABoundedNumberOfLookUpsHoweverOftenRunsStart)
+{
+    saleReplyTimeLimit = 400ms; // the backend never answers the sale: the time-out is the event here
+    enqueue(kSale);
+    backend->on("POST", kCreate).hang();
+    upload();
+    ASSERT_TRUE(uploader->isSettling(kSale.salesId));
+
+    UnsettledWriteChecker checker(*unsettled, clock);
+    registerUnsettledWriteLookUps(checker);
+    QSignalSpy lookUps(&checker, &UnsettledWriteChecker::lookUpEnded);
+    checker.start();
+    for (int i = 0; i < 60; ++i) {
+        clock.advance(2s);
+        unawaited(uploader->_uploadOfflineSales()); // the span is the clock's 120 s: a run moves it on not
+        ASSERT_TRUE(waitUntil([&] { return !uploader->_isUploading(); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return lookUps.count() >= 3; })); // the checker did look, more than once
+    const int asked = int(backend->requests().size()) - createsSent();
+    // The answer's own look-ups (4 requests at most), then each of the checker's look-ups (4 at
+    // most: by id, the search, two days' reports) at 5, 15, 35 and 75 s.
+    EXPECT_LE(asked, 4 + 4 * 4);
+    EXPECT_EQ(createsSent(), 1);
+    checker.stop();
+}
+
+// A queue file of the version that kept no shop: its rows stay; each belongs to the shop its own
+// request names, and one that names none is listed but never sent.
+TEST_F(OfflineUploadTest, AnOldQueueFileKeepsItsRowsAndSendsOnlyItsShopsSales)
+{
+    closeQueue();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(databasePath() + QLatin1String(suffix));
+    const Sale ownerless{"6c7a4d3f-e8b2-11ee-8d2c-9f4b6e8e3d52", "59262734"};
+    const Sale otherShops{"7d8b5e4a-f9c3-11ee-9e3d-a05c7f9f4e63", "60373845"};
+    {
+        SqliteDatabase db = SqliteDatabase::open(databasePath(), SqliteDatabase::Mode::ReadWriteCreate);
+        db.exec("CREATE TABLE offline_sales_queue (id INTEGER PRIMARY KEY AUTOINCREMENT, payload TEXT NOT NULL, "
+                "created_at TEXT NOT NULL)");
+        db.exec("PRAGMA user_version = 1");
+        Json noShop = queuedRow(ownerless);
+        noShop["transaction"]["BeneficiaryId"] = "";
+        Json otherShop = queuedRow(otherShops);
+        otherShop["transaction"]["BeneficiaryId"] = rec::toStd(kOtherShop);
+        for (const QByteArray& payload : {rec::dumpUtf8(queuedRow(kSale)), rec::dumpUtf8(noShop),
+                                          rec::dumpUtf8(otherShop), QByteArray("not a sale")})
+            db.prepare("INSERT INTO offline_sales_queue (payload, created_at) VALUES (?1, '2026-12-01T09:00:00')")
+                .bind(1, payload)
+                .run();
+    }
+    reopenQueue();
+    const std::vector<Json> listed = storedRows();
+    ASSERT_EQ(listed.size(), 3u) << "the unreadable row is kept, not listed";
+    EXPECT_EQ(listed[0].value(OfflineSaleOwner::shopKey, Json()), rec::toStd(kShop));
+    EXPECT_FALSE(listed[1].contains(OfflineSaleOwner::shopKey));
+    EXPECT_EQ(listed[2].value(OfflineSaleOwner::shopKey, Json()), rec::toStd(kOtherShop));
+    EXPECT_FALSE(listed[0].contains(OfflineSaleOwner::sellerKey)) << "who sold it is not known";
+
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+    upload();
+    EXPECT_EQ(sentReferences(), std::vector<QString>{kSale.reference});
+    EXPECT_EQ(storedRows().size(), 2u);
+    EXPECT_TRUE(QCoro::waitFor(uploader->uploadOne(storedRows()[0])).otherShop);
+    EXPECT_EQ(createsSent(), 1);
+    SqliteDatabase db = SqliteDatabase::open(databasePath(), SqliteDatabase::Mode::ReadOnly);
+    SqliteStatement count = db.prepare("SELECT count(*) FROM offline_sales_queue");
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.columnInt(0), 3);
+}
+
+// A server error tells nothing of the sale: the backend may have stored it before it failed. The
+// sale is looked up, never posted again blind.
+TEST_P(SlowBackend, AServerErrorIsLookedUpAndTheSaleIsNeverPostedTwice)
+{
+    const bool stored = GetParam().recordsTheSale;
+    enqueue(kSale);
+    backend->on("POST", kCreate).reply(500, R"({"message":"Internal server error"})");
+    if (stored)
+        backend->on("GET", saleByIdAddress(kSale.salesId))
+            .reply(200, rec::dumpUtf8(saleRecord(kSale.salesId, kSale.reference, kSale.amount)));
+
+    upload();
+    upload();
+    EXPECT_EQ(createsSent(), 1);
+    EXPECT_EQ(storedRows().empty(), stored);
+    EXPECT_EQ(uploader->isSettling(kSale.salesId), !stored) << "what is not found is held, not sent again";
+    EXPECT_FALSE(uploader->retryPlanned());
 }
 
 // ---- refusals and look-alikes ---------------------------------------------------------------------
@@ -507,7 +715,7 @@ TEST_F(OfflineUploadTest, ARefusalNamingAnIdThatCannotBeLookedUpIsHeldAndThatIdI
     EXPECT_TRUE(uploader->isSettling(kSale.salesId));
 
     backend->on("GET", saleByIdAddress("SRV-77")).reply(200, rec::dumpUtf8(saleRecord("SRV-77", "SRV-REF-77", kSale.amount)));
-    upload();
+    checkHeldWrites(); // the record's look-up asks for that id first, across a restart too
     EXPECT_EQ(createsSent(), 1);
     EXPECT_TRUE(storedRows().empty());
 }
@@ -621,7 +829,7 @@ TEST_F(OfflineUploadTest, ConfirmedSaleGoesToTodaysSales)
     EXPECT_EQ(today[0].statusCode, "01");
 }
 
-TEST_F(OfflineUploadTest, AnUploaderClosedWhileItsSaleIsOutStopsAndTheNextOneLooksTheSaleUp)
+TEST_F(OfflineUploadTest, AnUploaderClosedWhileItsSaleIsOutStopsAndTheSaleIsLookedUpNotSentAgain)
 {
     enqueue(kSale);
     backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference)).after(200ms);
@@ -635,6 +843,7 @@ TEST_F(OfflineUploadTest, AnUploaderClosedWhileItsSaleIsOutStopsAndTheNextOneLoo
     EXPECT_EQ(storedRows().size(), 1u) << "kept for the next run";
 
     makeUploader();
+    checkHeldWrites(); // held: the record's checker looks it up
     upload();
     EXPECT_EQ(createsSent(), 1) << "noted sent: looked up, not sent again";
     EXPECT_TRUE(storedRows().empty());
@@ -821,7 +1030,6 @@ TEST_F(KilledUpload, ARestartWhileTheBackendStillRecordsTheSalePostsItNoMore)
     EXPECT_TRUE(runChild(QStringLiteral("none")));
     EXPECT_EQ(createsSent(), 1) << "posted again while the backend may still be recording it";
     reopenQueue();
-    unsettled->setAccount(QString()); // the helper program signs in without an account
     EXPECT_EQ(storedRows().size(), 1u);
     EXPECT_TRUE(uploader->isSettling(kSale.salesId));
     closeQueue();
@@ -831,7 +1039,6 @@ TEST_F(KilledUpload, ARestartWhileTheBackendStillRecordsTheSalePostsItNoMore)
     EXPECT_TRUE(runChild(QStringLiteral("none")));
     EXPECT_EQ(createsSent(), 1);
     reopenQueue();
-    unsettled->setAccount(QString());
     EXPECT_TRUE(storedRows().empty());
     EXPECT_FALSE(uploader->isSettling(kSale.salesId));
 }

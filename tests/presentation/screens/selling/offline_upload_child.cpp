@@ -10,7 +10,8 @@
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/preference_store.h"
 #include "app/data/writes/unsettled_writes.h"
-#include "app/presentation/screens/selling/offline_sales_uploader.h"
+#include "app/data/writes/unsettled_write_checker.h"
+#include "app/services/offline_sales_uploader.h"
 #include "app/data/today_sales_cache.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     ResultModel session;
     session.isSuccess = true;
     session.token = QStringLiteral("tok-SECRET-child");
+    session.beneficiaryId = QStringLiteral("B-7"); // the shop the test's sales were queued under
     currentAuth = session;
 
     AlwaysOnline network;
@@ -83,6 +85,14 @@ int main(int argc, char** argv)
         else
             std::raise(SIGKILL);
     });
+    // As a session's start does: the checker looks up every write an earlier run left unknown
+    // (a run asks nothing about them), then the queue is sent.
+    UnsettledWriteChecker checker(record, Clock::system());
+    registerUnsettledWriteLookUps(checker);
+    for (const UnsettledWrite& write : record.all())
+        QCoro::waitFor(checker.checkNow(write.id));
+    while (uploader._isUploading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QCoro::waitFor(uploader._uploadOfflineSales());
     return 0;
 }

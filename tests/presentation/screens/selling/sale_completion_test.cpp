@@ -14,13 +14,14 @@
 #include "app/data/local_storage.h"
 #include "app/data/offline_sale_send_log.h"
 #include "app/data/offline_sales_queue_repository.h"
+#include "app/data/requests/http_transport.h"
 #include "app/data/preference_store.h"
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/config/app_settings.h"
-#include "app/presentation/screens/selling/offline_sales_uploader.h"
+#include "app/services/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/sell_screen_hooks.h"
 #include "app/data/today_sales_cache.h"
 #include "app/presentation/state/connectitivity_cubit.h"
@@ -953,6 +954,9 @@ TEST_F(SaleCompletionTest, TheCustomerSoldToLeavesWithTheirCardAndOnePickedMeanw
         {"the change of an anonymous next sale", std::nullopt, true, std::nullopt, std::nullopt, 0},
         {"a customer picked during the sale", customer("C-2", "LC-KOFI-002", 40), true, "C-2", "LC-KOFI-002", 1},
     };
+    // The card's balance, read just before its credit.
+    backend->on("GET", kApi + "BeneficiaryCustomers/SearchCustomerByPhoneOrLoyaltyCard/LC-KOFI-002")
+        .reply(200, R"([{"customerId":"C-2","loyaltyCardAssignment":[{"points":40,"balance":0,"loyaltycard":{"reference":"LC-KOFI-002"}}]}])");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pick(customer("C-1", "LC-AWA-0001", 120));
@@ -1084,6 +1088,10 @@ TEST_F(SaleCompletionTest, ChangeForALoyaltyCardIsCreditedOnceAfterTheSaleIsReco
                                  [&](const RecordedRequest& r) { return r.address == kChange; }));
     };
     backend->on("POST", kChange).reply(200, R"({"isSuccess":true})");
+    // The card's balance, read just before a credit.
+    backend->on("GET", kApi + "BeneficiaryCustomers/SearchCustomerByPhoneOrLoyaltyCard/LC-9")
+        .reply(200, rec::dumpUtf8(Json::array({Json{{"customerId", "C-1"},
+                                                    {"loyaltyCardAssignment", Json::array({Json{{"points", 0}, {"balance", 1000}, {"loyaltycard", {{"reference", "LC-9"}}}}})}}})));
 
     // A sale the backend refuses: the change stays with the seller, nothing is credited. (A
     // refusal the reader can take: a reply it cannot read is no answer, and its cart is then
@@ -1133,6 +1141,10 @@ TEST_F(SaleCompletionTest, TheCreditedChangeEarnsPointsByThePointValueAndAFailur
          "Carte inconnue\nLa monnaie n'a pas été créditée sur la carte : rendez-la en espèces."},
     };
     AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+    // The card's balance, read just before each credit.
+    backend->on("GET", kApi + "BeneficiaryCustomers/SearchCustomerByPhoneOrLoyaltyCard/LC-9")
+        .reply(200, rec::dumpUtf8(Json::array({Json{{"customerId", "C-1"},
+                                                    {"loyaltyCardAssignment", Json::array({Json{{"points", 0}, {"balance", 1000}, {"loyaltycard", {{"reference", "LC-9"}}}}})}}})));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         backend->on("POST", kChange).reply(200, c.reply);
@@ -1148,9 +1160,11 @@ TEST_F(SaleCompletionTest, TheCreditedChangeEarnsPointsByThePointValueAndAFailur
     }
 }
 
+// A credit whose reply is lost (the connection dropped, a server error, no answer in time) goes
+// through the pipeline: the card's balance read just before it tells whether it landed; until it
+// does, the cash is not handed back and no other credit goes to the card.
 TEST_F(SaleCompletionTest, AChangeCreditWhoseReplyIsLostIsCheckedOnTheCardBeforeCashIsHandedBack)
 {
-    saleReplyTimeLimit = 400ms; // one case is a credit never answered: its time-out is what it is about
     const QString kChange = kApi + "BeneficiaireTransaction/RenduMonnaie";
     const QString kCard = kApi + "BeneficiaryCustomers/SearchCustomerByPhoneOrLoyaltyCard/LC-9";
     const auto holding = [](double balance) {
@@ -1162,82 +1176,74 @@ TEST_F(SaleCompletionTest, AChangeCreditWhoseReplyIsLostIsCheckedOnTheCardBefore
         return int(std::count_if(backend->requests().begin(), backend->requests().end(),
                                  [&](const RecordedRequest& r) { return r.address == kChange; }));
     };
+    enum class Ending { closed, serverError, timeLimit };
     struct Case {
         const char* name;
-        bool timeLimit;                     // the reply never comes (else the connection closes)
+        Ending ending;
         std::optional<double> balanceAfter; // none: the card cannot be read
         bool credited;
-        const char* message;
+        const char* message; // how it starts
         bool pastSettleTime = false; // the look-up is made once a slow backend can no longer credit it
     };
-    const char* const handBack = "Une erreur est survenue. Veuillez réessayer s'il vous plaît.\n"
+    const char* const handBack = "Le crédit de la monnaie n'a pas été enregistré : vous pouvez recommencer.\n"
                                  "La monnaie n'a pas été créditée sur la carte : rendez-la en espèces.";
-    const char* const unknown = "Le crédit de la monnaie n'a pas pu être vérifié : il a peut-être été fait. Vérifiez "
-                                "le solde de la carte avant de rendre la monnaie en espèces.";
+    const char* const unknown = "Le crédit de la monnaie est en cours de vérification jusqu'à";
     const Case cases[] = {
-        {"credited, connection closed", false, 1550, true, "Effectue avec succes"},
-        {"credited, time limit reached", true, 1550, true, "Effectue avec succes"},
-        {"not credited yet", false, 1000, false, unknown},
-        {"not credited once the settle time has passed", false, 1000, false, handBack, true},
-        {"the card cannot be read", false, std::nullopt, false, unknown},
+        {"credited, connection closed", Ending::closed, 1550, true, "Effectue avec succes"},
+        {"credited, then a server error", Ending::serverError, 1550, true, "Effectue avec succes"},
+        {"credited, time limit reached", Ending::timeLimit, 1550, true, "Effectue avec succes"},
+        {"not credited yet", Ending::closed, 1000, false, unknown},
+        {"not credited once the settle time has passed", Ending::closed, 1000, false, handBack, true},
+        {"the card cannot be read", Ending::closed, std::nullopt, false, unknown},
     };
+    const std::chrono::milliseconds savedLimit = HttpTransport::defaultTimeLimit;
+    HttpTransport::defaultTimeLimit = 1500ms;
     AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+    const auto saidStarting = [&](const QString& text, MessageKind kind) {
+        return std::any_of(messages.begin(), messages.end(), [&](const auto& m) { return m.first.startsWith(text) && m.second == kind; });
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UnsettledWrites::instance().removeAll(); // each case credits the same card
         UnsettledWrites::instance().setSettleTime(c.pastSettleTime ? std::optional(std::chrono::seconds(0)) : std::nullopt);
         backend->on("GET", kCard).reply(200, holding(1000));
-        Route& credit = backend->on("POST", kChange);
-        if (c.timeLimit)
-            credit.hang();
-        else
-            credit.closeWithoutAnswer().after(1000ms); // recorded, then the connection drops
+        const int before = credits();
+        // The backend has the credit once it has read it: from then on the card shows what it did.
+        const std::optional<double> after = c.balanceAfter;
+        backend->on("POST", kChange).answerWith([this, kCard, holding, after, ending = c.ending](const RecordedRequest&) {
+            if (after)
+                backend->on("GET", kCard).reply(200, holding(*after));
+            else
+                backend->on("GET", kCard).reply(500, "{}");
+            switch (ending) {
+            case Ending::closed: return Route().closeWithoutAnswer();
+            case Ending::serverError: return Route().reply(500, R"({"message":"Internal error"})");
+            case Ending::timeLimit: break;
+            }
+            return Route().hang();
+        });
         state->_changeCreditedToCard = false;
         state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{"LC-9", 550.0};
         messages.clear();
-        const int before = credits();
-        bool done = false;
-        [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
-            co_await std::move(running);
-            finished = true;
-        }(state->_creditPendingChange(), done);
-        ASSERT_TRUE(waitUntil([&] { return credits() == before + 1; }));
-        // The backend has the credit: from now on the card shows what it did with it.
-        if (c.balanceAfter)
-            backend->on("GET", kCard).reply(200, holding(*c.balanceAfter));
-        else
-            backend->on("GET", kCard).reply(500, "{}");
-        ASSERT_TRUE(waitUntil([&] {
-            if (!done)
-                clock.advance(100ms); // the credit's time limit and the pauses between look-ups
-            return done;
-        }, 30000));
+        QCoro::waitFor(state->_creditPendingChange());
         EXPECT_EQ(credits(), before + 1) << "the credit is never sent again";
         EXPECT_EQ(state->_changeCreditedToCard, c.credited);
-        EXPECT_TRUE(told(QString::fromUtf8(c.message), c.credited ? MessageKind::success : MessageKind::failure));
-        EXPECT_EQ(UnsettledWrites::instance().on(QStringLiteral("changeCredit:LC-9")).has_value(),
-                  QByteArray(c.message) == QByteArray(unknown));
+        EXPECT_TRUE(saidStarting(QString::fromUtf8(c.message), c.credited ? MessageKind::success : MessageKind::failure))
+            << (messages.empty() ? std::string() : messages.back().first.toStdString());
+        EXPECT_EQ(UnsettledWrites::instance().on(QStringLiteral("changeCredit:LC-9")).has_value(), QByteArray(c.message) == QByteArray(unknown));
     }
-    // While a credit to the card is unsettled, the next sale's change is not credited to it: it
-    // goes back in cash, and nothing is sent.
+    // While a credit to the card is unsettled, the next sale's change is not credited to it, and
+    // nothing is sent.
     const int before = credits();
     state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{"LC-9", 300.0};
     messages.clear();
-    bool done = false;
-    [](QCoro::Task<> running, bool& finished) -> QCoro::Task<> {
-        co_await std::move(running);
-        finished = true;
-    }(state->_creditPendingChange(), done);
-    ASSERT_TRUE(waitUntil([&] {
-        if (!done)
-            clock.advance(100ms);
-        return done;
-    }, 30000));
+    QCoro::waitFor(state->_creditPendingChange());
     EXPECT_EQ(credits(), before);
     ASSERT_FALSE(messages.empty());
     EXPECT_TRUE(messages.back().first.startsWith(QStringLiteral("Le crédit de la monnaie est en cours de vérification")))
         << messages.back().first.toStdString();
     UnsettledWrites::instance().setSettleTime(std::nullopt);
+    HttpTransport::defaultTimeLimit = savedLimit;
 }
 
 

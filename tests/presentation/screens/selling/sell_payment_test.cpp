@@ -450,6 +450,9 @@ TEST_F(SellPaymentTest, ChangeCreditedToTheCardLeavesOnlyAfterTheSale)
     state->_selectedCustomer = customerWithCard();
     state->_customerLoyaltyCard = QStringLiteral("LC-9");
     backend->on("POST", kChange).reply(200, R"({"isSuccess":true})");
+    // The card's balance, read just before the credit.
+    backend->on("GET", kApi + "BeneficiaryCustomers/SearchCustomerByPhoneOrLoyaltyCard/LC-9")
+        .reply(200, R"([{"customerId":"C-1","loyaltyCardAssignment":[{"points":0,"balance":1000,"loyaltycard":{"reference":"LC-9"}}]}])");
     sell(1450);
     typeAmount(QStringLiteral("2000"));
     EXPECT_EQ(label("paymentChange"), QString::fromUtf8("Monnaie : 550\u00A0F CFA"));

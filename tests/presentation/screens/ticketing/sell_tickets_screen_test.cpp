@@ -16,6 +16,7 @@
 #include "app/presentation/components/sold_ticket_block.h"
 #include "app/presentation/components/ticket_cart_tile.h"
 #include "app/presentation/navigation/message_host.h"
+#include "app/presentation/screens/payment/cinetpay_web_view.h"
 #include "app/presentation/screens/payment/direct_card_payment.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/presentation/screens/ticketing/ticket_share.h"
@@ -309,29 +310,45 @@ QByteArray saleDetail(const QStringList& typesOfTickets, int total)
         .toUtf8();
 }
 
+// A sale the backend stored without an answer that tells (the connection closed, or a server
+// error after storing it) is looked up and shown sold: never refused, never sent again.
 TEST_F(SellTicketsScreenTest, ASaleWhoseReplyIsLostIsFoundByItsTicketsAndNeverSentAgain)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    // Three sales of the last minutes with the same total: one of another event, one with other
-    // tickets, and this one.
-    listSalesAround(Route().reply(200, "[]"),
-                    Route().reply(200, ("[" + historySale("S-9", "EV-2", now) + "," + historySale("S-8", "EV-1", now) + ","
-                                        + historySale("S-7", "EV-1", now.addSecs(-20)) + "]").toUtf8()));
     backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-9").reply(200, saleDetail({"TA", "TA"}, 10000));
     backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-8").reply(200, saleDetail({"TB", "TA"}, 10000));
     backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-7").reply(200, saleDetail({"TA", "TA"}, 10000));
-    // The backend reads the sale, then the connection closes without a word.
-    backend->on("POST", kSales + "PostSalesTicket").closeWithoutAnswer();
-    openEvent();
-    plus(0, 2);
-    QTest::mouseClick(sellButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
-    EXPECT_EQ(shownMessage(), QStringLiteral("La vente a bien été enregistrée."));
-    auto* sold = child<QListView>(screen, "soldTicketList");
-    ASSERT_EQ(sold->model()->rowCount(), 2);
-    EXPECT_EQ(SoldTicketListModel::recordAt(sold->model()->index(0, 0))->reference, QStringLiteral("QR-1"));
-    EXPECT_FALSE(screen->isSaleUnknown());
-    EXPECT_EQ(sales(), 1);
+    const struct {
+        const char* name;
+        std::function<void(Route&)> end;
+    } endings[] = {
+        {"the connection closes without a word", [](Route& route) { route.closeWithoutAnswer(); }},
+        {"a server error after storing it", [](Route& route) { route.reply(500, R"({"message":"Internal error"})"); }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        UnsettledWrites::instance().removeAll();
+        openScreen();
+        if (HasFatalFailure())
+            return;
+        // Three sales of the last minutes with the same total: one of another event, one with
+        // other tickets, and this one.
+        const int sent = sales();
+        listSalesAround(Route().reply(200, "[]"),
+                        Route().reply(200, ("[" + historySale("S-9", "EV-2", now) + "," + historySale("S-8", "EV-1", now) + ","
+                                            + historySale("S-7", "EV-1", now.addSecs(-20)) + "]").toUtf8()));
+        ending.end(backend->on("POST", kSales + "PostSalesTicket"));
+        openEvent();
+        plus(0, 2);
+        QTest::mouseClick(sellButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
+        EXPECT_EQ(shownMessage(), QStringLiteral("La vente a bien été enregistrée."));
+        auto* sold = child<QListView>(screen, "soldTicketList");
+        ASSERT_EQ(sold->model()->rowCount(), 2);
+        EXPECT_EQ(SoldTicketListModel::recordAt(sold->model()->index(0, 0))->reference, QStringLiteral("QR-1"));
+        EXPECT_FALSE(screen->isSaleUnknown());
+        EXPECT_EQ(sales(), sent + 1);
+    }
 }
 
 // The sales listed before this one was sent are never taken for it: the same cart sold to an
@@ -344,6 +361,7 @@ TEST_F(SellTicketsScreenTest, AnEarlierIdenticalSaleIsNeverTakenForOneWhoseReply
     const QString several = QStringLiteral("Une ou plusieurs ventes identiques sont enregistrées, sans que l'on puisse dire "
                                            "laquelle est celle-ci. Vérifiez l'historique avant de vendre à nouveau.");
     const QString recorded = QStringLiteral("La vente a bien été enregistrée.");
+    const QString notSent = QStringLiteral("Le serveur est injoignable : la vente de tickets n'a pas été envoyée.");
     const QDateTime now = QDateTime::currentDateTime();
     const auto list = [&](const QStringList& ids) {
         QStringList sales;
@@ -364,8 +382,9 @@ TEST_F(SellTicketsScreenTest, AnEarlierIdenticalSaleIsNeverTakenForOneWhoseReply
     } cases[] = {
         {"an earlier identical sale, this one not recorded yet", list({"S-1"}), list({"S-1"}), notYet},
         {"this one and a candidate whose tickets do not come", list({}), list({"S-2", "S-3"}), notYet},
-        {"one identical sale, but no list from before", Route().reply(500, "{}"), list({"S-1"}), several},
+        {"no list from before: nothing is sent", Route().reply(500, "{}"), list({"S-1"}), notSent},
         {"this one after an earlier identical sale", list({"S-1"}), list({"S-2", "S-1"}), recorded},
+        {"two new identical sales", list({}), list({"S-1", "S-2"}), several},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,11 +398,11 @@ TEST_F(SellTicketsScreenTest, AnEarlierIdenticalSaleIsNeverTakenForOneWhoseReply
         plus(0, 2);
         QTest::mouseClick(sellButton(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] {
-            return !screen->isCheckingSale() && !shownMessage().isEmpty() && !shownMessage().startsWith(QStringLiteral("La vente n'a pas reçu"));
+            return !screen->isCheckingSale() && !shownMessage().isEmpty();
         }));
         EXPECT_TRUE(shownMessage().startsWith(c.message)) << shownMessage().toStdString();
         EXPECT_EQ(screen->isSaleUnknown(), c.message == notYet);
-        EXPECT_EQ(sales(), sent + 1);
+        EXPECT_EQ(sales(), sent + (c.message == notSent ? 0 : 1));
         if (c.message == recorded)
             EXPECT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
         else
@@ -421,7 +440,8 @@ TEST_F(SellTicketsScreenTest, ALostSaleFoundRecordedIsNotSaidToHaveGoneUnanswere
 // with nothing found, it may be sold again, knowingly: "Vendre à nouveau ?" defaults to "Non".
 TEST_F(SellTicketsScreenTest, ALostSaleIsCheckedUntilItSettlesAndSellingItAgainIsConfirmed)
 {
-    backend->on("GET", kSales + "GetAllSalesByDescDate").reply(500, "{}");
+    // Listed before the send; the list does not come afterwards.
+    listSalesAround(Route().reply(200, "[]"), Route().reply(500, "{}"));
     backend->on("POST", kSales + "PostSalesTicket").closeWithoutAnswer();
     openEvent();
     plus(0, 2);
@@ -530,7 +550,9 @@ TEST_F(SellTicketsScreenTest, ALateSaleIsHeldBackOnAScreenOpenedSinceUntilFoundA
     plus(0, 2);
     backend->refuse(QUrl(kSales).host());
     QTest::mouseClick(sellButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."); }))
+    ASSERT_TRUE(waitUntil([&] {
+        return shownMessage() == QStringLiteral("Le serveur est injoignable : la vente de tickets n'a pas été envoyée. Vous pouvez réessayer.");
+    }))
         << shownMessage().toStdString();
     EXPECT_FALSE(screen->isSaleUnknown());
     EXPECT_FALSE(UnsettledWrites::instance().on(QStringLiteral("event:EV-1")));
@@ -592,6 +614,10 @@ TEST_F(SellTicketsScreenTest, ACardPageSaleWhoseReplyIsLostIsLookedUpAndNeverOff
         EXPECT_TRUE(waitUntil([&] { return page.isNull(); })) << "the page offers the sale again";
         EXPECT_EQ(sales(), sent + 1);
         if (c.message == recorded) {
+            // Found, it goes on as after its answer: the customer pays on the checkout page.
+            CinetpayWebView* checkoutPage = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (checkoutPage = qobject_cast<CinetpayWebView*>(root->navigator().currentPage())); }));
+            root->navigator().popRoute(checkoutPage);
             ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
             EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: En attente de validation"));
         } else {
@@ -601,18 +627,43 @@ TEST_F(SellTicketsScreenTest, ACardPageSaleWhoseReplyIsLostIsLookedUpAndNeverOff
     }
 }
 
+// A refusal shows the backend's own words and keeps the cart, to be sold again.
 TEST_F(SellTicketsScreenTest, ARefusedSaleKeepsThePanelWithItsMessage)
 {
-    sellTheUsualCart(soldJson("01", {}, false).replace(QStringLiteral("Vente enregistrée"), QStringLiteral("Solde insuffisant")));
-    ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Solde insuffisant"); }));
-    EXPECT_TRUE(screen->isTicketsPanelShown());
-    EXPECT_FALSE(screen->isResultPanelShown());
-    EXPECT_EQ(screen->cart().size(), 2u);
-    // The back request closes the panel and empties the cart.
-    root->navigator().maybePop();
-    EXPECT_FALSE(screen->isTicketsPanelShown());
-    EXPECT_TRUE(screen->cart().empty());
-    EXPECT_EQ(screen->total(), 0);
+    const struct {
+        const char* name;
+        int status;
+        QString body;
+        QString words;
+    } refusals[] = {
+        {"answered unsuccessful", 200, soldJson("01", {}, false).replace(QStringLiteral("Vente enregistrée"), QStringLiteral("Solde insuffisant")),
+         QStringLiteral("Solde insuffisant")},
+        {"refused with a 400", 400, QStringLiteral(R"({"message":"Événement clos"})"), QStringLiteral("Événement clos")},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        openScreen();
+        if (HasFatalFailure())
+            return;
+        const int sent = sales();
+        backend->on("POST", kSales + "PostSalesTicket").reply(refusal.status, refusal.body.toUtf8());
+        openEvent();
+        plus(0, 2);
+        plus(1);
+        QTest::mouseClick(sellButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return shownMessage() == refusal.words; })) << shownMessage().toStdString();
+        EXPECT_TRUE(screen->isTicketsPanelShown());
+        EXPECT_FALSE(screen->isResultPanelShown());
+        EXPECT_FALSE(screen->isSaleUnknown());
+        EXPECT_EQ(screen->cart().size(), 2u);
+        EXPECT_EQ(sellButton()->text(), QString::fromUtf8("Vendre (13\u202F000 XOF)"));
+        EXPECT_EQ(sales(), sent + 1);
+        // The back request closes the panel and empties the cart.
+        root->navigator().maybePop();
+        EXPECT_FALSE(screen->isTicketsPanelShown());
+        EXPECT_TRUE(screen->cart().empty());
+        EXPECT_EQ(screen->total(), 0);
+    }
 }
 
 TEST_F(SellTicketsScreenTest, WithoutAPaymentRightNothingIsSentAndACardPageSaleIsNotPrintedHere)

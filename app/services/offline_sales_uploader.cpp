@@ -1,13 +1,16 @@
-#include "app/presentation/screens/selling/offline_sales_uploader.h"
+#include "app/services/offline_sales_uploader.h"
 
 #include "app/data/legacy_offline_sales.h"
 #include "app/data/local_storage.h"
+#include "app/data/offline_sale_owner.h"
 #include "app/data/offline_sale_send_log.h"
 #include "app/data/offline_sale_upload_guard.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/screens/selling/sale_request_normalizers.h"
 #include "app/data/today_sales_cache.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/app_log.h"
@@ -27,8 +30,6 @@ namespace {
 
 using rec::Json;
 using namespace std::chrono_literals;
-
-constexpr std::array<std::chrono::milliseconds, 3> kLookupPauses{0ms, 800ms, 2200ms};
 
 QString norm(const std::optional<QString>& text)
 {
@@ -88,12 +89,25 @@ OfflineSalesUploader::OfflineSalesUploader(Parts parts, QObject* parent) : QObje
         if (m_parts.connectivity->state())
             unawaited(_uploadOfflineSales());
     });
+    // A session that begins may be the one of a shop whose sales wait.
+    connect(&SignedInSession::instance(), &SignedInSession::scopeChanged, this, [this] {
+        if (m_uploading)
+            m_retry = true;
+        else
+            unawaited(_uploadOfflineSales());
+    });
     // A held sale settled by the record's look-ups (found: it leaves the queue; not found once
     // the settle time has passed: it is sent again) is taken up at once.
     try {
-        connect(&record(), &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome) {
+        connect(&record(), &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome) {
             if (m_ownSettle || write.kind != QLatin1String(UnsettledKind::offlineSale))
                 return;
+            // What the look-up found is what the run acts on, without asking the backend again.
+            const QString saleKey = write.target.mid(unsettledTarget({}).size());
+            if (outcome == WriteOutcome::done)
+                m_confirmedKeys.insert(saleKey);
+            else
+                m_knownNotDone.insert(saleKey);
             if (m_uploading)
                 m_retry = true;
             else
@@ -107,6 +121,13 @@ OfflineSalesUploader::OfflineSalesUploader(Parts parts, QObject* parent) : QObje
 UnsettledWrites& OfflineSalesUploader::record() const
 {
     return m_parts.record ? *m_parts.record : UnsettledWrites::instance();
+}
+
+UnsettledWriteChecker* OfflineSalesUploader::checker() const
+{
+    if (m_parts.checker)
+        return m_parts.checker;
+    return m_parts.record ? nullptr : &UnsettledWriteChecker::instance();
 }
 
 QString OfflineSalesUploader::unsettledTarget(const QString& saleKey)
@@ -220,7 +241,8 @@ std::vector<Json> OfflineSalesUploader::queueRows() const
         // Entries without a stored row id are the earlier scheme's sales, handled in the legacy pass.
         if (entry.is_object() && entry.contains(PosOfflineCashSaleCubit::queueIdKey)
             && entry[PosOfflineCashSaleCubit::queueIdKey].is_number_integer()
-            && entry[PosOfflineCashSaleCubit::queueIdKey].get<qint64>() > 0)
+            && entry[PosOfflineCashSaleCubit::queueIdKey].get<qint64>() > 0
+            && (!isMap(entry, "transaction") || sessionHolds(entry))) // a row that is no sale is removed
             rows.push_back(entry);
     }
     return rows;
@@ -240,10 +262,27 @@ QCoro::Task<> OfflineSalesUploader::refreshConnectivity()
     }
 }
 
+bool OfflineSalesUploader::sessionHolds(const Json& payload) const
+{
+    const std::optional<OfflineSaleOwner> session = OfflineSaleOwner::ofSession();
+    const std::optional<QString> shop = OfflineSaleOwner::shopOf(payload);
+    return session && shop && *shop == session->shop && SignedInSession::instance().scope() == m_scope;
+}
+
+bool OfflineSalesUploader::sessionEnded() const
+{
+    return SignedInSession::instance().scope() != m_scope || !OfflineSaleOwner::ofSession();
+}
+
 QCoro::Task<> OfflineSalesUploader::_uploadOfflineSales()
 {
     if (m_uploading)
         co_return;
+    // Nothing goes without a signed-in session (not from the sign-in screen): the next session
+    // starts a run.
+    if (!OfflineSaleOwner::ofSession())
+        co_return;
+    m_scope = SignedInSession::instance().scope();
     setUploading(true);
     QPointer<OfflineSalesUploader> self(this);
     bool retry = false;
@@ -258,6 +297,13 @@ QCoro::Task<> OfflineSalesUploader::_uploadOfflineSales()
     m_legacyRows.clear();
     setUploading(false);
     cancelRetry();
+    if (sessionEnded()) {
+        // The session this run served ended: the next one runs for its own shop.
+        m_retry = false;
+        if (OfflineSaleOwner::ofSession())
+            unawaited(_uploadOfflineSales());
+        co_return;
+    }
     if (retry)
         planRetry();
 }
@@ -285,7 +331,11 @@ QCoro::Task<bool> OfflineSalesUploader::runPasses()
     const QVariant legacyData = co_await legacyKey.getData();
     if (!self)
         co_return false;
-    m_legacyRows = readLegacyOfflineSales(legacyData).value_or(std::vector<Json>());
+    m_legacyRows.clear();
+    for (Json& legacy : readLegacyOfflineSales(legacyData).value_or(std::vector<Json>())) {
+        if (sessionHolds(legacy))
+            m_legacyRows.push_back(std::move(legacy));
+    }
     if (!m_legacyRows.empty())
         qCInfo(appLog).noquote() << QStringLiteral("[SYNC] legacyRows=%1").arg(m_legacyRows.size());
 
@@ -313,6 +363,8 @@ QCoro::Task<bool> OfflineSalesUploader::runPasses()
             }
             const RowResult result = co_await handleRow(row);
             if (!self)
+                co_return false;
+            if (sessionEnded())
                 co_return false;
             if (result == RowResult::confirmed || result == RowResult::removedUnsent)
                 ++handled;
@@ -352,7 +404,11 @@ QCoro::Task<> OfflineSalesUploader::dropConfirmedLegacyRows()
         if (found != remaining.end())
             remaining.erase(found);
     }
-    m_legacyRows = remaining;
+    m_legacyRows.clear();
+    for (const Json& sale : remaining) {
+        if (sessionHolds(sale))
+            m_legacyRows.push_back(sale);
+    }
     if (remaining.size() == current->size())
         co_return;
     bool written = false;
@@ -373,6 +429,13 @@ QCoro::Task<OfflineSalesUploader::SingleUpload> OfflineSalesUploader::uploadOne(
 {
     SingleUpload outcome;
     const QPointer<OfflineSalesUploader> self(this);
+    if (!m_uploading)
+        m_scope = SignedInSession::instance().scope();
+    if (!sessionHolds(row)) {
+        // Another shop's sale, or one whose shop is not known: never sent under this session.
+        outcome.otherShop = true;
+        co_return outcome;
+    }
     const Row single{std::move(row), false, 0};
     const RowResult result = co_await handleRow(single, &outcome);
     if (!self)
@@ -387,9 +450,11 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::handleRow(con
     if (!isMap(row.payload, "transaction") || !isMap(row.payload, "payment")) {
         if (row.legacy)
             co_return RowResult::kept;
-        co_await removeRow(row);
+        co_await removeRow(row); // it can never be sent, under any session
         co_return RowResult::removedUnsent;
     }
+    if (!sessionHolds(row.payload))
+        co_return RowResult::kept; // another shop's: it waits for that shop's session
     const Json& transaction = row.payload["transaction"];
     const QString localReference = TodaySalesCache::localReferenceOf(transaction);
     const QString localSaleId = rec::anyTextOr(rec::at(transaction, "SalesId")).trimmed();
@@ -410,11 +475,15 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::handleRow(con
         OfflineSaleSendLog::Note note = OfflineSaleSendLog::Note::none;
         if (!saleKey.isEmpty())
             note = co_await m_parts.sendLog->noteOf(saleKey);
-        if (!self)
+        if (!self || sessionEnded())
             co_return RowResult::kept;
         if (m_confirmedKeys.contains(saleKey) || note == OfflineSaleSendLog::Note::confirmed) {
             // The backend holds this sale already: a row back after a failed deletion, or a copy.
             qCInfo(appLog).noquote() << "[SYNC] already confirmed ref=" + localReference + " sid=" + localSaleId;
+            if (note != OfflineSaleSendLog::Note::confirmed)
+                co_await m_parts.sendLog->noteConfirmed(saleKey);
+            if (!self)
+                co_return RowResult::kept;
             co_await removeRow(row);
             co_return RowResult::removedUnsent;
         }
@@ -444,14 +513,41 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
     const SaleIdentity identity{localSaleId, read.amount, saleDate ? SaleIdentity::dayOf(*saleDate) : QString()};
     QPointer<OfflineSalesUploader> self(this);
 
+    if (const std::optional<UnsettledWrite> held = heldWrite(saleKey); held && notes && checker()) {
+        // The merchant asks: the checker's look-up, at once (joining the one that runs).
+        const WriteLookUp<Json> answer = co_await checker()->checkNow(held->id);
+        if (!self || sessionEnded())
+            co_return RowResult::kept;
+        if (answer.outcome == WriteOutcome::done) {
+            co_await confirmRow(row, saleKey, std::nullopt, localSaleId, std::nullopt);
+            co_return RowResult::confirmed;
+        }
+        if (answer.outcome == WriteOutcome::notDone)
+            sentBefore = false; // absent past its settle time: not recorded
+    }
+    if (const std::optional<UnsettledWrite> held = heldWrite(saleKey)) {
+        // An earlier answer was lost: the record's checker looks it up, one look-up at a time
+        // with growing pauses, and its settling starts a run. A run asks nothing meanwhile.
+        qCInfo(appLog).noquote() << "[SYNC] held ref=" + localReference + " sid=" + localSaleId
+                                        + " (answer lost, checked until "
+                                        + record().settleDeadline(*held).toString(Qt::ISODate) + ")";
+        if (notes)
+            notes->held = true;
+        co_return RowResult::kept;
+    }
+    if (sentBefore && m_knownNotDone.contains(saleKey)) {
+        // The record's look-up found it absent once its settle time had passed: not recorded.
+        sentBefore = false;
+    }
     if (sentBefore) {
-        // An earlier attempt may have reached the backend without its answer reaching us.
+        // An earlier attempt may have reached the backend without its answer reaching us (a
+        // crash before the record kept it): looked up once.
         qCInfo(appLog).noquote() << "[SYNC] Looking up ref=" + localReference + " sid=" + localSaleId;
         WriteLookUp<SaleHistoryModel> byId = WriteLookUp<SaleHistoryModel>::absent();
         const QString serverId = m_serverIds.value(saleKey);
         if (!serverId.isEmpty()) {
             byId = co_await ApiRequests::lookUpSaleById(serverId);
-            if (!self)
+            if (!self || sessionEnded())
                 co_return RowResult::kept;
             if (byId.outcome == WriteOutcome::done) {
                 co_await confirmRow(row, saleKey, byId.record, serverId, std::nullopt);
@@ -460,45 +556,38 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
         }
         if (byId.outcome != WriteOutcome::unknown && isValidServerSaleId(localSaleId))
             byId = co_await ApiRequests::lookUpSaleById(localSaleId.trimmed());
-        if (!self)
+        if (!self || sessionEnded())
             co_return RowResult::kept;
         if (byId.outcome == WriteOutcome::done) {
             co_await confirmRow(row, saleKey, byId.record, localSaleId, std::nullopt);
             co_return RowResult::confirmed;
         }
-        const WriteOutcome listed = co_await lookUpOnBackend(localReference, identity);
-        if (!self)
+        WriteOutcome listed = WriteOutcome::unknown;
+        if (byId.outcome != WriteOutcome::unknown)
+            listed = co_await lookUpOnBackend(localReference, identity);
+        if (!self || sessionEnded())
             co_return RowResult::kept;
         if (listed == WriteOutcome::done) {
             co_await confirmRow(row, saleKey, std::nullopt, localSaleId, std::nullopt);
             co_return RowResult::confirmed;
         }
-        if (byId.outcome == WriteOutcome::unknown || listed == WriteOutcome::unknown) {
-            // Not known to be absent: posting now could make it twice.
+        if (listed == WriteOutcome::unknown) {
+            // Not known to be absent: posting now could make it twice. Held in the record, whose
+            // checker looks it up from now on (the settle time counts from now, the safe side).
             qCInfo(appLog).noquote() << "[SYNC] held ref=" + localReference + " sid=" + localSaleId + " (look-up unanswered)";
             if (notes)
                 notes->held = true;
-            m_retry = true;
+            if (!holdUnanswered(saleKey, identity.toIdentity(localReference)))
+                m_retry = true;
             co_return RowResult::kept;
-        }
-        if (const std::optional<UnsettledWrite> held = heldWrite(saleKey)) {
-            // Not found: not yet recorded, until the settle time has passed since the first send.
-            const QScopedValueRollback own(m_ownSettle, true);
-            if (record().judge(held->id, WriteOutcome::notDone) == WriteOutcome::unknown) {
-                qCInfo(appLog).noquote() << "[SYNC] held ref=" + localReference + " sid=" + localSaleId
-                                                + " (answer lost, checked until "
-                                                + record().settleDeadline(*held).toString(Qt::ISODate) + ")";
-                if (notes)
-                    notes->held = true;
-                co_return RowResult::kept;
-            }
         }
     }
 
     if (!saleKey.isEmpty())
         co_await m_parts.sendLog->noteSent(saleKey);
-    if (!self)
+    if (!self || sessionEnded())
         co_return RowResult::kept;
+    m_knownNotDone.remove(saleKey);
     step(Step::beforeSend);
     // Entered in the record right before it leaves: a lost answer holds the sale there, across
     // restarts, until the backend is seen to hold it or the settle time has passed.
@@ -519,6 +608,11 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
     step(Step::createSending);
     const WriteLookUp<TransactionResponseModel> sent = co_await ApiRequests::sendTransaction(request, payment);
     const std::optional<TransactionResponseModel>& response = sent.record;
+    if (self && sessionEnded()) {
+        // The session that sent it ended meanwhile (its reply was dropped): the write stays
+        // unknown in the record of its own shop, looked up when that shop signs in again.
+        co_return RowResult::kept;
+    }
     if (!self) {
         // Gone before the answer was taken: nothing left, or the next run looks the sale up.
         if (entry && sent.outcome == WriteOutcome::notDone && !response)
@@ -551,7 +645,7 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
     bool serverIdUnanswered = false;
     if (hasValidId) {
         const WriteLookUp<SaleHistoryModel> byServerId = co_await ApiRequests::lookUpSaleById(response->salesId.trimmed());
-        if (!self)
+        if (!self || sessionEnded())
             co_return RowResult::kept;
         resolved = byServerId.record;
         serverIdUnanswered = byServerId.outcome == WriteOutcome::unknown;
@@ -560,16 +654,16 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
         confirmed = true;
     if (!confirmed) {
         resolved = co_await resolveSaleByIdExact(localSaleId);
-        if (!self)
+        if (!self || sessionEnded())
             co_return RowResult::kept;
         confirmed = resolved.has_value();
     }
     if (!confirmed) {
         confirmed = co_await isConfirmedOnBackend(serverReference.isEmpty() ? localReference : serverReference,
                                                   identity);
-        if (self && !confirmed && !serverReference.isEmpty() && serverReference != localReference)
+        if (self && !sessionEnded() && !confirmed && !serverReference.isEmpty() && serverReference != localReference)
             confirmed = co_await isConfirmedOnBackend(localReference, identity);
-        if (!self)
+        if (!self || sessionEnded())
             co_return RowResult::kept;
     }
     qCInfo(appLog).noquote()
@@ -584,12 +678,15 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
         if (sent.outcome == WriteOutcome::unknown || serverIdUnanswered) {
             // The backend may still be recording it, or hold it already: held in the record,
             // whose look-ups take it up (no run before that).
+            if (serverIdUnanswered) {
+                m_serverIds.insert(saleKey, response->salesId.trimmed());
+                if (entry)
+                    record().learn(*entry, "serverSalesId", rec::toStd(response->salesId.trimmed()));
+            }
             if (entry)
                 record().markUnknown(*entry);
             else
                 m_retry = true;
-            if (serverIdUnanswered)
-                m_serverIds.insert(saleKey, response->salesId.trimmed());
             if (notes)
                 notes->held = true;
         } else {
@@ -679,17 +776,23 @@ QCoro::Task<WriteOutcome> OfflineSalesUploader::lookUpOnBackend(QString referenc
     reference = reference.trimmed();
     if (reference.isEmpty())
         co_return WriteOutcome::notDone;
-    QPointer<OfflineSalesUploader> self(this);
-    WriteOutcome outcome = WriteOutcome::unknown;
-    for (const std::chrono::milliseconds pause : kLookupPauses) {
-        if (pause.count() > 0)
-            co_await m_parts.clock->sleep(pause);
-        if (!self)
-            co_return WriteOutcome::unknown;
-        outcome = co_await OfflineSaleWrite::findOnce(reference, sale);
-        if (outcome == WriteOutcome::done || !self)
-            co_return outcome;
-    }
-    co_return outcome;
+    // One look: a sale it cannot tell is held in the record, whose checker asks again with its
+    // growing pauses.
+    co_return co_await OfflineSaleWrite::findOnce(reference, sale);
 }
 
+bool OfflineSalesUploader::holdUnanswered(const QString& saleKey, const Json& identity)
+{
+    if (saleKey.isEmpty())
+        return false;
+    try {
+        const std::optional<qint64> entry = record().enter(UnsettledKind::offlineSale, unsettledTarget(saleKey), identity);
+        if (!entry)
+            return true; // already held
+        record().markUnknown(*entry);
+        return true;
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "[SYNC] the record of unsettled writes not written: " + QString::fromUtf8(error.what());
+        return false;
+    }
+}

@@ -25,6 +25,7 @@ class OfflineSaleSendLog;
 class PeriodicTimer;
 class PosOfflineCashSaleCubit;
 class TodaySalesCache;
+class UnsettledWriteChecker;
 
 // Sends the cash sales queued offline to the backend, one by one, and takes a sale out of the
 // queue only once the backend is seen to hold it: by the create answer, by the sale's id, or by
@@ -42,10 +43,20 @@ class TodaySalesCache;
 // closed connection, a gateway's answer) may still be processed by a slow backend after the
 // look-ups found nothing: the sale stays held in the record, which outlives a restart and keeps
 // the time of the first send, and is posted again only once a look-up made after the record's
-// settle time still finds nothing. The record's checker looks held sales up with its growing
-// pauses; a held sale it settles starts a run. A request that never left (a connection refused)
+// settle time still finds nothing. A held sale the checker settles starts a run. A request that never left (a connection refused)
 // is known not sent: the sale is sent again as soon as the backend answers. A sale whose
 // look-up by id gets no answer is kept, never posted again.
+//
+// A sale is sent only under a signed-in session of the shop it was queued under
+// (OfflineSaleOwner): the backend records a sale as sold by the session that sends it. Nothing is
+// sent, nor looked up, without a session (the sign-in screen); another shop's sales, and those of
+// no shop known, stay queued for their own shop's session; a session that begins starts a run. A
+// reply that comes after the session that asked ended (a sign-out, another user or shop) changes
+// nothing: the write stays unknown in its own shop's record, looked up once that shop is back.
+//
+// A held sale is looked up by the record's checker only (one look-up at a time, growing pauses,
+// the merchant asked once its settle time has passed and it still cannot tell); a run does not
+// ask about it. What the checker settles is acted on by the next run without asking again.
 //
 // One run at a time for the whole process, whoever asks; a call during a run returns at once.
 // A run that leaves work behind other than held sales plans another 12 s later. A run also
@@ -73,6 +84,9 @@ public:
         TodaySalesCache* todaySales = nullptr;
         Clock* clock = nullptr;
         UnsettledWrites* record = nullptr; // none: the process's record of unsettled writes
+        // The look-ups of held sales asked for by the merchant (uploadOne); none: the process's
+        // checker when the record is the process's, else none asked.
+        UnsettledWriteChecker* checker = nullptr;
     };
 
     // What identifies a queued sale on the backend besides its reference.
@@ -97,8 +111,8 @@ public:
     static QString unsettledTarget(const QString& saleKey);
 
     // The backend holds the sale with this reference: the search by reference, then the sales
-    // reports of today and yesterday, three attempts (after 0, 0.8 and 2.2 s). A listed sale with
-    // the reference counts only when it carries the sale's id, or else its amount and day.
+    // reports of today and yesterday, asked once. A listed sale with the reference counts only
+    // when it carries the sale's id, or else its amount and day.
     QCoro::Task<bool> isConfirmedOnBackend(QString reference, SaleIdentity sale);
 
     // What came of one queued sale sent at the user's request.
@@ -107,10 +121,12 @@ public:
         bool busy = false;      // another upload of the sale is under way: nothing was done
         bool held = false;      // an earlier answer was lost: looked up, not posted again yet
         QString refusal;        // the backend's message when it refused the sale
+        bool otherShop = false; // not the signed-in shop's sale (or its shop is not known): not sent
     };
     // One queued sale at the user's request (the history's retry), handled as a run handles it:
-    // claimed, looked up when it may have been sent already, held while an earlier answer was
-    // lost and not settled yet, posted at most once, and confirmed only by the backend.
+    // claimed, looked up when it may have been sent already (a held sale by the checker's
+    // look-up, joined), held while an earlier answer was lost and not settled yet, posted at most
+    // once, and confirmed only by the backend.
     QCoro::Task<SingleUpload> uploadOne(rec::Json row);
 
     // Called at each point of Step (tests stop the process there).
@@ -139,7 +155,15 @@ private:
     QCoro::Task<std::optional<SaleHistoryModel>> resolveSaleByIdExact(QString id);
     // The backend holds the sale (done), does not list it (notDone), or could not be read.
     QCoro::Task<WriteOutcome> lookUpOnBackend(QString reference, SaleIdentity sale);
+    // Holds a sale whose look-up got no answer in the record, for its checker; false when the
+    // record cannot be written.
+    bool holdUnanswered(const QString& saleKey, const rec::Json& identity);
+    // The signed-in session is the one this run serves and the queued sale is its shop's.
+    bool sessionHolds(const rec::Json& payload) const;
+    // The session this run serves ended (signed out, or another user or shop signed in).
+    bool sessionEnded() const;
     UnsettledWrites& record() const;
+    UnsettledWriteChecker* checker() const;
     // Settles the write on the sale's target, if any, as this uploader found it.
     void settleHeld(const QString& saleKey, WriteOutcome outcome);
     void settleOwn(qint64 id, WriteOutcome outcome);
@@ -166,6 +190,10 @@ private:
     // Sales seen confirmed by this process (the send log keeps them across restarts; this keeps
     // them when the log cannot be written).
     QSet<QString> m_confirmedKeys;
+    // Sales the record's look-up found absent once their settle time had passed: not recorded.
+    QSet<QString> m_knownNotDone;
+    // The signed-in session's scope the current run (or single upload) serves.
+    quint64 m_scope = 0;
     // True while this uploader settles a write itself (its own settled signal starts no run).
     bool m_ownSettle = false;
     // The backend's own id for a sale, when an answer named one that could not be looked up: the
