@@ -18,6 +18,7 @@
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/preference_store.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
+#include "app/presentation/navigation/modal_overlay.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/payment_dialog.h"
 #include "app/presentation/screens/selling/sell_catalogue_panel.h"
@@ -44,6 +45,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -64,12 +66,22 @@ constexpr int kSales = 40;
 constexpr double kAllowanceMs = 20;
 constexpr double kUiGoalMs = 16; // of the UI thread's processor time a sale
 
+// One turn of the event loop that sleeps until an event comes, as the application's own loop
+// does: a loop that only polls would count its own spinning as the UI thread's work. A timer
+// wakes it every few milliseconds to look again.
+void turnTheLoop()
+{
+    QTimer wake;
+    wake.start(2);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 void settle(const std::function<bool()>& done)
 {
     QElapsedTimer waited;
     waited.start();
     while (!done() && waited.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        turnTheLoop();
     if (!done()) {
         std::fprintf(stderr, "the screen did not get there within 30 s\n");
         std::abort();
@@ -126,10 +138,13 @@ public:
         // The UI thread's processor time of each step: the tile's click, Sell, the dialog shown,
         // "Cash", and from there to the durable row.
         double tileCpuMs = 0, sellCpuMs = 0, dialogCpuMs = 0, cashCpuMs = 0, afterCpuMs = 0;
+        // With the cashier's pace: the UI thread's processor time from Sell until the payment
+        // dialog's entrance (the barrier's fade) is over, "Cash" pressed only then.
+        double entranceCpuMs = 0;
     };
 
-    // One sale.
-    Sale sellOne()
+    // One sale; at the cashier's pace, "Cash" is pressed once the dialog's entrance is over.
+    Sale sellOne(bool cashiersPace = false)
     {
         m_durableBefore = durableRows();
         m_stopped = false;
@@ -143,6 +158,15 @@ public:
         const double cpu2 = uiCpuMs();
         settle([this] { return find(QStringLiteral("paymentCash")) != nullptr; });
         const Instant dialogShown = std::chrono::steady_clock::now();
+        double entranceCpuMs = 0;
+        if (cashiersPace) {
+            settle([this] {
+                auto* overlay = m_navigator.findChild<ModalOverlay*>();
+                return overlay && !overlay->isEntering();
+            });
+            waitAtMost([] { return false; }, 50); // the last frame painted
+            entranceCpuMs = uiCpuMs() - cpu1;
+        }
         const double cpu3 = uiCpuMs();
         click(find(QStringLiteral("paymentCash")));
         const double cpu4 = uiCpuMs();
@@ -157,6 +181,7 @@ public:
         sale.dialogCpuMs = cpu3 - cpu2;
         sale.cashCpuMs = cpu4 - cpu3;
         sale.afterCpuMs = cpu5 - cpu4;
+        sale.entranceCpuMs = entranceCpuMs;
         // The end of the sale (the cart emptied, the dialog gone) is not part of the figure.
         settle([this] {
             return !m_screen->state()._isSubmitting && !m_navigator.findChild<PaymentDialog*>()
@@ -178,7 +203,7 @@ private:
         QElapsedTimer waited;
         waited.start();
         while (!done() && waited.elapsed() < forMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            turnTheLoop();
     }
     int durableRows() const
     {
@@ -216,6 +241,7 @@ std::vector<double> g_saleMs;
 std::vector<double> g_dialogMs;
 std::vector<Counter::Sale> g_sales;
 std::vector<double> g_insertMs;
+std::vector<double> g_entranceCpuMs;
 
 void BM_SaleToDurableQueueRow(benchmark::State& state)
 {
@@ -228,6 +254,18 @@ void BM_SaleToDurableQueueRow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SaleToDurableQueueRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSales);
+
+constexpr int kPacedSales = 10;
+
+void BM_SaleAtTheCashiersPace(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const Counter::Sale sale = g_counter->sellOne(true);
+        g_entranceCpuMs.push_back(sale.entranceCpuMs);
+        state.SetIterationTime(sale.entranceCpuMs / 1000.0);
+    }
+}
+BENCHMARK(BM_SaleAtTheCashiersPace)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kPacedSales);
 
 void BM_BareDurableInsert(benchmark::State& state)
 {
@@ -286,6 +324,10 @@ int main(int argc, char** argv)
                 "\"Cash\" %.2f, then until the durable row %.2f)\n",
                 uiCpu, medianOf(&Counter::Sale::tileCpuMs), medianOf(&Counter::Sale::sellCpuMs), medianOf(&Counter::Sale::dialogCpuMs),
                 medianOf(&Counter::Sale::cashCpuMs), medianOf(&Counter::Sale::afterCpuMs));
+    if (!g_entranceCpuMs.empty())
+        std::printf("at the cashier's pace, the UI thread's processor time from Sell to the payment dialog's entrance over (its "
+                    "fade), median: %.2f ms over %zu sales\n",
+                    bench::median(g_entranceCpuMs), g_entranceCpuMs.size());
     std::printf("figures beside their baseline and goal (load average %s):\n", bench::loadAverage().c_str());
     std::printf("  sale %.2f ms, bare insert %.2f ms (goal: at most the insert + %.0f ms = %.2f ms): %s\n", sale, insert, kAllowanceMs,
                 insert + kAllowanceMs, sale <= insert + kAllowanceMs ? "met" : "NOT met");

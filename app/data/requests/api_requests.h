@@ -367,10 +367,9 @@ public:
     // The service packages a customer holds, with the uses left.
     static QCoro::Task<std::optional<std::vector<CustomerServicePackageModel>>>
     getCustomerServicePackages(QString customerId);
-    // Takes one use of a service line of a customer's package: true when taken, false when the
-    // backend refused it; nothing when no answer came (no reply, a time-out): the use may have
-    // been taken.
-    static QCoro::Task<std::optional<bool>> consumeServicePackageService(QString customerServicePackageContentId);
+    // Takes one use of a service line of a customer's package, as the write pipeline sends it:
+    // any success reply is done (its body tells nothing more).
+    static QCoro::Task<SentWrite> sendServicePackageUse(QString customerServicePackageContentId);
 
     // ---- orders, ticketing and payouts; customers, loyalty cards and terminals --------------
     // (api_requests_orders.cpp, api_requests_ticketing.cpp, api_requests_customers.cpp)

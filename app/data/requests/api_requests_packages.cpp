@@ -239,18 +239,10 @@ ApiRequests::getCustomerServicePackages(QString customerId)
                                                ReplyReading::PathSuffix::identifier(customerId));
 }
 
-QCoro::Task<std::optional<bool>> ApiRequests::consumeServicePackageService(QString customerServicePackageContentId)
+QCoro::Task<SentWrite> ApiRequests::sendServicePackageUse(QString customerServicePackageContentId)
 {
-    try {
-        Json body = Json::object();
-        body["customerServicePackageContentId"] = rec::json(customerServicePackageContentId);
-        const FrameReply r = co_await RequestFrame::call(kConsume, {}, RequestFrame::jsonBody(body));
-        if (r.ok)
-            co_return true;
-        logFailureReply(kConsume, r.reply);
-        co_return false;
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kConsume.name, error);
-    }
-    co_return std::nullopt;
+    Json body = Json::object();
+    body["customerServicePackageContentId"] = rec::json(customerServicePackageContentId);
+    const WriteReply::Reader anyBody = [](const HttpReply&) -> std::variant<Json, WriteRefusal> { return Json::object(); };
+    co_return co_await sendWrite(kConsume, QString(), RequestFrame::jsonBody(body), anyBody);
 }

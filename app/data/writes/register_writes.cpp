@@ -164,7 +164,8 @@ WriteKind closingWriteKind()
     WriteKind kind;
     kind.name = QString::fromLatin1(UnsettledKind::registerClose);
     kind.lookUp = &lookUpClosing;
-    kind.hasFollowUp = true; // its summary
+    // Nothing follows a closing found by a look-up: the backend gives a closed session's summary
+    // only in its answer to the closing itself, so there is none to show once that answer is lost.
     return kind;
 }
 

@@ -73,6 +73,7 @@ inline constexpr const char* terminalSwitch = "terminalSwitch";
 inline constexpr const char* posSwitch = "posSwitch";
 inline constexpr const char* productSwitch = "productSwitch";
 inline constexpr const char* supplementSwitch = "supplementSwitch";
+inline constexpr const char* servicePackageUse = "servicePackageUse";
 } // namespace UnsettledKind
 
 struct UnsettledWrite {

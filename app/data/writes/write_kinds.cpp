@@ -18,6 +18,7 @@
 #include "app/data/writes/stock_supply_write.h"
 #include "app/data/writes/pos_switch_write.h"
 #include "app/data/writes/sellable_switch_write.h"
+#include "app/data/writes/service_package_use_write.h"
 #include "app/data/writes/terminal_switch_write.h"
 #include "app/data/writes/ticket_check_in_write.h"
 #include "app/data/writes/ticket_sale_write.h"
@@ -88,6 +89,7 @@ std::vector<WriteKind> declareAll()
         worded(SellableSwitchWrite::productWriteKind(), "Le changement de statut du produit", false, "The product's status change"),
         worded(SellableSwitchWrite::supplementWriteKind(), "Le changement de statut du supplément", false,
                "The supplement's status change"),
+        worded(ServicePackageUseWrite::writeKind(), "La consommation", true, "The use"),
     };
 }
 

@@ -22,8 +22,9 @@ ActionName actionName(const QString& kind)
     return {QStringLiteral("L'opération"), true, QStringLiteral("The operation")};
 }
 
-// "06:16:30", or "17/12 06:16:30" when not today.
-QString momentText(const QDateTime& moment)
+} // namespace
+
+QString settleMomentText(const QDateTime& moment)
 {
     const QDateTime local = moment.toLocalTime();
     const QString time = QLocale::c().toString(local.time(), QStringLiteral("HH:mm:ss"));
@@ -31,6 +32,8 @@ QString momentText(const QDateTime& moment)
         return time;
     return QLocale::c().toString(local.date(), QStringLiteral("dd/MM")) + QLatin1Char(' ') + time;
 }
+
+namespace {
 
 QString pastNotice(const ActionName& name)
 {
@@ -47,7 +50,7 @@ QString notice(const UnsettledWrite& write, const UnsettledWrites& record, bool 
     const ActionName name = actionName(write.kind);
     if (record.isPastSettleTime(write))
         return pastNotice(name);
-    const QString until = momentText(record.settleDeadline(write));
+    const QString until = settleMomentText(record.settleDeadline(write));
     const QString e = name.feminine ? QStringLiteral("e") : QString();
     return AppLocalizations::of().choose(
         QStringLiteral("%1 est en cours de vérification jusqu'à %2 : %3 a peut-être déjà été enregistré%4.%5")
@@ -139,7 +142,7 @@ QString undecidedWriteTitle(const UnsettledWrite& write)
 QString undecidedWriteText(const UnsettledWrite& write)
 {
     const ActionName name = actionName(write.kind);
-    const QString sent = momentText(write.firstSent);
+    const QString sent = settleMomentText(write.firstSent);
     const QString e = name.feminine ? QStringLiteral("e") : QString();
     return AppLocalizations::of().choose(
         QStringLiteral("%1 envoyé%2 à %3 n'a reçu aucune réponse claire du serveur, qui l'a peut-être enregistré%2. "

@@ -30,6 +30,10 @@ QString notSentWriteMessage(const QString& kind);
 // The device could not keep the write (its disk is full...): nothing was sent.
 QString notRecordedWriteMessage(const QString& kind, bool diskFull = false);
 
+// A moment of a write (when it is checked until, when it was sent) as the notices and the buttons
+// show it: "06:16:30", or "17/12 06:16:30" when not today.
+QString settleMomentText(const QDateTime& moment);
+
 struct WriteResult;
 // What a write's result says (write_pipeline.h): done (doneText, given), refused (the backend's
 // words), nothing sent, not done, not kept on the device, being checked, or held by an earlier write.

@@ -187,6 +187,8 @@ QVariant PosProductListModel::data(const QModelIndex& index, int role) const
 namespace {
 
 const QColor kStruck = QColor::fromRgba(0xFF9E9E9E);
+// The tiles' texts kept painted: about two screens of large tiles at 1920 x 1080.
+constexpr qsizetype kLargeTileTextsKeptBytes = 2 * 1024 * 1024;
 
 void paintCartSymbol(QPainter& p, const QRectF& box, const QColor& color)
 {
@@ -243,6 +245,7 @@ PosSellProductTileDelegate::PosSellProductTileDelegate(Kind kind, QPointer<PosCa
     , m_cartManager(std::move(cartManager))
     , m_actions(std::move(actions))
     , m_view(view)
+    , m_largeTileTexts(kLargeTileTextsKeptBytes)
 {
 }
 
@@ -488,12 +491,49 @@ void PosSellProductTileDelegate::paintLarge(QPainter& p, const QRect& rect, cons
 
     const QRect footer = largeFooter(card);
     const QRect button = largeCartButton(footer);
-    const int textWidth = button.left() - footer.left() - 16;
-    wrappedText(&p, QRect(footer.left() + 8, footer.top() + 5, textWidth, 0), product.name, font(option.font, 12, QFont::DemiBold),
-                colors.text, 2);
+    const QPoint textsAt(footer.left() + 8, footer.top() + 5);
+    // The name's two lines from the top, the price row at the bottom (18 high, 5 above the edge).
+    const QSize textsSize(button.left() - footer.left() - 16, footer.bottom() - 5 - textsAt.y() + 1);
+    if (textsSize.width() > 0 && textsSize.height() > 0)
+        p.drawPixmap(textsAt, largeTileTexts(product, textsSize, option, dpr));
+}
+
+QPixmap PosSellProductTileDelegate::largeTileTexts(const ProductModel& product, QSize size, const QStyleOptionViewItem& option,
+                                                         qreal dpr) const
+{
+    const ProductTileColors colors = ProductTileColors::of(activeTheme());
     const QString label = AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")) + QStringLiteral(" : ");
-    priceRow(p, QRect(footer.left() + 8, footer.bottom() - 22, textWidth, 18), label, font(option.font, 11), colors.mutedText,
-             priceParts(product, Kind::large), {option.font, 12, colors.text, kStruck});
+    const std::vector<TilePricePart> prices = priceParts(product, Kind::large);
+    // Everything the painting reads: a product renamed or repriced, another theme or language,
+    // another size or screen is painted anew.
+    QStringList parts{product.name,
+                      label,
+                      QString::number(size.width()),
+                      QString::number(size.height()),
+                      QString::number(dpr),
+                      option.font.key(),
+                      QString::number(colors.text.rgba()),
+                      QString::number(colors.mutedText.rgba()),
+                      QString::number(kStruck.rgba())};
+    for (const TilePricePart& price : prices)
+        parts << (price.struck ? QStringLiteral("-") : QStringLiteral("+")) + price.text;
+    const QString key = parts.join(QChar(0x1f));
+    if (const QPixmap* kept = m_largeTileTexts.object(key))
+        return *kept;
+
+    auto* texts = new QPixmap(size * dpr);
+    texts->setDevicePixelRatio(dpr);
+    texts->fill(Qt::transparent);
+    {
+        QPainter p(texts);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        wrappedText(&p, QRect(0, 0, size.width(), 0), product.name, font(option.font, 12, QFont::DemiBold), colors.text, 2);
+        priceRow(p, QRect(0, size.height() - 18, size.width(), 18), label, font(option.font, 11), colors.mutedText, prices,
+                 {option.font, 12, colors.text, kStruck});
+    }
+    const QPixmap painted = *texts;
+    m_largeTileTexts.insert(key, texts, qint64(texts->width()) * texts->height() * 4); // deletes it when it cannot keep it
+    return painted;
 }
 
 void PosSellProductTileDelegate::paintCompact(QPainter& p, const QRect& rect, const ProductModel& product, double quantity,

@@ -7,6 +7,7 @@
 #include "app/presentation/components/tile_painting.h"
 
 #include <QAbstractListModel>
+#include <QCache>
 #include <QColor>
 #include <QListView>
 #include <QPixmap>
@@ -146,11 +147,17 @@ private:
     static void paintPicture(QPainter& painter, const QRectF& box, const std::optional<QPixmap>& picture, int radius,
                              const QString& name);
 
+    // The name and price of a large tile, painted once into a picture of size and kept (a few
+    // screens' worth): laying text out is most of a tile's painting, and the whole grid is
+    // painted again whenever a dialog opens over it or closes.
+    QPixmap largeTileTexts(const ProductModel& product, QSize size, const QStyleOptionViewItem& option, qreal dpr) const;
+
     Kind m_kind;
     int m_largeCellWidth = kLargeWidth + kColumnGap;
     QPointer<PosCartManager> m_cartManager;
     PosSellProductSteps::Actions m_actions;
     QPointer<QAbstractItemView> m_view;
+    mutable QCache<QString, QPixmap> m_largeTileTexts;
 };
 
 // A list view showing its own PosProductListModel as a grid of large tiles that share the width

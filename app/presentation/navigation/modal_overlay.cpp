@@ -1,5 +1,7 @@
 #include "app/presentation/navigation/modal_overlay.h"
 
+#include "app/presentation/navigation/message_host.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
@@ -44,7 +46,54 @@ ModalOverlay::ModalOverlay(const Navigator::ModalBuilder& build, RouteKind kind,
         placeContent();
         update();
     });
+    connect(&m_entrance, &QAbstractAnimation::finished, this, &ModalOverlay::letGoOfWhatIsBeneath);
     m_entrance.start();
+}
+
+void ModalOverlay::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (isEntering())
+        keepWhatIsBeneath();
+}
+
+void ModalOverlay::keepWhatIsBeneath()
+{
+    // Each frame of the fade repaints the whole barrier: without this, every widget of the page
+    // below (the catalogue's tiles, the cart) would be painted again at each frame, a dozen
+    // times for one dialog.
+    auto* navigator = qobject_cast<Navigator*>(parentWidget());
+    if (!navigator || size().isEmpty())
+        return;
+    const qreal dpr = devicePixelRatioF();
+    QPixmap beneath(size() * dpr);
+    beneath.setDevicePixelRatio(dpr);
+    beneath.fill(Qt::transparent);
+    {
+        QPainter painter(&beneath);
+        navigator->render(&painter, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+        // The routes below this one, from the bottom; the message shows above the barrier.
+        const QWidget* message = navigator->messages().current();
+        for (QObject* child : navigator->children()) {
+            if (child == this)
+                break;
+            auto* below = qobject_cast<QWidget*>(child);
+            if (below && !below->isHidden() && below != message)
+                below->render(&painter, below->pos() - pos(), QRegion(), QWidget::DrawChildren);
+        }
+    }
+    m_beneath = beneath;
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ModalOverlay::letGoOfWhatIsBeneath()
+{
+    if (m_beneath.isNull())
+        return;
+    m_beneath = QPixmap();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // What is beneath is painted live again, as it is now.
+    update();
 }
 
 QRect ModalOverlay::restingContentGeometry() const
@@ -79,11 +128,15 @@ void ModalOverlay::paintEvent(QPaintEvent*)
 {
     QColor barrier = m_options.barrierColor;
     barrier.setAlphaF(barrier.alphaF() * m_progress);
-    QPainter(this).fillRect(rect(), barrier);
+    QPainter painter(this);
+    if (!m_beneath.isNull())
+        painter.drawPixmap(0, 0, m_beneath);
+    painter.fillRect(rect(), barrier);
 }
 
 void ModalOverlay::resizeEvent(QResizeEvent*)
 {
+    letGoOfWhatIsBeneath(); // painted at the old size
     placeContent();
 }
 

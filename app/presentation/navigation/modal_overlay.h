@@ -2,6 +2,7 @@
 
 #include "app/presentation/navigation/navigator.h"
 
+#include <QPixmap>
 #include <QVariantAnimation>
 
 class QAbstractButton;
@@ -51,6 +52,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,6 +60,10 @@ protected:
 
 private:
     void placeContent();
+    // While the barrier darkens, what lies beneath it is painted once into m_beneath and each
+    // frame of the entrance is painted from it; the routes below are painted again once it ends.
+    void keepWhatIsBeneath();
+    void letGoOfWhatIsBeneath();
     // The first button of content that is marked so and can be pressed now.
     static QAbstractButton* pressableActionOf(const QWidget* content, const std::function<bool(const QAbstractButton*)>& marked);
 
@@ -66,4 +72,5 @@ private:
     ModalOptions m_options;
     QVariantAnimation m_entrance;
     qreal m_progress = 0;
+    QPixmap m_beneath;
 };

@@ -79,7 +79,7 @@ std::vector<EndpointCase> endpoints()
         {"getCustomerServicePackages", "GET", kApi + "ServicePackages/CustomerServicePackages/C-3",
          [] { return awaitedText(ApiRequests::getCustomerServicePackages("C-3")); }},
         {"consumeServicePackageService", "POST", kApi + "ServicePackages/Consume",
-         [] { return awaitedText(ApiRequests::consumeServicePackageService("CSC-1")); }},
+         [] { return QCoro::waitFor(ApiRequests::sendServicePackageUse("CSC-1")).verdict == SentWrite::Verdict::done ? "done" : "not done"; }},
     };
 }
 
@@ -151,7 +151,7 @@ TEST_F(PackageRequestsTest, SuccessRepliesGiveTheirResults)
          "getCustomerServicePackages: skip malformed item: "},
         {"getCustomerServicePackages", 200, R"({"data":[{"saleReference":"V-1"}]})", "[]",
          "getCustomerServicePackages: unexpected response type object"},
-        {"consumeServicePackageService", 200, "not json", "true", nullptr},
+        {"consumeServicePackageService", 200, "not json", "done", nullptr},
     };
     for (const Case& c : cases) {
         unauthorized().setValue(true);
@@ -184,7 +184,6 @@ TEST_F(PackageRequestsTest, FailureStatusesGiveTheFailureValueWithTheRowsRuleAnd
         {"updateServicePackage", 204, true, "nothing", "updateServicePackage HTTP %1: "},
         {"deleteServicePackage", 201, false, "false", {}},
         {"getCustomerServicePackages", 201, true, "nothing", {}},
-        {"consumeServicePackageService", 201, true, "false", "consumeServicePackageService HTTP %1: "},
     };
     for (const Case& c : cases) {
         for (const int status : {401, 500, c.notOk}) {

@@ -17,6 +17,7 @@
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/sellable_switch_write.h"
+#include "app/data/writes/service_package_use_write.h"
 #include "app/data/writes/stock_supply_write.h"
 #include "app/data/writes/terminal_switch_write.h"
 #include "app/data/writes/ticket_check_in_write.h"
@@ -76,6 +77,7 @@ struct Shop {
     bool terminalActive = false;   // of the terminal user T-2
     bool posActive = true;         // the online point of sale (false: paused)
     bool onSale = true;            // the product or supplement P-1 a sale switch acts on
+    int usesLeft = 2;              // of the service line CSC-2 of customer C-1
     Json saleLines = Json::array({reportedLine()});
 };
 
@@ -548,6 +550,20 @@ std::vector<KindRow> kinds()
         [] { return TerminalSwitchWrite::order(QStringLiteral("T-2")); },
     });
     rows.push_back({
+        "a service package's use",
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            backend.on("GET", kApi + "ServicePackages/CustomerServicePackages/C-1").answerWith([shop](const RecordedRequest&) {
+                const Json service{{"customerServicePackageContentId", "CSC-2"}, {"serviceName", "Hammam"},
+                                   {"totalConsumptions", 4}, {"remainingConsumptions", shop->usesLeft}};
+                const Json packages = Json::array({Json{{"saleReference", "V-77"}, {"services", Json::array({service})}}});
+                return Route().reply(200, QByteArray::fromStdString(packages.dump()));
+            });
+        },
+        "POST", kApi + "ServicePackages/Consume",
+        [](TestBackend&, Shop& shop) { --shop.usesLeft; },
+        [] { return ServicePackageUseWrite::order(QStringLiteral("C-1"), QStringLiteral("CSC-2")); },
+    });
+    rows.push_back({
         "the point of sale's pause switch (a toggle)",
         [](TestBackend& backend, std::shared_ptr<Shop> shop) {
             backend.on("GET", kApi + "BeneficiarySales/KnowIfPosInPauseOrNot").answerWith([shop](const RecordedRequest&) {
@@ -749,8 +765,8 @@ TEST_F(WritePipelineTest, ARefusalIsRefusedWithTheBackendsWordsAndNothingIsLeftT
         {"a sale's cancellation refused with a 400", 15, 400, R"({"message":"Vente déjà clôturée"})", "Vente déjà clôturée"},
         {"a pending sale's edit refused", 17, 200, R"({"isSuccess":false,"message":"Produit épuisé"})", "Produit épuisé"},
         {"the product editor's save refused", 18, 422, R"({"title":"Référence inconnue"})", "Référence inconnue"},
-        {"the point of sale's switch answered false", 20, 200, "false", ""},
-        {"a product's sale switch refused with a 400", 21, 400, R"({"message":"Produit introuvable"})", "Produit introuvable"},
+        {"the point of sale's switch answered false", 21, 200, "false", ""},
+        {"a product's sale switch refused with a 400", 22, 400, R"({"message":"Produit introuvable"})", "Produit introuvable"},
     };
     const std::vector<KindRow> rows = kinds();
     for (const Case& c : cases) {

@@ -278,8 +278,16 @@ class RecordingPage : public QWidget {
 public:
     QRegion painted;
 
+    int paints = 0;
+
 protected:
-    void paintEvent(QPaintEvent* event) override { painted += event->region(); }
+    void paintEvent(QPaintEvent* event) override
+    {
+        painted += event->region();
+        ++paints;
+        if (autoFillBackground())
+            QWidget::paintEvent(event);
+    }
 };
 
 } // namespace
@@ -416,6 +424,44 @@ TEST_F(NavigatorTest, ADialogBuiltInItsBarrierResumesItsOpenerBeforeThePageIsRep
     ASSERT_TRUE(waitUntil([&] { return result.has_value() && !shown->painted.isEmpty(); }));
     EXPECT_EQ(routeValue<int>(*result), 7);
     EXPECT_TRUE(paintedWhenResumed->isEmpty()) << "what the dialog chose runs before the window repaints";
+}
+
+// The barrier's fade repaints the whole barrier at each frame: the page below is painted once for
+// it, not at each frame, and shows live again (as it is then) once the fade is over.
+TEST_F(NavigatorTest, TheBarrierFadesInOverOnePaintingOfThePageBelowThenShowsItLive)
+{
+    auto* below = new RecordingPage;
+    below->setAutoFillBackground(true);
+    const auto colour = [&](Qt::GlobalColor fill) {
+        QPalette palette = below->palette();
+        palette.setColor(QPalette::Window, fill);
+        below->setPalette(palette);
+    };
+    colour(Qt::red);
+    auto opened = navigator.push(below);
+    ASSERT_TRUE(waitUntil([&] { return below->paints > 0; }));
+
+    below->paints = 0;
+    QWidget* body = dialogBody(QStringLiteral("dialog"));
+    auto dialogOpened = navigator.showModal(body, RouteKind::dialog);
+    auto* overlay = qobject_cast<ModalOverlay*>(body->parentWidget());
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(overlay->isEntering());
+    ASSERT_TRUE(waitUntil([&] { return !overlay->isEntering(); }));
+    EXPECT_LE(below->paints, 2) << "painted for the fade, and once more as it ends";
+    // The page shows under the barrier, a corner away from the dialog.
+    const QColor underDuring = navigator.grab().toImage().pixelColor(10, 10);
+    EXPECT_GT(underDuring.red(), underDuring.blue() + 60);
+
+    // Changed once the fade is over, the page shows as it is now under the barrier.
+    colour(Qt::blue);
+    below->paints = 0;
+    below->update();
+    ASSERT_TRUE(waitUntil([&] { return below->paints > 0; }));
+    const QColor underAfter = navigator.grab().toImage().pixelColor(10, 10);
+    EXPECT_GT(underAfter.blue(), underAfter.red() + 60) << "no picture of the page kept from before";
+    navigator.pop();
+    QCoro::waitFor(std::move(dialogOpened));
 }
 
 // Every dialog of the application is an AlertDialogBox of one of these kinds: Enter presses the

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/cashier/cashier_sale_delegate.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/writes/write_notices.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/presentation/screens/cashier/cashier_sale_texts.h"
@@ -71,7 +72,7 @@ QRect CashierSaleDelegate::buttonRect(const QRect& card)
 
 QString CashierSaleDelegate::beingCheckedText(const QDateTime& until)
 {
-    const QString time = QLocale::c().toString(until.toLocalTime().time(), QStringLiteral("HH:mm"));
+    const QString time = settleMomentText(until);
     return AppLocalizations::of().choose(QStringLiteral("En vérification\njusqu'à %1"), QStringLiteral("Being checked\nuntil %1")).arg(time);
 }
 

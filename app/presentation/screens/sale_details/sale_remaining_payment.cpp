@@ -348,8 +348,7 @@ void SaleDetailsScreen::refreshPayState()
     if (m_payCheckButton) {
         const std::optional<UnsettledWrite> write = _isPaying ? std::nullopt : unsettledPayment();
         if (write) {
-            const QString until = QLocale::c().toString(
-                UnsettledWrites::instance().settleDeadline(*write).toLocalTime().time(), QStringLiteral("HH:mm"));
+            const QString until = settleMomentText(UnsettledWrites::instance().settleDeadline(*write));
             m_payCheckButton->setText(choose("Paiement en vérification jusqu'à %1", "Payment being checked until %1").arg(until));
             m_payCheckButton->setToolTip(unsettledWriteNotice(*write));
         }

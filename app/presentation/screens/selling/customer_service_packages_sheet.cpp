@@ -2,7 +2,10 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
-#include "app/data/writes/write_outcome.h"
+#include "app/data/writes/service_package_use_write.h"
+#include "app/data/writes/write_notices.h"
+#include "app/data/writes/write_pipeline.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/sheet_header.h"
@@ -210,6 +213,7 @@ CustomerServicePackagesSheet::CustomerServicePackagesSheet(const CustomerModel& 
     m_body->addWidget(m_list);
     m_body->setMinimumHeight(160);
     column->addWidget(m_body, 1);
+    followUnsettledWrites();
     unawaited(load(this));
 }
 
@@ -233,7 +237,7 @@ bool CustomerServicePackagesSheet::eventFilter(QObject* watched, QEvent* event)
 
 bool CustomerServicePackagesSheet::canConsume(const CustomerServicePackageContentModel& service) const
 {
-    return service.remainingConsumptions > 0 && !m_consuming && !m_unconfirmed.contains(service.id);
+    return service.remainingConsumptions > 0 && !m_consuming && !unsettledWriteOn(ServicePackageUseWrite::target(service.id));
 }
 
 void CustomerServicePackagesSheet::consume(int row)
@@ -243,7 +247,7 @@ void CustomerServicePackagesSheet::consume(int row)
         return;
     m_consuming = true;
     m_list->viewport()->update();
-    unawaited(consumeService(this, service->id, service->remainingConsumptions));
+    unawaited(consumeService(this, service->id));
 }
 
 QCoro::Task<> CustomerServicePackagesSheet::load(QPointer<CustomerServicePackagesSheet> self)
@@ -264,69 +268,50 @@ QCoro::Task<> CustomerServicePackagesSheet::load(QPointer<CustomerServicePackage
     self->refreshBody();
 }
 
-namespace {
-
-// Whether a use whose reply was lost was taken: the line's uses left, re-read, against those known
-// before it was sent. One less: taken; as many: not taken; anything else (the line gone, another
-// count, no answer): no telling.
-QCoro::Task<WriteLookUp<qint64>> useLookUp(QString customerId, QString contentId, qint64 remainingBefore)
+QCoro::Task<> CustomerServicePackagesSheet::consumeService(QPointer<CustomerServicePackagesSheet> self, QString contentId)
 {
-    const std::optional<std::vector<CustomerServicePackageModel>> packages = co_await ApiRequests::getCustomerServicePackages(customerId);
-    if (!packages)
-        co_return WriteLookUp<qint64>::noAnswer();
-    for (const CustomerServicePackageModel& package : *packages) {
-        for (const CustomerServicePackageContentModel& service : package.services) {
-            if (service.id != contentId)
-                continue;
-            if (service.remainingConsumptions == remainingBefore - 1)
-                co_return WriteLookUp<qint64>::found(service.remainingConsumptions);
-            if (service.remainingConsumptions == remainingBefore)
-                co_return WriteLookUp<qint64>::absent();
-            co_return WriteLookUp<qint64>::noAnswer();
-        }
-    }
-    co_return WriteLookUp<qint64>::noAnswer();
-}
-
-} // namespace
-
-QCoro::Task<> CustomerServicePackagesSheet::consumeService(QPointer<CustomerServicePackagesSheet> self, QString contentId,
-                                                           qint64 remainingBefore)
-{
-    const std::optional<bool> answered = co_await ApiRequests::consumeServicePackageService(contentId);
+    WriteOrder order = ServicePackageUseWrite::order(self->m_customerId, contentId);
+    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
     if (!self)
         co_return;
-    WriteOutcome outcome = answered ? (*answered ? WriteOutcome::done : WriteOutcome::notDone) : WriteOutcome::unknown;
-    if (!answered) {
-        // No answer is not a refusal: the use may have been taken. The line's uses left tell.
-        auto lookUp = [customerId = self->m_customerId, contentId, remainingBefore] {
-            return useLookUp(customerId, contentId, remainingBefore);
-        };
-        auto alive = [self] { return !self.isNull(); };
-        const WriteLookUp<qint64> taken = co_await lookUpWrite<qint64>(lookUp, WriteLookUpPauses::standard(), Clock::system(), alive);
-        if (!self)
-            co_return;
-        outcome = taken.outcome;
-    }
-    if (outcome == WriteOutcome::done) {
+    if (result.isDone()) {
         co_await load(self);
         if (!self)
             co_return;
+        self->m_consuming = false;
+        self->m_list->viewport()->update();
         if (self->m_messageContext)
             snackBar(self->m_messageContext, AppLocalizations::of().choose(QString::fromUtf8("Consommation enregistrée"), QStringLiteral("Use recorded")));
-    } else if (outcome == WriteOutcome::unknown) {
-        // It may have been taken: not offered again from this sheet.
-        self->m_unconfirmed.insert(contentId);
-        if (self->m_messageContext)
-            snackBar(self->m_messageContext,
-                     AppLocalizations::of().choose(QString::fromUtf8("Consommation non confirmée : vérifiez les utilisations restantes avant de recommencer"),
-                                                   QStringLiteral("Use not confirmed: check the uses left before trying again")),
-                     messageOptions(MessageKind::failure));
-    } else if (self->m_messageContext) {
-        snackBar(self->m_messageContext, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la consommation"), QStringLiteral("Error while recording the use")));
+        co_return;
     }
     self->m_consuming = false;
     self->m_list->viewport()->update();
+    // Refused (the backend's words), nothing sent, or being checked: a line whose use may have
+    // been taken stays held (its button off) until the record settles it.
+    if (self->m_messageContext) {
+        const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::servicePackageUse), QString());
+        snackBar(self->m_messageContext, message.text,
+                 messageOptions(message.kind == MessageKind::standard ? MessageKind::failure : message.kind));
+    }
+}
+
+void CustomerServicePackagesSheet::followUnsettledWrites()
+{
+    UnsettledWrites* record = UnsettledWrites::opened();
+    if (!record)
+        return;
+    connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
+        if (target.startsWith(ServicePackageUseWrite::target(QString())))
+            m_list->viewport()->update();
+    });
+    connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
+        if (write.inFlight || write.kind != QLatin1String(UnsettledKind::servicePackageUse))
+            return;
+        if (m_messageContext)
+            snackBar(m_messageContext, settledWriteMessage(write, outcome),
+                     messageOptions(outcome == WriteOutcome::done ? MessageKind::success : MessageKind::failure));
+        unawaited(load(this));
+    });
 }
 
 void CustomerServicePackagesSheet::refreshBody()

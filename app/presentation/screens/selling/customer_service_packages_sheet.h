@@ -68,7 +68,7 @@ public:
     // The button of a service row: takes one use unless it is disabled.
     void consume(int row);
     // Whether the button of that line is enabled: uses left, no use under way, and no use of that
-    // line left unconfirmed.
+    // line being checked (the record of unsettled writes holds none on it).
     bool canConsume(const CustomerServicePackageContentModel& service) const;
 
 protected:
@@ -76,14 +76,15 @@ protected:
 
 private:
     static QCoro::Task<> load(QPointer<CustomerServicePackagesSheet> self);
-    static QCoro::Task<> consumeService(QPointer<CustomerServicePackagesSheet> self, QString contentId, qint64 remainingBefore);
+    static QCoro::Task<> consumeService(QPointer<CustomerServicePackagesSheet> self, QString contentId);
+    // A use settled elsewhere (the background look-ups) is told and the list read again.
+    void followUnsettledWrites();
     void refreshBody();
 
     QString m_customerId;
     QPointer<QWidget> m_messageContext;
     bool m_loading = true;
     bool m_consuming = false;
-    QSet<QString> m_unconfirmed; // lines whose use may have been taken
     std::optional<QString> m_error;
     QStackedWidget* m_body;
     QLabel* m_message;

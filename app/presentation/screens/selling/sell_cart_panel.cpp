@@ -583,7 +583,7 @@ void SellCartPanel::retranslate()
     // while it stays unknown.
     if (const std::optional<UnsettledWrite> checking = m_state._unsettledSaleOfActiveCart(); checking && !m_state._isSubmitting) {
         const UnsettledWrites& record = m_state.unsettledRecord();
-        const QString until = QLocale::c().toString(record.settleDeadline(*checking).toLocalTime().time(), QStringLiteral("HH:mm"));
+        const QString until = settleMomentText(record.settleDeadline(*checking));
         sell = tr2("Vérification jusqu'à ", "Checking until ") + until;
         sellTip = unsettledWriteNotice(*checking, record);
     }

@@ -415,8 +415,7 @@ void SellTicketsScreen::redraw(const MerchantStatePtr& state)
     m_sell->setToolTip(unsettled && !unsettled->inFlight ? unsettledWriteNotice(*unsettled) : QString());
     if (unsettled && !unsettled->inFlight)
         m_sell->setText(tr2("Vente en vérification jusqu'à %1", "Sale being checked until %1")
-                            .arg(QLocale::c().toString(UnsettledWrites::instance().settleDeadline(*unsettled).toLocalTime().time(),
-                                                       QStringLiteral("HH:mm"))));
+                            .arg(settleMomentText(UnsettledWrites::instance().settleDeadline(*unsettled))));
     else
         m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + NumFormat::fmtPrice(currentTicketTotal)
                         + QStringLiteral(" XOF)"));

@@ -572,57 +572,64 @@ TEST_F(SellScanningTest, ServicePackagesConsumeOnceAndTellLoadFailures)
     EXPECT_EQ(sheet->findChild<QLabel*>("servicePackagesMessage")->text(), "Erreur lors du chargement");
 }
 
-// A use whose reply was lost is looked up by the line's uses left: one less, it was taken; as
-// many, it was not and may be taken again; anything else tells nothing, and the line is not
-// offered again from this sheet.
+// A use whose reply was lost is looked up by the line's uses left, read just before the send: one
+// less, it was taken; anything else (as many: not yet; another count; no answer) leaves it being
+// checked, and the line is not offered again until the record settles it.
 TEST_F(SellScanningTest, AServicePackageUseWithoutAnswerIsLookedUpByItsUsesLeft)
 {
-    const auto packages = [](int remaining) {
+    const auto packages = [](const QString& line, int remaining) {
         return QStringLiteral(R"([{"saleReference":"V-77","saleDate":"2026-03-01T10:15:30","packageLabel":"Forfait spa",)"
-                              R"("services":[{"customerServicePackageContentId":"CSC-2","serviceName":"Hammam","totalConsumptions":4,)"
-                              R"("remainingConsumptions":%1}]}])")
+                              R"("services":[{"customerServicePackageContentId":"%1","serviceName":"Hammam","totalConsumptions":4,)"
+                              R"("remainingConsumptions":%2}]}])")
+            .arg(line)
             .arg(remaining)
             .toUtf8();
     };
     const QString list = kApi + "ServicePackages/CustomerServicePackages/C-1";
+    const QString checking = QString::fromUtf8("La consommation est en cours de vérification jusqu'à");
     const struct {
-        const char* name;
-        std::function<void(Route&)> lookUp;
-        const char* message;
+        const char* line;
+        int usesLeftAfter; // as the look-up reads it; -1: no answer
+        QString message;
         bool offeredAgain;
     } cases[] = {
-        {"taken", [&](Route& r) { r.reply(200, packages(1)); }, "Consommation enregistrée", true},
-        {"not taken", [&](Route& r) { r.reply(200, packages(2)); }, "Erreur lors de la consommation", true},
-        {"another count", [&](Route& r) { r.reply(200, packages(0)); },
-         "Consommation non confirmée : vérifiez les utilisations restantes avant de recommencer", false},
-        {"no answer", [](Route& r) { r.closeWithoutAnswer(); },
-         "Consommation non confirmée : vérifiez les utilisations restantes avant de recommencer", false},
+        {"CSC-2", 1, QString::fromUtf8("Consommation enregistrée"), true},
+        {"CSC-3", 2, checking, false},
+        {"CSC-4", 0, checking, false},
+        {"CSC-5", -1, checking, false},
     };
     open();
     CustomerModel customer;
     customer.customerid = "C-1";
+    const auto consumes = [&] {
+        return std::count_if(backend->requests().begin(), backend->requests().end(),
+                             [](const RecordedRequest& r) { return r.address.endsWith("ServicePackages/Consume"); });
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        backend->on("GET", list).reply(200, packages(2));
+        SCOPED_TRACE(c.line);
+        const QString line = QString::fromLatin1(c.line);
+        const auto sent = consumes();
+        // The line holds 2 uses until the use is sent; then what the case says.
+        backend->on("GET", list).answerWith([&, line, after = c.usesLeftAfter](const RecordedRequest&) {
+            if (consumes() == sent)
+                return Route().reply(200, packages(line, 2));
+            if (after < 0)
+                return Route().closeWithoutAnswer();
+            return Route().reply(200, packages(line, after));
+        });
         backend->on("POST", kApi + "ServicePackages/Consume").closeWithoutAnswer();
         screen->hooks()._openCustomerServicePackagesSheet(customer);
         CustomerServicePackagesSheet* sheet = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (sheet = root->navigator().findChild<CustomerServicePackagesSheet*>()) && !sheet->isLoading(); }));
-        c.lookUp(backend->on("GET", list));
-        const auto consumes = [&] {
-            return std::count_if(backend->requests().begin(), backend->requests().end(),
-                                 [](const RecordedRequest& r) { return r.address.endsWith("ServicePackages/Consume"); });
-        };
-        const auto before = consumes();
         sheet->consume(1);
-        ASSERT_TRUE(waitUntil([&] { return !sheet->isConsuming(); }));
-        EXPECT_EQ(consumes(), before + 1);
-        EXPECT_EQ(shownMessage(), QString::fromUtf8(c.message));
+        ASSERT_TRUE(waitUntil([&] { return !sheet->isConsuming() && !sheet->isLoading(); }));
+        EXPECT_EQ(consumes(), sent + 1);
+        EXPECT_TRUE(shownMessage().startsWith(c.message)) << shownMessage().toStdString();
         EXPECT_EQ(sheet->canConsume(*sheet->model().serviceAt(1)), c.offeredAgain);
         if (!c.offeredAgain) {
             sheet->consume(1);
             EXPECT_FALSE(sheet->isConsuming());
-            EXPECT_EQ(consumes(), before + 1) << "nothing sent again from the sheet";
+            EXPECT_EQ(consumes(), sent + 1) << "nothing sent again while it is being checked";
         }
         QPointer<CustomerServicePackagesSheet> gone = sheet;
         root->navigator().popRoute(sheet);
