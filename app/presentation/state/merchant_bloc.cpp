@@ -38,7 +38,6 @@ MerchantBloc::MerchantBloc(QObject* parent) : Cubit(std::make_shared<const UserI
     on<PendingReversalEvent>(&MerchantBloc::pendingReversalsEvent);
     on<FinishedReversalsEvent>(&MerchantBloc::finishedReversalsEvent);
     on<IsActivePosEvent>(&MerchantBloc::getActivePOSEvent);
-    on<OnOffPosEvent>(&MerchantBloc::setOnOffPOSEvent);
     on<OnOffProductEvent>(&MerchantBloc::setOnOffProductEvent);
     on<OnOffSupplementEvent>(&MerchantBloc::setOnOffSupplementEvent);
     on<VerifyTicketEvent>(&MerchantBloc::verifyEventTicketEvent);

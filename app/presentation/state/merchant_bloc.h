@@ -170,7 +170,6 @@ private:
     QCoro::Task<> pendingReversalsEvent(const PendingReversalEvent& event, Emitter emitter);
     QCoro::Task<> finishedReversalsEvent(const FinishedReversalsEvent& event, Emitter emitter);
     QCoro::Task<> getActivePOSEvent(const IsActivePosEvent& event, Emitter emitter);
-    QCoro::Task<> setOnOffPOSEvent(const OnOffPosEvent& event, Emitter emitter);
     QCoro::Task<> setOnOffProductEvent(const OnOffProductEvent& event, Emitter emitter);
     QCoro::Task<> setOnOffSupplementEvent(const OnOffSupplementEvent& event, Emitter emitter);
     QCoro::Task<> verifyEventTicketEvent(const VerifyTicketEvent& event, Emitter emitter);

@@ -300,13 +300,6 @@ QCoro::Task<> MerchantBloc::getActivePOSEvent(const IsActivePosEvent&, Emitter e
     emitter(whenPresent<IsActivePosKind>(result));
 }
 
-QCoro::Task<> MerchantBloc::setOnOffPOSEvent(const OnOffPosEvent&, Emitter emitter)
-{
-    emitter(loading<OnOffPosKind>());
-    const std::optional<bool> switched = co_await ApiRequests::setOnOffPOSRequest();
-    emitter(whenTrue<OnOffPosKind>(switched));
-}
-
 // A sale switch goes through the write pipeline, on its item: none is sent for the item while a
 // switch of it is unknown (a second toggle would undo the first). Each end is counted, before its
 // state: a list of its kind read meanwhile is read again. The error state says what the merchant

@@ -121,7 +121,6 @@ class FinishedReversalsEvent final : public MerchantEvent {};
 // ---- online point of sale and its switches ---------------------------------------------------
 
 class IsActivePosEvent final : public MerchantEvent {};
-class OnOffPosEvent final : public MerchantEvent {};
 
 // A switch on one product or supplement, named by its product id.
 class ProductSwitchEvent : public MerchantEvent {

@@ -226,7 +226,6 @@ MERCHANT_REQUEST_KIND(FinishedReversals, std::vector<ReversalModel>, ReadFailure
 
 // Success: true when the online point of sale is active, false when it is paused.
 MERCHANT_REQUEST_KIND(IsActivePos, bool)
-MERCHANT_REQUEST_KIND(OnOffPos)
 // Error: what the merchant reads of the switch's outcome.
 MERCHANT_REQUEST_KIND(OnOffProduct, void, QString)
 MERCHANT_REQUEST_KIND(OnOffSupplement, void, QString)

@@ -149,7 +149,6 @@ std::vector<KindCase> kindCases()
         {"IsActivePos", [](MerchantBloc& b) { b.add(IsActivePosEvent()); },
          {{"GET", sales + "KnowIfPosInPauseOrNot", 200, "false"}}, {{"GET", sales + "KnowIfPosInPauseOrNot", 200, "null"}},
          states("IsActivePos", "SuccessState"), states("IsActivePos", "ErrorState")},
-        flagged("OnOffPos", [](MerchantBloc& b) { b.add(OnOffPosEvent()); }, sales + "MakePosInPauseOrNot"),
         saleSwitch("OnOffProduct", [](MerchantBloc& b) { b.add(OnOffProductEvent("P-1")); }, kApi + "Products/GetAllProducts",
                    sales + "MakeProductSellableOrNot/P-1", R"([{"productid":"P-1","isSellable":true}])"),
         saleSwitch("OnOffSupplement", [](MerchantBloc& b) { b.add(OnOffSupplementEvent("P-2")); },
