@@ -5,6 +5,7 @@
 
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/record.h"
+#include "app/data/sale_identities.h"
 #include "app/data/writes/write_outcome.h"
 #include "app/presentation/screens/history/sale_rows.h"
 
@@ -63,8 +64,7 @@ QString offlinePaymentMethodLabel(const rec::Json& transaction, const rec::Json&
 QString prettyPaymentMethod(const QString& text);
 
 // ---- the day's cache against the backend's list -------------------------------------------------
-// "id:", "ref:", "ticket:" keys of a sale, else the one "fallback:" key.
-std::vector<QString> identitiesFromSale(const SaleHistoryModel& sale);
+// (identitiesFromSale: app/data/sale_identities.h)
 // The "id:", "ref:", "ticket:" keys of the queued sales.
 std::vector<QString> offlinePendingKeys(const std::vector<rec::Json>& snapshot);
 // The cached sale as the backend confirms it by its ticket (else reference, else id): found with
