@@ -651,8 +651,7 @@ void SellCartPanel::_sell()
     const double total = m_state._totalAmount;
     m_state.setState([this] {
         // Only the card of the customer picked: none is left over from a customer no longer there.
-        if (m_state._selectedCustomer && m_state._customerLoyaltyCard)
-            m_state._loyaltyCardController = *m_state._customerLoyaltyCard;
+        m_state.saleInProgress().offerCustomerCard();
     });
     m_state.customerDisplay().showCartTotal(total);
     if (m_hooks._setPaymentMethod)

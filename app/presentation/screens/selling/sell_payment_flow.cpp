@@ -11,7 +11,6 @@
 #include "app/presentation/screens/payment/default_mobile_money_payment.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
-#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QDebug>
@@ -38,7 +37,7 @@ QCoro::Task<bool> giveChange(QPointer<SellProductsScreen> self, double total)
     if (!self)
         co_return false;
     SellProductsScreenState& state = self->state();
-    const double given = TypedAmount::value(state._amountGivenController).value_or(0.0);
+    const double given = state.saleInProgress().amountGivenOrZero();
     auto chosen = [self](const CustomerModel& customer) {
         if (self)
             self->onCustomerChosen(customer);
@@ -118,7 +117,7 @@ QCoro::Task<bool> dispatchPayment(SellProductsScreen& screen, PosPaymentMethod m
     }
     const std::vector<OperatorModel> operators = *state._activeProviders;
     // The customer approves what this payment carries: the part typed for a multi-payment sale.
-    const double carried = PaymentAmounts::carried(state._amountGivenController, total);
+    const double carried = state.saleInProgress().carriedTowards(total);
     const std::optional<DirectPaymentModel> payment = co_await openMobileMoneyPayment(&screen, operators, carried);
     if (!self || !payment)
         co_return false;
@@ -189,8 +188,8 @@ QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
         co_return;
     if (_isCashierModeSeller()) {
         state.setState([&state] {
-            state._amountGivenController = QStringLiteral("0");
-            state._saleType = PosSaleType::normal;
+            state.saleInProgress().setAmountGiven(0.0);
+            state.saleInProgress().setSaleType(PosSaleType::normal);
         });
         co_await state._makeSale(QStringLiteral("03"), QString());
         co_return;
@@ -200,9 +199,9 @@ QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
         co_return;
     const qint64 wholeTotal = wholeFrancsUp(total);
     state.setState([&state, wholeTotal] {
-        state._amountGivenController = QString::number(wholeTotal);
-        state._saleType = PosSaleType::normal;
-        state._pendingChangeCredit.reset();
+        state.saleInProgress().setAmountGiven(double(wholeTotal));
+        state.saleInProgress().setSaleType(PosSaleType::normal);
+        state.saleInProgress().setPendingChangeCredit(std::nullopt);
         state._isPaymentDialogOpen = true;
     });
     const Navigator::ModalBuilder build = [&state, &screen, total](QWidget* barrier) {

@@ -18,7 +18,6 @@
 #include "app/services/printing/receipt_print_service.h"
 #include "app/presentation/state/double_print_provider.h"
 #include "app/utils/time_limit.h"
-#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QDebug>
@@ -37,12 +36,6 @@ QString finalReceiptNotPrinted()
 {
     return AppLocalizations::of().isFrench() ? QStringLiteral("Impression échouée. Vérifiez la configuration imprimante.")
                                              : QStringLiteral("Printing failed. Check the printer settings.");
-}
-
-// The amount-given field as a number; 0 when it does not read as one.
-double typedAmount(const QString& text)
-{
-    return TypedAmount::value(text).value_or(0.0);
 }
 
 } // namespace
@@ -64,15 +57,15 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
 
     CreateTransactionModel request;
     request.transactionTypeCode = typeCode;
-    request.amount = owed ? std::min(typedAmount(_amountGivenController), *owed) : typedAmount(_amountGivenController);
+    const std::optional<double> amountGiven = m_saleInProgress.amountGiven();
+    request.amount = owed ? std::min(amountGiven.value_or(0.0), *owed) : amountGiven.value_or(0.0);
     request.method = method;
     if (!paymentRef.isEmpty())
         request.paymentReference = paymentRef;
-    if (!_loyaltyCardController.trimmed().isEmpty())
-        request.loyaltyCardReference = _loyaltyCardController;
+    if (!m_saleInProgress.loyaltyCardText().trimmed().isEmpty())
+        request.loyaltyCardReference = m_saleInProgress.loyaltyCardText();
     request.salesId = salesId;
     const DirectPaymentModel sentPayment = _normalizePaymentForApi(payment.value_or(DirectPaymentModel{}));
-    const QString amountGiven = _amountGivenController;
     // What tells this payment among the sale's payments should its reply be lost (the pipeline
     // also reads the sale just before the send): the sale's lines as the screen last read them.
     SalePaymentSent sent;
@@ -93,7 +86,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
     setState([this, request] {
         _pendingTransaction = request;
         _paymentSubmitting = true;
-        _saleType = PosSaleType::multiPayment;
+        m_saleInProgress.setSaleType(PosSaleType::multiPayment);
     });
     try {
         // One payment towards the sale at a time while one is unsettled, whatever screen sent it.
@@ -172,11 +165,11 @@ void SellProductsScreenState::showFoundPayment(const UnsettledWrites::FollowUp& 
         request.paymentReference = sent.reference;
     request.salesId = sent.saleId;
     setState([this, sale = answer->saleHistoryDetail] { _pendingSale = sale; });
-    unawaited(followPayment(std::move(*answer), std::move(request), sent.owedBefore, QString()));
+    unawaited(followPayment(std::move(*answer), std::move(request), sent.owedBefore, std::nullopt));
 }
 
 QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel answer, CreateTransactionModel request,
-                                                     std::optional<double> owed, QString amountText)
+                                                     std::optional<double> owed, std::optional<double> amountGiven)
 {
     QPointer<SellProductsScreenState> self(this);
     const QString salesId = request.salesId.value_or(answer.salesId);
@@ -189,9 +182,9 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
     auto finishSale = [this] {
         setState([this] {
             _awaitingPayment = false;
-            _saleType = PosSaleType::normal;
+            m_saleInProgress.setSaleType(PosSaleType::normal);
             _pendingSaleId.reset();
-            _loyaltyCardController.clear();
+            m_saleInProgress.setLoyaltyCardText(QString());
         });
     };
     setState([this, answer] {
@@ -226,7 +219,7 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
                 setState([this, reloaded] { _pendingSale = reloaded; });
         } else {
             if (!_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée.")))
-                co_await printBalanceReceipt(answer, request, left, false, salesId, amountText);
+                co_await printBalanceReceipt(answer, request, left, false, salesId, amountGiven);
             if (!self)
                 co_return;
             if (_multiPaymentMethod)
@@ -236,7 +229,7 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
         finishSale();
     } else {
         setState([this] { _awaitingPayment = false; });
-        co_await printBalanceReceipt(answer, request, left, true, salesId, amountText);
+        co_await printBalanceReceipt(answer, request, left, true, salesId, amountGiven);
         if (!self)
             co_return;
         finishSale();
@@ -244,25 +237,25 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
 }
 
 QCoro::Task<> SellProductsScreenState::printBalanceReceipt(TransactionResponseModel answer, CreateTransactionModel request,
-                                                           double remaining, bool final, QString salesId, QString amountText)
+                                                           double remaining, bool final, QString salesId, std::optional<double> amountGiven)
 {
     QPointer<SellProductsScreenState> self(this);
     ReceiptPrintService& service = receiptService();
     ReceiptSaleValues sale;
     sale.pendingSaleRequest = request;
-    sale.amountText = amountText;
+    sale.amountGiven = amountGiven;
     if (answer.saleHistoryDetail) {
         sale.saleTotal = answer.saleHistoryDetail->totalAmount.toDouble();
         sale.saleTotalRounded = std::round(sale.saleTotal);
     }
-    sale.selectedCustomer = _selectedCustomer;
+    sale.selectedCustomer = m_saleInProgress.customer();
     sale.receiptFooter = _receiptFooter;
     ReceiptPrintArgs args;
     args.answer = answer;
     args.amountDue = remaining;
     args.paid = request.amount;
     args.showRemainingLine = true;
-    args.receiptCustomerName = _resolveReceiptCustomerName(_selectedCustomer, answer);
+    args.receiptCustomerName = _resolveReceiptCustomerName(m_saleInProgress.customer(), answer);
     const ReceiptTicketData receipt = buildReceiptTicketData(sale, args, _receiptFooter);
     const QPointer<QWidget> context = m_owner;
     Clock& clock = m_clock;

@@ -88,7 +88,7 @@ void afterFirstFrame(SellProductsScreen& screen)
                                                          PosCartManager* carts = guard ? guard->state()._cartManager.data() : nullptr;
                                                          if (carts)
                                                              guard->state().customerDisplay().followCart(
-                                                                 carts->activeCart(), guard->state()._selectedCustomer);
+                                                                 carts->activeCart(), guard->state().saleInProgress().customer());
                                                      });
     }
 

@@ -404,7 +404,7 @@ TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfter
     find<QLineEdit>("cartNameField")->setText("Brouillon");
     click("saveCartClose");
     ASSERT_TRUE(waitUntil([&] { return !shown("saveCartDialog"); }));
-    EXPECT_TRUE(waitUntil([&] { return screen->state()._cartNameController.isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return screen->state().saleInProgress().cartName().isEmpty(); }));
     EXPECT_EQ(cart().products().size(), 1u);
     EXPECT_EQ(carts().savedCarts().size(), 2u);
 
