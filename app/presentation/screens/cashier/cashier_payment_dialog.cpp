@@ -121,7 +121,7 @@ QCoro::Task<std::optional<CashierPaymentResult>> showCashierPaymentDialog(QWidge
     // The dialog works on a state of its own, made for it and released when it closes (or with
     // the desk).
     QPointer<SellProductsScreenState> state(new SellProductsScreenState(context));
-    state->_totalAmount = amountDue;
+    state->saleInProgress().setAmountDue(amountDue);
     state->saleInProgress().setAmountGiven(double(wholeFrancsUp(amountDue)));
     if (customer)
         state->saleInProgress().chooseCustomer(*customer);

@@ -143,7 +143,7 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
     , m_amount(new RegisterFormField(QStringLiteral("paymentAmount"), [this](const QString& text) -> std::optional<QString> {
         if (text.trimmed().isEmpty())
             return requiredText();
-        const PaymentAmounts typed = PaymentAmounts::of(text, m_state._totalAmount);
+        const PaymentAmounts typed = PaymentAmounts::of(text, m_state.saleInProgress().totalAmount());
         if (typed.refusal)
             return typed.refusal;
         // A credit sale needs someone who owes it.
@@ -400,7 +400,7 @@ QWidget* PaymentDialog::buildChangeSection()
 
 PaymentAmounts PaymentDialog::amounts() const
 {
-    return PaymentAmounts::of(m_amount->line()->text(), m_state._totalAmount);
+    return PaymentAmounts::of(m_amount->line()->text(), m_state.saleInProgress().totalAmount());
 }
 
 void PaymentDialog::showAmountGiven()
@@ -419,7 +419,7 @@ void PaymentDialog::refresh()
     const bool customer = m_state.saleInProgress().customer().has_value();
     // What is due is shown as it is asked for: raised to the next whole franc.
     constexpr NumFormat::Rounding up = NumFormat::Rounding::up;
-    m_total->setText(choose("Montant total: ", "Total amount: ") + NumFormat::money(m_framing.shownTotal.value_or(m_state._totalAmount), up));
+    m_total->setText(choose("Montant total: ", "Total amount: ") + NumFormat::money(m_framing.shownTotal.value_or(m_state.saleInProgress().totalAmount()), up));
     m_amount->line()->setReadOnly(type == PosSaleType::gift);
 
     const bool lower = a.given < a.total;
@@ -441,7 +441,7 @@ void PaymentDialog::refresh()
 
     const bool creditArea = type == PosSaleType::credit && a.zero && customer;
     showIf(m_creditArea, creditArea);
-    m_remaining->setText(choose("Reste a payer: ", "Left to pay: ") + NumFormat::money(m_state._totalAmount, up));
+    m_remaining->setText(choose("Reste a payer: ", "Left to pay: ") + NumFormat::money(m_state.saleInProgress().totalAmount(), up));
 
     const bool methods = !creditArea && (((type == PosSaleType::normal || type == PosSaleType::multiPayment) && exact)
                                          || (!exact && type != PosSaleType::normal));
@@ -455,7 +455,7 @@ void PaymentDialog::refresh()
     showIf(m_changeSection, a.given > a.total);
     m_change->setText(choose("Monnaie : ", "Change: ") + NumFormat::money(double(std::max<qint64>(0, a.given - a.total))));
     m_changeQuestion->setText(choose("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
-                              + NumFormat::money(m_state._totalAmount, up)
+                              + NumFormat::money(m_state.saleInProgress().totalAmount(), up)
                               // The question is the same in both languages.
                               + QStringLiteral(", voulez-vous continuer avec ce montant ?"));
     showIf(m_giveChange, hasModule(QStringLiteral("CRM")) && m_hooks.giveChange);
@@ -474,7 +474,7 @@ void PaymentDialog::onAmountEdited(const QString& text)
         refresh();
         return;
     }
-    sale.setSaleType(saleTypeAfterTyping(PaymentAmounts::of(text, m_state._totalAmount), sale.hasCustomer(), sale.saleType()));
+    sale.setSaleType(saleTypeAfterTyping(PaymentAmounts::of(text, m_state.saleInProgress().totalAmount()), sale.hasCustomer(), sale.saleType()));
     refresh();
 }
 
@@ -503,7 +503,7 @@ void PaymentDialog::closeWith(PosPaymentMethod method)
 
 void PaymentDialog::closeWithMethod(PosPaymentMethod method)
 {
-    if (m_state._isSubmitting)
+    if (m_state.paymentProgress().isSubmitting())
         return;
     if (m_state.saleInProgress().saleType() == PosSaleType::fidelityCard) {
         m_state.saleInProgress().setSaleType(PosSaleType::normal);

@@ -59,8 +59,9 @@ public:
         std::function<bool()> isOnline;
     };
 
-    // How a host other than the selling screen frames the dialog (the cashier desk): the state's
-    // _totalAmount is then the amount still due, and the sale's own total is shown apart.
+    // How a host other than the selling screen frames the dialog (the cashier desk): the sale's
+    // amount due (saleInProgress().totalAmount()) is then what is still due, and the sale's own
+    // total is shown apart.
     struct Framing {
         QString title;                     // in place of "Vendre :"
         std::optional<double> shownTotal;  // "Montant total: " shows this instead of the amount due

@@ -74,7 +74,7 @@ QCoro::Task<bool> dispatchPayment(SellProductsScreen& screen, PosPaymentMethod m
     case PosPaymentMethod::gift: {
         QPointer<SellProductsScreenState> watched(&state);
         QTimer::singleShot(kSlowSaleMs, &state, [watched] {
-            if (watched && watched->_isSubmitting)
+            if (watched && watched->paymentProgress().isSubmitting())
                 qWarning().noquote() << "[POS] the sale is still being recorded after 60 s";
         });
         co_await state._makeSale(QStringLiteral("03"));
@@ -165,12 +165,12 @@ QCoro::Task<std::optional<PaymentMethodDetails>> _askSalePaymentReference(SellPr
 QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
 {
     SellProductsScreenState& state = screen.state();
-    if (state._isSubmitting || state._isPaymentDialogOpen)
+    if (state.paymentProgress().isSubmitting() || state.paymentProgress().isPaymentDialogOpen())
         co_return;
     QPointer<SellProductsScreen> self(&screen);
     // Earlier sales whose outcome is unknown come first: this cart's is looked up and never sent
     // again while unknown, another cart's needs the seller's word. The Sell action waits meanwhile.
-    state.setState([&state] { state._isPaymentDialogOpen = true; });
+    state.setState([&state] { state.paymentProgress().setPaymentDialogOpen(true); });
     bool mayStart = false;
     try {
         mayStart = co_await state._mayStartSale();
@@ -183,7 +183,7 @@ QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
     }
     if (!self)
         co_return;
-    state.setState([&state] { state._isPaymentDialogOpen = false; });
+    state.setState([&state] { state.paymentProgress().setPaymentDialogOpen(false); });
     if (!mayStart)
         co_return;
     if (_isCashierModeSeller()) {
@@ -202,7 +202,7 @@ QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
         state.saleInProgress().setAmountGiven(double(wholeTotal));
         state.saleInProgress().setSaleType(PosSaleType::normal);
         state.saleInProgress().setPendingChangeCredit(std::nullopt);
-        state._isPaymentDialogOpen = true;
+        state.paymentProgress().setPaymentDialogOpen(true);
     });
     const Navigator::ModalBuilder build = [&state, &screen, total](QWidget* barrier) {
         return new PaymentDialog(state, dialogHooks(screen, total), barrier);
@@ -214,15 +214,15 @@ QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
     // A paying choice holds the screen from here: a second Sell tap cannot open another dialog
     // before the sale has started.
     state.setState([&state, method] {
-        state._isPaymentDialogOpen = false;
+        state.paymentProgress().setPaymentDialogOpen(false);
         if (method)
-            state._isSubmitting = true;
+            state.paymentProgress().setSubmitting(true);
     });
     if (!method)
         co_return;
     const bool started = co_await dispatchPayment(screen, *method, total);
     if (self && !started)
-        state.setState([&state] { state._isSubmitting = false; });
+        state.setState([&state] { state.paymentProgress().setSubmitting(false); });
 }
 
 void installPaymentHooks(SellProductsScreen& screen)

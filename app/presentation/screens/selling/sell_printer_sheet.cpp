@@ -58,7 +58,7 @@ QString pendingStatus(const SellProductsScreenState& state)
 
 bool overlayShown(const SellProductsScreenState& state)
 {
-    return state._awaitingPayment && state._pendingSaleId.has_value();
+    return state.paymentProgress().awaitingPayment() && state._pendingSaleId.has_value();
 }
 
 bool overlayContinues(const SellProductsScreenState& state)
@@ -733,7 +733,7 @@ QCoro::Task<> _overlayAction(SellProductsScreen& screen)
             co_return;
         }
         state.setState([&state] {
-            state._awaitingPayment = false;
+            state.paymentProgress().setAwaitingPayment(false);
             state._pendingTransaction.reset();
             state._pendingSaleId.reset();
             state._pendingSale.reset();
@@ -745,7 +745,7 @@ void _stopWaiting(SellProductsScreen& screen)
 {
     SellProductsScreenState& state = screen.state();
     state.setState([&state] {
-        state._awaitingPayment = false;
+        state.paymentProgress().setAwaitingPayment(false);
         state._pendingTransaction.reset();
         state._pendingSaleId.reset();
         state._pendingSale.reset();

@@ -44,7 +44,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
                                                     std::optional<DirectPaymentModel> payment, QString paymentRef,
                                                     std::optional<double> remaining)
 {
-    if (_paymentSubmitting)
+    if (m_paymentProgress.paymentSubmitting())
         co_return; // one payment request at a time
     QPointer<SellProductsScreenState> self(this);
     // What the sale still owed before this payment, as far as the screen knows.
@@ -85,7 +85,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
 
     setState([this, request] {
         _pendingTransaction = request;
-        _paymentSubmitting = true;
+        m_paymentProgress.setPaymentSubmitting(true);
         m_saleInProgress.setSaleType(PosSaleType::multiPayment);
     });
     try {
@@ -103,7 +103,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
             // offered again only once it is known not recorded.
             const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::salePayment), QString());
             tell(message.text, MessageKind::failure);
-            setState([this] { _paymentSubmitting = false; });
+            setState([this] { m_paymentProgress.setPaymentSubmitting(false); });
             co_return;
         }
         std::optional<TransactionResponseModel> answer =
@@ -116,7 +116,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
         if (!answer) {
             // Recorded, but what the backend answered does not read: the sale's page shows it.
             tell(settledWriteMessage(QString::fromLatin1(UnsettledKind::salePayment), WriteOutcome::done), MessageKind::success);
-            setState([this] { _paymentSubmitting = false; });
+            setState([this] { m_paymentProgress.setPaymentSubmitting(false); });
             co_return;
         }
         co_await followPayment(std::move(*answer), request, owed, amountGiven);
@@ -126,7 +126,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
             tell(genericError(), MessageKind::failure);
     }
     if (self)
-        setState([this] { _paymentSubmitting = false; });
+        setState([this] { m_paymentProgress.setPaymentSubmitting(false); });
 }
 
 std::optional<TransactionResponseModel> SellProductsScreenState::foundPaymentAnswer(const QString& salesId, const rec::Json& sale)
@@ -181,7 +181,7 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
     // The sale is paid: back to a normal sale with no pending one.
     auto finishSale = [this] {
         setState([this] {
-            _awaitingPayment = false;
+            m_paymentProgress.setAwaitingPayment(false);
             m_saleInProgress.setSaleType(PosSaleType::normal);
             _pendingSaleId.reset();
             m_saleInProgress.setLoyaltyCardText(QString());
@@ -211,7 +211,7 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
     if (left > 0) {
         if (typeCode == QLatin1String("01")) {
             // The push stays pending until the backend reports it paid.
-            setState([this] { _awaitingPayment = true; });
+            setState([this] { m_paymentProgress.setAwaitingPayment(true); });
             std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(salesId);
             if (!self)
                 co_return;
@@ -228,7 +228,7 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
     } else if (_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée."))) {
         finishSale();
     } else {
-        setState([this] { _awaitingPayment = false; });
+        setState([this] { m_paymentProgress.setAwaitingPayment(false); });
         co_await printBalanceReceipt(answer, request, left, true, salesId, amountGiven);
         if (!self)
             co_return;

@@ -158,7 +158,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
     // A payment dialog left open while another screen closed the register records nothing.
     if (refusedForClosedRegister())
         co_return;
-    setState([this] { _isSubmitting = true; });
+    setState([this] { m_paymentProgress.setSubmitting(true); });
     try {
         PosCartManager* manager = _cartManager;
         if (!manager)
@@ -168,7 +168,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         if (!self || !mounted())
             co_return;
         if (!mayStart) {
-            setState([this] { _isSubmitting = false; });
+            setState([this] { m_paymentProgress.setSubmitting(false); });
             co_return;
         }
         // A confirmation to sell over another cart's unknown sale holds for this cart alone.
@@ -185,7 +185,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         // The total and the tax codes are the ones the seller was shown and took, or nothing goes.
         const std::optional<ShownSale> shown = _takeSaleAsShown(cartLines);
         if (!shown) {
-            setState([this] { _isSubmitting = false; });
+            setState([this] { m_paymentProgress.setSubmitting(false); });
             co_return;
         }
         const double cartTotal = shown->total;
@@ -235,7 +235,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
                 co_return;
         } else if (cashierSeller && !isOnline()) {
             tell(AppLocalizations::of().choose(QString::fromUtf8(cashierOfflineMessage), QStringLiteral("A connection is required in cashier mode. The sale was not recorded.")), MessageKind::failure);
-            setState([this] { _isSubmitting = false; });
+            setState([this] { m_paymentProgress.setSubmitting(false); });
             co_return;
         } else {
             // Entered in the record before it leaves: while its outcome is unknown, this cart is
@@ -281,7 +281,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
                 tell(result.outcome == WriteResult::Outcome::notRecorded ? notStoredText(result.diskFull, isOnline())
                                                                           : message.text,
                      MessageKind::failure);
-                setState([this] { _isSubmitting = false; });
+                setState([this] { m_paymentProgress.setSubmitting(false); });
                 co_return;
             }
             answer = answerOfWrite(result.record);
@@ -289,7 +289,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
                 // Recorded, but its answer does not read: the history shows it.
                 tell(settledWriteMessage(QString::fromLatin1(UnsettledKind::sale), WriteOutcome::done),
                      MessageKind::success);
-                setState([this] { _isSubmitting = false; });
+                setState([this] { m_paymentProgress.setSubmitting(false); });
                 co_return;
             }
         }
@@ -301,7 +301,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         if (!answer || !answer->isSuccess) {
             const QString message = answer && !answer->message.isEmpty() ? answer->message : genericError();
             tell(message, MessageKind::failure);
-            setState([this] { _isSubmitting = false; });
+            setState([this] { m_paymentProgress.setSubmitting(false); });
             co_return;
         }
         if (!mounted())
@@ -331,7 +331,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             tell(isDiskFull(error) ? notStoredText(true, isOnline()) : genericError(), MessageKind::failure);
     }
     if (self)
-        setState([this] { _isSubmitting = false; });
+        setState([this] { m_paymentProgress.setSubmitting(false); });
 }
 
 QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
@@ -344,7 +344,7 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
         const QString pendingId = answer.salesId;
         setState([this, pendingId] {
             _pendingSaleId = pendingId;
-            _awaitingPayment = true;
+            m_paymentProgress.setAwaitingPayment(true);
         });
     }
     const double remaining = answer.saleHistoryDetail ? answer.saleHistoryDetail->remainingAmount.toDouble() : 0.0;
@@ -514,7 +514,7 @@ bool SellProductsScreenState::refusedForClosedRegister()
     tell(AppLocalizations::of().choose(QString::fromUtf8(registerClosedMessage),
                                        QStringLiteral("The register was closed: the sale is not recorded. Open a session to sell.")),
          MessageKind::failure);
-    setState([this] { _isSubmitting = false; });
+    setState([this] { m_paymentProgress.setSubmitting(false); });
     return true;
 }
 

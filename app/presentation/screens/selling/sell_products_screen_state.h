@@ -15,6 +15,7 @@
 #include "app/presentation/screens/selling/screen_handles.h"
 #include "app/presentation/screens/selling/sell_catalogue_view.h"
 #include "app/presentation/screens/selling/sell_customer_display.h"
+#include "app/presentation/screens/selling/sell_payment_progress.h"
 #include "app/presentation/screens/selling/sell_printer_choice.h"
 #include "app/presentation/screens/selling/sell_sale_in_progress.h"
 #include "app/data/writes/unsettled_writes.h"
@@ -68,8 +69,9 @@ struct ReceiptTicketData;
 // does nothing once the screen (the owner) is gone. A coroutine of the screen checks that the
 // state still exists after each co_await (QPointer) before it touches anything.
 //
-// The sale being made (its customer, the amount handed over, the kind of sale, the texts of the
-// payment and cart forms, the change to credit) is saleInProgress(): each value has one writer
+// The sale being made (what it was shown and is due, its customer, the amount handed over, the
+// kind of sale, the texts of the payment and cart forms, the change to credit) is
+// saleInProgress(), and where its payment stands is paymentProgress(): each value has one writer
 // there, and amounts are amounts: a dialog reads what is typed and hands the sale a number.
 //
 // Application-wide values the screen reads and follows: the catalogue (PosCatalogue, posProducts:
@@ -106,6 +108,10 @@ public:
     // The sale being made: its customer and what the payment dialogs leave for it.
     SellSaleInProgress& saleInProgress() { return m_saleInProgress; }
     const SellSaleInProgress& saleInProgress() const { return m_saleInProgress; }
+    // Where the payment stands: a sale or a balance payment on its way, the dialog shown, a push
+    // awaited, the taxes waited for.
+    SellPaymentProgress& paymentProgress() { return m_paymentProgress; }
+    const SellPaymentProgress& paymentProgress() const { return m_paymentProgress; }
 
     // ---- fields, in their documented order --------------------------------------------------
     FormKey _paymentFormKey;
@@ -118,13 +124,9 @@ public:
     bool isLoading() const { return m_loading; }
     // The refresh button's reload of the catalogue runs.
     bool isRefreshing() const { return m_refreshing; }
-    bool _isSubmitting = false;      // a new cart's sale: from the payment dialog's choice to its end
-    bool _paymentSubmitting = false; // a further payment towards a recorded sale (multi-payment)
-    bool _isPaymentDialogOpen = false;
     bool _isUploading = false;
     bool _showPrinterSheet = false;
     bool _printingLastSale = false; // the printer sheet's print of the last sale runs (its button waits)
-    bool _awaitingPayment = false;
     bool _headerShown = false;
     std::unique_ptr<QTimer> _uploadRetryTimer;
     ScrollController _chipScrollController;
@@ -138,18 +140,9 @@ public:
     bool _cartNameFocusRequested = false;
     FocusNode _cartNameFocus;
     FocusNode _searchFocus;
-    double _totalAmount = 0.0;
-    // What the seller was shown for the sale being made, set by the Sell action: the cart's
-    // subtotal, the tax list its taxes were computed with, and the grand total. A sale is sent
-    // only with these (see _takeSaleAsShown).
-    struct ShownSale {
-        double subtotal = 0;
-        std::vector<TaxModel> taxes;
-        double total = 0;
-    };
-    std::optional<ShownSale> _shownSale;
-    // The Sell action waits for the taxes to be read (none is known yet): its button says so.
-    bool _waitingForTaxes = false;
+    // What the seller was shown for the sale being made (saleInProgress()); a sale is sent only
+    // with it (see _takeSaleAsShown).
+    using ShownSale = SellSaleInProgress::ShownSale;
     qint64 _proformaTotal = 0; // set only by the proforma print, from the cart printed
     QString _receiptFooter = QString::fromUtf8(defaultReceiptFooter);
     std::optional<SaleHistoryModel> _pendingSale;
@@ -174,10 +167,10 @@ public:
     void _onRefresh();
 
     // ---- taxes and amounts shown -------------------------------------------------------------
-    // Records what the seller is shown for the cart's sale (_shownSale, _totalAmount); false, with
+    // Records what the seller is shown for the cart's sale (saleInProgress().showSale); false, with
     // nothing recorded, while no tax list is known.
     bool _showSale(const PosCartNotifier& cart);
-    // Waits for a tax list while none is known (_waitingForTaxes meanwhile, the seller told so);
+    // Waits for a tax list while none is known (paymentProgress().waitingForTaxes() meanwhile, the seller told so);
     // true once one is known. A read that failed earlier is tried again first.
     QCoro::Task<bool> _waitForTaxes();
     // The reads that failed are tried again: the taxes when no list was read this session, the
@@ -389,6 +382,7 @@ private:
     SellCustomerDisplay m_customerDisplay;
     SellCatalogueView m_catalogueView;
     SellSaleInProgress m_saleInProgress;
+    SellPaymentProgress m_paymentProgress;
     bool m_redrawPending = false;
     int m_waitingLoaders = 0;
     bool m_loading = false;

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/sell_sale_in_progress.h"
 
 #include <algorithm>
+#include <utility>
 
 QString keptLoyaltyPoints(double points)
 {
@@ -13,6 +14,17 @@ QString keptLoyaltyPoints(double points)
 double SellSaleInProgress::carried(std::optional<double> given, double due)
 {
     return given ? std::min(*given, due) : due;
+}
+
+void SellSaleInProgress::showSale(ShownSale shown)
+{
+    m_totalAmount = shown.total;
+    m_shownSale = std::move(shown);
+}
+
+std::optional<SellSaleInProgress::ShownSale> SellSaleInProgress::takeShownSale()
+{
+    return std::exchange(m_shownSale, std::nullopt);
 }
 
 void SellSaleInProgress::chooseCustomer(const CustomerModel& customer)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/data/models/pos/customer_model.h"
+#include "app/data/models/pos/tax_model.h"
 #include "app/utils/enums.h"
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // The sale the seller is making on the selling screen: the customer it is for, with their loyalty
 // card, what the payment dialogs leave for it (the amount handed over, the kind of sale, the card
@@ -23,6 +25,27 @@ public:
         QString cardReference;
         double amount = 0;
     };
+
+    // What the seller was shown for the sale being made, set by the Sell action: the cart's
+    // subtotal, the tax list its taxes were computed with, and the grand total. A sale is sent
+    // only with these.
+    struct ShownSale {
+        double subtotal = 0;
+        std::vector<TaxModel> taxes;
+        double total = 0;
+    };
+
+    // ---- what is due ----------------------------------------------------------------------------
+    // The amount due the payment dialog shows: the grand total shown for the cart's sale, or at
+    // the cashier desk what is still due.
+    double totalAmount() const { return m_totalAmount; }
+    // The seller is shown this sale of the cart: its total is the amount due.
+    void showSale(ShownSale shown);
+    // An amount due without a cart's sale behind it (the cashier desk's remainder).
+    void setAmountDue(double amount) { m_totalAmount = amount; }
+    const std::optional<ShownSale>& shownSale() const { return m_shownSale; }
+    // The shown sale, taken: it serves one sale.
+    std::optional<ShownSale> takeShownSale();
 
     // ---- the amount handed over and the kind of sale -----------------------------------------
     // The amount handed over; none while nothing was typed or the field refuses what was typed
@@ -83,6 +106,8 @@ public:
     void resetAfterSale(const std::optional<CustomerModel>& soldTo);
 
 private:
+    double m_totalAmount = 0;
+    std::optional<ShownSale> m_shownSale;
     std::optional<double> m_amountGiven;
     PosSaleType m_saleType = PosSaleType::normal;
     std::optional<CustomerModel> m_customer;

@@ -192,7 +192,7 @@ QCoro::Task<> printValidatedSale(QPointer<SellProductsScreen> screen)
         if (state._pendingTransaction == printedRequest)
             state._pendingTransaction.reset();
         if (samePending)
-            state._awaitingPayment = false;
+            state.paymentProgress().setAwaitingPayment(false);
     });
 }
 
@@ -313,7 +313,7 @@ QCoro::Task<> _pollPendingPayment(SellProductsScreen& screen)
             if (SellProductsScreenState::_saleStatusSignature(sale) != before)
                 state.setState();
             if (validated(sale)) {
-                state.setState([&state] { state._awaitingPayment = false; });
+                state.setState([&state] { state.paymentProgress().setAwaitingPayment(false); });
                 const std::optional<QString> remembered = state._pendingSaleId;
                 co_await printValidatedSale(self);
                 if (self && state._pendingSaleId == remembered)

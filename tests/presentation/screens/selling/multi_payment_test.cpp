@@ -252,7 +252,7 @@ TEST_F(MultiPaymentTest, TheDialogLetsThroughWholeFrancsUpToTheRemainderAndPaysT
             press(reference, "paymentReferenceValidate");
         }
         const size_t before = creates().size();
-        ASSERT_TRUE(until([&] { return creates().size() == before + 1 && !state->_paymentSubmitting; }));
+        ASSERT_TRUE(until([&] { return creates().size() == before + 1 && !state->paymentProgress().paymentSubmitting(); }));
         const Json body = creates().back();
         EXPECT_EQ(body["Transactiontypecode"], "03");
         EXPECT_EQ(body["Amount"].dump(), Json(c.sent).dump());
@@ -291,7 +291,7 @@ TEST_F(MultiPaymentTest, TheLoyaltyCardBlockComesAndGoesAndTheTitleFollowsTheLan
     EXPECT_TRUE(shown->findChild<QLineEdit*>(QStringLiteral("multiPaymentLoyaltyCard"))->isReadOnly());
     saveScreenshots(*root, QStringLiteral("multi_payment_dialog"));
     press(shown, "multiPaymentCash");
-    ASSERT_TRUE(until([&] { return creates().size() == 1 && !state->_paymentSubmitting; }));
+    ASSERT_TRUE(until([&] { return creates().size() == 1 && !state->paymentProgress().paymentSubmitting(); }));
     EXPECT_EQ(creates().back()["Transactiontypecode"], "03");
     EXPECT_EQ(creates().back()["Method"], "Cash");
 }
@@ -326,7 +326,7 @@ TEST_F(MultiPaymentTest, MobileMoneyGoesThroughThePageWithTheOperatorsOrSaysTher
     shown = openDialog(2000);
     typeAmount(shown, QStringLiteral("1500"));
     press(shown, "multiPaymentMobileMoney");
-    ASSERT_TRUE(until([&] { return creates().size() == 1 && !state->_paymentSubmitting; }));
+    ASSERT_TRUE(until([&] { return creates().size() == 1 && !state->paymentProgress().paymentSubmitting(); }));
     multiPaymentMobileMoneyPage() = saved;
     EXPECT_EQ(pageAmount, 1500);
     const Json body = creates().back();
@@ -336,7 +336,7 @@ TEST_F(MultiPaymentTest, MobileMoneyGoesThroughThePageWithTheOperatorsOrSaysTher
     EXPECT_EQ(body["Reference"], "MM-1");
     EXPECT_EQ(body["Amount"].get<double>(), pageAmount) << "the customer approved what the payment carries";
     EXPECT_FALSE(body.contains("PaidMode"));
-    EXPECT_TRUE(state->_awaitingPayment);
+    EXPECT_TRUE(state->paymentProgress().awaitingPayment());
 }
 
 TEST_F(MultiPaymentTest, APartialPaymentPrintsItsReceiptAndTheDialogAsksForWhatTheBackendReports)
@@ -369,7 +369,7 @@ TEST_F(MultiPaymentTest, APartialPaymentPrintsItsReceiptAndTheDialogAsksForWhatT
     state->saleInProgress().setAmountGiven(1000);
     QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("01"), QStringLiteral("MobileMoney")));
     EXPECT_EQ(creates().back()["Transactiontypecode"], "01");
-    EXPECT_TRUE(state->_awaitingPayment);
+    EXPECT_TRUE(state->paymentProgress().awaitingPayment());
     EXPECT_TRUE(terminalPrints().isEmpty());
 }
 
@@ -393,7 +393,7 @@ TEST_F(MultiPaymentTest, TheFinalReceiptTakesTheCopyOnTheTerminalAndTodaysCacheO
     currentDeviceType = DeviceType::generic;
     channel->calls.clear();
     paying = state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"));
-    ASSERT_TRUE(until([&] { return !state->_paymentSubmitting; }));
+    ASSERT_TRUE(until([&] { return !state->paymentProgress().paymentSubmitting(); }));
     QCoro::waitFor(std::move(paying));
     EXPECT_EQ(spooler->jobs.size(), 1);
     EXPECT_TRUE(terminalPrints().isEmpty());
@@ -426,7 +426,7 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsLookedUpOnTheSaleAndNotAsked
     QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"), QStringLiteral("Cash"), std::nullopt, QString(), 3000.0));
     EXPECT_EQ(creates().size(), 2u);
     EXPECT_TRUE(messages.last().startsWith(kNotChecked)) << messages.last().toStdString();
-    EXPECT_FALSE(state->_paymentSubmitting);
+    EXPECT_FALSE(state->paymentProgress().paymentSubmitting());
 
     // Not sent again while it is unsettled, whatever the screen asks.
     QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"), QStringLiteral("Cash"), std::nullopt, QString(), 3000.0));
@@ -467,7 +467,7 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsFoundByItsOwnLineOnly)
         UnsettledWrites::instance().removeAll(); // each case pays towards the same sale
         state->_pendingSale = SaleHistoryModel::fromMap(before);
         state->_pendingSaleId.reset();
-        state->_awaitingPayment = false;
+        state->paymentProgress().setAwaitingPayment(false);
         state->saleInProgress().setAmountGiven(2000);
         saleHolds(before, c.after);
         std::optional<DirectPaymentModel> push;
@@ -481,7 +481,7 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsFoundByItsOwnLineOnly)
         EXPECT_EQ(creates().size(), sent + 1);
         EXPECT_TRUE(messages.last().startsWith(c.message)) << messages.last().toStdString();
         EXPECT_FALSE(messages.contains(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.")));
-        EXPECT_EQ(state->_awaitingPayment, c.awaiting);
+        EXPECT_EQ(state->paymentProgress().awaitingPayment(), c.awaiting);
         if (c.message == kRecordedWithoutAnswer) {
             EXPECT_EQ(state->_pendingSaleId, QStringLiteral("S-1"));
             EXPECT_EQ(state->_pendingSale, SaleHistoryModel::fromMap(c.after));
@@ -495,7 +495,7 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsFoundByItsOwnLineOnly)
         } else {
             EXPECT_EQ(shown, nullptr) << "the payment asked for again";
         }
-        EXPECT_FALSE(state->_paymentSubmitting);
+        EXPECT_FALSE(state->paymentProgress().paymentSubmitting());
         messages.clear();
     }
 }
@@ -512,7 +512,7 @@ TEST_F(MultiPaymentTest, AFinalReceiptThatNeverPrintsStillFinishesTheSale)
     // The print's time limit runs out on the clock.
     ASSERT_TRUE(waitUntil([&] {
         clock.advance(1s);
-        return !state->_paymentSubmitting;
+        return !state->paymentProgress().paymentSubmitting();
     }));
     QCoro::waitFor(std::move(paying));
     EXPECT_TRUE(messages.contains(QStringLiteral("Paiement effectue")));
@@ -521,7 +521,7 @@ TEST_F(MultiPaymentTest, AFinalReceiptThatNeverPrintsStillFinishesTheSale)
         EXPECT_FALSE(message.contains(QStringLiteral("Reessayez")) || message.contains(QStringLiteral("réessayer"))) << message.toStdString();
     EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
     EXPECT_FALSE(state->_pendingSaleId.has_value());
-    EXPECT_FALSE(state->_awaitingPayment);
+    EXPECT_FALSE(state->paymentProgress().awaitingPayment());
 }
 
 // The backend records a balance payment after the client gave up and after the screen's own
@@ -543,7 +543,7 @@ TEST_F(MultiPaymentTest, ABalancePaymentFoundByTheCheckerStillAsksForTheRestWith
     const QPointer<MultiPaymentDialog> firstDialog = shown;
     typeAmount(shown, QStringLiteral("2000"));
     press(shown, "multiPaymentCash");
-    ASSERT_TRUE(until([&] { return creates().size() == 1u && !state->_paymentSubmitting; }));
+    ASSERT_TRUE(until([&] { return creates().size() == 1u && !state->paymentProgress().paymentSubmitting(); }));
     EXPECT_TRUE(messages.last().startsWith(kNotChecked)) << messages.last().toStdString();
     EXPECT_EQ(root->findChild<MultiPaymentDialog*>(), nullptr) << "nothing asked while the payment is checked";
     EXPECT_TRUE(terminalPrints().isEmpty());

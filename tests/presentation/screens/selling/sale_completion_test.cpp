@@ -290,7 +290,7 @@ TEST_F(SaleCompletionTest, ACashSaleIsDurableInTheQueueWithItsOwnReferenceAndNoE
     EXPECT_EQ(state->_lastTransaction->salesId, salesId);
     EXPECT_TRUE(carts->activeCart().products().empty());
     EXPECT_EQ(state->saleInProgress().amountGiven(), 1500.0) << "the amount handed over stays as it was";
-    EXPECT_FALSE(state->_isSubmitting);
+    EXPECT_FALSE(state->paymentProgress().isSubmitting());
 }
 
 TEST_F(SaleCompletionTest, AQueuedSaleIsUploadedOnceWhenOnlineAndJoinsTodaysSales)
@@ -423,7 +423,7 @@ TEST_F(SaleCompletionTest, ASaleNoStoreKeepsIsNotDoneAndKeepsTheCart)
                      || told("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", MessageKind::failure));
         EXPECT_FALSE(told("Vente effectuee avec succes", MessageKind::success));
         EXPECT_EQ(carts->activeCart().products().size(), 1u);
-        EXPECT_FALSE(state->_isSubmitting);
+        EXPECT_FALSE(state->paymentProgress().isSubmitting());
     }
 }
 
@@ -502,7 +502,7 @@ TEST_F(SaleCompletionTest, AMobileMoneyPushWaitsForItsPaymentAndPrintsNothing)
     EXPECT_EQ(body["IsOffline"], false);
     EXPECT_TRUE(told("Payment initialized", MessageKind::success) || told("Paiement initialisé", MessageKind::success));
     EXPECT_EQ(state->_pendingSaleId, QStringLiteral("SRV-1"));
-    EXPECT_TRUE(state->_awaitingPayment);
+    EXPECT_TRUE(state->paymentProgress().awaitingPayment());
     EXPECT_TRUE(carts->activeCart().products().empty());
     EXPECT_TRUE(rows().empty());
     EXPECT_FALSE(QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV1)).isValid());
@@ -741,7 +741,7 @@ TEST_F(SaleCompletionTest, ACartSoldAgainAfterAnUnansweredSaleIsLookedUpAndNever
     EXPECT_EQ(carts->activeCart().products().size(), 1u);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().second, MessageKind::failure);
-    EXPECT_FALSE(state->_isSubmitting);
+    EXPECT_FALSE(state->paymentProgress().isSubmitting());
 
     // The report now shows it: that sale is finished, nothing sent.
     backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({reportedSale("SRV-8", {{"P-1", 2}}, 1200)})}}));
@@ -791,7 +791,7 @@ TEST_F(SaleCompletionTest, AnotherCartAfterAnUnansweredSaleIsNotSentUnconfirmed)
     sell("04", QString());
     EXPECT_EQ(creates(), 1);
     EXPECT_EQ(carts->activeCart().products().size(), 2u);
-    EXPECT_FALSE(state->_isSubmitting);
+    EXPECT_FALSE(state->paymentProgress().isSubmitting());
 }
 
 TEST_F(SaleCompletionTest, ALoadedSavedCartIsDeletedAfterItsSale)
@@ -1350,7 +1350,7 @@ TEST_F(SaleCompletionTest, AnUnknownSaleOutlivesARestartAndIsShownWhenFound)
     EXPECT_EQ(QCoro::waitFor(checker.checkNow(kept->id)).outcome, WriteOutcome::done);
     QCoreApplication::processEvents();
     EXPECT_EQ(restarted->_pendingSaleId, QStringLiteral("SRV-M"));
-    EXPECT_TRUE(restarted->_awaitingPayment) << "the push waits for its payment as after an answer";
+    EXPECT_TRUE(restarted->paymentProgress().awaitingPayment()) << "the push waits for its payment as after an answer";
     EXPECT_TRUE(carts->activeCart().products().empty());
     EXPECT_TRUE(reopened.all().empty());
     EXPECT_EQ(creates(), 1);

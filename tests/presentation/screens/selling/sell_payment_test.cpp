@@ -148,7 +148,7 @@ protected:
     // The sale request _makeSale made, once it has ended.
     std::optional<CreateTransactionModel> madeSale()
     {
-        EXPECT_TRUE(waitUntil([&] { return state->_pendingTransaction && !state->_isSubmitting; }));
+        EXPECT_TRUE(waitUntil([&] { return state->_pendingTransaction && !state->paymentProgress().isSubmitting(); }));
         return state->_pendingTransaction;
     }
     QString label(const char* name) { return part<QLabel>(name)->text(); }
@@ -207,8 +207,8 @@ TEST_F(SellPaymentTest, TheDialogPresetsTheRoundedUpTotalAndTheAmountTypedDecide
     EXPECT_EQ(label("paymentChange"), QString::fromUtf8("Monnaie : 765\u00A0F CFA")) << "2000 given for 1235 asked";
     saveScreenshots(*root, QStringLiteral("payment_dialog_change"));
     click("paymentDialogClose");
-    EXPECT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
-    EXPECT_FALSE(state->_isSubmitting);
+    EXPECT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
+    EXPECT_FALSE(state->paymentProgress().isSubmitting());
 }
 
 TEST_F(SellPaymentTest, AnAmountThatIsNotOneIsRefusedAtTheFieldAndNothingIsSent)
@@ -245,7 +245,7 @@ TEST_F(SellPaymentTest, AnAmountThatIsNotOneIsRefusedAtTheFieldAndNothingIsSent)
         }
         ASSERT_NE(dialog(), nullptr);
         click("paymentDialogClose");
-        ASSERT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+        ASSERT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
     }
     EXPECT_FALSE(state->_pendingTransaction);
     for (const RecordedRequest& request : backend->requests())
@@ -369,7 +369,7 @@ TEST_F(SellPaymentTest, ChequeAndOtherAskTheirReferenceAndSellAtOnce)
     click("paymentCheque");
     ASSERT_TRUE(waitUntil([&] { return part("paymentReferenceDialog") != nullptr; }));
     click("paymentReferenceClose");
-    EXPECT_TRUE(waitUntil([&] { return !state->_isSubmitting; }));
+    EXPECT_TRUE(waitUntil([&] { return !state->paymentProgress().isSubmitting(); }));
     EXPECT_FALSE(state->_pendingTransaction);
     EXPECT_EQ(carts.activeCart().products().size(), 1u);
 }
@@ -381,7 +381,7 @@ TEST_F(SellPaymentTest, OneDialogForTwoTapsAndNoneForACashierModeSeller)
     QCoreApplication::processEvents();
     EXPECT_EQ(root->navigator().findChildren<PaymentDialog*>().size(), 1);
     click("paymentDialogClose");
-    ASSERT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+    ASSERT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
 
     setOnline(true);
     currentAuth->isCashierMode = true;
@@ -403,7 +403,7 @@ TEST_F(SellPaymentTest, EnterSellsInCashAndEscapeLeavesWithoutASale)
 {
     ASSERT_NE(sell(1500), nullptr);
     QTest::keyClick(dialog()->amountField()->line(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+    ASSERT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
     QTest::qWait(20);
     EXPECT_FALSE(state->_pendingTransaction) << "no sale";
 
@@ -416,7 +416,7 @@ TEST_F(SellPaymentTest, EnterSellsInCashAndEscapeLeavesWithoutASale)
         ASSERT_TRUE(sale);
         EXPECT_EQ(sale->method, "Cash");
         EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
-        EXPECT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+        EXPECT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
     }
 }
 
@@ -431,13 +431,13 @@ TEST_F(SellPaymentTest, MobileMoneyNeedsOperatorsAndTheNetworkThenSellsThePagesP
                         "Nous n'avons pas pu accéder au serveur. Vérifiez votre accès à inernet puis réessayer."),
               messages.end());
     click("paymentDialogClose");
-    ASSERT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+    ASSERT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
 
     // No operators to be had: the list could not be read, which is not a country without any.
     setOnline(true);
     sell(1500);
     click("paymentMobileMoney");
-    ASSERT_TRUE(waitUntil([&] { return !state->_isSubmitting && !state->_isPaymentDialogOpen; }));
+    ASSERT_TRUE(waitUntil([&] { return !state->paymentProgress().isSubmitting() && !state->paymentProgress().isPaymentDialogOpen(); }));
     EXPECT_NE(std::find(messages.begin(), messages.end(), "La liste des opérateurs n'a pas pu être lue. Réessayez."),
               messages.end());
 
@@ -469,7 +469,7 @@ TEST_F(SellPaymentTest, MobileMoneyNeedsOperatorsAndTheNetworkThenSellsThePagesP
     ASSERT_TRUE(waitUntil([&] { return sentSale().has_value(); })) << "the sale reaches the backend";
     const Json sent = *sentSale();
     EXPECT_EQ(sent.dump().find("90112233") != std::string::npos, true) << sent.dump();
-    EXPECT_TRUE(state->_awaitingPayment);
+    EXPECT_TRUE(state->paymentProgress().awaitingPayment());
 }
 
 TEST_F(SellPaymentTest, ChangeCreditedToTheCardLeavesOnlyAfterTheSale)

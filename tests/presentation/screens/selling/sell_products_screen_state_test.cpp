@@ -155,10 +155,10 @@ TEST_F(SellProductsScreenStateTest, ANewStateHasTheStartDefaults)
     EXPECT_FALSE(state->saleInProgress().customer());
     EXPECT_FALSE(state->_pendingSaleId);
     EXPECT_FALSE(state->_pendingSale);
-    EXPECT_FALSE(state->_shownSale);
+    EXPECT_FALSE(state->saleInProgress().shownSale());
     EXPECT_FALSE(state->_activeProviders);
     EXPECT_FALSE(state->isLoading());
-    EXPECT_EQ(state->_totalAmount, 0.0);
+    EXPECT_EQ(state->saleInProgress().totalAmount(), 0.0);
     EXPECT_EQ(state->_proformaTotal, 0);
     EXPECT_EQ(state->_receiptFooter, QStringLiteral("MERCI DE VOTRE FIDÉLITÉ, À BIENTÔT !"));
     EXPECT_TRUE(state->catalogueView().searchText().isEmpty());

@@ -178,7 +178,7 @@ TEST_F(SellProductsScreenTest, ADiscountedProductShowsBothPricesAndSellsWithTaxe
     (void)reader.takeEverythingSent(); // the welcome frames of the start
     sell->click();
     EXPECT_EQ(paid, 3140.0);
-    EXPECT_EQ(screen->state()._totalAmount, 3140.0);
+    EXPECT_EQ(screen->state().saleInProgress().totalAmount(), 3140.0);
     // The cart's own frames may still be on their way: what arrives is gathered.
     QByteArray displayed;
     EXPECT_TRUE(waitUntil([&] {

@@ -164,7 +164,7 @@ protected:
     {
         state().setState([&] {
             state()._pendingSaleId = QStringLiteral("S-1");
-            state()._awaitingPayment = true;
+            state().paymentProgress().setAwaitingPayment(true);
             state().saleInProgress().setSaleType(type);
         });
         settle();
@@ -196,7 +196,7 @@ protected:
         state().saleInProgress().setAmountGiven(QString::fromLatin1(handed).toDouble());
         state()._showSale(RootRegistry::of(main)->get<PosCartManager>().activeCart());
         unawaited(state()._makeSale(QStringLiteral("03")));
-        ASSERT_TRUE(waitUntil([&] { return state()._showPrinterSheet && !state()._isSubmitting; }));
+        ASSERT_TRUE(waitUntil([&] { return state()._showPrinterSheet && !state().paymentProgress().isSubmitting(); }));
         settle();
     }
     // A multi-payment cash sale of one line at 5000 (sent to the backend, its receipt printed).
@@ -366,7 +366,7 @@ TEST_F(SellScreenLifeTest, TheOverlayButtonFollowsThePaymentStatus)
     EXPECT_EQ(find("saleStatusButton")->text(), "Fermer");
     click("saleStatusButton");
     settle();
-    EXPECT_FALSE(state()._awaitingPayment);
+    EXPECT_FALSE(state().paymentProgress().awaitingPayment());
     EXPECT_FALSE(state()._pendingSaleId);
     EXPECT_FALSE(state()._pendingSale);
     EXPECT_FALSE(shown("saleStatusOverlay"));
@@ -576,7 +576,7 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetPrintsTheLastSaleOnceAndLeavesTheNextS
     state().saleInProgress().setAmountGiven(5000);
     state()._showSale(RootRegistry::of(main)->get<PosCartManager>().activeCart());
     unawaited(state()._makeSale(QStringLiteral("01"), QStringLiteral("MobileMoney")));
-    ASSERT_TRUE(waitUntil([&] { return state()._pendingSaleId == QStringLiteral("S-2") && !state()._isSubmitting; }));
+    ASSERT_TRUE(waitUntil([&] { return state()._pendingSaleId == QStringLiteral("S-2") && !state().paymentProgress().isSubmitting(); }));
     settle();
     ASSERT_TRUE(shown("saleStatusOverlay"));
     clock.advance(2s);
@@ -585,7 +585,7 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetPrintsTheLastSaleOnceAndLeavesTheNextS
     ASSERT_TRUE(printEnded());
     settle();
     EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-2"));
-    EXPECT_TRUE(state()._awaitingPayment);
+    EXPECT_TRUE(state().paymentProgress().awaitingPayment());
     ASSERT_TRUE(state()._pendingTransaction.has_value());
     EXPECT_EQ(state()._pendingTransaction->method, QStringLiteral("MobileMoney"));
     EXPECT_EQ(state().saleInProgress().amountGiven(), 5000.0) << "the next sale's amount stays";
@@ -606,7 +606,7 @@ TEST_F(SellScreenLifeTest, BackHidesTheSheetUnlessTheOverlayIsShownToo)
     EXPECT_TRUE(shown("printerSheet"));
     EXPECT_TRUE(state()._lastTransaction.has_value());
 
-    state().setState([&] { state()._awaitingPayment = false; });
+    state().setState([&] { state().paymentProgress().setAwaitingPayment(false); });
     main->onBackRequested();
     settle();
     EXPECT_FALSE(shown("printerSheet"));
