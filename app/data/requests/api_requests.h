@@ -402,16 +402,14 @@ public:
     // The products and the supplements offered online.
     static QCoro::Task<std::optional<std::vector<ProductModel>>> allProductsRequest();
     static QCoro::Task<std::optional<std::vector<ProductModel>>> allSupplementRequest();
-    // Switches whether one product or supplement can be ordered; the backend's flag (true: done).
-    static QCoro::Task<std::optional<bool>> setOnOffProductRequest(QString productId);
-    static QCoro::Task<std::optional<bool>> setOnOffSupplementRequest(QString productId);
-    // The same as the write pipeline sends them: the body true is done, false a refusal.
+    // Switches whether one product or supplement can be ordered, as the write pipeline sends it:
+    // the body true is done, false a refusal.
     static QCoro::Task<SentWrite> sendProductSwitch(QString productId);
     static QCoro::Task<SentWrite> sendSupplementSwitch(QString productId);
-    // Whether the online point of sale is active (false: paused); the switch between the two.
+    // Whether the online point of sale is active (false: paused).
     static QCoro::Task<std::optional<bool>> getActivePOSRequest();
-    static QCoro::Task<std::optional<bool>> setOnOffPOSRequest();
-    // The switch as the write pipeline sends it: the body true is done, false a refusal.
+    // The switch between the two as the write pipeline sends it: the body true is done, false a
+    // refusal.
     static QCoro::Task<SentWrite> sendPosSwitch();
 
     // Payout requests of the merchant's balance, in progress and finished.
@@ -460,13 +458,11 @@ public:
     static QCoro::Task<std::optional<std::vector<LoyaltyCard>>> getCardNotAssigned();
     static QCoro::Task<std::optional<rec::Json>> affiliateCard(QString cardReference, QString loyaltyCardId,
                                                                QString customerId);
-    // The merchant's terminal users, and the status switch: true when the backend took it, false
-    // when it refused; nothing when no reply came (the backend may have switched all the same).
+    // The merchant's terminal users.
     static QCoro::Task<std::optional<std::vector<TpeModel>>> getAllTpe();
     // The same, telling why no list came; an object without the list is none.
     static QCoro::Task<ReadResult<std::vector<TpeModel>>> readAllTpe();
-    static QCoro::Task<std::optional<bool>> toggleTpeStatus(QString id);
-    // The same as a write of the pipeline: a success with an empty or JSON body is done.
+    // A user's status switch as a write of the pipeline: a success with an empty or JSON body is done.
     static QCoro::Task<SentWrite> sendTerminalToggle(QString id);
 
 private:

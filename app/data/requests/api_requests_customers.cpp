@@ -242,17 +242,3 @@ QCoro::Task<SentWrite> ApiRequests::sendTerminalToggle(QString id)
     co_return co_await sendWrite(kToggleTpe, segment, std::nullopt, &WriteReply::readAnyJson);
 }
 
-QCoro::Task<std::optional<bool>> ApiRequests::toggleTpeStatus(QString id)
-{
-    try {
-        const FrameReply r = co_await RequestFrame::call(kToggleTpe, RequestFrame::segment(id));
-        developerTrace(RequestFrame::trace(QStringLiteral("toggleTpeStatus: "), r.reply));
-        co_return r.ok;
-    } catch (const TransportError& error) {
-        RequestFrame::logException(kToggleTpe.name, error);
-        co_return std::nullopt;
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kToggleTpe.name, error);
-    }
-    co_return false;
-}

@@ -326,16 +326,6 @@ QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::allSupplement
 const Endpoint kProductSwitch = saleSwitch("setOnOffProductRequest", "BeneficiarySales/MakeProductSellableOrNot");
 const Endpoint kSupplementSwitch = saleSwitch("setOnOffSupplementRequest", "BeneficiarySales/MakeSupplementSellableOrNot");
 
-QCoro::Task<std::optional<bool>> ApiRequests::setOnOffProductRequest(QString productId)
-{
-    co_return co_await runSwitch(kProductSwitch, RequestFrame::segment(productId), true);
-}
-
-QCoro::Task<std::optional<bool>> ApiRequests::setOnOffSupplementRequest(QString productId)
-{
-    co_return co_await runSwitch(kSupplementSwitch, RequestFrame::segment(productId), true);
-}
-
 namespace {
 
 QCoro::Task<SentWrite> sendSaleSwitch(const Endpoint& endpoint, QString productId)
@@ -365,11 +355,6 @@ QCoro::Task<SentWrite> ApiRequests::sendSupplementSwitch(QString productId)
 QCoro::Task<std::optional<bool>> ApiRequests::getActivePOSRequest()
 {
     co_return co_await runSwitch(kActivePos, {}, false);
-}
-
-QCoro::Task<std::optional<bool>> ApiRequests::setOnOffPOSRequest()
-{
-    co_return co_await runSwitch(kPosSwitch, {}, false);
 }
 
 QCoro::Task<SentWrite> ApiRequests::sendPosSwitch()

@@ -53,8 +53,8 @@ std::vector<EndpointCase> endpoints()
          [] { return resultText(QCoro::waitFor(A::affiliateCard("CR-9", "L-9", "C-3"))); }},
         {"getAllTpe", "GET", kApi + "TpeAccountApi/GetAllTpe",
          [] { return describeList(QCoro::waitFor(A::getAllTpe()), [](const TpeModel& t) { return t.id; }); }},
-        {"toggleTpeStatus", "POST", kApi + "TpeAccountApi/ToggleStatus/B-7",
-         [] { return resultText(QCoro::waitFor(A::toggleTpeStatus("B-7"))); }},
+        {"sendTerminalToggle", "POST", kApi + "TpeAccountApi/ToggleStatus/B-7",
+         [] { return QCoro::waitFor(A::sendTerminalToggle("B-7")).verdict == SentWrite::Verdict::done ? "done" : "not done"; }},
     };
 }
 
@@ -90,7 +90,7 @@ TEST_F(CustomerRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
         {"getCardNotAssigned", {bearer}, bearerOnly, {}},
         {"affiliateCard", {bearer, json}, noExtras, {"CardReference", "Loyaltycardid", "CustomerId"}},
         {"getAllTpe", {bearer}, bearerOnly, {}},
-        {"toggleTpeStatus", {bearer, json}, noExtras, {}},
+        {"sendTerminalToggle", {bearer, json}, noExtras, {}},
     };
     for (const ExpectedRequestShape& c : cases)
         ::expectSends(*backend, operation(c.name), c);
@@ -124,7 +124,6 @@ TEST_F(CustomerRequestsTest, SuccessRepliesGiveTheirRecordsOrFlags)
         {"getAllTpe", 200, R"({"data":)" + kUsers + "}", "[U-1,U-2]"},
         {"getAllTpe", 200, R"({"data":null,"tpes":)" + kUsers + "}", "[U-1,U-2]"},
         {"getAllTpe", 200, R"({"count":0})", "nothing", "Error in getAllTpe: "}, // an object without the list is none
-        {"toggleTpeStatus", 200, "not read", "true"},
     };
     expectResults(*backend, *logs, operations(), cases);
 }
@@ -142,13 +141,12 @@ TEST_F(CustomerRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRule)
         {"getCardNotAssigned", "nothing"},
         {"affiliateCard", "nothing"},
         {"getAllTpe", "nothing"},
-        {"toggleTpeStatus", "false"},
     };
     for (const Case& c : cases)
         expectFailureReplies(*backend, operation(c.name), Rule401::DropClear, QString::fromUtf8(c.failure),
                              R"({"isSuccess":true})");
     // Outside the success sets although 2xx.
-    for (const char* name : {"createCustomer", "updateBeneficiaryCustomer", "toggleTpeStatus"}) {
+    for (const char* name : {"createCustomer", "updateBeneficiaryCustomer"}) {
         unauthorized().setValue(true);
         backend->on(operation(name).method, operation(name).address).reply(204, "");
         EXPECT_EQ(operation(name).run(), "false") << name;
@@ -223,8 +221,6 @@ TEST_F(CustomerRequestsTest, TracedOperationsLogStatusRequestAndReply)
          {"searchCustomer URL: " + operation("searchCustomerByPhoneOrLoyaltyCard").address, "searchCustomer status: 404",
           "searchCustomer body: absent"}},
         {"getCardNotAssigned", 500, "{}", {"Erreur HTTP : 500\nGET " + operation("getCardNotAssigned").address + "\n{}"}},
-        {"toggleTpeStatus", 204, "", {"toggleTpeStatus: 204\nPOST " + operation("toggleTpeStatus").address + "\n"}},
-        {"toggleTpeStatus", 200, "ok", {"toggleTpeStatus: 200\nPOST " + operation("toggleTpeStatus").address + "\nok"}},
     };
     expectLogLines(*backend, *logs, operations(), cases);
 }

@@ -36,6 +36,12 @@ QString reversalIds(const std::optional<std::vector<ReversalModel>>& reversals)
     return describeList(reversals, [](const ReversalModel& r) { return r.beneficiaryReversalId; });
 }
 
+// A switch as the write pipeline reads its reply.
+QString sentText(const SentWrite& sent)
+{
+    return sent.verdict == SentWrite::Verdict::done ? QStringLiteral("done") : QStringLiteral("not done");
+}
+
 QString describePayout(const ApiResponse& r)
 {
     return (r.success ? QStringLiteral("ok ") : QStringLiteral("failed ")) + r.message;
@@ -67,14 +73,14 @@ std::vector<EndpointCase> endpoints()
          [] { return productIds(QCoro::waitFor(A::allProductsRequest())); }},
         {"allSupplementRequest", "GET", kProducts + "GetAllSupplements",
          [] { return productIds(QCoro::waitFor(A::allSupplementRequest())); }},
-        {"setOnOffProductRequest", "POST", kApi + "MakeProductSellableOrNot/P-100",
-         [] { return resultText(QCoro::waitFor(A::setOnOffProductRequest("P-100"))); }},
-        {"setOnOffSupplementRequest", "POST", kApi + "MakeSupplementSellableOrNot/P-100",
-         [] { return resultText(QCoro::waitFor(A::setOnOffSupplementRequest("P-100"))); }},
+        {"sendProductSwitch", "POST", kApi + "MakeProductSellableOrNot/P-100",
+         [] { return sentText(QCoro::waitFor(A::sendProductSwitch("P-100"))); }},
+        {"sendSupplementSwitch", "POST", kApi + "MakeSupplementSellableOrNot/P-100",
+         [] { return sentText(QCoro::waitFor(A::sendSupplementSwitch("P-100"))); }},
         {"getActivePOSRequest", "GET", kApi + "KnowIfPosInPauseOrNot",
          [] { return resultText(QCoro::waitFor(A::getActivePOSRequest())); }},
-        {"setOnOffPOSRequest", "POST", kApi + "MakePosInPauseOrNot",
-         [] { return resultText(QCoro::waitFor(A::setOnOffPOSRequest())); }},
+        {"sendPosSwitch", "POST", kApi + "MakePosInPauseOrNot",
+         [] { return sentText(QCoro::waitFor(A::sendPosSwitch())); }},
         {"pendingReversalsRequest", "GET", kApi + "GetBeneficiaryReversalePedding",
          [] { return reversalIds(QCoro::waitFor(A::pendingReversalsRequest())); }},
         {"finishedReversalsRequest", "GET", kApi + "GetBeneficiaryReversaleFinishing",
@@ -116,10 +122,10 @@ TEST_F(OrderRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
         {"deliveredOrderRequest", actionHeaders, {}, {}},
         {"allProductsRequest", readHeaders, noContent, {}},
         {"allSupplementRequest", readHeaders, noContent, {}},
-        {"setOnOffProductRequest", actionHeaders, {}, {}},
-        {"setOnOffSupplementRequest", actionHeaders, {}, {}},
+        {"sendProductSwitch", actionHeaders, {}, {}},
+        {"sendSupplementSwitch", actionHeaders, {}, {}},
         {"getActivePOSRequest", readHeaders, noContent, {}},
-        {"setOnOffPOSRequest", actionHeaders, {}, {}},
+        {"sendPosSwitch", actionHeaders, {}, {}},
         {"pendingReversalsRequest", readHeaders, noContent, {}},
         {"finishedReversalsRequest", readHeaders, noContent, {}},
         {"requestsReversalRequest", {bearer, json, accept}, {"X-Tenant"}, {"ReversalAmount", "ReversalNumber"}},
@@ -143,13 +149,8 @@ TEST_F(OrderRequestsTest, SuccessRepliesGiveTheirRecordsOrFlags)
         {"deliveredOrderRequest", 200, "false", "false"},
         {"allProductsRequest", 200, kProductList, "[P-100]"},
         {"allSupplementRequest", 200, kProductList, "[P-100]"},
-        {"setOnOffProductRequest", 200, "true", "true"},
-        {"setOnOffProductRequest", 200, "null", "nothing"},
-        {"setOnOffSupplementRequest", 200, "false", "false"},
         {"getActivePOSRequest", 200, "false", "false"},
         {"getActivePOSRequest", 200, "null", "nothing"},
-        {"setOnOffPOSRequest", 200, "true", "true"},
-        {"setOnOffPOSRequest", 200, "null", "nothing"},
         {"pendingReversalsRequest", 200, kReversals, "[R-1,R-2]"},
         {"finishedReversalsRequest", 200, kReversals, "[R-1,R-2]"},
         {"requestsReversalRequest", 200, R"({"success":true,"message":"Demande envoyée","data":{"id":3}})",
@@ -169,9 +170,8 @@ TEST_F(OrderRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRule)
         {"treatedOrdersRequest", "nothing"},      {"acceptOrderRequest", "false"},
         {"rejectOrderRequest", "false"},          {"readyOrderRequest", "false"},
         {"deliveredOrderRequest", "false"},       {"allProductsRequest", "nothing"},
-        {"allSupplementRequest", "nothing"},      {"setOnOffProductRequest", "nothing"},
-        {"setOnOffSupplementRequest", "nothing"}, {"getActivePOSRequest", "nothing"},
-        {"setOnOffPOSRequest", "nothing"},        {"pendingReversalsRequest", "nothing"},
+        {"allSupplementRequest", "nothing"},      {"getActivePOSRequest", "nothing"},
+        {"pendingReversalsRequest", "nothing"},
         {"finishedReversalsRequest", "nothing"},
     };
     for (const Case& c : cases)
@@ -192,10 +192,7 @@ TEST_F(OrderRequestsTest, MalformedRepliesGiveTheFailureValueAndTheOperationsErr
         {"deliveredOrderRequest", 200, "\"true\"", "nothing", "Error in deliveredOrderRequest: "},
         {"allProductsRequest", 200, "[1]", "nothing", "Error in allProductsRequest: "},
         {"allSupplementRequest", 200, "{}", "nothing", "Error in allExtraRequest: "},
-        {"setOnOffProductRequest", 200, "\"true\"", "nothing", "Error in setOnOffProductRequest: "},
-        {"setOnOffSupplementRequest", 200, "{}", "nothing", "Error in setOnOffSupplementRequest: "},
         {"getActivePOSRequest", 200, "0", "nothing", "Error in getActivePOSRequest: "},
-        {"setOnOffPOSRequest", 200, "", "nothing", "Error in setOnOffPOSRequest: "},
         {"pendingReversalsRequest", 200, R"([{"reversalAmount":"12"}])", "nothing",
          "Error in pendingReversalsRequest: "},
         {"finishedReversalsRequest", 200, "[1]", "nothing", "Error in finishedReversalsRequest: "},
@@ -260,8 +257,6 @@ TEST_F(OrderRequestsTest, TracedOperationsLogStatusRequestAndReply)
         {"acceptOrderRequest", 500, "boom", {"500\nPOST " + kApi + "BeneficiaryAcceptOrder/S-1001\nboom"}},
         {"readyOrderRequest", 200, "true", {"readyOrderRequest: 200", "readyOrderRequest body: true"}},
         {"readyOrderRequest", 409, "busy", {"nouveau test 409\nPOST " + kApi + "BeneficiaryOrderReady/S-1001\nbusy"}},
-        {"setOnOffProductRequest", 404, "no", {"404\nPOST " + kApi + "MakeProductSellableOrNot/P-100\nno"}},
-        {"setOnOffSupplementRequest", 401, "", {"401\nPOST " + kApi + "MakeSupplementSellableOrNot/P-100\n"}},
         {"readyOrdersRequest", 503, "", {"readyOrdersRequest: 503"}},
     };
     expectLogLines(*backend, *logs, operations(), cases);
@@ -270,7 +265,7 @@ TEST_F(OrderRequestsTest, TracedOperationsLogStatusRequestAndReply)
 
 TEST_F(OrderRequestsTest, SilentOperationsWriteNoLineOnAFailureReply)
 {
-    for (const char* name : {"rejectOrderRequest", "deliveredOrderRequest", "getActivePOSRequest", "setOnOffPOSRequest",
+    for (const char* name : {"rejectOrderRequest", "deliveredOrderRequest", "getActivePOSRequest",
                              "newOrdersRequest", "requestsReversalRequest"}) {
         const EndpointCase& o = operation(name);
         backend->on(o.method, o.address).reply(500, "{}");
