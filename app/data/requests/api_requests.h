@@ -390,15 +390,9 @@ public:
     static QCoro::Task<std::optional<std::vector<OrderModel>>> inProgessOrdersRequest();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> readyOrdersRequest();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> treatedOrdersRequest();
-    // The merchant's actions on an order (its `saleid`): the backend's flag, false on a failure
-    // reply; nothing when no reply came or a success reply does not read (the action may have
-    // been carried out: lookUpOrderAction tells).
-    static QCoro::Task<std::optional<bool>> acceptOrderRequest(QString orderId);
-    // An action on an order as the write pipeline sends it (the reply true is done, false refused).
+    // The merchant's action on an order (its `saleid`) as the write pipeline sends it: the reply
+    // true is done, false refused (lookUpOrderAction tells one whose answer was lost).
     static QCoro::Task<SentWrite> sendOrderAction(OrderAction action, QString orderId);
-    static QCoro::Task<std::optional<bool>> rejectOrderRequest(QString orderId);
-    static QCoro::Task<std::optional<bool>> readyOrderRequest(QString orderId);
-    static QCoro::Task<std::optional<bool>> deliveredOrderRequest(QString orderId);
     // The products and the supplements offered online.
     static QCoro::Task<std::optional<std::vector<ProductModel>>> allProductsRequest();
     static QCoro::Task<std::optional<std::vector<ProductModel>>> allSupplementRequest();
