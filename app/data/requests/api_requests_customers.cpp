@@ -88,25 +88,6 @@ QCoro::Task<std::optional<std::vector<CustomerModel>>> ApiRequests::getCustomers
     return valueOf(readCustomers());
 }
 
-QCoro::Task<bool> ApiRequests::createCustomer(CreateCustomerModel customer)
-{
-    try {
-        const QString body = customer.toJson();
-        const FrameReply r = co_await RequestFrame::call(kCreateCustomer, {}, body.toUtf8());
-        traceCustomerWrite(body, r.reply);
-        if (!r.ok)
-            co_return false;
-        const Json reply = ReplyDecoder::declaredJson(r.reply);
-        const std::optional<bool> success = rec::optBool(rec::at(RequestFrame::expectObject(reply), "isSuccess"));
-        if (!success)
-            throw rec::FormatError("the reply has no isSuccess flag");
-        co_return *success;
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kCreateCustomer.name, error);
-    }
-    co_return false;
-}
-
 QCoro::Task<SentWrite> ApiRequests::sendCreateCustomer(CreateCustomerModel customer)
 {
     const QString body = customer.toJson();

@@ -38,8 +38,8 @@ std::vector<EndpointCase> endpoints()
     return {
         {"getCustomers", "GET", kCustomers + "GetAllCustomerBeneficiary",
          [] { return customerIds(QCoro::waitFor(A::getCustomers())); }},
-        {"createCustomer", "POST", kCustomers + "CreateBeneficiaryCustomer",
-         [] { return resultText(QCoro::waitFor(A::createCustomer(kossi()))); }},
+        {"sendCreateCustomer", "POST", kCustomers + "CreateBeneficiaryCustomer",
+         [] { return resultText(QCoro::waitFor(A::sendCreateCustomer(kossi()))); }},
         {"updateBeneficiaryCustomer", "PUT", kCustomers + "UpdateBeneficiaryCustomer/C-3",
          [] { return resultText(QCoro::waitFor(A::updateBeneficiaryCustomer("C-3", kossi()))); }},
         {"searchCustomerByPhoneOrLoyaltyCard", "GET", kCustomers + "SearchCustomerByPhoneOrLoyaltyCard/90000001",
@@ -54,7 +54,7 @@ std::vector<EndpointCase> endpoints()
         {"getAllTpe", "GET", kApi + "TpeAccountApi/GetAllTpe",
          [] { return describeList(QCoro::waitFor(A::getAllTpe()), [](const TpeModel& t) { return t.id; }); }},
         {"sendTerminalToggle", "POST", kApi + "TpeAccountApi/ToggleStatus/B-7",
-         [] { return QCoro::waitFor(A::sendTerminalToggle("B-7")).verdict == SentWrite::Verdict::done ? "done" : "not done"; }},
+         [] { return resultText(QCoro::waitFor(A::sendTerminalToggle("B-7"))); }},
     };
 }
 
@@ -84,7 +84,7 @@ TEST_F(CustomerRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
                                                 "Email1",    "Gendercode", "Name",        "Nationality"};
     const ExpectedRequestShape cases[] = {
         {"getCustomers", {bearer}, bearerOnly, {}},
-        {"createCustomer", {bearer, json}, noExtras, customerKeys},
+        {"sendCreateCustomer", {bearer, json}, noExtras, customerKeys},
         {"updateBeneficiaryCustomer", {bearer, json}, noExtras, customerKeys},
         {"searchCustomerByPhoneOrLoyaltyCard", {bearer}, bearerOnly, {}},
         {"getCardNotAssigned", {bearer}, bearerOnly, {}},
@@ -106,8 +106,8 @@ TEST_F(CustomerRequestsTest, SuccessRepliesGiveTheirRecordsOrFlags)
     const std::vector<ReplyCase> cases{
         {"getCustomers", 200, "[" + kCustomer + "]", "[C-3]"},
         {"getCustomers", 200, R"({"customer":[)" + kCustomer + "]}", "[C-3]"},
-        {"createCustomer", 200, R"({"isSuccess":true})", "true"},
-        {"createCustomer", 200, R"({"isSuccess":false,"message":"Existe déjà"})", "false"},
+        {"sendCreateCustomer", 200, R"({"isSuccess":true})", "done"},
+        {"sendCreateCustomer", 200, R"({"isSuccess":false,"message":"Existe déjà"})", "refused: Existe déjà"},
         {"updateBeneficiaryCustomer", 200, "", "true"},
         {"updateBeneficiaryCustomer", 201, R"({"isSuccess":true})", "true"},
         {"updateBeneficiaryCustomer", 200, R"({"isSuccess":false})", "false"},
@@ -135,7 +135,6 @@ TEST_F(CustomerRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRule)
         const char* failure;
     } cases[] = {
         {"getCustomers", "nothing"},
-        {"createCustomer", "false"},
         {"updateBeneficiaryCustomer", "false"},
         {"searchCustomerByPhoneOrLoyaltyCard", "nothing"},
         {"getCardNotAssigned", "nothing"},
@@ -146,7 +145,7 @@ TEST_F(CustomerRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRule)
         expectFailureReplies(*backend, operation(c.name), Rule401::DropClear, QString::fromUtf8(c.failure),
                              R"({"isSuccess":true})");
     // Outside the success sets although 2xx.
-    for (const char* name : {"createCustomer", "updateBeneficiaryCustomer"}) {
+    for (const char* name : {"updateBeneficiaryCustomer"}) {
         unauthorized().setValue(true);
         backend->on(operation(name).method, operation(name).address).reply(204, "");
         EXPECT_EQ(operation(name).run(), "false") << name;
@@ -188,8 +187,6 @@ TEST_F(CustomerRequestsTest, MalformedRepliesGiveTheFailureValueAndTheOperations
         {"getCustomers", 200, R"({"customer":{}})", "nothing",
          "Error in getCustomers: Unexpected response shape for customers"},
         {"getCustomers", 200, "[1]", "nothing", "Error in getCustomers: "},
-        {"createCustomer", 200, R"({"isSuccess":"true"})", "false", "Error in createCustomer: "},
-        {"createCustomer", 200, "{}", "false", "Error in createCustomer: "},
         {"updateBeneficiaryCustomer", 200, "<html>", "false", "Error in updateBeneficiaryCustomer: "},
         {"searchCustomerByPhoneOrLoyaltyCard", 200, R"([{"customerid":7}])", "nothing",
          "Error in searchCustomerByPhoneOrLoyaltyCard: "},
@@ -209,11 +206,6 @@ TEST_F(CustomerRequestsTest, TracedOperationsLogStatusRequestAndReply)
 {
     const QString body = kossi().toJson();
     const std::vector<TraceCase> cases{
-        {"createCustomer",
-         200,
-         R"({"isSuccess":true})",
-         {body + "\n200\nPOST " + operation("createCustomer").address + "\n{\"isSuccess\":true}"}},
-        {"createCustomer", 500, "boom", {body + "\n500\nPOST " + operation("createCustomer").address + "\nboom"}},
         {"updateBeneficiaryCustomer", 201, "", {body + "\n201\nPUT " + operation("updateBeneficiaryCustomer").address + "\n"}},
         {"searchCustomerByPhoneOrLoyaltyCard",
          404,

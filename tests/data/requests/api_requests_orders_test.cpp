@@ -36,18 +36,6 @@ QString reversalIds(const std::optional<std::vector<ReversalModel>>& reversals)
     return describeList(reversals, [](const ReversalModel& r) { return r.beneficiaryReversalId; });
 }
 
-// A write's request as the write pipeline reads its reply.
-QString sentText(const SentWrite& sent)
-{
-    switch (sent.verdict) {
-    case SentWrite::Verdict::done: return QStringLiteral("done");
-    case SentWrite::Verdict::refused: return QStringLiteral("refused");
-    case SentWrite::Verdict::notSent: return QStringLiteral("not sent");
-    case SentWrite::Verdict::unknown: break;
-    }
-    return QStringLiteral("unknown");
-}
-
 QString describePayout(const ApiResponse& r)
 {
     return (r.success ? QStringLiteral("ok ") : QStringLiteral("failed ")) + r.message;
@@ -68,25 +56,25 @@ std::vector<EndpointCase> endpoints()
         {"treatedOrdersRequest", "GET", kApi + "GetAllOtherSalesStatusByDescDate",
          [] { return orderIds(QCoro::waitFor(A::treatedOrdersRequest())); }},
         {"accept", "POST", kApi + "BeneficiaryAcceptOrder/S-1001",
-         [] { return sentText(QCoro::waitFor(A::sendOrderAction(OrderAction::accept, "S-1001"))); }},
+         [] { return resultText(QCoro::waitFor(A::sendOrderAction(OrderAction::accept, "S-1001"))); }},
         {"reject", "POST", kApi + "BeneficiaryRefuseOrder/S-1001",
-         [] { return sentText(QCoro::waitFor(A::sendOrderAction(OrderAction::reject, "S-1001"))); }},
+         [] { return resultText(QCoro::waitFor(A::sendOrderAction(OrderAction::reject, "S-1001"))); }},
         {"ready", "POST", kApi + "BeneficiaryOrderReady/S-1001",
-         [] { return sentText(QCoro::waitFor(A::sendOrderAction(OrderAction::ready, "S-1001"))); }},
+         [] { return resultText(QCoro::waitFor(A::sendOrderAction(OrderAction::ready, "S-1001"))); }},
         {"delivered", "POST", kApi + "BeneficiaryConfirmUserReceivedOrder/S-1001",
-         [] { return sentText(QCoro::waitFor(A::sendOrderAction(OrderAction::delivered, "S-1001"))); }},
+         [] { return resultText(QCoro::waitFor(A::sendOrderAction(OrderAction::delivered, "S-1001"))); }},
         {"allProductsRequest", "GET", kProducts + "GetAllProducts",
          [] { return productIds(QCoro::waitFor(A::allProductsRequest())); }},
         {"allSupplementRequest", "GET", kProducts + "GetAllSupplements",
          [] { return productIds(QCoro::waitFor(A::allSupplementRequest())); }},
         {"sendProductSwitch", "POST", kApi + "MakeProductSellableOrNot/P-100",
-         [] { return sentText(QCoro::waitFor(A::sendProductSwitch("P-100"))); }},
+         [] { return resultText(QCoro::waitFor(A::sendProductSwitch("P-100"))); }},
         {"sendSupplementSwitch", "POST", kApi + "MakeSupplementSellableOrNot/P-100",
-         [] { return sentText(QCoro::waitFor(A::sendSupplementSwitch("P-100"))); }},
+         [] { return resultText(QCoro::waitFor(A::sendSupplementSwitch("P-100"))); }},
         {"getActivePOSRequest", "GET", kApi + "KnowIfPosInPauseOrNot",
          [] { return resultText(QCoro::waitFor(A::getActivePOSRequest())); }},
         {"sendPosSwitch", "POST", kApi + "MakePosInPauseOrNot",
-         [] { return sentText(QCoro::waitFor(A::sendPosSwitch())); }},
+         [] { return resultText(QCoro::waitFor(A::sendPosSwitch())); }},
         {"pendingReversalsRequest", "GET", kApi + "GetBeneficiaryReversalePedding",
          [] { return reversalIds(QCoro::waitFor(A::pendingReversalsRequest())); }},
         {"finishedReversalsRequest", "GET", kApi + "GetBeneficiaryReversaleFinishing",
@@ -149,12 +137,12 @@ TEST_F(OrderRequestsTest, SuccessRepliesGiveTheirRecordsOrFlags)
         {"readyOrdersRequest", 200, kOrders, "[S-1001,S-1002]"},
         {"treatedOrdersRequest", 200, kOrders, "[S-1001,S-1002]"},
         {"accept", 200, "true", "done"},
-        {"accept", 200, "false", "refused"},
+        {"accept", 200, "false", "refused: "},
         {"reject", 200, "true", "done"},
         {"ready", 200, "true", "done"},
-        {"delivered", 200, "false", "refused"},
+        {"delivered", 200, "false", "refused: "},
         {"sendProductSwitch", 200, "true", "done"},
-        {"sendSupplementSwitch", 200, "false", "refused"},
+        {"sendSupplementSwitch", 200, "false", "refused: "},
         {"sendPosSwitch", 200, "true", "done"},
         {"allProductsRequest", 200, kProductList, "[P-100]"},
         {"allSupplementRequest", 200, kProductList, "[P-100]"},
@@ -208,7 +196,7 @@ TEST_F(OrderRequestsTest, AnActionWithoutAnAnswerIsLookedUpInTheListsItMovesTheO
     using namespace std::chrono_literals;
     orderActionTimeLimit = 200ms;
     backend->on("POST", kApi + "BeneficiaryAcceptOrder/S-1001").hang();
-    EXPECT_EQ(sentText(QCoro::waitFor(ApiRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "unknown") << "not a refusal";
+    EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "unknown") << "not a refusal";
     orderActionTimeLimit = 30s;
 
     const QString kNew = kApi + "GetAllSalesStatusOrderByDescDate";
@@ -346,14 +334,14 @@ TEST_F(OrderRequestsTest, AGatewaysAnswerLeavesAWriteUnknownAndARequestThatNever
 {
     for (const int status : {502, 503, 504}) {
         backend->on("POST", kApi + "BeneficiaryAcceptOrder/S-1001").reply(status, "");
-        EXPECT_EQ(sentText(QCoro::waitFor(ApiRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "unknown") << status;
+        EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "unknown") << status;
         backend->on("POST", kPayout).reply(status, "");
         EXPECT_TRUE(QCoro::waitFor(ApiRequests::requestsReversalRequest(500, std::nullopt)).unanswered) << status;
     }
     backend->on("POST", kPayout).reply(400, R"({"success":false,"message":"Solde insuffisant"})");
     EXPECT_FALSE(QCoro::waitFor(ApiRequests::requestsReversalRequest(500, std::nullopt)).unanswered) << "a refusal";
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
-    EXPECT_EQ(sentText(QCoro::waitFor(ApiRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "not sent");
+    EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "not sent");
     EXPECT_FALSE(QCoro::waitFor(ApiRequests::requestsReversalRequest(500, std::nullopt)).unanswered);
     unauthorized().setValue(false);
 }
