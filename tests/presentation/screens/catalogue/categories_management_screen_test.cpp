@@ -1,7 +1,7 @@
-#include "app/data/signed_in_session.h"
-#include "app/utils/globals.h"
 #include "app/presentation/screens/catalogue/categories_management_screen.h"
 
+#include "app/data/signed_in_session.h"
+#include "app/utils/globals.h"
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
