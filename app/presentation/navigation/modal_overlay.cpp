@@ -34,6 +34,10 @@ ModalOverlay::ModalOverlay(const Navigator::ModalBuilder& build, RouteKind kind,
 {
     setObjectName(kind == RouteKind::bottomSheet ? QStringLiteral("bottomSheetBarrier") : QStringLiteral("dialogBarrier"));
     setAttribute(Qt::WA_NoSystemBackground);
+    // The barrier covers its navigator: placed so from the start, painting the routes below
+    // (which sends this barrier its waiting resize) leaves the picture taken of them alone.
+    if (parent)
+        setGeometry(parent->rect());
     m_content = build(this);
     m_content->setParent(this); // nothing to do for a content built here
     m_content->installEventFilter(this);
@@ -96,9 +100,13 @@ void ModalOverlay::takeWhatIsBeneathFromTheWindow()
     // picture shows the routes below it instead.
     if (const QWidget* message = navigator->messages().current(); message && message->isVisible()) {
         const QRect covered = message->geometry().intersected(navigator->rect());
-        const QImage routes = pictureOfRoutesBelow(*navigator, covered);
-        QPainter painter(&m_beneath);
-        painter.drawImage(covered.topLeft(), routes);
+        if (!covered.isEmpty()) {
+            const QImage routes = pictureOfRoutesBelow(*navigator, covered);
+            if (!m_beneath.isNull()) {
+                QPainter painter(&m_beneath);
+                painter.drawImage(covered.topLeft(), routes);
+            }
+        }
     }
 }
 
