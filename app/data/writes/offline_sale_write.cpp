@@ -2,6 +2,7 @@
 
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/write_kinds.h"
+#include "app/utils/app_log.h"
 
 #include <QDateTime>
 
@@ -35,6 +36,18 @@ bool carriesSale(const OfflineSaleIdentity& sale, const QString& saleId, const r
     if (sale.amount <= 0 || sale.day.isEmpty())
         return false;
     return (sameAmount(sale.amount, total) || sameAmount(sale.amount, paid)) && OfflineSaleIdentity::dayOf(date) == sale.day;
+}
+
+// A listed sale of the same amount dated another day may still be this one: the backend dates a
+// sale by its own clock, which need not agree with the till's.
+bool mayBeSaleDatedElsewhere(const OfflineSaleIdentity& sale, const rec::Number& total, const rec::Number& paid)
+{
+    return sale.amount > 0 && (sameAmount(sale.amount, total) || sameAmount(sale.amount, paid));
+}
+
+QString nullable(const std::optional<QString>& text)
+{
+    return text ? *text : QStringLiteral("null");
 }
 
 bool listedWithReference(const SaleHistoryModel& sale, const QString& reference)
@@ -76,12 +89,15 @@ bool isValidServerSaleId(const QString& id)
         && value != QLatin1String("00000000-0000-0000-0000-000000000000");
 }
 
-QCoro::Task<WriteOutcome> findOnce(QString reference, OfflineSaleIdentity sale)
+QCoro::Task<ReferenceListing> findOnce(QString reference, OfflineSaleIdentity sale)
 {
     // Absent once the search by reference answered without it (the reports only add to it).
     const WriteLookUp<TransactionResponseModel> searched = co_await ApiRequests::lookUpSaleByReference(reference);
     const std::optional<TransactionResponseModel>& found = searched.record;
     const bool answered = searched.known();
+    // A sale listed under this very reference with the same amount but another day is not taken
+    // for absent: sending it again could sell it twice, so it stays unknown.
+    bool listedUncorroborated = false;
     if (found && found->isSuccess) {
         const std::optional<SaleHistoryModel>& detail = found->saleHistoryDetail;
         const QString foundReference = detail ? detail->reference.trimmed() : norm(found->reference);
@@ -89,9 +105,11 @@ QCoro::Task<WriteOutcome> findOnce(QString reference, OfflineSaleIdentity sale)
             foundReference == reference || (detail && detail->referenceTicket.trimmed() == reference);
         if (matches && (isValidServerSaleId(found->salesId) || detail)) {
             if (!sale.salesId.isEmpty() && found->salesId.trimmed() == sale.salesId)
-                co_return WriteOutcome::done;
+                co_return ReferenceListing{WriteOutcome::done};
             if (detail && carriesSale(sale, detail->saleId, detail->totalAmount, detail->totalPaid, detail->date))
-                co_return WriteOutcome::done;
+                co_return ReferenceListing{WriteOutcome::done};
+            if (detail && mayBeSaleDatedElsewhere(sale, detail->totalAmount, detail->totalPaid))
+                listedUncorroborated = true;
         }
     }
     const QDate today = QDate::currentDate();
@@ -101,12 +119,17 @@ QCoro::Task<WriteOutcome> findOnce(QString reference, OfflineSaleIdentity sale)
         if (!listed)
             continue;
         for (const SaleHistoryModel& candidate : *listed) {
-            if (listedWithReference(candidate, reference)
-                && carriesSale(sale, candidate.saleId, candidate.totalAmount, candidate.totalPaid, candidate.date))
-                co_return WriteOutcome::done;
+            if (!listedWithReference(candidate, reference))
+                continue;
+            if (carriesSale(sale, candidate.saleId, candidate.totalAmount, candidate.totalPaid, candidate.date))
+                co_return ReferenceListing{WriteOutcome::done};
+            if (mayBeSaleDatedElsewhere(sale, candidate.totalAmount, candidate.totalPaid))
+                listedUncorroborated = true;
         }
     }
-    co_return answered ? WriteOutcome::notDone : WriteOutcome::unknown;
+    if (listedUncorroborated)
+        co_return ReferenceListing{WriteOutcome::unknown, true};
+    co_return ReferenceListing{answered ? WriteOutcome::notDone : WriteOutcome::unknown};
 }
 
 QCoro::Task<WriteLookUp<rec::Json>> lookUpQueuedSale(rec::Json identity)
@@ -131,10 +154,131 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpQueuedSale(rec::Json identity)
     }
     if (reference.isEmpty())
         co_return WriteLookUp<rec::Json>::noAnswer();
-    const WriteOutcome listed = co_await findOnce(reference, sale);
+    const WriteOutcome listed = (co_await findOnce(reference, sale)).outcome;
     if (listed == WriteOutcome::done)
         co_return WriteLookUp<rec::Json>::found(Json::object());
     co_return listed == WriteOutcome::notDone ? WriteLookUp<rec::Json>::absent() : WriteLookUp<rec::Json>::noAnswer();
+}
+
+QString target(const QString& key)
+{
+    return QStringLiteral("offlineSale:") + key;
+}
+
+namespace {
+
+bool endedFor(const OfflineSaleHooks& hooks)
+{
+    return hooks.ended && hooks.ended();
+}
+
+QCoro::Task<ReferenceListing> listedOnBackend(QString reference, OfflineSaleIdentity sale)
+{
+    reference = reference.trimmed();
+    if (reference.isEmpty())
+        co_return ReferenceListing{WriteOutcome::notDone};
+    co_return co_await findOnce(reference, sale);
+}
+
+QCoro::Task<SentWrite> sendAndCheck(OfflineSaleSend sale, std::shared_ptr<OfflineSaleAnswer> told, OfflineSaleHooks hooks)
+{
+    if (endedFor(hooks)) {
+        told->ended = true;
+        co_return SentWrite::notSent();
+    }
+    if (hooks.sending)
+        hooks.sending();
+    const WriteLookUp<TransactionResponseModel> sent = co_await ApiRequests::sendTransaction(sale.request, sale.payment);
+    told->response = sent.record;
+    const std::optional<TransactionResponseModel>& response = told->response;
+    // Nothing reached the backend (a connection refused), or it answered with a refusal status.
+    const bool notRecorded = sent.outcome == WriteOutcome::notDone && !response;
+    if (endedFor(hooks)) {
+        // The sender went or its session ended: a request that left stays unknown, looked up by
+        // the record's checker under the session of its own shop.
+        told->ended = true;
+        co_return notRecorded ? SentWrite::notSent() : SentWrite::unknown();
+    }
+    if (hooks.answered)
+        hooks.answered();
+    if (notRecorded)
+        co_return SentWrite::notSent();
+
+    const bool hasValidId = response && isValidServerSaleId(response->salesId);
+    if (response)
+        told->serverReference = response->saleHistoryDetail ? response->saleHistoryDetail->reference.trimmed() : norm(response->reference);
+    const QString serverReference = told->serverReference;
+    bool confirmed = response && (response->isSuccess || norm(response->status) == QLatin1String("01"));
+    if (hasValidId) {
+        const WriteLookUp<SaleHistoryModel> byServerId = co_await ApiRequests::lookUpSaleById(response->salesId.trimmed());
+        if (endedFor(hooks)) {
+            told->ended = true;
+            co_return SentWrite::unknown();
+        }
+        told->resolved = byServerId.record;
+        told->serverIdUnanswered = byServerId.outcome == WriteOutcome::unknown;
+    }
+    if (!confirmed && told->resolved)
+        confirmed = true;
+    if (!confirmed && isValidServerSaleId(sale.localSaleId)) {
+        told->resolved = co_await ApiRequests::getSaleById(sale.localSaleId.trimmed());
+        if (endedFor(hooks)) {
+            told->ended = true;
+            co_return SentWrite::unknown();
+        }
+        confirmed = told->resolved.has_value();
+    }
+    // A look-alike under the reference (the same amount dated another day) leaves the sale
+    // unknown even after a refusal: an earlier upload may have been recorded.
+    bool lookAlike = false;
+    if (!confirmed) {
+        const ReferenceListing first =
+            co_await listedOnBackend(serverReference.isEmpty() ? sale.localReference : serverReference, sale.identity);
+        confirmed = first.outcome == WriteOutcome::done;
+        lookAlike = first.lookAlike;
+        if (!endedFor(hooks) && !confirmed && !serverReference.isEmpty() && serverReference != sale.localReference) {
+            const ReferenceListing second = co_await listedOnBackend(sale.localReference, sale.identity);
+            confirmed = second.outcome == WriteOutcome::done;
+            lookAlike = lookAlike || second.lookAlike;
+        }
+        if (endedFor(hooks)) {
+            told->ended = true;
+            co_return SentWrite::unknown();
+        }
+    }
+    qCInfo(appLog).noquote()
+        << QStringLiteral("[SYNC] response isSuccess=%1 status=%2 salesId=%3 hasValidId=%4 confirmed=%5")
+               .arg(response ? (response->isSuccess ? QStringLiteral("true") : QStringLiteral("false"))
+                             : QStringLiteral("null"),
+                    response ? nullable(response->status) : QStringLiteral("null"),
+                    response ? response->salesId : QStringLiteral("null"),
+                    hasValidId ? QStringLiteral("true") : QStringLiteral("false"),
+                    confirmed ? QStringLiteral("true") : QStringLiteral("false"));
+    if (confirmed) {
+        Json held = response ? response->toMap() : Json::object();
+        co_return SentWrite::done(std::move(held));
+    }
+    if (sent.outcome == WriteOutcome::unknown || told->serverIdUnanswered || lookAlike)
+        co_return SentWrite::unknown(sent.outcome == WriteOutcome::unknown ? 0 : 200);
+    // A readable answer that the sale was not taken, and no check finds it: refused.
+    co_return SentWrite::refused(response ? response->message.trimmed() : QString(), 200);
+}
+
+} // namespace
+
+WriteOrder order(OfflineSaleSend sale, std::shared_ptr<OfflineSaleAnswer> told, OfflineSaleHooks hooks)
+{
+    WriteOrder order;
+    order.kind = QString::fromLatin1(UnsettledKind::offlineSale);
+    order.target = target(sale.key);
+    order.identity = sale.identity.toIdentity(sale.localReference);
+    // The checks right after the answer are the send's own; an unknown sale is the checker's
+    // from then on (one look-up at a time, growing pauses).
+    order.lookUpAtOnce = false;
+    order.send = [sale = std::move(sale), told = std::move(told), hooks = std::move(hooks)](Json) {
+        return sendAndCheck(sale, told, hooks);
+    };
+    return order;
 }
 
 WriteKind writeKind()
