@@ -3,6 +3,8 @@
 #include "app/presentation/navigation/message_host.h"
 
 #include <QAbstractButton>
+#include <QBackingStore>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -32,10 +34,16 @@ ModalOverlay::ModalOverlay(const Navigator::ModalBuilder& build, RouteKind kind,
 {
     setObjectName(kind == RouteKind::bottomSheet ? QStringLiteral("bottomSheetBarrier") : QStringLiteral("dialogBarrier"));
     setAttribute(Qt::WA_NoSystemBackground);
+    // The barrier covers its navigator: placed so from the start, painting the routes below
+    // (which sends this barrier its waiting resize) leaves the picture taken of them alone.
+    if (parent)
+        setGeometry(parent->rect());
     m_content = build(this);
     m_content->setParent(this); // nothing to do for a content built here
     m_content->installEventFilter(this);
     m_content->show();
+    // Taken before the barrier shows, while the window still holds the page as painted.
+    takeWhatIsBeneathFromTheWindow();
 
     m_entrance.setDuration(kEntranceMs);
     m_entrance.setStartValue(0.0);
@@ -53,8 +61,53 @@ ModalOverlay::ModalOverlay(const Navigator::ModalBuilder& build, RouteKind kind,
 void ModalOverlay::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (isEntering())
+    if (!isEntering()) {
+        m_beneath = QImage();
+        return;
+    }
+    const QSize expected = size() * m_beneath.devicePixelRatio();
+    if (m_beneath.isNull() || m_beneath.size() != expected)
         keepWhatIsBeneath();
+    else
+        setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ModalOverlay::takeWhatIsBeneathFromTheWindow()
+{
+    // The window's backing store already holds the page as it was last painted: a copy of it
+    // costs a fraction of painting every widget of the page again. The paintings still waiting
+    // are done first, so that the copy is the page as it is now. A store that is not a plain
+    // picture of the window leaves it to keepWhatIsBeneath.
+    auto* navigator = qobject_cast<Navigator*>(parentWidget());
+    QWidget* window = navigator ? navigator->window() : nullptr;
+    if (!navigator || !navigator->isVisible() || navigator->size().isEmpty() || !window->backingStore())
+        return;
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    const QPaintDevice* device = window->backingStore()->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const QImage& store = *static_cast<const QImage*>(device);
+    const qreal dpr = store.devicePixelRatio();
+    if (!qFuzzyCompare(dpr, navigator->devicePixelRatioF()) || (QSizeF(window->size()) * dpr).toSize() != store.size())
+        return;
+    const QRect area(navigator->mapTo(window, QPoint()), navigator->size());
+    const QRect pixels((QPointF(area.topLeft()) * dpr).toPoint(), (QSizeF(area.size()) * dpr).toSize());
+    if (!QRect(QPoint(), store.size()).contains(pixels))
+        return;
+    m_beneath = store.copy(pixels);
+    m_beneath.setDevicePixelRatio(dpr);
+    // A message shows above the barrier and may leave during the fade: where it lies, the
+    // picture shows the routes below it instead.
+    if (const QWidget* message = navigator->messages().current(); message && message->isVisible()) {
+        const QRect covered = message->geometry().intersected(navigator->rect());
+        if (!covered.isEmpty()) {
+            const QImage routes = pictureOfRoutesBelow(*navigator, covered);
+            if (!m_beneath.isNull()) {
+                QPainter painter(&m_beneath);
+                painter.drawImage(covered.topLeft(), routes);
+            }
+        }
+    }
 }
 
 void ModalOverlay::keepWhatIsBeneath()
@@ -65,32 +118,36 @@ void ModalOverlay::keepWhatIsBeneath()
     auto* navigator = qobject_cast<Navigator*>(parentWidget());
     if (!navigator || size().isEmpty())
         return;
-    const qreal dpr = devicePixelRatioF();
-    QPixmap beneath(size() * dpr);
-    beneath.setDevicePixelRatio(dpr);
-    beneath.fill(Qt::transparent);
-    {
-        QPainter painter(&beneath);
-        navigator->render(&painter, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
-        // The routes below this one, from the bottom; the message shows above the barrier.
-        const QWidget* message = navigator->messages().current();
-        for (QObject* child : navigator->children()) {
-            if (child == this)
-                break;
-            auto* below = qobject_cast<QWidget*>(child);
-            if (below && !below->isHidden() && below != message)
-                below->render(&painter, below->pos() - pos(), QRegion(), QWidget::DrawChildren);
-        }
-    }
-    m_beneath = beneath;
+    m_beneath = pictureOfRoutesBelow(*navigator, geometry());
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QImage ModalOverlay::pictureOfRoutesBelow(Navigator& navigator, const QRect& area) const
+{
+    const qreal dpr = devicePixelRatioF();
+    QImage picture((QSizeF(area.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    navigator.render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
+    // The routes below this one, from the bottom; the message shows above the barrier.
+    const QWidget* message = navigator.messages().current();
+    for (QObject* child : navigator.children()) {
+        if (child == this)
+            break;
+        auto* below = qobject_cast<QWidget*>(child);
+        const QRect part = below ? area.intersected(below->geometry()) : QRect();
+        if (below && !below->isHidden() && below != message && !part.isEmpty())
+            below->render(&painter, part.topLeft() - area.topLeft(), QRegion(part.translated(-below->pos())), QWidget::DrawChildren);
+    }
+    return picture;
 }
 
 void ModalOverlay::letGoOfWhatIsBeneath()
 {
     if (m_beneath.isNull())
         return;
-    m_beneath = QPixmap();
+    m_beneath = QImage();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     // What is beneath is painted live again, as it is now.
     update();
@@ -130,13 +187,14 @@ void ModalOverlay::paintEvent(QPaintEvent*)
     barrier.setAlphaF(barrier.alphaF() * m_progress);
     QPainter painter(this);
     if (!m_beneath.isNull())
-        painter.drawPixmap(0, 0, m_beneath);
+        painter.drawImage(0, 0, m_beneath);
     painter.fillRect(rect(), barrier);
 }
 
 void ModalOverlay::resizeEvent(QResizeEvent*)
 {
-    letGoOfWhatIsBeneath(); // painted at the old size
+    if (m_beneath.size() != size() * m_beneath.devicePixelRatio())
+        letGoOfWhatIsBeneath(); // painted at another size
     placeContent();
 }
 

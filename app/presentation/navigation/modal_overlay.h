@@ -2,7 +2,7 @@
 
 #include "app/presentation/navigation/navigator.h"
 
-#include <QPixmap>
+#include <QImage>
 #include <QVariantAnimation>
 
 class QAbstractButton;
@@ -63,6 +63,11 @@ private:
     // While the barrier darkens, what lies beneath it is painted once into m_beneath and each
     // frame of the entrance is painted from it; the routes below are painted again once it ends.
     void keepWhatIsBeneath();
+    // The same picture copied from what the window already shows, when it can be.
+    void takeWhatIsBeneathFromTheWindow();
+    // The navigator's background and the routes below this one within area (the navigator's
+    // coordinates), painted anew.
+    QImage pictureOfRoutesBelow(Navigator& navigator, const QRect& area) const;
     void letGoOfWhatIsBeneath();
     // The first button of content that is marked so and can be pressed now.
     static QAbstractButton* pressableActionOf(const QWidget* content, const std::function<bool(const QAbstractButton*)>& marked);
@@ -72,5 +77,5 @@ private:
     ModalOptions m_options;
     QVariantAnimation m_entrance;
     qreal m_progress = 0;
-    QPixmap m_beneath;
+    QImage m_beneath;
 };

@@ -441,12 +441,20 @@ TEST_F(NavigatorTest, TheBarrierFadesInOverOnePaintingOfThePageBelowThenShowsItL
     auto opened = navigator.push(below);
     ASSERT_TRUE(waitUntil([&] { return below->paints > 0; }));
 
+    // Changed right before the dialog opens, its painting still waiting: the fade starts from
+    // the page as it is now, not from what the window showed a moment before.
+    colour(Qt::green);
+    below->update();
     below->paints = 0;
     QWidget* body = dialogBody(QStringLiteral("dialog"));
     auto dialogOpened = navigator.showModal(body, RouteKind::dialog);
     auto* overlay = qobject_cast<ModalOverlay*>(body->parentWidget());
     ASSERT_NE(overlay, nullptr);
     ASSERT_TRUE(overlay->isEntering());
+    const QColor underAtOpen = navigator.grab().toImage().pixelColor(10, 10);
+    EXPECT_GT(underAtOpen.green(), underAtOpen.red() + 60) << "the fade starts from the page as it is";
+    colour(Qt::red);
+    below->update();
     ASSERT_TRUE(waitUntil([&] { return !overlay->isEntering(); }));
     EXPECT_LE(below->paints, 2) << "painted for the fade, and once more as it ends";
     // The page shows under the barrier, a corner away from the dialog.
