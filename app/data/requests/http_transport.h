@@ -80,4 +80,11 @@ QCoro::Task<HttpReply> send(HttpRequest request);
 
 QNetworkAccessManager& manager();
 
+// Lets the connections opened so far go, at a sign-out: the next requests open connections of
+// their own, and the current ones are closed once their last reply is in (a request under way
+// ends on its connection as before). A connection kept open keeps every TLS session its server
+// hands out, a few kilobytes each, for as long as it is used: a day of sign-ins would keep them
+// all.
+void closeConnections();
+
 } // namespace HttpTransport
