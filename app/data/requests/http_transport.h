@@ -59,7 +59,7 @@ private:
     bool m_timedOut = false;
 };
 
-// Sends requests through the one network access manager of the process (the platform pools the
+// Sends requests through the network access manager of the session (the platform pools the
 // connections). Server certificates are verified against the system authorities plus the extra
 // authorities of the settings; nothing turns verification off. A host listed in the settings'
 // host overrides is reached at its loopback target while the "Host" header and the certificate
