@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -159,12 +161,33 @@ std::chrono::milliseconds defaultTimeLimit = kDefaultTimeLimit;
 
 namespace {
 QNetworkAccessManager* g_manager = nullptr;
+// Managers whose connections were let go, until their last reply is in.
+QList<QPointer<QNetworkAccessManager>> g_letGo;
 
 // Closes the connections while the application still exists (its children go too late).
 void deleteManager()
 {
     delete g_manager;
     g_manager = nullptr;
+    for (const QPointer<QNetworkAccessManager>& letGo : std::as_const(g_letGo))
+        delete letGo.data();
+    g_letGo.clear();
+}
+
+// Deletes `letGo`, with its connections, once none of its replies is left.
+void deleteOnceIdle(QNetworkAccessManager* letGo)
+{
+    const QList<QNetworkReply*> underWay = letGo->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    if (underWay.isEmpty()) {
+        letGo->deleteLater();
+        return;
+    }
+    auto left = std::make_shared<qsizetype>(underWay.size());
+    for (QNetworkReply* reply : underWay)
+        QObject::connect(reply, &QObject::destroyed, letGo, [letGo, left] {
+            if (--*left == 0)
+                letGo->deleteLater();
+        });
 }
 } // namespace
 
@@ -175,6 +198,16 @@ QNetworkAccessManager& manager()
         qAddPostRoutine(deleteManager);
     }
     return *g_manager;
+}
+
+void closeConnections()
+{
+    if (!g_manager)
+        return;
+    QNetworkAccessManager* letGo = std::exchange(g_manager, nullptr);
+    g_letGo.removeAll(nullptr);
+    g_letGo.append(letGo);
+    deleteOnceIdle(letGo);
 }
 
 QCoro::Task<HttpReply> send(HttpRequest request)

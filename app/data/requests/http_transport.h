@@ -59,7 +59,7 @@ private:
     bool m_timedOut = false;
 };
 
-// Sends requests through the one network access manager of the process (the platform pools the
+// Sends requests through the network access manager of the session (the platform pools the
 // connections). Server certificates are verified against the system authorities plus the extra
 // authorities of the settings; nothing turns verification off. A host listed in the settings'
 // host overrides is reached at its loopback target while the "Host" header and the certificate
@@ -79,5 +79,12 @@ extern std::chrono::milliseconds defaultTimeLimit;
 QCoro::Task<HttpReply> send(HttpRequest request);
 
 QNetworkAccessManager& manager();
+
+// Lets the connections opened so far go, at a sign-out: the next requests open connections of
+// their own, and the current ones are closed once their last reply is in (a request under way
+// ends on its connection as before). A connection kept open keeps every TLS session its server
+// hands out, a few kilobytes each, for as long as it is used: a day of sign-ins would keep them
+// all.
+void closeConnections();
 
 } // namespace HttpTransport

@@ -1,5 +1,6 @@
 #include "app/presentation/state/session_memory.h"
 
+#include "app/data/requests/http_transport.h"
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
@@ -28,6 +29,7 @@ void releaseSessionMemory()
     AccountBalanceHolder::instance().clear(); // the merchant's balance is never shown to the next session
     ImageCache::instance().clear();
     QPixmapCache::clear();
+    HttpTransport::closeConnections(); // the next session opens its own
     QTimer::singleShot(kReturnFreedMemoryAfterMs, QCoreApplication::instance(),
                        [] { workPool().start([] { platform::returnFreedMemory(); }); });
 }

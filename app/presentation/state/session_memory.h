@@ -4,5 +4,6 @@
 // and reads again anyway: the catalogue (posProducts), the taxes and the decoded pictures. Released as the
 // session ends (a sign-out, a session the backend refused), so that memory stays flat however
 // many times a register signs out and in during a day.
+// The session's network connections are let go too (the next session opens its own).
 // The memory freed is then handed back to the system, off the UI thread.
 void releaseSessionMemory();

@@ -6,6 +6,8 @@
 #include "support/wait_until.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QTcpServer>
 
 #include <qcoro/qcorotask.h>
@@ -166,4 +168,42 @@ TEST_F(HttpTransportTest, OnlyAFailureBeforeAnythingLeftTellsThatTheRequestWasNe
         failureOf({"POST", sale, {}, QByteArray("{}"), std::chrono::milliseconds(200)});
     ASSERT_TRUE(timedOut);
     EXPECT_FALSE(timedOut->neverSent());
+}
+
+TEST_F(HttpTransportTest, ConnectionsLetGoAtASignOutEndTheirRepliesAndTheNextRequestsOpenTheirOwn)
+{
+    // A sale sent just before the sign-out is still answered on its connection; the next
+    // session's requests go out at once on new ones; the old connections close once their
+    // last reply is in.
+    const QString sale = kApi + "BeneficiaireTransaction/CreateTransaction";
+    const QString settings = kApi + "setting/GetAllSettings";
+    backend->on("POST", sale).reply(200, R"({"id":"S-9"})").holdUntilReleased();
+    backend->on("GET", settings).reply(200, "[]");
+
+    HttpRequest saleRequest{"POST", sale, {}, QByteArray("{}"), std::nullopt};
+    const HttpRequest settingsRequest{"GET", settings, {}, std::nullopt, std::nullopt};
+    const size_t before = backend->requests().size();
+    QCoro::Task<HttpReply> underWay = HttpTransport::send(std::move(saleRequest));
+    ASSERT_TRUE(waitUntil([&] { return backend->requests().size() > before; }));
+    const QPointer<QNetworkAccessManager> letGo = &HttpTransport::manager();
+    HttpTransport::closeConnections();
+
+    const HttpReply next = QCoro::waitFor(HttpTransport::send(settingsRequest));
+    EXPECT_EQ(next.status, 200);
+    EXPECT_NE(&HttpTransport::manager(), letGo.data());
+    EXPECT_FALSE(letGo.isNull()) << "a reply under way keeps its connection";
+
+    backend->releaseHeld();
+    const HttpReply answered = QCoro::waitFor(std::move(underWay));
+    EXPECT_EQ(answered.status, 200);
+    EXPECT_EQ(answered.body, QByteArray(R"({"id":"S-9"})"));
+    EXPECT_TRUE(waitUntil([&] { return letGo.isNull(); }));
+    EXPECT_EQ(backend->requests().size(), before + 2) << "nothing was sent twice";
+
+    // Idle connections go at once; a second call with nothing opened since is harmless.
+    const QPointer<QNetworkAccessManager> idle = &HttpTransport::manager();
+    HttpTransport::closeConnections();
+    HttpTransport::closeConnections();
+    EXPECT_TRUE(waitUntil([&] { return idle.isNull(); }));
+    EXPECT_EQ(QCoro::waitFor(HttpTransport::send(settingsRequest)).status, 200);
 }
