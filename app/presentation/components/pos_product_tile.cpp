@@ -238,9 +238,10 @@ void PosProductTile::paint(QPainter& p, const QRect& card, const ProductModel& p
 
 // ---- delegate ---------------------------------------------------------------------------------
 
-PosProductTileDelegate::PosProductTileDelegate(EditAction onEdit, QAbstractItemView* view)
+PosProductTileDelegate::PosProductTileDelegate(EditAction onEdit, EditGate mayEdit, QAbstractItemView* view)
     : QStyledItemDelegate(view)
     , m_onEdit(std::move(onEdit))
+    , m_mayEdit(std::move(mayEdit))
     , m_view(view)
 {
 }
@@ -267,7 +268,7 @@ QSize PosProductTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModel
 
 bool PosProductTileDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    if (!m_onEdit || event->type() != QEvent::MouseButtonRelease)
+    if (!editable() || event->type() != QEvent::MouseButtonRelease)
         return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const ProductModel* product = RecordListModel<ProductModel>::recordAt(index);
@@ -290,10 +291,11 @@ QString productText(const ProductModel& product)
 
 } // namespace
 
-PosProductTileGrid::PosProductTileGrid(const QString& objectName, PosProductTileDelegate::EditAction onEdit, QWidget* parent)
+PosProductTileGrid::PosProductTileGrid(const QString& objectName, PosProductTileDelegate::EditAction onEdit,
+                                       PosProductTileDelegate::EditGate mayEdit, QWidget* parent)
     : QListView(parent)
     , m_model(new RecordListModel<ProductModel>(&productText, this))
-    , m_delegate(new PosProductTileDelegate(std::move(onEdit), this))
+    , m_delegate(new PosProductTileDelegate(std::move(onEdit), std::move(mayEdit), this))
 {
     setObjectName(objectName);
     setModel(m_model);

@@ -56,15 +56,17 @@ public:
 
 // Paints the rows of a RecordListModel<ProductModel> as PosProductTile cards filling each cell
 // less the grid's gaps. With an edit action the cards carry the edit badge, and a click on the
-// badge (only there) runs it with the row's product; without one nothing reacts.
+// badge (only there) runs it with the row's product; without one nothing reacts. An edit gate,
+// when given, is asked at each paint and click whether the action is allowed now.
 class PosProductTileDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using EditAction = std::function<void(const ProductModel&)>;
+    using EditGate = std::function<bool()>;
 
-    PosProductTileDelegate(EditAction onEdit, QAbstractItemView* view);
+    PosProductTileDelegate(EditAction onEdit, EditGate mayEdit, QAbstractItemView* view);
 
-    bool editable() const { return bool(m_onEdit); }
+    bool editable() const { return m_onEdit && (!m_mayEdit || m_mayEdit()); }
     // The card of a cell.
     static QRect cardRect(const QRect& cell);
 
@@ -77,6 +79,7 @@ protected:
 
 private:
     EditAction m_onEdit;
+    EditGate m_mayEdit;
     QPointer<QAbstractItemView> m_view;
 };
 
@@ -87,7 +90,8 @@ private:
 class PosProductTileGrid : public QListView {
     Q_OBJECT
 public:
-    PosProductTileGrid(const QString& objectName, PosProductTileDelegate::EditAction onEdit, QWidget* parent = nullptr);
+    PosProductTileGrid(const QString& objectName, PosProductTileDelegate::EditAction onEdit,
+                       PosProductTileDelegate::EditGate mayEdit = {}, QWidget* parent = nullptr);
 
     void setProducts(std::vector<ProductModel> products);
     const std::vector<ProductModel>& products() const;

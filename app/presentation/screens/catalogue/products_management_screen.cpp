@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/signed_in_session.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pos_product_tile.h"
@@ -59,10 +60,12 @@ ProductsManagementScreen::ProductsManagementScreen(QWidget* parent)
     , m_read([] { return ApiRequests::readAllProducts(); })
 {
     setObjectName(QStringLiteral("productsManagementScreen"));
-    PosProductTileDelegate::EditAction onEdit;
-    if (can(QStringLiteral("MOB.Product.Edit")))
-        onEdit = [this](const ProductModel& product) { unawaited(_editProduct(product)); };
-    m_grid = new PosProductTileGrid(QStringLiteral("productsGrid"), std::move(onEdit));
+    m_grid = new PosProductTileGrid(
+        QStringLiteral("productsGrid"), [this](const ProductModel& product) { unawaited(_editProduct(product)); },
+        [] { return can(QStringLiteral("MOB.Product.Edit")); });
+    // The edit badges follow the session's rights as they are read again.
+    connect(&SignedInSession::instance(), &SignedInSession::recordChanged, m_grid->viewport(),
+            qOverload<>(&QWidget::update));
     m_body = new CatalogueListPage(QStringLiteral("products"), ManagementIcon::storageBox, m_grid,
                                    [this] { _getAllProducts(); });
     m_sortButton = appBarAction(QStringLiteral("productsSort"), QString(), paintedIcon(PaintedIcon::sort, PosProductTile::kAccent, 24));

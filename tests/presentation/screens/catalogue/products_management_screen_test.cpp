@@ -3,6 +3,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
+#include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/components/busy_button.h"
@@ -213,7 +214,7 @@ TEST_F(ProductsManagementTest, GridSortsByCodePointSearchesAndReloadsInNameOrder
     EXPECT_EQ(names(page->grid()->products()), QStringList({"abricot", "Jus", "Jus de mangue", "zinc", "Éclair"}));
 }
 
-TEST_F(ProductsManagementTest, WithoutTheEditRightTilesHaveNoBadgeAndNoTap)
+TEST_F(ProductsManagementTest, WithoutTheEditRightTilesHaveNoBadgeAndNoTapAndTheyFollowTheRightsReadAgain)
 {
     signInWith(QStringLiteral(R"(["MOB.Catalog.Dezidu"])"));
     ProductsManagementScreen* page = openProducts();
@@ -221,6 +222,24 @@ TEST_F(ProductsManagementTest, WithoutTheEditRightTilesHaveNoBadgeAndNoTap)
     QTest::mouseClick(page->grid()->viewport(), Qt::LeftButton, {}, badgeOf(page->grid(), 0));
     QTest::qWait(100);
     EXPECT_EQ(root->navigator().currentPage(), page);
+
+    // The rights read again while the grid shows: granted, then withdrawn, then granted.
+    const auto withRights = [](QStringList permissions) {
+        ResultModel::Changes rights;
+        rights.permissions = std::move(permissions);
+        SignedInSession::instance().update(currentAuth->copyWith(rights));
+    };
+    const QStringList viewOnly{QStringLiteral("MOB.Catalog.Dezidu")};
+    const QStringList editing{QStringLiteral("MOB.Catalog.Dezidu"), QStringLiteral("MOB.Product.Edit")};
+    withRights(editing);
+    EXPECT_TRUE(page->grid()->tileDelegate().editable());
+    withRights(viewOnly);
+    EXPECT_FALSE(page->grid()->tileDelegate().editable());
+    QTest::mouseClick(page->grid()->viewport(), Qt::LeftButton, {}, badgeOf(page->grid(), 0));
+    QTest::qWait(100);
+    EXPECT_EQ(root->navigator().currentPage(), page);
+    withRights(editing);
+    EXPECT_NE(openEditor(page), nullptr);
 }
 
 TEST_F(ProductsManagementTest, AFailedReloadKeepsTheTilesAndAFailedFirstLoadSaysWhy)
