@@ -3,21 +3,25 @@
 #include "app/data/legacy_offline_sales.h"
 #include "app/data/local_storage.h"
 #include "app/data/offline_sale_owner.h"
+#include "app/data/offline_sale_queue.h"
 #include "app/data/offline_sale_send_log.h"
 #include "app/data/offline_sale_upload_guard.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
-#include "app/presentation/screens/selling/sale_request_normalizers.h"
+#include "app/data/requests/sale_request_normalizers.h"
 #include "app/data/today_sales_cache.h"
+#include "app/data/writes/offline_sale_write.h"
 #include "app/data/writes/unsettled_write_checker.h"
-#include "app/presentation/state/connectitivity_cubit.h"
-#include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/data/writes/write_kinds.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/utils/app_log.h"
 #include "app/utils/clock.h"
+#include "app/utils/online_status.h"
 #include "app/utils/time_limit.h"
 #include "app/utils/unawaited.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -31,19 +35,9 @@ namespace {
 using rec::Json;
 using namespace std::chrono_literals;
 
-QString norm(const std::optional<QString>& text)
-{
-    return text.value_or(QString()).trimmed();
-}
-
 bool isMap(const Json& row, const char* key)
 {
     return row.is_object() && row.contains(key) && row[key].is_object();
-}
-
-QString nullable(const std::optional<QString>& text)
-{
-    return text ? *text : QStringLiteral("null");
 }
 
 // The date of a queued sale: "createdAt", else the request's "Date", else its "Transactiondate".
@@ -53,25 +47,6 @@ std::optional<QString> saleDateOf(const Json& row, const Json& transaction)
         return created;
     return rec::anyText(rec::fallback(transaction, {"Date", "Transactiondate"}));
 }
-
-// Leaves a write unknown when it goes while the write is still in flight.
-struct UnsettledUnlessSettled {
-    UnsettledWrites& record;
-    std::optional<qint64> id;
-
-    ~UnsettledUnlessSettled()
-    {
-        if (!id)
-            return;
-        try {
-            const std::optional<UnsettledWrite> write = record.find(*id);
-            if (write && write->inFlight)
-                record.markUnknown(*id);
-        } catch (const std::exception& error) {
-            qCWarning(appLog).noquote() << "[SYNC] the record of unsettled writes not written: " + QString::fromUtf8(error.what());
-        }
-    }
-};
 
 // The key under which a sale is noted: its sale id, else its local reference.
 QString saleKeyOf(const QString& localSaleId, const QString& localReference)
@@ -85,8 +60,8 @@ QString saleKeyOf(const QString& localSaleId, const QString& localReference)
 
 OfflineSalesUploader::OfflineSalesUploader(Parts parts, QObject* parent) : QObject(parent), m_parts(parts)
 {
-    connect(m_parts.connectivity, &CubitBase::stateChanged, this, [this] {
-        if (m_parts.connectivity->state())
+    m_parts.connectivity->onChange(this, [this] {
+        if (m_parts.connectivity->isOnline())
             unawaited(_uploadOfflineSales());
     });
     // A session that begins may be the one of a shop whose sales wait.
@@ -100,7 +75,8 @@ OfflineSalesUploader::OfflineSalesUploader(Parts parts, QObject* parent) : QObje
     // the settle time has passed: it is sent again) is taken up at once.
     try {
         connect(&record(), &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome) {
-            if (m_ownSettle || write.kind != QLatin1String(UnsettledKind::offlineSale))
+            if (m_ownSettle || write.kind != QLatin1String(UnsettledKind::offlineSale)
+                || m_sendingTargets.contains(write.target))
                 return;
             // What the look-up found is what the run acts on, without asking the backend again.
             const QString saleKey = write.target.mid(unsettledTarget({}).size());
@@ -132,7 +108,38 @@ UnsettledWriteChecker* OfflineSalesUploader::checker() const
 
 QString OfflineSalesUploader::unsettledTarget(const QString& saleKey)
 {
-    return QStringLiteral("offlineSale:") + saleKey;
+    return OfflineSaleWrite::target(saleKey);
+}
+
+QString OfflineSalesUploader::writeKeyOf(const Row& row, const QString& saleKey)
+{
+    if (!saleKey.isEmpty())
+        return saleKey;
+    // Neither id nor reference: the row is its own identity (a copy of it is the same sale).
+    Json sale = row.payload;
+    if (sale.is_object())
+        sale.erase(OfflineSaleQueue::queueIdKey);
+    return QStringLiteral("row:")
+        + QString::fromLatin1(QCryptographicHash::hash(rec::dumpUtf8(sale), QCryptographicHash::Sha256).toHex().left(32));
+}
+
+WritePipeline& OfflineSalesUploader::pipeline() const
+{
+    if (m_parts.pipeline)
+        return *m_parts.pipeline;
+    if (!m_parts.record)
+        return WritePipeline::instance();
+    // A record of its own: a pipeline over it, with the queued sale's look-up, made once and gone
+    // with the record (so that it outlives any send on its way).
+    const QString name = QStringLiteral("offlineSalesPipeline");
+    if (auto* found = m_parts.record->findChild<WritePipeline*>(name, Qt::FindDirectChildrenOnly))
+        return *found;
+    auto* lookUps = new UnsettledWriteChecker(*m_parts.record, *m_parts.clock, m_parts.record);
+    if (const WriteKind* kind = WriteKinds::find(QString::fromLatin1(UnsettledKind::offlineSale)))
+        lookUps->setLookUp(kind->name, kind->lookUp);
+    auto* made = new WritePipeline(*m_parts.record, *lookUps, *m_parts.clock, m_parts.record);
+    made->setObjectName(name);
+    return *made;
 }
 
 std::optional<UnsettledWrite> OfflineSalesUploader::heldWrite(const QString& saleKey) const
@@ -184,23 +191,24 @@ bool OfflineSalesUploader::hasRowsNotHeld() const
 
 OfflineSalesUploader::~OfflineSalesUploader() = default;
 
-OfflineSalesUploader& OfflineSalesUploader::shared(PosOfflineCashSaleCubit& queue, ConnectitivityCubit& connectivity)
+OfflineSalesUploader& OfflineSalesUploader::shared(OfflineSaleQueue& queue, OnlineStatus& connectivity)
 {
-    // One uploader per application queue, made at the first call and gone with the queue's
-    // holder (the root view), so that it never outlives the holders it works on.
+    // One uploader per application queue, made at the first call and gone with the queue (its
+    // holder lives at the root view), so that it never outlives what it works on.
     static TodaySalesCache todaySales;
     const QString name = QStringLiteral("sharedOfflineSalesUploader");
-    if (auto* found = queue.findChild<OfflineSalesUploader*>(name, Qt::FindDirectChildrenOnly))
+    QObject* owner = queue.lifetime();
+    if (auto* found = owner->findChild<OfflineSalesUploader*>(name, Qt::FindDirectChildrenOnly))
         return *found;
     auto* uploader = new OfflineSalesUploader(
-        Parts{&queue, &connectivity, &OfflineSaleSendLog::instance(), &todaySales, &Clock::system()}, &queue);
+        Parts{&queue, &connectivity, &OfflineSaleSendLog::instance(), &todaySales, &Clock::system()}, owner);
     uploader->setObjectName(name);
     return *uploader;
 }
 
 bool OfflineSalesUploader::online() const
 {
-    return m_parts.connectivity->state();
+    return m_parts.connectivity->isOnline();
 }
 
 void OfflineSalesUploader::step(Step point)
@@ -237,11 +245,11 @@ void OfflineSalesUploader::planRetry()
 std::vector<Json> OfflineSalesUploader::queueRows() const
 {
     std::vector<Json> rows;
-    for (const Json& entry : m_parts.queue->state()) {
+    for (const Json& entry : m_parts.queue->queuedSales()) {
         // Entries without a stored row id are the earlier scheme's sales, handled in the legacy pass.
-        if (entry.is_object() && entry.contains(PosOfflineCashSaleCubit::queueIdKey)
-            && entry[PosOfflineCashSaleCubit::queueIdKey].is_number_integer()
-            && entry[PosOfflineCashSaleCubit::queueIdKey].get<qint64>() > 0
+        if (entry.is_object() && entry.contains(OfflineSaleQueue::queueIdKey)
+            && entry[OfflineSaleQueue::queueIdKey].is_number_integer()
+            && entry[OfflineSaleQueue::queueIdKey].get<qint64>() > 0
             && (!isMap(entry, "transaction") || sessionHolds(entry))) // a row that is no sale is removed
             rows.push_back(entry);
     }
@@ -250,11 +258,11 @@ std::vector<Json> OfflineSalesUploader::queueRows() const
 
 QCoro::Task<> OfflineSalesUploader::refreshConnectivity()
 {
-    ConnectitivityCubit* connectivity = m_parts.connectivity;
+    OnlineStatus* connectivity = m_parts.connectivity;
     try {
         co_await withTimeLimit(
-            [](ConnectitivityCubit* holder) -> QCoro::Task<bool> {
-                co_await holder->init();
+            [](OnlineStatus* holder) -> QCoro::Task<bool> {
+                co_await holder->probe();
                 co_return true;
             }(connectivity),
             connectivityWait, *m_parts.clock);
@@ -589,122 +597,91 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
         co_return RowResult::kept;
     m_knownNotDone.remove(saleKey);
     step(Step::beforeSend);
-    // Entered in the record right before it leaves: a lost answer holds the sale there, across
-    // restarts, until the backend is seen to hold it or the settle time has passed.
-    UnsettledWrites& unsettled = record(); // still there should this uploader go meanwhile
-    std::optional<qint64> entry;
-    if (!saleKey.isEmpty()) {
-        entry = unsettled.enter(UnsettledKind::offlineSale, unsettledTarget(saleKey), identity.toIdentity(localReference));
-        if (!entry) {
-            if (notes)
-                notes->held = true;
-            co_return RowResult::kept;
-        }
-    }
-    // However this ends (this uploader gone meanwhile, a failure), a write still in flight is left
-    // unknown: a later run or the record's look-ups settle it.
-    const UnsettledUnlessSettled leftUnknown{unsettled, entry};
+    // Sent through the write pipeline: it holds nothing sent while the sale is recorded unsettled,
+    // enters the write in the record before it leaves (a lost answer keeps the sale held there,
+    // across restarts, until the backend is seen to hold it or the settle time has passed), and
+    // settles it by the verdict of the queued sale's own request (OfflineSaleWrite::order).
+    const QString writeKey = writeKeyOf(row, saleKey);
+    const QString target = unsettledTarget(writeKey);
+    auto told = std::make_shared<OfflineSaleAnswer>();
+    OfflineSaleSend upload;
+    upload.request = request;
+    upload.payment = payment;
+    upload.key = writeKey;
+    upload.localSaleId = localSaleId;
+    upload.localReference = localReference;
+    upload.identity = identity;
+    OfflineSaleHooks hooks;
+    hooks.sending = [self] {
+        if (self)
+            self->step(Step::createSending);
+    };
+    hooks.answered = [self] {
+        if (self)
+            self->step(Step::answerReceived);
+    };
+    hooks.ended = [self] { return !self || self->sessionEnded(); };
+    WriteOrder order = OfflineSaleWrite::order(std::move(upload), told, std::move(hooks));
     qCInfo(appLog).noquote() << "[SYNC] Attempting ref=" + localReference + " sid=" + localSaleId;
-    step(Step::createSending);
-    const WriteLookUp<TransactionResponseModel> sent = co_await ApiRequests::sendTransaction(request, payment);
-    const std::optional<TransactionResponseModel>& response = sent.record;
-    if (self && sessionEnded()) {
+    // Its settling is this run's to act on: the record's settled signal starts nothing for it.
+    m_sendingTargets.insert(target);
+    const WriteResult result = co_await pipeline().send(std::move(order));
+    if (!self)
+        co_return RowResult::kept;
+    m_sendingTargets.remove(target);
+    if (told->ended || sessionEnded()) {
         // The session that sent it ended meanwhile (its reply was dropped): the write stays
         // unknown in the record of its own shop, looked up when that shop signs in again.
         co_return RowResult::kept;
     }
-    if (!self) {
-        // Gone before the answer was taken: nothing left, or the next run looks the sale up.
-        if (entry && sent.outcome == WriteOutcome::notDone && !response)
-            unsettled.settle(*entry, WriteOutcome::notDone);
+    switch (result.outcome) {
+    case WriteResult::Outcome::done:
+        break;
+    case WriteResult::Outcome::refused:
+        // Refused: known not recorded, in the backend's words.
+        if (notes)
+            notes->refusal = result.reason.trimmed();
+        m_retry = true;
         co_return RowResult::kept;
-    }
-    step(Step::answerReceived);
-    if (sent.outcome == WriteOutcome::notDone && !response) {
-        // Nothing reached the backend (a connection refused), or it answered with a refusal:
-        // known not recorded, sent again by the next run with no wait.
+    case WriteResult::Outcome::notSent:
+    case WriteResult::Outcome::notDone:
+        // Nothing reached the backend (a connection refused), or it refused the request as
+        // such: known not recorded, sent again by the next run with no wait.
         qCInfo(appLog).noquote() << "[SYNC] not sent ref=" + localReference + " sid=" + localSaleId;
-        if (entry)
-            settleOwn(*entry, WriteOutcome::notDone);
+        m_retry = true;
+        co_return RowResult::kept;
+    case WriteResult::Outcome::unknown:
+        // The backend may still be recording it, or hold it already: held in the record, whose
+        // look-ups take it up (no run before that).
+        if (told->serverIdUnanswered && told->response) {
+            const QString serverId = told->response->salesId.trimmed();
+            m_serverIds.insert(saleKey, serverId);
+            if (result.write)
+                record().learn(result.write->id, "serverSalesId", rec::toStd(serverId));
+        }
+        if (notes)
+            notes->held = true;
+        co_return RowResult::kept;
+    case WriteResult::Outcome::held:
+        // Another upload of the sale is recorded unsettled: its look-ups decide.
+        if (notes)
+            notes->held = true;
+        co_return RowResult::kept;
+    case WriteResult::Outcome::notRecorded:
+        // The device could not keep the write: nothing was sent.
+        if (notes)
+            notes->held = true;
         m_retry = true;
         co_return RowResult::kept;
     }
-
-    const bool hasValidId = response && isValidServerSaleId(response->salesId);
-    QString serverReference;
-    if (response) {
-        if (response->saleHistoryDetail)
-            serverReference = response->saleHistoryDetail->reference.trimmed();
-        else
-            serverReference = norm(response->reference);
-    }
-    bool confirmed = response && (response->isSuccess || norm(response->status) == QLatin1String("01"));
-    std::optional<SaleHistoryModel> resolved;
-    // An answer that names the backend's id for the sale, which cannot be looked up: the sale may
-    // be held under that id alone, so it is never taken for refused.
-    bool serverIdUnanswered = false;
-    if (hasValidId) {
-        const WriteLookUp<SaleHistoryModel> byServerId = co_await ApiRequests::lookUpSaleById(response->salesId.trimmed());
-        if (!self || sessionEnded())
-            co_return RowResult::kept;
-        resolved = byServerId.record;
-        serverIdUnanswered = byServerId.outcome == WriteOutcome::unknown;
-    }
-    if (!confirmed && resolved)
-        confirmed = true;
-    if (!confirmed) {
-        resolved = co_await resolveSaleByIdExact(localSaleId);
-        if (!self || sessionEnded())
-            co_return RowResult::kept;
-        confirmed = resolved.has_value();
-    }
-    if (!confirmed) {
-        confirmed = co_await isConfirmedOnBackend(serverReference.isEmpty() ? localReference : serverReference,
-                                                  identity);
-        if (self && !sessionEnded() && !confirmed && !serverReference.isEmpty() && serverReference != localReference)
-            confirmed = co_await isConfirmedOnBackend(localReference, identity);
-        if (!self || sessionEnded())
-            co_return RowResult::kept;
-    }
-    qCInfo(appLog).noquote()
-        << QStringLiteral("[SYNC] response isSuccess=%1 status=%2 salesId=%3 hasValidId=%4 confirmed=%5")
-               .arg(response ? (response->isSuccess ? QStringLiteral("true") : QStringLiteral("false"))
-                             : QStringLiteral("null"),
-                    response ? nullable(response->status) : QStringLiteral("null"),
-                    response ? response->salesId : QStringLiteral("null"),
-                    hasValidId ? QStringLiteral("true") : QStringLiteral("false"),
-                    confirmed ? QStringLiteral("true") : QStringLiteral("false"));
-    if (!confirmed) {
-        if (sent.outcome == WriteOutcome::unknown || serverIdUnanswered) {
-            // The backend may still be recording it, or hold it already: held in the record,
-            // whose look-ups take it up (no run before that).
-            if (serverIdUnanswered) {
-                m_serverIds.insert(saleKey, response->salesId.trimmed());
-                if (entry)
-                    record().learn(*entry, "serverSalesId", rec::toStd(response->salesId.trimmed()));
-            }
-            if (entry)
-                record().markUnknown(*entry);
-            else
-                m_retry = true;
-            if (notes)
-                notes->held = true;
-        } else {
-            // Refused, or never sent (nothing reached the backend): known not recorded.
-            if (entry)
-                settleOwn(*entry, WriteOutcome::notDone);
-            if (notes && response)
-                notes->refusal = response->message.trimmed();
-            m_retry = true;
-        }
-        co_return RowResult::kept;
-    }
-    std::optional<SaleHistoryModel> sale = resolved;
+    const std::optional<TransactionResponseModel>& response = told->response;
+    std::optional<SaleHistoryModel> sale = told->resolved;
     if (!sale && response)
         sale = response->saleHistoryDetail;
+    const bool hasValidId = response && isValidServerSaleId(response->salesId);
     QString saleId = hasValidId ? response->salesId : localSaleId;
     if (saleId.isEmpty())
-        saleId = serverReference;
+        saleId = told->serverReference;
     // Named first: GCC 12 destroys a temporary made inside a conditional operand of a co_await
     // expression twice.
     std::optional<QString> serverDate;
@@ -755,14 +732,7 @@ QCoro::Task<> OfflineSalesUploader::removeRow(const Row& row)
         m_confirmedLegacy.push_back(row.legacyIndex);
         co_return;
     }
-    co_await m_parts.queue->removeByQueueId(rec::untyped(rec::at(row.payload, PosOfflineCashSaleCubit::queueIdKey)));
-}
-
-QCoro::Task<std::optional<SaleHistoryModel>> OfflineSalesUploader::resolveSaleByIdExact(QString id)
-{
-    if (!isValidServerSaleId(id))
-        co_return std::nullopt;
-    co_return co_await ApiRequests::getSaleById(id.trimmed());
+    co_await m_parts.queue->removeByQueueId(rec::untyped(rec::at(row.payload, OfflineSaleQueue::queueIdKey)));
 }
 
 QCoro::Task<bool> OfflineSalesUploader::isConfirmedOnBackend(QString reference, SaleIdentity sale)

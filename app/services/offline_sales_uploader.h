@@ -20,12 +20,13 @@
 #include <vector>
 
 class Clock;
-class ConnectitivityCubit;
 class OfflineSaleSendLog;
 class PeriodicTimer;
-class PosOfflineCashSaleCubit;
+class OfflineSaleQueue;
+class OnlineStatus;
 class TodaySalesCache;
 class UnsettledWriteChecker;
+class WritePipeline;
 
 // Sends the cash sales queued offline to the backend, one by one, and takes a sale out of the
 // queue only once the backend is seen to hold it: by the create answer, by the sale's id, or by
@@ -38,8 +39,9 @@ class UnsettledWriteChecker;
 // unsent; a row noted sent without a confirmation (no answer, a crash) is looked up on the
 // backend before it is sent again. Rows with the same "SalesId" are one sale.
 //
-// Each create request is entered in the record of unsettled writes before it leaves (kind
-// "offlineSale", target "offlineSale:<sale key>"). One whose answer is lost (its time limit, a
+// Each create request goes through the write pipeline (kind "offlineSale", target
+// "offlineSale:<sale key>"): entered in the record of unsettled writes before it leaves, never
+// sent while the sale is recorded unsettled. One whose answer is lost (its time limit, a
 // closed connection, a gateway's answer) may still be processed by a slow backend after the
 // look-ups found nothing: the sale stays held in the record, which outlives a restart and keeps
 // the time of the first send, and is posted again only once a look-up made after the record's
@@ -60,7 +62,7 @@ class UnsettledWriteChecker;
 //
 // One run at a time for the whole process, whoever asks; a call during a run returns at once.
 // A run that leaves work behind other than held sales plans another 12 s later. A run also
-// starts whenever the connectivity holder turns online. The uploader shows nothing; passFinished() tells screens to
+// starts whenever the connectivity turns online. The uploader shows nothing; passFinished() tells screens to
 // refresh what they derive from the queue.
 class OfflineSalesUploader : public QObject {
     Q_OBJECT
@@ -78,8 +80,8 @@ public:
     using StepHook = std::function<void(Step)>;
 
     struct Parts {
-        PosOfflineCashSaleCubit* queue = nullptr;
-        ConnectitivityCubit* connectivity = nullptr;
+        OfflineSaleQueue* queue = nullptr;
+        OnlineStatus* connectivity = nullptr;
         OfflineSaleSendLog* sendLog = nullptr;
         TodaySalesCache* todaySales = nullptr;
         Clock* clock = nullptr;
@@ -87,6 +89,9 @@ public:
         // The look-ups of held sales asked for by the merchant (uploadOne); none: the process's
         // checker when the record is the process's, else none asked.
         UnsettledWriteChecker* checker = nullptr;
+        // What sends each sale; none: the process's pipeline when the record is the process's,
+        // else one over the record (made once, gone with it).
+        WritePipeline* pipeline = nullptr;
     };
 
     // What identifies a queued sale on the backend besides its reference.
@@ -95,10 +100,10 @@ public:
     explicit OfflineSalesUploader(Parts parts, QObject* parent = nullptr);
     ~OfflineSalesUploader() override;
 
-    // The uploader of the application's queue, made at its first call on the queue and
-    // connectivity holders (the process's send log, the system clock) and owned by the queue's
-    // holder. Every screen uses it.
-    static OfflineSalesUploader& shared(PosOfflineCashSaleCubit& queue, ConnectitivityCubit& connectivity);
+    // The uploader of the application's queue, made at its first call on the queue and the
+    // connectivity (the process's send log, the system clock) and gone with the queue. Every
+    // screen uses it.
+    static OfflineSalesUploader& shared(OfflineSaleQueue& queue, OnlineStatus& connectivity);
 
     // One run over the queue; completes when it ends, never fails, returns at once during a run.
     QCoro::Task<> _uploadOfflineSales();
@@ -152,7 +157,10 @@ private:
     QCoro::Task<RowResult> handleRow(const Row& row, SingleUpload* notes = nullptr);
     QCoro::Task<RowResult> sendAndConfirm(const Row& row, const QString& saleKey, bool sentBefore,
                                           SingleUpload* notes);
-    QCoro::Task<std::optional<SaleHistoryModel>> resolveSaleByIdExact(QString id);
+    // The key of the sale's target in the record: its sale key, else (a sale with neither id nor
+    // reference) one made of the row itself.
+    static QString writeKeyOf(const Row& row, const QString& saleKey);
+    WritePipeline& pipeline() const;
     // The backend holds the sale (done), does not list it (notDone), or could not be read.
     QCoro::Task<WriteOutcome> lookUpOnBackend(QString reference, SaleIdentity sale);
     // Holds a sale whose look-up got no answer in the record, for its checker; false when the
@@ -196,6 +204,9 @@ private:
     quint64 m_scope = 0;
     // True while this uploader settles a write itself (its own settled signal starts no run).
     bool m_ownSettle = false;
+    // The targets of the sales this uploader is sending through the pipeline: their settling is
+    // acted on by the send itself.
+    QSet<QString> m_sendingTargets;
     // The backend's own id for a sale, when an answer named one that could not be looked up: the
     // next look-up asks for it first (the backend may hold the sale under it alone).
     QHash<QString, QString> m_serverIds;

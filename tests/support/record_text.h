@@ -29,6 +29,19 @@ inline QString textOf(const ConsigneContainer& r) { return r.productId; }
 inline QString textOf(const BeneficiaryUnitModel& r) { return r.id; }
 inline QString textOf(const TaxModel& r) { return r.code; }
 
+// A write's request as the write pipeline reads its reply: "done", "refused: <words>", "not sent"
+// or "unknown".
+inline QString textOf(const SentWrite& sent)
+{
+    switch (sent.verdict) {
+    case SentWrite::Verdict::done: return QStringLiteral("done");
+    case SentWrite::Verdict::refused: return QStringLiteral("refused: ") + sent.reason;
+    case SentWrite::Verdict::notSent: return QStringLiteral("not sent");
+    case SentWrite::Verdict::unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
 inline QString textOf(const CashierSaleItem& r) { return r.saleId; }
 inline QString textOf(const SaleHistoryModel& r) { return r.saleId; }
 inline QString textOf(const TransactionModel& r) { return r.beneficiaryTransactionId; }

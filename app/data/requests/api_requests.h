@@ -116,9 +116,7 @@ public:
     // Categories with their sub-categories, for the selling screen and for product creation.
     static QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> getAllCategories();
     static QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> GetAllCategoryForProductCreation();
-    // {"success": the reply's "isSuccess" (false when absent), "message": the reply's "message"}.
-    static QCoro::Task<std::optional<rec::Json>> createCategory(CreateCategoryModel model);
-    // The creation as the write pipeline sends it, read as a product's creation.
+    // A category's creation as the write pipeline sends it, read as a product's creation.
     static QCoro::Task<SentWrite> sendCreateCategory(CreateCategoryModel model);
     // The reply's object, or an empty map when the reply is empty or another JSON value.
     static QCoro::Task<std::optional<rec::Json>> updateCategory(QString categoryId, CreateCategoryModel model);
@@ -129,17 +127,14 @@ public:
     // The same, telling a list from a reply of another shape (which must not replace a cache).
     static QCoro::Task<std::optional<ShapedList<ProductModel>>> getAllProductsShaped();
     static QCoro::Task<std::optional<std::vector<ProductModel>>> getVariants(QString productId);
-    static QCoro::Task<std::optional<rec::Json>> createProduct(CreateProductModel model);
-    // The creation as the write pipeline sends it: its "isSuccess" false, or a "message" without
-    // it, is a refusal with that message (write_reply.h judges the rest).
+    // A product's creation as the write pipeline sends it: its "isSuccess" false, or a "message"
+    // without it, is a refusal with that message (write_reply.h judges the rest).
     static QCoro::Task<SentWrite> sendCreateProduct(CreateProductModel model);
     static QCoro::Task<std::optional<rec::Json>> updateProduct(QString productId, CreateProductModel model);
-    // The reply's object, or {"isSuccess": false, "message": why}; never nothing.
-    static QCoro::Task<rec::Json> makeSupply(qint64 quantity, QString productId);
-    // The supply as the write pipeline sends it (write_reply.h judges the reply).
     // The product editor's save as a write of the pipeline: a success with an empty or JSON body
     // is done.
     static QCoro::Task<SentWrite> sendProductUpdate(QString reference, CreateProductModel model);
+    // A stock supply as the write pipeline sends it (write_reply.h judges the reply).
     static QCoro::Task<SentWrite> sendSupply(qint64 quantity, QString productId);
     static QCoro::Task<std::optional<std::vector<ConsigneContainer>>> getConsigneContainers();
     // False only when the backend says {"active": false}; on by default.
@@ -357,9 +352,8 @@ public:
     // Service packages: uses of services bought once and consumed over time.
     static QCoro::Task<std::optional<std::vector<ServicePackageSummary>>> getAllServicePackages();
     static QCoro::Task<std::optional<ServicePackageDetails>> getServicePackageDetails(QString id);
-    static QCoro::Task<std::optional<rec::Json>> createServicePackage(CreateServicePackageRequest request);
-    // The creation as the write pipeline sends it: any object is done, unless its "isSuccess" is
-    // false (a refusal with its message).
+    // A service package's creation as the write pipeline sends it: any object is done, unless
+    // its "isSuccess" is false (a refusal with its message).
     static QCoro::Task<SentWrite> sendCreateServicePackage(CreateServicePackageRequest request);
     static QCoro::Task<std::optional<rec::Json>> updateServicePackage(QString id,
                                                                       UpdateServicePackageRequest request);
@@ -390,28 +384,20 @@ public:
     static QCoro::Task<std::optional<std::vector<OrderModel>>> inProgessOrdersRequest();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> readyOrdersRequest();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> treatedOrdersRequest();
-    // The merchant's actions on an order (its `saleid`): the backend's flag, false on a failure
-    // reply; nothing when no reply came or a success reply does not read (the action may have
-    // been carried out: lookUpOrderAction tells).
-    static QCoro::Task<std::optional<bool>> acceptOrderRequest(QString orderId);
-    // An action on an order as the write pipeline sends it (the reply true is done, false refused).
+    // The merchant's action on an order (its `saleid`) as the write pipeline sends it: the reply
+    // true is done, false refused (lookUpOrderAction tells one whose answer was lost).
     static QCoro::Task<SentWrite> sendOrderAction(OrderAction action, QString orderId);
-    static QCoro::Task<std::optional<bool>> rejectOrderRequest(QString orderId);
-    static QCoro::Task<std::optional<bool>> readyOrderRequest(QString orderId);
-    static QCoro::Task<std::optional<bool>> deliveredOrderRequest(QString orderId);
     // The products and the supplements offered online.
     static QCoro::Task<std::optional<std::vector<ProductModel>>> allProductsRequest();
     static QCoro::Task<std::optional<std::vector<ProductModel>>> allSupplementRequest();
-    // Switches whether one product or supplement can be ordered; the backend's flag (true: done).
-    static QCoro::Task<std::optional<bool>> setOnOffProductRequest(QString productId);
-    static QCoro::Task<std::optional<bool>> setOnOffSupplementRequest(QString productId);
-    // The same as the write pipeline sends them: the body true is done, false a refusal.
+    // Switches whether one product or supplement can be ordered, as the write pipeline sends it:
+    // the body true is done, false a refusal.
     static QCoro::Task<SentWrite> sendProductSwitch(QString productId);
     static QCoro::Task<SentWrite> sendSupplementSwitch(QString productId);
-    // Whether the online point of sale is active (false: paused); the switch between the two.
+    // Whether the online point of sale is active (false: paused).
     static QCoro::Task<std::optional<bool>> getActivePOSRequest();
-    static QCoro::Task<std::optional<bool>> setOnOffPOSRequest();
-    // The switch as the write pipeline sends it: the body true is done, false a refusal.
+    // The switch between the two as the write pipeline sends it: the body true is done, false a
+    // refusal.
     static QCoro::Task<SentWrite> sendPosSwitch();
 
     // Payout requests of the merchant's balance, in progress and finished.
@@ -448,11 +434,11 @@ public:
     static QCoro::Task<std::optional<std::vector<StatisticsTicketModel>>> getStatisticsTicketsByEvent(QString eventId);
     static QCoro::Task<std::optional<std::vector<StatisticsEventModel>>> getStatisticsEvents();
 
-    // The merchant's customers; creation and update give the backend's success flag.
+    // The merchant's customers; an update gives the backend's success flag.
     static QCoro::Task<std::optional<std::vector<CustomerModel>>> getCustomers();
     static QCoro::Task<ReadResult<std::vector<CustomerModel>>> readCustomers();
-    static QCoro::Task<bool> createCustomer(CreateCustomerModel customer);
-    // The creation as the write pipeline sends it: the reply's "isSuccess" tells (write_reply.h).
+    // A customer's creation as the write pipeline sends it: the reply's "isSuccess" tells
+    // (write_reply.h).
     static QCoro::Task<SentWrite> sendCreateCustomer(CreateCustomerModel customer);
     static QCoro::Task<bool> updateBeneficiaryCustomer(QString customerId, CreateCustomerModel customer);
     static QCoro::Task<std::optional<std::vector<CustomerModel>>> searchCustomerByPhoneOrLoyaltyCard(QString term);
@@ -460,13 +446,11 @@ public:
     static QCoro::Task<std::optional<std::vector<LoyaltyCard>>> getCardNotAssigned();
     static QCoro::Task<std::optional<rec::Json>> affiliateCard(QString cardReference, QString loyaltyCardId,
                                                                QString customerId);
-    // The merchant's terminal users, and the status switch: true when the backend took it, false
-    // when it refused; nothing when no reply came (the backend may have switched all the same).
+    // The merchant's terminal users.
     static QCoro::Task<std::optional<std::vector<TpeModel>>> getAllTpe();
     // The same, telling why no list came; an object without the list is none.
     static QCoro::Task<ReadResult<std::vector<TpeModel>>> readAllTpe();
-    static QCoro::Task<std::optional<bool>> toggleTpeStatus(QString id);
-    // The same as a write of the pipeline: a success with an empty or JSON body is done.
+    // A user's status switch as a write of the pipeline: a success with an empty or JSON body is done.
     static QCoro::Task<SentWrite> sendTerminalToggle(QString id);
 
 private:

@@ -58,33 +58,6 @@ QString statusText(const HttpReply& reply)
     return QString::number(reply.status);
 }
 
-// Category and product creation: the trace of every reply, then {"success", "message"}: found
-// when the backend answered 200 with an object; absent when it answered another status (a
-// gateway's aside) or nothing of the request left; unknown when no answer could be read (no reply,
-// a time-out, a gateway's answer, a reply that does not read).
-QCoro::Task<WriteLookUp<Json>> createItem(const Endpoint& endpoint, QString body)
-{
-    try {
-        const FrameReply r = co_await RequestFrame::call(endpoint, {}, body.toUtf8());
-        developerTrace(RequestFrame::trace(body + QLatin1Char('\n'), r.reply));
-        if (!r.ok)
-            co_return isGatewayStatus(r.reply.status) ? WriteLookUp<Json>::noAnswer() : WriteLookUp<Json>::absent();
-        const Json reply = ReplyDecoder::declaredJson(r.reply);
-        RequestFrame::expectObject(reply);
-        Json result = Json::object();
-        result["success"] = rec::boolean(rec::at(reply, "isSuccess"));
-        result["message"] = rec::untyped(rec::at(reply, "message"));
-        co_return WriteLookUp<Json>::found(std::move(result));
-    } catch (const TransportError& error) {
-        RequestFrame::logException(endpoint.name, error);
-        if (error.neverSent())
-            co_return WriteLookUp<Json>::absent();
-    } catch (const std::exception& error) {
-        RequestFrame::logException(endpoint.name, error);
-    }
-    co_return WriteLookUp<Json>::noAnswer();
-}
-
 // Category and product changes: "<name> <status>: <reply>" after every reply; on success the
 // reply's object, or an empty map for an empty reply or another JSON value.
 QCoro::Task<std::optional<Json>> updateItem(const Endpoint& endpoint, QString id, QString body, bool logsFailure)
@@ -127,23 +100,6 @@ QByteArray unitBody(const QString& value, bool isDecimal)
     return RequestFrame::jsonBody(body);
 }
 
-Json supplyFailure(const QString& message)
-{
-    Json result = Json::object();
-    result["isSuccess"] = false;
-    result["message"] = rec::toStd(message);
-    return result;
-}
-
-// A supply sent whose reply was lost or did not read: the backend may have added the stock.
-Json unconfirmedSupply(const std::exception& error)
-{
-    RequestFrame::logException(kSupply.name, error);
-    Json result = supplyFailure(QStringLiteral("Erreur de connexion: ") + QString::fromUtf8(error.what()));
-    result["unconfirmed"] = true;
-    return result;
-}
-
 Json unitDeletion(bool success)
 {
     Json result = Json::object();
@@ -163,11 +119,6 @@ QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> ApiRequests::getAl
 QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> ApiRequests::GetAllCategoryForProductCreation()
 {
     return RequestSteps::fetchBareList(kCategoriesForCreation, &ProductCategoryModel::fromMap);
-}
-
-QCoro::Task<std::optional<rec::Json>> ApiRequests::createCategory(CreateCategoryModel model)
-{
-    co_return (co_await createItem(kCreateCategory, model.toJson())).record;
 }
 
 QCoro::Task<SentWrite> ApiRequests::sendCreateCategory(CreateCategoryModel model)
@@ -212,11 +163,6 @@ QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::getVariants(Q
     return productList(kVariants, ReplyReading::PathSuffix::identifier(std::move(productId)));
 }
 
-QCoro::Task<std::optional<rec::Json>> ApiRequests::createProduct(CreateProductModel model)
-{
-    co_return (co_await createItem(kCreateProduct, model.toJson())).record;
-}
-
 QCoro::Task<SentWrite> ApiRequests::sendCreateProduct(CreateProductModel model)
 {
     const QString body = model.toJson();
@@ -251,40 +197,6 @@ QCoro::Task<SentWrite> ApiRequests::sendSupply(qint64 quantity, QString productI
     body["Quantity"] = quantity;
     body["Productid"] = rec::json(productId);
     co_return co_await sendWrite(kSupply, {}, RequestFrame::jsonBody(body), &WriteReply::readSuccessFlag);
-}
-
-QCoro::Task<rec::Json> ApiRequests::makeSupply(qint64 quantity, QString productId)
-{
-    // A reply lost on the way, or a success reply that does not read, leaves the supply
-    // unconfirmed ("unconfirmed": true): the stock may have been added.
-    FrameReply r;
-    try {
-        Json body = Json::object();
-        body["Quantity"] = quantity;
-        body["Productid"] = rec::json(productId);
-        r = co_await RequestFrame::call(kSupply, {}, RequestFrame::jsonBody(body));
-    } catch (const TransportError& error) {
-        if (!error.neverSent())
-            co_return unconfirmedSupply(error);
-        RequestFrame::logException(kSupply.name, error);
-        co_return supplyFailure(QStringLiteral("Erreur de connexion: ") + QString::fromUtf8(error.what()));
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kSupply.name, error);
-        co_return supplyFailure(QStringLiteral("Erreur de connexion: ") + QString::fromUtf8(error.what()));
-    }
-    if (!r.ok && isGatewayStatus(r.reply.status)) {
-        Json result = supplyFailure(QStringLiteral("Erreur HTTP: ") + statusText(r.reply));
-        result["unconfirmed"] = true;
-        co_return result;
-    }
-    if (!r.ok)
-        co_return supplyFailure(QStringLiteral("Erreur HTTP: ") + statusText(r.reply));
-    try {
-        const Json reply = ReplyDecoder::declaredJson(r.reply);
-        co_return RequestFrame::expectObject(reply);
-    } catch (const std::exception& error) {
-        co_return unconfirmedSupply(error);
-    }
 }
 
 // ---- returnable containers ---------------------------------------------------------------------

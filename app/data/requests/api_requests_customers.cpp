@@ -88,25 +88,6 @@ QCoro::Task<std::optional<std::vector<CustomerModel>>> ApiRequests::getCustomers
     return valueOf(readCustomers());
 }
 
-QCoro::Task<bool> ApiRequests::createCustomer(CreateCustomerModel customer)
-{
-    try {
-        const QString body = customer.toJson();
-        const FrameReply r = co_await RequestFrame::call(kCreateCustomer, {}, body.toUtf8());
-        traceCustomerWrite(body, r.reply);
-        if (!r.ok)
-            co_return false;
-        const Json reply = ReplyDecoder::declaredJson(r.reply);
-        const std::optional<bool> success = rec::optBool(rec::at(RequestFrame::expectObject(reply), "isSuccess"));
-        if (!success)
-            throw rec::FormatError("the reply has no isSuccess flag");
-        co_return *success;
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kCreateCustomer.name, error);
-    }
-    co_return false;
-}
-
 QCoro::Task<SentWrite> ApiRequests::sendCreateCustomer(CreateCustomerModel customer)
 {
     const QString body = customer.toJson();
@@ -242,17 +223,3 @@ QCoro::Task<SentWrite> ApiRequests::sendTerminalToggle(QString id)
     co_return co_await sendWrite(kToggleTpe, segment, std::nullopt, &WriteReply::readAnyJson);
 }
 
-QCoro::Task<std::optional<bool>> ApiRequests::toggleTpeStatus(QString id)
-{
-    try {
-        const FrameReply r = co_await RequestFrame::call(kToggleTpe, RequestFrame::segment(id));
-        developerTrace(RequestFrame::trace(QStringLiteral("toggleTpeStatus: "), r.reply));
-        co_return r.ok;
-    } catch (const TransportError& error) {
-        RequestFrame::logException(kToggleTpe.name, error);
-        co_return std::nullopt;
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kToggleTpe.name, error);
-    }
-    co_return false;
-}

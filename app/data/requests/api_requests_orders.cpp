@@ -68,61 +68,11 @@ Endpoint payoutRequest()
 }
 const Endpoint kRequestReversal = payoutRequest();
 
-// An action on an order and what it writes besides its exception line.
-struct OrderActionCall {
-    Endpoint endpoint;
-    const char* failureTrace; // prefix of the trace of a failure reply; nullptr: none
-    bool traceSuccess;        // "<name>: <status>" and "<name> body: <reply>" on success
-};
-
-const OrderActionCall kAccept{post("acceptOrderRequest", "BeneficiarySales/BeneficiaryAcceptOrder"), "", false};
-const OrderActionCall kReject{post("rejectOrderRequest", "BeneficiarySales/BeneficiaryRefuseOrder"), nullptr, false};
-const OrderActionCall kReady{post("readyOrderRequest", "BeneficiarySales/BeneficiaryOrderReady"), "nouveau test ", true};
-const OrderActionCall kDelivered{post("deliveredOrderRequest", "BeneficiarySales/BeneficiaryConfirmUserReceivedOrder"),
-                             nullptr, false};
-
-// The order's id as the last path segment, no body; the reply must be true or false. Nothing
-// when no reply came or a success reply does not read: the backend may have carried the action
-// out, so it is not a refusal.
-QCoro::Task<std::optional<bool>> runOrderAction(const OrderActionCall& action, QString orderId)
-{
-    FrameReply r;
-    try {
-        Endpoint endpoint = action.endpoint;
-        endpoint.timeout = orderActionTimeLimit;
-        r = co_await RequestFrame::call(endpoint, RequestFrame::segment(orderId));
-    } catch (const TransportError& error) {
-        RequestFrame::logException(action.endpoint.name, error);
-        // A request that never left was not carried out; one that may have reached the backend
-        // may have been.
-        if (error.neverSent())
-            co_return false;
-        co_return std::nullopt;
-    } catch (const std::exception& error) {
-        // Never sent: an id that cannot be a path segment, no country.
-        RequestFrame::logException(action.endpoint.name, error);
-        co_return false;
-    }
-    if (!r.ok) {
-        if (action.failureTrace)
-            developerLog(RequestFrame::trace(QString::fromLatin1(action.failureTrace), r.reply));
-        // A gateway's answer says nothing of what the backend behind it did.
-        if (isGatewayStatus(r.reply.status))
-            co_return std::nullopt;
-        co_return false;
-    }
-    if (action.traceSuccess) {
-        const QString name = QString::fromLatin1(action.endpoint.name);
-        developerLog(name + QStringLiteral(": ") + QString::number(r.reply.status));
-        developerTrace(name + QStringLiteral(" body: ") + ReplyDecoder::declaredText(r.reply));
-    }
-    try {
-        co_return RequestSteps::bareBool(ReplyDecoder::declaredJson(r.reply));
-    } catch (const std::exception& error) {
-        RequestFrame::logException(action.endpoint.name, error);
-    }
-    co_return std::nullopt;
-}
+// The actions on an order: the order's id as the last path segment, no body.
+const Endpoint kAccept = post("acceptOrderRequest", "BeneficiarySales/BeneficiaryAcceptOrder");
+const Endpoint kReject = post("rejectOrderRequest", "BeneficiarySales/BeneficiaryRefuseOrder");
+const Endpoint kReady = post("readyOrderRequest", "BeneficiarySales/BeneficiaryOrderReady");
+const Endpoint kDelivered = post("deliveredOrderRequest", "BeneficiarySales/BeneficiaryConfirmUserReceivedOrder");
 
 // A switch or a read of one: true, false, or nothing for a null reply and on any failure.
 QCoro::Task<std::optional<bool>> runSwitch(const Endpoint& endpoint, QString pathSuffix, bool traceFailure)
@@ -269,36 +219,16 @@ QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::treatedOrdersRe
 
 // ---- actions on an order -----------------------------------------------------------------------
 
-QCoro::Task<std::optional<bool>> ApiRequests::acceptOrderRequest(QString orderId)
-{
-    co_return co_await runOrderAction(kAccept, orderId);
-}
-
-QCoro::Task<std::optional<bool>> ApiRequests::rejectOrderRequest(QString orderId)
-{
-    co_return co_await runOrderAction(kReject, orderId);
-}
-
-QCoro::Task<std::optional<bool>> ApiRequests::readyOrderRequest(QString orderId)
-{
-    co_return co_await runOrderAction(kReady, orderId);
-}
-
-QCoro::Task<std::optional<bool>> ApiRequests::deliveredOrderRequest(QString orderId)
-{
-    co_return co_await runOrderAction(kDelivered, orderId);
-}
-
 QCoro::Task<SentWrite> ApiRequests::sendOrderAction(OrderAction action, QString orderId)
 {
-    const OrderActionCall* call = nullptr;
+    const Endpoint* call = &kAccept;
     switch (action) {
     case OrderAction::accept: call = &kAccept; break;
     case OrderAction::reject: call = &kReject; break;
     case OrderAction::ready: call = &kReady; break;
     case OrderAction::delivered: call = &kDelivered; break;
     }
-    Endpoint endpoint = call->endpoint;
+    Endpoint endpoint = *call;
     endpoint.timeout = orderActionTimeLimit;
     QString segment;
     try {
@@ -325,16 +255,6 @@ QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::allSupplement
 
 const Endpoint kProductSwitch = saleSwitch("setOnOffProductRequest", "BeneficiarySales/MakeProductSellableOrNot");
 const Endpoint kSupplementSwitch = saleSwitch("setOnOffSupplementRequest", "BeneficiarySales/MakeSupplementSellableOrNot");
-
-QCoro::Task<std::optional<bool>> ApiRequests::setOnOffProductRequest(QString productId)
-{
-    co_return co_await runSwitch(kProductSwitch, RequestFrame::segment(productId), true);
-}
-
-QCoro::Task<std::optional<bool>> ApiRequests::setOnOffSupplementRequest(QString productId)
-{
-    co_return co_await runSwitch(kSupplementSwitch, RequestFrame::segment(productId), true);
-}
 
 namespace {
 
@@ -365,11 +285,6 @@ QCoro::Task<SentWrite> ApiRequests::sendSupplementSwitch(QString productId)
 QCoro::Task<std::optional<bool>> ApiRequests::getActivePOSRequest()
 {
     co_return co_await runSwitch(kActivePos, {}, false);
-}
-
-QCoro::Task<std::optional<bool>> ApiRequests::setOnOffPOSRequest()
-{
-    co_return co_await runSwitch(kPosSwitch, {}, false);
 }
 
 QCoro::Task<SentWrite> ApiRequests::sendPosSwitch()

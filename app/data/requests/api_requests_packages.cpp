@@ -210,11 +210,6 @@ QCoro::Task<std::optional<ServicePackageDetails>> ApiRequests::getServicePackage
     co_return co_await detailsOf(kServicePackageDetails, id, &ServicePackageDetails::fromJson);
 }
 
-QCoro::Task<std::optional<rec::Json>> ApiRequests::createServicePackage(CreateServicePackageRequest request)
-{
-    co_return (co_await created(kCreateServicePackage, RequestFrame::jsonBody(request.toJson()), true)).record;
-}
-
 QCoro::Task<SentWrite> ApiRequests::sendCreateServicePackage(CreateServicePackageRequest request)
 {
     co_return co_await sendWrite(kCreateServicePackage, {}, RequestFrame::jsonBody(request.toJson()), &WriteReply::readObjectUnlessRefused);

@@ -2,6 +2,7 @@
 
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/write_kinds.h"
+#include "app/utils/app_log.h"
 
 #include <QDateTime>
 
@@ -35,6 +36,11 @@ bool carriesSale(const OfflineSaleIdentity& sale, const QString& saleId, const r
     if (sale.amount <= 0 || sale.day.isEmpty())
         return false;
     return (sameAmount(sale.amount, total) || sameAmount(sale.amount, paid)) && OfflineSaleIdentity::dayOf(date) == sale.day;
+}
+
+QString nullable(const std::optional<QString>& text)
+{
+    return text ? *text : QStringLiteral("null");
 }
 
 bool listedWithReference(const SaleHistoryModel& sale, const QString& reference)
@@ -135,6 +141,119 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpQueuedSale(rec::Json identity)
     if (listed == WriteOutcome::done)
         co_return WriteLookUp<rec::Json>::found(Json::object());
     co_return listed == WriteOutcome::notDone ? WriteLookUp<rec::Json>::absent() : WriteLookUp<rec::Json>::noAnswer();
+}
+
+QString target(const QString& key)
+{
+    return QStringLiteral("offlineSale:") + key;
+}
+
+namespace {
+
+bool endedFor(const OfflineSaleHooks& hooks)
+{
+    return hooks.ended && hooks.ended();
+}
+
+QCoro::Task<bool> listedOnBackend(QString reference, OfflineSaleIdentity sale)
+{
+    reference = reference.trimmed();
+    if (reference.isEmpty())
+        co_return false;
+    const WriteOutcome listed = co_await findOnce(reference, sale);
+    co_return listed == WriteOutcome::done;
+}
+
+QCoro::Task<SentWrite> sendAndCheck(OfflineSaleSend sale, std::shared_ptr<OfflineSaleAnswer> told, OfflineSaleHooks hooks)
+{
+    if (endedFor(hooks)) {
+        told->ended = true;
+        co_return SentWrite::notSent();
+    }
+    if (hooks.sending)
+        hooks.sending();
+    const WriteLookUp<TransactionResponseModel> sent = co_await ApiRequests::sendTransaction(sale.request, sale.payment);
+    told->response = sent.record;
+    const std::optional<TransactionResponseModel>& response = told->response;
+    // Nothing reached the backend (a connection refused), or it answered with a refusal status.
+    const bool notRecorded = sent.outcome == WriteOutcome::notDone && !response;
+    if (endedFor(hooks)) {
+        // The sender went or its session ended: a request that left stays unknown, looked up by
+        // the record's checker under the session of its own shop.
+        told->ended = true;
+        co_return notRecorded ? SentWrite::notSent() : SentWrite::unknown();
+    }
+    if (hooks.answered)
+        hooks.answered();
+    if (notRecorded)
+        co_return SentWrite::notSent();
+
+    const bool hasValidId = response && isValidServerSaleId(response->salesId);
+    if (response)
+        told->serverReference = response->saleHistoryDetail ? response->saleHistoryDetail->reference.trimmed() : norm(response->reference);
+    const QString serverReference = told->serverReference;
+    bool confirmed = response && (response->isSuccess || norm(response->status) == QLatin1String("01"));
+    if (hasValidId) {
+        const WriteLookUp<SaleHistoryModel> byServerId = co_await ApiRequests::lookUpSaleById(response->salesId.trimmed());
+        if (endedFor(hooks)) {
+            told->ended = true;
+            co_return SentWrite::unknown();
+        }
+        told->resolved = byServerId.record;
+        told->serverIdUnanswered = byServerId.outcome == WriteOutcome::unknown;
+    }
+    if (!confirmed && told->resolved)
+        confirmed = true;
+    if (!confirmed && isValidServerSaleId(sale.localSaleId)) {
+        told->resolved = co_await ApiRequests::getSaleById(sale.localSaleId.trimmed());
+        if (endedFor(hooks)) {
+            told->ended = true;
+            co_return SentWrite::unknown();
+        }
+        confirmed = told->resolved.has_value();
+    }
+    if (!confirmed) {
+        confirmed = co_await listedOnBackend(serverReference.isEmpty() ? sale.localReference : serverReference, sale.identity);
+        if (!endedFor(hooks) && !confirmed && !serverReference.isEmpty() && serverReference != sale.localReference)
+            confirmed = co_await listedOnBackend(sale.localReference, sale.identity);
+        if (endedFor(hooks)) {
+            told->ended = true;
+            co_return SentWrite::unknown();
+        }
+    }
+    qCInfo(appLog).noquote()
+        << QStringLiteral("[SYNC] response isSuccess=%1 status=%2 salesId=%3 hasValidId=%4 confirmed=%5")
+               .arg(response ? (response->isSuccess ? QStringLiteral("true") : QStringLiteral("false"))
+                             : QStringLiteral("null"),
+                    response ? nullable(response->status) : QStringLiteral("null"),
+                    response ? response->salesId : QStringLiteral("null"),
+                    hasValidId ? QStringLiteral("true") : QStringLiteral("false"),
+                    confirmed ? QStringLiteral("true") : QStringLiteral("false"));
+    if (confirmed) {
+        Json held = response ? response->toMap() : Json::object();
+        co_return SentWrite::done(std::move(held));
+    }
+    if (sent.outcome == WriteOutcome::unknown || told->serverIdUnanswered)
+        co_return SentWrite::unknown(sent.outcome == WriteOutcome::unknown ? 0 : 200);
+    // A readable answer that the sale was not taken, and no check finds it: refused.
+    co_return SentWrite::refused(response ? response->message.trimmed() : QString(), 200);
+}
+
+} // namespace
+
+WriteOrder order(OfflineSaleSend sale, std::shared_ptr<OfflineSaleAnswer> told, OfflineSaleHooks hooks)
+{
+    WriteOrder order;
+    order.kind = QString::fromLatin1(UnsettledKind::offlineSale);
+    order.target = target(sale.key);
+    order.identity = sale.identity.toIdentity(sale.localReference);
+    // The checks right after the answer are the send's own; an unknown sale is the checker's
+    // from then on (one look-up at a time, growing pauses).
+    order.lookUpAtOnce = false;
+    order.send = [sale = std::move(sale), told = std::move(told), hooks = std::move(hooks)](Json) {
+        return sendAndCheck(sale, told, hooks);
+    };
+    return order;
 }
 
 WriteKind writeKind()

@@ -5,12 +5,21 @@
 // id an answer named that could not be looked up then ("serverSalesId"), by the sale's id, else by its local reference in the search and the reports of today and yesterday,
 // with its id, or else its amount and day.
 
+#include "app/data/models/numeric_payment/direct_payment_model.h"
+#include "app/data/models/pos/create_transaction_model.h"
+#include "app/data/models/pos/sale_history_model.h"
+#include "app/data/models/pos/transaction_response_model.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/write_outcome.h"
+#include "app/data/writes/write_pipeline.h"
 
 #include <QString>
 
 #include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 struct WriteKind;
 
@@ -28,7 +37,47 @@ struct OfflineSaleIdentity {
     static QString dayOf(const QString& dateText);
 };
 
+// A queued sale's upload as the write pipeline sends it.
+struct OfflineSaleSend {
+    CreateTransactionModel request; // as it goes to the backend
+    DirectPaymentModel payment;
+    QString key;                    // what the record's target is made of (one per queued sale)
+    QString localSaleId;
+    QString localReference;
+    OfflineSaleIdentity identity;
+};
+
+// What the create answer and the checks made right after it told, for the sender.
+struct OfflineSaleAnswer {
+    std::optional<TransactionResponseModel> response;
+    std::optional<SaleHistoryModel> resolved; // the backend's copy, when found
+    QString serverReference;
+    // The answer named the backend's id for the sale, which could not be looked up: the sale may
+    // be held under that id alone.
+    bool serverIdUnanswered = false;
+    // The sender went, or its session ended, before the answer was taken.
+    bool ended = false;
+};
+
+// The sender's part in an upload: called right before the request leaves and once its answer is
+// in; `ended` tells that the answer is no longer the sender's to take (it is then left unknown).
+struct OfflineSaleHooks {
+    std::function<void()> sending;
+    std::function<void()> answered;
+    std::function<bool()> ended;
+};
+
 namespace OfflineSaleWrite {
+
+// The record's target of a queued sale's upload.
+QString target(const QString& key);
+// The upload for the pipeline: the create request, then, when its answer does not say the sale
+// was taken, the checks by the ids it names and by the sale's reference. Done when the backend is
+// seen to hold the sale; refused on a readable answer that it was not taken that no check
+// contradicts; notSent when nothing reached the backend (or a refusal status); unknown
+// otherwise (an answer that names an id that cannot be looked up included). `told` gets what the
+// answer and the checks said.
+WriteOrder order(OfflineSaleSend sale, std::shared_ptr<OfflineSaleAnswer> told, OfflineSaleHooks hooks = {});
 
 // An id the backend may have given a sale ("0" and the nil UUID are none).
 bool isValidServerSaleId(const QString& id);

@@ -112,14 +112,17 @@ void CustomerTile::paint(QPainter& p, const QRect& row, const CustomerModel& cus
 
 CustomerListModel::CustomerListModel(QObject* parent) : RecordListModel<CustomerModel>(&customerText, parent) {}
 
-CustomerTileDelegate::CustomerTileDelegate(bool withEdit, QObject* parent) : QStyledItemDelegate(parent), m_withEdit(withEdit) {}
+CustomerTileDelegate::CustomerTileDelegate(std::function<bool()> withEdit, QObject* parent)
+    : QStyledItemDelegate(parent), m_withEdit(std::move(withEdit))
+{
+}
 
 void CustomerTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (const CustomerModel* customer = CustomerListModel::recordAt(index))
         // The view is transparent: its own palette has a clear window colour, the page's has not.
         CustomerTile::paint(*painter, option.rect, *customer, option.widget ? option.widget->window()->palette() : option.palette, option.font,
-                            option.state.testFlag(QStyle::State_MouseOver), m_withEdit);
+                            option.state.testFlag(QStyle::State_MouseOver), withEdit());
 }
 
 QSize CustomerTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
@@ -141,7 +144,7 @@ bool CustomerTileDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const
         return false;
     // Copied: the handlers may replace the model's rows.
     const CustomerModel chosen = *customer;
-    if (m_withEdit && CustomerTile::editRect(option.rect).contains(at))
+    if (withEdit() && CustomerTile::editRect(option.rect).contains(at))
         emit editPressed(chosen);
     else
         emit opened(chosen);

@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 class QPainter;
 
 // One customer of the customers list, painted for a list delegate: a rounded card (radius 20,
@@ -37,13 +39,14 @@ public:
 };
 
 // Paints a CustomerListModel with CustomerTile and reports clicks: on the pencil (only when rows
-// can be edited) editPressed, anywhere else on the card opened.
+// can be edited, as withEdit tells at each paint and click) editPressed, anywhere else on the
+// card opened.
 class CustomerTileDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit CustomerTileDelegate(bool withEdit, QObject* parent = nullptr);
+    explicit CustomerTileDelegate(std::function<bool()> withEdit, QObject* parent = nullptr);
 
-    bool withEdit() const { return m_withEdit; }
+    bool withEdit() const { return m_withEdit && m_withEdit(); }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -54,5 +57,5 @@ signals:
     void editPressed(const CustomerModel& customer);
 
 private:
-    bool m_withEdit;
+    std::function<bool()> m_withEdit;
 };

@@ -4,6 +4,7 @@
 #include "platform/network_connections.h"
 
 #include "app/presentation/state/cubit.h"
+#include "app/utils/online_status.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -22,7 +23,7 @@ class AppSettings;
 // connections probes at once, even while an earlier probe still waits on its look-ups; the probe
 // started last decides, and an earlier one that finishes after it changes nothing. The timer does
 // not start a probe while the last one started is still running.
-class ConnectitivityCubit : public Cubit<bool> {
+class ConnectitivityCubit : public Cubit<bool>, public OnlineStatus {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds probeInterval{10'000};
@@ -45,6 +46,13 @@ public:
     // Stops listening to connection changes and stops the periodic probe; probes still running
     // then change nothing.
     void close();
+
+    bool isOnline() const override { return state(); }
+    QCoro::Task<> probe() override { return init(); }
+    QMetaObject::Connection onChange(QObject* context, std::function<void()> changed) override
+    {
+        return connect(this, &CubitBase::stateChanged, context, std::move(changed));
+    }
 
     // The periodic probe's timer (10 s, repeating).
     QTimer& probeTimer() { return m_timer; }

@@ -55,19 +55,19 @@ std::vector<EndpointCase> endpoints()
          [] { return awaitedText(ApiRequests::getAllCategories()); }},
         {"GetAllCategoryForProductCreation", "GET", kApi + "Category/GetAllCategoryForProductCreation",
          [] { return awaitedText(ApiRequests::GetAllCategoryForProductCreation()); }},
-        {"createCategory", "POST", kApi + "Category/CreateCategory",
-         [] { return awaitedText(ApiRequests::createCategory(drinks())); }},
+        {"sendCreateCategory", "POST", kApi + "Category/CreateCategory",
+         [] { return awaitedText(ApiRequests::sendCreateCategory(drinks())); }},
         {"updateCategory", "PUT", kApi + "Category/UpdateCategory/BOISSONS",
          [] { return awaitedText(ApiRequests::updateCategory("BOISSONS", drinks())); }},
         {"getAllProducts", "GET", kApi + "Products/GetAllProducts",
          [] { return awaitedText(ApiRequests::getAllProducts()); }},
         {"getVariants", "GET", kApi + "Products/GetVariants/P-1",
          [] { return awaitedText(ApiRequests::getVariants("P-1")); }},
-        {"createProduct", "POST", kApi + "Products/CreateProduct",
-         [] { return awaitedText(ApiRequests::createProduct(juice())); }},
+        {"sendCreateProduct", "POST", kApi + "Products/CreateProduct",
+         [] { return awaitedText(ApiRequests::sendCreateProduct(juice())); }},
         {"updateProduct", "PUT", kApi + "Products/UpdateProduct/P-1",
          [] { return awaitedText(ApiRequests::updateProduct("P-1", juice())); }},
-        {"makeSupply", "POST", kApi + "Products/Supplying", [] { return awaitedText(ApiRequests::makeSupply(24, "P-1")); }},
+        {"sendSupply", "POST", kApi + "Products/Supplying", [] { return awaitedText(ApiRequests::sendSupply(24, "P-1")); }},
         {"getConsigneContainers", "GET", kApi + "Products/GetConsigneContainers",
          [] { return awaitedText(ApiRequests::getConsigneContainers()); }},
         {"getConsigneModuleActive", "GET", kApi + "Products/GetConsigneModuleActive",
@@ -97,13 +97,13 @@ TEST_F(CatalogueRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
     expectSends({
         {"getAllCategories", Header::Bearer, ""},
         {"GetAllCategoryForProductCreation", Header::Bearer, ""},
-        {"createCategory", json, drinks().toJson().toUtf8()},
+        {"sendCreateCategory", json, drinks().toJson().toUtf8()},
         {"updateCategory", json, drinks().toJson().toUtf8()},
         {"getAllProducts", Header::Bearer, ""},
         {"getVariants", Header::Bearer, ""},
-        {"createProduct", json, juice().toJson().toUtf8()},
+        {"sendCreateProduct", json, juice().toJson().toUtf8()},
         {"updateProduct", json, juice().toJson().toUtf8()},
-        {"makeSupply", json, R"({"Quantity":24,"Productid":"P-1"})"},
+        {"sendSupply", json, R"({"Quantity":24,"Productid":"P-1"})"},
         {"getConsigneContainers", tenant, ""},
         {"getConsigneModuleActive", tenant, ""},
         {"getBeneficiaryUnits", Header::Bearer, ""},
@@ -134,16 +134,15 @@ TEST_F(CatalogueRequestsTest, SuccessRepliesGiveTheirResults)
     } cases[] = {
         {"getAllCategories", 200, categories, "[BOISSONS]"},
         {"GetAllCategoryForProductCreation", 200, "[]", "[]"},
-        {"createCategory", 200, R"({"isSuccess":true,"message":"Créée"})", R"({"success":true,"message":"Créée"})"},
-        {"createProduct", 200, R"({"message":"Nom requis"})", R"({"success":false,"message":"Nom requis"})"},
+        {"sendCreateCategory", 200, R"({"isSuccess":true,"message":"Créée"})", "done"},
+        {"sendCreateProduct", 200, R"({"message":"Nom requis"})", "refused: Nom requis"},
         {"updateCategory", 201, "", "{}"},
         {"updateCategory", 200, "[1]", "{}"},
         {"updateProduct", 200, R"({"isSuccess":true,"id":"P-1"})", R"({"isSuccess":true,"id":"P-1"})"},
         {"getAllProducts", 200, productList({productJson("P-1"), productJson("P-2")}), "[P-1,P-2]"},
         {"getAllProducts", 200, R"({"data":null,"items":[{"productid":"P-3"}]})", "[P-3]"},
         {"getVariants", 200, productList({productJson("P-1-S")}, "data"), "[P-1-S]"},
-        {"makeSupply", 200, R"({"isSuccess":true,"message":"Stock mis à jour"})",
-         R"({"isSuccess":true,"message":"Stock mis à jour"})"},
+        {"sendSupply", 200, R"({"isSuccess":true,"message":"Stock mis à jour"})", "done"},
         {"getConsigneContainers", 200, R"([{"Productid":"C-1","Name":"Casier","ConsigneAmount":1000}])", "[C-1]"},
         {"getConsigneContainers", 200, R"({"data":[{"productId":"C-2"}]})", "[C-2]"},
         {"getConsigneContainers", 200, R"({"data":null})", "[]"},
@@ -203,14 +202,10 @@ TEST_F(CatalogueRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows40
     } cases[] = {
         {"getAllCategories", Rule401::DropClearAlways, "nothing", "nothing"},
         {"GetAllCategoryForProductCreation", Rule401::DropClearAlways, "nothing", "nothing"},
-        {"createCategory", Rule401::DropClear, "nothing", "nothing"},
         {"updateCategory", Rule401::DropClear, "nothing", "nothing"},
         {"getAllProducts", Rule401::DropClear, "nothing", "nothing"},
         {"getVariants", Rule401::DropClear, "nothing", "nothing"},
-        {"createProduct", Rule401::DropClear, "nothing", "nothing"},
         {"updateProduct", Rule401::DropClear, "nothing", "nothing"},
-        {"makeSupply", Rule401::DropClear, R"({"isSuccess":false,"message":"Erreur HTTP: 401"})",
-         R"({"isSuccess":false,"message":"Erreur HTTP: 500"})"},
         {"getConsigneContainers", Rule401::DropClear, "nothing", "nothing"},
         {"getConsigneModuleActive", Rule401::None, "true", "true"},
         {"getBeneficiaryUnits", Rule401::DropOnly, "[]", "[]"},
@@ -249,14 +244,11 @@ TEST_F(CatalogueRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine
     } cases[] = {
         {"getAllCategories", R"({"data":[]})", "nothing", "Error in getAllCategories: "},
         {"GetAllCategoryForProductCreation", "[1]", "nothing", "Error in getAllCategories: "},
-        {"createCategory", "[]", "nothing", "Error in createCategory: "},
         {"updateCategory", "<html>", "nothing", "Error in updateCategory: "},
         {"getAllProducts", "<html>", "nothing", "Error in getAllProducts: "},
         {"getVariants", "\"P-1\"", "[]", "getVariants: unexpected response type string"},
         {"getVariants", R"({"data":{}})", "[]", "getVariants: unexpected response shape (map without list)"},
-        {"createProduct", R"({"isSuccess":"yes"})", "nothing", "Error in createProduct: "},
         {"updateProduct", "{oops", "nothing", "Error in updateProduct: "},
-        {"makeSupply", "[1]", R"({"isSuccess":false,"message":"Erreur de connexion: )", "Error in making supply: "},
         {"getConsigneContainers", R"({"data":{}})", "nothing", "Error in getConsigneContainers: "},
         {"getConsigneContainers", "[1]", "nothing", "Error in getConsigneContainers: "},
         {"getConsigneModuleActive", "<html>", "true", "Error in getConsigneModuleActive: "},
@@ -281,13 +273,10 @@ TEST_F(CatalogueRequestsTest, WithoutAConnectionEachGivesItsFailureValue)
     } cases[] = {
         {"getAllCategories", "nothing", "Error in getAllCategories: "},
         {"GetAllCategoryForProductCreation", "nothing", "Error in getAllCategories: "},
-        {"createCategory", "nothing", "Error in createCategory: "},
         {"updateCategory", "nothing", "Error in updateCategory: "},
         {"getAllProducts", "nothing", "Error in getAllProducts: "},
         {"getVariants", "nothing", "Error in getVariants: "},
-        {"createProduct", "nothing", "Error in createProduct: "},
         {"updateProduct", "nothing", "Error in updateProduct: "},
-        {"makeSupply", R"({"isSuccess":false,"message":"Erreur de connexion: )", "Error in making supply: "},
         {"getConsigneContainers", "nothing", "Error in getConsigneContainers: "},
         {"getConsigneModuleActive", "true", "Error in getConsigneModuleActive: "},
         {"getBeneficiaryUnits", "[]", "Error in getBeneficiaryUnits: "},
@@ -327,12 +316,6 @@ TEST_F(CatalogueRequestsTest, TheCatalogueIsReadWholeOrNotAtAll)
 
 TEST_F(CatalogueRequestsTest, CreationsAndChangesTraceTheirReplies)
 {
-    const QString createAddress = kApi + "Category/CreateCategory";
-    backend->on("POST", createAddress).reply(400, R"({"isSuccess":false,"message":"Code pris"})");
-    QCoro::waitFor(ApiRequests::createCategory(drinks()));
-    EXPECT_TRUE(logs->contains(drinks().toJson() + "\n400\nPOST " + createAddress + "\n"
-                               + R"({"isSuccess":false,"message":"Code pris"})"));
-
     backend->on("PUT", kApi + "Category/UpdateCategory/BOISSONS").reply(201, R"({"ok":1})");
     QCoro::waitFor(ApiRequests::updateCategory("BOISSONS", drinks()));
     EXPECT_TRUE(logs->contains(R"(updateCategory 201: {"ok":1})"));

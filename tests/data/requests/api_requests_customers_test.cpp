@@ -38,8 +38,8 @@ std::vector<EndpointCase> endpoints()
     return {
         {"getCustomers", "GET", kCustomers + "GetAllCustomerBeneficiary",
          [] { return customerIds(QCoro::waitFor(A::getCustomers())); }},
-        {"createCustomer", "POST", kCustomers + "CreateBeneficiaryCustomer",
-         [] { return resultText(QCoro::waitFor(A::createCustomer(kossi()))); }},
+        {"sendCreateCustomer", "POST", kCustomers + "CreateBeneficiaryCustomer",
+         [] { return resultText(QCoro::waitFor(A::sendCreateCustomer(kossi()))); }},
         {"updateBeneficiaryCustomer", "PUT", kCustomers + "UpdateBeneficiaryCustomer/C-3",
          [] { return resultText(QCoro::waitFor(A::updateBeneficiaryCustomer("C-3", kossi()))); }},
         {"searchCustomerByPhoneOrLoyaltyCard", "GET", kCustomers + "SearchCustomerByPhoneOrLoyaltyCard/90000001",
@@ -53,8 +53,8 @@ std::vector<EndpointCase> endpoints()
          [] { return resultText(QCoro::waitFor(A::affiliateCard("CR-9", "L-9", "C-3"))); }},
         {"getAllTpe", "GET", kApi + "TpeAccountApi/GetAllTpe",
          [] { return describeList(QCoro::waitFor(A::getAllTpe()), [](const TpeModel& t) { return t.id; }); }},
-        {"toggleTpeStatus", "POST", kApi + "TpeAccountApi/ToggleStatus/B-7",
-         [] { return resultText(QCoro::waitFor(A::toggleTpeStatus("B-7"))); }},
+        {"sendTerminalToggle", "POST", kApi + "TpeAccountApi/ToggleStatus/B-7",
+         [] { return resultText(QCoro::waitFor(A::sendTerminalToggle("B-7"))); }},
     };
 }
 
@@ -84,13 +84,13 @@ TEST_F(CustomerRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
                                                 "Email1",    "Gendercode", "Name",        "Nationality"};
     const ExpectedRequestShape cases[] = {
         {"getCustomers", {bearer}, bearerOnly, {}},
-        {"createCustomer", {bearer, json}, noExtras, customerKeys},
+        {"sendCreateCustomer", {bearer, json}, noExtras, customerKeys},
         {"updateBeneficiaryCustomer", {bearer, json}, noExtras, customerKeys},
         {"searchCustomerByPhoneOrLoyaltyCard", {bearer}, bearerOnly, {}},
         {"getCardNotAssigned", {bearer}, bearerOnly, {}},
         {"affiliateCard", {bearer, json}, noExtras, {"CardReference", "Loyaltycardid", "CustomerId"}},
         {"getAllTpe", {bearer}, bearerOnly, {}},
-        {"toggleTpeStatus", {bearer, json}, noExtras, {}},
+        {"sendTerminalToggle", {bearer, json}, noExtras, {}},
     };
     for (const ExpectedRequestShape& c : cases)
         ::expectSends(*backend, operation(c.name), c);
@@ -106,8 +106,8 @@ TEST_F(CustomerRequestsTest, SuccessRepliesGiveTheirRecordsOrFlags)
     const std::vector<ReplyCase> cases{
         {"getCustomers", 200, "[" + kCustomer + "]", "[C-3]"},
         {"getCustomers", 200, R"({"customer":[)" + kCustomer + "]}", "[C-3]"},
-        {"createCustomer", 200, R"({"isSuccess":true})", "true"},
-        {"createCustomer", 200, R"({"isSuccess":false,"message":"Existe déjà"})", "false"},
+        {"sendCreateCustomer", 200, R"({"isSuccess":true})", "done"},
+        {"sendCreateCustomer", 200, R"({"isSuccess":false,"message":"Existe déjà"})", "refused: Existe déjà"},
         {"updateBeneficiaryCustomer", 200, "", "true"},
         {"updateBeneficiaryCustomer", 201, R"({"isSuccess":true})", "true"},
         {"updateBeneficiaryCustomer", 200, R"({"isSuccess":false})", "false"},
@@ -124,7 +124,6 @@ TEST_F(CustomerRequestsTest, SuccessRepliesGiveTheirRecordsOrFlags)
         {"getAllTpe", 200, R"({"data":)" + kUsers + "}", "[U-1,U-2]"},
         {"getAllTpe", 200, R"({"data":null,"tpes":)" + kUsers + "}", "[U-1,U-2]"},
         {"getAllTpe", 200, R"({"count":0})", "nothing", "Error in getAllTpe: "}, // an object without the list is none
-        {"toggleTpeStatus", 200, "not read", "true"},
     };
     expectResults(*backend, *logs, operations(), cases);
 }
@@ -136,19 +135,17 @@ TEST_F(CustomerRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRule)
         const char* failure;
     } cases[] = {
         {"getCustomers", "nothing"},
-        {"createCustomer", "false"},
         {"updateBeneficiaryCustomer", "false"},
         {"searchCustomerByPhoneOrLoyaltyCard", "nothing"},
         {"getCardNotAssigned", "nothing"},
         {"affiliateCard", "nothing"},
         {"getAllTpe", "nothing"},
-        {"toggleTpeStatus", "false"},
     };
     for (const Case& c : cases)
         expectFailureReplies(*backend, operation(c.name), Rule401::DropClear, QString::fromUtf8(c.failure),
                              R"({"isSuccess":true})");
     // Outside the success sets although 2xx.
-    for (const char* name : {"createCustomer", "updateBeneficiaryCustomer", "toggleTpeStatus"}) {
+    for (const char* name : {"updateBeneficiaryCustomer"}) {
         unauthorized().setValue(true);
         backend->on(operation(name).method, operation(name).address).reply(204, "");
         EXPECT_EQ(operation(name).run(), "false") << name;
@@ -190,8 +187,6 @@ TEST_F(CustomerRequestsTest, MalformedRepliesGiveTheFailureValueAndTheOperations
         {"getCustomers", 200, R"({"customer":{}})", "nothing",
          "Error in getCustomers: Unexpected response shape for customers"},
         {"getCustomers", 200, "[1]", "nothing", "Error in getCustomers: "},
-        {"createCustomer", 200, R"({"isSuccess":"true"})", "false", "Error in createCustomer: "},
-        {"createCustomer", 200, "{}", "false", "Error in createCustomer: "},
         {"updateBeneficiaryCustomer", 200, "<html>", "false", "Error in updateBeneficiaryCustomer: "},
         {"searchCustomerByPhoneOrLoyaltyCard", 200, R"([{"customerid":7}])", "nothing",
          "Error in searchCustomerByPhoneOrLoyaltyCard: "},
@@ -211,11 +206,6 @@ TEST_F(CustomerRequestsTest, TracedOperationsLogStatusRequestAndReply)
 {
     const QString body = kossi().toJson();
     const std::vector<TraceCase> cases{
-        {"createCustomer",
-         200,
-         R"({"isSuccess":true})",
-         {body + "\n200\nPOST " + operation("createCustomer").address + "\n{\"isSuccess\":true}"}},
-        {"createCustomer", 500, "boom", {body + "\n500\nPOST " + operation("createCustomer").address + "\nboom"}},
         {"updateBeneficiaryCustomer", 201, "", {body + "\n201\nPUT " + operation("updateBeneficiaryCustomer").address + "\n"}},
         {"searchCustomerByPhoneOrLoyaltyCard",
          404,
@@ -223,8 +213,6 @@ TEST_F(CustomerRequestsTest, TracedOperationsLogStatusRequestAndReply)
          {"searchCustomer URL: " + operation("searchCustomerByPhoneOrLoyaltyCard").address, "searchCustomer status: 404",
           "searchCustomer body: absent"}},
         {"getCardNotAssigned", 500, "{}", {"Erreur HTTP : 500\nGET " + operation("getCardNotAssigned").address + "\n{}"}},
-        {"toggleTpeStatus", 204, "", {"toggleTpeStatus: 204\nPOST " + operation("toggleTpeStatus").address + "\n"}},
-        {"toggleTpeStatus", 200, "ok", {"toggleTpeStatus: 200\nPOST " + operation("toggleTpeStatus").address + "\nok"}},
     };
     expectLogLines(*backend, *logs, operations(), cases);
 }

@@ -55,26 +55,26 @@ std::vector<EndpointCase> endpoints()
          [] { return orderIds(QCoro::waitFor(A::readyOrdersRequest())); }},
         {"treatedOrdersRequest", "GET", kApi + "GetAllOtherSalesStatusByDescDate",
          [] { return orderIds(QCoro::waitFor(A::treatedOrdersRequest())); }},
-        {"acceptOrderRequest", "POST", kApi + "BeneficiaryAcceptOrder/S-1001",
-         [] { return resultText(QCoro::waitFor(A::acceptOrderRequest("S-1001"))); }},
-        {"rejectOrderRequest", "POST", kApi + "BeneficiaryRefuseOrder/S-1001",
-         [] { return resultText(QCoro::waitFor(A::rejectOrderRequest("S-1001"))); }},
-        {"readyOrderRequest", "POST", kApi + "BeneficiaryOrderReady/S-1001",
-         [] { return resultText(QCoro::waitFor(A::readyOrderRequest("S-1001"))); }},
-        {"deliveredOrderRequest", "POST", kApi + "BeneficiaryConfirmUserReceivedOrder/S-1001",
-         [] { return resultText(QCoro::waitFor(A::deliveredOrderRequest("S-1001"))); }},
+        {"accept", "POST", kApi + "BeneficiaryAcceptOrder/S-1001",
+         [] { return resultText(QCoro::waitFor(A::sendOrderAction(OrderAction::accept, "S-1001"))); }},
+        {"reject", "POST", kApi + "BeneficiaryRefuseOrder/S-1001",
+         [] { return resultText(QCoro::waitFor(A::sendOrderAction(OrderAction::reject, "S-1001"))); }},
+        {"ready", "POST", kApi + "BeneficiaryOrderReady/S-1001",
+         [] { return resultText(QCoro::waitFor(A::sendOrderAction(OrderAction::ready, "S-1001"))); }},
+        {"delivered", "POST", kApi + "BeneficiaryConfirmUserReceivedOrder/S-1001",
+         [] { return resultText(QCoro::waitFor(A::sendOrderAction(OrderAction::delivered, "S-1001"))); }},
         {"allProductsRequest", "GET", kProducts + "GetAllProducts",
          [] { return productIds(QCoro::waitFor(A::allProductsRequest())); }},
         {"allSupplementRequest", "GET", kProducts + "GetAllSupplements",
          [] { return productIds(QCoro::waitFor(A::allSupplementRequest())); }},
-        {"setOnOffProductRequest", "POST", kApi + "MakeProductSellableOrNot/P-100",
-         [] { return resultText(QCoro::waitFor(A::setOnOffProductRequest("P-100"))); }},
-        {"setOnOffSupplementRequest", "POST", kApi + "MakeSupplementSellableOrNot/P-100",
-         [] { return resultText(QCoro::waitFor(A::setOnOffSupplementRequest("P-100"))); }},
+        {"sendProductSwitch", "POST", kApi + "MakeProductSellableOrNot/P-100",
+         [] { return resultText(QCoro::waitFor(A::sendProductSwitch("P-100"))); }},
+        {"sendSupplementSwitch", "POST", kApi + "MakeSupplementSellableOrNot/P-100",
+         [] { return resultText(QCoro::waitFor(A::sendSupplementSwitch("P-100"))); }},
         {"getActivePOSRequest", "GET", kApi + "KnowIfPosInPauseOrNot",
          [] { return resultText(QCoro::waitFor(A::getActivePOSRequest())); }},
-        {"setOnOffPOSRequest", "POST", kApi + "MakePosInPauseOrNot",
-         [] { return resultText(QCoro::waitFor(A::setOnOffPOSRequest())); }},
+        {"sendPosSwitch", "POST", kApi + "MakePosInPauseOrNot",
+         [] { return resultText(QCoro::waitFor(A::sendPosSwitch())); }},
         {"pendingReversalsRequest", "GET", kApi + "GetBeneficiaryReversalePedding",
          [] { return reversalIds(QCoro::waitFor(A::pendingReversalsRequest())); }},
         {"finishedReversalsRequest", "GET", kApi + "GetBeneficiaryReversaleFinishing",
@@ -110,16 +110,16 @@ TEST_F(OrderRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
         {"inProgessOrdersRequest", readHeaders, noContent, {}},
         {"readyOrdersRequest", readHeaders, noContent, {}},
         {"treatedOrdersRequest", readHeaders, noContent, {}},
-        {"acceptOrderRequest", actionHeaders, {}, {}},
-        {"rejectOrderRequest", actionHeaders, {}, {}},
-        {"readyOrderRequest", actionHeaders, {}, {}},
-        {"deliveredOrderRequest", actionHeaders, {}, {}},
+        {"accept", actionHeaders, {}, {}},
+        {"reject", actionHeaders, {}, {}},
+        {"ready", actionHeaders, {}, {}},
+        {"delivered", actionHeaders, {}, {}},
         {"allProductsRequest", readHeaders, noContent, {}},
         {"allSupplementRequest", readHeaders, noContent, {}},
-        {"setOnOffProductRequest", actionHeaders, {}, {}},
-        {"setOnOffSupplementRequest", actionHeaders, {}, {}},
+        {"sendProductSwitch", actionHeaders, {}, {}},
+        {"sendSupplementSwitch", actionHeaders, {}, {}},
         {"getActivePOSRequest", readHeaders, noContent, {}},
-        {"setOnOffPOSRequest", actionHeaders, {}, {}},
+        {"sendPosSwitch", actionHeaders, {}, {}},
         {"pendingReversalsRequest", readHeaders, noContent, {}},
         {"finishedReversalsRequest", readHeaders, noContent, {}},
         {"requestsReversalRequest", {bearer, json, accept}, {"X-Tenant"}, {"ReversalAmount", "ReversalNumber"}},
@@ -136,20 +136,18 @@ TEST_F(OrderRequestsTest, SuccessRepliesGiveTheirRecordsOrFlags)
         {"inProgessOrdersRequest", 200, kOrders, "[S-1001,S-1002]"},
         {"readyOrdersRequest", 200, kOrders, "[S-1001,S-1002]"},
         {"treatedOrdersRequest", 200, kOrders, "[S-1001,S-1002]"},
-        {"acceptOrderRequest", 200, "true", "true"},
-        {"acceptOrderRequest", 200, "false", "false"},
-        {"rejectOrderRequest", 200, "true", "true"},
-        {"readyOrderRequest", 200, "true", "true"},
-        {"deliveredOrderRequest", 200, "false", "false"},
+        {"accept", 200, "true", "done"},
+        {"accept", 200, "false", "refused: "},
+        {"reject", 200, "true", "done"},
+        {"ready", 200, "true", "done"},
+        {"delivered", 200, "false", "refused: "},
+        {"sendProductSwitch", 200, "true", "done"},
+        {"sendSupplementSwitch", 200, "false", "refused: "},
+        {"sendPosSwitch", 200, "true", "done"},
         {"allProductsRequest", 200, kProductList, "[P-100]"},
         {"allSupplementRequest", 200, kProductList, "[P-100]"},
-        {"setOnOffProductRequest", 200, "true", "true"},
-        {"setOnOffProductRequest", 200, "null", "nothing"},
-        {"setOnOffSupplementRequest", 200, "false", "false"},
         {"getActivePOSRequest", 200, "false", "false"},
         {"getActivePOSRequest", 200, "null", "nothing"},
-        {"setOnOffPOSRequest", 200, "true", "true"},
-        {"setOnOffPOSRequest", 200, "null", "nothing"},
         {"pendingReversalsRequest", 200, kReversals, "[R-1,R-2]"},
         {"finishedReversalsRequest", 200, kReversals, "[R-1,R-2]"},
         {"requestsReversalRequest", 200, R"({"success":true,"message":"Demande envoyée","data":{"id":3}})",
@@ -166,12 +164,9 @@ TEST_F(OrderRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRule)
     } cases[] = {
         {"newOrdersRequest", "nothing"},          {"getReservedOrders", "nothing"},
         {"inProgessOrdersRequest", "nothing"},    {"readyOrdersRequest", "nothing"},
-        {"treatedOrdersRequest", "nothing"},      {"acceptOrderRequest", "false"},
-        {"rejectOrderRequest", "false"},          {"readyOrderRequest", "false"},
-        {"deliveredOrderRequest", "false"},       {"allProductsRequest", "nothing"},
-        {"allSupplementRequest", "nothing"},      {"setOnOffProductRequest", "nothing"},
-        {"setOnOffSupplementRequest", "nothing"}, {"getActivePOSRequest", "nothing"},
-        {"setOnOffPOSRequest", "nothing"},        {"pendingReversalsRequest", "nothing"},
+        {"treatedOrdersRequest", "nothing"},      {"allProductsRequest", "nothing"},
+        {"allSupplementRequest", "nothing"},      {"getActivePOSRequest", "nothing"},
+        {"pendingReversalsRequest", "nothing"},
         {"finishedReversalsRequest", "nothing"},
     };
     for (const Case& c : cases)
@@ -186,16 +181,9 @@ TEST_F(OrderRequestsTest, MalformedRepliesGiveTheFailureValueAndTheOperationsErr
         {"inProgessOrdersRequest", 200, R"([{"saleid":"S-9"}])", "nothing", "Error in inProgessOrdersRequest: "},
         {"readyOrdersRequest", 200, "<html>", "nothing", "Error in readyOrdersRequest: "},
         {"treatedOrdersRequest", 200, "null", "nothing", "Error in treatedOrdersRequest: "},
-        {"acceptOrderRequest", 200, R"({"success":true})", "nothing", "Error in acceptOrderRequest: "},
-        {"rejectOrderRequest", 200, "null", "nothing", "Error in rejectOrderRequest: "},
-        {"readyOrderRequest", 200, "1", "nothing", "Error in readyOrderRequest: "},
-        {"deliveredOrderRequest", 200, "\"true\"", "nothing", "Error in deliveredOrderRequest: "},
         {"allProductsRequest", 200, "[1]", "nothing", "Error in allProductsRequest: "},
         {"allSupplementRequest", 200, "{}", "nothing", "Error in allExtraRequest: "},
-        {"setOnOffProductRequest", 200, "\"true\"", "nothing", "Error in setOnOffProductRequest: "},
-        {"setOnOffSupplementRequest", 200, "{}", "nothing", "Error in setOnOffSupplementRequest: "},
         {"getActivePOSRequest", 200, "0", "nothing", "Error in getActivePOSRequest: "},
-        {"setOnOffPOSRequest", 200, "", "nothing", "Error in setOnOffPOSRequest: "},
         {"pendingReversalsRequest", 200, R"([{"reversalAmount":"12"}])", "nothing",
          "Error in pendingReversalsRequest: "},
         {"finishedReversalsRequest", 200, "[1]", "nothing", "Error in finishedReversalsRequest: "},
@@ -208,7 +196,7 @@ TEST_F(OrderRequestsTest, AnActionWithoutAnAnswerIsLookedUpInTheListsItMovesTheO
     using namespace std::chrono_literals;
     orderActionTimeLimit = 200ms;
     backend->on("POST", kApi + "BeneficiaryAcceptOrder/S-1001").hang();
-    EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::acceptOrderRequest("S-1001"))), "nothing") << "not a refusal";
+    EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "unknown") << "not a refusal";
     orderActionTimeLimit = 30s;
 
     const QString kNew = kApi + "GetAllSalesStatusOrderByDescDate";
@@ -257,11 +245,6 @@ TEST_F(OrderRequestsTest, AnActionWithoutAnAnswerIsLookedUpInTheListsItMovesTheO
 TEST_F(OrderRequestsTest, TracedOperationsLogStatusRequestAndReply)
 {
     const std::vector<TraceCase> cases{
-        {"acceptOrderRequest", 500, "boom", {"500\nPOST " + kApi + "BeneficiaryAcceptOrder/S-1001\nboom"}},
-        {"readyOrderRequest", 200, "true", {"readyOrderRequest: 200", "readyOrderRequest body: true"}},
-        {"readyOrderRequest", 409, "busy", {"nouveau test 409\nPOST " + kApi + "BeneficiaryOrderReady/S-1001\nbusy"}},
-        {"setOnOffProductRequest", 404, "no", {"404\nPOST " + kApi + "MakeProductSellableOrNot/P-100\nno"}},
-        {"setOnOffSupplementRequest", 401, "", {"401\nPOST " + kApi + "MakeSupplementSellableOrNot/P-100\n"}},
         {"readyOrdersRequest", 503, "", {"readyOrdersRequest: 503"}},
     };
     expectLogLines(*backend, *logs, operations(), cases);
@@ -270,7 +253,7 @@ TEST_F(OrderRequestsTest, TracedOperationsLogStatusRequestAndReply)
 
 TEST_F(OrderRequestsTest, SilentOperationsWriteNoLineOnAFailureReply)
 {
-    for (const char* name : {"rejectOrderRequest", "deliveredOrderRequest", "getActivePOSRequest", "setOnOffPOSRequest",
+    for (const char* name : {"getActivePOSRequest",
                              "newOrdersRequest", "requestsReversalRequest"}) {
         const EndpointCase& o = operation(name);
         backend->on(o.method, o.address).reply(500, "{}");
@@ -351,14 +334,14 @@ TEST_F(OrderRequestsTest, AGatewaysAnswerLeavesAWriteUnknownAndARequestThatNever
 {
     for (const int status : {502, 503, 504}) {
         backend->on("POST", kApi + "BeneficiaryAcceptOrder/S-1001").reply(status, "");
-        EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::acceptOrderRequest("S-1001"))), "nothing") << status;
+        EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "unknown") << status;
         backend->on("POST", kPayout).reply(status, "");
         EXPECT_TRUE(QCoro::waitFor(ApiRequests::requestsReversalRequest(500, std::nullopt)).unanswered) << status;
     }
     backend->on("POST", kPayout).reply(400, R"({"success":false,"message":"Solde insuffisant"})");
     EXPECT_FALSE(QCoro::waitFor(ApiRequests::requestsReversalRequest(500, std::nullopt)).unanswered) << "a refusal";
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
-    EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::acceptOrderRequest("S-1001"))), "false");
+    EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "not sent");
     EXPECT_FALSE(QCoro::waitFor(ApiRequests::requestsReversalRequest(500, std::nullopt)).unanswered);
     unauthorized().setValue(false);
 }

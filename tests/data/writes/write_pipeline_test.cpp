@@ -8,6 +8,7 @@
 #include "app/data/writes/cart_sale_write.h"
 #include "app/data/writes/catalogue_creation_write.h"
 #include "app/data/writes/finance_operation_write.h"
+#include "app/data/writes/offline_sale_write.h"
 #include "app/data/writes/order_action_look_up.h"
 #include "app/data/writes/payout_write.h"
 #include "app/data/writes/pos_switch_write.h"
@@ -601,6 +602,48 @@ std::vector<KindRow> kinds()
     balance.name = "a balance payment of the selling screen";
     balance.order = [] { return salePaymentOrder(true); };
     rows.push_back(std::move(balance));
+    rows.push_back({
+        "a cash sale queued offline, uploaded",
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            // The backend keeps the queued sale under the id and reference the till gave it.
+            backend.on("GET", kApi + "TransactionsDays/GetSaleTransaction/Q-1").answerWith([shop](const RecordedRequest&) {
+                if (shop->sales.empty())
+                    return Route().reply(404, "");
+                return Route().reply(200, QByteArray::fromStdString(shop->sales.front().dump()));
+            });
+            backend.on("GET", kApi + "BeneficiaireTransaction/SearchSaleByReference/L-1").answerWith([shop](const RecordedRequest&) {
+                if (shop->sales.empty())
+                    return Route().reply(404, "");
+                const Json found{{"isSuccess", true}, {"salesId", "Q-1"}, {"saleHistoryDetail", shop->sales.front()}};
+                return Route().reply(200, QByteArray::fromStdString(found.dump()));
+            });
+            backend.on("POST", kApi + "TransactionsDays/GetSalesReport").answerWith([shop](const RecordedRequest&) {
+                return Route().reply(200, QByteArray::fromStdString(Json{{"sales", shop->sales}}.dump()));
+            });
+        },
+        "POST", kApi + "BeneficiaireTransaction/CreateTransaction",
+        [](TestBackend& backend, Shop& shop) {
+            shop.sales.push_back(Json{{"saleId", "Q-1"}, {"reference", "L-1"}, {"referenceTicket", "L-1"},
+                                      {"date", rec::toStd(backend.now().toString(Qt::ISODateWithMs))}, {"totalAmount", 1200},
+                                      {"totalPaid", 1200}, {"statusCode", "01"}, {"salesProducts", Json::array({reportedLine()})}});
+        },
+        [] {
+            OfflineSaleSend upload;
+            upload.request.transactionTypeCode = QStringLiteral("01");
+            upload.request.amount = 1200.0;
+            upload.request.method = QStringLiteral("CASH");
+            upload.request.salesId = QStringLiteral("Q-1");
+            upload.request.reference = QStringLiteral("L-1");
+            upload.request.referenceTicket = QStringLiteral("L-1");
+            upload.request.isOffline = true;
+            upload.request.salesProducts = {SaleProduct::fromMap(cartLine())};
+            upload.key = QStringLiteral("Q-1");
+            upload.localSaleId = QStringLiteral("Q-1");
+            upload.localReference = QStringLiteral("L-1");
+            upload.identity = OfflineSaleIdentity{QStringLiteral("Q-1"), 1200, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))};
+            return OfflineSaleWrite::order(std::move(upload), std::make_shared<OfflineSaleAnswer>());
+        },
+    });
     return rows;
 }
 

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/catalogue/categories_management_screen.h"
 
+#include "app/data/signed_in_session.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/pos_product_tile.h"
@@ -126,11 +127,15 @@ void paintDefaultIcon(QPainter& p, const QRectF& box)
 
 } // namespace
 
-CategoryNodeDelegate::CategoryNodeDelegate(bool canEdit, QTreeView* view)
+CategoryNodeDelegate::CategoryNodeDelegate(QTreeView* view)
     : QStyledItemDelegate(view)
-    , m_canEdit(canEdit)
     , m_view(view)
 {
+}
+
+bool CategoryNodeDelegate::canEdit()
+{
+    return can(QStringLiteral("MOB.Category.Edit"));
 }
 
 QRect CategoryNodeDelegate::pictureRect(const QRect& row)
@@ -198,7 +203,7 @@ void CategoryNodeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         p.restore();
         right = int(arrow.left()) - 8;
     }
-    if (m_canEdit) {
+    if (canEdit()) {
         const QRect pencil = pencilRect(row);
         paintShellIcon(p, ShellIcon::edit, QRectF(pencil).adjusted(8, 8, -8, -8), kAccent);
         right = pencil.left() - 8;
@@ -232,7 +237,7 @@ bool CategoryNodeDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const
     const ProductCategoryModel* category = CategoryTreeModel::categoryAt(index);
     if (!category || mouse->button() != Qt::LeftButton)
         return false;
-    if (m_canEdit && pencilRect(option.rect).contains(mouse->position().toPoint())) {
+    if (canEdit() && pencilRect(option.rect).contains(mouse->position().toPoint())) {
         const ProductCategoryModel chosen = *category; // the tree may reload meanwhile
         emit editPressed(chosen);
         return true;
@@ -265,7 +270,10 @@ CategoriesManagementScreen::CategoriesManagementScreen(QWidget* parent)
     , m_model(new CategoryTreeModel(this))
 {
     setObjectName(QStringLiteral("categoriesManagementScreen"));
-    auto* delegate = new CategoryNodeDelegate(can(QStringLiteral("MOB.Category.Edit")), m_tree);
+    auto* delegate = new CategoryNodeDelegate(m_tree);
+    // The pencils follow the session's rights as they are read again.
+    connect(&SignedInSession::instance(), &SignedInSession::recordChanged, m_tree->viewport(),
+            qOverload<>(&QWidget::update));
     m_tree->setObjectName(QStringLiteral("categoriesTree"));
     m_tree->setModel(m_model);
     m_tree->setItemDelegate(delegate);

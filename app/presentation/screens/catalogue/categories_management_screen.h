@@ -54,9 +54,10 @@ public:
     static constexpr int kRowHeight = 64;
     static constexpr int kPicture = 40;
 
-    CategoryNodeDelegate(bool canEdit, QTreeView* view);
+    explicit CategoryNodeDelegate(QTreeView* view);
 
-    bool canEdit() const { return m_canEdit; }
+    // The signed-in user may edit categories, as the session's rights say now.
+    static bool canEdit();
     static QRect pencilRect(const QRect& row);
     static QRect pictureRect(const QRect& row);
     // The line under the name: the description, none when it is absent or empty.
@@ -73,7 +74,6 @@ protected:
                      const QModelIndex& index) override;
 
 private:
-    bool m_canEdit;
     QPointer<QTreeView> m_view;
 };
 

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/catalogue/customers_management_screen.h"
 
+#include "app/data/signed_in_session.h"
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/main/root_registry.h"
@@ -87,7 +88,7 @@ CustomersManagementScreen::CustomersManagementScreen(QWidget* parent)
     , m_body(new QStackedWidget)
     , m_list(tileListView(QStringLiteral("customersList")))
     , m_model(new CustomerListModel(this))
-    , m_delegate(new CustomerTileDelegate(can(QStringLiteral("MOB.Customer.Edit")), this))
+    , m_delegate(new CustomerTileDelegate([] { return can(QStringLiteral("MOB.Customer.Edit")); }, this))
     , m_emptyText(styledLabel(QStringLiteral("customersEmptyText"), 15, QFont::Medium, QColor(Qt::gray)))
 {
     setObjectName(QStringLiteral("customersManagementScreen"));
@@ -112,6 +113,9 @@ CustomersManagementScreen::CustomersManagementScreen(QWidget* parent)
 
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
+    // The pencils follow the session's rights as they are read again.
+    connect(&SignedInSession::instance(), &SignedInSession::recordChanged, m_list->viewport(),
+            qOverload<>(&QWidget::update));
     connect(m_delegate, &CustomerTileDelegate::opened, this, [this](const CustomerModel& customer) { unawaited(_openCustomer(customer)); });
     connect(m_delegate, &CustomerTileDelegate::editPressed, this, [this](const CustomerModel& customer) { unawaited(_editCustomer(customer)); });
     new PullToRefresh({m_list}, [this] { requestCustomers(); }, this);

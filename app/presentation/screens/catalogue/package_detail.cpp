@@ -3,6 +3,7 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/signed_in_session.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
@@ -66,7 +67,6 @@ rec::Number stepped(const rec::Number& quantity, double delta)
 PackageDetail::PackageDetail(QString code, QWidget* parent)
     : QWidget(parent)
     , m_code(std::move(code))
-    , m_canEdit(can(QStringLiteral("MOB.Package.Edit")))
     , m_title(styledLabel(QStringLiteral("packageDetailTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Package")))
     , m_edit(appBarAction(QStringLiteral("packageEdit"), AppLocalizations::of().choose(QStringLiteral("Modifier"), QStringLiteral("Edit")), strokes([](QPainter& p, const QRectF& b) {
                            // A pencil: its body slanting up to the right, the point at the bottom left.
@@ -223,6 +223,8 @@ PackageDetail::PackageDetail(QString code, QWidget* parent)
     m_savingLayer->hide();
 
     refresh();
+    // The rights as the session holds them now: a refresh that lands later shows here.
+    connect(&SignedInSession::instance(), &SignedInSession::recordChanged, this, &PackageDetail::refresh);
     unawaited(_loadDetails());
 }
 
@@ -230,7 +232,7 @@ PackageDetail::~PackageDetail() = default;
 
 bool PackageDetail::showsActions() const
 {
-    return m_details && !m_loading && !m_saving && m_canEdit;
+    return m_details && !m_loading && !m_saving && can(QStringLiteral("MOB.Package.Edit"));
 }
 
 void PackageDetail::resizeEvent(QResizeEvent* event)

@@ -70,7 +70,6 @@ private:
     bool m_loading = false;
     bool m_saving = false;
     bool m_editing = false;
-    bool m_canEdit;
     std::optional<PackageDetails> m_details;
     std::vector<EditablePackageItem> m_items;
     QStringList m_removedProductIds; // in the order of removal

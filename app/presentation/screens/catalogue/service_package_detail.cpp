@@ -3,6 +3,7 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/signed_in_session.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/full_screen_loader.h"
 #include "app/presentation/components/loader.h"
@@ -69,7 +70,6 @@ QLabel* boxedText(const QString& objectName)
 ServicePackageDetail::ServicePackageDetail(QString servicePackageId, QWidget* parent)
     : QWidget(parent)
     , m_id(std::move(servicePackageId))
-    , m_canEdit(can(QStringLiteral("MOB.ServicePackage.Edit")))
     , m_title(styledLabel(QStringLiteral("servicePackageTitle"), 18, QFont::Bold))
     , m_edit(appBarAction(QStringLiteral("servicePackageEdit"), QStringLiteral("Modifier"), shellIcon(ShellIcon::edit, appColor, 24)))
     , m_deleteButton(appBarAction(QStringLiteral("servicePackageDelete"), AppLocalizations::of().choose(QStringLiteral("Supprimer"), QStringLiteral("Delete")),
@@ -218,6 +218,8 @@ ServicePackageDetail::ServicePackageDetail(QString servicePackageId, QWidget* pa
     column->addWidget(m_body, 1);
     column->addWidget(m_bottomBar);
     refresh();
+    // The rights as the session holds them now: a refresh that lands later shows here.
+    connect(&SignedInSession::instance(), &SignedInSession::recordChanged, this, &ServicePackageDetail::refresh);
     unawaited(_loadDetails());
 }
 
@@ -250,7 +252,7 @@ QStringList ServicePackageDetail::shownActions() const
 void ServicePackageDetail::refresh()
 {
     m_title->setText(m_details ? m_details->label : AppLocalizations::of().choose(QStringLiteral("Package de service"), QStringLiteral("Service package")));
-    const bool actions = m_details && !m_loading && !m_saving && m_canEdit;
+    const bool actions = m_details && !m_loading && !m_saving && can(QStringLiteral("MOB.ServicePackage.Edit"));
     m_edit->setVisible(actions && !m_editing);
     m_deleteButton->setVisible(actions && !m_editing);
     m_add->setVisible(actions && m_editing);

@@ -79,7 +79,6 @@ private:
     bool m_loading = false;
     bool m_saving = false;
     bool m_editing = false;
-    bool m_canEdit;
     std::optional<ServicePackageDetails> m_details;
     QStringList m_removed;
 

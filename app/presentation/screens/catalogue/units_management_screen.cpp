@@ -1,5 +1,6 @@
 #include "app/presentation/screens/catalogue/units_management_screen.h"
 
+#include "app/data/signed_in_session.h"
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
@@ -68,13 +69,12 @@ QWidget* emptyState()
 UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
     : QWidget(parent)
     , m_units([] { return ApiRequests::readBeneficiaryUnits(); })
-    , m_canEdit(can(QStringLiteral("MOB.MeasureUnit.Edit")))
     , m_notice(new StaleNotice(QStringLiteral("unitsNotice")))
     , m_error(new CustomErrorWidget([this] { _loadUnits(); }))
     , m_body(new QStackedWidget)
     , m_list(new UnitsListView)
     , m_model(new UnitListModel(this))
-    , m_delegate(new UnitRowDelegate(m_canEdit, this))
+    , m_delegate(new UnitRowDelegate(false, this))
 {
     setObjectName(QStringLiteral("unitsManagementScreen"));
     auto* refresh = new QToolButton;
@@ -117,21 +117,9 @@ UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
     column->addWidget(m_notice);
     column->addWidget(m_body, 1);
 
-    if (m_canEdit) {
-        m_newUnit = new QPushButton(AppLocalizations::of().choose(QStringLiteral("Nouvelle unité"), QStringLiteral("New unit")), this);
-        m_newUnit->setObjectName(QStringLiteral("unitsNewButton"));
-        m_newUnit->setIcon(iconFromPainter(18, [](QPainter& p, const QRectF& box) {
-            p.setPen(QPen(Qt::white, 2.2));
-            p.drawLine(QPointF(box.center().x(), box.top() + 3), QPointF(box.center().x(), box.bottom() - 3));
-            p.drawLine(QPointF(box.left() + 3, box.center().y()), QPointF(box.right() - 3, box.center().y()));
-        }));
-        m_newUnit->setCursor(Qt::PointingHandCursor);
-        m_newUnit->setFixedHeight(48);
-        m_newUnit->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
-                                                " padding: 0 20px; font-weight: 600; font-size: 14px; }")
-                                     .arg(appColor.name()));
-        connect(m_newUnit, &QPushButton::clicked, this, [this] { unawaited(_create()); });
-    }
+    followRights();
+    // The rights as the session holds them now: a refresh that lands later shows here.
+    connect(&SignedInSession::instance(), &SignedInSession::recordChanged, this, &UnitsManagementScreen::followRights);
     connect(&m_units, &KeptListState::changed, this, &UnitsManagementScreen::showState);
     connect(&m_units, &KeptListState::readEnded, this, [this](bool gave) {
         if (gave)
@@ -141,14 +129,48 @@ UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
     _loadUnits();
 }
 
+void UnitsManagementScreen::followRights()
+{
+    const bool canEdit = can(QStringLiteral("MOB.MeasureUnit.Edit"));
+    m_delegate->setCanEdit(canEdit);
+    m_list->viewport()->update();
+    if (!canEdit) {
+        delete m_newUnit;
+        m_newUnit = nullptr;
+        return;
+    }
+    if (m_newUnit)
+        return;
+    m_newUnit = new QPushButton(AppLocalizations::of().choose(QStringLiteral("Nouvelle unité"), QStringLiteral("New unit")), this);
+    m_newUnit->setObjectName(QStringLiteral("unitsNewButton"));
+    m_newUnit->setIcon(iconFromPainter(18, [](QPainter& p, const QRectF& box) {
+        p.setPen(QPen(Qt::white, 2.2));
+        p.drawLine(QPointF(box.center().x(), box.top() + 3), QPointF(box.center().x(), box.bottom() - 3));
+        p.drawLine(QPointF(box.left() + 3, box.center().y()), QPointF(box.right() - 3, box.center().y()));
+    }));
+    m_newUnit->setCursor(Qt::PointingHandCursor);
+    m_newUnit->setFixedHeight(48);
+    m_newUnit->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
+                                            " padding: 0 20px; font-weight: 600; font-size: 14px; }")
+                                 .arg(appColor.name()));
+    connect(m_newUnit, &QPushButton::clicked, this, [this] { unawaited(_create()); });
+    m_newUnit->show();
+    placeNewUnit();
+}
+
+void UnitsManagementScreen::placeNewUnit()
+{
+    if (!m_newUnit)
+        return;
+    m_newUnit->adjustSize();
+    m_newUnit->move(width() - m_newUnit->width() - 20, height() - m_newUnit->height() - 20);
+    m_newUnit->raise();
+}
+
 void UnitsManagementScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_newUnit) {
-        m_newUnit->adjustSize();
-        m_newUnit->move(width() - m_newUnit->width() - 20, height() - m_newUnit->height() - 20);
-        m_newUnit->raise();
-    }
+    placeNewUnit();
 }
 
 void UnitsManagementScreen::showState()

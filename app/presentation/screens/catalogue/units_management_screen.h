@@ -42,10 +42,12 @@ protected:
 
 private:
     void showState();
+    // Shows what the session's rights allow now: the row buttons and the new unit button.
+    void followRights();
+    void placeNewUnit();
     QCoro::Task<bool> confirmDeletion(const BeneficiaryUnitModel& unit);
 
     KeptList<BeneficiaryUnitModel> m_units;
-    bool m_canEdit;
     StaleNotice* m_notice;
     CustomErrorWidget* m_error;
     QStackedWidget* m_body;

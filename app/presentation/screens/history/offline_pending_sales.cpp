@@ -3,6 +3,7 @@
 #include "app/data/legacy_offline_sales.h"
 #include "app/data/local_storage.h"
 #include "app/data/models/iso_moment.h"
+#include "app/data/offline_sale_owner.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/storage_keys.h"
@@ -86,9 +87,12 @@ QCoro::Task<std::vector<rec::Json>> loadOfflinePendingSnapshot(PosOfflineCashSal
 {
     std::vector<rec::Json> rows;
     QSet<QString> seen;
+    // Only the signed-in shop's sales: another shop's queued sales are its own (they stay queued
+    // for its session), and a sale of no shop known is no shop's to show.
+    const std::optional<OfflineSaleOwner> session = OfflineSaleOwner::ofSession();
     const auto addRows = [&](const std::vector<rec::Json>& more) {
         for (const rec::Json& row : more) {
-            if (!row.is_object())
+            if (!row.is_object() || !session || OfflineSaleOwner::shopOf(row) != session->shop)
                 continue;
             const QString key = offlineSnapshotKey(row);
             if (seen.contains(key))

@@ -26,6 +26,7 @@ class PosOfflineCashSaleCubit;
 // The queued sales from every place one can be kept, each once (by its reference, ticket, sale
 // id, "createdAt" and amount): the application's queue holder (re-read from storage first), the
 // queue store's rows, the legacy preference "offLineCashSales". A failing source gives nothing.
+// Only the sales of the signed-in shop (OfflineSaleOwner::shopOf); none without a session.
 QCoro::Task<std::vector<rec::Json>> loadOfflinePendingSnapshot(PosOfflineCashSaleCubit* queue,
                                                                OfflineSalesQueueRepository& repository);
 // The snapshot key of a queued sale (the five texts joined with "|").

@@ -13,7 +13,7 @@
 #include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/screens/selling/sale_follow_ups.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
-#include "app/presentation/screens/selling/sale_request_normalizers.h"
+#include "app/data/requests/sale_request_normalizers.h"
 #include "app/data/today_sales_cache.h"
 #include "app/services/printing/receipt_print_service.h"
 #include "app/presentation/state/double_print_provider.h"

@@ -19,7 +19,7 @@
 #include "app/presentation/screens/selling/payment_dialog.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/presentation/screens/selling/sale_follow_ups.h"
-#include "app/presentation/screens/selling/sale_request_normalizers.h"
+#include "app/data/requests/sale_request_normalizers.h"
 #include "app/data/today_sales_cache.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"

@@ -16,6 +16,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/register/sell_register_session.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/receipt_print_service.h"
 #include "app/services/scanner/barcode_scanner_presence_service.h"

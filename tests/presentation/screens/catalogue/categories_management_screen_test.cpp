@@ -1,5 +1,7 @@
 #include "app/presentation/screens/catalogue/categories_management_screen.h"
 
+#include "app/data/signed_in_session.h"
+#include "app/utils/globals.h"
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
@@ -150,6 +152,12 @@ TEST_F(CategoriesManagementTest, WithoutTheEditRightThereIsNoPencil)
     clickAt(page->tree(), page->tree()->model()->index(1, 0), true);
     QTest::qWait(100);
     EXPECT_EQ(root->navigator().currentPage(), page);
+
+    // The rights read again while the tree shows: the pencil follows them.
+    ResultModel::Changes granted;
+    granted.permissions = QStringList{QStringLiteral("MOB.Catalog.Dezidu"), QStringLiteral("MOB.Category.Edit")};
+    SignedInSession::instance().update(currentAuth->copyWith(granted));
+    EXPECT_NE(openEditor(page, page->tree()->model()->index(1, 0)), nullptr);
 }
 
 TEST_F(CategoriesManagementTest, InEnglish)

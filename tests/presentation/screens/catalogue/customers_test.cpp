@@ -2,6 +2,7 @@
 // the detail page and the editing screen, in the main screen against the test backend.
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
+#include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/components/custom_error_widget.h"
 #include "app/presentation/components/customer_tile.h"
@@ -415,6 +416,17 @@ TEST_F(CustomersTest, TheListWithoutCustomersWithoutTheRightAndAfterAFailure)
     child<QAbstractButton>(page, QStringLiteral("customersRefresh"))->click();
     ASSERT_TRUE(waitUntil([&] { return page->shown().size() == 2 && !notice->isVisible(); }));
     EXPECT_EQ(count("GET", kCustomers), asked + 1);
+
+    // The rights read again while the list shows: its pencils follow them.
+    auto* tiles = qobject_cast<CustomerTileDelegate*>(page->list()->itemDelegate());
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_FALSE(tiles->withEdit());
+    ResultModel::Changes rights;
+    rights.permissions = QStringList{QStringLiteral("MOB.Customer.Create"), QStringLiteral("MOB.Customer.Edit")};
+    SignedInSession::instance().update(currentAuth->copyWith(rights));
+    EXPECT_TRUE(tiles->withEdit());
+    rights.permissions = QStringList{QStringLiteral("MOB.Customer.Create")};
+    SignedInSession::instance().update(currentAuth->copyWith(rights));
 
     // Without the edit right a tap on the pencil's place opens the detail page.
     clickRow(page, 0, true);

@@ -1,5 +1,6 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/http_transport.h"
+#include "app/data/signed_in_session.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/components/pos_package_tile.h"
@@ -276,6 +277,14 @@ TEST_F(PackagesScreensTest, WithoutTheRightOrWithoutDetailsThereIsNoAction)
     PackageDetail* detail = openDetail();
     for (const char* action : {"packageEdit", "packageAddProduct", "packageCancelEdit", "packageSave"})
         EXPECT_FALSE(child<QWidget>(detail, action)->isVisible()) << action;
+    detail->startEditing();
+    EXPECT_FALSE(detail->isEditing());
+    // The rights read again while the page shows (the right granted, then withdrawn): the page
+    // follows the session's rights, not those it was opened with.
+    SignedInSession::instance().update(session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.Package.Edit"])")));
+    EXPECT_TRUE(child<QWidget>(detail, "packageEdit")->isVisible());
+    SignedInSession::instance().update(session(QStringLiteral(R"(["MOB.Catalog.Dezidu"])")));
+    EXPECT_FALSE(child<QWidget>(detail, "packageEdit")->isVisible());
     detail->startEditing();
     EXPECT_FALSE(detail->isEditing());
 

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/catalogue/units_management_screen.h"
 
+#include "app/data/signed_in_session.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/toggle_switch.h"
 #include "app/presentation/navigation/message_host.h"
@@ -188,4 +189,15 @@ TEST_F(UnitsManagementScreenTest, WithoutTheEditRightTheListIsReadOnly)
     pressRow(page, 0, &UnitRowDelegate::deleteRect);
     QTest::qWait(100);
     EXPECT_EQ(root->navigator().topRoute(), page) << "the rows have no buttons";
+
+    // The rights read again while the page shows: granted, then withdrawn, the page follows them.
+    ResultModel::Changes rights;
+    rights.permissions = QStringList{QStringLiteral("MOB.Catalog.Dezidu"), QStringLiteral("MOB.MeasureUnit.Edit")};
+    SignedInSession::instance().update(currentAuth->copyWith(rights));
+    auto* create = page->findChild<QPushButton*>(QStringLiteral("unitsNewButton"));
+    ASSERT_NE(create, nullptr);
+    EXPECT_TRUE(create->isVisible());
+    rights.permissions = QStringList{QStringLiteral("MOB.Catalog.Dezidu")};
+    SignedInSession::instance().update(currentAuth->copyWith(rights));
+    EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("unitsNewButton")), nullptr);
 }

@@ -6,6 +6,7 @@
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/utils/globals.h"
 #include "app/utils/now_source.h"
 #include "support/backend_fixture.h"
 #include "support/sale_history_samples.h"
@@ -42,6 +43,22 @@ protected:
     {
         setNowSource({});
         BackendTest::TearDown();
+    }
+
+    // A session of the shop with that id.
+    static void signInShop(const char* shop)
+    {
+        signIn();
+        currentAuth->beneficiaryId = QString::fromLatin1(shop);
+    }
+
+    static QStringList referencesOf(const std::vector<rec::Json>& snapshot)
+    {
+        QStringList references;
+        for (const SaleHistoryModel& row : buildOfflinePendingSales(snapshot, std::nullopt))
+            references << row.reference;
+        references.sort();
+        return references;
     }
 
     TodaySalesCacheStore cache;
@@ -176,6 +193,7 @@ TEST_F(OfflinePendingSalesTest, QueuedSalesBecomeNotSynchronisedRows)
 
 TEST_F(OfflinePendingSalesTest, TheSnapshotListsASaleOnceWhereverItIsKept)
 {
+    signInShop("B-7"); // the shop the sample sales name
     QTemporaryDir folder;
     OfflineSalesQueueRepository repository({QDir(folder.path()).filePath(QStringLiteral("queue")), {}});
     PosOfflineCashSaleCubit queue(repository);
@@ -190,6 +208,41 @@ TEST_F(OfflinePendingSalesTest, TheSnapshotListsASaleOnceWhereverItIsKept)
         references << rec::fromStd(row["transaction"]["Reference"].get<std::string>());
     references.sort();
     EXPECT_EQ(references, QStringList({"1001", "1002"}));
+}
+
+// Two shops sold offline on one till: the queue file holds both shops' sales (and an older one
+// naming no shop), and each shop's history lists its own only, whatever the source.
+TEST_F(OfflinePendingSalesTest, EachShopListsOnlyItsOwnQueuedSales)
+{
+    QTemporaryDir folder;
+    const QString place = QDir(folder.path()).filePath(QStringLiteral("queue"));
+    {
+        OfflineSalesQueueRepository repository({place, {}});
+        PosOfflineCashSaleCubit queue(repository);
+        signInShop("B-7");
+        QCoro::waitFor(queue.addToList(queuedSale("7001", "uuid-71", 1000, "2026-12-16T10:00:00"), true));
+        signInShop("B-8");
+        rec::Json other = queuedSale("8001", "uuid-81", 2000, "2026-12-16T10:05:00");
+        other["transaction"]["BeneficiaryId"] = "B-8";
+        QCoro::waitFor(queue.addToList(other, true));
+        rec::Json none = queuedSale("0001", "uuid-01", 300, "2026-12-16T10:10:00");
+        none["transaction"]["BeneficiaryId"] = "";
+        QCoro::waitFor(repository.add(none)); // stored with no shop, as an older version did
+    }
+    // The earlier scheme's list, whose sales name their shop in their request only.
+    rec::Json legacyOther = queuedSale("8002", "uuid-82", 400, "2026-12-16T10:20:00");
+    legacyOther["transaction"]["BeneficiaryId"] = "B-8";
+    QCoro::waitFor(LocalStorage(StorageKeys::offLineCashSales)
+                       .setData(rec::dump(rec::Json::array({queuedSale("7002", "uuid-72", 500, "2026-12-16T10:15:00"), legacyOther}))));
+
+    OfflineSalesQueueRepository repository({place, {}});
+    PosOfflineCashSaleCubit queue(repository);
+    signInShop("B-7");
+    EXPECT_EQ(referencesOf(QCoro::waitFor(loadOfflinePendingSnapshot(&queue, repository))), QStringList({"7001", "7002"}));
+    signInShop("B-8");
+    EXPECT_EQ(referencesOf(QCoro::waitFor(loadOfflinePendingSnapshot(&queue, repository))), QStringList({"8001", "8002"}));
+    currentAuth.reset();
+    EXPECT_TRUE(QCoro::waitFor(loadOfflinePendingSnapshot(&queue, repository)).empty()) << "signed out: nobody's";
 }
 
 TEST_F(OfflinePendingSalesTest, CachedSalesAreCheckedAgainstTheBackend)

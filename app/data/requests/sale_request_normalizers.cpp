@@ -1,4 +1,4 @@
-#include "app/presentation/screens/selling/sale_request_normalizers.h"
+#include "app/data/requests/sale_request_normalizers.h"
 
 CreateTransactionModel _normalizeTransactionForApi(const CreateTransactionModel& request, bool preserveLocalTicket)
 {
