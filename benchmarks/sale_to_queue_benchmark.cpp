@@ -184,7 +184,7 @@ public:
         sale.entranceCpuMs = entranceCpuMs;
         // The end of the sale (the cart emptied, the dialog gone) is not part of the figure.
         settle([this] {
-            return !m_screen->state()._isSubmitting && !m_navigator.findChild<PaymentDialog*>()
+            return !m_screen->state().paymentProgress().isSubmitting() && !m_navigator.findChild<PaymentDialog*>()
                 && m_carts.activeCart().products().empty();
         });
         return sale;

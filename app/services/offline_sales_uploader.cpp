@@ -748,7 +748,7 @@ QCoro::Task<WriteOutcome> OfflineSalesUploader::lookUpOnBackend(QString referenc
         co_return WriteOutcome::notDone;
     // One look: a sale it cannot tell is held in the record, whose checker asks again with its
     // growing pauses.
-    co_return co_await OfflineSaleWrite::findOnce(reference, sale);
+    co_return (co_await OfflineSaleWrite::findOnce(reference, sale)).outcome;
 }
 
 bool OfflineSalesUploader::holdUnanswered(const QString& saleKey, const Json& identity)

@@ -272,11 +272,11 @@ TEST_P(LanguagesTest, TheCashiersScreensSpeakOnlyTheChosenLanguage)
     // A mobile-money payment awaited.
     screen->state().setState([&] {
         screen->state()._pendingSaleId = QStringLiteral("S-1");
-        screen->state()._awaitingPayment = true;
+        screen->state().paymentProgress().setAwaitingPayment(true);
     });
     ASSERT_TRUE(waitUntil([&] { return shown("saleStatusOverlay"); }));
     expectOnlyTheLanguage("mobile_money_wait");
-    screen->state().setState([&] { screen->state()._awaitingPayment = false; });
+    screen->state().setState([&] { screen->state().paymentProgress().setAwaitingPayment(false); });
 
     // The account tab.
     main->selectTab(int(mainTabs(BeneficiaryType::pos, currentTabRoles()).size()) - 1);

@@ -147,8 +147,8 @@ void PrintingSellScreenFixture::sell(const QString& typeCode, const QString& sal
     backend->on("POST", kCreate).reply(200, createAnswer(salesId));
     RootRegistry::of(main)->get<PosCartManager>().activeCart().addProduct(cartLine("P-1", 1, 5000));
     const bool push = typeCode == QLatin1String("01");
-    state()._saleType = push ? PosSaleType::normal : PosSaleType::multiPayment;
-    state()._amountGivenController = QStringLiteral("5000");
+    state().saleInProgress().setSaleType(push ? PosSaleType::normal : PosSaleType::multiPayment);
+    state().saleInProgress().setAmountGiven(5000);
     state()._showSale(RootRegistry::of(main)->get<PosCartManager>().activeCart());
     unawaited(state()._makeSale(typeCode, push ? QStringLiteral("MobileMoney") : QStringLiteral("Cash")));
     settle();

@@ -4,6 +4,7 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/write_kinds.h"
 #include "app/utils/now_source.h"
+#include "app/utils/typed_amount.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -75,7 +76,8 @@ rec::Json CartSaleSent::toIdentity() const
     if (customerId)
         identity["customerId"] = rec::toStd(*customerId);
     identity["customerName"] = rec::toStd(customerName);
-    identity["amountGiven"] = rec::toStd(amountGiven);
+    if (amountGiven)
+        identity["amountGiven"] = *amountGiven;
     if (changeCredit)
         identity["changeCredit"] = Json{{"cardReference", rec::toStd(changeCredit->cardReference)},
                                         {"amount", changeCredit->amount}};
@@ -106,7 +108,11 @@ CartSaleSent CartSaleSent::fromIdentity(const rec::Json& identity)
     sent.cartId = textAt(identity, "cartId");
     sent.customerId = rec::anyText(rec::at(identity, "customerId"), true);
     sent.customerName = textAt(identity, "customerName");
-    sent.amountGiven = textAt(identity, "amountGiven");
+    // An amount; a sale entered by an earlier version kept the field's text.
+    if (const auto given = identity.find("amountGiven"); given != identity.end() && given->is_string())
+        sent.amountGiven = TypedAmount::value(rec::fromStd(given->get<std::string>()));
+    else
+        sent.amountGiven = rec::optReal(rec::at(identity, "amountGiven"));
     if (const auto credit = identity.find("changeCredit"); credit != identity.end() && credit->is_object()) {
         const QString card = textAt(*credit, "cardReference");
         const double amount = rec::optReal(rec::at(*credit, "amount")).value_or(0.0);

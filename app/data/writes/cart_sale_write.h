@@ -54,7 +54,7 @@ struct CartSaleSent {
     QString cartId;
     std::optional<QString> customerId;
     QString customerName; // for the receipt; empty: none
-    QString amountGiven;  // the amount-given field as typed
+    std::optional<double> amountGiven; // the amount handed over; none: nothing typed
     std::optional<ChangeCredit> changeCredit;
 
     rec::Json toIdentity() const;

@@ -38,6 +38,13 @@ bool carriesSale(const OfflineSaleIdentity& sale, const QString& saleId, const r
     return (sameAmount(sale.amount, total) || sameAmount(sale.amount, paid)) && OfflineSaleIdentity::dayOf(date) == sale.day;
 }
 
+// A listed sale of the same amount dated another day may still be this one: the backend dates a
+// sale by its own clock, which need not agree with the till's.
+bool mayBeSaleDatedElsewhere(const OfflineSaleIdentity& sale, const rec::Number& total, const rec::Number& paid)
+{
+    return sale.amount > 0 && (sameAmount(sale.amount, total) || sameAmount(sale.amount, paid));
+}
+
 QString nullable(const std::optional<QString>& text)
 {
     return text ? *text : QStringLiteral("null");
@@ -82,12 +89,15 @@ bool isValidServerSaleId(const QString& id)
         && value != QLatin1String("00000000-0000-0000-0000-000000000000");
 }
 
-QCoro::Task<WriteOutcome> findOnce(QString reference, OfflineSaleIdentity sale)
+QCoro::Task<ReferenceListing> findOnce(QString reference, OfflineSaleIdentity sale)
 {
     // Absent once the search by reference answered without it (the reports only add to it).
     const WriteLookUp<TransactionResponseModel> searched = co_await ApiRequests::lookUpSaleByReference(reference);
     const std::optional<TransactionResponseModel>& found = searched.record;
     const bool answered = searched.known();
+    // A sale listed under this very reference with the same amount but another day is not taken
+    // for absent: sending it again could sell it twice, so it stays unknown.
+    bool listedUncorroborated = false;
     if (found && found->isSuccess) {
         const std::optional<SaleHistoryModel>& detail = found->saleHistoryDetail;
         const QString foundReference = detail ? detail->reference.trimmed() : norm(found->reference);
@@ -95,9 +105,11 @@ QCoro::Task<WriteOutcome> findOnce(QString reference, OfflineSaleIdentity sale)
             foundReference == reference || (detail && detail->referenceTicket.trimmed() == reference);
         if (matches && (isValidServerSaleId(found->salesId) || detail)) {
             if (!sale.salesId.isEmpty() && found->salesId.trimmed() == sale.salesId)
-                co_return WriteOutcome::done;
+                co_return ReferenceListing{WriteOutcome::done};
             if (detail && carriesSale(sale, detail->saleId, detail->totalAmount, detail->totalPaid, detail->date))
-                co_return WriteOutcome::done;
+                co_return ReferenceListing{WriteOutcome::done};
+            if (detail && mayBeSaleDatedElsewhere(sale, detail->totalAmount, detail->totalPaid))
+                listedUncorroborated = true;
         }
     }
     const QDate today = QDate::currentDate();
@@ -107,12 +119,17 @@ QCoro::Task<WriteOutcome> findOnce(QString reference, OfflineSaleIdentity sale)
         if (!listed)
             continue;
         for (const SaleHistoryModel& candidate : *listed) {
-            if (listedWithReference(candidate, reference)
-                && carriesSale(sale, candidate.saleId, candidate.totalAmount, candidate.totalPaid, candidate.date))
-                co_return WriteOutcome::done;
+            if (!listedWithReference(candidate, reference))
+                continue;
+            if (carriesSale(sale, candidate.saleId, candidate.totalAmount, candidate.totalPaid, candidate.date))
+                co_return ReferenceListing{WriteOutcome::done};
+            if (mayBeSaleDatedElsewhere(sale, candidate.totalAmount, candidate.totalPaid))
+                listedUncorroborated = true;
         }
     }
-    co_return answered ? WriteOutcome::notDone : WriteOutcome::unknown;
+    if (listedUncorroborated)
+        co_return ReferenceListing{WriteOutcome::unknown, true};
+    co_return ReferenceListing{answered ? WriteOutcome::notDone : WriteOutcome::unknown};
 }
 
 QCoro::Task<WriteLookUp<rec::Json>> lookUpQueuedSale(rec::Json identity)
@@ -137,7 +154,7 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpQueuedSale(rec::Json identity)
     }
     if (reference.isEmpty())
         co_return WriteLookUp<rec::Json>::noAnswer();
-    const WriteOutcome listed = co_await findOnce(reference, sale);
+    const WriteOutcome listed = (co_await findOnce(reference, sale)).outcome;
     if (listed == WriteOutcome::done)
         co_return WriteLookUp<rec::Json>::found(Json::object());
     co_return listed == WriteOutcome::notDone ? WriteLookUp<rec::Json>::absent() : WriteLookUp<rec::Json>::noAnswer();
@@ -155,13 +172,12 @@ bool endedFor(const OfflineSaleHooks& hooks)
     return hooks.ended && hooks.ended();
 }
 
-QCoro::Task<bool> listedOnBackend(QString reference, OfflineSaleIdentity sale)
+QCoro::Task<ReferenceListing> listedOnBackend(QString reference, OfflineSaleIdentity sale)
 {
     reference = reference.trimmed();
     if (reference.isEmpty())
-        co_return false;
-    const WriteOutcome listed = co_await findOnce(reference, sale);
-    co_return listed == WriteOutcome::done;
+        co_return ReferenceListing{WriteOutcome::notDone};
+    co_return co_await findOnce(reference, sale);
 }
 
 QCoro::Task<SentWrite> sendAndCheck(OfflineSaleSend sale, std::shared_ptr<OfflineSaleAnswer> told, OfflineSaleHooks hooks)
@@ -212,10 +228,19 @@ QCoro::Task<SentWrite> sendAndCheck(OfflineSaleSend sale, std::shared_ptr<Offlin
         }
         confirmed = told->resolved.has_value();
     }
+    // A look-alike under the reference (the same amount dated another day) leaves the sale
+    // unknown even after a refusal: an earlier upload may have been recorded.
+    bool lookAlike = false;
     if (!confirmed) {
-        confirmed = co_await listedOnBackend(serverReference.isEmpty() ? sale.localReference : serverReference, sale.identity);
-        if (!endedFor(hooks) && !confirmed && !serverReference.isEmpty() && serverReference != sale.localReference)
-            confirmed = co_await listedOnBackend(sale.localReference, sale.identity);
+        const ReferenceListing first =
+            co_await listedOnBackend(serverReference.isEmpty() ? sale.localReference : serverReference, sale.identity);
+        confirmed = first.outcome == WriteOutcome::done;
+        lookAlike = first.lookAlike;
+        if (!endedFor(hooks) && !confirmed && !serverReference.isEmpty() && serverReference != sale.localReference) {
+            const ReferenceListing second = co_await listedOnBackend(sale.localReference, sale.identity);
+            confirmed = second.outcome == WriteOutcome::done;
+            lookAlike = lookAlike || second.lookAlike;
+        }
         if (endedFor(hooks)) {
             told->ended = true;
             co_return SentWrite::unknown();
@@ -233,7 +258,7 @@ QCoro::Task<SentWrite> sendAndCheck(OfflineSaleSend sale, std::shared_ptr<Offlin
         Json held = response ? response->toMap() : Json::object();
         co_return SentWrite::done(std::move(held));
     }
-    if (sent.outcome == WriteOutcome::unknown || told->serverIdUnanswered)
+    if (sent.outcome == WriteOutcome::unknown || told->serverIdUnanswered || lookAlike)
         co_return SentWrite::unknown(sent.outcome == WriteOutcome::unknown ? 0 : 200);
     // A readable answer that the sale was not taken, and no check finds it: refused.
     co_return SentWrite::refused(response ? response->message.trimmed() : QString(), 200);

@@ -81,9 +81,17 @@ WriteOrder order(OfflineSaleSend sale, std::shared_ptr<OfflineSaleAnswer> told, 
 
 // An id the backend may have given a sale ("0" and the nil UUID are none).
 bool isValidServerSaleId(const QString& id);
+// What one look at the backend for a sale's reference told.
+struct ReferenceListing {
+    WriteOutcome outcome = WriteOutcome::unknown;
+    // A sale of the same amount is listed under the reference on another day: maybe this sale
+    // dated by the backend's own clock (the outcome is then unknown).
+    bool lookAlike = false;
+};
 // One look at the backend for the sale with this reference: done when listed with its id or its
-// amount and day, notDone when the search answered without it, unknown without an answer.
-QCoro::Task<WriteOutcome> findOnce(QString reference, OfflineSaleIdentity sale);
+// amount and day, notDone when the search answered without it, unknown without an answer or with
+// a look-alike.
+QCoro::Task<ReferenceListing> findOnce(QString reference, OfflineSaleIdentity sale);
 // The record's look-up of a queued sale whose create answer was lost, asked once.
 QCoro::Task<WriteLookUp<rec::Json>> lookUpQueuedSale(rec::Json identity);
 

@@ -868,3 +868,28 @@ TEST_F(WritePipelineTest, AScreensLookUpJoinsTheOneRunningAndGetsItsAnswer)
     EXPECT_EQ(b.outcome, WriteOutcome::done) << "the second asker gets the first one's answer";
     EXPECT_EQ(int(backend->requests().size()) - readsBefore, 1) << "one look-up, whoever asks";
 }
+
+// A sale entered in the record keeps the amount handed over as an amount, for the receipt of a
+// sale found later; one entered by an earlier version kept the field's text, read as the amount
+// field reads it.
+TEST(CartSaleIdentity, KeepsTheAmountHandedOverAsAnAmount)
+{
+    CartSaleSent sent;
+    sent.total = 1200;
+    sent.amountGiven = 1500;
+    const Json identity = sent.toIdentity();
+    EXPECT_TRUE(identity["amountGiven"].is_number());
+    EXPECT_EQ(CartSaleSent::fromIdentity(identity).amountGiven, 1500.0);
+
+    const std::pair<Json, std::optional<double>> stored[] = {
+        {Json("1 500"), 1500.0}, {Json(""), std::nullopt}, {Json("1e9"), std::nullopt}, {Json(nullptr), std::nullopt}};
+    for (const auto& [given, read] : stored) {
+        SCOPED_TRACE(given.dump());
+        Json earlier = identity;
+        earlier["amountGiven"] = given;
+        EXPECT_EQ(CartSaleSent::fromIdentity(earlier).amountGiven, read);
+    }
+    Json none = identity;
+    none.erase("amountGiven");
+    EXPECT_EQ(CartSaleSent::fromIdentity(none).amountGiven, std::nullopt);
+}

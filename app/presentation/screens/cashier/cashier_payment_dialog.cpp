@@ -31,15 +31,6 @@ QString choose(const char* french, const char* english)
     return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
 }
 
-// A points figure as a decimal number: 12 reads "12.0".
-QString decimalText(double value)
-{
-    QString text = QString::number(value, 'g', 15);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
-}
-
 // "Détail de la vente", closed at first: one row per line, name " x" quantity, and its amount.
 QWidget* saleLinesSection(const std::vector<SoldProductModel>& lines)
 {
@@ -66,11 +57,11 @@ PaymentDialog::Hooks dialogHooks(QWidget* context, SellProductsScreenState& stat
     QPointer<QWidget> owner(context);
     QPointer<SellProductsScreenState> watched(&state);
     PaymentDialog::Hooks hooks;
-    if (state._customerLoyaltyCard) {
+    if (state.saleInProgress().customerLoyaltyCard()) {
         hooks.giveChange = [owner, watched, amountDue]() -> QCoro::Task<bool> {
             if (!owner || !watched)
                 co_return false;
-            const double given = PaymentAmounts::of(watched->_amountGivenController, amountDue).given;
+            const double given = PaymentAmounts::of(watched->saleInProgress().amountGiven(), amountDue).given;
             const bool settled = co_await ChangeCreditDialog::ask(owner, *watched, std::max(0.0, given - amountDue), {});
             co_return settled;
         };
@@ -130,15 +121,11 @@ QCoro::Task<std::optional<CashierPaymentResult>> showCashierPaymentDialog(QWidge
     // The dialog works on a state of its own, made for it and released when it closes (or with
     // the desk).
     QPointer<SellProductsScreenState> state(new SellProductsScreenState(context));
-    state->_totalAmount = amountDue;
-    state->_amountGivenController = QString::number(wholeFrancsUp(amountDue));
-    state->_selectedCustomer = customer;
-    if (customer && !customer->loyaltyCardAssignment.empty()) {
-        const LoyaltyCardAssignment& first = customer->loyaltyCardAssignment.front();
-        state->_customerLoyaltyCard = first.loyaltycard.reference;
-        state->_customerLoyaltyPoints = decimalText(first.points);
-    }
-    state->_loyaltyCardController = state->_customerLoyaltyCard.value_or(QString());
+    state->saleInProgress().setAmountDue(amountDue);
+    state->saleInProgress().setAmountGiven(double(wholeFrancsUp(amountDue)));
+    if (customer)
+        state->saleInProgress().chooseCustomer(*customer);
+    state->saleInProgress().setLoyaltyCardText(state->saleInProgress().customerLoyaltyCard().value_or(QString()));
 
     const Navigator::ModalBuilder build = [&](QWidget* barrier) {
         auto* dialog = new PaymentDialog(*state, dialogHooks(context, *state, amountDue), barrier);
@@ -164,17 +151,18 @@ QCoro::Task<std::optional<CashierPaymentResult>> showCashierPaymentDialog(QWidge
     }
     _CashierPaymentOutcome outcome;
     outcome.method = *method;
-    outcome.saleType = state->_saleType;
-    outcome.paidAmount = double(PaymentAmounts::of(state->_amountGivenController, amountDue).given);
-    const QString card = state->_loyaltyCardController.trimmed();
+    outcome.saleType = state->saleInProgress().saleType();
+    outcome.paidAmount = double(PaymentAmounts::of(state->saleInProgress().amountGiven(), amountDue).given);
+    const QString card = state->saleInProgress().loyaltyCardText().trimmed();
     if (outcome.saleType == PosSaleType::fidelityCard && !card.isEmpty())
         outcome.loyaltyCardReference = card;
-    const QString reason = state->_giftReasonController.trimmed();
+    const QString reason = state->saleInProgress().giftReason().trimmed();
     if (!reason.isEmpty())
         outcome.giftReason = reason;
     std::optional<CashierChangeCredit> credit;
-    if (state->_pendingChangeCredit) {
-        credit = CashierChangeCredit{state->_pendingChangeCredit->cardReference, state->_pendingChangeCredit->amount};
+    if (state->saleInProgress().pendingChangeCredit()) {
+        const SellSaleInProgress::PendingChangeCredit& pending = *state->saleInProgress().pendingChangeCredit();
+        credit = CashierChangeCredit{pending.cardReference, pending.amount};
         outcome.changeHandled = true;
         outcome.changeAmount = credit->amount;
     }

@@ -88,11 +88,15 @@ QCoro::Task<std::vector<rec::Json>> loadOfflinePendingSnapshot(PosOfflineCashSal
     std::vector<rec::Json> rows;
     QSet<QString> seen;
     // Only the signed-in shop's sales: another shop's queued sales are its own (they stay queued
-    // for its session), and a sale of no shop known is no shop's to show.
+    // for its session). A sale that names no shop is never sent; every shop lists it, so that it
+    // is seen rather than kept out of sight for ever.
     const std::optional<OfflineSaleOwner> session = OfflineSaleOwner::ofSession();
     const auto addRows = [&](const std::vector<rec::Json>& more) {
         for (const rec::Json& row : more) {
-            if (!row.is_object() || !session || OfflineSaleOwner::shopOf(row) != session->shop)
+            if (!row.is_object() || !session)
+                continue;
+            const std::optional<QString> shop = OfflineSaleOwner::shopOf(row);
+            if (shop && !shop->isEmpty() && *shop != session->shop)
                 continue;
             const QString key = offlineSnapshotKey(row);
             if (seen.contains(key))

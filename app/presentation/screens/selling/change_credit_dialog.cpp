@@ -51,7 +51,7 @@ ChangeCreditDialog::ChangeCreditDialog(SellProductsScreenState& state, double ch
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    if (!state._selectedCustomer) {
+    if (!state.saleInProgress().customer()) {
         m_picker = new CustomerPicker;
         m_picker->setObjectName(QStringLiteral("changeCreditCustomer"));
         connect(m_picker, &CustomerPicker::customerChosen, this, [this, onCustomerChosen](const CustomerModel& customer) {
@@ -79,9 +79,9 @@ ChangeCreditDialog::ChangeCreditDialog(SellProductsScreenState& state, double ch
 
 void ChangeCreditDialog::validate()
 {
-    if (!m_state._selectedCustomer || !m_state._customerLoyaltyCard || !(m_change > 0))
+    if (!m_state.saleInProgress().customer() || !m_state.saleInProgress().customerLoyaltyCard() || !(m_change > 0))
         return;
-    m_state._pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{*m_state._customerLoyaltyCard, m_change};
+    m_state.saleInProgress().setPendingChangeCredit(SellProductsScreenState::PendingChangeCredit{*m_state.saleInProgress().customerLoyaltyCard(), m_change});
     if (Navigator* navigator = Navigator::of(this))
         navigator->popRoute(this, true);
 }
@@ -99,10 +99,10 @@ QCoro::Task<bool> ChangeCreditDialog::ask(QWidget* context, SellProductsScreenSt
 
 QCoro::Task<> SellProductsScreenState::_creditPendingChange()
 {
-    if (!_pendingChangeCredit)
+    const std::optional<PendingChangeCredit> pending = m_saleInProgress.takePendingChangeCredit();
+    if (!pending)
         co_return;
-    const PendingChangeCredit credit = *_pendingChangeCredit;
-    _pendingChangeCredit.reset();
+    const PendingChangeCredit credit = *pending;
     QPointer<SellProductsScreenState> self(this);
     // Through the pipeline: the card's balance read just before the credit tells, should its reply
     // be lost, whether it landed; until it does, no other credit goes to that card.
@@ -115,8 +115,7 @@ QCoro::Task<> SellProductsScreenState::_creditPendingChange()
         const qint64 pointValue = currentAuth ? currentAuth->loyaltyPointValue.value_or(0) : 0;
         const int points = pointValue != 0 ? int(credit.amount / double(pointValue)) : 0;
         setState([this, points] {
-            _changeCreditedToCard = true;
-            _loyaltyPointsAdded = points;
+            m_saleInProgress.changeCredited(points);
         });
         QString message;
         if (result.record.is_object())

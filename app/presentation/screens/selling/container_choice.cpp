@@ -184,13 +184,13 @@ QCoro::Task<> _addCatalogProductWithContainer(SellProductsScreen& screen, Produc
     if (!navigator)
         co_return;
     QPointer<SellProductsScreen> self(&screen);
-    auto* sheet = new ContainerChoiceSheet(product, screen.state()._selectedCustomer.has_value());
+    auto* sheet = new ContainerChoiceSheet(product, screen.state().saleInProgress().customer().has_value());
     const QVariant choice = co_await navigator->showModal(sheet, RouteKind::bottomSheet);
     if (!self || choice.typeId() != QMetaType::Bool)
         co_return;
     SellProductsScreenState& state = self->state();
     const bool deposit = choice.toBool();
-    if (deposit && !state._selectedCustomer) {
+    if (deposit && !state.saleInProgress().customer()) {
         state.tell(QString::fromUtf8(ContainerChoiceSheet::needsCustomer), MessageKind::failure);
         co_return;
     }

@@ -78,10 +78,11 @@ MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double re
     QLineEdit* amount = m_amount->line();
     amount->setInputMethodHints(Qt::ImhDigitsOnly);
     m_amount->checkAsTypedWhen([](const QString& text) { return TypedAmount::cannotTake(text); });
-    amount->setText(state._amountGivenController);
+    const std::optional<double> preset = state.saleInProgress().amountGiven();
+    amount->setText(preset ? TypedAmount::fieldText(*preset) : QString());
     connect(amount, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_state)
-            m_state->_amountGivenController = text;
+            m_state->saleInProgress().setAmountGiven(TypedAmount::value(text));
     });
     column->addWidget(m_amount);
     // The screen's payment form is this dialog's amount while the dialog is shown.
@@ -132,13 +133,13 @@ MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double re
     add("multiPaymentCheque", {.icon = paintedIcon(PaintedIcon::cheque, Qt::white, 48), .label = tr2("Chèque", "Cheque"),
                                .onTap = pay(PosPaymentMethod::card)});
     add("multiPaymentOther", {.icon = moreIcon(), .label = tr2("Autre", "Other"), .onTap = pay(PosPaymentMethod::other)});
-    if (state._selectedCustomer && hasModule(QStringLiteral("CRM")))
+    if (state.saleInProgress().customer() && hasModule(QStringLiteral("CRM")))
         add("multiPaymentFidelityCard", {.assetPath = QStringLiteral("assets/images/gift.png"),
                                          .label = tr2("Carte de fidélité", "Fidelity card"),
                                          .color = QColor(Qt::white),
                                          .onTap = [this] { showLoyaltyBlock(true); }});
     column->addLayout(methods);
-    showLoyaltyBlock(state._saleType == PosSaleType::fidelityCard);
+    showLoyaltyBlock(state.saleInProgress().saleType() == PosSaleType::fidelityCard);
 }
 
 bool MultiPaymentDialog::isLoyaltyBlockShown() const
@@ -167,11 +168,11 @@ void MultiPaymentDialog::showLoyaltyBlock(bool shown)
     if (m_state) {
         m_state->setState([state = m_state.data(), shown] {
             if (shown)
-                state->_saleType = PosSaleType::fidelityCard;
-            else if (state->_saleType == PosSaleType::fidelityCard)
-                state->_saleType = PosSaleType::normal;
+                state->saleInProgress().setSaleType(PosSaleType::fidelityCard);
+            else if (state->saleInProgress().saleType() == PosSaleType::fidelityCard)
+                state->saleInProgress().setSaleType(PosSaleType::normal);
         });
-        m_loyaltyCard->setText(m_state->_loyaltyCardController);
+        m_loyaltyCard->setText(m_state->saleInProgress().loyaltyCardText());
     }
     m_loyaltyBlock->setVisible(shown);
 }
@@ -199,8 +200,8 @@ QCoro::Task<> multiPaymentMethod(QPointer<SellProductsScreenState> state, double
     if (!navigator)
         co_return;
     state->setState([s = state.data(), remaining] {
-        s->_amountGivenController = QString::number(wholeFrancsUp(remaining));
-        s->_saleType = PosSaleType::normal;
+        s->saleInProgress().setAmountGiven(double(wholeFrancsUp(remaining)));
+        s->saleInProgress().setSaleType(PosSaleType::normal);
     });
     const QVariant chosen = co_await navigator->showModal(new MultiPaymentDialog(*state, remaining), RouteKind::dialog);
     if (!state || !chosen.isValid())
@@ -242,7 +243,7 @@ QCoro::Task<> multiPaymentMethod(QPointer<SellProductsScreenState> state, double
             break;
         }
         // The page asks the customer for exactly what this payment carries (see _makePayment).
-        const double typed = TypedAmount::value(state->_amountGivenController).value_or(0.0);
+        const double typed = state->saleInProgress().amountGivenOrZero();
         const double amount = remaining > 0 ? std::min(typed, remaining) : typed;
         const std::vector<OperatorModel> operators = *state->_activeProviders;
         std::optional<DirectPaymentModel> payment =

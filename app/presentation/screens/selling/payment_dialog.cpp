@@ -117,10 +117,14 @@ PaymentAmounts PaymentAmounts::of(const QString& typed, double total)
     return amounts;
 }
 
-double PaymentAmounts::carried(const QString& typed, double total)
+PaymentAmounts PaymentAmounts::of(std::optional<double> given, double total)
 {
-    const std::optional<double> given = TypedAmount::value(typed);
-    return given ? std::min(*given, total) : total;
+    PaymentAmounts amounts;
+    amounts.total = wholeFrancsUp(total);
+    amounts.empty = !given;
+    amounts.given = given ? wholeFrancsUp(*given) : 0;
+    amounts.zero = given && *given == 0;
+    return amounts;
 }
 
 PosSaleType saleTypeAfterTyping(const PaymentAmounts& amounts, bool hasCustomer, PosSaleType current)
@@ -139,11 +143,11 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
     , m_amount(new RegisterFormField(QStringLiteral("paymentAmount"), [this](const QString& text) -> std::optional<QString> {
         if (text.trimmed().isEmpty())
             return requiredText();
-        const PaymentAmounts typed = PaymentAmounts::of(text, m_state._totalAmount);
+        const PaymentAmounts typed = PaymentAmounts::of(text, m_state.saleInProgress().totalAmount());
         if (typed.refusal)
             return typed.refusal;
         // A credit sale needs someone who owes it.
-        if (typed.zero && !m_state._selectedCustomer)
+        if (typed.zero && !m_state.saleInProgress().customer())
             return choose("Donnée invalide", "Invalid data");
         return std::nullopt;
     }))
@@ -178,7 +182,7 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
     close->setFocusPolicy(Qt::NoFocus);
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, [this] {
-        m_state._customerLoyaltyCard.reset();
+        m_state.saleInProgress().forgetCustomerLoyaltyCard();
         if (Navigator* navigator = Navigator::of(this))
             navigator->popRoute(this);
     });
@@ -192,7 +196,7 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
     QLineEdit* amountLine = m_amount->line();
     amountLine->setInputMethodHints(Qt::ImhDigitsOnly);
     m_amount->checkAsTypedWhen([](const QString& text) { return TypedAmount::cannotTake(text); });
-    amountLine->setText(m_state._amountGivenController);
+    showAmountGiven();
     amountLine->installEventFilter(this);
     connect(amountLine, &QLineEdit::textEdited, this, &PaymentDialog::onAmountEdited);
     column->addWidget(m_amount);
@@ -293,8 +297,8 @@ QWidget* PaymentDialog::buildGiftArea()
         return std::nullopt;
     });
     m_giftReason->setLabel(choose("Raison du cadeau", "Gift reason") + QStringLiteral(" *"));
-    m_giftReason->line()->setText(m_state._giftReasonController);
-    connect(m_giftReason->line(), &QLineEdit::textEdited, this, [this](const QString& text) { m_state._giftReasonController = text; });
+    m_giftReason->line()->setText(m_state.saleInProgress().giftReason());
+    connect(m_giftReason->line(), &QLineEdit::textEdited, this, [this](const QString& text) { m_state.saleInProgress().setGiftReason(text); });
     column->addWidget(m_giftReason);
     auto* validate = new CustomTextButton({.width = 200,
                                            .onPressed =
@@ -379,7 +383,7 @@ QWidget* PaymentDialog::buildChangeSection()
                                                choose("J'ai la monnaie", "I have the change"), std::nullopt, [this] {
                                                    if (!validateForm())
                                                        return;
-                                                   m_state._saleType = PosSaleType::normal;
+                                                   m_state.saleInProgress().setSaleType(PosSaleType::normal);
                                                    closeWith(PosPaymentMethod::cash);
                                                }});
     haveChange->setObjectName(QStringLiteral("paymentHaveChange"));
@@ -396,19 +400,26 @@ QWidget* PaymentDialog::buildChangeSection()
 
 PaymentAmounts PaymentDialog::amounts() const
 {
-    return PaymentAmounts::of(m_state._amountGivenController, m_state._totalAmount);
+    return PaymentAmounts::of(m_amount->line()->text(), m_state.saleInProgress().totalAmount());
+}
+
+void PaymentDialog::showAmountGiven()
+{
+    const std::optional<double> given = m_state.saleInProgress().amountGiven();
+    QLineEdit* line = m_amount->line();
+    if (TypedAmount::value(line->text()) != given)
+        line->setText(given ? TypedAmount::fieldText(*given) : QString());
 }
 
 void PaymentDialog::refresh()
 {
+    showAmountGiven();
     const PaymentAmounts a = amounts();
-    const PosSaleType type = m_state._saleType;
-    const bool customer = m_state._selectedCustomer.has_value();
+    const PosSaleType type = m_state.saleInProgress().saleType();
+    const bool customer = m_state.saleInProgress().customer().has_value();
     // What is due is shown as it is asked for: raised to the next whole franc.
     constexpr NumFormat::Rounding up = NumFormat::Rounding::up;
-    m_total->setText(choose("Montant total: ", "Total amount: ") + NumFormat::money(m_framing.shownTotal.value_or(m_state._totalAmount), up));
-    if (m_amount->line()->text() != m_state._amountGivenController)
-        m_amount->line()->setText(m_state._amountGivenController);
+    m_total->setText(choose("Montant total: ", "Total amount: ") + NumFormat::money(m_framing.shownTotal.value_or(m_state.saleInProgress().totalAmount()), up));
     m_amount->line()->setReadOnly(type == PosSaleType::gift);
 
     const bool lower = a.given < a.total;
@@ -424,13 +435,13 @@ void PaymentDialog::refresh()
     m_giftRadio->setChecked(type == PosSaleType::gift);
 
     showIf(m_loyaltyArea, type == PosSaleType::fidelityCard);
-    m_loyaltyCard->setText(m_state._loyaltyCardController);
-    m_loyaltyPoints->setText(loyaltyPointsText(m_state._customerLoyaltyPoints.value_or(QStringLiteral("0"))));
+    m_loyaltyCard->setText(m_state.saleInProgress().loyaltyCardText());
+    m_loyaltyPoints->setText(loyaltyPointsText(m_state.saleInProgress().customerLoyaltyPoints().value_or(QStringLiteral("0"))));
     showIf(m_giftArea, type == PosSaleType::gift);
 
     const bool creditArea = type == PosSaleType::credit && a.zero && customer;
     showIf(m_creditArea, creditArea);
-    m_remaining->setText(choose("Reste a payer: ", "Left to pay: ") + NumFormat::money(m_state._totalAmount, up));
+    m_remaining->setText(choose("Reste a payer: ", "Left to pay: ") + NumFormat::money(m_state.saleInProgress().totalAmount(), up));
 
     const bool methods = !creditArea && (((type == PosSaleType::normal || type == PosSaleType::multiPayment) && exact)
                                          || (!exact && type != PosSaleType::normal));
@@ -444,7 +455,7 @@ void PaymentDialog::refresh()
     showIf(m_changeSection, a.given > a.total);
     m_change->setText(choose("Monnaie : ", "Change: ") + NumFormat::money(double(std::max<qint64>(0, a.given - a.total))));
     m_changeQuestion->setText(choose("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
-                              + NumFormat::money(m_state._totalAmount, up)
+                              + NumFormat::money(m_state.saleInProgress().totalAmount(), up)
                               // The question is the same in both languages.
                               + QStringLiteral(", voulez-vous continuer avec ce montant ?"));
     showIf(m_giveChange, hasModule(QStringLiteral("CRM")) && m_hooks.giveChange);
@@ -452,23 +463,24 @@ void PaymentDialog::refresh()
 
 void PaymentDialog::onAmountEdited(const QString& text)
 {
-    m_state._amountGivenController = text;
+    SellSaleInProgress& sale = m_state.saleInProgress();
+    // The sale takes the amount the reader makes of the text, none when it refuses it.
+    sale.setAmountGiven(TypedAmount::value(text));
     // What the field cannot take is no amount: the sale is not made a multi-payment or a credit
     // sale on a part of it ("1" of "1e9"), it stays an ordinary one until an amount reads.
     if (TypedAmount::cannotTake(text)) {
-        if (m_state._saleType == PosSaleType::multiPayment || m_state._saleType == PosSaleType::credit)
-            m_state._saleType = PosSaleType::normal;
+        if (sale.saleType() == PosSaleType::multiPayment || sale.saleType() == PosSaleType::credit)
+            sale.setSaleType(PosSaleType::normal);
         refresh();
         return;
     }
-    m_state._saleType = saleTypeAfterTyping(PaymentAmounts::of(text, m_state._totalAmount), m_state._selectedCustomer.has_value(),
-                                            m_state._saleType);
+    sale.setSaleType(saleTypeAfterTyping(PaymentAmounts::of(text, m_state.saleInProgress().totalAmount()), sale.hasCustomer(), sale.saleType()));
     refresh();
 }
 
 void PaymentDialog::chooseSaleType(PosSaleType type)
 {
-    m_state._saleType = type;
+    m_state.saleInProgress().setSaleType(type);
     refresh();
 }
 
@@ -491,10 +503,10 @@ void PaymentDialog::closeWith(PosPaymentMethod method)
 
 void PaymentDialog::closeWithMethod(PosPaymentMethod method)
 {
-    if (m_state._isSubmitting)
+    if (m_state.paymentProgress().isSubmitting())
         return;
-    if (m_state._saleType == PosSaleType::fidelityCard) {
-        m_state._saleType = PosSaleType::normal;
+    if (m_state.saleInProgress().saleType() == PosSaleType::fidelityCard) {
+        m_state.saleInProgress().setSaleType(PosSaleType::normal);
         refresh();
     }
     if (!validateForm())
@@ -518,7 +530,7 @@ QCoro::Task<> PaymentDialog::scan()
     const std::optional<QString> code = co_await m_hooks.scanLoyaltyCard();
     if (!self || !code)
         co_return;
-    m_state._loyaltyCardController = *code;
+    m_state.saleInProgress().setLoyaltyCardText(*code);
     refresh();
 }
 
@@ -533,7 +545,7 @@ QCoro::Task<> PaymentDialog::giveChange()
         co_return;
     // Paid in full in cash, as with "J'ai la monnaie": more than the total typed with no customer
     // left the type at multi-payment.
-    m_state._saleType = PosSaleType::normal;
+    m_state.saleInProgress().setSaleType(PosSaleType::normal);
     closeWith(PosPaymentMethod::cash);
 }
 

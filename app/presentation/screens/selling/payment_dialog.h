@@ -30,10 +30,8 @@ struct PaymentAmounts {
     std::optional<QString> refusal; // why the typed text is not an amount (too long, negative...)
 
     static PaymentAmounts of(const QString& typed, double total);
-    // What a payment made from the field carries: the amount typed, lowered to the total; the
-    // total when the field does not read as an amount. The sale request and the mobile-money
-    // page both take this one amount.
-    static double carried(const QString& typed, double total);
+    // The same for an amount already read (none: nothing typed).
+    static PaymentAmounts of(std::optional<double> given, double total);
 };
 
 // The sale type the amount field leaves after an edit (v the typed value): 0 gives a credit
@@ -61,8 +59,9 @@ public:
         std::function<bool()> isOnline;
     };
 
-    // How a host other than the selling screen frames the dialog (the cashier desk): the state's
-    // _totalAmount is then the amount still due, and the sale's own total is shown apart.
+    // How a host other than the selling screen frames the dialog (the cashier desk): the sale's
+    // amount due (saleInProgress().totalAmount()) is then what is still due, and the sale's own
+    // total is shown apart.
     struct Framing {
         QString title;                     // in place of "Vendre :"
         std::optional<double> shownTotal;  // "Montant total: " shows this instead of the amount due
@@ -90,6 +89,9 @@ private:
     QWidget* buildMethods();
     QWidget* buildChangeSection();
     void onAmountEdited(const QString& text);
+    // Shows the sale's amount handed over in the field, unless the field already reads as it
+    // (so that "1 500" stays as the seller typed it).
+    void showAmountGiven();
     void chooseSaleType(PosSaleType type);
     bool validateForm();
     void closeWith(PosPaymentMethod method);

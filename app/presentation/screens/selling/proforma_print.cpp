@@ -28,10 +28,10 @@ CreateTransactionModel proformaRequest(const PosCartNotifier& cart, const SellPr
         request.storageLocationId = currentAuth->storageLocationId.value_or(QString());
     }
     request.amount = cart.bigTotal();
-    if (!state._loyaltyCardController.isEmpty())
-        request.loyaltyCardReference = state._loyaltyCardController;
-    if (state._selectedCustomer)
-        request.customerId = state._selectedCustomer->customerid;
+    if (!state.saleInProgress().loyaltyCardText().isEmpty())
+        request.loyaltyCardReference = state.saleInProgress().loyaltyCardText();
+    if (state.saleInProgress().customer())
+        request.customerId = state.saleInProgress().customer()->customerid;
     request.salesProducts = cart.products();
     return request;
 }
@@ -44,7 +44,7 @@ QCoro::Task<bool> _printProforma(SellProductsScreen& screen, const PosCartNotifi
     sale.pendingSaleRequest = proformaRequest(cart, state);
     sale.saleTotal = cart.bigTotal();
     sale.saleTotalRounded = double(state._proformaTotal);
-    sale.selectedCustomer = state._selectedCustomer;
+    sale.selectedCustomer = state.saleInProgress().customer();
     sale.receiptFooter = state._receiptFooter;
     ReceiptPrintArgs args;
     args.answer.isSuccess = true;

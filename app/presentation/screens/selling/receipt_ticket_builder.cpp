@@ -5,7 +5,6 @@
 #include "app/utils/enums.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
-#include "app/utils/typed_amount.h"
 
 #include <QDateTime>
 
@@ -89,8 +88,7 @@ ReceiptTicketData buildReceiptTicketData(const ReceiptSaleValues& sale, const Re
         data.lines.push_back(std::move(item));
     }
 
-    const double amountGiven = TypedAmount::value(sale.amountText)
-                                   .value_or(sale.pendingSaleRequest ? sale.pendingSaleRequest->amount : 0);
+    const double amountGiven = sale.amountGiven.value_or(sale.pendingSaleRequest ? sale.pendingSaleRequest->amount : 0);
 
     data.proformaTotal = sale.saleTotalRounded;
     if (args.isProforma)

@@ -22,7 +22,7 @@ inline constexpr const char* kDefaultReceiptFooter = "MERCI DE VOTRE FIDÉLITÉ,
 // holds by then.
 struct ReceiptSaleValues {
     std::optional<CreateTransactionModel> pendingSaleRequest; // the request sent for the sale
-    QString amountText;                                       // the amount handed over, as typed
+    std::optional<double> amountGiven; // the amount handed over; none: the request's amount
     bool isGiftSale = false;
     double saleTotal = 0;
     double saleTotalRounded = 0;

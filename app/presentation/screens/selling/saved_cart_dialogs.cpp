@@ -371,7 +371,7 @@ QCoro::Task<> _showSaveCartDialog(SellProductsScreen& screen, bool focusedVarian
     const bool existing = isExistingCart(*manager);
     const PosCartNotifier& active = manager->activeCart();
     if (active.id() != kDefaultCartId && active.name() != kDefaultCartName)
-        state._cartNameController = active.name();
+        state.saleInProgress().setCartName(active.name());
 
     auto* dialog = new DialogSurface(QStringLiteral("saveCartDialog"));
     dialog->setFixedWidth(std::min(380, int(screen.window()->width() * 0.9)));
@@ -384,7 +384,7 @@ QCoro::Task<> _showSaveCartDialog(SellProductsScreen& screen, bool focusedVarian
 
     dialog->column()->addWidget(styledLabel(QStringLiteral("cartNameLabel"), 13, QFont::DemiBold, std::nullopt,
                                             tr2("Nom du panier", "Cart name") + QStringLiteral(" *")));
-    auto* field = new QLineEdit(state._cartNameController);
+    auto* field = new QLineEdit(state.saleInProgress().cartName());
     field->setObjectName(QStringLiteral("cartNameField"));
     field->setMaxLength(kNameLimit);
     field->setMinimumHeight(44);
@@ -409,7 +409,7 @@ QCoro::Task<> _showSaveCartDialog(SellProductsScreen& screen, bool focusedVarian
     QPointer<SellProductsScreenState> stateHandle(&state);
     auto follow = [stateHandle, field, counter, save, existing] {
         if (stateHandle)
-            stateHandle->_cartNameController = field->text();
+            stateHandle->saleInProgress().setCartName(field->text());
         counter->setText(QStringLiteral("%1/%2").arg(field->text().size()).arg(kNameLimit));
         save->setEnabled(existing || !field->text().isEmpty());
     };
@@ -451,5 +451,5 @@ QCoro::Task<> _showSaveCartDialog(SellProductsScreen& screen, bool focusedVarian
         co_return;
     if (focusedVariant)
         stateHandle->_cartNameFocusRequested = false;
-    stateHandle->setState([s = stateHandle.data()] { s->_cartNameController.clear(); });
+    stateHandle->setState([s = stateHandle.data()] { s->saleInProgress().setCartName(QString()); });
 }

@@ -574,14 +574,14 @@ void SellCartPanel::retranslate()
     // A seller of a register in cashier mode hands the sale over: the cashier takes the payment.
     const bool cashierModeSeller = currentAuth && currentAuth->isCashierMode.value_or(false)
                                    && currentAuth->tpeRole.value_or(QString()) != QLatin1String("caissier");
-    QString sell = m_state._isSubmitting      ? QStringLiteral("…")
-                   : m_state._waitingForTaxes ? tr2("Lecture des taxes…", "Reading the taxes…")
+    QString sell = m_state.paymentProgress().isSubmitting()      ? QStringLiteral("…")
+                   : m_state.paymentProgress().waitingForTaxes() ? tr2("Lecture des taxes…", "Reading the taxes…")
                    : cashierModeSeller        ? tr2("Confirmer la vente", "Confirm sale")
                                               : tr2("Vendre", "Sell");
     QString sellTip;
     // This cart's earlier sale may have been recorded: pressing looks it up, and sends nothing
     // while it stays unknown.
-    if (const std::optional<UnsettledWrite> checking = m_state._unsettledSaleOfActiveCart(); checking && !m_state._isSubmitting) {
+    if (const std::optional<UnsettledWrite> checking = m_state._unsettledSaleOfActiveCart(); checking && !m_state.paymentProgress().isSubmitting()) {
         const UnsettledWrites& record = m_state.unsettledRecord();
         const QString until = settleMomentText(record.settleDeadline(*checking));
         sell = tr2("Vérification jusqu'à ", "Checking until ") + until;
@@ -618,7 +618,7 @@ void SellCartPanel::refresh()
     const PosTaxes& known = PosTaxes::instance();
     const double taxes = cart.taxes();
     const QString taxesText = known.appliedTaxes()             ? NumFormat::money(taxes)
-                              : known.isReading() || m_state._waitingForTaxes ? tr2("en lecture…", "being read…")
+                              : known.isReading() || m_state.paymentProgress().waitingForTaxes() ? tr2("en lecture…", "being read…")
                                                                  : tr2("non lues", "not read");
     const QString totalText = known.appliedTaxes() ? NumFormat::money(cart.totalPrice() + taxes) : QStringLiteral("—");
     m_totals->setVisible(m_wide && hasLines);
@@ -633,13 +633,14 @@ void SellCartPanel::refresh()
     m_productsValue->setText(NumFormat::money(cart.totalPrice()));
     m_narrowTaxes->setText(taxesText);
     m_ttc->setText(totalText);
-    m_sellNarrow->setEnabled(!m_state._isSubmitting);
+    m_sellNarrow->setEnabled(!m_state.paymentProgress().isSubmitting());
 }
 
 void SellCartPanel::_sell()
 {
     // A sale under way, or its payment step, keeps the amounts it was shown.
-    if (!m_cartManager || m_state._waitingForTaxes || m_state._isSubmitting || m_state._isPaymentDialogOpen)
+    const SellPaymentProgress& progress = m_state.paymentProgress();
+    if (!m_cartManager || progress.waitingForTaxes() || progress.isSubmitting() || progress.isPaymentDialogOpen())
         return;
     m_state._readAgainWhatFailed();
     const PosCartNotifier& cart = m_cartManager->activeCart();
@@ -648,11 +649,10 @@ void SellCartPanel::_sell()
         unawaited(sellOnceTaxesKnown());
         return;
     }
-    const double total = m_state._totalAmount;
+    const double total = m_state.saleInProgress().totalAmount();
     m_state.setState([this] {
         // Only the card of the customer picked: none is left over from a customer no longer there.
-        if (m_state._selectedCustomer && m_state._customerLoyaltyCard)
-            m_state._loyaltyCardController = *m_state._customerLoyaltyCard;
+        m_state.saleInProgress().offerCustomerCard();
     });
     m_state.customerDisplay().showCartTotal(total);
     if (m_hooks._setPaymentMethod)

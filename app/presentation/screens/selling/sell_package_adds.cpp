@@ -42,7 +42,7 @@ void _addPackageToCart(SellProductsScreenState& state, PosCartManager& cartManag
 void _addServicePackageToCart(SellProductsScreenState& state, PosCartManager& cartManager, const ServicePackageSummary& summary,
                               const ServicePackageDetails& details, QWidget* context)
 {
-    if (!state._selectedCustomer) {
+    if (!state.saleInProgress().customer()) {
         if (context)
             snackBar(context, AppLocalizations::of().choose(QStringLiteral("Sélectionnez un client avant de vendre un package de service."), QStringLiteral("Select a customer before selling a service package.")));
         return;

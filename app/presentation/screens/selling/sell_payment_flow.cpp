@@ -11,7 +11,6 @@
 #include "app/presentation/screens/payment/default_mobile_money_payment.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
-#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QDebug>
@@ -38,7 +37,7 @@ QCoro::Task<bool> giveChange(QPointer<SellProductsScreen> self, double total)
     if (!self)
         co_return false;
     SellProductsScreenState& state = self->state();
-    const double given = TypedAmount::value(state._amountGivenController).value_or(0.0);
+    const double given = state.saleInProgress().amountGivenOrZero();
     auto chosen = [self](const CustomerModel& customer) {
         if (self)
             self->onCustomerChosen(customer);
@@ -75,7 +74,7 @@ QCoro::Task<bool> dispatchPayment(SellProductsScreen& screen, PosPaymentMethod m
     case PosPaymentMethod::gift: {
         QPointer<SellProductsScreenState> watched(&state);
         QTimer::singleShot(kSlowSaleMs, &state, [watched] {
-            if (watched && watched->_isSubmitting)
+            if (watched && watched->paymentProgress().isSubmitting())
                 qWarning().noquote() << "[POS] the sale is still being recorded after 60 s";
         });
         co_await state._makeSale(QStringLiteral("03"));
@@ -118,7 +117,7 @@ QCoro::Task<bool> dispatchPayment(SellProductsScreen& screen, PosPaymentMethod m
     }
     const std::vector<OperatorModel> operators = *state._activeProviders;
     // The customer approves what this payment carries: the part typed for a multi-payment sale.
-    const double carried = PaymentAmounts::carried(state._amountGivenController, total);
+    const double carried = state.saleInProgress().carriedTowards(total);
     const std::optional<DirectPaymentModel> payment = co_await openMobileMoneyPayment(&screen, operators, carried);
     if (!self || !payment)
         co_return false;
@@ -166,12 +165,12 @@ QCoro::Task<std::optional<PaymentMethodDetails>> _askSalePaymentReference(SellPr
 QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
 {
     SellProductsScreenState& state = screen.state();
-    if (state._isSubmitting || state._isPaymentDialogOpen)
+    if (state.paymentProgress().isSubmitting() || state.paymentProgress().isPaymentDialogOpen())
         co_return;
     QPointer<SellProductsScreen> self(&screen);
     // Earlier sales whose outcome is unknown come first: this cart's is looked up and never sent
     // again while unknown, another cart's needs the seller's word. The Sell action waits meanwhile.
-    state.setState([&state] { state._isPaymentDialogOpen = true; });
+    state.setState([&state] { state.paymentProgress().setPaymentDialogOpen(true); });
     bool mayStart = false;
     try {
         mayStart = co_await state._mayStartSale();
@@ -184,13 +183,13 @@ QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
     }
     if (!self)
         co_return;
-    state.setState([&state] { state._isPaymentDialogOpen = false; });
+    state.setState([&state] { state.paymentProgress().setPaymentDialogOpen(false); });
     if (!mayStart)
         co_return;
     if (_isCashierModeSeller()) {
         state.setState([&state] {
-            state._amountGivenController = QStringLiteral("0");
-            state._saleType = PosSaleType::normal;
+            state.saleInProgress().setAmountGiven(0.0);
+            state.saleInProgress().setSaleType(PosSaleType::normal);
         });
         co_await state._makeSale(QStringLiteral("03"), QString());
         co_return;
@@ -200,10 +199,10 @@ QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
         co_return;
     const qint64 wholeTotal = wholeFrancsUp(total);
     state.setState([&state, wholeTotal] {
-        state._amountGivenController = QString::number(wholeTotal);
-        state._saleType = PosSaleType::normal;
-        state._pendingChangeCredit.reset();
-        state._isPaymentDialogOpen = true;
+        state.saleInProgress().setAmountGiven(double(wholeTotal));
+        state.saleInProgress().setSaleType(PosSaleType::normal);
+        state.saleInProgress().setPendingChangeCredit(std::nullopt);
+        state.paymentProgress().setPaymentDialogOpen(true);
     });
     const Navigator::ModalBuilder build = [&state, &screen, total](QWidget* barrier) {
         return new PaymentDialog(state, dialogHooks(screen, total), barrier);
@@ -215,15 +214,15 @@ QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
     // A paying choice holds the screen from here: a second Sell tap cannot open another dialog
     // before the sale has started.
     state.setState([&state, method] {
-        state._isPaymentDialogOpen = false;
+        state.paymentProgress().setPaymentDialogOpen(false);
         if (method)
-            state._isSubmitting = true;
+            state.paymentProgress().setSubmitting(true);
     });
     if (!method)
         co_return;
     const bool started = co_await dispatchPayment(screen, *method, total);
     if (self && !started)
-        state.setState([&state] { state._isSubmitting = false; });
+        state.setState([&state] { state.paymentProgress().setSubmitting(false); });
 }
 
 void installPaymentHooks(SellProductsScreen& screen)

@@ -58,12 +58,12 @@ QString pendingStatus(const SellProductsScreenState& state)
 
 bool overlayShown(const SellProductsScreenState& state)
 {
-    return state._awaitingPayment && state._pendingSaleId.has_value();
+    return state.paymentProgress().awaitingPayment() && state._pendingSaleId.has_value();
 }
 
 bool overlayContinues(const SellProductsScreenState& state)
 {
-    return state._saleType == PosSaleType::multiPayment && state._pendingSale && !state._pendingSale->isFullyPaid;
+    return state.saleInProgress().saleType() == PosSaleType::multiPayment && state._pendingSale && !state._pendingSale->isFullyPaid;
 }
 
 QFrame* rule()
@@ -462,7 +462,7 @@ public:
         if (status == QLatin1String("01")) {
             m_button->setText(tr2("Imprimer ticket", "Print ticket"));
         } else if (status == QLatin1String("03")) {
-            const bool multi = state._saleType == PosSaleType::multiPayment;
+            const bool multi = state.saleInProgress().saleType() == PosSaleType::multiPayment;
             m_button->setText(multi ? tr2("Continuer", "Continue") : tr2("Terminer la vente", "Finish sale"));
             m_button->setEnabled(!multi);
         } else if (status == QLatin1String("04")) {
@@ -667,7 +667,7 @@ QCoro::Task<> _printLastTransaction(SellProductsScreen& screen)
         state._showPrinterSheet = false;
         const std::optional<SaleHistoryModel>& detail = state._lastTransaction->saleHistoryDetail;
         if (detail && detail->remainingAmount.toDouble() == 0)
-            state._amountGivenController.clear();
+            state.saleInProgress().setAmountGiven(std::nullopt);
     });
 }
 
@@ -717,7 +717,7 @@ QCoro::Task<> _overlayAction(SellProductsScreen& screen)
     if (status == QLatin1String("01")) {
         co_await SellScreenStartup::_printPendingSale(screen);
     } else if (status == QLatin1String("03")) {
-        if (state._saleType == PosSaleType::multiPayment)
+        if (state.saleInProgress().saleType() == PosSaleType::multiPayment)
             co_return;
         bool confirmed = false;
         const QString question = overlayPrintQuestion();
@@ -733,7 +733,7 @@ QCoro::Task<> _overlayAction(SellProductsScreen& screen)
             co_return;
         }
         state.setState([&state] {
-            state._awaitingPayment = false;
+            state.paymentProgress().setAwaitingPayment(false);
             state._pendingTransaction.reset();
             state._pendingSaleId.reset();
             state._pendingSale.reset();
@@ -745,7 +745,7 @@ void _stopWaiting(SellProductsScreen& screen)
 {
     SellProductsScreenState& state = screen.state();
     state.setState([&state] {
-        state._awaitingPayment = false;
+        state.paymentProgress().setAwaitingPayment(false);
         state._pendingTransaction.reset();
         state._pendingSaleId.reset();
         state._pendingSale.reset();

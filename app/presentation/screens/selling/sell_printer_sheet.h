@@ -13,7 +13,7 @@ class SellProductsScreen;
 
 // The two panels that can cover the selling screen after a sale: the printer sheet (Bluetooth
 // devices, the Windows printer, connect, print, scan, close) while _showPrinterSheet is set, and
-// the sale-status overlay of a payment still awaited (_awaitingPayment with _pendingSaleId).
+// the sale-status overlay of a payment still awaited (paymentProgress().awaitingPayment() with _pendingSaleId).
 namespace SellPrinterSheet {
 
 // Adds both panels over the screen; they follow the state on every redraw.

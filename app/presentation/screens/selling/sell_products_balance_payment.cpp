@@ -18,7 +18,6 @@
 #include "app/services/printing/receipt_print_service.h"
 #include "app/presentation/state/double_print_provider.h"
 #include "app/utils/time_limit.h"
-#include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
 #include <QDebug>
@@ -39,19 +38,13 @@ QString finalReceiptNotPrinted()
                                              : QStringLiteral("Printing failed. Check the printer settings.");
 }
 
-// The amount-given field as a number; 0 when it does not read as one.
-double typedAmount(const QString& text)
-{
-    return TypedAmount::value(text).value_or(0.0);
-}
-
 } // namespace
 
 QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typeCode, QString method,
                                                     std::optional<DirectPaymentModel> payment, QString paymentRef,
                                                     std::optional<double> remaining)
 {
-    if (_paymentSubmitting)
+    if (m_paymentProgress.paymentSubmitting())
         co_return; // one payment request at a time
     QPointer<SellProductsScreenState> self(this);
     // What the sale still owed before this payment, as far as the screen knows.
@@ -64,15 +57,15 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
 
     CreateTransactionModel request;
     request.transactionTypeCode = typeCode;
-    request.amount = owed ? std::min(typedAmount(_amountGivenController), *owed) : typedAmount(_amountGivenController);
+    const std::optional<double> amountGiven = m_saleInProgress.amountGiven();
+    request.amount = owed ? std::min(amountGiven.value_or(0.0), *owed) : amountGiven.value_or(0.0);
     request.method = method;
     if (!paymentRef.isEmpty())
         request.paymentReference = paymentRef;
-    if (!_loyaltyCardController.trimmed().isEmpty())
-        request.loyaltyCardReference = _loyaltyCardController;
+    if (!m_saleInProgress.loyaltyCardText().trimmed().isEmpty())
+        request.loyaltyCardReference = m_saleInProgress.loyaltyCardText();
     request.salesId = salesId;
     const DirectPaymentModel sentPayment = _normalizePaymentForApi(payment.value_or(DirectPaymentModel{}));
-    const QString amountGiven = _amountGivenController;
     // What tells this payment among the sale's payments should its reply be lost (the pipeline
     // also reads the sale just before the send): the sale's lines as the screen last read them.
     SalePaymentSent sent;
@@ -92,8 +85,8 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
 
     setState([this, request] {
         _pendingTransaction = request;
-        _paymentSubmitting = true;
-        _saleType = PosSaleType::multiPayment;
+        m_paymentProgress.setPaymentSubmitting(true);
+        m_saleInProgress.setSaleType(PosSaleType::multiPayment);
     });
     try {
         // One payment towards the sale at a time while one is unsettled, whatever screen sent it.
@@ -110,7 +103,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
             // offered again only once it is known not recorded.
             const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::salePayment), QString());
             tell(message.text, MessageKind::failure);
-            setState([this] { _paymentSubmitting = false; });
+            setState([this] { m_paymentProgress.setPaymentSubmitting(false); });
             co_return;
         }
         std::optional<TransactionResponseModel> answer =
@@ -123,7 +116,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
         if (!answer) {
             // Recorded, but what the backend answered does not read: the sale's page shows it.
             tell(settledWriteMessage(QString::fromLatin1(UnsettledKind::salePayment), WriteOutcome::done), MessageKind::success);
-            setState([this] { _paymentSubmitting = false; });
+            setState([this] { m_paymentProgress.setPaymentSubmitting(false); });
             co_return;
         }
         co_await followPayment(std::move(*answer), request, owed, amountGiven);
@@ -133,7 +126,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
             tell(genericError(), MessageKind::failure);
     }
     if (self)
-        setState([this] { _paymentSubmitting = false; });
+        setState([this] { m_paymentProgress.setPaymentSubmitting(false); });
 }
 
 std::optional<TransactionResponseModel> SellProductsScreenState::foundPaymentAnswer(const QString& salesId, const rec::Json& sale)
@@ -172,11 +165,11 @@ void SellProductsScreenState::showFoundPayment(const UnsettledWrites::FollowUp& 
         request.paymentReference = sent.reference;
     request.salesId = sent.saleId;
     setState([this, sale = answer->saleHistoryDetail] { _pendingSale = sale; });
-    unawaited(followPayment(std::move(*answer), std::move(request), sent.owedBefore, QString()));
+    unawaited(followPayment(std::move(*answer), std::move(request), sent.owedBefore, std::nullopt));
 }
 
 QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel answer, CreateTransactionModel request,
-                                                     std::optional<double> owed, QString amountText)
+                                                     std::optional<double> owed, std::optional<double> amountGiven)
 {
     QPointer<SellProductsScreenState> self(this);
     const QString salesId = request.salesId.value_or(answer.salesId);
@@ -188,10 +181,10 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
     // The sale is paid: back to a normal sale with no pending one.
     auto finishSale = [this] {
         setState([this] {
-            _awaitingPayment = false;
-            _saleType = PosSaleType::normal;
+            m_paymentProgress.setAwaitingPayment(false);
+            m_saleInProgress.setSaleType(PosSaleType::normal);
             _pendingSaleId.reset();
-            _loyaltyCardController.clear();
+            m_saleInProgress.setLoyaltyCardText(QString());
         });
     };
     setState([this, answer] {
@@ -218,7 +211,7 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
     if (left > 0) {
         if (typeCode == QLatin1String("01")) {
             // The push stays pending until the backend reports it paid.
-            setState([this] { _awaitingPayment = true; });
+            setState([this] { m_paymentProgress.setAwaitingPayment(true); });
             std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(salesId);
             if (!self)
                 co_return;
@@ -226,7 +219,7 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
                 setState([this, reloaded] { _pendingSale = reloaded; });
         } else {
             if (!_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée.")))
-                co_await printBalanceReceipt(answer, request, left, false, salesId, amountText);
+                co_await printBalanceReceipt(answer, request, left, false, salesId, amountGiven);
             if (!self)
                 co_return;
             if (_multiPaymentMethod)
@@ -235,8 +228,8 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
     } else if (_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée."))) {
         finishSale();
     } else {
-        setState([this] { _awaitingPayment = false; });
-        co_await printBalanceReceipt(answer, request, left, true, salesId, amountText);
+        setState([this] { m_paymentProgress.setAwaitingPayment(false); });
+        co_await printBalanceReceipt(answer, request, left, true, salesId, amountGiven);
         if (!self)
             co_return;
         finishSale();
@@ -244,25 +237,25 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
 }
 
 QCoro::Task<> SellProductsScreenState::printBalanceReceipt(TransactionResponseModel answer, CreateTransactionModel request,
-                                                           double remaining, bool final, QString salesId, QString amountText)
+                                                           double remaining, bool final, QString salesId, std::optional<double> amountGiven)
 {
     QPointer<SellProductsScreenState> self(this);
     ReceiptPrintService& service = receiptService();
     ReceiptSaleValues sale;
     sale.pendingSaleRequest = request;
-    sale.amountText = amountText;
+    sale.amountGiven = amountGiven;
     if (answer.saleHistoryDetail) {
         sale.saleTotal = answer.saleHistoryDetail->totalAmount.toDouble();
         sale.saleTotalRounded = std::round(sale.saleTotal);
     }
-    sale.selectedCustomer = _selectedCustomer;
+    sale.selectedCustomer = m_saleInProgress.customer();
     sale.receiptFooter = _receiptFooter;
     ReceiptPrintArgs args;
     args.answer = answer;
     args.amountDue = remaining;
     args.paid = request.amount;
     args.showRemainingLine = true;
-    args.receiptCustomerName = _resolveReceiptCustomerName(_selectedCustomer, answer);
+    args.receiptCustomerName = _resolveReceiptCustomerName(m_saleInProgress.customer(), answer);
     const ReceiptTicketData receipt = buildReceiptTicketData(sale, args, _receiptFooter);
     const QPointer<QWidget> context = m_owner;
     Clock& clock = m_clock;

@@ -148,17 +148,17 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
     const DirectPaymentModel paymentRecord = payment.value_or(DirectPaymentModel{});
     // What the sale is made of, read once, now: while it is recorded the seller may pick the next
     // customer or press Sell again, and none of that may reach this sale's request or receipt.
-    const PosSaleType saleType = _saleType;
-    const QString amountGiven = _amountGivenController;
-    const QString loyaltyCard = _loyaltyCardController;
-    const std::optional<CustomerModel> customer = _selectedCustomer;
-    const QString customerNameTyped = _customerNameController;
+    const PosSaleType saleType = m_saleInProgress.saleType();
+    const std::optional<double> amountGiven = m_saleInProgress.amountGiven();
+    const QString loyaltyCard = m_saleInProgress.loyaltyCardText();
+    const std::optional<CustomerModel> customer = m_saleInProgress.customer();
+    const QString customerNameTyped = m_saleInProgress.customerName();
     const QString receiptFooter = _receiptFooter;
-    const std::optional<PendingChangeCredit> changeCredit = _pendingChangeCredit;
+    const std::optional<PendingChangeCredit> changeCredit = m_saleInProgress.pendingChangeCredit();
     // A payment dialog left open while another screen closed the register records nothing.
     if (refusedForClosedRegister())
         co_return;
-    setState([this] { _isSubmitting = true; });
+    setState([this] { m_paymentProgress.setSubmitting(true); });
     try {
         PosCartManager* manager = _cartManager;
         if (!manager)
@@ -168,7 +168,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         if (!self || !mounted())
             co_return;
         if (!mayStart) {
-            setState([this] { _isSubmitting = false; });
+            setState([this] { m_paymentProgress.setSubmitting(false); });
             co_return;
         }
         // A confirmation to sell over another cart's unknown sale holds for this cart alone.
@@ -185,7 +185,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         // The total and the tax codes are the ones the seller was shown and took, or nothing goes.
         const std::optional<ShownSale> shown = _takeSaleAsShown(cartLines);
         if (!shown) {
-            setState([this] { _isSubmitting = false; });
+            setState([this] { m_paymentProgress.setSubmitting(false); });
             co_return;
         }
         const double cartTotal = shown->total;
@@ -198,7 +198,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             request.storageLocationId = currentAuth->storageLocationId.value_or(QString());
         }
         request.transactionTypeCode = typeCode;
-        request.amount = saleType == PosSaleType::gift ? 0.0 : PaymentAmounts::carried(amountGiven, cartTotal);
+        request.amount = saleType == PosSaleType::gift ? 0.0 : SellSaleInProgress::carried(amountGiven, cartTotal);
         request.method = method;
         if (!paymentRef.isEmpty())
             request.paymentReference = paymentRef;
@@ -235,7 +235,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
                 co_return;
         } else if (cashierSeller && !isOnline()) {
             tell(AppLocalizations::of().choose(QString::fromUtf8(cashierOfflineMessage), QStringLiteral("A connection is required in cashier mode. The sale was not recorded.")), MessageKind::failure);
-            setState([this] { _isSubmitting = false; });
+            setState([this] { m_paymentProgress.setSubmitting(false); });
             co_return;
         } else {
             // Entered in the record before it leaves: while its outcome is unknown, this cart is
@@ -274,14 +274,14 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
                 // A sale being checked keeps its change to credit in the record: credited once it
                 // is found. One known not recorded leaves it with the seller.
                 if (!result.nothingMoved())
-                    _pendingChangeCredit.reset();
+                    m_saleInProgress.setPendingChangeCredit(std::nullopt);
                 const WriteResultMessage message =
                     writeResultMessage(result, QString::fromLatin1(UnsettledKind::sale), QString());
                 // A sale the device could not keep is told in the words of a sale not kept.
                 tell(result.outcome == WriteResult::Outcome::notRecorded ? notStoredText(result.diskFull, isOnline())
                                                                           : message.text,
                      MessageKind::failure);
-                setState([this] { _isSubmitting = false; });
+                setState([this] { m_paymentProgress.setSubmitting(false); });
                 co_return;
             }
             answer = answerOfWrite(result.record);
@@ -289,7 +289,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
                 // Recorded, but its answer does not read: the history shows it.
                 tell(settledWriteMessage(QString::fromLatin1(UnsettledKind::sale), WriteOutcome::done),
                      MessageKind::success);
-                setState([this] { _isSubmitting = false; });
+                setState([this] { m_paymentProgress.setSubmitting(false); });
                 co_return;
             }
         }
@@ -301,7 +301,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         if (!answer || !answer->isSuccess) {
             const QString message = answer && !answer->message.isEmpty() ? answer->message : genericError();
             tell(message, MessageKind::failure);
-            setState([this] { _isSubmitting = false; });
+            setState([this] { m_paymentProgress.setSubmitting(false); });
             co_return;
         }
         if (!mounted())
@@ -331,7 +331,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             tell(isDiskFull(error) ? notStoredText(true, isOnline()) : genericError(), MessageKind::failure);
     }
     if (self)
-        setState([this] { _isSubmitting = false; });
+        setState([this] { m_paymentProgress.setSubmitting(false); });
 }
 
 QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
@@ -344,7 +344,7 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
         const QString pendingId = answer.salesId;
         setState([this, pendingId] {
             _pendingSaleId = pendingId;
-            _awaitingPayment = true;
+            m_paymentProgress.setAwaitingPayment(true);
         });
     }
     const double remaining = answer.saleHistoryDetail ? answer.saleHistoryDetail->remainingAmount.toDouble() : 0.0;
@@ -364,12 +364,12 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
         customerName = sale.customerName;
     ReceiptSaleValues saleValues;
     saleValues.pendingSaleRequest = sale.request;
-    saleValues.amountText = sale.amountGiven;
+    saleValues.amountGiven = sale.amountGiven;
     saleValues.isGiftSale = sale.saleType == PosSaleType::gift;
     saleValues.saleTotal = sale.cartTotal;
     saleValues.saleTotalRounded = std::round(sale.cartTotal);
-    saleValues.loyaltyPointsEarned = sale.late ? 0 : _loyaltyPointsAdded;
-    saleValues.loyaltyPointsCredited = !sale.late && _changeCreditedToCard;
+    saleValues.loyaltyPointsEarned = sale.late ? 0 : m_saleInProgress.loyaltyPointsAdded();
+    saleValues.loyaltyPointsCredited = !sale.late && m_saleInProgress.changeCreditedToCard();
     saleValues.selectedCustomer = sale.customer;
     for (const SaleProduct& line : sale.cartLines) {
         if (auto package = _cartPackageDetails.find(line.productId); package != _cartPackageDetails.end())
@@ -414,22 +414,8 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
         setState([this, customer] {
             // The customer sold to leaves, with their loyalty card and points; a customer picked
             // while the sale was recorded stays for the next sale, with their card.
-            const bool sameCustomer = _selectedCustomer.has_value() == customer.has_value()
-                                      && (!customer || _selectedCustomer->customerid == customer->customerid);
-            if (sameCustomer) {
-                _selectedCustomer.reset();
-                _customerNameController.clear();
-            }
-            if (!_selectedCustomer) {
-                _customerLoyaltyCard.reset();
-                _customerLoyaltyPoints.reset();
-            }
-            _giftReasonController.clear();
-            _loyaltyCardController.clear();
+            m_saleInProgress.resetAfterSale(customer);
             m_catalogueView.resetAfterSale();
-            _saleType = PosSaleType::normal;
-            _loyaltyPointsAdded = 0;
-            _changeCreditedToCard = false;
         });
 
         m_customerDisplay.thankCustomer();
@@ -528,7 +514,7 @@ bool SellProductsScreenState::refusedForClosedRegister()
     tell(AppLocalizations::of().choose(QString::fromUtf8(registerClosedMessage),
                                        QStringLiteral("The register was closed: the sale is not recorded. Open a session to sell.")),
          MessageKind::failure);
-    setState([this] { _isSubmitting = false; });
+    setState([this] { m_paymentProgress.setSubmitting(false); });
     return true;
 }
 

@@ -283,8 +283,8 @@ QWidget* SellProductsScreen::buildSecondRow()
                                         p.drawLine(QPointF(b.center().x(), b.top()), QPointF(b.center().x(), b.bottom()));
                                     }));
     connect(m_servicePackages, &QToolButton::clicked, this, [this] {
-        if (m_hooks._openCustomerServicePackagesSheet && m_state->_selectedCustomer)
-            m_hooks._openCustomerServicePackagesSheet(*m_state->_selectedCustomer);
+        if (m_hooks._openCustomerServicePackagesSheet && m_state->saleInProgress().customer())
+            m_hooks._openCustomerServicePackagesSheet(*m_state->saleInProgress().customer());
     });
     row->addWidget(m_scan);
     row->addWidget(m_searchField, 1);
@@ -341,8 +341,8 @@ void SellProductsScreen::redraw()
     m_savedBadge->setText(QString::number(qulonglong(saved)));
     m_secondRow->setVisible(hasProducts);
     m_customerPicker->setVisible(can(QStringLiteral("MOB.Sale.Customer")));
-    m_customerPicker->setCustomer(m_state->_selectedCustomer);
-    m_servicePackages->setVisible(m_state->_selectedCustomer.has_value());
+    m_customerPicker->setCustomer(m_state->saleInProgress().customer());
+    m_servicePackages->setVisible(m_state->saleInProgress().customer().has_value());
     if (m_searchField->text() != m_state->catalogueView().searchText())
         m_searchField->setText(m_state->catalogueView().searchText());
 
@@ -412,21 +412,7 @@ void SellProductsScreen::_searchProduct()
 
 void SellProductsScreen::onCustomerChosen(const CustomerModel& customer)
 {
-    m_state->setState([&] {
-        m_state->_selectedCustomer = customer;
-        m_state->_customerNameController = customer.firstname + QStringLiteral(" ") + customer.name;
-        if (!customer.loyaltyCardAssignment.empty()) {
-            const LoyaltyCardAssignment& first = customer.loyaltyCardAssignment.front();
-            m_state->_customerLoyaltyCard = first.loyaltycard.reference;
-            QString points = QString::number(first.points, 'g', 15);
-            if (!points.contains(QLatin1Char('.')) && !points.contains(QLatin1Char('e')))
-                points += QStringLiteral(".0");
-            m_state->_customerLoyaltyPoints = points;
-        } else {
-            m_state->_customerLoyaltyCard.reset();
-            m_state->_customerLoyaltyPoints.reset();
-        }
-    });
+    m_state->setState([&] { m_state->saleInProgress().chooseCustomer(customer); });
     if (m_cartManager && m_cartManager->activeCart().products().empty())
         m_state->customerDisplay().welcomeCustomer(customer.firstname);
     if (QWidget* focused = focusWidget())

@@ -258,12 +258,11 @@ void SellProductsScreenState::_onRefresh()
         // Back to the all-products chip: the grid shows the catalogue at once and follows the
         // reload.
         m_catalogueView.resetForRefresh();
-        _selectedCustomer.reset();
-        _customerNameController.clear();
+        m_saleInProgress.forgetCustomer();
         _lastTransaction.reset();
         _lastReceipt.reset();
         _pendingSaleId.reset();
-        _saleType = PosSaleType::normal;
+        m_saleInProgress.setSaleType(PosSaleType::normal);
         _pendingSale.reset();
         if (_cartManager)
             _cartManager->clearActiveCart();

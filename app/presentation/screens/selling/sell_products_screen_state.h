@@ -15,7 +15,9 @@
 #include "app/presentation/screens/selling/screen_handles.h"
 #include "app/presentation/screens/selling/sell_catalogue_view.h"
 #include "app/presentation/screens/selling/sell_customer_display.h"
+#include "app/presentation/screens/selling/sell_payment_progress.h"
 #include "app/presentation/screens/selling/sell_printer_choice.h"
+#include "app/presentation/screens/selling/sell_sale_in_progress.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/product_rows.h"
 #include "app/services/printing/receipt_ticket_data.h"
@@ -67,8 +69,10 @@ struct ReceiptTicketData;
 // does nothing once the screen (the owner) is gone. A coroutine of the screen checks that the
 // state still exists after each co_await (QPointer) before it touches anything.
 //
-// The text fields of the screen's forms are plain texts here ("controllers"): the dialog that
-// shows a field sets it from the text and writes every edit back.
+// The sale being made (what it was shown and is due, its customer, the amount handed over, the
+// kind of sale, the texts of the payment and cart forms, the change to credit) is
+// saleInProgress(), and where its payment stands is paymentProgress(): each value has one writer
+// there, and amounts are amounts: a dialog reads what is typed and hands the sale a number.
 //
 // Application-wide values the screen reads and follows: the catalogue (PosCatalogue, posProducts:
 // every sellable product, sorted by lower-cased name) and the applied taxes (PosTaxes, for the
@@ -101,14 +105,16 @@ public:
     // What the catalogue side shows: mode, category chips, page, search.
     SellCatalogueView& catalogueView() { return m_catalogueView; }
     const SellCatalogueView& catalogueView() const { return m_catalogueView; }
+    // The sale being made: its customer and what the payment dialogs leave for it.
+    SellSaleInProgress& saleInProgress() { return m_saleInProgress; }
+    const SellSaleInProgress& saleInProgress() const { return m_saleInProgress; }
+    // Where the payment stands: a sale or a balance payment on its way, the dialog shown, a push
+    // awaited, the taxes waited for.
+    SellPaymentProgress& paymentProgress() { return m_paymentProgress; }
+    const SellPaymentProgress& paymentProgress() const { return m_paymentProgress; }
 
     // ---- fields, in their documented order --------------------------------------------------
     FormKey _paymentFormKey;
-    QString _amountGivenController;
-    QString _giftReasonController;
-    QString _cartNameController;
-    QString _loyaltyCardController;
-    QString _customerNameController; // first name + " " + name of the chosen customer
     std::map<QString, PackageDetails> _cartPackageDetails; // by package code
     std::map<QString, ServicePackageDetails> _cartServicePackageDetails; // by service-package code
     QPointer<PosCartManager> _cartManager;  // the application-wide manager, taken at start-up
@@ -118,13 +124,9 @@ public:
     bool isLoading() const { return m_loading; }
     // The refresh button's reload of the catalogue runs.
     bool isRefreshing() const { return m_refreshing; }
-    bool _isSubmitting = false;      // a new cart's sale: from the payment dialog's choice to its end
-    bool _paymentSubmitting = false; // a further payment towards a recorded sale (multi-payment)
-    bool _isPaymentDialogOpen = false;
     bool _isUploading = false;
     bool _showPrinterSheet = false;
     bool _printingLastSale = false; // the printer sheet's print of the last sale runs (its button waits)
-    bool _awaitingPayment = false;
     bool _headerShown = false;
     std::unique_ptr<QTimer> _uploadRetryTimer;
     ScrollController _chipScrollController;
@@ -133,29 +135,14 @@ public:
     std::optional<ReceiptTicketData> _lastReceipt;
     std::optional<CreateTransactionModel> _pendingTransaction;
     std::optional<std::vector<OperatorModel>> _activeProviders;
-    std::optional<CustomerModel> _selectedCustomer;
-    PosSaleType _saleType = PosSaleType::normal;
     std::unique_ptr<PeriodicTimer> _paymentPollTimer; // the 30 s poll, started at start-up
     std::optional<QString> _pendingSaleId;
-    std::optional<QString> _customerLoyaltyCard;
-    std::optional<QString> _customerLoyaltyPoints;
-    int _loyaltyPointsAdded = 0;
-    bool _changeCreditedToCard = false;
     bool _cartNameFocusRequested = false;
     FocusNode _cartNameFocus;
     FocusNode _searchFocus;
-    double _totalAmount = 0.0;
-    // What the seller was shown for the sale being made, set by the Sell action: the cart's
-    // subtotal, the tax list its taxes were computed with, and the grand total. A sale is sent
-    // only with these (see _takeSaleAsShown).
-    struct ShownSale {
-        double subtotal = 0;
-        std::vector<TaxModel> taxes;
-        double total = 0;
-    };
-    std::optional<ShownSale> _shownSale;
-    // The Sell action waits for the taxes to be read (none is known yet): its button says so.
-    bool _waitingForTaxes = false;
+    // What the seller was shown for the sale being made (saleInProgress()); a sale is sent only
+    // with it (see _takeSaleAsShown).
+    using ShownSale = SellSaleInProgress::ShownSale;
     qint64 _proformaTotal = 0; // set only by the proforma print, from the cart printed
     QString _receiptFooter = QString::fromUtf8(defaultReceiptFooter);
     std::optional<SaleHistoryModel> _pendingSale;
@@ -180,10 +167,10 @@ public:
     void _onRefresh();
 
     // ---- taxes and amounts shown -------------------------------------------------------------
-    // Records what the seller is shown for the cart's sale (_shownSale, _totalAmount); false, with
+    // Records what the seller is shown for the cart's sale (saleInProgress().showSale); false, with
     // nothing recorded, while no tax list is known.
     bool _showSale(const PosCartNotifier& cart);
-    // Waits for a tax list while none is known (_waitingForTaxes meanwhile, the seller told so);
+    // Waits for a tax list while none is known (paymentProgress().waitingForTaxes() meanwhile, the seller told so);
     // true once one is known. A read that failed earlier is tried again first.
     QCoro::Task<bool> _waitForTaxes();
     // The reads that failed are tried again: the taxes when no list was read this session, the
@@ -288,19 +275,14 @@ public:
     bool isOnline() const;
 
     // ---- change credited to a loyalty card ----------------------------------------------------
-    // The change the payment dialog chose to credit to a loyalty card: sent once, only after the
-    // sale is recorded, so that a sale that fails credits nothing.
-    struct PendingChangeCredit {
-        QString cardReference;
-        double amount = 0;
-    };
-    std::optional<PendingChangeCredit> _pendingChangeCredit;
-    // Sends the pending credit (then forgets it): a success sets _changeCreditedToCard and
-    // _loyaltyPointsAdded for the receipt; a failure tells the seller to hand the change back.
+    // The change the payment dialog chose to credit to a loyalty card (saleInProgress()).
+    using PendingChangeCredit = SellSaleInProgress::PendingChangeCredit;
+    // Sends the pending credit (then forgets it): a success is kept for the receipt (the points
+    // added); a failure tells the seller to hand the change back.
     QCoro::Task<> _creditPendingChange();
     // ---- balance payments of a multi-payment sale -------------------------------------------
     static constexpr const char* serverTooSlowMessage = "Le serveur met trop de temps a repondre. Reessayez.";
-    // One further payment towards the recorded sale salesId: the amount-given field, lowered to
+    // One further payment towards the recorded sale salesId: the amount handed over, lowered to
     // the sale's known remainder (remaining, when the caller knows it, else the screen's record
     // of the sale). A remainder left: a partial receipt (nothing for a "01" push, which stays
     // pending) and the multi-payment dialog again; nothing left: the final receipt. A payment
@@ -363,7 +345,7 @@ private:
         QString cartId;
         QPointer<PosCartNotifier> cart; // the cart sold; none: the active one while it holds cartLines
         double cartTotal = 0;
-        QString amountGiven;
+        std::optional<double> amountGiven; // none: nothing handed over was typed
         std::optional<CustomerModel> customer;
         QString customerName; // typed or kept; empty: none
         bool queued = false;
@@ -380,13 +362,13 @@ private:
     QCoro::Task<> printSaleReceipt(ReceiptTicketData data, bool doublePrint);
     // The receipt of a balance payment: partial (no copy, failures only logged) or final (the
     // copy on the built-in printer; on the other path, today's cache after the print).
-    // amountText: the amount handed over as typed; empty: the amount paid.
+    // amountGiven: the amount handed over; none: the amount paid.
     QCoro::Task<> printBalanceReceipt(TransactionResponseModel answer, CreateTransactionModel request, double remaining,
-                                      bool final, QString salesId, QString amountText);
+                                      bool final, QString salesId, std::optional<double> amountGiven);
     // A balance payment is recorded: told, then the rest of the sale asked for with a partial
     // receipt, or the final receipt (a "01" push waits for its payment), as after an answer.
     QCoro::Task<> followPayment(TransactionResponseModel answer, CreateTransactionModel request, std::optional<double> owed,
-                                QString amountText);
+                                std::optional<double> amountGiven);
     // The answer of a payment found by a look-up: the sale as read then. None when it does not read.
     static std::optional<TransactionResponseModel> foundPaymentAnswer(const QString& salesId, const rec::Json& sale);
 
@@ -399,6 +381,8 @@ private:
     SellPrinterChoice m_printers;
     SellCustomerDisplay m_customerDisplay;
     SellCatalogueView m_catalogueView;
+    SellSaleInProgress m_saleInProgress;
+    SellPaymentProgress m_paymentProgress;
     bool m_redrawPending = false;
     int m_waitingLoaders = 0;
     bool m_loading = false;

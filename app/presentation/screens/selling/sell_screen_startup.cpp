@@ -89,7 +89,7 @@ void afterFirstFrame(SellProductsScreen& screen)
                                                          PosCartManager* carts = guard ? guard->state()._cartManager.data() : nullptr;
                                                          if (carts)
                                                              guard->state().customerDisplay().followCart(
-                                                                 carts->activeCart(), guard->state()._selectedCustomer);
+                                                                 carts->activeCart(), guard->state().saleInProgress().customer());
                                                      });
     }
 
@@ -193,7 +193,7 @@ QCoro::Task<> printValidatedSale(QPointer<SellProductsScreen> screen)
         if (state._pendingTransaction == printedRequest)
             state._pendingTransaction.reset();
         if (samePending)
-            state._awaitingPayment = false;
+            state.paymentProgress().setAwaitingPayment(false);
     });
 }
 
@@ -314,7 +314,7 @@ QCoro::Task<> _pollPendingPayment(SellProductsScreen& screen)
             if (SellProductsScreenState::_saleStatusSignature(sale) != before)
                 state.setState();
             if (validated(sale)) {
-                state.setState([&state] { state._awaitingPayment = false; });
+                state.setState([&state] { state.paymentProgress().setAwaitingPayment(false); });
                 const std::optional<QString> remembered = state._pendingSaleId;
                 co_await printValidatedSale(self);
                 if (self && state._pendingSaleId == remembered)

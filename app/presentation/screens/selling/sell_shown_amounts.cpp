@@ -54,10 +54,7 @@ bool SellProductsScreenState::_showSale(const PosCartNotifier& cart)
     shown.subtotal = cart.totalPrice();
     shown.taxes = *taxes;
     shown.total = shown.subtotal + TaxModel::totalFor(shown.taxes, shown.subtotal);
-    setState([this, &shown] {
-        _totalAmount = shown.total;
-        _shownSale = std::move(shown);
-    });
+    setState([this, &shown] { m_saleInProgress.showSale(std::move(shown)); });
     return true;
 }
 
@@ -67,7 +64,7 @@ QCoro::Task<bool> SellProductsScreenState::_waitForTaxes()
     PosTaxes& taxes = PosTaxes::instance();
     if (taxes.appliedTaxes())
         co_return true;
-    setState([this] { _waitingForTaxes = true; });
+    setState([this] { m_paymentProgress.setWaitingForTaxes(true); });
     tell(taxesBeingRead(), MessageKind::standard);
     // The kept list, when this shop has one, is enough; else a read, the one on its way if any.
     co_await taxes.showKept();
@@ -75,7 +72,7 @@ QCoro::Task<bool> SellProductsScreenState::_waitForTaxes()
         co_await taxes.read();
     if (!self)
         co_return false;
-    setState([this] { _waitingForTaxes = false; });
+    setState([this] { m_paymentProgress.setWaitingForTaxes(false); });
     if (!taxes.appliedTaxes())
         tell(taxesNotRead(), MessageKind::failure);
     co_return taxes.appliedTaxes().has_value();
@@ -92,7 +89,7 @@ void SellProductsScreenState::_readAgainWhatFailed()
 
 std::optional<SellProductsScreenState::ShownSale> SellProductsScreenState::_takeSaleAsShown(const std::vector<SaleProduct>& cartLines)
 {
-    std::optional<ShownSale> shown = std::exchange(_shownSale, std::nullopt);
+    std::optional<ShownSale> shown = m_saleInProgress.takeShownSale();
     const double subtotal = PosCartNotifier::totalPriceOf(cartLines);
     const std::optional<std::vector<TaxModel>>& taxes = PosTaxes::instance().appliedTaxes();
     if (shown && taxes && shown->subtotal == subtotal && shown->taxes == *taxes)

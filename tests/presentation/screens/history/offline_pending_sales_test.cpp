@@ -238,9 +238,10 @@ TEST_F(OfflinePendingSalesTest, EachShopListsOnlyItsOwnQueuedSales)
     OfflineSalesQueueRepository repository({place, {}});
     PosOfflineCashSaleCubit queue(repository);
     signInShop("B-7");
-    EXPECT_EQ(referencesOf(QCoro::waitFor(loadOfflinePendingSnapshot(&queue, repository))), QStringList({"7001", "7002"}));
+    EXPECT_EQ(referencesOf(QCoro::waitFor(loadOfflinePendingSnapshot(&queue, repository))), QStringList({"0001", "7001", "7002"}))
+        << "a sale of no shop is never sent: every shop sees it";
     signInShop("B-8");
-    EXPECT_EQ(referencesOf(QCoro::waitFor(loadOfflinePendingSnapshot(&queue, repository))), QStringList({"8001", "8002"}));
+    EXPECT_EQ(referencesOf(QCoro::waitFor(loadOfflinePendingSnapshot(&queue, repository))), QStringList({"0001", "8001", "8002"}));
     currentAuth.reset();
     EXPECT_TRUE(QCoro::waitFor(loadOfflinePendingSnapshot(&queue, repository)).empty()) << "signed out: nobody's";
 }

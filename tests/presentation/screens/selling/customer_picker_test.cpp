@@ -102,7 +102,7 @@ protected:
         return std::any_of(backend->requests().begin(), backend->requests().end(),
                            [](const RecordedRequest& r) { return r.address == kAllCustomers; });
     }
-    QString chosenName() const { return screen->state()._customerNameController; }
+    QString chosenName() const { return screen->state().saleInProgress().customerName(); }
 
     SellProductsScreen* screen = nullptr;
     CustomerPicker* picker = nullptr;
@@ -124,7 +124,7 @@ TEST_F(CustomerPickerTest, TypingANameAndPressingEnterChoosesTheCustomerFromAPan
         openPanel();
     QTest::keyClick(picker->searchField(), Qt::Key_Return);
     EXPECT_EQ(chosenName(), "Kofi Mensah");
-    EXPECT_EQ(screen->state()._customerLoyaltyCard, "CARD-9");
+    EXPECT_EQ(screen->state().saleInProgress().customerLoyaltyCard(), "CARD-9");
     EXPECT_FALSE(picker->menu()->isVisible());
     EXPECT_TRUE(waitUntil([&] { return picker->text() == "Kofi Mensah"; }));
 }

@@ -252,7 +252,7 @@ TEST_F(MultiPaymentTest, TheDialogLetsThroughWholeFrancsUpToTheRemainderAndPaysT
             press(reference, "paymentReferenceValidate");
         }
         const size_t before = creates().size();
-        ASSERT_TRUE(until([&] { return creates().size() == before + 1 && !state->_paymentSubmitting; }));
+        ASSERT_TRUE(until([&] { return creates().size() == before + 1 && !state->paymentProgress().paymentSubmitting(); }));
         const Json body = creates().back();
         EXPECT_EQ(body["Transactiontypecode"], "03");
         EXPECT_EQ(body["Amount"].dump(), Json(c.sent).dump());
@@ -263,7 +263,7 @@ TEST_F(MultiPaymentTest, TheDialogLetsThroughWholeFrancsUpToTheRemainderAndPaysT
         EXPECT_EQ(body.value("PaymentReference", Json()), *c.typed ? Json() : Json("CHQ-77"));
         // Paid in full without the right to print: told, back to a normal sale, nothing pending.
         EXPECT_TRUE(messages.contains(QStringLiteral("Vente enregistrée.")));
-        EXPECT_EQ(state->_saleType, PosSaleType::normal);
+        EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
         EXPECT_FALSE(state->_pendingSaleId.has_value());
         messages.clear();
     }
@@ -277,8 +277,8 @@ TEST_F(MultiPaymentTest, TheLoyaltyCardBlockComesAndGoesAndTheTitleFollowsTheLan
     grantPrinting(false);
     CustomerModel customer;
     customer.customerid = QStringLiteral("C-1");
-    state->_selectedCustomer = customer;
-    state->_loyaltyCardController = QStringLiteral("LC-9");
+    state->saleInProgress().chooseCustomer(customer);
+    state->saleInProgress().setLoyaltyCardText(QStringLiteral("LC-9"));
     backend->on("POST", kCreate).reply(200, paymentAnswer(0));
     MultiPaymentDialog* shown = openDialog(1500);
     ASSERT_NE(shown, nullptr);
@@ -286,12 +286,12 @@ TEST_F(MultiPaymentTest, TheLoyaltyCardBlockComesAndGoesAndTheTitleFollowsTheLan
     EXPECT_FALSE(shown->isLoyaltyBlockShown());
     press(shown, "multiPaymentFidelityCard");
     EXPECT_TRUE(shown->isLoyaltyBlockShown());
-    EXPECT_EQ(state->_saleType, PosSaleType::fidelityCard);
+    EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::fidelityCard);
     EXPECT_EQ(shown->findChild<QLineEdit*>(QStringLiteral("multiPaymentLoyaltyCard"))->text(), QStringLiteral("LC-9"));
     EXPECT_TRUE(shown->findChild<QLineEdit*>(QStringLiteral("multiPaymentLoyaltyCard"))->isReadOnly());
     saveScreenshots(*root, QStringLiteral("multi_payment_dialog"));
     press(shown, "multiPaymentCash");
-    ASSERT_TRUE(until([&] { return creates().size() == 1 && !state->_paymentSubmitting; }));
+    ASSERT_TRUE(until([&] { return creates().size() == 1 && !state->paymentProgress().paymentSubmitting(); }));
     EXPECT_EQ(creates().back()["Transactiontypecode"], "03");
     EXPECT_EQ(creates().back()["Method"], "Cash");
 }
@@ -326,7 +326,7 @@ TEST_F(MultiPaymentTest, MobileMoneyGoesThroughThePageWithTheOperatorsOrSaysTher
     shown = openDialog(2000);
     typeAmount(shown, QStringLiteral("1500"));
     press(shown, "multiPaymentMobileMoney");
-    ASSERT_TRUE(until([&] { return creates().size() == 1 && !state->_paymentSubmitting; }));
+    ASSERT_TRUE(until([&] { return creates().size() == 1 && !state->paymentProgress().paymentSubmitting(); }));
     multiPaymentMobileMoneyPage() = saved;
     EXPECT_EQ(pageAmount, 1500);
     const Json body = creates().back();
@@ -336,7 +336,7 @@ TEST_F(MultiPaymentTest, MobileMoneyGoesThroughThePageWithTheOperatorsOrSaysTher
     EXPECT_EQ(body["Reference"], "MM-1");
     EXPECT_EQ(body["Amount"].get<double>(), pageAmount) << "the customer approved what the payment carries";
     EXPECT_FALSE(body.contains("PaidMode"));
-    EXPECT_TRUE(state->_awaitingPayment);
+    EXPECT_TRUE(state->paymentProgress().awaitingPayment());
 }
 
 TEST_F(MultiPaymentTest, APartialPaymentPrintsItsReceiptAndTheDialogAsksForWhatTheBackendReports)
@@ -360,16 +360,16 @@ TEST_F(MultiPaymentTest, APartialPaymentPrintsItsReceiptAndTheDialogAsksForWhatT
 
     // More than the known remainder is sent as the remainder.
     state->_pendingSale = SaleHistoryModel::fromMap(saleDetail(3000));
-    state->_amountGivenController = QStringLiteral("6000");
+    state->saleInProgress().setAmountGiven(6000);
     QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03")));
     EXPECT_EQ(creates().back()["Amount"].dump(), "3000.0");
 
     // A mobile-money push that leaves a remainder stays pending and prints nothing.
     channel->calls.clear();
-    state->_amountGivenController = QStringLiteral("1000");
+    state->saleInProgress().setAmountGiven(1000);
     QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("01"), QStringLiteral("MobileMoney")));
     EXPECT_EQ(creates().back()["Transactiontypecode"], "01");
-    EXPECT_TRUE(state->_awaitingPayment);
+    EXPECT_TRUE(state->paymentProgress().awaitingPayment());
     EXPECT_TRUE(terminalPrints().isEmpty());
 }
 
@@ -379,7 +379,7 @@ TEST_F(MultiPaymentTest, TheFinalReceiptTakesTheCopyOnTheTerminalAndTodaysCacheO
     ASSERT_TRUE(doublePrint.doubleImpression());
     QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(QStringLiteral("POS-58")));
     backend->on("POST", kCreate).reply(200, paymentAnswer(0));
-    state->_amountGivenController = QStringLiteral("2000");
+    state->saleInProgress().setAmountGiven(2000);
 
     currentDeviceType = DeviceType::landi;
     auto paying = state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"));
@@ -387,13 +387,13 @@ TEST_F(MultiPaymentTest, TheFinalReceiptTakesTheCopyOnTheTerminalAndTodaysCacheO
     QCoro::waitFor(std::move(paying));
     EXPECT_EQ(terminalPrints()[1].at - terminalPrints()[0].at, 2000ms);
     EXPECT_TRUE(spooler->jobs.isEmpty());
-    EXPECT_EQ(state->_saleType, PosSaleType::normal);
+    EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
     EXPECT_FALSE(state->_pendingSaleId.has_value());
 
     currentDeviceType = DeviceType::generic;
     channel->calls.clear();
     paying = state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"));
-    ASSERT_TRUE(until([&] { return !state->_paymentSubmitting; }));
+    ASSERT_TRUE(until([&] { return !state->paymentProgress().paymentSubmitting(); }));
     QCoro::waitFor(std::move(paying));
     EXPECT_EQ(spooler->jobs.size(), 1);
     EXPECT_TRUE(terminalPrints().isEmpty());
@@ -422,11 +422,11 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsLookedUpOnTheSaleAndNotAsked
     // The sale cannot be read either: the payment is neither claimed done nor failed, and the
     // Sell button comes back.
     backend->on("GET", kSale).reply(500, "{}");
-    state->_amountGivenController = QStringLiteral("500");
+    state->saleInProgress().setAmountGiven(500);
     QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"), QStringLiteral("Cash"), std::nullopt, QString(), 3000.0));
     EXPECT_EQ(creates().size(), 2u);
     EXPECT_TRUE(messages.last().startsWith(kNotChecked)) << messages.last().toStdString();
-    EXPECT_FALSE(state->_paymentSubmitting);
+    EXPECT_FALSE(state->paymentProgress().paymentSubmitting());
 
     // Not sent again while it is unsettled, whatever the screen asks.
     QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"), QStringLiteral("Cash"), std::nullopt, QString(), 3000.0));
@@ -467,8 +467,8 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsFoundByItsOwnLineOnly)
         UnsettledWrites::instance().removeAll(); // each case pays towards the same sale
         state->_pendingSale = SaleHistoryModel::fromMap(before);
         state->_pendingSaleId.reset();
-        state->_awaitingPayment = false;
-        state->_amountGivenController = QStringLiteral("2000");
+        state->paymentProgress().setAwaitingPayment(false);
+        state->saleInProgress().setAmountGiven(2000);
         saleHolds(before, c.after);
         std::optional<DirectPaymentModel> push;
         if (QLatin1String(c.code) == QLatin1String("01")) {
@@ -481,7 +481,7 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsFoundByItsOwnLineOnly)
         EXPECT_EQ(creates().size(), sent + 1);
         EXPECT_TRUE(messages.last().startsWith(c.message)) << messages.last().toStdString();
         EXPECT_FALSE(messages.contains(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.")));
-        EXPECT_EQ(state->_awaitingPayment, c.awaiting);
+        EXPECT_EQ(state->paymentProgress().awaitingPayment(), c.awaiting);
         if (c.message == kRecordedWithoutAnswer) {
             EXPECT_EQ(state->_pendingSaleId, QStringLiteral("S-1"));
             EXPECT_EQ(state->_pendingSale, SaleHistoryModel::fromMap(c.after));
@@ -495,7 +495,7 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsFoundByItsOwnLineOnly)
         } else {
             EXPECT_EQ(shown, nullptr) << "the payment asked for again";
         }
-        EXPECT_FALSE(state->_paymentSubmitting);
+        EXPECT_FALSE(state->paymentProgress().paymentSubmitting());
         messages.clear();
     }
 }
@@ -507,21 +507,21 @@ TEST_F(MultiPaymentTest, AFinalReceiptThatNeverPrintsStillFinishesTheSale)
     currentDeviceType = DeviceType::landi;
     channel->delays[kPrintLandi] = 24h; // the terminal never answers the print
     backend->on("POST", kCreate).reply(200, paymentAnswer(0));
-    state->_amountGivenController = QStringLiteral("2000");
+    state->saleInProgress().setAmountGiven(2000);
     auto paying = state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"));
     // The print's time limit runs out on the clock.
     ASSERT_TRUE(waitUntil([&] {
         clock.advance(1s);
-        return !state->_paymentSubmitting;
+        return !state->paymentProgress().paymentSubmitting();
     }));
     QCoro::waitFor(std::move(paying));
     EXPECT_TRUE(messages.contains(QStringLiteral("Paiement effectue")));
     EXPECT_TRUE(messages.contains(QStringLiteral("Impression échouée. Vérifiez la configuration imprimante.")));
     for (const QString& message : messages)
         EXPECT_FALSE(message.contains(QStringLiteral("Reessayez")) || message.contains(QStringLiteral("réessayer"))) << message.toStdString();
-    EXPECT_EQ(state->_saleType, PosSaleType::normal);
+    EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
     EXPECT_FALSE(state->_pendingSaleId.has_value());
-    EXPECT_FALSE(state->_awaitingPayment);
+    EXPECT_FALSE(state->paymentProgress().awaitingPayment());
 }
 
 // The backend records a balance payment after the client gave up and after the screen's own
@@ -543,7 +543,7 @@ TEST_F(MultiPaymentTest, ABalancePaymentFoundByTheCheckerStillAsksForTheRestWith
     const QPointer<MultiPaymentDialog> firstDialog = shown;
     typeAmount(shown, QStringLiteral("2000"));
     press(shown, "multiPaymentCash");
-    ASSERT_TRUE(until([&] { return creates().size() == 1u && !state->_paymentSubmitting; }));
+    ASSERT_TRUE(until([&] { return creates().size() == 1u && !state->paymentProgress().paymentSubmitting(); }));
     EXPECT_TRUE(messages.last().startsWith(kNotChecked)) << messages.last().toStdString();
     EXPECT_EQ(root->findChild<MultiPaymentDialog*>(), nullptr) << "nothing asked while the payment is checked";
     EXPECT_TRUE(terminalPrints().isEmpty());
@@ -580,7 +580,7 @@ TEST_F(MultiPaymentTest, ABalancePaymentFoundAcrossARestartIsFollowedUpOnce)
     const Json before = saleWithLines(2000, {first});
     saleHolds(before, before);
     state->_pendingSale = SaleHistoryModel::fromMap(before);
-    state->_amountGivenController = QStringLiteral("2000");
+    state->saleInProgress().setAmountGiven(2000);
     QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"), QStringLiteral("Cash"), std::nullopt, QString(), 2000.0));
     ASSERT_EQ(creates().size(), 1u);
     ASSERT_TRUE(messages.last().startsWith(kNotChecked)) << messages.last().toStdString();
@@ -602,7 +602,7 @@ TEST_F(MultiPaymentTest, ABalancePaymentFoundAcrossARestartIsFollowedUpOnce)
         restarted->_cartManager = &carts;
         restarted->setSaleParts({.doublePrint = &doublePrint, .receipts = &receipts, .record = &record, .checker = &checker});
         installMultiPayment(*restarted);
-        restarted->_saleType = PosSaleType::multiPayment;
+        restarted->saleInProgress().setSaleType(PosSaleType::multiPayment);
         restarted->_pendingSaleId = QStringLiteral("S-1");
         restarted->saleFollowUps().showKept(); // as the screen does once it is shown
         return restarted;
@@ -611,7 +611,7 @@ TEST_F(MultiPaymentTest, ABalancePaymentFoundAcrossARestartIsFollowedUpOnce)
     ASSERT_TRUE(until([&] { return terminalPrints().size() == 1 && !restarted->_pendingSaleId; }));
     EXPECT_TRUE(rec::dump(terminalPrints().front().arguments).contains(QStringLiteral("2 000"))
                 || rec::dump(terminalPrints().front().arguments).contains(QStringLiteral("2000")));
-    EXPECT_EQ(restarted->_saleType, PosSaleType::normal) << "the sale is paid: finished";
+    EXPECT_EQ(restarted->saleInProgress().saleType(), PosSaleType::normal) << "the sale is paid: finished";
     EXPECT_EQ(root->findChild<MultiPaymentDialog*>(), nullptr);
 
     // Once more: nothing is left to show.
@@ -622,6 +622,6 @@ TEST_F(MultiPaymentTest, ABalancePaymentFoundAcrossARestartIsFollowedUpOnce)
     QTest::qWait(100);
     QCoreApplication::processEvents();
     EXPECT_EQ(terminalPrints().size(), 1);
-    EXPECT_EQ(third->_saleType, PosSaleType::multiPayment);
+    EXPECT_EQ(third->saleInProgress().saleType(), PosSaleType::multiPayment);
     EXPECT_EQ(creates().size(), 1u);
 }

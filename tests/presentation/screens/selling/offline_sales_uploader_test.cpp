@@ -720,11 +720,15 @@ TEST_F(OfflineUploadTest, ARefusalNamingAnIdThatCannotBeLookedUpIsHeldAndThatIdI
     EXPECT_TRUE(storedRows().empty());
 }
 
+// What the uploader makes of a sale listed under the queued sale's reference.
+enum class LookAlikeVerdict { confirmed, sentAgain, held };
+
 struct LookAlikeCase {
     const char* name;
     QString listedId;
     double listedAmount;
-    bool confirmed;
+    LookAlikeVerdict verdict;
+    qint64 listedSecondsAgo = 0; // the backend's date of the listed sale, by its own clock
 };
 
 class LookAlikeInReport : public OfflineUploadTest, public ::testing::WithParamInterface<LookAlikeCase> {};
@@ -734,20 +738,24 @@ TEST_P(LookAlikeInReport, CountsOnlyWithTheSalesIdOrTheAmountAndDay)
     enqueue(kSale);
     backend->on("POST", kCreate).reply(200, createAnswer(false, "02", "0"));
     backend->on("POST", kReport)
-        .reply(200, reportOf({saleRecord(GetParam().listedId, kSale.reference, GetParam().listedAmount)}));
+        .reply(200, reportOf({saleRecord(GetParam().listedId, kSale.reference, GetParam().listedAmount,
+                                         nowText(GetParam().listedSecondsAgo))}));
 
     upload();
 
     EXPECT_EQ(createsSent(), 1);
-    EXPECT_EQ(storedRows().empty(), GetParam().confirmed);
-    EXPECT_EQ(uploader->retryPlanned(), !GetParam().confirmed);
+    EXPECT_EQ(storedRows().empty(), GetParam().verdict == LookAlikeVerdict::confirmed);
+    EXPECT_EQ(uploader->retryPlanned(), GetParam().verdict == LookAlikeVerdict::sentAgain);
+    EXPECT_EQ(uploader->isSettling(kSale.salesId), GetParam().verdict == LookAlikeVerdict::held);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SameEightDigits, LookAlikeInReport,
-    ::testing::Values(LookAlikeCase{"OtherTerminalsSale", "SRV-OTHER", 1200, false},
-                      LookAlikeCase{"SameAmountAndDay", "SRV-OTHER", 7500, true},
-                      LookAlikeCase{"SameSalesId", kSale.salesId, 1200, true}),
+    ::testing::Values(LookAlikeCase{"OtherTerminalsSale", "SRV-OTHER", 1200, LookAlikeVerdict::sentAgain},
+                      LookAlikeCase{"SameAmountAndDay", "SRV-OTHER", 7500, LookAlikeVerdict::confirmed},
+                      LookAlikeCase{"SameSalesId", kSale.salesId, 1200, LookAlikeVerdict::confirmed},
+                      // The backend's clock a day behind the till's: maybe this very sale, never sent again.
+                      LookAlikeCase{"SameAmountDatedTheDayBefore", "SRV-OTHER", 7500, LookAlikeVerdict::held, 86400}),
     caseName<LookAlikeCase>);
 
 // ---- duplicates, failed deletions, failed cache writes ----------------------------------------

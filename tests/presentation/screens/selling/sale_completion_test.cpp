@@ -165,8 +165,8 @@ protected:
     {
         state->_multiPaymentMethod = [&balance](double remaining, QString id) { balance = {remaining, id}; };
         fillCart();
-        state->_saleType = PosSaleType::multiPayment;
-        state->_amountGivenController = QStringLiteral("500");
+        state->saleInProgress().setSaleType(PosSaleType::multiPayment);
+        state->saleInProgress().setAmountGiven(500);
         sell("03");
     }
 
@@ -256,7 +256,7 @@ TEST_F(SaleCompletionTest, ACashSaleIsDurableInTheQueueWithItsOwnReferenceAndNoE
     ASSERT_EQ(creates(), 1);
 
     fillCart();
-    state->_amountGivenController = QStringLiteral("1500");
+    state->saleInProgress().setAmountGiven(1500);
     sell("03");
 
     const std::vector<Json> stored = rows();
@@ -289,8 +289,8 @@ TEST_F(SaleCompletionTest, ACashSaleIsDurableInTheQueueWithItsOwnReferenceAndNoE
     EXPECT_EQ(state->_lastTransaction->reference, reference);
     EXPECT_EQ(state->_lastTransaction->salesId, salesId);
     EXPECT_TRUE(carts->activeCart().products().empty());
-    EXPECT_EQ(state->_amountGivenController, "1500") << "the amount field stays as it was";
-    EXPECT_FALSE(state->_isSubmitting);
+    EXPECT_EQ(state->saleInProgress().amountGiven(), 1500.0) << "the amount handed over stays as it was";
+    EXPECT_FALSE(state->paymentProgress().isSubmitting());
 }
 
 TEST_F(SaleCompletionTest, AQueuedSaleIsUploadedOnceWhenOnlineAndJoinsTodaysSales)
@@ -336,14 +336,14 @@ TEST_F(SaleCompletionTest, AScreenClosedWhileTheSaleIsStoredLeavesTheSaleKept)
 TEST_F(SaleCompletionTest, AGiftIsQueuedAtZero)
 {
     fillCart();
-    state->_saleType = PosSaleType::gift;
+    state->saleInProgress().setSaleType(PosSaleType::gift);
     sell("03");
 
     const std::vector<Json> stored = rows();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["transaction"]["Amount"].get<double>(), 0.0);
     EXPECT_EQ(stored[0]["transaction"]["IsGift"], true);
-    EXPECT_EQ(state->_saleType, PosSaleType::normal);
+    EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
 }
 
 TEST(OfflineReference, IsEightFreeDigits)
@@ -423,7 +423,7 @@ TEST_F(SaleCompletionTest, ASaleNoStoreKeepsIsNotDoneAndKeepsTheCart)
                      || told("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", MessageKind::failure));
         EXPECT_FALSE(told("Vente effectuee avec succes", MessageKind::success));
         EXPECT_EQ(carts->activeCart().products().size(), 1u);
-        EXPECT_FALSE(state->_isSubmitting);
+        EXPECT_FALSE(state->paymentProgress().isSubmitting());
     }
 }
 
@@ -502,7 +502,7 @@ TEST_F(SaleCompletionTest, AMobileMoneyPushWaitsForItsPaymentAndPrintsNothing)
     EXPECT_EQ(body["IsOffline"], false);
     EXPECT_TRUE(told("Payment initialized", MessageKind::success) || told("Paiement initialisé", MessageKind::success));
     EXPECT_EQ(state->_pendingSaleId, QStringLiteral("SRV-1"));
-    EXPECT_TRUE(state->_awaitingPayment);
+    EXPECT_TRUE(state->paymentProgress().awaitingPayment());
     EXPECT_TRUE(carts->activeCart().products().empty());
     EXPECT_TRUE(rows().empty());
     EXPECT_FALSE(QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV1)).isValid());
@@ -513,7 +513,7 @@ TEST_F(SaleCompletionTest, AMultiPaymentSaleWithARemainderGoesOnToTheBalance)
 {
     backend->on("POST", kCreate).reply(200, createAnswer("SRV-2", 3000));
     fillCart();
-    state->_saleType = PosSaleType::multiPayment;
+    state->saleInProgress().setSaleType(PosSaleType::multiPayment);
     std::optional<std::pair<double, QString>> balance;
     state->_multiPaymentMethod = [&](double remaining, QString id) { balance = {remaining, id}; };
     sell("03");
@@ -524,14 +524,14 @@ TEST_F(SaleCompletionTest, AMultiPaymentSaleWithARemainderGoesOnToTheBalance)
     EXPECT_EQ(balance->first, 3000.0);
     EXPECT_EQ(balance->second, "SRV-2");
     EXPECT_TRUE(carts->activeCart().products().empty());
-    EXPECT_EQ(state->_saleType, PosSaleType::normal);
+    EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
 }
 
 TEST_F(SaleCompletionTest, ACashierModeSellerNeedsTheBackend)
 {
     setSession(QStringLiteral("Vendeur"), true, {QStringLiteral("MOB.Sale.Print")});
     fillCart();
-    state->_amountGivenController = QStringLiteral("0");
+    state->saleInProgress().setAmountGiven(0);
     goOffline();
     sell("03", QString());
     EXPECT_TRUE(told(SellProductsScreenState::cashierOfflineMessage, MessageKind::failure));
@@ -741,7 +741,7 @@ TEST_F(SaleCompletionTest, ACartSoldAgainAfterAnUnansweredSaleIsLookedUpAndNever
     EXPECT_EQ(carts->activeCart().products().size(), 1u);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().second, MessageKind::failure);
-    EXPECT_FALSE(state->_isSubmitting);
+    EXPECT_FALSE(state->paymentProgress().isSubmitting());
 
     // The report now shows it: that sale is finished, nothing sent.
     backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({reportedSale("SRV-8", {{"P-1", 2}}, 1200)})}}));
@@ -767,7 +767,7 @@ TEST_F(SaleCompletionTest, AMultiPaymentSaleFoundAfterItsReplyWasLostAsksForItsB
     ASSERT_TRUE(UnsettledWrites::instance().on(cartSaleTarget(carts->activeCart().products())));
     EXPECT_FALSE(balance);
 
-    state->_saleType = PosSaleType::normal; // the screen went back to a plain sale
+    state->saleInProgress().setSaleType(PosSaleType::normal); // the screen went back to a plain sale
     Json recorded = reportedSale("SRV-8", {{"P-1", 2}}, 1200);
     recorded["totalPaid"] = 500;
     recorded["remainingAmount"] = 700;
@@ -791,7 +791,7 @@ TEST_F(SaleCompletionTest, AnotherCartAfterAnUnansweredSaleIsNotSentUnconfirmed)
     sell("04", QString());
     EXPECT_EQ(creates(), 1);
     EXPECT_EQ(carts->activeCart().products().size(), 2u);
-    EXPECT_FALSE(state->_isSubmitting);
+    EXPECT_FALSE(state->paymentProgress().isSubmitting());
 }
 
 TEST_F(SaleCompletionTest, ALoadedSavedCartIsDeletedAfterItsSale)
@@ -888,9 +888,8 @@ TEST_F(SaleCompletionTest, ACustomerPickedWhileTheSaleIsRecordedStaysOutOfItsReq
     };
     backend->on("POST", kCreate).reply(200, createAnswer("SRV-7")).holdUntilReleased();
     fillCart();
-    state->_selectedCustomer = customer("C-1", "Awa", "Mensah");
-    state->_customerNameController = QStringLiteral("Awa Mensah");
-    state->_loyaltyCardController = QStringLiteral("LC-AWA-0001");
+    state->saleInProgress().chooseCustomer(customer("C-1", "Awa", "Mensah"));
+    state->saleInProgress().setLoyaltyCardText(QStringLiteral("LC-AWA-0001"));
     bool done = false;
     [](QCoro::Task<> running, bool& ended) -> QCoro::Task<> {
         co_await std::move(running);
@@ -898,9 +897,8 @@ TEST_F(SaleCompletionTest, ACustomerPickedWhileTheSaleIsRecordedStaysOutOfItsReq
     }(makeSale(state, QStringLiteral("04"), QString(), std::nullopt, QString()), done);
     ASSERT_TRUE(waitUntil([&] { return creates() == 1; }));
 
-    state->_selectedCustomer = customer("C-2", "Kofi", "Agbeko");
-    state->_customerNameController = QStringLiteral("Kofi Agbeko");
-    state->_loyaltyCardController = QStringLiteral("LC-KOFI-002");
+    state->saleInProgress().chooseCustomer(customer("C-2", "Kofi", "Agbeko"));
+    state->saleInProgress().setLoyaltyCardText(QStringLiteral("LC-KOFI-002"));
     backend->releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return done; }));
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 30000));
@@ -930,10 +928,7 @@ TEST_F(SaleCompletionTest, TheCustomerSoldToLeavesWithTheirCardAndOnePickedMeanw
     };
     // As the screen takes a customer picked in its search.
     const auto pick = [&](const CustomerModel& c) {
-        state->_selectedCustomer = c;
-        state->_customerNameController = c.firstname + QStringLiteral(" ") + c.name;
-        state->_customerLoyaltyCard = c.loyaltyCardAssignment.front().loyaltycard.reference;
-        state->_customerLoyaltyPoints = QString::number(c.loyaltyCardAssignment.front().points) + QStringLiteral(".0");
+        state->saleInProgress().chooseCustomer(c);
     };
     const auto credits = [&] {
         return int(std::count_if(backend->requests().begin(), backend->requests().end(),
@@ -978,8 +973,8 @@ TEST_F(SaleCompletionTest, TheCustomerSoldToLeavesWithTheirCardAndOnePickedMeanw
         backend->releaseHeld();
         ASSERT_TRUE(waitUntil([&] { return done; }));
 
-        EXPECT_EQ(state->_customerLoyaltyCard, c.nextCard ? std::optional<QString>(*c.nextCard) : std::nullopt);
-        EXPECT_EQ(state->_customerLoyaltyPoints.has_value(), c.nextCard.has_value());
+        EXPECT_EQ(state->saleInProgress().customerLoyaltyCard(), c.nextCard ? std::optional<QString>(*c.nextCard) : std::nullopt);
+        EXPECT_EQ(state->saleInProgress().customerLoyaltyPoints().has_value(), c.nextCard.has_value());
 
         // The next sale.
         const int creditsBefore = credits();
@@ -1001,10 +996,8 @@ TEST_F(SaleCompletionTest, TheCustomerSoldToLeavesWithTheirCardAndOnePickedMeanw
         else
             EXPECT_TRUE(body.value("LoyaltyCardReference", Json()).is_null()) << body.dump();
         EXPECT_EQ(credits() - creditsBefore, c.changeCredits);
-        state->_selectedCustomer.reset();
-        state->_customerLoyaltyCard.reset();
-        state->_customerLoyaltyPoints.reset();
-        state->_pendingChangeCredit.reset();
+        state->saleInProgress().forgetCustomer();
+        state->saleInProgress().setPendingChangeCredit(std::nullopt);
     }
 }
 
@@ -1018,28 +1011,28 @@ TEST_F(SaleCompletionTest, TheCustomerDisplayFollowsTheCartAndThanksTheCustomer)
     PosCartNotifier& cart = carts->activeCart();
 
     cart.addProduct(line("P-1", "Riz 1kg", 1, 500));
-    state->customerDisplay().followCart(cart, state->_selectedCustomer);
+    state->customerDisplay().followCart(cart, state->saleInProgress().customer());
     EXPECT_TRUE(display.until("Q:1").contains("Riz 1kg"));
     cart.addProduct(line("P-2", "Huile 1L", 1, 900));
-    state->customerDisplay().followCart(cart, state->_selectedCustomer);
+    state->customerDisplay().followCart(cart, state->saleInProgress().customer());
     EXPECT_TRUE(display.until("Q:1").contains("Huile 1L"));
     cart.addQuantity(0, cart.products()[0].quantity);
-    state->customerDisplay().followCart(cart, state->_selectedCustomer);
+    state->customerDisplay().followCart(cart, state->saleInProgress().customer());
     const QByteArray second = display.until("Q:2");
     EXPECT_TRUE(second.contains("Riz 1kg")) << second.toStdString();
     cart.removeProduct(1);
-    state->customerDisplay().followCart(cart, state->_selectedCustomer);
+    state->customerDisplay().followCart(cart, state->saleInProgress().customer());
     EXPECT_TRUE(display.until(nullptr).isEmpty()) << "a removal leaves the display as it is";
 
     CustomerModel customer;
     customer.firstname = QStringLiteral("Awa");
     customer.name = QStringLiteral("Mensah");
-    state->_selectedCustomer = customer;
+    state->saleInProgress().chooseCustomer(customer);
     cart.clearProducts();
-    state->customerDisplay().followCart(cart, state->_selectedCustomer);
+    state->customerDisplay().followCart(cart, state->saleInProgress().customer());
     EXPECT_TRUE(display.until("Bienvenue !").contains("Bonjour Awa"));
-    state->_selectedCustomer.reset();
-    state->customerDisplay().followCart(cart, state->_selectedCustomer);
+    state->saleInProgress().forgetCustomer();
+    state->customerDisplay().followCart(cart, state->saleInProgress().customer());
     EXPECT_FALSE(display.until("Bienvenue !").contains("Bonjour"));
 
     fillCart();
@@ -1101,14 +1094,14 @@ TEST_F(SaleCompletionTest, ChangeForALoyaltyCardIsCreditedOnceAfterTheSaleIsReco
     backend->on("POST", kCreate)
         .reply(200, R"({"isSuccess":false,"message":"Refus","transactionDate":"2026-12-16T10:00:00","resteTransaction":0,"salesId":""})");
     fillCart();
-    state->_saleType = PosSaleType::multiPayment;
-    state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{"LC-9", 550.0};
+    state->saleInProgress().setSaleType(PosSaleType::multiPayment);
+    state->saleInProgress().setPendingChangeCredit(SellProductsScreenState::PendingChangeCredit{"LC-9", 550.0});
     sell("03");
     EXPECT_FALSE(carts->activeCart().products().empty()) << "the sale was not recorded";
     EXPECT_EQ(credits(), 0);
 
     // A queued cash sale: the credit leaves once the sale is in the queue, and only once.
-    state->_saleType = PosSaleType::normal;
+    state->saleInProgress().setSaleType(PosSaleType::normal);
     currentAuth->loyaltyPointValue = 100;
     sell("03");
     ASSERT_EQ(rows().size(), 1u);
@@ -1119,7 +1112,7 @@ TEST_F(SaleCompletionTest, ChangeForALoyaltyCardIsCreditedOnceAfterTheSaleIsReco
         }
     }
     EXPECT_TRUE(told("Effectue avec succes", MessageKind::success));
-    EXPECT_FALSE(state->_pendingChangeCredit);
+    EXPECT_FALSE(state->saleInProgress().pendingChangeCredit());
     fillCart();
     sell("03");
     EXPECT_EQ(credits(), 1) << "the next sale credits nothing";
@@ -1151,13 +1144,12 @@ TEST_F(SaleCompletionTest, TheCreditedChangeEarnsPointsByThePointValueAndAFailur
         SCOPED_TRACE(c.reply);
         backend->on("POST", kChange).reply(200, c.reply);
         currentAuth->loyaltyPointValue = c.pointValue;
-        state->_changeCreditedToCard = false;
-        state->_loyaltyPointsAdded = 0;
-        state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{"LC-9", 550.0};
+        state->saleInProgress() = SellSaleInProgress(); // nothing credited yet
+        state->saleInProgress().setPendingChangeCredit(SellProductsScreenState::PendingChangeCredit{"LC-9", 550.0});
         messages.clear();
         QCoro::waitFor(state->_creditPendingChange());
-        EXPECT_EQ(state->_changeCreditedToCard, c.credited);
-        EXPECT_EQ(state->_loyaltyPointsAdded, c.points);
+        EXPECT_EQ(state->saleInProgress().changeCreditedToCard(), c.credited);
+        EXPECT_EQ(state->saleInProgress().loyaltyPointsAdded(), c.points);
         EXPECT_TRUE(told(QString::fromUtf8(c.message), c.credited ? MessageKind::success : MessageKind::failure));
     }
 }
@@ -1224,12 +1216,12 @@ TEST_F(SaleCompletionTest, AChangeCreditWhoseReplyIsLostIsCheckedOnTheCardBefore
             }
             return Route().hang();
         });
-        state->_changeCreditedToCard = false;
-        state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{"LC-9", 550.0};
+        state->saleInProgress() = SellSaleInProgress(); // nothing credited yet
+        state->saleInProgress().setPendingChangeCredit(SellProductsScreenState::PendingChangeCredit{"LC-9", 550.0});
         messages.clear();
         QCoro::waitFor(state->_creditPendingChange());
         EXPECT_EQ(credits(), before + 1) << "the credit is never sent again";
-        EXPECT_EQ(state->_changeCreditedToCard, c.credited);
+        EXPECT_EQ(state->saleInProgress().changeCreditedToCard(), c.credited);
         EXPECT_TRUE(saidStarting(QString::fromUtf8(c.message), c.credited ? MessageKind::success : MessageKind::failure))
             << (messages.empty() ? std::string() : messages.back().first.toStdString());
         EXPECT_EQ(UnsettledWrites::instance().on(QStringLiteral("changeCredit:LC-9")).has_value(), QByteArray(c.message) == QByteArray(unknown));
@@ -1237,7 +1229,7 @@ TEST_F(SaleCompletionTest, AChangeCreditWhoseReplyIsLostIsCheckedOnTheCardBefore
     // While a credit to the card is unsettled, the next sale's change is not credited to it, and
     // nothing is sent.
     const int before = credits();
-    state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{"LC-9", 300.0};
+    state->saleInProgress().setPendingChangeCredit(SellProductsScreenState::PendingChangeCredit{"LC-9", 300.0});
     messages.clear();
     QCoro::waitFor(state->_creditPendingChange());
     EXPECT_EQ(credits(), before);
@@ -1294,7 +1286,7 @@ TEST_F(SaleCompletionTest, ASaleRecordedAfterTheClientGaveUpIsFoundByTheCheckerA
 
     // Sold again while unknown: looked up, nothing sent.
     messages.clear();
-    state->_saleType = PosSaleType::normal;
+    state->saleInProgress().setSaleType(PosSaleType::normal);
     sell("03");
     EXPECT_EQ(creates(), 1);
     EXPECT_TRUE(rows().empty()) << "not queued either";
@@ -1358,7 +1350,7 @@ TEST_F(SaleCompletionTest, AnUnknownSaleOutlivesARestartAndIsShownWhenFound)
     EXPECT_EQ(QCoro::waitFor(checker.checkNow(kept->id)).outcome, WriteOutcome::done);
     QCoreApplication::processEvents();
     EXPECT_EQ(restarted->_pendingSaleId, QStringLiteral("SRV-M"));
-    EXPECT_TRUE(restarted->_awaitingPayment) << "the push waits for its payment as after an answer";
+    EXPECT_TRUE(restarted->paymentProgress().awaitingPayment()) << "the push waits for its payment as after an answer";
     EXPECT_TRUE(carts->activeCart().products().empty());
     EXPECT_TRUE(reopened.all().empty());
     EXPECT_EQ(creates(), 1);
@@ -1407,7 +1399,7 @@ std::vector<UnsettledWrite> SaleCompletionTest::sellWithChangeWhoseReplyIsLost()
     backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array()}}));
     carts->activeCart().clearProducts();
     fillCart();
-    state->_pendingChangeCredit = SellProductsScreenState::PendingChangeCredit{QStringLiteral("LC-9"), 500};
+    state->saleInProgress().setPendingChangeCredit(SellProductsScreenState::PendingChangeCredit{QStringLiteral("LC-9"), 500});
     sell("04", QString());
     return UnsettledWrites::instance().all();
 }
@@ -1433,7 +1425,7 @@ TEST_F(SaleCompletionTest, TheChangeOfASaleFoundLaterIsCreditedOnceAndTold)
         const std::vector<UnsettledWrite> unsettled = sellWithChangeWhoseReplyIsLost();
         ASSERT_EQ(unsettled.size(), 1u);
         EXPECT_EQ(unsettled.front().identity["changeCredit"]["amount"], 500);
-        EXPECT_FALSE(state->_pendingChangeCredit) << "the change stays with the sale, not with the next one";
+        EXPECT_FALSE(state->saleInProgress().pendingChangeCredit()) << "the change stays with the sale, not with the next one";
 
         backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({reportedSale("SRV-C", {{"P-1", 2}}, 1200)})}}));
         UnsettledWriteChecker checker(UnsettledWrites::instance(), clock);
@@ -1452,7 +1444,7 @@ TEST_F(SaleCompletionTest, TheChangeOfASaleFoundLaterIsCreditedOnceAndTold)
                                              [](const RecordedRequest& r) { return r.address == kChangeCredit; });
         EXPECT_EQ(credits, creditsBefore + 1);
         EXPECT_TRUE(UnsettledWrites::instance().all().empty()) << "the credit settled too";
-        EXPECT_FALSE(state->_changeCreditedToCard) << "the screen credited nothing itself";
+        EXPECT_FALSE(state->saleInProgress().changeCreditedToCard()) << "the screen credited nothing itself";
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/services/printing/receipt_print_service.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/utils/globals.h"
+#include "app/utils/typed_amount.h"
 
 #include "support/socat_pty_pair.h"
 #include "support/temp_store.h"
@@ -43,7 +44,7 @@ ReceiptSaleValues riceSale(const char* amountHanded)
     request.salesProducts = {line("P-1", "Riz 1kg", 3, 2500)};
     ReceiptSaleValues sale;
     sale.pendingSaleRequest = request;
-    sale.amountText = QString::fromUtf8(amountHanded);
+    sale.amountGiven = TypedAmount::value(QString::fromUtf8(amountHanded));
     sale.saleTotal = 7500;
     sale.saleTotalRounded = 7500;
     return sale;

@@ -148,7 +148,7 @@ protected:
     // The sale request _makeSale made, once it has ended.
     std::optional<CreateTransactionModel> madeSale()
     {
-        EXPECT_TRUE(waitUntil([&] { return state->_pendingTransaction && !state->_isSubmitting; }));
+        EXPECT_TRUE(waitUntil([&] { return state->_pendingTransaction && !state->paymentProgress().isSubmitting(); }));
         return state->_pendingTransaction;
     }
     QString label(const char* name) { return part<QLabel>(name)->text(); }
@@ -180,7 +180,7 @@ TEST_F(SellPaymentTest, TheDialogPresetsTheRoundedUpTotalAndTheAmountTypedDecide
 
     // Emptied: a credit sale that no method may close.
     typeAmount(QString());
-    EXPECT_EQ(state->_saleType, PosSaleType::credit);
+    EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::credit);
     EXPECT_TRUE(shown("paymentSaleTypeHeading"));
     EXPECT_EQ(label("paymentSaleTypeHeading"), "Type de vente");
     EXPECT_TRUE(shown("paymentMultiPaymentRadio"));
@@ -194,7 +194,7 @@ TEST_F(SellPaymentTest, TheDialogPresetsTheRoundedUpTotalAndTheAmountTypedDecide
         {"1000", PosSaleType::multiPayment}, {"1235", PosSaleType::normal}, {"0", PosSaleType::credit}};
     for (const auto& [text, type] : typed) {
         typeAmount(QString::fromLatin1(text));
-        EXPECT_EQ(state->_saleType, type) << text;
+        EXPECT_EQ(state->saleInProgress().saleType(), type) << text;
     }
     click("paymentCash");
     EXPECT_EQ(dialog()->amountField()->errorText(), "Donnée invalide");
@@ -207,8 +207,8 @@ TEST_F(SellPaymentTest, TheDialogPresetsTheRoundedUpTotalAndTheAmountTypedDecide
     EXPECT_EQ(label("paymentChange"), QString::fromUtf8("Monnaie : 765\u00A0F CFA")) << "2000 given for 1235 asked";
     saveScreenshots(*root, QStringLiteral("payment_dialog_change"));
     click("paymentDialogClose");
-    EXPECT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
-    EXPECT_FALSE(state->_isSubmitting);
+    EXPECT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
+    EXPECT_FALSE(state->paymentProgress().isSubmitting());
 }
 
 TEST_F(SellPaymentTest, AnAmountThatIsNotOneIsRefusedAtTheFieldAndNothingIsSent)
@@ -229,7 +229,7 @@ TEST_F(SellPaymentTest, AnAmountThatIsNotOneIsRefusedAtTheFieldAndNothingIsSent)
         // Kept as typed, never read as what is left of it ("19", "5"), and told at once.
         EXPECT_EQ(dialog()->amountField()->line()->text(), QString::fromLatin1(text));
         EXPECT_EQ(dialog()->amountField()->errorText(), QString::fromUtf8(message)) << text;
-        EXPECT_EQ(state->_saleType, PosSaleType::normal) << text;
+        EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal) << text;
         // Nor any change given on it (should its button be reached while the field refuses it).
         // This dialog's button: the dialogs of the earlier rows may still be there, hidden.
         auto* giveChange = dialog()->findChild<QAbstractButton*>(QStringLiteral("paymentGiveChange"));
@@ -245,11 +245,38 @@ TEST_F(SellPaymentTest, AnAmountThatIsNotOneIsRefusedAtTheFieldAndNothingIsSent)
         }
         ASSERT_NE(dialog(), nullptr);
         click("paymentDialogClose");
-        ASSERT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+        ASSERT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
     }
     EXPECT_FALSE(state->_pendingTransaction);
     for (const RecordedRequest& request : backend->requests())
         EXPECT_NE(request.address, kCreate);
+}
+
+// An amount grouped by three as the application writes amounts is that amount: it decides the
+// sale type, stays as typed in the field and reaches the sale request as a number.
+TEST_F(SellPaymentTest, AnAmountTypedInGroupsOfThreeReachesTheSaleAsThatAmount)
+{
+    setOnline(true);
+    backend->on("POST", kCreate).reply(200, R"({"isSuccess":true,"message":"ok","salesId":"S-4","status":"00","reference":"R-4",
+                                                     "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":500})");
+    ASSERT_NE(sell(1500), nullptr);
+    // Beyond the total, grouped with a no-break space: the change is what was given beyond it.
+    typeAmount(QString::fromUtf8("2\u00A0000"));
+    EXPECT_EQ(state->saleInProgress().amountGiven(), 2000.0);
+    EXPECT_TRUE(shown("paymentChangeSection"));
+    EXPECT_EQ(label("paymentChange"), QString::fromUtf8("Monnaie : 500\u00A0F CFA"));
+    // Refused: the sale holds no amount, never what is left of the text.
+    typeAmount(QStringLiteral("1234567890123"));
+    EXPECT_EQ(state->saleInProgress().amountGiven(), std::nullopt);
+
+    typeAmount(QString::fromUtf8("1 000"));
+    EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::multiPayment);
+    EXPECT_EQ(state->saleInProgress().amountGiven(), 1000.0);
+    EXPECT_EQ(dialog()->amountField()->line()->text(), QString::fromUtf8("1 000")) << "kept as the seller typed it";
+    click("paymentCash");
+    std::optional<CreateTransactionModel> sale = madeSale();
+    ASSERT_TRUE(sale);
+    EXPECT_EQ(sale->amount, 1000.0);
 }
 
 TEST_F(SellPaymentTest, TheMobileMoneyPageAsksForThePartTypedOfAMultiPaymentSale)
@@ -260,7 +287,7 @@ TEST_F(SellPaymentTest, TheMobileMoneyPageAsksForThePartTypedOfAMultiPaymentSale
                                                      "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":500})");
     sell(1500);
     typeAmount(QStringLiteral("1000"));
-    ASSERT_EQ(state->_saleType, PosSaleType::multiPayment);
+    ASSERT_EQ(state->saleInProgress().saleType(), PosSaleType::multiPayment);
     state->_activeProviders = std::vector<OperatorModel>{flooz()};
     click("paymentMobileMoney");
     DefaultMobileMoneyPayment* page = nullptr;
@@ -278,7 +305,7 @@ TEST_F(SellPaymentTest, TheMobileMoneyPageAsksForThePartTypedOfAMultiPaymentSale
 
 TEST_F(SellPaymentTest, ACustomerMayBuyOnCreditOrReceiveAGiftWithAReason)
 {
-    state->_selectedCustomer = customerWithCard();
+    state->saleInProgress().chooseCustomer(customerWithCard());
     sell(1500);
     typeAmount(QStringLiteral("0"));
     EXPECT_TRUE(shown("paymentCreditRadio"));
@@ -292,7 +319,7 @@ TEST_F(SellPaymentTest, ACustomerMayBuyOnCreditOrReceiveAGiftWithAReason)
     EXPECT_EQ(sale->method, "Cash");
     EXPECT_EQ(sale->amount, 0.0);
 
-    state->_selectedCustomer = customerWithCard();
+    state->saleInProgress().chooseCustomer(customerWithCard());
     sell(1500);
     EXPECT_TRUE(shown("paymentGiftRadio"));
     click("paymentGiftRadio");
@@ -342,7 +369,7 @@ TEST_F(SellPaymentTest, ChequeAndOtherAskTheirReferenceAndSellAtOnce)
     click("paymentCheque");
     ASSERT_TRUE(waitUntil([&] { return part("paymentReferenceDialog") != nullptr; }));
     click("paymentReferenceClose");
-    EXPECT_TRUE(waitUntil([&] { return !state->_isSubmitting; }));
+    EXPECT_TRUE(waitUntil([&] { return !state->paymentProgress().isSubmitting(); }));
     EXPECT_FALSE(state->_pendingTransaction);
     EXPECT_EQ(carts.activeCart().products().size(), 1u);
 }
@@ -354,7 +381,7 @@ TEST_F(SellPaymentTest, OneDialogForTwoTapsAndNoneForACashierModeSeller)
     QCoreApplication::processEvents();
     EXPECT_EQ(root->navigator().findChildren<PaymentDialog*>().size(), 1);
     click("paymentDialogClose");
-    ASSERT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+    ASSERT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
 
     setOnline(true);
     currentAuth->isCashierMode = true;
@@ -366,7 +393,7 @@ TEST_F(SellPaymentTest, OneDialogForTwoTapsAndNoneForACashierModeSeller)
     ASSERT_TRUE(sale);
     EXPECT_EQ(sale->transactionTypeCode, "03");
     EXPECT_EQ(sale->method, "");
-    EXPECT_EQ(state->_amountGivenController, "0");
+    EXPECT_EQ(state->saleInProgress().amountGiven(), 0.0);
     EXPECT_NE(std::find(messages.begin(), messages.end(), "ok"), messages.end()) << "the backend recorded it";
 }
 
@@ -376,7 +403,7 @@ TEST_F(SellPaymentTest, EnterSellsInCashAndEscapeLeavesWithoutASale)
 {
     ASSERT_NE(sell(1500), nullptr);
     QTest::keyClick(dialog()->amountField()->line(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+    ASSERT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
     QTest::qWait(20);
     EXPECT_FALSE(state->_pendingTransaction) << "no sale";
 
@@ -388,8 +415,8 @@ TEST_F(SellPaymentTest, EnterSellsInCashAndEscapeLeavesWithoutASale)
         const std::optional<CreateTransactionModel> sale = madeSale();
         ASSERT_TRUE(sale);
         EXPECT_EQ(sale->method, "Cash");
-        EXPECT_EQ(state->_saleType, PosSaleType::normal);
-        EXPECT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+        EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
+        EXPECT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
     }
 }
 
@@ -404,13 +431,13 @@ TEST_F(SellPaymentTest, MobileMoneyNeedsOperatorsAndTheNetworkThenSellsThePagesP
                         "Nous n'avons pas pu accéder au serveur. Vérifiez votre accès à inernet puis réessayer."),
               messages.end());
     click("paymentDialogClose");
-    ASSERT_TRUE(waitUntil([&] { return !state->_isPaymentDialogOpen; }));
+    ASSERT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
 
     // No operators to be had: the list could not be read, which is not a country without any.
     setOnline(true);
     sell(1500);
     click("paymentMobileMoney");
-    ASSERT_TRUE(waitUntil([&] { return !state->_isSubmitting && !state->_isPaymentDialogOpen; }));
+    ASSERT_TRUE(waitUntil([&] { return !state->paymentProgress().isSubmitting() && !state->paymentProgress().isPaymentDialogOpen(); }));
     EXPECT_NE(std::find(messages.begin(), messages.end(), "La liste des opérateurs n'a pas pu être lue. Réessayez."),
               messages.end());
 
@@ -442,13 +469,12 @@ TEST_F(SellPaymentTest, MobileMoneyNeedsOperatorsAndTheNetworkThenSellsThePagesP
     ASSERT_TRUE(waitUntil([&] { return sentSale().has_value(); })) << "the sale reaches the backend";
     const Json sent = *sentSale();
     EXPECT_EQ(sent.dump().find("90112233") != std::string::npos, true) << sent.dump();
-    EXPECT_TRUE(state->_awaitingPayment);
+    EXPECT_TRUE(state->paymentProgress().awaitingPayment());
 }
 
 TEST_F(SellPaymentTest, ChangeCreditedToTheCardLeavesOnlyAfterTheSale)
 {
-    state->_selectedCustomer = customerWithCard();
-    state->_customerLoyaltyCard = QStringLiteral("LC-9");
+    state->saleInProgress().chooseCustomer(customerWithCard());
     backend->on("POST", kChange).reply(200, R"({"isSuccess":true})");
     // The card's balance, read just before the credit.
     backend->on("GET", kApi + "BeneficiaryCustomers/SearchCustomerByPhoneOrLoyaltyCard/LC-9")
@@ -486,7 +512,7 @@ TEST_F(SellPaymentTest, ChangeCreditedToACardPickedInTheChangeDialogIsACashSaleQ
     backend->on("POST", kChange).reply(200, R"({"isSuccess":true})");
     sell(1450);
     typeAmount(QStringLiteral("2000"));
-    ASSERT_EQ(state->_saleType, PosSaleType::multiPayment);
+    ASSERT_EQ(state->saleInProgress().saleType(), PosSaleType::multiPayment);
     click("paymentGiveChange");
     ChangeCreditDialog* change = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (change = root->navigator().findChild<ChangeCreditDialog*>()) != nullptr; }));
@@ -548,7 +574,7 @@ TEST_F(SellPaymentTest, AContainerIsRefilledOrHandedOverUnderADepositForAKnownCu
     EXPECT_FALSE(lines()[0].containerProductId);
 
     // A customer: the deposit line carries the container and its deposit, and grows.
-    state->_selectedCustomer = customerWithCard();
+    state->saleInProgress().chooseCustomer(customerWithCard());
     EXPECT_EQ(choose(product("G-1", 500, 6000), "containerChoiceDeposit"), QString::fromUtf8("Caution contenant : 500\u00A0F CFA"));
     EXPECT_EQ(choose(product("G-1", 500, 6000), "containerChoiceDeposit"), QString::fromUtf8("Caution contenant : 500\u00A0F CFA"));
     ASSERT_EQ(lines().size(), 2u);

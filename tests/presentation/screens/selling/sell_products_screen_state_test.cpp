@@ -151,14 +151,14 @@ TEST_F(SellProductsScreenStateTest, ANewStateHasTheStartDefaults)
 {
     EXPECT_EQ(state->catalogueView().selectedCategoryIndex(), -1) << "the all-products chip";
     EXPECT_EQ(state->catalogueView().currentPage(), 0);
-    EXPECT_EQ(state->_saleType, PosSaleType::normal);
-    EXPECT_FALSE(state->_selectedCustomer);
+    EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
+    EXPECT_FALSE(state->saleInProgress().customer());
     EXPECT_FALSE(state->_pendingSaleId);
     EXPECT_FALSE(state->_pendingSale);
-    EXPECT_FALSE(state->_shownSale);
+    EXPECT_FALSE(state->saleInProgress().shownSale());
     EXPECT_FALSE(state->_activeProviders);
     EXPECT_FALSE(state->isLoading());
-    EXPECT_EQ(state->_totalAmount, 0.0);
+    EXPECT_EQ(state->saleInProgress().totalAmount(), 0.0);
     EXPECT_EQ(state->_proformaTotal, 0);
     EXPECT_EQ(state->_receiptFooter, QStringLiteral("MERCI DE VOTRE FIDÉLITÉ, À BIENTÔT !"));
     EXPECT_TRUE(state->catalogueView().searchText().isEmpty());
@@ -382,13 +382,13 @@ TEST_F(SellProductsScreenStateTest, RefreshStartsASaleAgainAndKeepsALoadedSavedC
     fruits.name = QStringLiteral("Fruits");
     state->catalogueView().selectFromList(fruits, 0, {fruits});
     state->catalogueView().setSearchText(QStringLiteral("avo"));
-    state->_saleType = PosSaleType::gift;
+    state->saleInProgress().setSaleType(PosSaleType::gift);
     state->_pendingSaleId = QStringLiteral("S-9");
     state->catalogueView().showPackages();
     state->_onRefresh();
     EXPECT_FALSE(state->catalogueView().selectedCategoryCode());
     EXPECT_TRUE(state->catalogueView().searchText().isEmpty());
-    EXPECT_EQ(state->_saleType, PosSaleType::normal);
+    EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
     EXPECT_FALSE(state->_pendingSaleId);
     EXPECT_FALSE(state->catalogueView().showsPackages());
     EXPECT_TRUE(manager.activeCart().products().empty());

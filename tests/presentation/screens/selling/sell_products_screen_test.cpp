@@ -178,7 +178,7 @@ TEST_F(SellProductsScreenTest, ADiscountedProductShowsBothPricesAndSellsWithTaxe
     (void)reader.takeEverythingSent(); // the welcome frames of the start
     sell->click();
     EXPECT_EQ(paid, 3140.0);
-    EXPECT_EQ(screen->state()._totalAmount, 3140.0);
+    EXPECT_EQ(screen->state().saleInProgress().totalAmount(), 3140.0);
     // The cart's own frames may still be on their way: what arrives is gathered.
     QByteArray displayed;
     EXPECT_TRUE(waitUntil([&] {
@@ -709,9 +709,9 @@ TEST_F(SellProductsScreenTest, TheCustomerPickerAsksOncePerPauseAndGreetsOnAnEmp
     ASSERT_TRUE(waitUntil([&] { return picker->results().size() == 1; }));
     (void)reader.takeEverythingSent();
     picker->choose(0);
-    EXPECT_EQ(screen->state()._customerNameController, "Awa Diallo");
-    EXPECT_EQ(screen->state()._customerLoyaltyCard, "CARD-7");
-    EXPECT_EQ(screen->state()._customerLoyaltyPoints, "12.0");
+    EXPECT_EQ(screen->state().saleInProgress().customerName(), "Awa Diallo");
+    EXPECT_EQ(screen->state().saleInProgress().customerLoyaltyCard(), "CARD-7");
+    EXPECT_EQ(screen->state().saleInProgress().customerLoyaltyPoints(), "12.0");
     EXPECT_TRUE(waitUntil([&] { return !reader.takeEverythingSent().isEmpty(); })) << "the display greets the customer";
 }
 

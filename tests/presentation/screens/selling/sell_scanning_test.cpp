@@ -361,7 +361,7 @@ TEST_F(SellScanningTest, AScanPressesNoButtonWhereverTheScreenLeavesTheFocus)
     PaymentDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = root->navigator().findChild<PaymentDialog*>()) != nullptr; }));
     QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("paymentDialogClose")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !screen->state()._isPaymentDialogOpen && !root->navigator().isModalOnTop(); }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->state().paymentProgress().isPaymentDialogOpen() && !root->navigator().isModalOnTop(); }));
     scanAt("after leaving the payment dialog");
 
     screen->state().setState([&] { screen->state()._showPrinterSheet = true; });

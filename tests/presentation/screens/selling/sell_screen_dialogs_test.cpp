@@ -404,7 +404,7 @@ TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfter
     find<QLineEdit>("cartNameField")->setText("Brouillon");
     click("saveCartClose");
     ASSERT_TRUE(waitUntil([&] { return !shown("saveCartDialog"); }));
-    EXPECT_TRUE(waitUntil([&] { return screen->state()._cartNameController.isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return screen->state().saleInProgress().cartName().isEmpty(); }));
     EXPECT_EQ(cart().products().size(), 1u);
     EXPECT_EQ(carts().savedCarts().size(), 2u);
 
@@ -701,7 +701,7 @@ TEST_F(SellScreenDialogsTest, ARegisterClosedElsewhereWhileThePaymentDialogIsOpe
     EXPECT_EQ(cart().products().size(), 1u);
     EXPECT_FALSE(screen->state()._pendingTransaction) << "no sale request made";
     EXPECT_EQ(requestsTo(kCreate), 0);
-    EXPECT_TRUE(waitUntil([&] { return !screen->state()._isSubmitting; }));
+    EXPECT_TRUE(waitUntil([&] { return !screen->state().paymentProgress().isSubmitting(); }));
 }
 
 // A sale of this cart whose outcome is unknown holds its Sell button (it says until when it is
@@ -734,7 +734,7 @@ TEST_F(SellScreenDialogsTest, EarlierSalesStillUnknownHoldTheSellButton)
     ASSERT_TRUE(waitUntil([&] { return shown("sellAgainDialog"); }));
     QTest::keyClick(find<QWidget>("sellAgainDialog"), Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] {
-        return !screen->state()._isPaymentDialogOpen && find(sellButton())->toolTip().contains("en cours de vérification");
+        return !screen->state().paymentProgress().isPaymentDialogOpen() && find(sellButton())->toolTip().contains("en cours de vérification");
     }));
     EXPECT_FALSE(shown("paymentDialog"));
     saveScreenshots(*root, QStringLiteral("sell_screen_sale_being_checked"));
@@ -746,7 +746,7 @@ TEST_F(SellScreenDialogsTest, EarlierSalesStillUnknownHoldTheSellButton)
     click(sellButton());
     ASSERT_TRUE(waitUntil([&] { return shown("sellAgainDialog"); }));
     QTest::keyClick(find<QWidget>("sellAgainDialog"), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !shown("sellAgainDialog") && !screen->state()._isPaymentDialogOpen; }));
+    ASSERT_TRUE(waitUntil([&] { return !shown("sellAgainDialog") && !screen->state().paymentProgress().isPaymentDialogOpen(); }));
     EXPECT_FALSE(shown("paymentDialog"));
     EXPECT_EQ(cart().products().size(), 2u);
 

@@ -164,8 +164,8 @@ protected:
     {
         state().setState([&] {
             state()._pendingSaleId = QStringLiteral("S-1");
-            state()._awaitingPayment = true;
-            state()._saleType = type;
+            state().paymentProgress().setAwaitingPayment(true);
+            state().saleInProgress().setSaleType(type);
         });
         settle();
     }
@@ -192,11 +192,11 @@ protected:
                                            {"date", PrintingSellScreenFixture::kAnswerDate}};
         backend->on("POST", kCreate).reply(200, rec::dumpUtf8(answer));
         RootRegistry::of(main)->get<PosCartManager>().activeCart().addProduct(cartLine("P-1", 1, 10000));
-        state()._saleType = type;
-        state()._amountGivenController = QString::fromLatin1(handed);
+        state().saleInProgress().setSaleType(type);
+        state().saleInProgress().setAmountGiven(QString::fromLatin1(handed).toDouble());
         state()._showSale(RootRegistry::of(main)->get<PosCartManager>().activeCart());
         unawaited(state()._makeSale(QStringLiteral("03")));
-        ASSERT_TRUE(waitUntil([&] { return state()._showPrinterSheet && !state()._isSubmitting; }));
+        ASSERT_TRUE(waitUntil([&] { return state()._showPrinterSheet && !state().paymentProgress().isSubmitting(); }));
         settle();
     }
     // A multi-payment cash sale of one line at 5000 (sent to the backend, its receipt printed).
@@ -205,8 +205,8 @@ protected:
         backend->on("POST", kCreate).reply(200, createAnswer());
         screen->cartPanel();
         RootRegistry::of(main)->get<PosCartManager>().activeCart().addProduct(cartLine("P-1", 1, 5000));
-        state()._saleType = PosSaleType::multiPayment;
-        state()._amountGivenController = QStringLiteral("5000");
+        state().saleInProgress().setSaleType(PosSaleType::multiPayment);
+        state().saleInProgress().setAmountGiven(5000);
         state()._showSale(RootRegistry::of(main)->get<PosCartManager>().activeCart());
         unawaited(state()._makeSale(QStringLiteral("03")));
         settle();
@@ -361,12 +361,12 @@ TEST_F(SellScreenLifeTest, TheOverlayButtonFollowsThePaymentStatus)
     saveScreenshots(*root, QStringLiteral("sell_sale_status_failed"));
 
     // Otherwise "Fermer" clears the pending sale.
-    state().setState([&] { state()._saleType = PosSaleType::normal; });
+    state().setState([&] { state().saleInProgress().setSaleType(PosSaleType::normal); });
     settle();
     EXPECT_EQ(find("saleStatusButton")->text(), "Fermer");
     click("saleStatusButton");
     settle();
-    EXPECT_FALSE(state()._awaitingPayment);
+    EXPECT_FALSE(state().paymentProgress().awaitingPayment());
     EXPECT_FALSE(state()._pendingSaleId);
     EXPECT_FALSE(state()._pendingSale);
     EXPECT_FALSE(shown("saleStatusOverlay"));
@@ -402,7 +402,7 @@ TEST_F(SellScreenLifeTest, TheOverlayButtonFollowsThePaymentStatus)
         EXPECT_TRUE(state()._pendingSale.has_value()) << "nothing printed without OK";
     }
     AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
-    state().setState([&] { state()._saleType = PosSaleType::multiPayment; });
+    state().setState([&] { state().saleInProgress().setSaleType(PosSaleType::multiPayment); });
     settle();
     EXPECT_EQ(find("saleStatusButton")->text(), "Continuer");
     EXPECT_FALSE(find("saleStatusButton")->isEnabled());
@@ -572,11 +572,11 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetPrintsTheLastSaleOnceAndLeavesTheNextS
                                        {"date", PrintingSellScreenFixture::kAnswerDate}};
     backend->on("POST", kCreate).reply(200, rec::dumpUtf8(pushed));
     RootRegistry::of(main)->get<PosCartManager>().activeCart().addProduct(cartLine("P-1", 1, 5000));
-    state()._saleType = PosSaleType::normal;
-    state()._amountGivenController = QStringLiteral("5000");
+    state().saleInProgress().setSaleType(PosSaleType::normal);
+    state().saleInProgress().setAmountGiven(5000);
     state()._showSale(RootRegistry::of(main)->get<PosCartManager>().activeCart());
     unawaited(state()._makeSale(QStringLiteral("01"), QStringLiteral("MobileMoney")));
-    ASSERT_TRUE(waitUntil([&] { return state()._pendingSaleId == QStringLiteral("S-2") && !state()._isSubmitting; }));
+    ASSERT_TRUE(waitUntil([&] { return state()._pendingSaleId == QStringLiteral("S-2") && !state().paymentProgress().isSubmitting(); }));
     settle();
     ASSERT_TRUE(shown("saleStatusOverlay"));
     clock.advance(2s);
@@ -585,10 +585,10 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetPrintsTheLastSaleOnceAndLeavesTheNextS
     ASSERT_TRUE(printEnded());
     settle();
     EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-2"));
-    EXPECT_TRUE(state()._awaitingPayment);
+    EXPECT_TRUE(state().paymentProgress().awaitingPayment());
     ASSERT_TRUE(state()._pendingTransaction.has_value());
     EXPECT_EQ(state()._pendingTransaction->method, QStringLiteral("MobileMoney"));
-    EXPECT_EQ(state()._amountGivenController, QStringLiteral("5000")) << "the next sale's amount stays";
+    EXPECT_EQ(state().saleInProgress().amountGiven(), 5000.0) << "the next sale's amount stays";
     EXPECT_TRUE(shown("saleStatusOverlay"));
 }
 
@@ -606,7 +606,7 @@ TEST_F(SellScreenLifeTest, BackHidesTheSheetUnlessTheOverlayIsShownToo)
     EXPECT_TRUE(shown("printerSheet"));
     EXPECT_TRUE(state()._lastTransaction.has_value());
 
-    state().setState([&] { state()._awaitingPayment = false; });
+    state().setState([&] { state().paymentProgress().setAwaitingPayment(false); });
     main->onBackRequested();
     settle();
     EXPECT_FALSE(shown("printerSheet"));

@@ -71,7 +71,7 @@ protected:
         state().setState([&] {
             state()._pendingSale.reset();
             state()._pendingSaleId = QStringLiteral("S-1");
-            state()._awaitingPayment = true;
+            state().paymentProgress().setAwaitingPayment(true);
         });
         settle();
     }
@@ -97,7 +97,7 @@ private:
 TEST_F(SellScreenPollTest, AValidatedSaleIsPrintedOnceAlthoughItsPrintOutlastsSeveralTicks)
 {
     ASSERT_NO_FATAL_FAILURE(holdTheReceiptOfAValidatedSale());
-    EXPECT_FALSE(state()._awaitingPayment) << "the overlay goes as soon as the sale is validated";
+    EXPECT_FALSE(state().paymentProgress().awaitingPayment()) << "the overlay goes as soon as the sale is validated";
 
     // While the receipt is on its way, ticks do nothing: no second fetch, no second print.
     for (int i = 0; i < 3; ++i)
@@ -144,7 +144,7 @@ TEST_F(SellScreenPollTest, ASaleNotValidatedKeepsItsOverlayAndIsNotPrinted)
         tick();
         ASSERT_TRUE(waitUntil([&] { return requestsTo(saleAddress("S-1")) > fetches && state()._pendingSale; }));
         settle();
-        EXPECT_TRUE(state()._awaitingPayment);
+        EXPECT_TRUE(state().paymentProgress().awaitingPayment());
         EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-1"));
         EXPECT_TRUE(shown("saleStatusOverlay"));
         EXPECT_EQ(find<QLabel>("saleStatusText")->text(), QString::fromUtf8(c.text));
@@ -226,7 +226,7 @@ TEST_F(SellScreenPollTest, TheWaitSaysWhatItAwaitsChecksAtOnceWhenAskedAndCanBeL
         }
         EXPECT_TRUE(snackShows(QString::fromUtf8("La vente reste en attente de paiement : retrouvez-la dans l'historique des ventes.")));
         EXPECT_TRUE(waitUntil([&] { return !shown("saleStatusOverlay"); }));
-        EXPECT_FALSE(state()._awaitingPayment);
+        EXPECT_FALSE(state().paymentProgress().awaitingPayment());
         EXPECT_FALSE(state()._pendingSaleId);
         EXPECT_FALSE(state()._pendingTransaction);
         const int fetches = requestsTo(saleAddress("S-1"));
@@ -262,7 +262,7 @@ TEST_F(SellScreenPollTest, ASaleStartedWhileAReceiptPrintsKeepsItsIdAndOverlay)
     EXPECT_TRUE(receipt.contains("V-0001")) << receipt.toStdString();
     EXPECT_TRUE(waitUntil([&] { return !state()._pendingSale; })) << "the printed sale is forgotten";
     EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-2"));
-    EXPECT_TRUE(state()._awaitingPayment);
+    EXPECT_TRUE(state().paymentProgress().awaitingPayment());
     EXPECT_EQ(state()._pendingTransaction, request);
     EXPECT_TRUE(shown("saleStatusOverlay"));
 
@@ -339,7 +339,7 @@ TEST_F(SellScreenPollTest, AReplyForASaleNoLongerPendingIsDropped)
     ASSERT_TRUE(waitUntil([&] { return state()._pendingSaleId == QStringLiteral("S-2"); }));
     waitUntil([] { return false; }, 800); // the late copy of S-1 arrives meanwhile
     EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-2"));
-    EXPECT_TRUE(state()._awaitingPayment);
+    EXPECT_TRUE(state().paymentProgress().awaitingPayment());
     EXPECT_FALSE(state()._pendingSale) << "S-1's status is not shown as S-2's";
     EXPECT_TRUE(noMoreJobs());
 }

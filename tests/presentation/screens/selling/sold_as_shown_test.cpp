@@ -133,7 +133,7 @@ protected:
     // The sale ended on the screen without anything sent.
     void expectNothingSent()
     {
-        EXPECT_TRUE(waitUntil([&] { return !screen->state()._isSubmitting && !screen->state()._isPaymentDialogOpen; }));
+        EXPECT_TRUE(waitUntil([&] { return !screen->state().paymentProgress().isSubmitting() && !screen->state().paymentProgress().isPaymentDialogOpen(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(requestCount(*backend, "POST", kCreate), 0);
         EXPECT_TRUE(RootRegistry::of(main)->get<PosOfflineCashSaleCubit>().state().empty()) << "nothing queued";
