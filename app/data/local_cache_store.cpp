@@ -5,6 +5,8 @@
 #include "app/data/preference_store.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/app_log.h"
+#include "app/utils/shared_products.h"
+#include "app/utils/work_pool.h"
 #include "app/utils/unawaited.h"
 #include "platform/private_folder.h"
 
@@ -244,6 +246,29 @@ QCoro::Task<QVariant> LocalCacheStore::readBytes(QString name)
     return readContent(std::move(name), true);
 }
 
+QVariant LocalCacheStore::contentNow(const QByteArray& key, bool textAsBytes)
+{
+    // A text is read straight into the buffer it is given in (one written in pieces is kept as its
+    // bytes).
+    SqliteStatement select = database().prepare(
+        "SELECT rowid, typeof(content) = 'text', CASE WHEN typeof(content) = 'text' THEN 0 ELSE content END "
+        "FROM local_caches WHERE name = ?1");
+    QByteArray text;
+    if (select.bind(1, key).step()) {
+        if (select.columnIsNull(2))
+            return QVariant();
+        if (select.columnInt(1) == 0)
+            return QVariant(qlonglong(select.columnInt(2)));
+        text = database().readValueBytes(tableName, "content", select.columnInt(0));
+    } else {
+        SqliteStatement pieces = database().prepare("SELECT rowid FROM local_cache_texts WHERE name = ?1");
+        if (!pieces.bind(1, key).step())
+            return QVariant();
+        text = database().readValueBytes(kPiecesTable, "content", pieces.columnInt(0));
+    }
+    return textAsBytes ? QVariant(text) : QVariant(QString::fromUtf8(text));
+}
+
 QCoro::Task<QVariant> LocalCacheStore::readContent(QString name, bool textAsBytes)
 {
     const std::shared_ptr<LocalCacheStore> kept = shared_from_this(); // while this operation runs
@@ -251,33 +276,42 @@ QCoro::Task<QVariant> LocalCacheStore::readContent(QString name, bool textAsByte
         const QFuture<void> opened = m_opening.run([this] { return openAndMove(); });
         co_await opened;
         const QByteArray key = name.toUtf8();
-        const QFuture<QVariant> read = m_worker.run([this, key, textAsBytes] {
-            // A text is read straight into the buffer it is given in (one written in pieces is kept
-            // as its bytes).
-            SqliteStatement select = database().prepare(
-                "SELECT rowid, typeof(content) = 'text', CASE WHEN typeof(content) = 'text' THEN 0 ELSE content END "
-                "FROM local_caches WHERE name = ?1");
-            QByteArray text;
-            if (select.bind(1, key).step()) {
-                if (select.columnIsNull(2))
-                    return QVariant();
-                if (select.columnInt(1) == 0)
-                    return QVariant(qlonglong(select.columnInt(2)));
-                text = database().readValueBytes(tableName, "content", select.columnInt(0));
-            } else {
-                SqliteStatement pieces = database().prepare("SELECT rowid FROM local_cache_texts WHERE name = ?1");
-                if (!pieces.bind(1, key).step())
-                    return QVariant();
-                text = database().readValueBytes(kPiecesTable, "content", pieces.columnInt(0));
-            }
-            return textAsBytes ? QVariant(text) : QVariant(QString::fromUtf8(text));
-        });
+        const QFuture<QVariant> read = m_worker.run([this, key, textAsBytes] { return contentNow(key, textAsBytes); });
         co_return co_await read;
     } catch (const std::exception& error) {
         logCacheFailure("Cache not read:", name, error);
         co_return QVariant();
     }
 }
+
+template <typename Result>
+QCoro::Task<Result> LocalCacheStore::readBytesThen(QString name, std::function<Result(const QVariant&)> then)
+{
+    const std::shared_ptr<LocalCacheStore> kept = shared_from_this(); // while this operation runs
+    bool opened = true;
+    try {
+        const QFuture<void> opening = m_opening.run([this] { return openAndMove(); });
+        co_await opening;
+    } catch (const std::exception& error) {
+        logCacheFailure("Cache not read:", name, error);
+        opened = false;
+    }
+    if (!opened)
+        co_return then(QVariant());
+    const QByteArray key = name.toUtf8();
+    QFuture<QVariant> read = m_worker.run([this, key, name] {
+        try {
+            return contentNow(key, true);
+        } catch (const std::exception& error) {
+            logCacheFailure("Cache not read:", name, error);
+            return QVariant();
+        }
+    });
+    const QFuture<Result> made = read.then(&workPool(), [then](const QVariant& content) { return then(content); });
+    co_return co_await made;
+}
+
+template QCoro::Task<ProductList> LocalCacheStore::readBytesThen<ProductList>(QString, std::function<ProductList(const QVariant&)>);
 
 QCoro::Task<bool> LocalCacheStore::write(QString name, QVariant content)
 {

@@ -55,6 +55,11 @@ public:
     // The same with a text given as its UTF-8 bytes (a QByteArray), as the file keeps it: a large
     // text (the catalogue) is read without two conversions of the whole of it.
     QCoro::Task<QVariant> readBytes(QString name);
+    // What readBytes() gives, handed to `then` on the work pool as soon as it is read, without a
+    // turn through the calling thread in between (the catalogue's decoding at sign-in waited for a
+    // UI thread still making the main screen). What `then` throws comes out of the task.
+    template <typename Result>
+    QCoro::Task<Result> readBytesThen(QString name, std::function<Result(const QVariant&)> then);
     // Stores a text or an integer; true once it is on disk (at once when it is unchanged).
     // Anything else, or a file that cannot be written, gives false, logged with the name.
     QCoro::Task<bool> write(QString name, QVariant content);
@@ -84,6 +89,8 @@ public:
 
 private:
     QCoro::Task<QVariant> readContent(QString name, bool textAsBytes);
+    // On the worker's thread: the content of a cache as read() or readBytes() give it.
+    QVariant contentNow(const QByteArray& key, bool textAsBytes);
     // Runs `work` on the row of a text cache (its table and rowid), on the store's thread; `failed` when
     // there is no such row or the file cannot be read.
     template <typename Result>

@@ -154,13 +154,16 @@ QCoro::Task<std::vector<ProductModel>> OfflineDataManager::getSavedProducts()
 QCoro::Task<ProductList> OfflineDataManager::getSavedProductsByName()
 {
     try {
-        const std::optional<QByteArray> text = co_await storedCacheText(StorageKeys::cachedProducts);
-        if (!text)
-            co_return makeProductList({});
-        const QFuture<ProductList> read = inBackground([text] {
-            return makeProductList(productsSortedByLowerName(ProductModel::fromCacheTextInParts(*text)));
-        });
-        co_return co_await read;
+        // Decoded on the pool as soon as it is read: the UI thread is often still making the main
+        // screen then.
+        std::function<ProductList(const QVariant&)> decode = [](const QVariant& stored) {
+            if (!stored.isValid())
+                return makeProductList({});
+            return makeProductList(productsSortedByLowerName(ProductModel::fromCacheTextInParts(storedBytes(stored))));
+        };
+        QCoro::Task<ProductList> reading =
+            LocalCacheStore::instance().readBytesThen(QString::fromLatin1(StorageKeys::cachedProducts), std::move(decode));
+        co_return co_await std::move(reading);
     } catch (const std::exception& error) {
         logFailure(kProductsNotRead, error);
         co_return makeProductList({});

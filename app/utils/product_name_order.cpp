@@ -9,6 +9,9 @@
 
 namespace {
 
+// Fewer products than this are moved on the calling thread alone.
+constexpr size_t kProductsPerMovingPart = 2048;
+
 struct NameKey {
     QString lowerName;
     std::uint32_t list;
@@ -31,8 +34,19 @@ std::vector<ProductModel> productsSortedByLowerName(std::vector<std::vector<Prod
     std::vector<ProductModel> sorted;
     sorted.reserve(keys.size());
     platform::preferLargePages(sorted.data(), sorted.capacity() * sizeof(ProductModel));
-    for (const NameKey& key : keys)
-        sorted.push_back(std::move(lists[key.list][key.index]));
+    sorted.resize(keys.size());
+    // Each product is moved to its place in parts at once: read from wherever its list kept it,
+    // one product after the other, this took half of the sort of a large catalogue (the grid
+    // waits for it at sign-in). The keys' names go in the same parts.
+    const size_t parts = partsForCount(keys.size(), kProductsPerMovingPart);
+    runInParts(parts, [&lists, &keys, &sorted, parts](size_t part) {
+        const size_t begin = keys.size() * part / parts;
+        const size_t end = keys.size() * (part + 1) / parts;
+        for (size_t i = begin; i < end; ++i) {
+            sorted[i] = std::move(lists[keys[i].list][keys[i].index]);
+            keys[i].lowerName = QString();
+        }
+    });
     return sorted;
 }
 
