@@ -198,26 +198,10 @@ public:
     // reply when none came (a time-out, a closed connection, no connection) or the server answered
     // an error (5xx); refused on any other answer.
     static QCoro::Task<ReadResult<TransactionResponseModel>> readSaleByReference(QString reference);
-    // True only when the backend confirms the cancellation.
-    static QCoro::Task<bool> cancelPendingSale(QString saleId);
-    // The same, telling a refusal from no answer: true when the backend confirms it, false when
-    // it answered otherwise (another status, a reply whose isSuccess is not true); nothing when
-    // no answer could be read (no reply, a time-out, a closed connection, a reply that is not a
-    // JSON object): the sale may have been cancelled.
-    static QCoro::Task<std::optional<bool>> sendCancelPendingSale(QString saleId);
     // Whether the backend holds the cancellation of a pending sale whose reply was lost: done
     // once the sale is cancelled or gone; not done while it is there and not cancelled; unknown
     // without an answer (a copy of another sale tells nothing).
     static QCoro::Task<WriteLookUp<SaleHistoryModel>> lookUpPendingSaleCancellation(QString saleId);
-    // The sale as it stands after the edit (read again by id when the reply does not carry it).
-    static QCoro::Task<std::optional<SaleHistoryModel>> updatePendingSaleProducts(QString saleId,
-                                                                                  std::vector<SaleProduct> products);
-    // The same, telling a refusal from no answer: found with the sale; absent when the backend
-    // answered otherwise (another status, a reply whose isSuccess is not true); unknown when no
-    // answer could be read (no reply, a time-out, a closed connection, a reply that is not a JSON
-    // object) or the confirmed sale could not be read again: the edit may have been saved.
-    static QCoro::Task<WriteLookUp<SaleHistoryModel>> sendUpdatePendingSaleProducts(QString saleId,
-                                                                                    std::vector<SaleProduct> products);
     // A cancellation's outcome: always a record (the backend's, or one built from the reply or the
     // error; callers read isSuccess and message), and whether an answer was read at all. Not
     // answered (no reply came, or a 200 that is not the backend's answer): the sale may have
@@ -239,10 +223,8 @@ public:
     // The edit of a pending sale's lines as a write of the pipeline (its success flag; the sale it
     // carries, when it does, is the record).
     static QCoro::Task<SentWrite> sendPendingSaleEdit(QString saleId, std::vector<SaleProduct> products);
-    // Puts change on a loyalty card; the decoded reply ("isSuccess", "message").
-    static QCoro::Task<std::optional<rec::Json>> getChange(QString loyaltyCardReference, double amount);
-    // The same as the write pipeline sends it: an "isSuccess" false is a refusal with its message;
-    // done holds the answer ("message").
+    // Puts change on a loyalty card, as the write pipeline sends it: an "isSuccess" false is a
+    // refusal with its message; done holds the answer ("message").
     static QCoro::Task<SentWrite> sendChangeCredit(QString loyaltyCardReference, double amount);
     // The sales waiting at the cashier desk; nothing when the backend did not answer readably
     // (a failure is never an empty list: the desk keeps what it shows).
@@ -276,17 +258,9 @@ public:
                                                                                    QString endDate);
     static QCoro::Task<std::optional<std::vector<BeneficiaryFinanceModel>>> getFinances();
     static QCoro::Task<ReadResult<std::vector<BeneficiaryFinanceModel>>> readFinances();
-    // Records an income or an expense; empty texts and an absent or empty session id are left out.
-    // A refusal (another status, or isSuccess false) is a result; nothing means that no answer
-    // could be read (no connection, a time-out, an unreadable reply): it may have been recorded.
-    static QCoro::Task<std::optional<ResultModel>> addFinance(rec::Number amount, QString category,
-                                                              QString description, QString reference,
-                                                              std::optional<QString> sessionId,
-                                                              std::optional<QString> storageLocationId,
-                                                              QString type);
-
-    // The same as the write pipeline sends it (a refusal flag or another status is refused with the
-    // backend's words).
+    // Records an income or an expense, as the write pipeline sends it (a refusal flag or another
+    // status is refused with the backend's words); empty texts and an absent or empty session id
+    // are left out.
     static QCoro::Task<SentWrite> sendFinance(rec::Number amount, QString category, QString description, QString reference,
                                               std::optional<QString> sessionId, std::optional<QString> storageLocationId,
                                               QString type);
@@ -405,9 +379,7 @@ public:
     static QCoro::Task<ReadResult<std::vector<ReversalModel>>> readFinishedReversals();
     static QCoro::Task<std::optional<std::vector<ReversalModel>>> pendingReversalsRequest();
     static QCoro::Task<std::optional<std::vector<ReversalModel>>> finishedReversalsRequest();
-    // Files a payout request; never nothing: the backend's answer or a failure with its message.
-    static QCoro::Task<ApiResponse> requestsReversalRequest(qint64 amount, std::optional<QString> payoutNumber);
-    // The same as the write pipeline sends it: a "success" false is a refusal with its message
+    // Files a payout request, as the write pipeline sends it: a "success" false is a refusal with its message
     // (write_reply.h judges the rest); done holds the backend's "message".
     static QCoro::Task<SentWrite> sendPayout(qint64 amount, std::optional<QString> payoutNumber);
 
@@ -415,15 +387,10 @@ public:
     static QCoro::Task<std::optional<std::vector<EventModel>>> getEvents();
     static QCoro::Task<ReadResult<std::vector<EventModel>>> readEvents();
     static QCoro::Task<std::optional<std::vector<TicketModel>>> getEventTickets(QString eventId);
-    // Sells `currentTicketOrder` for this total with this payment.
-    static QCoro::Task<std::optional<SellResponseModel>> sellTicket(rec::Number totalAmount,
-                                                                    DirectPaymentModel payment);
-    // The sale as the write pipeline sends it: a "success" false is a refusal with its message
+    // Sells `currentTicketOrder` for this total with this payment, as the write pipeline sends it: a "success" false is a refusal with its message
     // (write_reply.h judges the rest); a sale whose reply was lost may have been recorded.
     static QCoro::Task<SentWrite> sendTicketSale(rec::Number totalAmount, DirectPaymentModel payment);
-    // Checks a scanned ticket in.
-    static QCoro::Task<std::optional<ScanTicketResponseModel>> verifyTicket(VerifyEventTicketModel ticket);
-    // The check-in as the write pipeline sends it: a "success" false is a refusal with its message
+    // Checks a scanned ticket in, as the write pipeline sends it: a "success" false is a refusal with its message
     // (write_reply.h judges the rest); a check-in whose reply was lost may have been counted.
     static QCoro::Task<SentWrite> sendTicketCheckIn(VerifyEventTicketModel ticket);
     static QCoro::Task<std::optional<std::vector<TicketOrderHistoryModel>>> getTicketSales();

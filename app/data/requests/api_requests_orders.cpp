@@ -59,14 +59,8 @@ Endpoint saleSwitch(const char* name, const char* path)
 }
 const Endpoint kPosSwitch = post("setOnOffPOSRequest", "BeneficiarySales/MakePosInPauseOrNot");
 
-Endpoint payoutRequest()
-{
-    Endpoint row = countryRow("requestsReversalRequest", "POST", "BeneficiarySales/BeneficiaryRequestsReversale",
-                              Header::JsonContent | Header::AcceptJson | Header::Bearer, Rule401::DropOnly);
-    row.ok = OkStatuses::only({200, 400}); // a 400 carries the backend's refusal
-    return row;
-}
-const Endpoint kRequestReversal = payoutRequest();
+const Endpoint kRequestReversal = countryRow("requestsReversalRequest", "POST", "BeneficiarySales/BeneficiaryRequestsReversale",
+                                             Header::JsonContent | Header::AcceptJson | Header::Bearer, Rule401::DropOnly);
 
 // The actions on an order: the order's id as the last path segment, no body.
 const Endpoint kAccept = post("acceptOrderRequest", "BeneficiarySales/BeneficiaryAcceptOrder");
@@ -89,14 +83,6 @@ QCoro::Task<std::optional<bool>> runSwitch(const Endpoint& endpoint, QString pat
         RequestFrame::logException(endpoint.name, error);
     }
     co_return std::nullopt;
-}
-
-ApiResponse failedPayout(const QString& message, bool unanswered = false)
-{
-    ApiResponse response;
-    response.message = message;
-    response.unanswered = unanswered;
-    return response;
 }
 
 } // namespace
@@ -321,9 +307,7 @@ QCoro::Task<SentWrite> ApiRequests::sendPayout(qint64 amount, std::optional<QStr
     if (payoutNumber)
         body["ReversalNumber"] = rec::json(*payoutNumber);
     // A 400 is a refusal like any 4xx, in the words its body carries.
-    Endpoint endpoint = kRequestReversal;
-    endpoint.ok = OkStatuses::only({200});
-    SentWrite sent = co_await sendWrite(endpoint, {}, RequestFrame::jsonBody(body), [](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
+    SentWrite sent = co_await sendWrite(kRequestReversal, {}, RequestFrame::jsonBody(body), [](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
         const Json json = ReplyDecoder::declaredJson(reply);
         const ApiResponse answer = ApiResponse::fromJson(RequestFrame::expectObject(json));
         if (!answer.success)
@@ -333,32 +317,4 @@ QCoro::Task<SentWrite> ApiRequests::sendPayout(qint64 amount, std::optional<QStr
     if (sent.verdict == SentWrite::Verdict::refused && sent.status == 401 && sent.reason.isEmpty())
         sent.reason = QStringLiteral("Session expirée, veuillez vous reconnecter");
     co_return sent;
-}
-
-// Writes no log line at all: every outcome travels in the answer's message.
-QCoro::Task<ApiResponse> ApiRequests::requestsReversalRequest(qint64 amount, std::optional<QString> payoutNumber)
-{
-    try {
-        Json body = Json::object();
-        body["ReversalAmount"] = amount;
-        if (payoutNumber)
-            body["ReversalNumber"] = rec::json(*payoutNumber);
-        const RequestSteps::DecodedReply d =
-            co_await RequestSteps::callDecodingFirst(kRequestReversal, {}, RequestFrame::jsonBody(body));
-        if (d.frame.ok)
-            co_return ApiResponse::fromJson(RequestFrame::expectObject(d.json));
-        if (d.frame.reply.status == 401)
-            co_return failedPayout(QStringLiteral("Session expirée, veuillez vous reconnecter"));
-        // A server or gateway error says nothing of whether the payout was filed.
-        co_return failedPayout(QStringLiteral("Erreur inattendue: ") + QString::number(d.frame.reply.status),
-                               d.frame.reply.status >= 500);
-    } catch (const TransportError& error) {
-        // A backend that is only slow is not a broken connection.
-        if (error.timedOut())
-            co_return failedPayout(QStringLiteral("Le serveur est lent : pas de réponse dans le délai"), true);
-        co_return failedPayout(QStringLiteral("Problème de connexion internet"), !error.neverSent());
-    } catch (const std::exception& error) {
-        // An answer that does not read (or a request that could not be made): it may have been filed.
-        co_return failedPayout(QStringLiteral("Erreur lors de la demande: ") + QString::fromUtf8(error.what()), true);
-    }
 }

@@ -145,11 +145,6 @@ auto declaredObjectOf(Record (*read)(const Json&))
     return [read](const HttpReply& reply) { return declaredObject(reply, read); };
 }
 
-ResultModel financeResultOf(const HttpReply& reply)
-{
-    return ResultModel::fromJson(ReplyDecoder::declaredText(reply));
-}
-
 bool doublePrintValueOf(const HttpReply& reply)
 {
     return RequestSteps::bareBool(ReplyDecoder::declaredJson(reply));
@@ -299,6 +294,20 @@ Json closingBody(const rec::Number& closingAmount, const std::optional<QString>&
     return body;
 }
 
+// The finance operation's reply: its object, or a JSON text holding it (once or twice encoded);
+// its success flag tells, as for any write.
+std::variant<Json, WriteRefusal> readFinanceReply(const HttpReply& reply)
+{
+    Json body = ReplyDecoder::decodeJsonResponse(reply);
+    if (!body.is_string())
+        return WriteReply::readSuccessFlag(reply);
+    for (int layer = 0; layer < 2 && body.is_string(); ++layer)
+        body = rec::parse(rec::fromStd(body.get_ref<const std::string&>()));
+    HttpReply unwrapped = reply;
+    unwrapped.body = QByteArray::fromStdString(body.dump());
+    return WriteReply::readSuccessFlag(unwrapped);
+}
+
 } // namespace
 
 QCoro::Task<SentWrite> ApiRequests::sendFinance(rec::Number amount, QString category, QString description, QString reference,
@@ -306,25 +315,7 @@ QCoro::Task<SentWrite> ApiRequests::sendFinance(rec::Number amount, QString cate
                                                 QString type)
 {
     const Json body = financeBody(amount, category, description, reference, sessionId, storageLocationId, type);
-    co_return co_await sendWrite(kAddFinance, QString(), RequestFrame::jsonBody(body), &WriteReply::readSuccessFlag);
-}
-
-QCoro::Task<std::optional<ResultModel>> ApiRequests::addFinance(rec::Number amount, QString category,
-                                                                QString description, QString reference,
-                                                                std::optional<QString> sessionId,
-                                                                std::optional<QString> storageLocationId,
-                                                                QString type)
-{
-    const Json body = financeBody(amount, category, description, reference, sessionId, storageLocationId, type);
-    try {
-        const FrameReply r = co_await RequestFrame::call(kAddFinance, QString(), RequestFrame::jsonBody(body));
-        if (!r.ok)
-            co_return ResultModel(); // an answered refusal: not recorded, without a word of its own
-        co_return financeResultOf(r.reply);
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kAddFinance.name, error);
-    }
-    co_return std::nullopt; // no answer could be read: the backend may have recorded it
+    co_return co_await sendWrite(kAddFinance, QString(), RequestFrame::jsonBody(body), &readFinanceReply);
 }
 
 // ---- cash-register session ---------------------------------------------------------------------

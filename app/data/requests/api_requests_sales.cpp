@@ -85,11 +85,6 @@ TransactionResponseModel transactionResponseOf(const HttpReply& reply)
     return TransactionResponseModel::fromMap(RequestFrame::expectObject(decoded));
 }
 
-bool confirmed(const Json& reply)
-{
-    return reply.is_object() && rec::untyped(rec::fallback(reply, {"isSuccess", "IsSuccess"})) == Json(true);
-}
-
 // ---- sale cancellation -------------------------------------------------------------------------
 
 // Developer log and cancellation file log alike.
@@ -401,46 +396,6 @@ QCoro::Task<ReadResult<TransactionResponseModel>> ApiRequests::readSaleByReferen
 
 // ---- pending sales -----------------------------------------------------------------------------
 
-QCoro::Task<bool> ApiRequests::cancelPendingSale(QString saleId)
-{
-    const std::optional<bool> cancelled = co_await sendCancelPendingSale(std::move(saleId));
-    co_return cancelled.value_or(false);
-}
-
-QCoro::Task<std::optional<bool>> ApiRequests::sendCancelPendingSale(QString saleId)
-{
-    FrameReply r;
-    try {
-        Json body = Json::object();
-        body["SaleId"] = rec::json(saleId);
-        const Endpoint endpoint = timed(kCancelPending);
-        r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
-    } catch (const TransportError& error) {
-        RequestFrame::logException(kCancelPending.name, error);
-        co_return std::nullopt; // no reply came: the request may have landed
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kCancelPending.name, error); // never sent
-        co_return false;
-    }
-    if (!r.ok)
-        co_return false; // an answered refusal
-    try {
-        const Json reply = ReplyDecoder::declaredJson(r.reply);
-        if (reply.is_object())
-            co_return confirmed(reply);
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kCancelPending.name, error);
-    }
-    co_return std::nullopt; // a 200 that is not the backend's answer
-}
-
-QCoro::Task<std::optional<SaleHistoryModel>> ApiRequests::updatePendingSaleProducts(QString saleId,
-                                                                                    std::vector<SaleProduct> products)
-{
-    const WriteLookUp<SaleHistoryModel> sent = co_await sendUpdatePendingSaleProducts(std::move(saleId), std::move(products));
-    co_return sent.record;
-}
-
 QCoro::Task<WriteLookUp<SaleHistoryModel>> ApiRequests::lookUpPendingSaleCancellation(QString saleId)
 {
     WriteLookUp<SaleHistoryModel> held = co_await lookUpSaleById(saleId);
@@ -451,48 +406,6 @@ QCoro::Task<WriteLookUp<SaleHistoryModel>> ApiRequests::lookUpPendingSaleCancell
     if (held.record->statusCode == QLatin1String("02"))
         co_return held;
     co_return WriteLookUp<SaleHistoryModel>::absent();
-}
-
-QCoro::Task<WriteLookUp<SaleHistoryModel>> ApiRequests::sendUpdatePendingSaleProducts(QString saleId,
-                                                                                      std::vector<SaleProduct> products)
-{
-    FrameReply r;
-    try {
-        Json body = Json::object();
-        body["SaleId"] = rec::json(saleId);
-        body["Products"] = rec::json(products);
-        const Endpoint endpoint = timed(kUpdatePending);
-        r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
-    } catch (const TransportError& error) {
-        RequestFrame::logException(kUpdatePending.name, error);
-        co_return WriteLookUp<SaleHistoryModel>::noAnswer(); // no reply came: the edit may have landed
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kUpdatePending.name, error); // never sent
-        co_return WriteLookUp<SaleHistoryModel>::absent();
-    }
-    if (!r.ok)
-        co_return WriteLookUp<SaleHistoryModel>::absent(); // an answered refusal
-    try {
-        const Json reply = ReplyDecoder::declaredJson(r.reply);
-        if (!reply.is_object())
-            co_return WriteLookUp<SaleHistoryModel>::noAnswer(); // a 200 that is not the backend's answer
-        if (!confirmed(reply))
-            co_return WriteLookUp<SaleHistoryModel>::absent();
-        const rec::Value detail = rec::fallback(reply, {"saleHistoryDetail", "SaleHistoryDetail"});
-        if (!detail.absent() && detail.json->is_object()) {
-            SaleHistoryModel updated = SaleHistoryModel::fromMap(*detail.json);
-            if (!updated.saleId.trimmed().isEmpty())
-                co_return WriteLookUp<SaleHistoryModel>::found(std::move(updated));
-        }
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kUpdatePending.name, error);
-        co_return WriteLookUp<SaleHistoryModel>::noAnswer();
-    }
-    // The reply confirms the edit without the sale: read it again.
-    std::optional<SaleHistoryModel> reread = co_await getSaleById(saleId);
-    if (reread)
-        co_return WriteLookUp<SaleHistoryModel>::found(std::move(*reread));
-    co_return WriteLookUp<SaleHistoryModel>::noAnswer();
 }
 
 // ---- cancellation of a recorded sale -----------------------------------------------------------
@@ -595,20 +508,6 @@ QCoro::Task<SentWrite> ApiRequests::sendPendingSaleEdit(QString saleId, std::vec
 }
 
 // ---- change, cashier desk and taxes ------------------------------------------------------------
-
-QCoro::Task<std::optional<rec::Json>> ApiRequests::getChange(QString loyaltyCardReference, double amount)
-{
-    Json body = Json::object();
-    body["customerCardReference"] = rec::json(loyaltyCardReference);
-    body["Amount"] = rec::json(amount);
-    return ReplyReading::onSuccess(
-        kChange,
-        [](const HttpReply& reply) {
-            const Json decoded = ReplyDecoder::declaredJson(reply);
-            return Json(RequestFrame::expectObject(decoded));
-        },
-        RequestFrame::jsonBody(body));
-}
 
 QCoro::Task<SentWrite> ApiRequests::sendChangeCredit(QString loyaltyCardReference, double amount)
 {

@@ -79,28 +79,6 @@ QCoro::Task<std::optional<std::vector<TicketModel>>> ApiRequests::getEventTicket
                                      ReplyText::Repaired, "Error ingetEventTicketss: ");
 }
 
-QCoro::Task<std::optional<SellResponseModel>> ApiRequests::sellTicket(rec::Number totalAmount,
-                                                                      DirectPaymentModel payment)
-{
-    const SentWrite sent = co_await sendTicketSale(totalAmount, std::move(payment));
-    switch (sent.verdict) {
-    case SentWrite::Verdict::done:
-        co_return SellResponseModel::fromMap(sent.record);
-    case SentWrite::Verdict::refused:
-        if (sent.status >= 200 && sent.status < 300) {
-            // Answered unsuccessful: the answer, with its words.
-            SellResponseModel refused;
-            refused.message = sent.reason;
-            co_return refused;
-        }
-        break;
-    case SentWrite::Verdict::notSent:
-    case SentWrite::Verdict::unknown:
-        break;
-    }
-    co_return std::nullopt;
-}
-
 QCoro::Task<SentWrite> ApiRequests::sendTicketSale(rec::Number totalAmount, DirectPaymentModel payment)
 {
     Json body;
@@ -118,20 +96,6 @@ QCoro::Task<SentWrite> ApiRequests::sendTicketSale(rec::Number totalAmount, Dire
             return WriteRefusal{answer.message};
         return answer.toMap();
     });
-}
-
-QCoro::Task<std::optional<ScanTicketResponseModel>> ApiRequests::verifyTicket(VerifyEventTicketModel ticket)
-{
-    try {
-        const QString body = ticket.toJson();
-        developerTrace(body);
-        const FrameReply r = co_await RequestFrame::call(checkInEndpoint(), {}, body.toUtf8());
-        if (r.ok)
-            co_return ScanTicketResponseModel::fromJson(ReplyDecoder::declaredText(r.reply));
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kVerifyTicket.name, error);
-    }
-    co_return std::nullopt;
 }
 
 QCoro::Task<SentWrite> ApiRequests::sendTicketCheckIn(VerifyEventTicketModel ticket)

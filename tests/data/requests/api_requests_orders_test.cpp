@@ -36,11 +36,6 @@ QString reversalIds(const std::optional<std::vector<ReversalModel>>& reversals)
     return describeList(reversals, [](const ReversalModel& r) { return r.beneficiaryReversalId; });
 }
 
-QString describePayout(const ApiResponse& r)
-{
-    return (r.success ? QStringLiteral("ok ") : QStringLiteral("failed ")) + r.message;
-}
-
 std::vector<EndpointCase> endpoints()
 {
     using A = ApiRequests;
@@ -79,8 +74,7 @@ std::vector<EndpointCase> endpoints()
          [] { return reversalIds(QCoro::waitFor(A::pendingReversalsRequest())); }},
         {"finishedReversalsRequest", "GET", kApi + "GetBeneficiaryReversaleFinishing",
          [] { return reversalIds(QCoro::waitFor(A::finishedReversalsRequest())); }},
-        {"requestsReversalRequest", "POST", kPayout,
-         [] { return describePayout(QCoro::waitFor(A::requestsReversalRequest(15000, QStringLiteral("90000001")))); }},
+        {"sendPayout", "POST", kPayout, [] { return resultText(QCoro::waitFor(A::sendPayout(15000, QStringLiteral("90000001")))); }},
     };
 }
 
@@ -122,7 +116,7 @@ TEST_F(OrderRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
         {"sendPosSwitch", actionHeaders, {}, {}},
         {"pendingReversalsRequest", readHeaders, noContent, {}},
         {"finishedReversalsRequest", readHeaders, noContent, {}},
-        {"requestsReversalRequest", {bearer, json, accept}, {"X-Tenant"}, {"ReversalAmount", "ReversalNumber"}},
+        {"sendPayout", {bearer, json, accept}, {"X-Tenant"}, {"ReversalAmount", "ReversalNumber"}},
     };
     for (const ExpectedRequestShape& c : cases)
         ::expectSends(*backend, operation(c.name), c);
@@ -150,8 +144,7 @@ TEST_F(OrderRequestsTest, SuccessRepliesGiveTheirRecordsOrFlags)
         {"getActivePOSRequest", 200, "null", "nothing"},
         {"pendingReversalsRequest", 200, kReversals, "[R-1,R-2]"},
         {"finishedReversalsRequest", 200, kReversals, "[R-1,R-2]"},
-        {"requestsReversalRequest", 200, R"({"success":true,"message":"Demande envoyée","data":{"id":3}})",
-         "ok Demande envoyée"},
+        {"sendPayout", 200, R"({"success":true,"message":"Demande envoyée","data":{"id":3}})", "done"},
     };
     expectResults(*backend, *logs, operations(), cases);
 }
@@ -253,8 +246,7 @@ TEST_F(OrderRequestsTest, TracedOperationsLogStatusRequestAndReply)
 
 TEST_F(OrderRequestsTest, SilentOperationsWriteNoLineOnAFailureReply)
 {
-    for (const char* name : {"getActivePOSRequest",
-                             "newOrdersRequest", "requestsReversalRequest"}) {
+    for (const char* name : {"getActivePOSRequest", "newOrdersRequest"}) {
         const EndpointCase& o = operation(name);
         backend->on(o.method, o.address).reply(500, "{}");
         logs->clear();
@@ -275,7 +267,10 @@ TEST_F(OrderRequestsTest, PolledListsWriteNoLineWhenTheyCome)
     }
 }
 
-TEST_F(OrderRequestsTest, PayoutRequestAnswersEveryOutcomeWithAMessage)
+// A payout request's outcome as the write pipeline reads it: the backend's refusal in its words, a
+// 401 that says none in the session's words; whatever did not answer leaves it unknown. Its log
+// lines never carry the payout number nor the backend's reply.
+TEST_F(OrderRequestsTest, PayoutRequestAnswersEveryOutcome)
 {
     struct Case {
         int status;
@@ -283,47 +278,49 @@ TEST_F(OrderRequestsTest, PayoutRequestAnswersEveryOutcomeWithAMessage)
         const char* answer;
         bool dropsSession;
     } cases[] = {
-        {200, R"({"success":true,"message":"Demande envoyée"})", "ok Demande envoyée", false},
-        {200, R"({})", "failed ", false},
-        {400, R"({"success":false,"message":"Solde insuffisant"})", "failed Solde insuffisant", false},
-        {401, R"({"message":"expired"})", "failed Session expirée, veuillez vous reconnecter", true},
-        {401, "", "failed Erreur lors de la demande: ", false},
-        {502, R"({"message":"gateway"})", "failed Erreur inattendue: 502", false},
-        {500, "<html>", "failed Erreur lors de la demande: ", false},
-        {200, "[true]", "failed Erreur lors de la demande: ", false},
-        {200, R"({"success":"yes"})", "failed Erreur lors de la demande: ", false},
+        {200, R"({"success":true,"message":"Demande envoyée"})", "done", false},
+        {200, R"({})", "refused: ", false},
+        {400, R"({"success":false,"message":"Solde insuffisant"})", "refused: Solde insuffisant", false},
+        {401, R"({"message":"expired"})", "refused: expired", true},
+        {401, "", "refused: Session expirée, veuillez vous reconnecter", true},
+        {502, R"({"message":"gateway"})", "unknown", false},
+        {500, "<html>", "unknown", false},
+        {200, "[true]", "unknown", false},
+        {200, R"({"success":"yes"})", "unknown", false},
     };
     for (const Case& c : cases) {
         QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"isSuccess":true})")));
         unauthorized().setValue(!c.dropsSession); // raised by a drop, never lowered
         backend->on("POST", kPayout).reply(c.status, c.body);
         logs->clear();
-        const QString answer = operation("requestsReversalRequest").run();
-        EXPECT_TRUE(answer.startsWith(QString::fromUtf8(c.answer))) << c.status << " " << answer.toStdString();
+        EXPECT_EQ(operation("sendPayout").run(), QString::fromUtf8(c.answer)) << c.status << " " << c.body.toStdString();
         EXPECT_TRUE(unauthorized().value()) << c.status;
         EXPECT_EQ(QCoro::waitFor(LocalStorage(StorageKeys::authData).getData()).isValid(), !c.dropsSession) << c.status;
-        EXPECT_TRUE(logs->lines().isEmpty()) << c.status << ": no line at all";
+        EXPECT_FALSE(logs->contains("90000001")) << c.status << ": " << logs->all().toStdString();
+        if (!c.body.isEmpty()) {
+            EXPECT_FALSE(logs->contains(QString::fromUtf8(c.body))) << c.status << ": " << logs->all().toStdString();
+        }
     }
 
-    // A backend that only answers late is slow, not a lost connection.
+    // A backend that only answers late may have filed it.
     backend->on("POST", kPayout).hang();
     HttpTransport::defaultTimeLimit = std::chrono::milliseconds(300);
-    const QString late = operation("requestsReversalRequest").run();
+    const QString late = operation("sendPayout").run();
     HttpTransport::defaultTimeLimit = HttpTransport::kDefaultTimeLimit;
-    EXPECT_EQ(late, "failed Le serveur est lent : pas de réponse dans le délai");
+    EXPECT_EQ(late, "unknown");
 
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
-    EXPECT_EQ(operation("requestsReversalRequest").run(), "failed Problème de connexion internet");
-    EXPECT_TRUE(logs->lines().isEmpty());
+    EXPECT_EQ(operation("sendPayout").run(), "not sent");
+    EXPECT_FALSE(logs->contains("90000001"));
 }
 
 TEST_F(OrderRequestsTest, PayoutRequestSendsItsNumberOnlyWhenGiven)
 {
     backend->on("POST", kPayout).reply(200, R"({"success":true,"message":""})");
-    QCoro::waitFor(ApiRequests::requestsReversalRequest(15000, QStringLiteral("90000001")));
+    QCoro::waitFor(ApiRequests::sendPayout(15000, QStringLiteral("90000001")));
     EXPECT_EQ(backend->lastRequest().json(),
               nlohmann::ordered_json::parse(R"({"ReversalAmount":15000,"ReversalNumber":"90000001"})"));
-    QCoro::waitFor(ApiRequests::requestsReversalRequest(2500, std::nullopt));
+    QCoro::waitFor(ApiRequests::sendPayout(2500, std::nullopt));
     EXPECT_EQ(backend->lastRequest().json(), nlohmann::ordered_json::parse(R"({"ReversalAmount":2500})"));
 }
 
@@ -336,12 +333,12 @@ TEST_F(OrderRequestsTest, AGatewaysAnswerLeavesAWriteUnknownAndARequestThatNever
         backend->on("POST", kApi + "BeneficiaryAcceptOrder/S-1001").reply(status, "");
         EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "unknown") << status;
         backend->on("POST", kPayout).reply(status, "");
-        EXPECT_TRUE(QCoro::waitFor(ApiRequests::requestsReversalRequest(500, std::nullopt)).unanswered) << status;
+        EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendPayout(500, std::nullopt))), "unknown") << status;
     }
     backend->on("POST", kPayout).reply(400, R"({"success":false,"message":"Solde insuffisant"})");
-    EXPECT_FALSE(QCoro::waitFor(ApiRequests::requestsReversalRequest(500, std::nullopt)).unanswered) << "a refusal";
+    EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendPayout(500, std::nullopt))), "refused: Solde insuffisant");
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
     EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "not sent");
-    EXPECT_FALSE(QCoro::waitFor(ApiRequests::requestsReversalRequest(500, std::nullopt)).unanswered);
+    EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendPayout(500, std::nullopt))), "not sent");
     unauthorized().setValue(false);
 }

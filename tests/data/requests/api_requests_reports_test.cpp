@@ -39,9 +39,9 @@ std::vector<EndpointCase> endpoints()
         {"getFinanceSummary", "GET", kApi + "BeneficiaryFinance/GetSummary?startDate=2024-01-01&endDate=2024-01-31",
          [] { return awaitedText(ApiRequests::getFinanceSummary("2024-01-01", "2024-01-31")); }},
         {"getFinances", "GET", kApi + "BeneficiaryFinance/GetFinances", [] { return awaitedText(ApiRequests::getFinances()); }},
-        {"addFinance", "POST", kApi + "BeneficiaryFinance/AddFinance",
+        {"sendFinance", "POST", kApi + "BeneficiaryFinance/AddFinance",
          [] {
-             return awaitedText(ApiRequests::addFinance(rec::Number(2500), "Vente", "Fond de caisse", "REF-1", QString("CRS-1"),
+             return awaitedText(ApiRequests::sendFinance(rec::Number(2500), "Vente", "Fond de caisse", "REF-1", QString("CRS-1"),
                                                 QString("S-1"), "Recette"));
          }},
         {"getCurrentCashRegisterSession", "GET", kApi + "CashRegisterSession/GetCurrentSession",
@@ -95,7 +95,7 @@ TEST_F(ReportRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
         {"getAllSubscriptions", Header::Bearer, ""},
         {"getFinanceSummary", Header::Bearer, ""},
         {"getFinances", Header::Bearer, ""},
-        {"addFinance", json,
+        {"sendFinance", json,
          R"({"storagelocationid":"S-1","amount":2500,"type":"Recette","category":"Vente","description":"Fond de caisse","reference":"REF-1","sessionId":"CRS-1"})"},
         {"getCurrentCashRegisterSession", Header::Bearer, ""},
         {"openCashRegisterSession", json,
@@ -119,11 +119,11 @@ TEST_F(ReportRequestsTest, OptionalBodyEntriesAreLeftOutWhenAbsentOrEmpty)
     } cases[] = {
         {"BeneficiaryFinance/AddFinance",
          [] {
-             QCoro::waitFor(ApiRequests::addFinance(rec::Number(1500.5), "", "", "", std::nullopt, QString("S-1"), "Depense"));
+             QCoro::waitFor(ApiRequests::sendFinance(rec::Number(1500.5), "", "", "", std::nullopt, QString("S-1"), "Depense"));
          },
          R"({"storagelocationid":"S-1","amount":1500.5,"type":"Depense"})"},
         {"BeneficiaryFinance/AddFinance",
-         [] { QCoro::waitFor(ApiRequests::addFinance(rec::Number(10), "", "Note", "", QString(""), std::nullopt, "Recette")); },
+         [] { QCoro::waitFor(ApiRequests::sendFinance(rec::Number(10), "", "Note", "", QString(""), std::nullopt, "Recette")); },
          R"({"storagelocationid":null,"amount":10,"type":"Recette","description":"Note"})"},
         {"CashRegisterSession/OpenSession",
          [] { QCoro::waitFor(ApiRequests::openCashRegisterSession(std::nullopt, noCounts, "DEV-7", QString(""), 0)); },
@@ -169,8 +169,8 @@ TEST_F(ReportRequestsTest, SuccessRepliesGiveTheirRecords)
         {"getFinances", readFixture("pos/finance_operations.json"), "[F-1:Vente,F-2:-]"},
         // the whole reply is repaired: UTF-8 read as Latin-1 and sent again as UTF-8
         {"getFinances", QStringLiteral(R"([{"beneficiaryFinanceId":"F-3","category":"CafÃ©"}])").toUtf8(), "[F-3:Café]"},
-        {"addFinance", R"({"isSuccess":true,"message":"Enregistré"})", "record ok Enregistré"},
-        {"addFinance", R"("{\"isSuccess\":false,\"message\":\"Solde\"}")", "record refused Solde"},
+        {"sendFinance", R"({"isSuccess":true,"message":"Enregistré"})", "done"},
+        {"sendFinance", R"("{\"isSuccess\":false,\"message\":\"Solde\"}")", "refused: Solde"},
         {"getCurrentCashRegisterSession", R"({"id":"CRS-1","status":"Open","openingAmount":10000})", "CRS-1:Open"},
         {"openCashRegisterSession", R"({"sessionId":"CRS-2","status":"Open"})", "CRS-2:Open"},
         {"closeCashRegisterSession", readFixture("pos/cash_register_summary.json"), "CRS-42:-499.5"},
@@ -194,10 +194,11 @@ TEST_F(ReportRequestsTest, FailureStatusesGiveTheFailureValueAndApplyDropClear)
         for (const int status : {401, 500, 201}) {
             QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"token":"t"})")));
             unauthorized().setValue(status != 401);
-            // A finance operation refused by its status is an answer (not recorded); nothing is
-            // kept for an operation without one, which may have been recorded.
-            const QString failure = QLatin1String(op.name) == QLatin1String("addFinance") ? QStringLiteral("record refused ")
-                                                                                        : failureOf(op.name);
+            // A finance operation refused by its status (4xx) is an answer: not recorded; after
+            // a 5xx or a 2xx outside the success set it may have been recorded.
+            const QString failure = QLatin1String(op.name) != QLatin1String("sendFinance") ? failureOf(op.name)
+                                    : status == 401                                       ? QStringLiteral("refused: ")
+                                                                                          : QStringLiteral("unknown");
             EXPECT_EQ(answer(op.name, status, R"({"isSuccess":true,"sales":[]})"), failure)
                 << op.name << " " << status;
             EXPECT_EQ(unauthorized().value(), status == 401) << op.name << " " << status;
@@ -238,7 +239,6 @@ TEST_F(ReportRequestsTest, AnUnreadableReplyGivesTheFailureValueAndOneLine)
         {"getAllSubscriptions", "{}"},
         {"getFinanceSummary", "[]"},
         {"getFinances", R"({"data":[]})"},
-        {"addFinance", "[1]"},
         {"getCurrentCashRegisterSession", "[]"},
         {"openCashRegisterSession", R"("CRS-1")"},
         {"closeCashRegisterSession", ""},
@@ -254,6 +254,10 @@ TEST_F(ReportRequestsTest, AnUnreadableReplyGivesTheFailureValueAndOneLine)
         const QString name = qstrcmp(c.name, "getAllCaissiers") == 0 ? QStringLiteral("getAllSellers") : c.name;
         EXPECT_EQ(logs->all().count(QStringLiteral("Error in ") + name + ": "), 1) << c.name << " " << c.reply.toStdString();
     }
+    // A finance operation whose 200 does not read may have been recorded: unknown, in one line.
+    logs->clear();
+    EXPECT_EQ(answer("sendFinance", 200, "[1]"), "unknown");
+    EXPECT_EQ(logs->all().count(QStringLiteral("A write's success reply does not read (")), 1);
 }
 
 TEST_F(ReportRequestsTest, ALongReportIsReadWholeAndInOrderOrFailsAsAShortOne)

@@ -1,6 +1,7 @@
 #include "app/data/requests/api_requests.h"
 
 #include "app/data/requests/sale_cancellation_log.h"
+#include "app/data/writes/pending_sale_edit_write.h"
 #include "app/utils/globals.h"
 #include "support/endpoint_table.h"
 #include "support/fixtures.h"
@@ -93,14 +94,14 @@ std::vector<EndpointCase> endpoints()
         {"getSaleById", "GET", kSaleByIdAddress, [] { return awaitedText(ApiRequests::getSaleById("S-1")); }},
         {"searchSaleByReference", "GET", kSearchAddress,
          [] { return awaitedText(ApiRequests::searchSaleByReference("48151623")); }},
-        {"cancelPendingSale", "POST", kApi + "BeneficiaireTransaction/CancelPendingSale",
-         [] { return awaitedText(ApiRequests::cancelPendingSale("S-1")); }},
-        {"updatePendingSaleProducts", "PUT", kApi + "BeneficiaireTransaction/UpdatePendingSaleProducts",
-         [] { return awaitedText(ApiRequests::updatePendingSaleProducts("S-1", {juiceLine()})); }},
+        {"sendPendingSaleCancellation", "POST", kApi + "BeneficiaireTransaction/CancelPendingSale",
+         [] { return awaitedText(ApiRequests::sendPendingSaleCancellation("S-1")); }},
+        {"sendPendingSaleEdit", "PUT", kApi + "BeneficiaireTransaction/UpdatePendingSaleProducts",
+         [] { return awaitedText(ApiRequests::sendPendingSaleEdit("S-1", {juiceLine()})); }},
         {"cancelTransaction", "POST", kCancelAddress,
          [] { return resultText(QCoro::waitFor(ApiRequests::cancelTransaction("S-1", "", "Erreur de caisse")).record); }},
-        {"getChange", "POST", kApi + "BeneficiaireTransaction/RenduMonnaie",
-         [] { return awaitedText(ApiRequests::getChange("LC-1", 250)); }},
+        {"sendChangeCredit", "POST", kApi + "BeneficiaireTransaction/RenduMonnaie",
+         [] { return awaitedText(ApiRequests::sendChangeCredit("LC-1", 250)); }},
         {"getSalesForCashier", "GET", kApi + "BeneficiaireTransaction/GetSalesForCashier?onlyPending=true&take=100",
          [] { return awaitedText(ApiRequests::getSalesForCashier()); }},
         {"getTaxes", "GET", kTaxesAddress, [] { return awaitedText(ApiRequests::getTaxes()); }},
@@ -155,12 +156,12 @@ TEST_F(SalesRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
         {"cashInSale", json, R"({"Transactiontypecode":"03","Amount":7500.0,"Method":"Cash","IsGift":false,"SaleId":"S-1"})"},
         {"getSaleById", Header::Bearer, ""},
         {"searchSaleByReference", json, ""},
-        {"cancelPendingSale", json, R"({"SaleId":"S-1"})"},
-        {"updatePendingSaleProducts", json, R"({"SaleId":"S-1","Products":[)" + line + "]}"},
+        {"sendPendingSaleCancellation", json, R"({"SaleId":"S-1"})"},
+        {"sendPendingSaleEdit", json, R"({"SaleId":"S-1","Products":[)" + line + "]}"},
         {"cancelTransaction", json,
          R"({"SalesId":"S-1","SaleId":"S-1","SalesReference":"","SaleReference":"","ReferenceTicket":"",)"
          R"("Referenceticket":"","Motif":"Erreur de caisse","Reason":"Erreur de caisse"})"},
-        {"getChange", json, R"({"customerCardReference":"LC-1","Amount":250.0})"},
+        {"sendChangeCredit", json, R"({"customerCardReference":"LC-1","Amount":250.0})"},
         {"getSalesForCashier", Header::Bearer, ""},
         {"getTaxes", Header::Bearer, ""},
     });
@@ -205,12 +206,11 @@ TEST_F(SalesRequestsTest, SuccessRepliesGiveTheirResults)
          "ok: Encaissé"},
         {"getSaleById", saleHistory("S-1"), "S-1"},
         {"searchSaleByReference", outcome, "ok: Vente enregistrée avec succès"},
-        {"cancelPendingSale", R"({"isSuccess":true})", "true"},
-        {"cancelPendingSale", R"({"IsSuccess":true})", "true"},
-        {"cancelPendingSale", R"({"isSuccess":"true"})", "false"},
-        {"cancelPendingSale", "[true]", "false"},
-        {"getChange", R"({"isSuccess":true,"message":"Monnaie créditée"})",
-         R"({"isSuccess":true,"message":"Monnaie créditée"})"},
+        {"sendPendingSaleCancellation", R"({"isSuccess":true})", "done"},
+        {"sendPendingSaleCancellation", R"({"IsSuccess":true})", "done"},
+        {"sendPendingSaleCancellation", R"({"isSuccess":false,"message":"Déjà encaissée"})", "refused: Déjà encaissée"},
+        {"sendPendingSaleEdit", R"({"isSuccess":true})", "done"},
+        {"sendChangeCredit", R"({"isSuccess":true,"message":"Monnaie créditée"})", "done"},
         {"getSalesForCashier", R"([{"saleId":"S-1","totalAmount":7500},{"saleId":"S-2"}])", "[S-1,S-2]"},
         {"getTaxes", kTaxes, "[TVA]"},
     };
@@ -232,16 +232,21 @@ TEST_F(SalesRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows401Rul
         {"cashInSale", Rule401::DropOnly, "nothing"},
         {"getSaleById", Rule401::DropClear, "nothing"},
         {"searchSaleByReference", Rule401::DropClear, "nothing"},
-        {"cancelPendingSale", Rule401::DropOnly, "false"},
-        {"updatePendingSaleProducts", Rule401::DropOnly, "nothing"},
         {"cancelTransaction", Rule401::DropClear, "refused: expired"},
-        {"getChange", Rule401::DropClear, "nothing"},
         {"getSalesForCashier", Rule401::DropOnly, "nothing"},
         {"getTaxes", Rule401::DropClear, "nothing"},
     };
     for (const Case& c : cases) {
         for (const int status : {401, 503})
             expectFailureReply(c.name, status, c.rule, QString::fromUtf8(c.result));
+    }
+    // The pipeline's writes: a 4xx is the backend's refusal in its words, a 5xx leaves the write unknown.
+    const std::pair<const char*, Rule401> writes[] = {{"sendPendingSaleCancellation", Rule401::DropOnly},
+                                                      {"sendPendingSaleEdit", Rule401::DropOnly},
+                                                      {"sendChangeCredit", Rule401::DropClear}};
+    for (const auto& write : writes) {
+        expectFailureReply(write.first, 401, write.second, QStringLiteral("refused: expired"));
+        expectFailureReply(write.first, 503, write.second, QStringLiteral("unknown"));
     }
 }
 
@@ -259,9 +264,6 @@ TEST_F(SalesRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
         {"cashInSale", "[]", "nothing"},
         {"getSaleById", "[]", "nothing"},
         {"searchSaleByReference", "\"48151623\"", "nothing"},
-        {"cancelPendingSale", "<html>", "false"},
-        {"updatePendingSaleProducts", "<html>", "nothing"},
-        {"getChange", "[1]", "nothing"},
         {"getSalesForCashier", "<html>", "nothing"},
         // A list holding something else than sales, or an object without the list, is no list:
         // never "no sale to cash in".
@@ -275,6 +277,19 @@ TEST_F(SalesRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
         EXPECT_EQ(answer(c.name, 200, c.body), QString::fromUtf8(c.result))
             << c.name << " " << c.body.toStdString();
         EXPECT_EQ(logs->lines().filter(QStringLiteral("Error in ") + c.name + ": ").size(), 1) << c.name;
+    }
+    // A write's 200 that is not the backend's answer leaves it unknown (the pipeline looks it up), in one line.
+    const std::pair<const char*, QByteArray> writes[] = {
+        {"sendPendingSaleCancellation", "<html>"},
+        {"sendPendingSaleCancellation", R"({"isSuccess":"true"})"},
+        {"sendPendingSaleCancellation", "[true]"},
+        {"sendPendingSaleEdit", "<html>"},
+        {"sendChangeCredit", "[1]"},
+    };
+    for (const auto& [name, body] : writes) {
+        logs->clear();
+        EXPECT_EQ(answer(name, 200, body), "unknown") << name << " " << body.toStdString();
+        EXPECT_EQ(logs->lines().filter(QStringLiteral("A write's success reply does not read (")).size(), 1) << name;
     }
 }
 
@@ -299,33 +314,34 @@ TEST_F(SalesRequestsTest, TracesLeaveTheOneTimeCodeOut)
     EXPECT_TRUE(logs->contains(QStringLiteral("cashInSale\n409\n{\"message\":\"Déjà encaissée\"}")));
 }
 
+// An edit's reply may carry the sale as it now stands; the write keeps it for the page that saved,
+// which reads the sale again by its id when the reply holds none of this sale.
 TEST_F(SalesRequestsTest, APendingSaleEditGivesTheSaleAsItNowStands)
 {
     const QString editAddress = kApi + "BeneficiaireTransaction/UpdatePendingSaleProducts";
-    const QByteArray edited = saleHistory("S-1-EDITED");
+    const QByteArray edited = saleHistory("S-1");
     struct Case {
         const char* name;
         QByteArray reply;
-        int rereadStatus; // of the sale read again by id; 0: not read again
         const char* result;
+        const char* sale; // the sale the page takes from it; "nothing": it reads the sale again
     } cases[] = {
-        {"the sale in the reply", withDetail("isSuccess", "saleHistoryDetail", edited), 0, "S-1-EDITED"},
-        {"in PascalCase", withDetail("IsSuccess", "SaleHistoryDetail", edited), 0, "S-1-EDITED"},
-        {"no sale in the reply", R"({"isSuccess":true})", 200, "S-1"},
-        {"a sale without id", withDetail("isSuccess", "saleHistoryDetail", R"({"saleId":"  "})"), 200, "S-1"},
-        {"read again in vain", R"({"isSuccess":true,"saleHistoryDetail":null})", 500, "nothing"},
-        {"refused", R"({"isSuccess":false,"saleHistoryDetail":{"saleId":"S-1"}})", 0, "nothing"},
+        {"the sale in the reply", withDetail("isSuccess", "saleHistoryDetail", edited), "done", "S-1"},
+        {"in PascalCase", withDetail("IsSuccess", "SaleHistoryDetail", edited), "done", "S-1"},
+        {"no sale in the reply", R"({"isSuccess":true})", "done", "nothing"},
+        {"a sale without id", withDetail("isSuccess", "saleHistoryDetail", R"({"saleId":"  "})"), "done", "nothing"},
+        {"another sale", withDetail("isSuccess", "saleHistoryDetail", saleHistory("S-2")), "done", "nothing"},
+        {"no sale at all", R"({"isSuccess":true,"saleHistoryDetail":null})", "done", "nothing"},
+        {"refused", R"({"isSuccess":false,"message":"Vente payée","saleHistoryDetail":{"saleId":"S-1"}})",
+         "refused: Vente payée", "nothing"},
     };
     for (const Case& c : cases) {
         backend->on("PUT", editAddress).reply(200, c.reply);
-        backend->on("GET", kSaleByIdAddress).reply(c.rereadStatus, saleHistory("S-1"));
         const size_t before = backend->requests().size();
-        EXPECT_EQ(awaitedText(ApiRequests::updatePendingSaleProducts("S-1", {juiceLine()})), c.result) << c.name;
-        const size_t sent = backend->requests().size() - before;
-        EXPECT_EQ(sent, c.rereadStatus ? 2u : 1u) << c.name;
-        if (c.rereadStatus) {
-            EXPECT_EQ(backend->lastRequest().address, kSaleByIdAddress) << c.name;
-        }
+        const SentWrite sent = QCoro::waitFor(ApiRequests::sendPendingSaleEdit("S-1", {juiceLine()}));
+        EXPECT_EQ(resultText(sent), c.result) << c.name;
+        EXPECT_EQ(resultText(PendingSaleEditWrite::saleOf(sent.record, "S-1")), c.sale) << c.name;
+        EXPECT_EQ(backend->requests().size() - before, 1u) << c.name << ": the request reads nothing more";
     }
 }
 
@@ -335,17 +351,20 @@ TEST_F(SalesRequestsTest, TheTimedOperationsGiveUpAtTheirLimit)
     struct Case {
         const char* name;
         const char* result;
+        const char* logged; // the name its log line gives
     } cases[] = {
-        {"createTransaction", "nothing"},      {"cashInSale", "nothing"},
-        {"cancelPendingSale", "false"},        {"updatePendingSaleProducts", "nothing"},
-        {"getSalesForCashier", "nothing"},
+        {"createTransaction", "nothing", "createTransaction"},
+        {"cashInSale", "nothing", "cashInSale"},
+        {"sendPendingSaleCancellation", "unknown", "cancelPendingSale"},
+        {"sendPendingSaleEdit", "unknown", "updatePendingSaleProducts"},
+        {"getSalesForCashier", "nothing", "getSalesForCashier"},
     };
     for (const Case& c : cases) {
         const EndpointCase& op = operation(c.name);
         backend->on(op.method, op.address).hang();
         logs->clear();
         EXPECT_EQ(op.run(), QString::fromUtf8(c.result)) << c.name;
-        EXPECT_TRUE(logs->contains(QStringLiteral("Error in %1: time-out after 100 ms").arg(c.name))) << c.name;
+        EXPECT_TRUE(logs->contains(QStringLiteral("Error in %1: time-out after 100 ms").arg(c.logged))) << c.name;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "app/data/requests/api_requests.h"
 
+#include "app/data/local_storage.h"
 #include "app/data/requests/request_frame.h"
+#include "app/data/storage_keys.h"
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
 #include "support/endpoint_table.h"
@@ -42,14 +44,6 @@ VerifyEventTicketModel scanned()
     return VerifyEventTicketModel{QStringLiteral("TSL-QR-0001"), QStringLiteral("T-3"), QStringLiteral("caisse1")};
 }
 
-template <typename Record>
-QString verdict(const std::optional<Record>& answer)
-{
-    if (!answer)
-        return QStringLiteral("nothing");
-    return (answer->success ? QStringLiteral("ok ") : QStringLiteral("refused ")) + answer->message;
-}
-
 QString saleDetail(const std::optional<TicketOrderDetailModel>& detail)
 {
     if (!detail)
@@ -71,10 +65,10 @@ std::vector<EndpointCase> endpoints()
              return describeList(QCoro::waitFor(A::getEventTickets("EV-1")),
                                  [](const TicketModel& t) { return t.name; });
          }},
-        {"sellTicket", "POST", kApi + "PostSalesTicket",
-         [] { return verdict(QCoro::waitFor(A::sellTicket(rec::Number(25000), mobileMoney()))); }},
-        {"verifyTicket", "POST", kApi + "ValidedEventTicket",
-         [] { return verdict(QCoro::waitFor(A::verifyTicket(scanned()))); }},
+        {"sendTicketSale", "POST", kApi + "PostSalesTicket",
+         [] { return resultText(QCoro::waitFor(A::sendTicketSale(rec::Number(25000), mobileMoney()))); }},
+        {"sendTicketCheckIn", "POST", kApi + "ValidedEventTicket",
+         [] { return resultText(QCoro::waitFor(A::sendTicketCheckIn(scanned()))); }},
         {"getTicketSales", "GET", kApi + "GetAllSalesByDescDate",
          [] {
              return describeList(QCoro::waitFor(A::getTicketSales()),
@@ -130,12 +124,12 @@ TEST_F(TicketingRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
     const ExpectedRequestShape cases[] = {
         {"getEvents", {bearer}, bearerOnly, {}},
         {"getEventTickets", {bearer}, bearerOnly, {}},
-        {"sellTicket",
+        {"sendTicketSale",
          postHeaders,
          {},
          {"TotalAmount", "SalesEventTickets", "Reference", "ServiceProviderId", "Operator", "TransactionPhoneNumber",
           "Number", "codeOtp", "CodeOtp", "PaidMode"}},
-        {"verifyTicket", postHeaders, {}, {"Reference", "TerminalId", "Merchand"}},
+        {"sendTicketCheckIn", postHeaders, {}, {"Reference", "TerminalId", "Merchand"}},
         {"getTicketSales", {bearer}, bearerOnly, {}},
         {"getTicketSaleDetails", {bearer}, bearerOnly, {}},
         {"getScannedTickets", {bearer}, bearerOnly, {}},
@@ -151,10 +145,11 @@ TEST_F(TicketingRequestsTest, SuccessRepliesGiveTheirRecords)
     const std::vector<ReplyCase> cases{
         {"getEvents", 200, readFixture("ticketing/events.json"), "[Nuit du Jazz,Festival]"},
         {"getEventTickets", 200, readFixture("ticketing/ticket_types.json"), "[VIP,Standard]"},
-        {"sellTicket", 200, R"({"success":true,"message":"Vente effectuée","data":[]})", "ok Vente effectuée"},
-        {"sellTicket", 200, R"({"success":false,"message":"Stock épuisé"})", "refused Stock épuisé"},
-        {"verifyTicket", 200, R"({"success":false,"message":"Déjà scanné","validationCount":2})",
-         "refused Déjà scanné"},
+        {"sendTicketSale", 200, R"({"success":true,"message":"Vente effectuée","data":[]})", "done"},
+        {"sendTicketSale", 200, R"({"success":false,"message":"Stock épuisé"})", "refused: Stock épuisé"},
+        {"sendTicketCheckIn", 200, R"({"success":true,"message":"Bienvenue","validationCount":1})", "done"},
+        {"sendTicketCheckIn", 200, R"({"success":false,"message":"Déjà scanné","validationCount":2})",
+         "refused: Déjà scanné"},
         {"getTicketSales", 200, readFixture("ticketing/ticket_sales.json"), "[VT-0001,VT-0002]"},
         {"getTicketSaleDetails", 200, kSaleDetail, "20000 TSL-QR-0001,TSL-QR-0002"},
         {"getScannedTickets", 200, kScanned, "[TSL-QR-0001,TSL-QR-0002]"},
@@ -181,9 +176,19 @@ TEST_F(TicketingRequestsTest, EventsAndTicketTypesAreReadFromTheRepairedText)
 
 TEST_F(TicketingRequestsTest, FailureRepliesGiveNothingAndApplyTheRule)
 {
-    for (const EndpointCase& o : operations())
-        expectFailureReplies(*backend, o, Rule401::DropClear, QStringLiteral("nothing"),
-                             R"({"success":true,"message":"x"})");
+    for (const EndpointCase& o : operations()) {
+        const bool write = QByteArray(o.name).startsWith("send");
+        if (!write) {
+            expectFailureReplies(*backend, o, Rule401::DropClear, QStringLiteral("nothing"),
+                                 R"({"success":true,"message":"x"})");
+            continue;
+        }
+        // A write refused by a 4xx was not carried out, in the backend's words; after a 5xx it may have been.
+        QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"token":"t"})")));
+        expectFailureRule(*backend, o, 401, Rule401::DropClear, QStringLiteral("refused: x"), R"({"success":true,"message":"x"})");
+        QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"token":"t"})")));
+        expectFailureRule(*backend, o, 500, Rule401::DropClear, QStringLiteral("unknown"), R"({"success":true,"message":"x"})");
+    }
 }
 
 TEST_F(TicketingRequestsTest, MalformedRepliesGiveNothingAndTheOperationsErrorLine)
@@ -192,10 +197,11 @@ TEST_F(TicketingRequestsTest, MalformedRepliesGiveNothingAndTheOperationsErrorLi
         {"getEvents", 200, R"({"data":[]})", "nothing", "Error in getEvents: "},
         {"getEventTickets", 200, "[1]", "nothing", "Error ingetEventTicketss: "},
         // A sale is a write: its reply is read where every write's is, and says so.
-        {"sellTicket", 200, "[]", "nothing", "A write's success reply does not read (POST https://tg.merchant-backend.test/api/BeneficiarySales/PostSalesTicket)"},
-        {"sellTicket", 200, R"({"success":"true","message":"ok"})", "nothing",
+        {"sendTicketSale", 200, "[]", "unknown", "A write's success reply does not read (POST https://tg.merchant-backend.test/api/BeneficiarySales/PostSalesTicket)"},
+        {"sendTicketSale", 200, R"({"success":"true","message":"ok"})", "unknown",
          "A write's success reply does not read (POST https://tg.merchant-backend.test/api/BeneficiarySales/PostSalesTicket)"},
-        {"verifyTicket", 200, "<html>", "nothing", "Error in verifyTicket: "},
+        {"sendTicketCheckIn", 200, "<html>", "unknown",
+         "A write's success reply does not read (POST https://tg.merchant-backend.test/api/BeneficiarySales/ValidedEventTicket)"},
         {"getTicketSales", 200, "{}", "nothing", "Error in ingetTicketSales: "},
         {"getTicketSaleDetails", 200, R"({"totalAmount":1})", "nothing", "Error in getTicketSaleDetails: "},
         {"getScannedTickets", 200, R"([{"sharedQuantity":1.5}])", "nothing", "Error in getScannedTickets: "},
@@ -223,10 +229,10 @@ TEST_F(TicketingRequestsTest, TicketSaleSendsTheCurrentOrderWithTheTotalAndThePa
              R"({"TotalAmount":25000,"SalesEventTickets":[{"EventTicketId":"TT-1","Quantity":2},
             {"EventTicketId":"TT-2","Quantity":1}],"PaidMode":1})")},
     };
-    backend->on("POST", operation("sellTicket").address).reply(200, R"({"success":true,"message":""})");
+    backend->on("POST", operation("sendTicketSale").address).reply(200, R"({"success":true,"message":""})");
     for (const Case& c : cases) {
         logs->clear();
-        QCoro::waitFor(ApiRequests::sellTicket(rec::Number(25000), c.payment));
+        QCoro::waitFor(ApiRequests::sendTicketSale(rec::Number(25000), c.payment));
         EXPECT_EQ(backend->lastRequest().json(), c.body) << c.name;
         Json logged = c.body;
         logged.erase("codeOtp");
@@ -240,7 +246,7 @@ TEST_F(TicketingRequestsTest, TicketSaleSendsTheCurrentOrderWithTheTotalAndThePa
 TEST_F(TicketingRequestsTest, TicketSaleWithoutAnOrderSendsNothing)
 {
     currentTicketOrder.reset();
-    EXPECT_EQ(operation("sellTicket").run(), "nothing");
+    EXPECT_EQ(operation("sendTicketSale").run(), "not sent");
     EXPECT_TRUE(backend->requests().empty());
     EXPECT_TRUE(logs->contains("Error in sellTicket: "));
 }
@@ -248,7 +254,7 @@ TEST_F(TicketingRequestsTest, TicketSaleWithoutAnOrderSendsNothing)
 TEST_F(TicketingRequestsTest, TicketCheckLogsItsBodyBeforeSending)
 {
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
-    EXPECT_EQ(operation("verifyTicket").run(), "nothing");
+    EXPECT_EQ(operation("sendTicketCheckIn").run(), "not sent");
     EXPECT_TRUE(logs->lines().contains(R"({"Reference":"TSL-QR-0001","TerminalId":"T-3","Merchand":"caisse1"})"));
     EXPECT_TRUE(logs->contains("Error in verifyTicket: "));
 }
@@ -274,9 +280,9 @@ TEST_F(TicketingRequestsTest, ATicketWriteIsUnknownUntilAnAnswerTellsAndKnownNot
         QString address;
         std::function<WriteOutcome()> send;
     } writes[] = {
-        {"sale", operation("sellTicket").address,
+        {"sale", operation("sendTicketSale").address,
          [&] { return outcomeOf(QCoro::waitFor(ApiRequests::sendTicketSale(rec::Number(30000), cash()))); }},
-        {"check-in", operation("verifyTicket").address, [&] { return outcomeOf(QCoro::waitFor(ApiRequests::sendTicketCheckIn(scanned()))); }},
+        {"check-in", operation("sendTicketCheckIn").address, [&] { return outcomeOf(QCoro::waitFor(ApiRequests::sendTicketCheckIn(scanned()))); }},
     };
     const struct {
         const char* name;

@@ -107,10 +107,10 @@ TEST_F(HttpTransportTest, AConnectionClosedBeforeTheAnswerFailsTheCallAfterOneRe
                                                                  QStringLiteral("Cash"), std::nullopt,
                                                                  QStringLiteral("03"))));
          }},
-        {"sellTicket", "POST", kApi + "BeneficiarySales/PostSalesTicket",
-         [] { return reportedSuccess(QCoro::waitFor(A::sellTicket(rec::Number(25000), mobileMoney()))); }},
-        {"requestsReversalRequest", "POST", kApi + "BeneficiarySales/BeneficiaryRequestsReversale",
-         [] { return QCoro::waitFor(A::requestsReversalRequest(15000, QStringLiteral("90000001"))).success; }},
+        {"sendTicketSale", "POST", kApi + "BeneficiarySales/PostSalesTicket",
+         [] { return QCoro::waitFor(A::sendTicketSale(rec::Number(25000), mobileMoney())).verdict == SentWrite::Verdict::done; }},
+        {"sendPayout", "POST", kApi + "BeneficiarySales/BeneficiaryRequestsReversale",
+         [] { return QCoro::waitFor(A::sendPayout(15000, QStringLiteral("90000001"))).verdict == SentWrite::Verdict::done; }},
         {"getSaleById", "GET", kApi + "TransactionsDays/GetSaleTransaction/S-1",
          [] { return reportedSuccess(QCoro::waitFor(A::getSaleById("S-1"))); }},
     };
