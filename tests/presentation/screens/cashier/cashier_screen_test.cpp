@@ -1101,6 +1101,47 @@ TEST_F(CashierScreenTest, TheEditorChangesLinesAndSavesThem)
     EXPECT_EQ(sent["Products"][2]["Quantity"], 2);
 }
 
+// A saved edit leaves with the sale as it now stands: the one the reply carries, or, when the
+// reply holds none of this sale, the sale read again by its id.
+TEST_F(CashierScreenTest, ASavedEditLeavesWithTheSaleAsItNowStands)
+{
+    const QString saleAddress = kApi + "TransactionsDays/GetSaleTransaction/S-1";
+    const rec::Json sale = details("S-1", 3000, 3000, rec::Json::array({line("P-1", "Riz", 2, 1500)}));
+    const rec::Json inReply = details("S-1", 1500, 1500, rec::Json::array({line("P-1", "Riz", 1, 1500)}));
+    const rec::Json readAgain = details("S-1", 1400, 1400, rec::Json::array({line("P-1", "Riz", 1, 1400)}));
+    const struct {
+        const char* name;
+        rec::Json reply;
+        const rec::Json* left; // the sale the page leaves with
+    } cases[] = {
+        {"the sale in the reply", {{"isSuccess", true}, {"saleHistoryDetail", inReply}}, &inReply},
+        {"in PascalCase", {{"IsSuccess", true}, {"SaleHistoryDetail", inReply}}, &inReply},
+        {"no sale in the reply", {{"isSuccess", true}}, &readAgain},
+        {"a sale without id", {{"isSuccess", true}, {"saleHistoryDetail", {{"saleId", "  "}}}}, &readAgain},
+        {"another sale", {{"isSuccess", true}, {"saleHistoryDetail", details("S-2", 900, 900, rec::Json::array())}}, &readAgain},
+    };
+    ASSERT_TRUE(openDesk(listOf({})));
+    backend->on("GET", saleAddress).reply(200, dump(readAgain));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* editor = new EditPendingSaleScreen(SaleHistoryModel::fromMap(sale));
+        std::optional<SaleHistoryModel> left;
+        QObject::connect(editor, &EditPendingSaleScreen::saved, editor, [&](const SaleHistoryModel& s) { left = s; });
+        unawaited(root->navigator().push(editor));
+        ASSERT_TRUE(waitUntil([&] { return part("editPendingSaleScreen") != nullptr; }));
+        editor->_changeQuantity(0, -1);
+        backend->on("PUT", kUpdateAddress).reply(200, dump(c.reply));
+        QCoro::waitFor(editor->_save());
+        ASSERT_TRUE(waitUntil([&] { return part("editPendingSaleScreen") == nullptr; }));
+        ASSERT_TRUE(left.has_value());
+        EXPECT_EQ(left->toJson(), SaleHistoryModel::fromMap(*c.left).toJson());
+        const std::vector<RecordedRequest>& sent = backend->requests();
+        const auto edit = std::find_if(sent.rbegin(), sent.rend(), [&](const RecordedRequest& r) { return r.address == kUpdateAddress; });
+        const auto readsAfter = std::count_if(sent.rbegin(), edit, [&](const RecordedRequest& r) { return r.address == saleAddress; });
+        EXPECT_EQ(readsAfter, c.left == &readAgain ? 1 : 0);
+    }
+}
+
 // An edit whose reply is lost may have been saved: the sale is read again by its id. With the
 // lines sent it was saved (the editor closes with it); anything else (its old lines, as the
 // backend may not have stored it yet, other lines, another sale's copy, no answer) leaves it being
