@@ -271,7 +271,7 @@ TEST_P(LanguagesTest, TheCashiersScreensSpeakOnlyTheChosenLanguage)
 
     // A mobile-money payment awaited.
     screen->state().setState([&] {
-        screen->state()._pendingSaleId = QStringLiteral("S-1");
+        screen->state().lastSale().setPendingSaleId(QStringLiteral("S-1"));
         screen->state().paymentProgress().setAwaitingPayment(true);
     });
     ASSERT_TRUE(waitUntil([&] { return shown("saleStatusOverlay"); }));

@@ -15,6 +15,7 @@
 #include "app/presentation/screens/selling/screen_handles.h"
 #include "app/presentation/screens/selling/sell_catalogue_view.h"
 #include "app/presentation/screens/selling/sell_customer_display.h"
+#include "app/presentation/screens/selling/sell_last_sale.h"
 #include "app/presentation/screens/selling/sell_payment_progress.h"
 #include "app/presentation/screens/selling/sell_printer_choice.h"
 #include "app/presentation/screens/selling/sell_sale_in_progress.h"
@@ -112,6 +113,9 @@ public:
     // awaited, the taxes waited for.
     SellPaymentProgress& paymentProgress() { return m_paymentProgress; }
     const SellPaymentProgress& paymentProgress() const { return m_paymentProgress; }
+    // The last recorded sale (its answer and receipt) and the sale awaiting its payment.
+    SellLastSale& lastSale() { return m_lastSale; }
+    const SellLastSale& lastSale() const { return m_lastSale; }
 
     // ---- fields, in their documented order --------------------------------------------------
     FormKey _paymentFormKey;
@@ -130,13 +134,8 @@ public:
     bool _headerShown = false;
     std::unique_ptr<QTimer> _uploadRetryTimer;
     ScrollController _chipScrollController;
-    std::optional<TransactionResponseModel> _lastTransaction;
-    // The receipt of the sale that opened the printer sheet, built from that sale's recorded values.
-    std::optional<ReceiptTicketData> _lastReceipt;
-    std::optional<CreateTransactionModel> _pendingTransaction;
     std::optional<std::vector<OperatorModel>> _activeProviders;
     std::unique_ptr<PeriodicTimer> _paymentPollTimer; // the 30 s poll, started at start-up
-    std::optional<QString> _pendingSaleId;
     bool _cartNameFocusRequested = false;
     FocusNode _cartNameFocus;
     FocusNode _searchFocus;
@@ -145,7 +144,6 @@ public:
     using ShownSale = SellSaleInProgress::ShownSale;
     qint64 _proformaTotal = 0; // set only by the proforma print, from the cart printed
     QString _receiptFooter = QString::fromUtf8(defaultReceiptFooter);
-    std::optional<SaleHistoryModel> _pendingSale;
     OfflineDataManager _offlineData;
 
     // ---- catalogue loading ------------------------------------------------------------------
@@ -383,6 +381,7 @@ private:
     SellCatalogueView m_catalogueView;
     SellSaleInProgress m_saleInProgress;
     SellPaymentProgress m_paymentProgress;
+    SellLastSale m_lastSale;
     bool m_redrawPending = false;
     int m_waitingLoaders = 0;
     bool m_loading = false;

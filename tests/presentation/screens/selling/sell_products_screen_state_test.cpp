@@ -153,8 +153,8 @@ TEST_F(SellProductsScreenStateTest, ANewStateHasTheStartDefaults)
     EXPECT_EQ(state->catalogueView().currentPage(), 0);
     EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
     EXPECT_FALSE(state->saleInProgress().customer());
-    EXPECT_FALSE(state->_pendingSaleId);
-    EXPECT_FALSE(state->_pendingSale);
+    EXPECT_FALSE(state->lastSale().pendingSaleId());
+    EXPECT_FALSE(state->lastSale().pendingSale());
     EXPECT_FALSE(state->saleInProgress().shownSale());
     EXPECT_FALSE(state->_activeProviders);
     EXPECT_FALSE(state->isLoading());
@@ -383,13 +383,13 @@ TEST_F(SellProductsScreenStateTest, RefreshStartsASaleAgainAndKeepsALoadedSavedC
     state->catalogueView().selectFromList(fruits, 0, {fruits});
     state->catalogueView().setSearchText(QStringLiteral("avo"));
     state->saleInProgress().setSaleType(PosSaleType::gift);
-    state->_pendingSaleId = QStringLiteral("S-9");
+    state->lastSale().setPendingSaleId(QStringLiteral("S-9"));
     state->catalogueView().showPackages();
     state->_onRefresh();
     EXPECT_FALSE(state->catalogueView().selectedCategoryCode());
     EXPECT_TRUE(state->catalogueView().searchText().isEmpty());
     EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
-    EXPECT_FALSE(state->_pendingSaleId);
+    EXPECT_FALSE(state->lastSale().pendingSaleId());
     EXPECT_FALSE(state->catalogueView().showsPackages());
     EXPECT_TRUE(manager.activeCart().products().empty());
     EXPECT_EQ(manager.savedCart(id)->products().size(), 1u) << "the saved cart keeps its lines";

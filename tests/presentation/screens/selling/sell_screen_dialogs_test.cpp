@@ -649,7 +649,7 @@ TEST_F(SellScreenDialogsTest, AProformaPrintsTheCartRoundedUpWithoutACopyAndLeav
     pending.transactionTypeCode = QStringLiteral("01");
     pending.amount = 1600;
     pending.salesProducts = cart().products();
-    screen->state()._pendingTransaction = pending;
+    screen->state().lastSale().setPendingRequest(pending);
 
     openSavedCarts();
     pressRowAction(0, SavedCartRow::Action::print);
@@ -661,7 +661,7 @@ TEST_F(SellScreenDialogsTest, AProformaPrintsTheCartRoundedUpWithoutACopyAndLeav
     EXPECT_FALSE(ticket.contains("P-2"));
     EXPECT_FALSE(waitUntil([&] { return queues.ticketDevice().hasPendingConnections(); }, 1500))
         << "no copy of a proforma";
-    EXPECT_EQ(screen->state()._pendingTransaction, pending);
+    EXPECT_EQ(screen->state().lastSale().pendingRequest(), pending);
     ASSERT_EQ(carts().savedCarts().size(), 1u);
     EXPECT_EQ(carts().savedCarts()[0]->products().size(), 1u);
     EXPECT_EQ(cart().products().size(), 1u);
@@ -671,13 +671,13 @@ TEST_F(SellScreenDialogsTest, AProformaPrintsTheCartRoundedUpWithoutACopyAndLeav
     PosCartNotifier& saved = *carts().savedCarts()[0];
     QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(QStringLiteral("pos-not-installed")));
     EXPECT_FALSE(QCoro::waitFor(_printProforma(*screen, saved)));
-    EXPECT_EQ(screen->state()._pendingTransaction, pending);
+    EXPECT_EQ(screen->state().lastSale().pendingRequest(), pending);
     QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(kTicketQueue));
     currentAuth->tpeRole.reset();
     EXPECT_FALSE(QCoro::waitFor(_printProforma(*screen, saved)));
     EXPECT_TRUE(snackShows("Impression non autorisée."));
     EXPECT_FALSE(queues.ticketDevice().hasPendingConnections());
-    EXPECT_EQ(screen->state()._pendingTransaction, pending);
+    EXPECT_EQ(screen->state().lastSale().pendingRequest(), pending);
 }
 
 // ---- a sale's start: the register state and the sales whose outcome is unknown ------------------
@@ -699,7 +699,7 @@ TEST_F(SellScreenDialogsTest, ARegisterClosedElsewhereWhileThePaymentDialogIsOpe
     click("paymentCash");
     EXPECT_TRUE(snackShows("La caisse a été fermée : la vente n'est pas enregistrée. Ouvrez une session pour vendre."));
     EXPECT_EQ(cart().products().size(), 1u);
-    EXPECT_FALSE(screen->state()._pendingTransaction) << "no sale request made";
+    EXPECT_FALSE(screen->state().lastSale().pendingRequest()) << "no sale request made";
     EXPECT_EQ(requestsTo(kCreate), 0);
     EXPECT_TRUE(waitUntil([&] { return !screen->state().paymentProgress().isSubmitting(); }));
 }
