@@ -229,9 +229,9 @@ public:
     void refresh()
     {
         SellProductsScreenState& state = m_screen.state();
-        setVisible(state._showPrinterSheet);
-        m_sheet->setVisible(state._showPrinterSheet);
-        if (!state._showPrinterSheet) {
+        setVisible(state.printerSheet().shown());
+        m_sheet->setVisible(state.printerSheet().shown());
+        if (!state.printerSheet().shown()) {
             qApp->removeEventFilter(this);
             return;
         }
@@ -266,7 +266,7 @@ public:
         m_connect->setText(printers.bluetoothConnected() ? tr2("Déconnecter", "Disconnect")
                                                        : tr2("Connecter l'appareil", "Connect device"));
         m_print->setVisible(state.lastSale().transaction().has_value() && state.lastSale().receipt().has_value() && m_printerConfigured);
-        m_print->setEnabled(!state._printingLastSale);
+        m_print->setEnabled(!state.printerSheet().printing());
         const bool scanning = printers.bluetooth() && printers.bluetooth()->isScanning();
         m_scan->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 22px; }")
                                   .arg(scanning ? QStringLiteral("#E53935") : kBrand.name()));
@@ -308,7 +308,7 @@ private:
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
             return;
         m_screen.onBackRequested();
-        if (!m_screen.state()._showPrinterSheet) {
+        if (!m_screen.state().printerSheet().shown()) {
             hide();
             m_sheet->hide();
             qApp->removeEventFilter(this);
@@ -622,7 +622,7 @@ QCoro::Task<> _printLastTransaction(SellProductsScreen& screen)
 {
     QPointer<SellProductsScreen> self = &screen;
     SellProductsScreenState& state = screen.state();
-    if (!state.lastSale().transaction() || !state.lastSale().receipt() || state._printingLastSale)
+    if (!state.lastSale().transaction() || !state.lastSale().receipt() || state.printerSheet().printing())
         co_return;
     // The receipt as the sale recorded it: the screen has started the next sale since.
     const ReceiptTicketData data = *state.lastSale().receipt();
@@ -636,7 +636,7 @@ QCoro::Task<> _printLastTransaction(SellProductsScreen& screen)
     const std::optional<QString> printedPendingId = state.lastSale().pendingSaleId();
     const std::optional<QString> printedPendingSale =
         state.lastSale().pendingSale() ? std::optional<QString>(state.lastSale().pendingSale()->saleId) : std::nullopt;
-    state.setState([&state] { state._printingLastSale = true; });
+    state.setState([&state] { state.printerSheet().setPrinting(true); });
     // Arguments of class type are built as named locals (no temporary inside a co_await).
     const QPointer<QWidget> context = self.data();
     const std::function<void()> noFallback;
@@ -654,7 +654,7 @@ QCoro::Task<> _printLastTransaction(SellProductsScreen& screen)
     if (!self)
         co_return;
     state.setState([&state, &printedSale, &printedRequest, &printedPendingId, &printedPendingSale] {
-        state._printingLastSale = false;
+        state.printerSheet().setPrinting(false);
         SellLastSale& last = state.lastSale();
         if (last.pendingRequest() == printedRequest)
             last.setPendingRequest(std::nullopt);
@@ -665,7 +665,7 @@ QCoro::Task<> _printLastTransaction(SellProductsScreen& screen)
         const bool stillLastSale = state.lastSale().transaction() && state.lastSale().transaction()->salesId == printedSale;
         if (!stillLastSale)
             return;
-        state._showPrinterSheet = false;
+        state.printerSheet().hide();
         const std::optional<SaleHistoryModel>& detail = state.lastSale().transaction()->saleHistoryDetail;
         if (detail && detail->remainingAmount.toDouble() == 0)
             state.saleInProgress().setAmountGiven(std::nullopt);
@@ -706,7 +706,7 @@ void _closeSheet(SellProductsScreen& screen)
     SellProductsScreenState& state = screen.state();
     state.setState([&state] {
         state.lastSale().setPendingRequest(std::nullopt);
-        state._showPrinterSheet = false;
+        state.printerSheet().hide();
     });
 }
 
@@ -758,18 +758,18 @@ void _stopWaiting(SellProductsScreen& screen)
 
 bool SellProductsScreen::answersBack() const
 {
-    return m_state->_showPrinterSheet;
+    return m_state->printerSheet().shown();
 }
 
 void SellProductsScreen::onBackRequested()
 {
     SellProductsScreenState& state = *m_state;
-    if (!state._showPrinterSheet)
+    if (!state.printerSheet().shown())
         return;
     if (SellPrinterSheet::overlayShown(state))
         return;
     state.setState([&state] {
-        state._showPrinterSheet = false;
+        state.printerSheet().hide();
         state.lastSale().forgetLastSale();
     });
 }

@@ -12,7 +12,7 @@ class QToolButton;
 class SellProductsScreen;
 
 // The two panels that can cover the selling screen after a sale: the printer sheet (Bluetooth
-// devices, the Windows printer, connect, print, scan, close) while _showPrinterSheet is set, and
+// devices, the Windows printer, connect, print, scan, close) while printerSheet().shown(), and
 // the sale-status overlay of a payment still awaited (paymentProgress().awaitingPayment() with lastSale().pendingSaleId()).
 namespace SellPrinterSheet {
 

@@ -700,7 +700,7 @@ QCoro::Task<> SellProductsScreenState::printSaleReceipt(ReceiptTicketData data, 
             // The sheet says that no printer is set up (noPrinterText): no message after the sale.
             self->setState([s = self.data(), &sheetReceipt] {
                 s->m_lastSale.setReceipt(sheetReceipt);
-                s->_showPrinterSheet = true;
+                s->printerSheet().show();
             });
         };
         printed = co_await service.printReceipt(m_owner, std::move(data), doublePrint, onNotConfigured);

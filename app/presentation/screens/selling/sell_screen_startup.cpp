@@ -80,7 +80,7 @@ Holder* holderOf(const QWidget* screen, RootHolder kind)
 void afterFirstFrame(SellProductsScreen& screen)
 {
     SellProductsScreenState& state = screen.state();
-    state.setState([&state] { state._headerShown = true; });
+    state.setState([&state] { state.markHeaderShown(); });
 
     StartupLife* life = lifeOf(screen);
     if (PosCartManager* manager = state._cartManager; life && manager) {
@@ -173,7 +173,7 @@ QCoro::Task<> printValidatedSale(QPointer<SellProductsScreen> screen)
         if (guard)
             guard->setState([s = guard.data(), &sheetReceipt] {
                 s->lastSale().setReceipt(sheetReceipt);
-                s->_showPrinterSheet = true;
+                s->printerSheet().show();
             });
     };
     try {

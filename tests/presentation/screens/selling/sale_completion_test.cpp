@@ -506,7 +506,7 @@ TEST_F(SaleCompletionTest, AMobileMoneyPushWaitsForItsPaymentAndPrintsNothing)
     EXPECT_TRUE(carts->activeCart().products().empty());
     EXPECT_TRUE(rows().empty());
     EXPECT_FALSE(QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV1)).isValid());
-    EXPECT_FALSE(state->_showPrinterSheet) << "no receipt before the payment is confirmed";
+    EXPECT_FALSE(state->printerSheet().shown()) << "no receipt before the payment is confirmed";
 }
 
 TEST_F(SaleCompletionTest, AMultiPaymentSaleWithARemainderGoesOnToTheBalance)
@@ -849,7 +849,7 @@ TEST_F(SaleCompletionTest, EachQueuedSaleReachesTheTicketPrinterWithItsOwnRefere
     EXPECT_TRUE(firstTicket.contains("Riz 1kg"));
     EXPECT_FALSE(firstTicket.contains("Huile 1L"));
     EXPECT_TRUE(sent.mid(firstAt + first.size()).contains("Huile 1L"));
-    EXPECT_FALSE(state->_showPrinterSheet);
+    EXPECT_FALSE(state->printerSheet().shown());
 }
 
 TEST_F(SaleCompletionTest, NoPrinterOffersThePrinterSheetOnceTheSaleIsKept)
@@ -867,7 +867,7 @@ TEST_F(SaleCompletionTest, NoPrinterOffersThePrinterSheetOnceTheSaleIsKept)
     // A sale without a printer is no fault: the printer sheet says it, no message follows the sale.
     EXPECT_FALSE(std::any_of(messages.begin(), messages.end(),
                              [](const auto& m) { return m.first == SellProductsScreenState::noPrinterText(); }));
-    EXPECT_TRUE(state->_showPrinterSheet);
+    EXPECT_TRUE(state->printerSheet().shown());
 }
 
 // The seller picks the next customer (and presses Sell for them) while a sale is recorded: the

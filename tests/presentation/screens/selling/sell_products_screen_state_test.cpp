@@ -159,7 +159,7 @@ TEST_F(SellProductsScreenStateTest, ANewStateHasTheStartDefaults)
     EXPECT_FALSE(state->_activeProviders);
     EXPECT_FALSE(state->isLoading());
     EXPECT_EQ(state->saleInProgress().totalAmount(), 0.0);
-    EXPECT_EQ(state->_proformaTotal, 0);
+    EXPECT_EQ(state->proformaTotal(), 0);
     EXPECT_EQ(state->_receiptFooter, QStringLiteral("MERCI DE VOTRE FIDÉLITÉ, À BIENTÔT !"));
     EXPECT_TRUE(state->catalogueView().searchText().isEmpty());
     EXPECT_EQ(state->parent(), owner.get()) << "owned by the screen";
@@ -168,10 +168,10 @@ TEST_F(SellProductsScreenStateTest, ANewStateHasTheStartDefaults)
 TEST_F(SellProductsScreenStateTest, RedrawsAreFoldedIntoOnePerTurnAndStopWithTheOwner)
 {
     QSignalSpy redraws(state.data(), &SellProductsScreenState::redraw);
-    state->setState([this] { state->_proformaTotal = 1; });
-    state->setState([this] { state->_proformaTotal = 2; });
+    state->setState([this] { state->setProformaTotal(1); });
+    state->setState([this] { state->setProformaTotal(2); });
     state->setState();
-    EXPECT_EQ(state->_proformaTotal, 2) << "changes apply at once";
+    EXPECT_EQ(state->proformaTotal(), 2) << "changes apply at once";
     EXPECT_EQ(redraws.count(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(redraws.count(), 1);
@@ -179,9 +179,9 @@ TEST_F(SellProductsScreenStateTest, RedrawsAreFoldedIntoOnePerTurnAndStopWithThe
     state->setParent(nullptr); // kept alive to watch it
     std::unique_ptr<SellProductsScreenState> orphan(state.data());
     owner.reset();
-    state->setState([this] { state->_proformaTotal = 9; });
+    state->setState([this] { state->setProformaTotal(9); });
     QCoreApplication::processEvents();
-    EXPECT_EQ(state->_proformaTotal, 2) << "nothing once the screen is gone";
+    EXPECT_EQ(state->proformaTotal(), 2) << "nothing once the screen is gone";
     EXPECT_EQ(redraws.count(), 1);
 }
 

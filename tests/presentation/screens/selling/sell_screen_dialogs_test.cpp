@@ -360,13 +360,13 @@ TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfter
     cart().addProduct(cartLine("P-2", 1, 800));
     screen->hooks()._showSaveCartDialog(true);
     ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
-    EXPECT_TRUE(screen->state()._cartNameFocusRequested);
+    EXPECT_TRUE(screen->state().cartNameFocusRequested());
     EXPECT_TRUE(waitUntil([&] { return find<QLineEdit>("cartNameField")->hasFocus(); }));
     find<QLineEdit>("cartNameField")->setText("Table 2");
     click("saveCartConfirm");
     ASSERT_TRUE(waitUntil([&] { return !shown("saveCartDialog") && carts().savedCarts().size() == 2; }));
     EXPECT_TRUE(snackShows("Panier sauvegarde et vide"));
-    EXPECT_TRUE(waitUntil([&] { return !screen->state()._cartNameFocusRequested; }));
+    EXPECT_TRUE(waitUntil([&] { return !screen->state().cartNameFocusRequested(); }));
     const QString first = carts().savedCarts()[0]->id();
     const QString second = carts().savedCarts()[1]->id();
     EXPECT_NE(first, second);
@@ -654,7 +654,7 @@ TEST_F(SellScreenDialogsTest, AProformaPrintsTheCartRoundedUpWithoutACopyAndLeav
     openSavedCarts();
     pressRowAction(0, SavedCartRow::Action::print);
     EXPECT_FALSE(shown("savedCartsList"));
-    EXPECT_EQ(screen->state()._proformaTotal, 1251);
+    EXPECT_EQ(screen->state().proformaTotal(), 1251);
     const QByteArray ticket = nextJob(queues.ticketDevice());
     EXPECT_TRUE(ticket.contains("PROFORMA")) << ticket.toStdString();
     EXPECT_TRUE(ticket.contains("1 251")) << ticket.toStdString();

@@ -196,7 +196,7 @@ protected:
         state().saleInProgress().setAmountGiven(QString::fromLatin1(handed).toDouble());
         state()._showSale(RootRegistry::of(main)->get<PosCartManager>().activeCart());
         unawaited(state()._makeSale(QStringLiteral("03")));
-        ASSERT_TRUE(waitUntil([&] { return state()._showPrinterSheet && !state().paymentProgress().isSubmitting(); }));
+        ASSERT_TRUE(waitUntil([&] { return state().printerSheet().shown() && !state().paymentProgress().isSubmitting(); }));
         settle();
     }
     // A multi-payment cash sale of one line at 5000 (sent to the backend, its receipt printed).
@@ -271,7 +271,7 @@ TEST_F(SellScreenLifeTest, StartUpAsksTheRegisterModeAndLoadsTheSessionOnlyWhenN
         waitUntil([] { return false; }, 300);
         EXPECT_EQ(requestsTo(kCurrentSession) - sessionsBefore, c.sessionRequests);
         EXPECT_EQ(root->registry().get<AutomaticCashRegisterProvider>().isAutomaticCashRegister(), c.provider);
-        EXPECT_TRUE(state()._headerShown);
+        EXPECT_TRUE(state().headerShown());
         if (c.answer) {
             // The session record and its stored copy take the answer; the copy stays protected.
             EXPECT_EQ(currentAuth->isAutomaticCashRegister, std::optional<bool>(c.provider));
@@ -454,7 +454,7 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetChoosesAPrinterAndPrintsTheLastSale)
     EXPECT_FALSE(shown("printerSheet"));
     EXPECT_TRUE(state().lastSale().transaction().has_value());
     EXPECT_FALSE(state().lastSale().pendingRequest().has_value());
-    state().setState([&] { state()._showPrinterSheet = true; });
+    state().setState([&] { state().printerSheet().show(); });
     ASSERT_TRUE(waitUntil([&] { return shown("printerSheetPrint"); }));
 
     // Print: the sale's receipt, 10 000 with 4 000 handed and 6 000 still due, then its copy 2 s
@@ -468,7 +468,7 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetChoosesAPrinterAndPrintsTheLastSale)
     clock.advance(2s);
     const QByteArray copy = nextJob(queues.ticketDevice());
     EXPECT_TRUE(copy.contains("6 000")) << copy.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !state()._showPrinterSheet; }));
+    ASSERT_TRUE(waitUntil([&] { return !state().printerSheet().shown(); }));
     EXPECT_FALSE(state().lastSale().pendingRequest());
     EXPECT_FALSE(state().lastSale().pendingSaleId());
 
@@ -502,7 +502,7 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetChoosesAPrinterAndPrintsTheLastSale)
             EXPECT_TRUE(printed.contains(text)) << text << "\n" << printed.toStdString();
         for (const char* text : c.notPrinted)
             EXPECT_FALSE(printed.contains(text)) << text << "\n" << printed.toStdString();
-        ASSERT_TRUE(waitUntil([&] { return !state()._showPrinterSheet; }));
+        ASSERT_TRUE(waitUntil([&] { return !state().printerSheet().shown(); }));
     }
 }
 
@@ -531,7 +531,7 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetPrintsTheLastSaleOnceAndLeavesTheNextS
         return waitUntil([&] { return shown("printerSheetPrint"); });
     };
     const auto isCopy = [](const QByteArray& job) { return job.contains("COPIE") || job.contains("COPY"); };
-    const auto printEnded = [&] { return waitUntil([&] { return !state()._printingLastSale; }); };
+    const auto printEnded = [&] { return waitUntil([&] { return !state().printerSheet().printing(); }); };
     open();
     doublePrint(true);
 
@@ -554,7 +554,7 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetPrintsTheLastSaleOnceAndLeavesTheNextS
         ReceiptTicketData marked = *state().lastSale().receipt();
         marked.footerMessage = QStringLiteral("MARQUEUR");
         state().lastSale().setReceipt(marked);
-        state()._showPrinterSheet = true;
+        state().printerSheet().show();
     });
     ASSERT_TRUE(waitUntil([&] { return shown("printerSheetPrint") && find("printerSheetPrint")->isEnabled(); }));
     click("printerSheetPrint");
@@ -599,7 +599,7 @@ TEST_F(SellScreenLifeTest, BackHidesTheSheetUnlessTheOverlayIsShownToo)
     open();
     state().setState([&] {
         state().lastSale().recorded(lastSale());
-        state()._showPrinterSheet = true;
+        state().printerSheet().show();
     });
     awaitSale();
     EXPECT_TRUE(screen->answersBack());
@@ -623,7 +623,7 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetFitsItsContentAndLeavesOnEscapeOrAPres
     const auto showSheet = [&] {
         state().setState([&] {
             state().lastSale().recorded(lastSale());
-            state()._showPrinterSheet = true;
+            state().printerSheet().show();
         });
         settle();
         ASSERT_TRUE(shown("printerSheet"));
