@@ -263,15 +263,15 @@ TEST_P(LanguagesTest, TheCashiersScreensSpeakOnlyTheChosenLanguage)
     ASSERT_TRUE(waitUntil([&] { return root->navigator().findChild<PaymentDialog*>() == nullptr; }));
 
     // The sheet of the sale's state, when the sale found no printer.
-    screen->state().setState([&] { screen->state()._showPrinterSheet = true; });
+    screen->state().setState([&] { screen->state().printerSheet().show(); });
     ASSERT_TRUE(waitUntil([&] { return shown("printerSheet"); }));
     expectOnlyTheLanguage("printer_sheet");
-    screen->state().setState([&] { screen->state()._showPrinterSheet = false; });
+    screen->state().setState([&] { screen->state().printerSheet().hide(); });
     ASSERT_TRUE(waitUntil([&] { return !shown("printerSheet"); }));
 
     // A mobile-money payment awaited.
     screen->state().setState([&] {
-        screen->state()._pendingSaleId = QStringLiteral("S-1");
+        screen->state().lastSale().setPendingSaleId(QStringLiteral("S-1"));
         screen->state().paymentProgress().setAwaitingPayment(true);
     });
     ASSERT_TRUE(waitUntil([&] { return shown("saleStatusOverlay"); }));

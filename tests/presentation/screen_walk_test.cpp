@@ -232,14 +232,14 @@ TEST_P(ScreenWalkTest, TheSellTabItsDialogAndItsSheets)
     EXPECT_TRUE(search->text().isEmpty()) << search->text().toStdString();
 
     // The printer sheet after a sale: a scan under it adds nothing.
-    screen->state().setState([&] { screen->state()._showPrinterSheet = true; });
+    screen->state().setState([&] { screen->state().printerSheet().show(); });
     ASSERT_TRUE(waitUntil([&] { return shown("printerSheet"); }));
     walk("printer_sheet", screen);
     QSignalSpy dropped(router, &WedgeScanRouter::scanDropped);
     KeyboardWedge::scan(eighth.reference);
     ASSERT_TRUE(waitUntil([&] { return dropped.size() == 1; }));
     EXPECT_FALSE(inCart(eighth));
-    screen->state().setState([&] { screen->state()._showPrinterSheet = false; });
+    screen->state().setState([&] { screen->state().printerSheet().hide(); });
     ASSERT_TRUE(waitUntil([&] { return !shown("printerSheet"); }));
 
     // The printer wizard: its way out lies on its own panel, in sight.

@@ -43,7 +43,7 @@ QCoro::Task<bool> _printProforma(SellProductsScreen& screen, const PosCartNotifi
     ReceiptSaleValues sale;
     sale.pendingSaleRequest = proformaRequest(cart, state);
     sale.saleTotal = cart.bigTotal();
-    sale.saleTotalRounded = double(state._proformaTotal);
+    sale.saleTotalRounded = double(state.proformaTotal());
     sale.selectedCustomer = state.saleInProgress().customer();
     sale.receiptFooter = state._receiptFooter;
     ReceiptPrintArgs args;

@@ -189,7 +189,7 @@ void printCart(SellProductsScreen& screen, QWidget* dialog, const QString& id)
     if (!cart)
         return;
     SellProductsScreenState& state = screen.state();
-    state.setState([&] { state._proformaTotal = _proformaTotalOf(*cart); });
+    state.setState([&] { state.setProformaTotal(_proformaTotalOf(*cart)); });
     unawaited(_printProforma(screen, *cart));
     closeDialog(dialog);
 }
@@ -442,7 +442,7 @@ QCoro::Task<> _showSaveCartDialog(SellProductsScreen& screen, bool focusedVarian
     });
 
     if (focusedVariant && !existing) {
-        state._cartNameFocusRequested = true;
+        state.setCartNameFocusRequested(true);
         // Once the dialog is drawn (the navigator focuses a new route as it shows it).
         QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
     }
@@ -450,6 +450,6 @@ QCoro::Task<> _showSaveCartDialog(SellProductsScreen& screen, bool focusedVarian
     if (!stateHandle)
         co_return;
     if (focusedVariant)
-        stateHandle->_cartNameFocusRequested = false;
+        stateHandle->setCartNameFocusRequested(false);
     stateHandle->setState([s = stateHandle.data()] { s->saleInProgress().setCartName(QString()); });
 }

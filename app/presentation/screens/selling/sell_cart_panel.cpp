@@ -609,7 +609,7 @@ void SellCartPanel::refresh()
     m_count->setVisible(hasLines);
     m_saveWide->setVisible(hasLines);
     m_clearWide->setVisible(hasLines);
-    m_clearWide->setEnabled(!m_state._showPrinterSheet);
+    m_clearWide->setEnabled(!m_state.printerSheet().shown());
     m_count->setText(countText(cart.products().size()));
     m_empty->setVisible(m_wide && !hasLines);
     m_lines->setVisible(hasLines);

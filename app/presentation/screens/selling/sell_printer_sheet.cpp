@@ -51,19 +51,19 @@ QString tr2(const char* french, const char* english)
 
 QString pendingStatus(const SellProductsScreenState& state)
 {
-    if (!state._pendingSale || state._pendingSale->beneficiaryTransactions.empty())
+    if (!state.lastSale().pendingSale() || state.lastSale().pendingSale()->beneficiaryTransactions.empty())
         return QString();
-    return state._pendingSale->beneficiaryTransactions.back().transactionstatus;
+    return state.lastSale().pendingSale()->beneficiaryTransactions.back().transactionstatus;
 }
 
 bool overlayShown(const SellProductsScreenState& state)
 {
-    return state.paymentProgress().awaitingPayment() && state._pendingSaleId.has_value();
+    return state.paymentProgress().awaitingPayment() && state.lastSale().pendingSaleId().has_value();
 }
 
 bool overlayContinues(const SellProductsScreenState& state)
 {
-    return state.saleInProgress().saleType() == PosSaleType::multiPayment && state._pendingSale && !state._pendingSale->isFullyPaid;
+    return state.saleInProgress().saleType() == PosSaleType::multiPayment && state.lastSale().pendingSale() && !state.lastSale().pendingSale()->isFullyPaid;
 }
 
 QFrame* rule()
@@ -229,9 +229,9 @@ public:
     void refresh()
     {
         SellProductsScreenState& state = m_screen.state();
-        setVisible(state._showPrinterSheet);
-        m_sheet->setVisible(state._showPrinterSheet);
-        if (!state._showPrinterSheet) {
+        setVisible(state.printerSheet().shown());
+        m_sheet->setVisible(state.printerSheet().shown());
+        if (!state.printerSheet().shown()) {
             qApp->removeEventFilter(this);
             return;
         }
@@ -239,7 +239,7 @@ public:
         raise();
         m_sheet->raise();
         m_state->setText(tr2("Etat de la vente: ", "Sale state: ")
-                         + sheetStatusText(state._lastTransaction ? state._lastTransaction->status.value_or(QString()) : QString()));
+                         + sheetStatusText(state.lastSale().transaction() ? state.lastSale().transaction()->status.value_or(QString()) : QString()));
         m_close->setToolTip(tr2("Fermer", "Close"));
         m_btHeading->setText(tr2("Appareil(s) bluetooth", "Bluetooth device(s)"));
         const SellPrinterChoice& printers = state.printers();
@@ -265,8 +265,8 @@ public:
         m_connect->setVisible(selected.has_value());
         m_connect->setText(printers.bluetoothConnected() ? tr2("Déconnecter", "Disconnect")
                                                        : tr2("Connecter l'appareil", "Connect device"));
-        m_print->setVisible(state._lastTransaction.has_value() && state._lastReceipt.has_value() && m_printerConfigured);
-        m_print->setEnabled(!state._printingLastSale);
+        m_print->setVisible(state.lastSale().transaction().has_value() && state.lastSale().receipt().has_value() && m_printerConfigured);
+        m_print->setEnabled(!state.printerSheet().printing());
         const bool scanning = printers.bluetooth() && printers.bluetooth()->isScanning();
         m_scan->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 22px; }")
                                   .arg(scanning ? QStringLiteral("#E53935") : kBrand.name()));
@@ -308,7 +308,7 @@ private:
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
             return;
         m_screen.onBackRequested();
-        if (!m_screen.state()._showPrinterSheet) {
+        if (!m_screen.state().printerSheet().shown()) {
             hide();
             m_sheet->hide();
             qApp->removeEventFilter(this);
@@ -355,7 +355,7 @@ private:
 QString awaitedPaymentDetail(const SellProductsScreenState& state)
 {
     QStringList parts;
-    const std::optional<CreateTransactionModel>& request = state._pendingTransaction;
+    const std::optional<CreateTransactionModel>& request = state.lastSale().pendingRequest();
     if (request && request->provider && !request->provider->isEmpty()) {
         QString name = *request->provider;
         if (state._activeProviders)
@@ -622,21 +622,21 @@ QCoro::Task<> _printLastTransaction(SellProductsScreen& screen)
 {
     QPointer<SellProductsScreen> self = &screen;
     SellProductsScreenState& state = screen.state();
-    if (!state._lastTransaction || !state._lastReceipt || state._printingLastSale)
+    if (!state.lastSale().transaction() || !state.lastSale().receipt() || state.printerSheet().printing())
         co_return;
     // The receipt as the sale recorded it: the screen has started the next sale since.
-    const ReceiptTicketData data = *state._lastReceipt;
+    const ReceiptTicketData data = *state.lastSale().receipt();
     const bool doublePrint = state.doublePrintOn();
     ReceiptPrintService& service = state.saleReceipts();
     Clock& clock = state.clock();
     // What this print is about: a sale made while it prints (a copy comes 2 s after the receipt,
     // each may take long) keeps its own pending values.
-    const QString printedSale = state._lastTransaction->salesId;
-    const std::optional<CreateTransactionModel> printedRequest = state._pendingTransaction;
-    const std::optional<QString> printedPendingId = state._pendingSaleId;
+    const QString printedSale = state.lastSale().transaction()->salesId;
+    const std::optional<CreateTransactionModel> printedRequest = state.lastSale().pendingRequest();
+    const std::optional<QString> printedPendingId = state.lastSale().pendingSaleId();
     const std::optional<QString> printedPendingSale =
-        state._pendingSale ? std::optional<QString>(state._pendingSale->saleId) : std::nullopt;
-    state.setState([&state] { state._printingLastSale = true; });
+        state.lastSale().pendingSale() ? std::optional<QString>(state.lastSale().pendingSale()->saleId) : std::nullopt;
+    state.setState([&state] { state.printerSheet().setPrinting(true); });
     // Arguments of class type are built as named locals (no temporary inside a co_await).
     const QPointer<QWidget> context = self.data();
     const std::function<void()> noFallback;
@@ -654,18 +654,19 @@ QCoro::Task<> _printLastTransaction(SellProductsScreen& screen)
     if (!self)
         co_return;
     state.setState([&state, &printedSale, &printedRequest, &printedPendingId, &printedPendingSale] {
-        state._printingLastSale = false;
-        if (state._pendingTransaction == printedRequest)
-            state._pendingTransaction.reset();
-        if (state._pendingSaleId == printedPendingId)
-            state._pendingSaleId.reset();
-        if (state._pendingSale && state._pendingSale->saleId == printedPendingSale)
-            state._pendingSale.reset();
-        const bool stillLastSale = state._lastTransaction && state._lastTransaction->salesId == printedSale;
+        state.printerSheet().setPrinting(false);
+        SellLastSale& last = state.lastSale();
+        if (last.pendingRequest() == printedRequest)
+            last.setPendingRequest(std::nullopt);
+        if (last.pendingSaleId() == printedPendingId)
+            last.setPendingSaleId(std::nullopt);
+        if (last.pendingSale() && last.pendingSale()->saleId == printedPendingSale)
+            last.setPendingSale(std::nullopt);
+        const bool stillLastSale = state.lastSale().transaction() && state.lastSale().transaction()->salesId == printedSale;
         if (!stillLastSale)
             return;
-        state._showPrinterSheet = false;
-        const std::optional<SaleHistoryModel>& detail = state._lastTransaction->saleHistoryDetail;
+        state.printerSheet().hide();
+        const std::optional<SaleHistoryModel>& detail = state.lastSale().transaction()->saleHistoryDetail;
         if (detail && detail->remainingAmount.toDouble() == 0)
             state.saleInProgress().setAmountGiven(std::nullopt);
     });
@@ -704,8 +705,8 @@ void _closeSheet(SellProductsScreen& screen)
 {
     SellProductsScreenState& state = screen.state();
     state.setState([&state] {
-        state._pendingTransaction.reset();
-        state._showPrinterSheet = false;
+        state.lastSale().setPendingRequest(std::nullopt);
+        state.printerSheet().hide();
     });
 }
 
@@ -729,14 +730,12 @@ QCoro::Task<> _overlayAction(SellProductsScreen& screen)
     } else if (status == QLatin1String("04")) {
         if (overlayContinues(state)) {
             if (state._multiPaymentMethod)
-                state._multiPaymentMethod(state._pendingSale->remainingAmount.toDouble(), state._pendingSaleId.value_or(QString()));
+                state._multiPaymentMethod(state.lastSale().pendingSale()->remainingAmount.toDouble(), state.lastSale().pendingSaleId().value_or(QString()));
             co_return;
         }
         state.setState([&state] {
             state.paymentProgress().setAwaitingPayment(false);
-            state._pendingTransaction.reset();
-            state._pendingSaleId.reset();
-            state._pendingSale.reset();
+            state.lastSale().forgetPending();
         });
     }
 }
@@ -746,9 +745,7 @@ void _stopWaiting(SellProductsScreen& screen)
     SellProductsScreenState& state = screen.state();
     state.setState([&state] {
         state.paymentProgress().setAwaitingPayment(false);
-        state._pendingTransaction.reset();
-        state._pendingSaleId.reset();
-        state._pendingSale.reset();
+        state.lastSale().forgetPending();
     });
     state.tell(tr2("La vente reste en attente de paiement : retrouvez-la dans l'historique des ventes.",
                    "The sale stays awaiting payment: find it in the sales history."),
@@ -761,19 +758,18 @@ void _stopWaiting(SellProductsScreen& screen)
 
 bool SellProductsScreen::answersBack() const
 {
-    return m_state->_showPrinterSheet;
+    return m_state->printerSheet().shown();
 }
 
 void SellProductsScreen::onBackRequested()
 {
     SellProductsScreenState& state = *m_state;
-    if (!state._showPrinterSheet)
+    if (!state.printerSheet().shown())
         return;
     if (SellPrinterSheet::overlayShown(state))
         return;
     state.setState([&state] {
-        state._showPrinterSheet = false;
-        state._lastTransaction.reset();
-        state._lastReceipt.reset();
+        state.printerSheet().hide();
+        state.lastSale().forgetLastSale();
     });
 }

@@ -12,8 +12,8 @@ class QToolButton;
 class SellProductsScreen;
 
 // The two panels that can cover the selling screen after a sale: the printer sheet (Bluetooth
-// devices, the Windows printer, connect, print, scan, close) while _showPrinterSheet is set, and
-// the sale-status overlay of a payment still awaited (paymentProgress().awaitingPayment() with _pendingSaleId).
+// devices, the Windows printer, connect, print, scan, close) while printerSheet().shown(), and
+// the sale-status overlay of a payment still awaited (paymentProgress().awaitingPayment() with lastSale().pendingSaleId()).
 namespace SellPrinterSheet {
 
 // Adds both panels over the screen; they follow the state on every redraw.
@@ -31,7 +31,7 @@ QCoro::Task<> _overlayAction(SellProductsScreen& screen);
 // (the sales history shows it) and the seller is told so.
 void _stopWaiting(SellProductsScreen& screen);
 
-// "Vente validée" and the others, for the sheet's status of _lastTransaction (sheet) or the
+// "Vente validée" and the others, for the sheet's status of lastSale().transaction() (sheet) or the
 // pending sale's last payment (overlay: nothing for an unknown status).
 QString sheetStatusText(const QString& status);
 QString overlayStatusText(const QString& status);

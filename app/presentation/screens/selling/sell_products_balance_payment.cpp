@@ -51,9 +51,9 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
     std::optional<double> owed;
     if (remaining && *remaining > 0)
         owed = *remaining;
-    if (_pendingSale && (_pendingSale->saleId.isEmpty() || _pendingSale->saleId == salesId)
-        && _pendingSale->remainingAmount.toDouble() > 0)
-        owed = std::min(owed.value_or(_pendingSale->remainingAmount.toDouble()), _pendingSale->remainingAmount.toDouble());
+    const std::optional<SaleHistoryModel>& pending = m_lastSale.pendingSale();
+    if (pending && (pending->saleId.isEmpty() || pending->saleId == salesId) && pending->remainingAmount.toDouble() > 0)
+        owed = std::min(owed.value_or(pending->remainingAmount.toDouble()), pending->remainingAmount.toDouble());
 
     CreateTransactionModel request;
     request.transactionTypeCode = typeCode;
@@ -78,13 +78,14 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
     sent.followUp = true;
     sent.typeCode = typeCode;
     sent.method = method;
-    if (_pendingSale && _pendingSale->saleId == salesId)
-        sent.linesBefore = SalePaymentSent::linesOf(*_pendingSale);
-    else if (_lastTransaction && _lastTransaction->saleHistoryDetail && _lastTransaction->saleHistoryDetail->saleId == salesId)
-        sent.linesBefore = SalePaymentSent::linesOf(*_lastTransaction->saleHistoryDetail);
+    const std::optional<TransactionResponseModel>& last = m_lastSale.transaction();
+    if (pending && pending->saleId == salesId)
+        sent.linesBefore = SalePaymentSent::linesOf(*pending);
+    else if (last && last->saleHistoryDetail && last->saleHistoryDetail->saleId == salesId)
+        sent.linesBefore = SalePaymentSent::linesOf(*last->saleHistoryDetail);
 
     setState([this, request] {
-        _pendingTransaction = request;
+        m_lastSale.setPendingRequest(request);
         m_paymentProgress.setPaymentSubmitting(true);
         m_saleInProgress.setSaleType(PosSaleType::multiPayment);
     });
@@ -111,7 +112,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
         if (answer && result.foundByLookUp) {
             answer->message = paymentRecordedWithoutAnswer(std::nullopt);
             // The sale as read by the look-up, with all its payment lines.
-            setState([this, sale = answer->saleHistoryDetail] { _pendingSale = sale; });
+            setState([this, sale = answer->saleHistoryDetail] { m_lastSale.setPendingSale(sale); });
         }
         if (!answer) {
             // Recorded, but what the backend answered does not read: the sale's page shows it.
@@ -164,7 +165,7 @@ void SellProductsScreenState::showFoundPayment(const UnsettledWrites::FollowUp& 
     if (!sent.reference.isEmpty())
         request.paymentReference = sent.reference;
     request.salesId = sent.saleId;
-    setState([this, sale = answer->saleHistoryDetail] { _pendingSale = sale; });
+    setState([this, sale = answer->saleHistoryDetail] { m_lastSale.setPendingSale(sale); });
     unawaited(followPayment(std::move(*answer), std::move(request), sent.owedBefore, std::nullopt));
 }
 
@@ -183,13 +184,12 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
         setState([this] {
             m_paymentProgress.setAwaitingPayment(false);
             m_saleInProgress.setSaleType(PosSaleType::normal);
-            _pendingSaleId.reset();
+            m_lastSale.setPendingSaleId(std::nullopt);
             m_saleInProgress.setLoyaltyCardText(QString());
         });
     };
     setState([this, answer] {
-        _lastTransaction = answer;
-        _lastReceipt.reset();
+        m_lastSale.recorded(answer);
     });
     tell(answer.message, MessageKind::success);
     std::optional<SaleHistoryModel> detail = answer.saleHistoryDetail;
@@ -198,7 +198,7 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
         if (!self)
             co_return;
         detail = reloaded;
-        setState([this, reloaded] { _pendingSale = reloaded; });
+        setState([this, reloaded] { m_lastSale.setPendingSale(reloaded); });
     }
     double left = 0;
     if (detail)
@@ -206,7 +206,7 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
     else if (owed)
         left = std::max(0.0, *owed - request.amount);
     const QString pendingId = answer.salesId.isEmpty() ? salesId : answer.salesId;
-    setState([this, pendingId] { _pendingSaleId = pendingId; });
+    setState([this, pendingId] { m_lastSale.setPendingSaleId(pendingId); });
 
     if (left > 0) {
         if (typeCode == QLatin1String("01")) {
@@ -216,7 +216,7 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
             if (!self)
                 co_return;
             if (reloaded)
-                setState([this, reloaded] { _pendingSale = reloaded; });
+                setState([this, reloaded] { m_lastSale.setPendingSale(reloaded); });
         } else {
             if (!_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée.")))
                 co_await printBalanceReceipt(answer, request, left, false, salesId, amountGiven);

@@ -209,7 +209,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         request.salesProducts = cartLines;
         request.taxeCodes = TaxModel::codesOf(shown->taxes);
         request.isGift = saleType == PosSaleType::gift;
-        setState([this, request] { _pendingTransaction = request; });
+        setState([this, request] { m_lastSale.setPendingRequest(request); });
 
         CreateTransactionModel sent = _normalizeTransactionForApi(request.copyWith({.salesProducts = requestLines}));
         const DirectPaymentModel sentPayment = _normalizePaymentForApi(paymentRecord);
@@ -294,8 +294,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             }
         }
         setState([this, answer] {
-            _lastTransaction = answer;
-            _lastReceipt.reset();
+            m_lastSale.recorded(answer);
         });
 
         if (!answer || !answer->isSuccess) {
@@ -343,7 +342,7 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
     if (push) {
         const QString pendingId = answer.salesId;
         setState([this, pendingId] {
-            _pendingSaleId = pendingId;
+            m_lastSale.setPendingSaleId(pendingId);
             m_paymentProgress.setAwaitingPayment(true);
         });
     }
@@ -648,8 +647,7 @@ void SellProductsScreenState::showFoundSale(const UnsettledWrites::FollowUp& fol
         }
     }
     setState([this, answer] {
-        _lastTransaction = answer;
-        _lastReceipt.reset();
+        m_lastSale.recorded(answer);
     });
     unawaited(finishRecordedSale(std::move(sold)));
 }
@@ -701,8 +699,8 @@ QCoro::Task<> SellProductsScreenState::printSaleReceipt(ReceiptTicketData data, 
                 return;
             // The sheet says that no printer is set up (noPrinterText): no message after the sale.
             self->setState([s = self.data(), &sheetReceipt] {
-                s->_lastReceipt = sheetReceipt;
-                s->_showPrinterSheet = true;
+                s->m_lastSale.setReceipt(sheetReceipt);
+                s->printerSheet().show();
             });
         };
         printed = co_await service.printReceipt(m_owner, std::move(data), doublePrint, onNotConfigured);

@@ -259,11 +259,8 @@ void SellProductsScreenState::_onRefresh()
         // reload.
         m_catalogueView.resetForRefresh();
         m_saleInProgress.forgetCustomer();
-        _lastTransaction.reset();
-        _lastReceipt.reset();
-        _pendingSaleId.reset();
+        m_lastSale.forgetForRefresh();
         m_saleInProgress.setSaleType(PosSaleType::normal);
-        _pendingSale.reset();
         if (_cartManager)
             _cartManager->clearActiveCart();
     });

@@ -15,8 +15,10 @@
 #include "app/presentation/screens/selling/screen_handles.h"
 #include "app/presentation/screens/selling/sell_catalogue_view.h"
 #include "app/presentation/screens/selling/sell_customer_display.h"
+#include "app/presentation/screens/selling/sell_last_sale.h"
 #include "app/presentation/screens/selling/sell_payment_progress.h"
 #include "app/presentation/screens/selling/sell_printer_choice.h"
+#include "app/presentation/screens/selling/sell_printer_sheet_state.h"
 #include "app/presentation/screens/selling/sell_sale_in_progress.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/product_rows.h"
@@ -112,6 +114,21 @@ public:
     // awaited, the taxes waited for.
     SellPaymentProgress& paymentProgress() { return m_paymentProgress; }
     const SellPaymentProgress& paymentProgress() const { return m_paymentProgress; }
+    // The last recorded sale (its answer and receipt) and the sale awaiting its payment.
+    SellLastSale& lastSale() { return m_lastSale; }
+    const SellLastSale& lastSale() const { return m_lastSale; }
+    // Whether the printer sheet is shown after a sale and whether its print of that sale runs.
+    SellPrinterSheetState& printerSheet() { return m_printerSheet; }
+    const SellPrinterSheetState& printerSheet() const { return m_printerSheet; }
+    // The screen's header was laid out once (start-up).
+    bool headerShown() const { return m_headerShown; }
+    void markHeaderShown() { m_headerShown = true; }
+    // The save dialog asks for the focus on its cart-name field; cleared once it took it.
+    bool cartNameFocusRequested() const { return m_cartNameFocusRequested; }
+    void setCartNameFocusRequested(bool on) { m_cartNameFocusRequested = on; }
+    // The total of the last proforma printed, from the cart printed (the proforma print alone sets it).
+    qint64 proformaTotal() const { return m_proformaTotal; }
+    void setProformaTotal(qint64 total) { m_proformaTotal = total; }
 
     // ---- fields, in their documented order --------------------------------------------------
     FormKey _paymentFormKey;
@@ -124,28 +141,16 @@ public:
     bool isLoading() const { return m_loading; }
     // The refresh button's reload of the catalogue runs.
     bool isRefreshing() const { return m_refreshing; }
-    bool _isUploading = false;
-    bool _showPrinterSheet = false;
-    bool _printingLastSale = false; // the printer sheet's print of the last sale runs (its button waits)
-    bool _headerShown = false;
     std::unique_ptr<QTimer> _uploadRetryTimer;
     ScrollController _chipScrollController;
-    std::optional<TransactionResponseModel> _lastTransaction;
-    // The receipt of the sale that opened the printer sheet, built from that sale's recorded values.
-    std::optional<ReceiptTicketData> _lastReceipt;
-    std::optional<CreateTransactionModel> _pendingTransaction;
     std::optional<std::vector<OperatorModel>> _activeProviders;
     std::unique_ptr<PeriodicTimer> _paymentPollTimer; // the 30 s poll, started at start-up
-    std::optional<QString> _pendingSaleId;
-    bool _cartNameFocusRequested = false;
     FocusNode _cartNameFocus;
     FocusNode _searchFocus;
     // What the seller was shown for the sale being made (saleInProgress()); a sale is sent only
     // with it (see _takeSaleAsShown).
     using ShownSale = SellSaleInProgress::ShownSale;
-    qint64 _proformaTotal = 0; // set only by the proforma print, from the cart printed
     QString _receiptFooter = QString::fromUtf8(defaultReceiptFooter);
-    std::optional<SaleHistoryModel> _pendingSale;
     OfflineDataManager _offlineData;
 
     // ---- catalogue loading ------------------------------------------------------------------
@@ -383,6 +388,11 @@ private:
     SellCatalogueView m_catalogueView;
     SellSaleInProgress m_saleInProgress;
     SellPaymentProgress m_paymentProgress;
+    SellLastSale m_lastSale;
+    SellPrinterSheetState m_printerSheet;
+    bool m_headerShown = false;
+    bool m_cartNameFocusRequested = false;
+    qint64 m_proformaTotal = 0;
     bool m_redrawPending = false;
     int m_waitingLoaders = 0;
     bool m_loading = false;

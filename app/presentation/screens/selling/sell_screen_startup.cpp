@@ -80,7 +80,7 @@ Holder* holderOf(const QWidget* screen, RootHolder kind)
 void afterFirstFrame(SellProductsScreen& screen)
 {
     SellProductsScreenState& state = screen.state();
-    state.setState([&state] { state._headerShown = true; });
+    state.setState([&state] { state.markHeaderShown(); });
 
     StartupLife* life = lifeOf(screen);
     if (PosCartManager* manager = state._cartManager; life && manager) {
@@ -142,19 +142,19 @@ QCoro::Task<> printValidatedSale(QPointer<SellProductsScreen> screen)
 {
     SellProductsScreenState& state = screen->state();
     StartupLife* life = lifeOf(*screen);
-    if (!life || !state._pendingSale)
+    if (!life || !state.lastSale().pendingSale())
         co_return;
-    const SaleHistoryModel sale = *state._pendingSale;
-    const std::optional<QString> printedId = state._pendingSaleId;
-    const std::optional<CreateTransactionModel> printedRequest = state._pendingTransaction;
+    const SaleHistoryModel sale = *state.lastSale().pendingSale();
+    const std::optional<QString> printedId = state.lastSale().pendingSaleId();
+    const std::optional<CreateTransactionModel> printedRequest = state.lastSale().pendingRequest();
     ReceiptSaleValues values;
-    values.pendingSaleRequest = state._pendingTransaction;
+    values.pendingSaleRequest = state.lastSale().pendingRequest();
     values.saleTotal = sale.totalAmount.toDouble();
     values.saleTotalRounded = std::round(values.saleTotal);
     values.receiptFooter = state._receiptFooter;
     ReceiptPrintArgs args;
-    if (state._lastTransaction && state._lastTransaction->salesId == state._pendingSaleId.value_or(QString()))
-        args.answer = *state._lastTransaction;
+    if (state.lastSale().transaction() && state.lastSale().transaction()->salesId == state.lastSale().pendingSaleId().value_or(QString()))
+        args.answer = *state.lastSale().transaction();
     if (args.answer.salesId.isEmpty()) {
         args.answer.isSuccess = true;
         args.answer.salesId = sale.saleId;
@@ -164,7 +164,7 @@ QCoro::Task<> printValidatedSale(QPointer<SellProductsScreen> screen)
     args.answer.saleHistoryDetail = sale;
     args.amountDue = sale.remainingAmount.toDouble();
     args.receiptCustomerName = _resolveReceiptCustomerName(std::nullopt, args.answer);
-    const QString saleId = sale.saleId.isEmpty() ? state._pendingSaleId.value_or(QString()) : sale.saleId;
+    const QString saleId = sale.saleId.isEmpty() ? state.lastSale().pendingSaleId().value_or(QString()) : sale.saleId;
     const bool doublePrint = state.doublePrintOn();
     QPointer<SellProductsScreenState> guard = &state;
     // Arguments of class type are built as named locals (no temporary inside a co_await).
@@ -172,8 +172,8 @@ QCoro::Task<> printValidatedSale(QPointer<SellProductsScreen> screen)
     const std::function<void()> onNotConfigured = [guard, sheetReceipt] {
         if (guard)
             guard->setState([s = guard.data(), &sheetReceipt] {
-                s->_lastReceipt = sheetReceipt;
-                s->_showPrinterSheet = true;
+                s->lastSale().setReceipt(sheetReceipt);
+                s->printerSheet().show();
             });
     };
     try {
@@ -187,11 +187,12 @@ QCoro::Task<> printValidatedSale(QPointer<SellProductsScreen> screen)
     // Only the printed sale is forgotten: a sale started while its receipt printed keeps its id,
     // its request and its overlay.
     state.setState([&state, printedId, printedRequest, saleId] {
-        const bool samePending = state._pendingSaleId == printedId;
-        if (samePending || (state._pendingSale && state._pendingSale->saleId == saleId))
-            state._pendingSale.reset();
-        if (state._pendingTransaction == printedRequest)
-            state._pendingTransaction.reset();
+        SellLastSale& last = state.lastSale();
+        const bool samePending = last.pendingSaleId() == printedId;
+        if (samePending || (last.pendingSale() && last.pendingSale()->saleId == saleId))
+            last.setPendingSale(std::nullopt);
+        if (last.pendingRequest() == printedRequest)
+            last.setPendingRequest(std::nullopt);
         if (samePending)
             state.paymentProgress().setAwaitingPayment(false);
     });
@@ -296,29 +297,29 @@ QCoro::Task<> _pollPendingPayment(SellProductsScreen& screen)
     QPointer<StartupLife> lifeGuard = life;
     SellProductsScreenState& state = screen.state();
     unawaited(state._uploadOfflineSales());
-    if (state._pendingSaleId) {
-        const QString id = *state._pendingSaleId;
-        const QString before = SellProductsScreenState::_saleStatusSignature(state._pendingSale);
+    if (state.lastSale().pendingSaleId()) {
+        const QString id = *state.lastSale().pendingSaleId();
+        const QString before = SellProductsScreenState::_saleStatusSignature(state.lastSale().pendingSale());
         QCoro::Task<std::optional<SaleHistoryModel>> fetch = ApiRequests::getSaleById(id);
         std::optional<std::optional<SaleHistoryModel>> reply =
             co_await withTimeLimit(std::move(fetch), saleReplyTimeLimit, state.clock());
         // A reply for a sale that is no longer the pending one (closed, or another sale started
         // meanwhile) is dropped.
-        if (self && state._pendingSaleId == std::optional<QString>(id)) {
+        if (self && state.lastSale().pendingSaleId() == std::optional<QString>(id)) {
             // A lost reply (no answer in time, or none read) says nothing of the sale: the status
             // known so far stays shown.
-            std::optional<SaleHistoryModel> sale = state._pendingSale;
+            std::optional<SaleHistoryModel> sale = state.lastSale().pendingSale();
             if (reply && *reply)
                 sale = **reply;
-            state._pendingSale = sale;
+            state.lastSale().setPendingSale(sale);
             if (SellProductsScreenState::_saleStatusSignature(sale) != before)
                 state.setState();
             if (validated(sale)) {
                 state.setState([&state] { state.paymentProgress().setAwaitingPayment(false); });
-                const std::optional<QString> remembered = state._pendingSaleId;
+                const std::optional<QString> remembered = state.lastSale().pendingSaleId();
                 co_await printValidatedSale(self);
-                if (self && state._pendingSaleId == remembered)
-                    state.setState([&state] { state._pendingSaleId.reset(); });
+                if (self && state.lastSale().pendingSaleId() == remembered)
+                    state.setState([&state] { state.lastSale().setPendingSaleId(std::nullopt); });
             }
         }
     }

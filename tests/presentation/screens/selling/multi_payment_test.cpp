@@ -264,7 +264,7 @@ TEST_F(MultiPaymentTest, TheDialogLetsThroughWholeFrancsUpToTheRemainderAndPaysT
         // Paid in full without the right to print: told, back to a normal sale, nothing pending.
         EXPECT_TRUE(messages.contains(QStringLiteral("Vente enregistrée.")));
         EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
-        EXPECT_FALSE(state->_pendingSaleId.has_value());
+        EXPECT_FALSE(state->lastSale().pendingSaleId().has_value());
         messages.clear();
     }
     EXPECT_TRUE(terminalPrints().isEmpty());
@@ -356,10 +356,10 @@ TEST_F(MultiPaymentTest, APartialPaymentPrintsItsReceiptAndTheDialogAsksForWhatT
     EXPECT_EQ(next->amountField()->line()->text(), QStringLiteral("3000"));
     EXPECT_EQ(creates().size(), 1u);
     EXPECT_EQ(terminalPrints().size(), 1); // no copy of a partial receipt
-    EXPECT_EQ(state->_pendingSaleId, QStringLiteral("S-1"));
+    EXPECT_EQ(state->lastSale().pendingSaleId(), QStringLiteral("S-1"));
 
     // More than the known remainder is sent as the remainder.
-    state->_pendingSale = SaleHistoryModel::fromMap(saleDetail(3000));
+    state->lastSale().setPendingSale(SaleHistoryModel::fromMap(saleDetail(3000)));
     state->saleInProgress().setAmountGiven(6000);
     QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03")));
     EXPECT_EQ(creates().back()["Amount"].dump(), "3000.0");
@@ -388,7 +388,7 @@ TEST_F(MultiPaymentTest, TheFinalReceiptTakesTheCopyOnTheTerminalAndTodaysCacheO
     EXPECT_EQ(terminalPrints()[1].at - terminalPrints()[0].at, 2000ms);
     EXPECT_TRUE(spooler->jobs.isEmpty());
     EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
-    EXPECT_FALSE(state->_pendingSaleId.has_value());
+    EXPECT_FALSE(state->lastSale().pendingSaleId().has_value());
 
     currentDeviceType = DeviceType::generic;
     channel->calls.clear();
@@ -407,7 +407,7 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsLookedUpOnTheSaleAndNotAsked
     saleReplyTimeLimit = 300ms;
     backend->on("POST", kCreate).hang();
     const Json first = paymentLine("P-1", 5000, "CASH-1");
-    state->_pendingSale = SaleHistoryModel::fromMap(saleWithLines(3000, {first}));
+    state->lastSale().setPendingSale(SaleHistoryModel::fromMap(saleWithLines(3000, {first})));
     saleHolds(saleWithLines(3000, {first}), saleWithLines(1000, {first, paymentLine("P-2", 2000, "")}));
     MultiPaymentDialog* shown = openDialog(3000);
     const QPointer<MultiPaymentDialog> firstDialog = shown;
@@ -465,8 +465,8 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsFoundByItsOwnLineOnly)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UnsettledWrites::instance().removeAll(); // each case pays towards the same sale
-        state->_pendingSale = SaleHistoryModel::fromMap(before);
-        state->_pendingSaleId.reset();
+        state->lastSale().setPendingSale(SaleHistoryModel::fromMap(before));
+        state->lastSale().setPendingSaleId(std::nullopt);
         state->paymentProgress().setAwaitingPayment(false);
         state->saleInProgress().setAmountGiven(2000);
         saleHolds(before, c.after);
@@ -483,8 +483,8 @@ TEST_F(MultiPaymentTest, APaymentLeftWithoutAnswerIsFoundByItsOwnLineOnly)
         EXPECT_FALSE(messages.contains(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.")));
         EXPECT_EQ(state->paymentProgress().awaitingPayment(), c.awaiting);
         if (c.message == kRecordedWithoutAnswer) {
-            EXPECT_EQ(state->_pendingSaleId, QStringLiteral("S-1"));
-            EXPECT_EQ(state->_pendingSale, SaleHistoryModel::fromMap(c.after));
+            EXPECT_EQ(state->lastSale().pendingSaleId(), QStringLiteral("S-1"));
+            EXPECT_EQ(state->lastSale().pendingSale(), SaleHistoryModel::fromMap(c.after));
         }
         MultiPaymentDialog* shown = root->findChild<MultiPaymentDialog*>();
         if (c.nextDialog > 0) {
@@ -520,7 +520,7 @@ TEST_F(MultiPaymentTest, AFinalReceiptThatNeverPrintsStillFinishesTheSale)
     for (const QString& message : messages)
         EXPECT_FALSE(message.contains(QStringLiteral("Reessayez")) || message.contains(QStringLiteral("réessayer"))) << message.toStdString();
     EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
-    EXPECT_FALSE(state->_pendingSaleId.has_value());
+    EXPECT_FALSE(state->lastSale().pendingSaleId().has_value());
     EXPECT_FALSE(state->paymentProgress().awaitingPayment());
 }
 
@@ -538,7 +538,7 @@ TEST_F(MultiPaymentTest, ABalancePaymentFoundByTheCheckerStillAsksForTheRestWith
     backend->on("GET", kSale).answerWith([&](const RecordedRequest&) {
         return Route().reply(200, rec::dumpUtf8(recorded ? saleWithLines(1000, {first, paymentLine("P-2", 2000, "")}) : before));
     });
-    state->_pendingSale = SaleHistoryModel::fromMap(before);
+    state->lastSale().setPendingSale(SaleHistoryModel::fromMap(before));
     MultiPaymentDialog* shown = openDialog(3000);
     const QPointer<MultiPaymentDialog> firstDialog = shown;
     typeAmount(shown, QStringLiteral("2000"));
@@ -579,7 +579,7 @@ TEST_F(MultiPaymentTest, ABalancePaymentFoundAcrossARestartIsFollowedUpOnce)
     const Json first = paymentLine("P-1", 6000, "CASH-1");
     const Json before = saleWithLines(2000, {first});
     saleHolds(before, before);
-    state->_pendingSale = SaleHistoryModel::fromMap(before);
+    state->lastSale().setPendingSale(SaleHistoryModel::fromMap(before));
     state->saleInProgress().setAmountGiven(2000);
     QCoro::waitFor(state->_makePayment(QStringLiteral("S-1"), QStringLiteral("03"), QStringLiteral("Cash"), std::nullopt, QString(), 2000.0));
     ASSERT_EQ(creates().size(), 1u);
@@ -603,12 +603,12 @@ TEST_F(MultiPaymentTest, ABalancePaymentFoundAcrossARestartIsFollowedUpOnce)
         restarted->setSaleParts({.doublePrint = &doublePrint, .receipts = &receipts, .record = &record, .checker = &checker});
         installMultiPayment(*restarted);
         restarted->saleInProgress().setSaleType(PosSaleType::multiPayment);
-        restarted->_pendingSaleId = QStringLiteral("S-1");
+        restarted->lastSale().setPendingSaleId(QStringLiteral("S-1"));
         restarted->saleFollowUps().showKept(); // as the screen does once it is shown
         return restarted;
     };
     SellProductsScreenState* restarted = openSellingScreen(*reopened);
-    ASSERT_TRUE(until([&] { return terminalPrints().size() == 1 && !restarted->_pendingSaleId; }));
+    ASSERT_TRUE(until([&] { return terminalPrints().size() == 1 && !restarted->lastSale().pendingSaleId(); }));
     EXPECT_TRUE(rec::dump(terminalPrints().front().arguments).contains(QStringLiteral("2 000"))
                 || rec::dump(terminalPrints().front().arguments).contains(QStringLiteral("2000")));
     EXPECT_EQ(restarted->saleInProgress().saleType(), PosSaleType::normal) << "the sale is paid: finished";

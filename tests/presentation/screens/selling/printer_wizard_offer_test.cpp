@@ -49,7 +49,7 @@ protected:
     bool sellOffers(const QString& salesId)
     {
         const qsizetype finished = receipts->size();
-        state().setState([&] { state()._showPrinterSheet = false; });
+        state().setState([&] { state().printerSheet().hide(); });
         sell(QStringLiteral("03"), salesId);
         const bool offered = waitUntil([&] { return wizard() != nullptr || receipts->size() > finished; }) && wizard();
         return offered;
@@ -57,7 +57,7 @@ protected:
     // The receipt's step after the wizard ends in the printer sheet (no printer stored).
     void expectThePrinterSheet()
     {
-        EXPECT_TRUE(waitUntil([&] { return state()._showPrinterSheet; }));
+        EXPECT_TRUE(waitUntil([&] { return state().printerSheet().shown(); }));
         // The sheet says that no printer is set up, naming the system truly; no message after the sale.
         auto* notice = root->navigator().findChild<QLabel*>(QStringLiteral("printerSheetNoPrinter"));
         EXPECT_TRUE(waitUntil([&] { return notice && notice->isVisible(); }));
@@ -167,5 +167,5 @@ TEST_F(PrinterWizardOfferTest, AQueueNamedA4SavedAsATicketPrinterGetsTheSaleTick
               layout.build(expected, ReceiptMerchant::fromSession(currentAuth)).toHex(' ').toStdString());
     EXPECT_TRUE(waitUntil([&] { return receipts->size() == 1; }));
     EXPECT_EQ(receipts->first().first().toBool(), true);
-    EXPECT_FALSE(state()._showPrinterSheet);
+    EXPECT_FALSE(state().printerSheet().shown());
 }

@@ -285,9 +285,9 @@ TEST_F(SaleCompletionTest, ACashSaleIsDurableInTheQueueWithItsOwnReferenceAndNoE
 
     EXPECT_TRUE(told("Vente effectuee avec succes", MessageKind::success));
     EXPECT_EQ(creates(), 1) << "a queued sale leaves only through the uploader";
-    ASSERT_TRUE(state->_lastTransaction);
-    EXPECT_EQ(state->_lastTransaction->reference, reference);
-    EXPECT_EQ(state->_lastTransaction->salesId, salesId);
+    ASSERT_TRUE(state->lastSale().transaction());
+    EXPECT_EQ(state->lastSale().transaction()->reference, reference);
+    EXPECT_EQ(state->lastSale().transaction()->salesId, salesId);
     EXPECT_TRUE(carts->activeCart().products().empty());
     EXPECT_EQ(state->saleInProgress().amountGiven(), 1500.0) << "the amount handed over stays as it was";
     EXPECT_FALSE(state->paymentProgress().isSubmitting());
@@ -308,13 +308,13 @@ TEST_F(SaleCompletionTest, AQueuedSaleIsUploadedOnceWhenOnlineAndJoinsTodaysSale
     ASSERT_TRUE(waitUntil([&] { return !uploader._isUploading() && rows().empty(); }, 20000));
     ASSERT_EQ(creates(), 1);
     const Json body = createBody();
-    ASSERT_TRUE(state->_lastTransaction);
-    EXPECT_EQ(body["SalesId"], rec::toStd(state->_lastTransaction->salesId));
-    EXPECT_EQ(body["Reference"], rec::toStd(*state->_lastTransaction->reference));
+    ASSERT_TRUE(state->lastSale().transaction());
+    EXPECT_EQ(body["SalesId"], rec::toStd(state->lastSale().transaction()->salesId));
+    EXPECT_EQ(body["Reference"], rec::toStd(*state->lastSale().transaction()->reference));
     EXPECT_EQ(body["IsOffline"], true);
     EXPECT_TRUE(body.contains("Transactiondate"));
     const QString cached = QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV1)).toString();
-    EXPECT_TRUE(cached.contains(*state->_lastTransaction->reference)) << cached.toStdString();
+    EXPECT_TRUE(cached.contains(*state->lastSale().transaction()->reference)) << cached.toStdString();
 }
 
 TEST_F(SaleCompletionTest, AScreenClosedWhileTheSaleIsStoredLeavesTheSaleKept)
@@ -386,8 +386,8 @@ TEST_F(SaleCompletionTest, AQueueThatRefusesTheSaleLeavesItInTheLegacyListOnce)
     EXPECT_EQ(record["transaction"]["Amount"].get<double>(), 1200.0);
     EXPECT_TRUE(told("Vente effectuee avec succes", MessageKind::success));
     EXPECT_TRUE(carts->activeCart().products().empty());
-    ASSERT_TRUE(state->_lastTransaction);
-    EXPECT_EQ(rec::toStd(*state->_lastTransaction->reference), record["transaction"]["Reference"]);
+    ASSERT_TRUE(state->lastSale().transaction());
+    EXPECT_EQ(rec::toStd(*state->lastSale().transaction()->reference), record["transaction"]["Reference"]);
 
     QCoro::waitFor(CashSaleQueue::_backupOfflineSaleLegacy(record));
     EXPECT_EQ(readLegacyOfflineSales(legacy())->size(), 1u) << "the same sale backed up twice";
@@ -501,12 +501,12 @@ TEST_F(SaleCompletionTest, AMobileMoneyPushWaitsForItsPaymentAndPrintsNothing)
     EXPECT_EQ(body["Reference"], "MOMO-1");
     EXPECT_EQ(body["IsOffline"], false);
     EXPECT_TRUE(told("Payment initialized", MessageKind::success) || told("Paiement initialisé", MessageKind::success));
-    EXPECT_EQ(state->_pendingSaleId, QStringLiteral("SRV-1"));
+    EXPECT_EQ(state->lastSale().pendingSaleId(), QStringLiteral("SRV-1"));
     EXPECT_TRUE(state->paymentProgress().awaitingPayment());
     EXPECT_TRUE(carts->activeCart().products().empty());
     EXPECT_TRUE(rows().empty());
     EXPECT_FALSE(QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV1)).isValid());
-    EXPECT_FALSE(state->_showPrinterSheet) << "no receipt before the payment is confirmed";
+    EXPECT_FALSE(state->printerSheet().shown()) << "no receipt before the payment is confirmed";
 }
 
 TEST_F(SaleCompletionTest, AMultiPaymentSaleWithARemainderGoesOnToTheBalance)
@@ -569,8 +569,8 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleThatTheBackendRecordedIsCompletedOnce
     sell("04", QString());
 
     EXPECT_EQ(creates(), 1);
-    ASSERT_TRUE(state->_lastTransaction);
-    EXPECT_EQ(state->_lastTransaction->salesId, "SRV-4");
+    ASSERT_TRUE(state->lastSale().transaction());
+    EXPECT_EQ(state->lastSale().transaction()->salesId, "SRV-4");
     EXPECT_TRUE(carts->activeCart().products().empty());
 }
 
@@ -626,16 +626,16 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleIsTakenOnlyWhenExactlyOneSaleOfTodayI
         UnsettledWrites::instance().removeAll(); // the earlier case's sale, unknown, would hold the cart
         carts->activeCart().clearProducts();
         fillCart();
-        state->_lastTransaction.reset();
+        state->lastSale().recorded(std::nullopt);
         messages.clear();
         sell("04", QString());
 
         if (c.taken) {
-            ASSERT_TRUE(state->_lastTransaction);
-            EXPECT_EQ(state->_lastTransaction->salesId, c.taken);
+            ASSERT_TRUE(state->lastSale().transaction());
+            EXPECT_EQ(state->lastSale().transaction()->salesId, c.taken);
             EXPECT_TRUE(carts->activeCart().products().empty());
         } else {
-            EXPECT_FALSE(state->_lastTransaction) << "another sale taken for this one";
+            EXPECT_FALSE(state->lastSale().transaction()) << "another sale taken for this one";
             EXPECT_EQ(carts->activeCart().products().size(), 1u);
             ASSERT_FALSE(messages.empty());
             EXPECT_EQ(messages.back().second, MessageKind::failure);
@@ -749,8 +749,8 @@ TEST_F(SaleCompletionTest, ACartSoldAgainAfterAnUnansweredSaleIsLookedUpAndNever
     EXPECT_EQ(creates(), 1);
     EXPECT_TRUE(rows().empty()) << "nothing queued either";
     EXPECT_TRUE(carts->activeCart().products().empty());
-    ASSERT_TRUE(state->_lastTransaction);
-    EXPECT_EQ(state->_lastTransaction->salesId, "SRV-8");
+    ASSERT_TRUE(state->lastSale().transaction());
+    EXPECT_EQ(state->lastSale().transaction()->salesId, "SRV-8");
     EXPECT_TRUE(UnsettledWrites::instance().all().empty()) << "found: settled";
 }
 
@@ -849,7 +849,7 @@ TEST_F(SaleCompletionTest, EachQueuedSaleReachesTheTicketPrinterWithItsOwnRefere
     EXPECT_TRUE(firstTicket.contains("Riz 1kg"));
     EXPECT_FALSE(firstTicket.contains("Huile 1L"));
     EXPECT_TRUE(sent.mid(firstAt + first.size()).contains("Huile 1L"));
-    EXPECT_FALSE(state->_showPrinterSheet);
+    EXPECT_FALSE(state->printerSheet().shown());
 }
 
 TEST_F(SaleCompletionTest, NoPrinterOffersThePrinterSheetOnceTheSaleIsKept)
@@ -867,7 +867,7 @@ TEST_F(SaleCompletionTest, NoPrinterOffersThePrinterSheetOnceTheSaleIsKept)
     // A sale without a printer is no fault: the printer sheet says it, no message follows the sale.
     EXPECT_FALSE(std::any_of(messages.begin(), messages.end(),
                              [](const auto& m) { return m.first == SellProductsScreenState::noPrinterText(); }));
-    EXPECT_TRUE(state->_showPrinterSheet);
+    EXPECT_TRUE(state->printerSheet().shown());
 }
 
 // The seller picks the next customer (and presses Sell for them) while a sale is recorded: the
@@ -905,8 +905,8 @@ TEST_F(SaleCompletionTest, ACustomerPickedWhileTheSaleIsRecordedStaysOutOfItsReq
 
     EXPECT_EQ(createBody()["Customerid"], "C-1");
     EXPECT_EQ(createBody()["LoyaltyCardReference"], "LC-AWA-0001");
-    ASSERT_TRUE(state->_lastReceipt.has_value());
-    EXPECT_EQ(state->_lastReceipt->customerName, QStringLiteral("Awa Mensah"));
+    ASSERT_TRUE(state->lastSale().receipt().has_value());
+    EXPECT_EQ(state->lastSale().receipt()->customerName, QStringLiteral("Awa Mensah"));
 }
 
 // The customer sold to leaves with the sale, and their loyalty card with them: the next sale,
@@ -1305,8 +1305,8 @@ TEST_F(SaleCompletionTest, ASaleRecordedAfterTheClientGaveUpIsFoundByTheCheckerA
     EXPECT_EQ(balance->first, 700.0);
     EXPECT_EQ(balance->second, "SRV-L");
     EXPECT_TRUE(carts->activeCart().products().empty());
-    ASSERT_TRUE(state->_lastTransaction);
-    EXPECT_EQ(state->_lastTransaction->salesId, "SRV-L");
+    ASSERT_TRUE(state->lastSale().transaction());
+    EXPECT_EQ(state->lastSale().transaction()->salesId, "SRV-L");
     EXPECT_EQ(creates(), 1) << "one sale on the backend";
 }
 
@@ -1349,7 +1349,7 @@ TEST_F(SaleCompletionTest, AnUnknownSaleOutlivesARestartAndIsShownWhenFound)
     backend->on("GET", searchAddress("MOMO-7")).reply(200, createAnswer("SRV-M"));
     EXPECT_EQ(QCoro::waitFor(checker.checkNow(kept->id)).outcome, WriteOutcome::done);
     QCoreApplication::processEvents();
-    EXPECT_EQ(restarted->_pendingSaleId, QStringLiteral("SRV-M"));
+    EXPECT_EQ(restarted->lastSale().pendingSaleId(), QStringLiteral("SRV-M"));
     EXPECT_TRUE(restarted->paymentProgress().awaitingPayment()) << "the push waits for its payment as after an answer";
     EXPECT_TRUE(carts->activeCart().products().empty());
     EXPECT_TRUE(reopened.all().empty());

@@ -114,7 +114,7 @@ protected:
         line.isFromPos = true;
         carts.activeCart().addProduct(line);
         state->_showSale(carts.activeCart());
-        state->_pendingTransaction.reset();
+        state->lastSale().setPendingRequest(std::nullopt);
         screen->hooks()._setPaymentMethod(price);
         QCoreApplication::processEvents();
         return dialog();
@@ -148,8 +148,8 @@ protected:
     // The sale request _makeSale made, once it has ended.
     std::optional<CreateTransactionModel> madeSale()
     {
-        EXPECT_TRUE(waitUntil([&] { return state->_pendingTransaction && !state->paymentProgress().isSubmitting(); }));
-        return state->_pendingTransaction;
+        EXPECT_TRUE(waitUntil([&] { return state->lastSale().pendingRequest() && !state->paymentProgress().isSubmitting(); }));
+        return state->lastSale().pendingRequest();
     }
     QString label(const char* name) { return part<QLabel>(name)->text(); }
     void setOnline(bool online)
@@ -247,7 +247,7 @@ TEST_F(SellPaymentTest, AnAmountThatIsNotOneIsRefusedAtTheFieldAndNothingIsSent)
         click("paymentDialogClose");
         ASSERT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
     }
-    EXPECT_FALSE(state->_pendingTransaction);
+    EXPECT_FALSE(state->lastSale().pendingRequest());
     for (const RecordedRequest& request : backend->requests())
         EXPECT_NE(request.address, kCreate);
 }
@@ -370,7 +370,7 @@ TEST_F(SellPaymentTest, ChequeAndOtherAskTheirReferenceAndSellAtOnce)
     ASSERT_TRUE(waitUntil([&] { return part("paymentReferenceDialog") != nullptr; }));
     click("paymentReferenceClose");
     EXPECT_TRUE(waitUntil([&] { return !state->paymentProgress().isSubmitting(); }));
-    EXPECT_FALSE(state->_pendingTransaction);
+    EXPECT_FALSE(state->lastSale().pendingRequest());
     EXPECT_EQ(carts.activeCart().products().size(), 1u);
 }
 
@@ -405,7 +405,7 @@ TEST_F(SellPaymentTest, EnterSellsInCashAndEscapeLeavesWithoutASale)
     QTest::keyClick(dialog()->amountField()->line(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
     QTest::qWait(20);
-    EXPECT_FALSE(state->_pendingTransaction) << "no sale";
+    EXPECT_FALSE(state->lastSale().pendingRequest()) << "no sale";
 
     for (const char* typed : {"1500", "2000"}) {
         SCOPED_TRACE(typed);

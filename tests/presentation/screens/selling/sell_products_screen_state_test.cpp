@@ -153,13 +153,13 @@ TEST_F(SellProductsScreenStateTest, ANewStateHasTheStartDefaults)
     EXPECT_EQ(state->catalogueView().currentPage(), 0);
     EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
     EXPECT_FALSE(state->saleInProgress().customer());
-    EXPECT_FALSE(state->_pendingSaleId);
-    EXPECT_FALSE(state->_pendingSale);
+    EXPECT_FALSE(state->lastSale().pendingSaleId());
+    EXPECT_FALSE(state->lastSale().pendingSale());
     EXPECT_FALSE(state->saleInProgress().shownSale());
     EXPECT_FALSE(state->_activeProviders);
     EXPECT_FALSE(state->isLoading());
     EXPECT_EQ(state->saleInProgress().totalAmount(), 0.0);
-    EXPECT_EQ(state->_proformaTotal, 0);
+    EXPECT_EQ(state->proformaTotal(), 0);
     EXPECT_EQ(state->_receiptFooter, QStringLiteral("MERCI DE VOTRE FIDÉLITÉ, À BIENTÔT !"));
     EXPECT_TRUE(state->catalogueView().searchText().isEmpty());
     EXPECT_EQ(state->parent(), owner.get()) << "owned by the screen";
@@ -168,10 +168,10 @@ TEST_F(SellProductsScreenStateTest, ANewStateHasTheStartDefaults)
 TEST_F(SellProductsScreenStateTest, RedrawsAreFoldedIntoOnePerTurnAndStopWithTheOwner)
 {
     QSignalSpy redraws(state.data(), &SellProductsScreenState::redraw);
-    state->setState([this] { state->_proformaTotal = 1; });
-    state->setState([this] { state->_proformaTotal = 2; });
+    state->setState([this] { state->setProformaTotal(1); });
+    state->setState([this] { state->setProformaTotal(2); });
     state->setState();
-    EXPECT_EQ(state->_proformaTotal, 2) << "changes apply at once";
+    EXPECT_EQ(state->proformaTotal(), 2) << "changes apply at once";
     EXPECT_EQ(redraws.count(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(redraws.count(), 1);
@@ -179,9 +179,9 @@ TEST_F(SellProductsScreenStateTest, RedrawsAreFoldedIntoOnePerTurnAndStopWithThe
     state->setParent(nullptr); // kept alive to watch it
     std::unique_ptr<SellProductsScreenState> orphan(state.data());
     owner.reset();
-    state->setState([this] { state->_proformaTotal = 9; });
+    state->setState([this] { state->setProformaTotal(9); });
     QCoreApplication::processEvents();
-    EXPECT_EQ(state->_proformaTotal, 2) << "nothing once the screen is gone";
+    EXPECT_EQ(state->proformaTotal(), 2) << "nothing once the screen is gone";
     EXPECT_EQ(redraws.count(), 1);
 }
 
@@ -383,13 +383,13 @@ TEST_F(SellProductsScreenStateTest, RefreshStartsASaleAgainAndKeepsALoadedSavedC
     state->catalogueView().selectFromList(fruits, 0, {fruits});
     state->catalogueView().setSearchText(QStringLiteral("avo"));
     state->saleInProgress().setSaleType(PosSaleType::gift);
-    state->_pendingSaleId = QStringLiteral("S-9");
+    state->lastSale().setPendingSaleId(QStringLiteral("S-9"));
     state->catalogueView().showPackages();
     state->_onRefresh();
     EXPECT_FALSE(state->catalogueView().selectedCategoryCode());
     EXPECT_TRUE(state->catalogueView().searchText().isEmpty());
     EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
-    EXPECT_FALSE(state->_pendingSaleId);
+    EXPECT_FALSE(state->lastSale().pendingSaleId());
     EXPECT_FALSE(state->catalogueView().showsPackages());
     EXPECT_TRUE(manager.activeCart().products().empty());
     EXPECT_EQ(manager.savedCart(id)->products().size(), 1u) << "the saved cart keeps its lines";

@@ -364,7 +364,7 @@ TEST_F(SellScanningTest, AScanPressesNoButtonWhereverTheScreenLeavesTheFocus)
     ASSERT_TRUE(waitUntil([&] { return !screen->state().paymentProgress().isPaymentDialogOpen() && !root->navigator().isModalOnTop(); }));
     scanAt("after leaving the payment dialog");
 
-    screen->state().setState([&] { screen->state()._showPrinterSheet = true; });
+    screen->state().setState([&] { screen->state().printerSheet().show(); });
     ASSERT_TRUE(waitUntil([&] { return find<QWidget>("printerSheetClose") && find<QWidget>("printerSheetClose")->isVisible(); }));
     find<QWidget>("printerSheetWindowsPrinter")->setFocus(Qt::TabFocusReason);
     find("printerSheetClose")->click();

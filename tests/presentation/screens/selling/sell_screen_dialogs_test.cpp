@@ -360,13 +360,13 @@ TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfter
     cart().addProduct(cartLine("P-2", 1, 800));
     screen->hooks()._showSaveCartDialog(true);
     ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
-    EXPECT_TRUE(screen->state()._cartNameFocusRequested);
+    EXPECT_TRUE(screen->state().cartNameFocusRequested());
     EXPECT_TRUE(waitUntil([&] { return find<QLineEdit>("cartNameField")->hasFocus(); }));
     find<QLineEdit>("cartNameField")->setText("Table 2");
     click("saveCartConfirm");
     ASSERT_TRUE(waitUntil([&] { return !shown("saveCartDialog") && carts().savedCarts().size() == 2; }));
     EXPECT_TRUE(snackShows("Panier sauvegarde et vide"));
-    EXPECT_TRUE(waitUntil([&] { return !screen->state()._cartNameFocusRequested; }));
+    EXPECT_TRUE(waitUntil([&] { return !screen->state().cartNameFocusRequested(); }));
     const QString first = carts().savedCarts()[0]->id();
     const QString second = carts().savedCarts()[1]->id();
     EXPECT_NE(first, second);
@@ -649,19 +649,19 @@ TEST_F(SellScreenDialogsTest, AProformaPrintsTheCartRoundedUpWithoutACopyAndLeav
     pending.transactionTypeCode = QStringLiteral("01");
     pending.amount = 1600;
     pending.salesProducts = cart().products();
-    screen->state()._pendingTransaction = pending;
+    screen->state().lastSale().setPendingRequest(pending);
 
     openSavedCarts();
     pressRowAction(0, SavedCartRow::Action::print);
     EXPECT_FALSE(shown("savedCartsList"));
-    EXPECT_EQ(screen->state()._proformaTotal, 1251);
+    EXPECT_EQ(screen->state().proformaTotal(), 1251);
     const QByteArray ticket = nextJob(queues.ticketDevice());
     EXPECT_TRUE(ticket.contains("PROFORMA")) << ticket.toStdString();
     EXPECT_TRUE(ticket.contains("1 251")) << ticket.toStdString();
     EXPECT_FALSE(ticket.contains("P-2"));
     EXPECT_FALSE(waitUntil([&] { return queues.ticketDevice().hasPendingConnections(); }, 1500))
         << "no copy of a proforma";
-    EXPECT_EQ(screen->state()._pendingTransaction, pending);
+    EXPECT_EQ(screen->state().lastSale().pendingRequest(), pending);
     ASSERT_EQ(carts().savedCarts().size(), 1u);
     EXPECT_EQ(carts().savedCarts()[0]->products().size(), 1u);
     EXPECT_EQ(cart().products().size(), 1u);
@@ -671,13 +671,13 @@ TEST_F(SellScreenDialogsTest, AProformaPrintsTheCartRoundedUpWithoutACopyAndLeav
     PosCartNotifier& saved = *carts().savedCarts()[0];
     QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(QStringLiteral("pos-not-installed")));
     EXPECT_FALSE(QCoro::waitFor(_printProforma(*screen, saved)));
-    EXPECT_EQ(screen->state()._pendingTransaction, pending);
+    EXPECT_EQ(screen->state().lastSale().pendingRequest(), pending);
     QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(kTicketQueue));
     currentAuth->tpeRole.reset();
     EXPECT_FALSE(QCoro::waitFor(_printProforma(*screen, saved)));
     EXPECT_TRUE(snackShows("Impression non autorisée."));
     EXPECT_FALSE(queues.ticketDevice().hasPendingConnections());
-    EXPECT_EQ(screen->state()._pendingTransaction, pending);
+    EXPECT_EQ(screen->state().lastSale().pendingRequest(), pending);
 }
 
 // ---- a sale's start: the register state and the sales whose outcome is unknown ------------------
@@ -699,7 +699,7 @@ TEST_F(SellScreenDialogsTest, ARegisterClosedElsewhereWhileThePaymentDialogIsOpe
     click("paymentCash");
     EXPECT_TRUE(snackShows("La caisse a été fermée : la vente n'est pas enregistrée. Ouvrez une session pour vendre."));
     EXPECT_EQ(cart().products().size(), 1u);
-    EXPECT_FALSE(screen->state()._pendingTransaction) << "no sale request made";
+    EXPECT_FALSE(screen->state().lastSale().pendingRequest()) << "no sale request made";
     EXPECT_EQ(requestsTo(kCreate), 0);
     EXPECT_TRUE(waitUntil([&] { return !screen->state().paymentProgress().isSubmitting(); }));
 }

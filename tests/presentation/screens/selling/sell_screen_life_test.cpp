@@ -163,7 +163,7 @@ protected:
     void awaitSale(PosSaleType type = PosSaleType::normal)
     {
         state().setState([&] {
-            state()._pendingSaleId = QStringLiteral("S-1");
+            state().lastSale().setPendingSaleId(QStringLiteral("S-1"));
             state().paymentProgress().setAwaitingPayment(true);
             state().saleInProgress().setSaleType(type);
         });
@@ -196,7 +196,7 @@ protected:
         state().saleInProgress().setAmountGiven(QString::fromLatin1(handed).toDouble());
         state()._showSale(RootRegistry::of(main)->get<PosCartManager>().activeCart());
         unawaited(state()._makeSale(QStringLiteral("03")));
-        ASSERT_TRUE(waitUntil([&] { return state()._showPrinterSheet && !state().paymentProgress().isSubmitting(); }));
+        ASSERT_TRUE(waitUntil([&] { return state().printerSheet().shown() && !state().paymentProgress().isSubmitting(); }));
         settle();
     }
     // A multi-payment cash sale of one line at 5000 (sent to the backend, its receipt printed).
@@ -271,7 +271,7 @@ TEST_F(SellScreenLifeTest, StartUpAsksTheRegisterModeAndLoadsTheSessionOnlyWhenN
         waitUntil([] { return false; }, 300);
         EXPECT_EQ(requestsTo(kCurrentSession) - sessionsBefore, c.sessionRequests);
         EXPECT_EQ(root->registry().get<AutomaticCashRegisterProvider>().isAutomaticCashRegister(), c.provider);
-        EXPECT_TRUE(state()._headerShown);
+        EXPECT_TRUE(state().headerShown());
         if (c.answer) {
             // The session record and its stored copy take the answer; the copy stays protected.
             EXPECT_EQ(currentAuth->isAutomaticCashRegister, std::optional<bool>(c.provider));
@@ -351,7 +351,7 @@ TEST_F(SellScreenLifeTest, TheOverlayButtonFollowsThePaymentStatus)
 
     // "04" on an unpaid multi-payment sale continues it; the overlay stays.
     awaitSale(PosSaleType::multiPayment);
-    state().setState([&] { state()._pendingSale = SaleHistoryModel::fromJson(QString::fromUtf8(saleReply("04", false, 3000))); });
+    state().setState([&] { state().lastSale().setPendingSale(SaleHistoryModel::fromJson(QString::fromUtf8(saleReply("04", false, 3000)))); });
     settle();
     EXPECT_EQ(find<QLabel>("saleStatusText")->text(), "Etat de la vente: Echec de la transaction");
     EXPECT_EQ(find("saleStatusButton")->text(), "Continuer");
@@ -367,13 +367,13 @@ TEST_F(SellScreenLifeTest, TheOverlayButtonFollowsThePaymentStatus)
     click("saleStatusButton");
     settle();
     EXPECT_FALSE(state().paymentProgress().awaitingPayment());
-    EXPECT_FALSE(state()._pendingSaleId);
-    EXPECT_FALSE(state()._pendingSale);
+    EXPECT_FALSE(state().lastSale().pendingSaleId());
+    EXPECT_FALSE(state().lastSale().pendingSale());
     EXPECT_FALSE(shown("saleStatusOverlay"));
 
     // "03" asks first; a multi-payment sale cannot be finished from here.
     awaitSale();
-    state().setState([&] { state()._pendingSale = SaleHistoryModel::fromJson(QString::fromUtf8(saleReply("03", false, 5000))); });
+    state().setState([&] { state().lastSale().setPendingSale(SaleHistoryModel::fromJson(QString::fromUtf8(saleReply("03", false, 5000)))); });
     settle();
     const struct {
         const char* language;
@@ -399,7 +399,7 @@ TEST_F(SellScreenLifeTest, TheOverlayButtonFollowsThePaymentStatus)
         saveScreenshots(*root, QStringLiteral("sell_sale_status_pending_question_") + QLatin1String(language.language));
         root->navigator().maybePop();
         settle();
-        EXPECT_TRUE(state()._pendingSale.has_value()) << "nothing printed without OK";
+        EXPECT_TRUE(state().lastSale().pendingSale().has_value()) << "nothing printed without OK";
     }
     AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
     state().setState([&] { state().saleInProgress().setSaleType(PosSaleType::multiPayment); });
@@ -452,9 +452,9 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetChoosesAPrinterAndPrintsTheLastSale)
     // Closing keeps the last sale; showing the sheet again brings Print back.
     click("printerSheetClose");
     EXPECT_FALSE(shown("printerSheet"));
-    EXPECT_TRUE(state()._lastTransaction.has_value());
-    EXPECT_FALSE(state()._pendingTransaction.has_value());
-    state().setState([&] { state()._showPrinterSheet = true; });
+    EXPECT_TRUE(state().lastSale().transaction().has_value());
+    EXPECT_FALSE(state().lastSale().pendingRequest().has_value());
+    state().setState([&] { state().printerSheet().show(); });
     ASSERT_TRUE(waitUntil([&] { return shown("printerSheetPrint"); }));
 
     // Print: the sale's receipt, 10 000 with 4 000 handed and 6 000 still due, then its copy 2 s
@@ -468,9 +468,9 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetChoosesAPrinterAndPrintsTheLastSale)
     clock.advance(2s);
     const QByteArray copy = nextJob(queues.ticketDevice());
     EXPECT_TRUE(copy.contains("6 000")) << copy.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !state()._showPrinterSheet; }));
-    EXPECT_FALSE(state()._pendingTransaction);
-    EXPECT_FALSE(state()._pendingSaleId);
+    ASSERT_TRUE(waitUntil([&] { return !state().printerSheet().shown(); }));
+    EXPECT_FALSE(state().lastSale().pendingRequest());
+    EXPECT_FALSE(state().lastSale().pendingSaleId());
 
     // Other sales made without a printer: the sheet prints each as it was recorded, whatever the
     // screen has been reset to since.
@@ -502,7 +502,7 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetChoosesAPrinterAndPrintsTheLastSale)
             EXPECT_TRUE(printed.contains(text)) << text << "\n" << printed.toStdString();
         for (const char* text : c.notPrinted)
             EXPECT_FALSE(printed.contains(text)) << text << "\n" << printed.toStdString();
-        ASSERT_TRUE(waitUntil([&] { return !state()._showPrinterSheet; }));
+        ASSERT_TRUE(waitUntil([&] { return !state().printerSheet().shown(); }));
     }
 }
 
@@ -531,7 +531,7 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetPrintsTheLastSaleOnceAndLeavesTheNextS
         return waitUntil([&] { return shown("printerSheetPrint"); });
     };
     const auto isCopy = [](const QByteArray& job) { return job.contains("COPIE") || job.contains("COPY"); };
-    const auto printEnded = [&] { return waitUntil([&] { return !state()._printingLastSale; }); };
+    const auto printEnded = [&] { return waitUntil([&] { return !state().printerSheet().printing(); }); };
     open();
     doublePrint(true);
 
@@ -551,8 +551,10 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetPrintsTheLastSaleOnceAndLeavesTheNextS
     // Nothing else was sent: the next job to reach the printer is the next print.
     doublePrint(false);
     state().setState([&] {
-        state()._lastReceipt->footerMessage = QStringLiteral("MARQUEUR");
-        state()._showPrinterSheet = true;
+        ReceiptTicketData marked = *state().lastSale().receipt();
+        marked.footerMessage = QStringLiteral("MARQUEUR");
+        state().lastSale().setReceipt(marked);
+        state().printerSheet().show();
     });
     ASSERT_TRUE(waitUntil([&] { return shown("printerSheetPrint") && find("printerSheetPrint")->isEnabled(); }));
     click("printerSheetPrint");
@@ -576,7 +578,7 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetPrintsTheLastSaleOnceAndLeavesTheNextS
     state().saleInProgress().setAmountGiven(5000);
     state()._showSale(RootRegistry::of(main)->get<PosCartManager>().activeCart());
     unawaited(state()._makeSale(QStringLiteral("01"), QStringLiteral("MobileMoney")));
-    ASSERT_TRUE(waitUntil([&] { return state()._pendingSaleId == QStringLiteral("S-2") && !state().paymentProgress().isSubmitting(); }));
+    ASSERT_TRUE(waitUntil([&] { return state().lastSale().pendingSaleId() == QStringLiteral("S-2") && !state().paymentProgress().isSubmitting(); }));
     settle();
     ASSERT_TRUE(shown("saleStatusOverlay"));
     clock.advance(2s);
@@ -584,10 +586,10 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetPrintsTheLastSaleOnceAndLeavesTheNextS
     EXPECT_TRUE(isCopy(slowCopy)) << slowCopy.toStdString();
     ASSERT_TRUE(printEnded());
     settle();
-    EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-2"));
+    EXPECT_EQ(state().lastSale().pendingSaleId(), QStringLiteral("S-2"));
     EXPECT_TRUE(state().paymentProgress().awaitingPayment());
-    ASSERT_TRUE(state()._pendingTransaction.has_value());
-    EXPECT_EQ(state()._pendingTransaction->method, QStringLiteral("MobileMoney"));
+    ASSERT_TRUE(state().lastSale().pendingRequest().has_value());
+    EXPECT_EQ(state().lastSale().pendingRequest()->method, QStringLiteral("MobileMoney"));
     EXPECT_EQ(state().saleInProgress().amountGiven(), 5000.0) << "the next sale's amount stays";
     EXPECT_TRUE(shown("saleStatusOverlay"));
 }
@@ -596,21 +598,21 @@ TEST_F(SellScreenLifeTest, BackHidesTheSheetUnlessTheOverlayIsShownToo)
 {
     open();
     state().setState([&] {
-        state()._lastTransaction = lastSale();
-        state()._showPrinterSheet = true;
+        state().lastSale().recorded(lastSale());
+        state().printerSheet().show();
     });
     awaitSale();
     EXPECT_TRUE(screen->answersBack());
     main->onBackRequested();
     settle();
     EXPECT_TRUE(shown("printerSheet"));
-    EXPECT_TRUE(state()._lastTransaction.has_value());
+    EXPECT_TRUE(state().lastSale().transaction().has_value());
 
     state().setState([&] { state().paymentProgress().setAwaitingPayment(false); });
     main->onBackRequested();
     settle();
     EXPECT_FALSE(shown("printerSheet"));
-    EXPECT_FALSE(state()._lastTransaction.has_value());
+    EXPECT_FALSE(state().lastSale().transaction().has_value());
     EXPECT_FALSE(screen->answersBack());
 }
 
@@ -620,8 +622,8 @@ TEST_F(SellScreenLifeTest, ThePrinterSheetFitsItsContentAndLeavesOnEscapeOrAPres
     root->resize(kSmallestWindowContent);
     const auto showSheet = [&] {
         state().setState([&] {
-            state()._lastTransaction = lastSale();
-            state()._showPrinterSheet = true;
+            state().lastSale().recorded(lastSale());
+            state().printerSheet().show();
         });
         settle();
         ASSERT_TRUE(shown("printerSheet"));

@@ -69,8 +69,8 @@ protected:
     void awaitSale()
     {
         state().setState([&] {
-            state()._pendingSale.reset();
-            state()._pendingSaleId = QStringLiteral("S-1");
+            state().lastSale().setPendingSale(std::nullopt);
+            state().lastSale().setPendingSaleId(QStringLiteral("S-1"));
             state().paymentProgress().setAwaitingPayment(true);
         });
         settle();
@@ -109,8 +109,8 @@ TEST_F(SellScreenPollTest, AValidatedSaleIsPrintedOnceAlthoughItsPrintOutlastsSe
     releasePrint();
     const QByteArray receipt = nextJob(queues().ticketDevice());
     EXPECT_TRUE(receipt.contains("V-0001")) << receipt.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !state()._pendingSaleId; }));
-    EXPECT_FALSE(state()._pendingSale);
+    ASSERT_TRUE(waitUntil([&] { return !state().lastSale().pendingSaleId(); }));
+    EXPECT_FALSE(state().lastSale().pendingSale());
     tick();
     tick();
     EXPECT_TRUE(noMoreJobs());
@@ -142,10 +142,10 @@ TEST_F(SellScreenPollTest, ASaleNotValidatedKeepsItsOverlayAndIsNotPrinted)
         awaitSale();
         const int fetches = requestsTo(saleAddress("S-1"));
         tick();
-        ASSERT_TRUE(waitUntil([&] { return requestsTo(saleAddress("S-1")) > fetches && state()._pendingSale; }));
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(saleAddress("S-1")) > fetches && state().lastSale().pendingSale(); }));
         settle();
         EXPECT_TRUE(state().paymentProgress().awaitingPayment());
-        EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-1"));
+        EXPECT_EQ(state().lastSale().pendingSaleId(), QStringLiteral("S-1"));
         EXPECT_TRUE(shown("saleStatusOverlay"));
         EXPECT_EQ(find<QLabel>("saleStatusText")->text(), QString::fromUtf8(c.text));
         EXPECT_EQ(shown("saleStatusButton"), c.button != nullptr);
@@ -177,7 +177,7 @@ TEST_F(SellScreenPollTest, TheWaitSaysWhatItAwaitsChecksAtOnceWhenAskedAndCanBeL
     request.number = QStringLiteral("90000001");
     state().setState([&] {
         state()._activeProviders = std::vector<OperatorModel>{moov};
-        state()._pendingTransaction = request;
+        state().lastSale().setPendingRequest(request);
     });
     awaitSale();
 
@@ -227,8 +227,8 @@ TEST_F(SellScreenPollTest, TheWaitSaysWhatItAwaitsChecksAtOnceWhenAskedAndCanBeL
         EXPECT_TRUE(snackShows(QString::fromUtf8("La vente reste en attente de paiement : retrouvez-la dans l'historique des ventes.")));
         EXPECT_TRUE(waitUntil([&] { return !shown("saleStatusOverlay"); }));
         EXPECT_FALSE(state().paymentProgress().awaitingPayment());
-        EXPECT_FALSE(state()._pendingSaleId);
-        EXPECT_FALSE(state()._pendingTransaction);
+        EXPECT_FALSE(state().lastSale().pendingSaleId());
+        EXPECT_FALSE(state().lastSale().pendingRequest());
         const int fetches = requestsTo(saleAddress("S-1"));
         tick();
         EXPECT_TRUE(noMoreJobs());
@@ -244,7 +244,7 @@ TEST_F(SellScreenPollTest, TheWaitSaysWhatItAwaitsChecksAtOnceWhenAskedAndCanBeL
     QTest::keyClick(find<QWidget>("saleStatusOverlay"), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown("saleStatusOverlay"));
-    EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-1"));
+    EXPECT_EQ(state().lastSale().pendingSaleId(), QStringLiteral("S-1"));
 }
 
 TEST_F(SellScreenPollTest, ASaleStartedWhileAReceiptPrintsKeepsItsIdAndOverlay)
@@ -253,17 +253,17 @@ TEST_F(SellScreenPollTest, ASaleStartedWhileAReceiptPrintsKeepsItsIdAndOverlay)
 
     // The next customer pays by mobile money while the receipt of S-1 is still printing.
     sell(QStringLiteral("01"), QStringLiteral("S-2"));
-    ASSERT_TRUE(waitUntil([&] { return state()._pendingSaleId == QStringLiteral("S-2"); }));
-    const std::optional<CreateTransactionModel> request = state()._pendingTransaction;
+    ASSERT_TRUE(waitUntil([&] { return state().lastSale().pendingSaleId() == QStringLiteral("S-2"); }));
+    const std::optional<CreateTransactionModel> request = state().lastSale().pendingRequest();
     ASSERT_TRUE(request.has_value());
 
     releasePrint();
     const QByteArray receipt = nextJob(queues().ticketDevice());
     EXPECT_TRUE(receipt.contains("V-0001")) << receipt.toStdString();
-    EXPECT_TRUE(waitUntil([&] { return !state()._pendingSale; })) << "the printed sale is forgotten";
-    EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-2"));
+    EXPECT_TRUE(waitUntil([&] { return !state().lastSale().pendingSale(); })) << "the printed sale is forgotten";
+    EXPECT_EQ(state().lastSale().pendingSaleId(), QStringLiteral("S-2"));
     EXPECT_TRUE(state().paymentProgress().awaitingPayment());
-    EXPECT_EQ(state()._pendingTransaction, request);
+    EXPECT_EQ(state().lastSale().pendingRequest(), request);
     EXPECT_TRUE(shown("saleStatusOverlay"));
 
     // The poll now follows S-2.
@@ -289,8 +289,8 @@ TEST_F(SellScreenPollTest, ABackendThatNeverAnswersDoesNotStopTheLaterTicks)
     };
     nextTick();
     ASSERT_TRUE(waitUntil([&] { return requestsTo(saleAddress("S-1")) == 2; }));
-    EXPECT_FALSE(state()._pendingSale);
-    EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-1"));
+    EXPECT_FALSE(state().lastSale().pendingSale());
+    EXPECT_EQ(state().lastSale().pendingSaleId(), QStringLiteral("S-1"));
     EXPECT_TRUE(shown("saleStatusOverlay"));
 
     // Once the backend answers, the validated sale is printed.
@@ -298,7 +298,7 @@ TEST_F(SellScreenPollTest, ABackendThatNeverAnswersDoesNotStopTheLaterTicks)
     nextTick();
     const QByteArray receipt = nextJob(queues().ticketDevice());
     EXPECT_TRUE(receipt.contains("V-0001")) << receipt.toStdString();
-    EXPECT_TRUE(waitUntil([&] { return !state()._pendingSaleId; }));
+    EXPECT_TRUE(waitUntil([&] { return !state().lastSale().pendingSaleId(); }));
 }
 
 TEST_F(SellScreenPollTest, ALostReplyKeepsTheStatusAlreadyKnown)
@@ -322,8 +322,8 @@ TEST_F(SellScreenPollTest, ALostReplyKeepsTheStatusAlreadyKnown)
     settle();
     ASSERT_TRUE(waitUntil([&] { return requestsTo(saleAddress("S-1")) == 3; }));
     EXPECT_EQ(find<QLabel>("saleStatusText")->text(), failed);
-    ASSERT_TRUE(state()._pendingSale);
-    EXPECT_EQ(state()._pendingSale->beneficiaryTransactions.back().transactionstatus, QStringLiteral("04"));
+    ASSERT_TRUE(state().lastSale().pendingSale());
+    EXPECT_EQ(state().lastSale().pendingSale()->beneficiaryTransactions.back().transactionstatus, QStringLiteral("04"));
 }
 
 TEST_F(SellScreenPollTest, AReplyForASaleNoLongerPendingIsDropped)
@@ -336,10 +336,10 @@ TEST_F(SellScreenPollTest, AReplyForASaleNoLongerPendingIsDropped)
 
     // Another mobile-money sale begins before the backend's copy of S-1 arrives.
     sell(QStringLiteral("01"), QStringLiteral("S-2"));
-    ASSERT_TRUE(waitUntil([&] { return state()._pendingSaleId == QStringLiteral("S-2"); }));
+    ASSERT_TRUE(waitUntil([&] { return state().lastSale().pendingSaleId() == QStringLiteral("S-2"); }));
     waitUntil([] { return false; }, 800); // the late copy of S-1 arrives meanwhile
-    EXPECT_EQ(state()._pendingSaleId, QStringLiteral("S-2"));
+    EXPECT_EQ(state().lastSale().pendingSaleId(), QStringLiteral("S-2"));
     EXPECT_TRUE(state().paymentProgress().awaitingPayment());
-    EXPECT_FALSE(state()._pendingSale) << "S-1's status is not shown as S-2's";
+    EXPECT_FALSE(state().lastSale().pendingSale()) << "S-1's status is not shown as S-2's";
     EXPECT_TRUE(noMoreJobs());
 }
