@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/data/models/numeric_payment/operator_model.h"
 #include "app/data/models/pos/cash_register_session_model.h"
 #include "app/data/models/pos/create_transaction_model.h"
 #include "app/data/models/pos/customer_model.h"
@@ -34,13 +33,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
