@@ -206,6 +206,31 @@ CartLineDelegate::CartLineDelegate(const SellProductsScreenState& state, QObject
 {
 }
 
+const QPixmap& CartLineDelegate::roundedBox(QSize size, const QColor& fill, const QColor& border, int radius, qreal dpr) const
+{
+    const BoxKey key{size, fill.rgba(), border.rgba(), radius, dpr};
+    if (auto found = m_boxes.constFind(key); found != m_boxes.constEnd())
+        return *found;
+    // Lines of many heights (names on one or two lines, packages) and both themes stay well
+    // under this; a store that grew past it (the list's width changed many times) starts again.
+    if (m_boxes.size() >= 64)
+        m_boxes.clear();
+    QPixmap picture((QSizeF(size) * dpr).toSize());
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    const QRect area(QPoint(0, 0), size);
+    box(&p, area, fill, radius);
+    if (border.alpha() != 0) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(border, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    }
+    p.end();
+    return *m_boxes.insert(key, picture);
+}
+
 int CartLineDelegate::nameWidthBeside(const QRect& card, const CartLineView& view, const QFont& baseFont)
 {
     // The controls as they would sit on the name's row.
@@ -306,16 +331,18 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     p.setOpacity(eased);
     p.translate(0, (1 - eased) * 18);
     const QRect card = option.rect.adjusted(0, 0, 0, -kGap);
-    box(&p, card, cardFill, 12);
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const auto drawBox = [&](const QRect& area, const QColor& fill, const QColor& border, int radius) {
+        if (!area.isEmpty())
+            p.drawPixmap(area.topLeft(), roundedBox(area.size(), fill, border, radius, dpr));
+    };
+    drawBox(card, cardFill, withOpacity(text, 0.1), 12);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(withOpacity(text, 0.1), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 
     const std::vector<ControlArea> areas = controls(option.rect, view, option.font);
     int textLeft = card.left() + 14;
     if (view.kind == CartLineView::Kind::ordinary) {
-        box(&p, QRect(card.left() + 6, card.top() + 10, 4, card.height() - 20), kAccent, 2);
+        drawBox(QRect(card.left() + 6, card.top() + 10, 4, card.height() - 20), kAccent, Qt::transparent, 2);
         const bool stacked = isStacked(option.rect, view, option.font);
         // Stacked, the name has the card's width; the price sits left of the controls.
         const int nameWidth = stacked ? card.width() - 14 - 8 : areas.front().rect.left() - textLeft - 8;
@@ -337,7 +364,7 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         }
     } else {
         const QRect icon(card.left() + 10, card.top() + 10, 40, 40);
-        box(&p, icon, kAccent, 10);
+        drawBox(icon, kAccent, Qt::transparent, 10);
         paintGlyph(p, QRectF(icon).adjusted(10, 10, -10, -10), Qt::white, CartLineView::Control::quantity);
         p.setPen(QPen(Qt::white, 2));
         p.drawRect(QRectF(icon).adjusted(12, 12, -12, -12));
@@ -365,7 +392,7 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             fill = withOpacity(kBlue, 0.12);
             glyph = kBlue;
         }
-        box(&p, area.rect, fill, 8);
+        drawBox(area.rect, fill, Qt::transparent, 8);
         paintGlyph(p, QRectF(area.rect).adjusted(6, 6, -6, -6), glyph, area.control);
     }
     p.restore();

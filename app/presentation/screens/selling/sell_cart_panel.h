@@ -8,6 +8,7 @@
 #include <QHash>
 #include "app/presentation/state/pos_cart_manager.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -96,7 +97,25 @@ private:
     static std::vector<ControlArea> controlsOnRow(const QRect& card, int y, const CartLineView& view, const QFont& font);
     static int nameWidthBeside(const QRect& card, const CartLineView& view, const QFont& font);
 
+    // A rounded box of size in fill (with a 1-pixel border inside its edge unless border is
+    // transparent), painted once and kept: a cart paints the same few boxes on every line at
+    // every repaint, and a picture is drawn far faster than a smoothed rounded outline.
+    struct BoxKey {
+        QSize size;
+        QRgb fill;
+        QRgb border;
+        int radius;
+        qreal dpr;
+        bool operator==(const BoxKey&) const = default;
+        friend size_t qHash(const BoxKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.size.width(), key.size.height(), key.fill, key.border, key.radius, key.dpr);
+        }
+    };
+    const QPixmap& roundedBox(QSize size, const QColor& fill, const QColor& border, int radius, qreal dpr) const;
+
     const SellProductsScreenState& m_state;
+    mutable QHash<BoxKey, QPixmap> m_boxes;
 };
 
 // The cart side of the selling screen: a column on the right of wide windows (header "Panier",
