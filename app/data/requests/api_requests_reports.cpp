@@ -129,7 +129,9 @@ std::vector<SaleHistoryModel> salesOfReport(const HttpReply& reply)
 SaleTexts saleTextsOfReportReply(const HttpReply& reply)
 {
     const std::optional<QByteArray> body = ReplyDecoder::declaredUtf8Body(reply);
-    return saleTextsOfReport(body ? &*body : nullptr, [&reply] { return ReplyDecoder::declaredJson(reply); });
+    // A busy day is tens of megabytes: its sales are found in runs at once.
+    return saleTextsOfReport(body ? &*body : nullptr, [&reply] { return ReplyDecoder::declaredJson(reply); },
+                             body ? partsForBytes(size_t(body->size())) : 1, &runInParts);
 }
 
 template <typename Record>
