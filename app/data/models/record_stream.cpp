@@ -55,30 +55,62 @@ bool isWhiteSpace(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
+size_t whiteSpaceBefore(std::string_view text, size_t at)
+{
+    while (at > 0 && isWhiteSpace(text[at - 1]))
+        --at;
+    return at;
+}
+
+// The first key of the array's first element, as written with its quotes (`"saleId"`): the
+// objects of a list of records begin with the same key, which the objects nested in them do
+// not. Empty when the first element is no object or its key holds an escape.
+std::string_view firstKeyText(std::string_view body)
+{
+    size_t at = 0;
+    while (at < body.size() && isWhiteSpace(body[at]))
+        ++at;
+    if (at == body.size() || body[at] != '{')
+        return {};
+    ++at;
+    while (at < body.size() && isWhiteSpace(body[at]))
+        ++at;
+    if (at == body.size() || body[at] != '"')
+        return {};
+    const size_t close = body.find_first_of("\"\\", at + 1);
+    if (close == std::string_view::npos || body[close] != '"')
+        return {};
+    return body.substr(at, close + 1 - at);
+}
+
 // Where the elements of an array (from `body`, after its opening bracket, to the end of the text)
-// may be cut into about `parts` runs: at commas between a closing and an opening brace, each
-// the first such comma from an equal share of the text on.
+// may be cut into about `parts` runs: at the commas before an object that begins with the first
+// element's first key (`},{"saleId"`), each the first such comma from an equal share of the
+// text on.
 std::vector<size_t> cutsBetweenObjects(std::string_view body, size_t parts)
 {
     std::vector<size_t> cuts;
+    const std::string_view key = firstKeyText(body);
+    if (key.empty())
+        return cuts;
     size_t from = 0;
     for (size_t part = 1; part < parts; ++part) {
-        size_t at = std::max(from, part * body.size() / parts);
-        for (;; ++at) {
-            at = body.find(',', at);
+        size_t cut = std::string_view::npos;
+        for (size_t at = std::max(from, part * body.size() / parts); cut == std::string_view::npos; from = ++at) {
+            at = body.find(key, at);
             if (at == std::string_view::npos)
                 return cuts;
-            size_t before = at;
-            while (before > 0 && isWhiteSpace(body[before - 1]))
-                --before;
-            size_t after = at + 1;
-            while (after < body.size() && isWhiteSpace(body[after]))
-                ++after;
-            if (before > 0 && body[before - 1] == '}' && after < body.size() && body[after] == '{')
-                break;
+            const size_t brace = whiteSpaceBefore(body, at);
+            if (brace == 0 || body[brace - 1] != '{')
+                continue;
+            const size_t comma = whiteSpaceBefore(body, brace - 1);
+            if (comma == 0 || body[comma - 1] != ',')
+                continue;
+            const size_t close = whiteSpaceBefore(body, comma - 1);
+            if (close > 0 && body[close - 1] == '}')
+                cut = comma - 1;
         }
-        cuts.push_back(at);
-        from = at + 1;
+        cuts.push_back(cut);
     }
     return cuts;
 }

@@ -112,6 +112,9 @@ TEST(MemberArrayElementsInRuns, GiveWhatOnePassGives)
         R"({"sales": [1, 2, "3", null, [], {}]})",
         R"({"sales": [], "other": [{}, {}, {}, {}]})",
         R"({"sales": [{}, {}, {}, {}], "other": [{}, {}, {}, {}]})",
+        // objects nested in a sale that begin as a sale does (a cut may fall between them)
+        R"({"sales": [{"saleId": "A", "lines": [{"saleId": "A"}, {"saleId": "B"}]}, {"saleId": "C", "lines": [{"saleId": "D"},)"
+            R"( {"saleId": "E"}, {"saleId": "F"}, {"saleId": "G"}]}, {"saleId": "H", "lines": []}]})",
         // nested as deep as one pass allows, and one deeper
         R"({"sales": [)" + sale + "," + deepest + "," + sale + "," + sale + "]}",
         R"({"sales": [)" + sale + "," + tooDeep + "," + sale + "," + sale + "]}",
