@@ -49,6 +49,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/session_memory.h"
 #include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
@@ -281,7 +282,7 @@ int main(int argc, char** argv)
         bool noProductAtLastTurn = true;
         QElapsedTimer sinceLastTurn;
         QObject::connect(&turns, &QTimer::timeout, [&] {
-            const bool noProduct = posProducts.empty();
+            const bool noProduct = PosCatalogue::instance().products().empty();
             double& longest = noProductAtLastTurn && noProduct ? beforeArrivalBlockMs : longestBlockMs;
             longest = std::max(longest, double(sinceLastTurn.nsecsElapsed()) / 1e6);
             noProductAtLastTurn = noProduct;

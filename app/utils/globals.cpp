@@ -37,9 +37,6 @@ double currentTicketTotal = 0;
 // ---- sales (backend client) ----------------------------------------------------------------
 std::chrono::milliseconds saleReplyTimeLimit{15000};
 
-// ---- selling -------------------------------------------------------------------------------
-SharedProducts posProducts;
-
 // ---- direct payments -----------------------------------------------------------------------
 std::optional<QString> lastDirectPaymentReference;
 std::optional<OperatorModel> lastDirectPaymentOperator;

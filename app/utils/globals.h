@@ -58,17 +58,6 @@ extern double currentTicketTotal; // the ticket cart's total in XOF, 0 while it 
 // wait for their reply before they give up with their failure value (15 s).
 extern std::chrono::milliseconds saleReplyTimeLimit;
 
-// ---- selling -------------------------------------------------------------------------------
-#include "app/data/models/pos/store_product_model.h"
-#include "app/data/models/pos/tax_model.h"
-#include "app/utils/shared_products.h"
-// Every sellable product, sorted by lower-cased name; filled by the selling screen's catalogue
-// load, read by the pending-sale editor and barcode look-ups. Empty until loaded. A load
-// replaces the list as a whole (the search's hits keep the list they came from).
-extern SharedProducts posProducts;
-// The taxes applied at the point of sale have their own owner: PosTaxes::instance()
-// (app/presentation/state/pos_taxes.h).
-
 // ---- direct payments -----------------------------------------------------------------------
 #include "app/data/models/numeric_payment/operator_model.h"
 // The last mobile-money payment taken: its reference (set by the sale it paid), the operator

@@ -39,6 +39,7 @@
 #include "app/presentation/screens/ticketing/ticket_orders_history_screen.h"
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
@@ -246,7 +247,7 @@ TEST_P(LanguagesTest, TheCashiersScreensSpeakOnlyTheChosenLanguage)
     // The register open, a product in the cart, then the payment dialog.
     screen = openMain(true);
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !screen->state().isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return PosCatalogue::instance().products().size() == 1 && PosTaxes::instance().appliedTaxes() && !screen->state().isLoading(); }));
     // The tile is tapped once the grid has laid it out in its viewport; the tap fills the cart.
     PosProductGridView* grid = screen->catalogue()->grid();
     const auto tile = [&] { return grid->visualRect(grid->model()->index(0, 0)); };
@@ -321,7 +322,7 @@ TEST_P(LanguagesTest, ASwitchWithoutRestartLeavesNoTextOfTheOtherLanguage)
     ASSERT_NO_FATAL_FAILURE(switchTo(other));
     screen = openMain(true);
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 1 && shown("allProductsChip") && !screen->state().isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return PosCatalogue::instance().products().size() == 1 && shown("allProductsChip") && !screen->state().isLoading(); }));
     auto* create = qobject_cast<CreateItemScreen*>(showTabScreen(*main, TabScreen::createItem));
     ASSERT_NE(create, nullptr);
     ASSERT_TRUE(waitUntil([&] { return shown("createItemCards"); }));

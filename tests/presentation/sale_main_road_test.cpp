@@ -17,6 +17,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/data/today_sales_cache.h"
 #include "app/presentation/screens/shell/main_screen.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/utils/globals.h"
@@ -94,13 +95,13 @@ protected:
         qputenv("LOCALAPPDATA", localData.path().toUtf8());
         isAuth = false;
         currentAuth.reset();
-        posProducts.clear();
+        PosCatalogue::instance().clear();
         PosTaxes::instance().clear();
     }
     void TearDown() override
     {
         root.reset();
-        posProducts.clear();
+        PosCatalogue::instance().clear();
         PosTaxes::instance().clear();
         BackendTest::TearDown();
     }
@@ -185,7 +186,7 @@ TEST_F(SaleMainRoadTest, ACashSaleIsKeptOnDiskSentOnceListedForTodayAndPrinted)
     SellProductsScreen* screen = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         screen = main->findChild<SellProductsScreen*>();
-        return screen && screen->isVisible() && posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !screen->state().isLoading();
+        return screen && screen->isVisible() && PosCatalogue::instance().products().size() == 2 && PosTaxes::instance().appliedTaxes() && !screen->state().isLoading();
     }));
     QCoreApplication::processEvents();
 

@@ -24,6 +24,7 @@
 #include "app/presentation/screens/shell/windows_sidebar.h"
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/services/scanner/wedge_scan_router.h"
 #include "app/utils/globals.h"
@@ -149,12 +150,12 @@ protected:
         main = new MainScreen(BeneficiaryType::pos);
         root->navigator().pushAndRemoveAll(main);
         SellProductsScreen* screen = main->findChild<SellProductsScreen*>();
-        EXPECT_TRUE(screen && waitUntil([&] { return posProducts.size() == 12 && !screen->state().isLoading() && shown("allProductsChip"); }));
+        EXPECT_TRUE(screen && waitUntil([&] { return PosCatalogue::instance().products().size() == 12 && !screen->state().isLoading() && shown("allProductsChip"); }));
         if (!screen)
             return nullptr;
         PosCartNotifier& cart = RootRegistry::of(main)->get<PosCartManager>().activeCart();
         for (size_t i = 0; i < 6; ++i)
-            cart.addProduct(PosSellProductSteps::lineOf(posProducts[i]));
+            cart.addProduct(PosSellProductSteps::lineOf(PosCatalogue::instance().products()[i]));
         screen->state().setState();
         EXPECT_TRUE(waitUntil([&] { return shown("sellButton"); }));
         return screen;
@@ -221,8 +222,8 @@ TEST_P(ScreenWalkTest, TheSellTabItsDialogAndItsSheets)
     ASSERT_TRUE(waitUntil([&] { return !root->navigator().findChild<PaymentDialog*>(); }));
 
     // With nothing over it, a scan reaches the cart, also from the search field.
-    const ProductModel seventh = posProducts[6];
-    const ProductModel eighth = posProducts[7];
+    const ProductModel seventh = PosCatalogue::instance().products()[6];
+    const ProductModel eighth = PosCatalogue::instance().products()[7];
     ASSERT_FALSE(inCart(seventh) || inCart(eighth));
     QLineEdit* search = find<QLineEdit>("productSearchField");
     ASSERT_NE(search, nullptr);

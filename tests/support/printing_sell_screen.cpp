@@ -6,6 +6,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/sell_screen_startup.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
@@ -78,7 +79,7 @@ void PrintingSellScreenFixture::TearDown()
 SellProductsScreen* PrintingSellScreenFixture::open()
 {
     screen = openSellScreen([](SellProductsScreen& shown) {
-        return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state().isLoading() && !registerLoading(shown);
+        return PosCatalogue::instance().products().size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state().isLoading() && !registerLoading(shown);
     });
     settle();
     return screen;

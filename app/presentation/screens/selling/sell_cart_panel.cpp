@@ -13,6 +13,7 @@
 #include "app/presentation/components/yes_dialog.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/utils/globals.h"
@@ -155,7 +156,7 @@ CartLineView CartLineView::of(const SaleProduct& line, const SellProductsScreenS
             parts << content.name + QStringLiteral(" x") + _formatCartQuantity(content.quantity * line.quantity.toDouble());
     } else {
         view.title = line.name;
-        for (const ProductModel& product : posProducts) {
+        for (const ProductModel& product : PosCatalogue::instance().products()) {
             if (product.productId == line.productId) {
                 if (product.minimumPrice)
                     view.minimumPrice = product.minimumPrice->toDouble();
@@ -716,7 +717,7 @@ void SellCartPanel::onControl(int row, CartLineView::Control control)
     case CartLineView::Control::quantity:
         if (m_hooks._showEditDecimalQuantityDialog) {
             std::optional<ProductModel> product;
-            for (const ProductModel& p : posProducts)
+            for (const ProductModel& p : PosCatalogue::instance().products())
                 if (p.productId == line.productId) {
                     product = p;
                     break;

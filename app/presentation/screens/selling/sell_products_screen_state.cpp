@@ -66,7 +66,7 @@ SellProductsScreenState::SellProductsScreenState(QWidget* owner, Clock& clock)
         if (!_cartManager || !before)
             return;
         PosCartNotifier& cart = _cartManager->activeCart();
-        if (std::optional<std::vector<SaleProduct>> followed = linesAtCataloguePrices(cart.products(), *before, posProducts))
+        if (std::optional<std::vector<SaleProduct>> followed = linesAtCataloguePrices(cart.products(), *before, PosCatalogue::instance().products()))
             cart.setProducts(std::move(*followed));
     });
     // The totals follow the taxes known, and say when none are.
@@ -117,7 +117,7 @@ void SellProductsScreenState::endWaitingLoader()
 void SellProductsScreenState::updateLoading()
 {
     // A loader whose cache is empty (packages, often) must not hide products already shown.
-    setState([this] { m_loading = m_waitingLoaders > 0 && posProducts.empty(); });
+    setState([this] { m_loading = m_waitingLoaders > 0 && PosCatalogue::instance().products().empty(); });
 }
 
 // ---- products ---------------------------------------------------------------------------------

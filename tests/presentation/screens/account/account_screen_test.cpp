@@ -19,6 +19,7 @@
 #include "app/presentation/screens/shell/menu_choice.h"
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/theme_mode_cubit.h"
 #include "app/presentation/state/automatic_cash_register_provider.h"
 #include "app/presentation/state/double_print_provider.h"
@@ -506,7 +507,7 @@ TEST_F(AccountScreenTest, SignOutForgetsTheSessionAndWhatItKeptInMemoryAndOpensS
     ProductModel product;
     product.productId = QStringLiteral("P-1");
     product.name = QStringLiteral("Riz");
-    posProducts = {product};
+    PosCatalogue::instance().putNow(makeProductList({product}));
     QPixmap picture(40, 40);
     picture.fill(Qt::red);
     const QString pictureKey = QStringLiteral("https://img.example.test/riz.png|40x40");
@@ -518,7 +519,7 @@ TEST_F(AccountScreenTest, SignOutForgetsTheSessionAndWhatItKeptInMemoryAndOpensS
     click(root->navigator().topRoute(), "logoutNoButton");
     ASSERT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
     EXPECT_TRUE(currentAuth.has_value()) << "Non keeps everything";
-    EXPECT_EQ(posProducts.size(), 1u);
+    EXPECT_EQ(PosCatalogue::instance().products().size(), 1u);
     EXPECT_TRUE(ImageCache::instance().find(pictureKey));
 
     click(screen, "logoutTile");
@@ -526,7 +527,7 @@ TEST_F(AccountScreenTest, SignOutForgetsTheSessionAndWhatItKeptInMemoryAndOpensS
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<LoginScreen*>(root->navigator().currentPage()); }));
     EXPECT_EQ(root->navigator().depth(), 1);
     EXPECT_FALSE(currentAuth.has_value());
-    EXPECT_TRUE(posProducts.empty()) << "the next session reads its own catalogue";
+    EXPECT_TRUE(PosCatalogue::instance().products().empty()) << "the next session reads its own catalogue";
     EXPECT_FALSE(ImageCache::instance().find(pictureKey)) << "no picture of the session stays in memory";
     for (const char* key : {StorageKeys::authData, StorageKeys::accountId, StorageKeys::credentials, StorageKeys::offlineLoginTimestamp})
         EXPECT_FALSE(stored(key).isValid()) << key;

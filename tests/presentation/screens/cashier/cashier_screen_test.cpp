@@ -10,6 +10,7 @@
 #include "app/data/writes/cash_in_look_up.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/write_notices.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/now_source.h"
 #include "app/main/my_app.h"
 #include "app/main/root_registry.h"
@@ -126,7 +127,7 @@ protected:
         currentAuth->tpeRole = QStringLiteral("Caissier");
         currentAuth->firstName = QStringLiteral("Ama");
         currentAuth->beneficiaryName = QStringLiteral("Boutique Awa");
-        posProducts.clear();
+        PosCatalogue::instance().clear();
         backend->on("GET", kApi + "setting/GetAllSettings").reply(200, "[]");
         auto player = std::make_unique<RecordingAudioPlayer>();
         audio = player.get();
@@ -140,7 +141,7 @@ protected:
         TabScreens::factory(TabScreen::cashier) = nullptr;
         platform::ShareSheet::setCurrent(nullptr);
         CustomAudioHandler::instance().setPlayer(nullptr);
-        posProducts.clear();
+        PosCatalogue::instance().clear();
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
         BackendTest::TearDown();
     }
@@ -1273,7 +1274,7 @@ TEST_F(CashierScreenTest, ThePickerLoadsTheCatalogueNobodyLoadedYet)
     product["imageUrl"] = nullptr;
     product["file"] = nullptr;
     backend->on("GET", kApi + "Products/GetAllProducts").reply(200, dump(rec::Json::array({product})));
-    ASSERT_TRUE(posProducts.empty());
+    ASSERT_TRUE(PosCatalogue::instance().products().empty());
     ASSERT_TRUE(openDesk(listOf({})));
     auto* editor = new EditPendingSaleScreen(SaleHistoryModel::fromMap(details("S-1", 600, 600, rec::Json::array({line("P-9", "Sucre", 1, 600)}))));
     unawaited(root->navigator().push(editor));
@@ -1295,7 +1296,7 @@ TEST_F(CashierScreenTest, ThePickerOffersTheSellableProductsAndAddsATappedOne)
     hidden.productId = QStringLiteral("P-10");
     hidden.name = QStringLiteral("Sucre en vrac");
     hidden.isSellable = false;
-    posProducts = {sugar, hidden};
+    PosCatalogue::instance().putNow(makeProductList({sugar, hidden}));
     ASSERT_TRUE(openDesk(listOf({})));
     auto* editor = new EditPendingSaleScreen(SaleHistoryModel::fromMap(details("S-1", 600, 600, rec::Json::array({line("P-9", "Sucre", 1, 600)}))));
     unawaited(root->navigator().push(editor));

@@ -2,6 +2,7 @@
 
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/globals.h"
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
@@ -84,7 +85,7 @@ protected:
             .reply(200, R"([{"customerid":"C-1","firstname":"Awa","name":"Diallo","tel1":"90123456"},
                             {"customerid":"C-2","firstname":"Kofi","name":"Mensah","tel1":"91234567",
                              "loyaltyCardAssignment":[{"points":3,"loyaltycard":{"reference":"CARD-9"}}]}])");
-        screen = openSellScreen([](SellProductsScreen& s) { return posProducts.size() == 1 && !s.state().isLoading(); });
+        screen = openSellScreen([](SellProductsScreen& s) { return PosCatalogue::instance().products().size() == 1 && !s.state().isLoading(); });
         ASSERT_NE(screen, nullptr);
         picker = screen->customerPicker();
         ASSERT_NE(picker, nullptr);

@@ -66,7 +66,7 @@ protected:
     }
     SellProductsScreen* openTill()
     {
-        return openSellScreen([](SellProductsScreen& shown) { return posProducts.size() == 1 && !shown.state().isLoading(); });
+        return openSellScreen([](SellProductsScreen& shown) { return PosCatalogue::instance().products().size() == 1 && !shown.state().isLoading(); });
     }
     size_t queued() { return RootRegistry::of(main)->get<PosOfflineCashSaleCubit>().state().size(); }
     int creates() const

@@ -13,6 +13,7 @@
 #include "app/presentation/screens/selling/sell_payment_flow.h"
 #include "app/presentation/screens/selling/sell_scanning.h"
 #include "app/presentation/screens/ticketing/scanner_ticket_camera.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/services/audio/custom_audio_handler.h"
 #include "app/services/scanner/camera_scanner.h"
 #include "support/register_owner.h"
@@ -176,7 +177,7 @@ protected:
     SellProductsScreen* open(bool keepFocus = false)
     {
         screen = openSellScreen([this](SellProductsScreen& shown) {
-            return posProducts.size() == catalogueSize && !shown.state().catalogueView().categories().empty() && !shown.state().isLoading();
+            return PosCatalogue::instance().products().size() == catalogueSize && !shown.state().catalogueView().categories().empty() && !shown.state().isLoading();
         });
         root->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(root.get()));
