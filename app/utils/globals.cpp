@@ -30,18 +30,5 @@ bool isCountryDeployed = false;
 std::vector<CountryModel> countries;
 int selectedCountryIndex = -1;
 
-// Event ticketing.
-std::optional<TicketOrderModel> currentTicketOrder;
-double currentTicketTotal = 0;
-
 // ---- sales (backend client) ----------------------------------------------------------------
 std::chrono::milliseconds saleReplyTimeLimit{15000};
-
-// ---- direct payments -----------------------------------------------------------------------
-std::optional<QString> lastDirectPaymentReference;
-std::optional<OperatorModel> lastDirectPaymentOperator;
-std::optional<QString> lastDirectPaymentPhone;
-
-// ---- card payments -------------------------------------------------------------------------
-std::optional<DirectPaymentModel> lastCardPayment;
-QString cardPaymentUrl;

@@ -47,28 +47,7 @@ extern bool isCountryDeployed;                    // the detected country has it
 extern std::vector<CountryModel> countries;       // loaded once per process
 extern int selectedCountryIndex;                  // index of the current country in `countries`, or -1
 
-// Event ticketing: the order the ticket-selling screen is selling, set before each ticket sale
-// and read by the sale request.
-#include "app/data/models/ticketing/ticket_order_model.h"
-extern std::optional<TicketOrderModel> currentTicketOrder;
-extern double currentTicketTotal; // the ticket cart's total in XOF, 0 while it is empty
-
 // ---- sales (backend client) ----------------------------------------------------------------
 // How long sale creation, cash-in, pending-sale cancellation and edit and the cashier-desk list
 // wait for their reply before they give up with their failure value (15 s).
 extern std::chrono::milliseconds saleReplyTimeLimit;
-
-// ---- direct payments -----------------------------------------------------------------------
-#include "app/data/models/numeric_payment/operator_model.h"
-// The last mobile-money payment taken: its reference (set by the sale it paid), the operator
-// last picked on a mobile-money page and the phone typed there (dial code and digits).
-extern std::optional<QString> lastDirectPaymentReference;
-extern std::optional<OperatorModel> lastDirectPaymentOperator;
-extern std::optional<QString> lastDirectPaymentPhone;
-
-// ---- card payments -------------------------------------------------------------------------
-#include "app/data/models/numeric_payment/direct_payment_model.h"
-// The payment record of the last card checkout the card page opened, and the address of its
-// hosted checkout page. Never stored; the ticket sale clears the record after a sale.
-extern std::optional<DirectPaymentModel> lastCardPayment;
-extern QString cardPaymentUrl;

@@ -6,6 +6,7 @@
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/cash_register_session_provider.h"
+#include "app/presentation/state/last_direct_payment.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 
@@ -58,8 +59,7 @@ void resetProcessValues()
     demoLogin.reset();
     demoPassword.reset();
     demoSerialNumber.reset();
-    lastCardPayment.reset();
-    cardPaymentUrl.clear();
+    LastDirectPayment::instance().forget();
     HttpTransport::defaultTimeLimit = HttpTransport::kDefaultTimeLimit;
     saleReplyTimeLimit = std::chrono::milliseconds(15000);
     PosTaxes::instance().clear();

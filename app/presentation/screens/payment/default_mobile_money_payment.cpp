@@ -9,6 +9,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/state/last_direct_payment.h"
 #include "app/utils/globals.h"
 #include "app/utils/launchers.h"
 #include "app/utils/locale_format.h"
@@ -189,9 +190,9 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
 {
     setObjectName(QStringLiteral("defaultMobileMoneyPayment"));
     _rechargeCountryCode();
-    if (lastDirectPaymentOperator) {
+    if (const std::optional<OperatorModel>& inForce = LastDirectPayment::instance().pickedOperator()) {
         for (size_t i = 0; i < m_operators.size(); ++i) {
-            if (m_operators[i] == *lastDirectPaymentOperator) {
+            if (m_operators[i] == *inForce) {
                 m_index = int(i);
                 break;
             }
@@ -359,7 +360,7 @@ void DefaultMobileMoneyPayment::selectOperator(int index)
         m_stripModel->item(*m_index)->setData(false, kOutlinedRole);
     m_index = index;
     m_stripModel->item(index)->setData(true, kOutlinedRole);
-    lastDirectPaymentOperator = m_operators[size_t(index)];
+    LastDirectPayment::instance().picked(m_operators[size_t(index)]);
     refreshOtpBlock();
 }
 
@@ -382,7 +383,7 @@ int DefaultMobileMoneyPayment::minPhoneLength() const
 
 void DefaultMobileMoneyPayment::onPhoneEdited(const QString& text)
 {
-    lastDirectPaymentPhone = (m_country ? m_country->dial_code : QString()) + text;
+    LastDirectPayment::instance().typed((m_country ? m_country->dial_code : QString()) + text);
     if (text.size() == maxPhoneLength())
         m_phone->line()->clearFocus();
 }

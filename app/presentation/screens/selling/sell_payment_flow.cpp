@@ -9,6 +9,7 @@
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/payment/default_mobile_money_payment.h"
+#include "app/presentation/state/last_direct_payment.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
@@ -122,7 +123,7 @@ QCoro::Task<bool> dispatchPayment(SellProductsScreen& screen, PosPaymentMethod m
     if (!self || !payment)
         co_return false;
     const QString reference = payment->reference.value_or(QString());
-    lastDirectPaymentReference = reference;
+    LastDirectPayment::instance().paidWith(reference);
     co_await state._makeSale(QStringLiteral("01"), QStringLiteral("MobileMoney"), payment, reference);
     co_return true;
 }

@@ -16,6 +16,7 @@
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/state/last_direct_payment.h"
 #include "app/services/printing/print_notice.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
@@ -101,9 +102,7 @@ protected:
     }
     void TearDown() override
     {
-        lastDirectPaymentReference.reset();
-        lastDirectPaymentOperator.reset();
-        lastDirectPaymentPhone.reset();
+        LastDirectPayment::instance().forget();
         saleReplyTimeLimit = 15000ms;
         SaleDetailsTest::TearDown();
     }
@@ -181,12 +180,12 @@ TEST_F(SaleDetailsPaymentTest, TheDialogProposesWhatIsLeftAndChecksTheAmountAndT
 TEST_F(SaleDetailsPaymentTest, CashIsPaidShownPrintedAndTheSaleReadAgain)
 {
     // An earlier mobile-money page left its values: a cash payment must not carry them.
-    lastDirectPaymentReference = QStringLiteral("MM-OLD-1");
-    lastDirectPaymentPhone = QStringLiteral("90112233");
+    LastDirectPayment::instance().paidWith(QStringLiteral("MM-OLD-1"));
+    LastDirectPayment::instance().typed(QStringLiteral("90112233"));
     OperatorModel flooz;
     flooz.name = QStringLiteral("Flooz");
     flooz.serviceProviderId = 7;
-    lastDirectPaymentOperator = flooz;
+    LastDirectPayment::instance().picked(flooz);
 
     SocatPtyPair line;
     ASSERT_TRUE(line.isReady()) << line.error().toStdString();

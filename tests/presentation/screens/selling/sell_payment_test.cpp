@@ -14,6 +14,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/payment/default_mobile_money_payment.h"
 #include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/last_direct_payment.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/main/root_registry.h"
@@ -96,8 +97,7 @@ protected:
     {
         root.reset();
         connectivity.reset();
-        lastDirectPaymentOperator.reset();
-        lastDirectPaymentReference.reset();
+        LastDirectPayment::instance().forget();
         countries.clear();
         BackendTest::TearDown();
     }
@@ -456,8 +456,8 @@ TEST_F(SellPaymentTest, MobileMoneyNeedsOperatorsAndTheNetworkThenSellsThePagesP
     ASSERT_TRUE(sale);
     EXPECT_EQ(sale->transactionTypeCode, "01");
     EXPECT_EQ(sale->method, "MobileMoney");
-    ASSERT_TRUE(lastDirectPaymentReference);
-    EXPECT_EQ(sale->paymentReference, *lastDirectPaymentReference);
+    ASSERT_TRUE(LastDirectPayment::instance().reference());
+    EXPECT_EQ(sale->paymentReference, *LastDirectPayment::instance().reference());
     // This sale's request, known by its method: an offline sale of an earlier step may be
     // sent to the same address once the network is back.
     const auto sentSale = [&]() -> std::optional<Json> {

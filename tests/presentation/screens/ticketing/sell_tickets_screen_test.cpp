@@ -20,6 +20,7 @@
 #include "app/presentation/screens/payment/direct_card_payment.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/presentation/screens/ticketing/ticket_share.h"
+#include "app/presentation/state/last_direct_payment.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/main/root_registry.h"
@@ -191,7 +192,6 @@ TEST_F(SellTicketsScreenTest, AValidatedCashSaleSendsTheCartPrintsOnceAndSharesO
     plus(1);
     EXPECT_EQ(sellButton()->text(), QString::fromUtf8("Vendre (13\u202F000 XOF)"));
     EXPECT_EQ(screen->total(), 13000);
-    EXPECT_EQ(currentTicketTotal, 13000);
 
     backend->on("POST", kSales + "PostSalesTicket").reply(200, soldJson("01", {"TK-1", "9b2f3c4d-1e2f-4a5b-8c9d-0e1f2a3b4c5d"}).toUtf8());
     QTest::mouseClick(sellButton(), Qt::LeftButton);
@@ -233,8 +233,8 @@ TEST_F(SellTicketsScreenTest, AValidatedCashSaleSendsTheCartPrintsOnceAndSharesO
     QTest::mouseClick(child<QAbstractButton>(screen, "closeResultPanelButton"), Qt::LeftButton);
     EXPECT_FALSE(screen->isResultPanelShown());
     EXPECT_TRUE(screen->cart().empty());
-    EXPECT_FALSE(currentTicketOrder.has_value());
-    EXPECT_EQ(currentTicketTotal, 0);
+    EXPECT_FALSE(screen->order().has_value());
+    EXPECT_EQ(screen->total(), 0);
 }
 
 TEST_F(SellTicketsScreenTest, AFailedPaymentShowsItsStatePrintsNothingAndOkEmptiesTheCart)
@@ -672,7 +672,7 @@ TEST_F(SellTicketsScreenTest, WithoutAPaymentRightNothingIsSentAndACardPageSaleI
     sellTheUsualCart(soldJson("01", {"TK-1"}));
     QTest::qWait(300);
     EXPECT_EQ(sales(), 0);
-    ASSERT_TRUE(currentTicketOrder.has_value());
+    ASSERT_TRUE(screen->order().has_value());
 
     // The card page (a stand-in here) is opened with the total and sends nothing itself.
     currentAuth->canSellByMobile = true;
@@ -703,8 +703,8 @@ TEST_F(SellTicketsScreenTest, AMobileMoneySaleSendsThePagesPaymentAndLogsNoOneTi
 {
     currentAuth->canSellByMobile = true;
     TicketPaymentPages::current().mobileMoney = [](QWidget*, std::vector<OperatorModel>, double) -> QCoro::Task<std::optional<DirectPaymentModel>> {
-        lastDirectPaymentReference = QStringLiteral("MM-1"); // as the mobile-money page leaves them
-        lastDirectPaymentPhone = QStringLiteral("+22890000001");
+        LastDirectPayment::instance().paidWith(QStringLiteral("MM-1")); // as the mobile-money page leaves them
+        LastDirectPayment::instance().typed(QStringLiteral("+22890000001"));
         DirectPaymentModel payment;
         payment.reference = QStringLiteral("MM-1");
         payment.transactionPhoneNumber = QStringLiteral("+22890000001");
@@ -720,8 +720,8 @@ TEST_F(SellTicketsScreenTest, AMobileMoneySaleSendsThePagesPaymentAndLogsNoOneTi
     EXPECT_EQ(lastSale()["Reference"], "MM-1");
     EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: En attente de validation"));
     EXPECT_FALSE(logs->contains(QStringLiteral("SECRET")));
-    EXPECT_FALSE(lastDirectPaymentReference.has_value()) << "a sold payment is not offered to the next sale";
-    EXPECT_FALSE(lastDirectPaymentPhone.has_value());
+    EXPECT_FALSE(LastDirectPayment::instance().reference().has_value()) << "a sold payment is not offered to the next sale";
+    EXPECT_FALSE(LastDirectPayment::instance().phone().has_value());
 }
 
 // The events read after a sale: the result shows once that read has ended, over the events it

@@ -243,7 +243,7 @@ TEST_F(TicketHistoryTest, TheSalesListIsReadAgainOnceATicketSaleEnds)
     backend->on("POST", kSales + "PostSalesTicket")
         .reply(200, R"({"success":true,"message":"Vente enregistrée","data":[{"name":"Standard","reference":"TK-9","saleStatus":"Validée"}]})");
     MerchantBloc& bloc = root->registry().get<MerchantBloc>();
-    bloc.add(SellTicketEvent(rec::Number(5000), DirectPaymentModel::fromMap(rec::Json::object()),
+    bloc.add(SellTicketEvent(TicketOrderModel::fromCart(rec::Number(5000), {{QStringLiteral("TA"), 1}}), rec::Number(5000), DirectPaymentModel::fromMap(rec::Json::object()),
                              TicketSaleAttempt{QStringLiteral("EV-1"), {{QStringLiteral("TA"), 1}}, 5000, {}}));
     // Once just before the sale is sent (what tells it, should its reply be lost), once after.
     ASSERT_TRUE(waitUntil([&] { return requestsTo("GetAllSalesByDescDate") == 3; }));
