@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -139,34 +141,78 @@ void EscPosGenerator::fontB()
     m_geometry = PaperGeometry::ofFontB(m_paper);
 }
 
-void EscPosGenerator::bitImageBands(const QImage& picture, const EscPosStyles& styles)
+namespace {
+
+bool printsDot(QRgb pixel, bool premultiplied)
 {
-    constexpr int kBandRows = 24;
     // A painted picture (premultiplied) is read as it is: its opaque pixels are their own colour,
     // and only the few partly transparent ones (antialiased edges) are unpremultiplied, as a
     // conversion of the whole picture would.
+    if (premultiplied && qAlpha(pixel) != 255)
+        return qAlpha(pixel) >= 128 && EscPosGenerator::isDark(qUnpremultiply(pixel));
+    return EscPosGenerator::isDark(pixel);
+}
+
+// One byte a pixel of a row, 1 where it prints. A painted picture is made of runs of one colour:
+// each colour is judged once a run.
+void readDots(const QRgb* pixels, int width, bool premultiplied, uchar* dots)
+{
+    QRgb last = pixels[0];
+    uchar lastPrints = uchar(printsDot(last, premultiplied));
+    for (int x = 0; x < width; ++x) {
+        const QRgb pixel = pixels[x];
+        if (pixel != last) {
+            last = pixel;
+            lastPrints = uchar(printsDot(pixel, premultiplied));
+        }
+        dots[x] = lastPrints;
+    }
+}
+
+} // namespace
+
+void EscPosGenerator::bitImageBands(const QImage& picture, const EscPosStyles& styles)
+{
+    constexpr int kBandRows = 24;
+    constexpr int kByteRows = 8; // the rows that make one byte of a band's column
     const bool premultiplied = picture.format() == QImage::Format_ARGB32_Premultiplied;
     const QImage source = premultiplied ? picture : picture.convertToFormat(QImage::Format_ARGB32);
-    const auto dark = [premultiplied](QRgb pixel) {
-        if (premultiplied && qAlpha(pixel) != 255)
-            return qAlpha(pixel) >= 128 && isDark(qUnpremultiply(pixel));
-        return isDark(pixel);
-    };
     const int width = source.width();
+    const int height = source.height();
+    const size_t rowBytes = size_t(std::max(0, width));
+    std::vector<uchar> dots(kByteRows * rowBytes);
+    // A row like the one read before it (a QR module is several rows high) takes its dots.
+    std::vector<uchar> lastDots(rowBytes);
+    const QRgb* lastPixels = nullptr;
     applyStyles(styles);
     append(m_bytes, {FS, '.', ESC, '3', 0});
     QByteArray band(qsizetype(width) * 3, '\0');
-    for (int top = 0; top < source.height(); top += kBandRows) {
+    for (int top = 0; top < height; top += kBandRows) {
         append(m_bytes, {ESC, '*', 33, width % 256, width / 256});
-        band.fill('\0');
         char* columns = band.data();
-        // Row by row, so that each row's pixels are read in memory order.
-        for (int dot = 0; dot < kBandRows && top + dot < source.height(); ++dot) {
-            const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(top + dot));
-            const char mask = char(0x80 >> (dot % 8));
-            for (int x = 0; x < width; ++x) {
-                if (dark(pixels[x]))
-                    columns[x * 3 + dot / 8] = char(columns[x * 3 + dot / 8] | mask);
+        for (int byte = 0; byte < kBandRows / kByteRows; ++byte) {
+            for (int dot = 0; dot < kByteRows; ++dot) {
+                uchar* rowDots = dots.data() + size_t(dot) * rowBytes;
+                const int y = top + byte * kByteRows + dot;
+                if (y >= height) { // the last band is completed with rows that print nothing
+                    std::fill(rowDots, rowDots + rowBytes, uchar(0));
+                    continue;
+                }
+                const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+                if (lastPixels && std::memcmp(pixels, lastPixels, rowBytes * sizeof(QRgb)) == 0) {
+                    std::memcpy(rowDots, lastDots.data(), rowBytes);
+                    continue;
+                }
+                readDots(pixels, width, premultiplied, rowDots);
+                std::memcpy(lastDots.data(), rowDots, rowBytes);
+                lastPixels = pixels;
+            }
+            const uchar* row = dots.data();
+            for (size_t x = 0; x < rowBytes; ++x) {
+                uint bits = 0;
+                for (int dot = 0; dot < kByteRows; ++dot)
+                    bits |= uint(row[size_t(dot) * rowBytes + x]) << (kByteRows - 1 - dot);
+                columns[x * 3 + size_t(byte)] = char(bits);
             }
         }
         m_bytes += band;
