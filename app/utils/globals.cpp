@@ -27,8 +27,6 @@ std::optional<QString> demoPassword;
 std::optional<QString> demoSerialNumber;
 
 bool isCountryDeployed = false;
-std::vector<CountryModel> countries;
-int selectedCountryIndex = -1;
 
 // ---- sales (backend client) ----------------------------------------------------------------
 std::chrono::milliseconds saleReplyTimeLimit{15000};

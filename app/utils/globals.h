@@ -44,8 +44,6 @@ extern std::optional<QString> demoSerialNumber;
 
 // Account and country, kept by the backend client.
 extern bool isCountryDeployed;                    // the detected country has its own backend host
-extern std::vector<CountryModel> countries;       // loaded once per process
-extern int selectedCountryIndex;                  // index of the current country in `countries`, or -1
 
 // ---- sales (backend client) ----------------------------------------------------------------
 // How long sale creation, cash-in, pending-sale cancellation and edit and the cashier-desk list

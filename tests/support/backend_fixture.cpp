@@ -6,6 +6,7 @@
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/cash_register_session_provider.h"
+#include "app/presentation/state/country_list.h"
 #include "app/presentation/state/last_direct_payment.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
@@ -49,8 +50,7 @@ void resetProcessValues()
     AccountBalanceHolder::instance().clear();
     CashRegisterSessionProvider::recheckPeriod = std::chrono::milliseconds(30000);
     isCountryDeployed = false;
-    countries.clear();
-    selectedCountryIndex = -1;
+    CountryList::instance().clear();
     windowsVersion.reset();
     windowsVersionLink.reset();
     showDeliveryDriverNumberOnOrder.reset();

@@ -9,6 +9,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/state/country_list.h"
 #include "app/presentation/state/last_direct_payment.h"
 #include "app/utils/globals.h"
 #include "app/utils/launchers.h"
@@ -307,7 +308,7 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
 void DefaultMobileMoneyPayment::_rechargeCountryCode()
 {
     const QString code = currentCountryCode.toLower();
-    for (const CountryModel& country : countries) {
+    for (const CountryModel& country : CountryList::instance().countries()) {
         if (country.code.toLower() == code) {
             m_country = country;
             return;

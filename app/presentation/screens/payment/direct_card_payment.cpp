@@ -13,6 +13,7 @@
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/auth/register_form_rules.h"
 #include "app/presentation/screens/payment/cinetpay_web_view.h"
+#include "app/presentation/state/country_list.h"
 #include "app/presentation/state/last_direct_payment.h"
 #include "app/utils/globals.h"
 #include "app/utils/time_uuid.h"
@@ -79,11 +80,12 @@ DirectCardPayment::DirectCardPayment(double amount, CardPaymentContext context, 
                                                [](const QString&) { return std::optional<QString>(); }, m_country);
     countryField->setLabel(QStringLiteral(" "));
     m_country->setCursor(Qt::PointingHandCursor);
-    for (const CountryModel& country : countries)
+    const CountryList& countries = CountryList::instance();
+    for (const CountryModel& country : countries.countries())
         m_country->addItem(country.dial_code + QStringLiteral("  ") + country.name);
     // The current country is the one shown and the one whose length the phone must have.
-    if (selectedCountryIndex >= 0 && selectedCountryIndex < int(countries.size()))
-        m_country->setCurrentIndex(selectedCountryIndex);
+    if (countries.selectedIndex() >= 0 && countries.selectedIndex() < int(countries.countries().size()))
+        m_country->setCurrentIndex(countries.selectedIndex());
     QLineEdit* phone = m_phone->line();
     phone->setInputMethodHints(Qt::ImhDigitsOnly);
     phone->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), phone));
@@ -187,6 +189,7 @@ int DirectCardPayment::chosenCountry() const
 qint64 DirectCardPayment::phoneLength() const
 {
     const int index = chosenCountry();
+    const std::vector<CountryModel>& countries = CountryList::instance().countries();
     if (index < 0 || index >= int(countries.size()) || countries[size_t(index)].dial_max_length <= 0)
         return kDefaultPhoneLength;
     return countries[size_t(index)].dial_max_length;

@@ -7,6 +7,7 @@
 #include "app/data/requests/others_requests.h"
 #include "app/data/storage_keys.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/state/country_list.h"
 #include "app/services/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/presentation/screens/selling/sale_receipt_printer.h"
@@ -234,7 +235,7 @@ void install(SellProductsScreen& screen)
     unawaited(state._getAllServicePackages());
     unawaited(state._getTaxes());
     unawaited(BarcodeScannerPresenceService::instance().hydrate());
-    unawaited(OthersRequests::getCountryCodes());
+    unawaited(CountryList::instance().load());
     unawaited(state._getActiveProviders());
     // The taxes and the operators that could not be read are read again once the backend answers.
     if (auto* connectivity = holderOf<ConnectitivityCubit>(&screen, RootHolder::connectitivityCubit))

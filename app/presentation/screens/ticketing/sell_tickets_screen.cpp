@@ -29,6 +29,7 @@
 #include "app/presentation/screens/ticketing/ticket_share.h"
 #include "app/presentation/screens/ticketing/ticketing_widgets.h"
 #include "app/presentation/screens/history/sale_amounts.h"
+#include "app/presentation/state/country_list.h"
 #include "app/presentation/state/last_direct_payment.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
@@ -293,7 +294,7 @@ void SellTicketsScreen::initState()
     // The statistics tab reads the same list as it opens: one read for both.
     if (m_bloc)
         m_bloc->addUnlessRunning(GetEventsEvent());
-    unawaited(OthersRequests::getCountryCodes());
+    unawaited(CountryList::instance().load());
     unawaited(_getActiveProviders());
     refreshCurrentDeviceType();
     redraw(m_viewState);

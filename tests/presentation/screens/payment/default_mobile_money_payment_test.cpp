@@ -5,6 +5,7 @@
 #include "app/config/app_localizations.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/state/country_list.h"
 #include "app/presentation/state/last_direct_payment.h"
 #include "app/utils/globals.h"
 
@@ -59,7 +60,7 @@ protected:
         togo.dial_code = QStringLiteral("+228");
         togo.dial_min_length = 8;
         togo.dial_max_length = 8;
-        countries = {togo};
+        CountryList::instance().put({togo}, -1);
         LastDirectPayment::instance().forget();
         QDesktopServices::setUrlHandler(QStringLiteral("tel"), &catcher, "dial");
         root = makeAppRoot(network);
@@ -69,7 +70,7 @@ protected:
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("tel"));
         root.reset();
-        countries.clear();
+        CountryList::instance().clear();
         LastDirectPayment::instance().forget();
         BackendTest::TearDown();
     }

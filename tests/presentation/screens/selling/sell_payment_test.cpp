@@ -14,6 +14,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/payment/default_mobile_money_payment.h"
 #include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/country_list.h"
 #include "app/presentation/state/last_direct_payment.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
@@ -98,7 +99,7 @@ protected:
         root.reset();
         connectivity.reset();
         LastDirectPayment::instance().forget();
-        countries.clear();
+        CountryList::instance().clear();
         BackendTest::TearDown();
     }
 
