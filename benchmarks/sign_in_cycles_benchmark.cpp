@@ -61,6 +61,7 @@
 #include "benchmarks/support/offline_session.h"
 #include "benchmarks/support/resident_memory.h"
 #include "support/app_root.h"
+#include "app/data/signed_in_session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -338,7 +339,7 @@ int main(int argc, char** argv)
         }
 
         // Signing out as the account tab does: the session and what it kept in memory go.
-        currentAuth.reset();
+        SignedInSession::instance().replace(std::nullopt);
         isAuth = false;
         releaseSessionMemory();
         root.navigator().pushAndRemoveAll(new QWidget);

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// The one place where the signed-in session record (currentAuth) is replaced, and the scope that
+// The one place where the signed-in session record (signedInRecord()) is replaced, and the scope that
 // every request belongs to. A sign-in (of any user, to any shop), a session restored at start and
 // a sign-out begin a new scope: a reply to a request sent in an earlier scope is dropped by the
 // request frame (a 401 included), so that nothing the previous user asked for reaches the next
@@ -20,17 +20,17 @@ public:
     // The scope requests sent now belong to.
     quint64 scope() const { return m_scope; }
 
-    // The record of a sign-in or of a session restored (none: signed out) becomes currentAuth;
+    // The record of a sign-in or of a session restored (none: signed out) becomes signedInRecord();
     // anything but the same session (same token and user) begins a new scope.
     void replace(std::optional<ResultModel> record);
     // The same session with other rights, modules or flags (made with copyWith) becomes
-    // currentAuth; nothing happens when no one is signed in or it is another session.
+    // signedInRecord(); nothing happens when no one is signed in or it is another session.
     void update(const ResultModel& record);
 
 signals:
     // A new scope began: what the previous session knew is not the next one's.
     void scopeChanged();
-    // currentAuth was replaced or changed.
+    // signedInRecord() was replaced or changed.
     void recordChanged();
 
 private:

@@ -29,6 +29,7 @@
 #include "support/sale_answers.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -94,7 +95,7 @@ protected:
         ASSERT_TRUE(localData.isValid());
         qputenv("LOCALAPPDATA", localData.path().toUtf8());
         isAuth = false;
-        currentAuth.reset();
+        SignedInSession::instance().replace(std::nullopt);
         PosCatalogue::instance().clear();
         PosTaxes::instance().clear();
     }

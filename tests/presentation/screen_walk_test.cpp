@@ -36,6 +36,7 @@
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -93,10 +94,10 @@ protected:
     void SetUp() override
     {
         SellScreenFixture::SetUp();
-        currentAuth->firstName = QStringLiteral("Ama");
-        currentAuth->beneficiaryName = QStringLiteral("Boutique Démo");
-        currentAuth->permissions = std::make_shared<const QStringList>(
-            QStringList{QStringLiteral("MOB.Sale.Create"), QStringLiteral("MOB.Sale.Print"), QStringLiteral("MOB.Catalog.Dezidu")});
+        editSignedIn([&](ResultModel& record) { record.firstName = QStringLiteral("Ama"); });
+        editSignedIn([&](ResultModel& record) { record.beneficiaryName = QStringLiteral("Boutique Démo"); });
+        editSignedIn([&](ResultModel& record) { record.permissions = std::make_shared<const QStringList>(
+            QStringList{QStringLiteral("MOB.Sale.Create"), QStringLiteral("MOB.Sale.Print"), QStringLiteral("MOB.Catalog.Dezidu")}); });
     }
     void TearDown() override
     {
@@ -301,7 +302,7 @@ TEST_P(ScreenWalkTest, TheOrderDeskAndALongOrder)
 // The product form at the smallest window: inside the window, its "Créer" in sight.
 TEST_P(ScreenWalkTest, TheProductForm)
 {
-    currentAuth->permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Catalog.Dezidu")});
+    editSignedIn([&](ResultModel& record) { record.permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Catalog.Dezidu")}); });
     backend->on("GET", kApi + "Category/GetAllCategoryForProductCreation").reply(200, R"([{"productcategorycode":"DRK","name":"Drinks"}])");
     backend->on("GET", kApi + "Category/GetAllCategory").reply(200, R"([{"productcategorycode":"DRK","name":"Drinks"}])");
     backend->on("GET", kApi + "BeneficiaryUnit").reply(200, R"([{"id":"U-2","code":"PCS","value":"Piece","isDecimal":false}])");

@@ -36,6 +36,7 @@
 #include "support/sample_shop.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -324,7 +325,7 @@ TEST_F(SampleBackendTest, TheReadmeAccountSignsInOpensTheRegisterAndSells)
     signIn(QString::fromLatin1(SampleShop::kLogin), QStringLiteral("not-the-password"));
     ASSERT_TRUE(waitUntil([&] { return receivedCount(kLogin) == 1; }));
     ASSERT_TRUE(waitUntil([&] { return shown("loginButton") && find("loginButton")->isEnabled(); }));
-    EXPECT_FALSE(currentAuth.has_value() && currentAuth->token);
+    EXPECT_FALSE(signedInRecord().has_value() && signedInRecord()->token);
     EXPECT_FALSE(find("menuTile_pos"));
 
     // The README's account reaches the module chooser, then the point of sale.

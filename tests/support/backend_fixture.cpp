@@ -10,6 +10,7 @@
 #include "app/presentation/state/last_direct_payment.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
+#include "app/data/signed_in_session.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ AppSettings testSettings()
 
 void resetProcessValues()
 {
-    currentAuth.reset();
+    SignedInSession::instance().replace(std::nullopt);
     currentCountryCode = QStringLiteral("tg");
     unauthorized().setValue(false);
     AccountBalanceHolder::instance().clear();
@@ -118,5 +119,5 @@ void BackendTest::signIn(const QString& token)
     ResultModel session;
     session.isSuccess = true;
     session.token = token;
-    currentAuth = session;
+    SignedInSession::instance().replace(session);
 }

@@ -15,6 +15,7 @@
 #include "support/fixtures.h"
 #include "support/sale_answers.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -56,9 +57,9 @@ void PrintingSellScreenFixture::SetUp()
     if (s_queues->isCupsMissing())
         GTEST_SKIP() << "cupsd is not installed (scripts/setup.sh installs it)";
     ASSERT_TRUE(s_queues->isReady()) << s_queues->error().toStdString();
-    currentAuth->tpeRole = QStringLiteral("Vendeur");
-    currentAuth->firstName = QStringLiteral("Ama");
-    currentAuth->permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Print")});
+    editSignedIn([&](ResultModel& record) { record.tpeRole = QStringLiteral("Vendeur"); });
+    editSignedIn([&](ResultModel& record) { record.firstName = QStringLiteral("Ama"); });
+    editSignedIn([&](ResultModel& record) { record.permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Print")}); });
     Json products = Json::array();
     products.push_back(sellableProduct("P-1"));
     serveCatalogue(products);

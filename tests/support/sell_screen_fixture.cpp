@@ -8,6 +8,7 @@
 #include "app/services/display/customer_display_service.h"
 #include "app/utils/globals.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QCoreApplication>
 
@@ -17,7 +18,7 @@ void SellScreenFixture::SetUp()
 {
     BackendTest::SetUp();
     signIn();
-    currentAuth->isAutomaticCashRegister = true;
+    editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister = true; });
     PosCatalogue::instance().clear();
     PosTaxes::instance().clear();
     backend->on("GET", QStringLiteral("https://tg.merchant-backend.test/api/setting/GetAllSettings")).reply(200, "[]");

@@ -19,6 +19,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/num_format.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -573,8 +574,8 @@ void SellCartPanel::retranslate()
     m_totalHtLabel->setText(tr2("Total HT", "Total w/o VAT"));
     m_ttcLabel->setText(tr2("Total TTC", "Total w/ VAT"));
     // A seller of a register in cashier mode hands the sale over: the cashier takes the payment.
-    const bool cashierModeSeller = currentAuth && currentAuth->isCashierMode.value_or(false)
-                                   && currentAuth->tpeRole.value_or(QString()) != QLatin1String("caissier");
+    const bool cashierModeSeller = signedInRecord() && signedInRecord()->isCashierMode.value_or(false)
+                                   && signedInRecord()->tpeRole.value_or(QString()) != QLatin1String("caissier");
     QString sell = m_state.paymentProgress().isSubmitting()      ? QStringLiteral("…")
                    : m_state.paymentProgress().waitingForTaxes() ? tr2("Lecture des taxes…", "Reading the taxes…")
                    : cashierModeSeller        ? tr2("Confirmer la vente", "Confirm sale")

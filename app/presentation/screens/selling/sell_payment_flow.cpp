@@ -13,6 +13,7 @@
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QDebug>
 #include <QLineEdit>
@@ -99,7 +100,7 @@ QCoro::Task<bool> dispatchPayment(SellProductsScreen& screen, PosPaymentMethod m
         break;
     }
 
-    if (!currentAuth || !currentAuth->canCashIn.value_or(false)) {
+    if (!signedInRecord() || !signedInRecord()->canCashIn.value_or(false)) {
         const std::optional<PaymentMethodDetails> details =
             co_await _askSalePaymentReference(screen, QStringLiteral("MobileMoney"), QStringLiteral("Mobile money"));
         if (!self || !details)

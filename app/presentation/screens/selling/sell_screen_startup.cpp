@@ -30,6 +30,7 @@
 #include "app/utils/time_limit.h"
 #include "app/utils/unawaited.h"
 #include "platform/terminal_channel.h"
+#include "app/data/signed_in_session.h"
 
 #include <QTimer>
 
@@ -225,8 +226,8 @@ void install(SellProductsScreen& screen)
             unawaited(_pollPendingPayment(*guard));
     });
     unawaited(state._getAllCategories());
-    if (currentAuth && currentAuth->beneficiaryId && !currentAuth->beneficiaryId->isEmpty())
-        unawaited(askAutomaticRegister(guard, *currentAuth->beneficiaryId));
+    if (signedInRecord() && signedInRecord()->beneficiaryId && !signedInRecord()->beneficiaryId->isEmpty())
+        unawaited(askAutomaticRegister(guard, *signedInRecord()->beneficiaryId));
     auto* automaticRegister = holderOf<AutomaticCashRegisterProvider>(&screen, RootHolder::automaticCashRegisterProvider);
     if (!automaticRegister || !automaticRegister->isAutomaticCashRegister())
         unawaited(_loadSession(screen));

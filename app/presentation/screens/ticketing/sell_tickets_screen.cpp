@@ -40,6 +40,7 @@
 #include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"
 #include "app/utils/num_format.h"
+#include "app/data/signed_in_session.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -512,8 +513,8 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
     redraw(m_viewState);
 
     std::optional<TicketPaymentMethod> method;
-    const bool byMobile = currentAuth && currentAuth->canSellByMobile.value_or(false);
-    const bool byCash = currentAuth && currentAuth->canSellByCash.value_or(false);
+    const bool byMobile = signedInRecord() && signedInRecord()->canSellByMobile.value_or(false);
+    const bool byCash = signedInRecord() && signedInRecord()->canSellByCash.value_or(false);
     QPointer<SellTicketsScreen> self(this);
     if (byMobile)
         method = co_await choosePaymentMethod();
@@ -689,10 +690,10 @@ QCoro::Task<std::optional<TicketPaymentMethod>> SellTicketsScreen::choosePayment
         button->setObjectName(QString::fromLatin1(name));
         choiceColumn->addWidget(button);
     };
-    if (currentAuth && currentAuth->canCashIn.value_or(false))
+    if (signedInRecord() && signedInRecord()->canCashIn.value_or(false))
         add("payByMobileMoneyButton", "assets/images/iphone.png", QStringLiteral("Mobile money"), TicketPaymentMethod::mobileMoney);
     add("payByCardButton", paintedIcon(PaintedIcon::cheque, Qt::white, 48), tr2("Chèque", "Cheque"), TicketPaymentMethod::card);
-    if (currentAuth && currentAuth->canSellByCash.value_or(false))
+    if (signedInRecord() && signedInRecord()->canSellByCash.value_or(false))
         add("payByCashButton", "assets/images/wallet.png", tr2("Espèces", "Cash"), TicketPaymentMethod::cash);
     QPushButton* close = box->addAction(tr2("Fermer", "Close"), QStringLiteral("ticketPaymentClose"));
     QObject::connect(close, &QPushButton::clicked, box, [navigator, box] { navigator->popRoute(box); });

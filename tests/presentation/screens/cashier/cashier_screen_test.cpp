@@ -45,6 +45,8 @@
 #include "support/share_fakes.h"
 #include "support/state_recorder.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
+#include "support/signed_in_edit.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -123,10 +125,10 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        currentAuth->isCashierMode = true;
-        currentAuth->tpeRole = QStringLiteral("Caissier");
-        currentAuth->firstName = QStringLiteral("Ama");
-        currentAuth->beneficiaryName = QStringLiteral("Boutique Awa");
+        editSignedIn([&](ResultModel& record) { record.isCashierMode = true; });
+        editSignedIn([&](ResultModel& record) { record.tpeRole = QStringLiteral("Caissier"); });
+        editSignedIn([&](ResultModel& record) { record.firstName = QStringLiteral("Ama"); });
+        editSignedIn([&](ResultModel& record) { record.beneficiaryName = QStringLiteral("Boutique Awa"); });
         PosCatalogue::instance().clear();
         backend->on("GET", kApi + "setting/GetAllSettings").reply(200, "[]");
         auto player = std::make_unique<RecordingAudioPlayer>();
@@ -386,7 +388,7 @@ TEST_F(CashierScreenTest, CashInSendsWhatIsCollectedThenPrintsTheSaleFromTheBack
         return device->state() == QAbstractSocket::UnconnectedState;
     }));
     job += device->readAll();
-    EXPECT_EQ(job.toHex(' ').toStdString(), layout.build(expected, ReceiptMerchant::fromSession(currentAuth)).toHex(' ').toStdString());
+    EXPECT_EQ(job.toHex(' ').toStdString(), layout.build(expected, ReceiptMerchant::fromSession(signedInRecord())).toHex(' ').toStdString());
     ASSERT_TRUE(waitUntil([&] { return said(QStringLiteral("Vente encaissée.")); }));
     EXPECT_FALSE(desk->processingSaleId());
     EXPECT_TRUE(waitUntil([&] { return callsTo(kListAddress) > listsBefore; }));

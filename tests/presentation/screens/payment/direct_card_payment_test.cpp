@@ -21,6 +21,7 @@
 #include "support/replies_received.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -57,7 +58,7 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        currentAuth->telephone = QStringLiteral("+22899887766");
+        editSignedIn([&](ResultModel& record) { record.telephone = QStringLiteral("+22899887766"); });
         useTogoAsTheOnlyCountry();
         configure(true);
         // The ticket sales listed just before a sale is sent.

@@ -33,6 +33,7 @@
 #include "support/share_fakes.h"
 #include "support/socat_pty_pair.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -97,7 +98,7 @@ protected:
     void SetUp() override
     {
         SaleDetailsTest::SetUp();
-        currentAuth = merchant(false);
+        SignedInSession::instance().replace(merchant(false));
         backend->on("GET", kProvidersAddress).reply(500, "{}");
     }
     void TearDown() override
@@ -168,7 +169,7 @@ TEST_F(SaleDetailsPaymentTest, TheDialogProposesWhatIsLeftAndChecksTheAmountAndT
     const std::pair<std::optional<QStringList>, bool> modules[] = {
         {QStringList{QStringLiteral("POS")}, false}, {QStringList{}, true}, {QStringList{QStringLiteral("POS"), QStringLiteral("CRM")}, true}};
     for (const auto& [list, offered] : modules) {
-        currentAuth = merchant(false, list);
+        SignedInSession::instance().replace(merchant(false, list));
         RemainingPaymentDialog* again = openDialog(screen);
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(named(again, "remainingPaymentFidelityCard") != nullptr, offered) << list->join(QLatin1Char(',')).toStdString();
@@ -305,7 +306,7 @@ TEST_F(SaleDetailsPaymentTest, MobileMoneyGoesThroughThePageOrAReference)
         record.codeOtp = QStringLiteral("OTP-SECRET-981");
         co_return record;
     };
-    currentAuth = merchant(true);
+    SignedInSession::instance().replace(merchant(true));
     backend->on("POST", QString::fromLatin1(kCreateAddress)).reply(200, answer(true, QStringLiteral("Paiement reçu")));
     saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(owing(QStringLiteral("S-5"), 3000, 2000)));
     SaleDetailsScreen* screen = open(owing(QStringLiteral("S-5"), 3000, 1500));
@@ -336,7 +337,7 @@ TEST_F(SaleDetailsPaymentTest, MobileMoneyGoesThroughThePageOrAReference)
     EXPECT_TRUE(notices.isEmpty()) << "the page's payment prints nothing here";
 
     // Without the cash-in right: the reference is asked and sent.
-    currentAuth = merchant(false);
+    SignedInSession::instance().replace(merchant(false));
     choose(openDialog(screen), "remainingPaymentMobileMoney");
     ASSERT_TRUE(waitUntil([&] { return root->findChild<PaymentReferenceDialog*>() != nullptr; }));
     auto* reference = root->findChild<PaymentReferenceDialog*>();
@@ -578,7 +579,7 @@ TEST_F(SaleDetailsPaymentTest, AMobileMoneyPaymentWhoseReplyIsLostIsFoundByItsRe
         record.transactionPhoneNumber = QStringLiteral("90000001");
         co_return record;
     };
-    currentAuth = merchant(true);
+    SignedInSession::instance().replace(merchant(true));
     backend->on("GET", kProvidersAddress).reply(200, R"([{"name":"Flooz","serviceProviderId":7,"countryCode":"TG","otpLength":0,"otpRequired":false}])");
     // The sale reads as it was until the payment reaches the backend.
     auto posted = std::make_shared<bool>(false);
@@ -661,7 +662,7 @@ TEST_F(SaleDetailsPaymentTest, TheReceiptPictureShowsTheSaleAndIsSharedUnderANew
         EXPECT_EQ(texts.back(), QStringLiteral("Merci et à bientôt"));
     }
     // Without telephone nor closing message.
-    currentAuth = merchant(false, std::nullopt, false);
+    SignedInSession::instance().replace(merchant(false, std::nullopt, false));
     {
         ReceiptPictureView view(*screen->receiptPictureInput());
         const QStringList texts = view.texts();
@@ -670,7 +671,7 @@ TEST_F(SaleDetailsPaymentTest, TheReceiptPictureShowsTheSaleAndIsSharedUnderANew
     }
 
     // Shared from the menu and from the bottom bar of a cashed-in sale, each under a new name.
-    currentAuth = merchant(false);
+    SignedInSession::instance().replace(merchant(false));
     auto* menu = screen->findChild<QMenu*>(QStringLiteral("saleDetailsMenu"));
     emit menu->aboutToShow();
     auto* share = menu->findChild<QAction*>(QStringLiteral("saleDetailsMenuShare"));

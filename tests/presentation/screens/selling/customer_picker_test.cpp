@@ -7,6 +7,7 @@
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -74,7 +75,7 @@ protected:
     void SetUp() override
     {
         SellScreenFixture::SetUp();
-        currentAuth->permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Customer")});
+        editSignedIn([&](ResultModel& record) { record.permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Customer")}); });
         serveCatalogue(rec::Json::array({rec::Json{{"productid", "P-1"},
                                                    {"name", "Riz gras"},
                                                    {"reference", "P-1"},

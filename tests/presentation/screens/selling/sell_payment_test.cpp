@@ -29,6 +29,7 @@
 #include "support/named_child.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -77,8 +78,8 @@ protected:
         BackendTest::SetUp();
         signIn();
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
-        currentAuth->isAutomaticCashRegister = true;
-        currentAuth->canCashIn = false;
+        editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister = true; });
+        editSignedIn([&](ResultModel& record) { record.canCashIn = false; });
         PosTaxes::instance().take({}); // a shop without taxes
         root = makeAppRoot(network);
         root->navigator().pushAndRemoveAll(new QWidget);
@@ -282,7 +283,7 @@ TEST_F(SellPaymentTest, AnAmountTypedInGroupsOfThreeReachesTheSaleAsThatAmount)
 
 TEST_F(SellPaymentTest, TheMobileMoneyPageAsksForThePartTypedOfAMultiPaymentSale)
 {
-    currentAuth->canCashIn = true;
+    editSignedIn([&](ResultModel& record) { record.canCashIn = true; });
     setOnline(true);
     backend->on("POST", kCreate).reply(200, R"({"isSuccess":true,"message":"ok","salesId":"S-3","status":"00","reference":"R-3",
                                                      "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":500})");
@@ -385,8 +386,8 @@ TEST_F(SellPaymentTest, OneDialogForTwoTapsAndNoneForACashierModeSeller)
     ASSERT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
 
     setOnline(true);
-    currentAuth->isCashierMode = true;
-    currentAuth->tpeRole = QStringLiteral("Vendeur");
+    editSignedIn([&](ResultModel& record) { record.isCashierMode = true; });
+    editSignedIn([&](ResultModel& record) { record.tpeRole = QStringLiteral("Vendeur"); });
     backend->on("POST", kCreate).reply(200, R"({"isSuccess":true,"message":"ok","salesId":"S-1","status":"01","reference":"R-1",
                                                      "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":0})");
     EXPECT_EQ(sell(1500), nullptr);
@@ -423,7 +424,7 @@ TEST_F(SellPaymentTest, EnterSellsInCashAndEscapeLeavesWithoutASale)
 
 TEST_F(SellPaymentTest, MobileMoneyNeedsOperatorsAndTheNetworkThenSellsThePagesPayment)
 {
-    currentAuth->canCashIn = true;
+    editSignedIn([&](ResultModel& record) { record.canCashIn = true; });
     // Offline: the dialog stays.
     sell(1500);
     click("paymentMobileMoney");

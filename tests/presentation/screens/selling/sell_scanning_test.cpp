@@ -39,6 +39,7 @@
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QPointer>
 #include <QAbstractButton>
@@ -273,7 +274,7 @@ TEST_F(SellScanningTest, BurstsEndAtEnterOrAfterTheIdleTime)
 // word, never kept in the cart for later.
 TEST_F(SellScanningTest, AScanOnTheClosedRegisterPageSaysSoAndKeepsNothing)
 {
-    currentAuth->isAutomaticCashRegister = false;
+    editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister = false; });
     open();
     ASSERT_TRUE(waitUntil([&] { return !registerLoading(*screen); }));
     ASSERT_TRUE(screen->registerClosed());

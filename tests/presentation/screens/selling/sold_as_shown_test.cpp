@@ -18,6 +18,7 @@
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -224,7 +225,7 @@ TEST_F(SoldAsShownTest, TaxesThatChangeAfterTheTotalWasShownStopTheSale)
 // again, without a sale to ask for them.
 TEST_F(SoldAsShownTest, TheReadsThatFailedAreReadAgainWhenTheBackendAnswers)
 {
-    currentAuth->canCashIn = true;
+    editSignedIn([&](ResultModel& record) { record.canCashIn = true; });
     backend->on("GET", kTaxes).closeWithoutAnswer();
     backend->on("GET", kProviders).closeWithoutAnswer();
     open();

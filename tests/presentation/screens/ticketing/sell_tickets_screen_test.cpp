@@ -39,6 +39,7 @@
 #include "support/socat_pty_pair.h"
 #include "support/layout_faults.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -85,10 +86,10 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        currentAuth->canSellByCash = true;
-        currentAuth->canSellByMobile = false;
-        currentAuth->canCashIn = true;
-        currentAuth->login = QStringLiteral("caisse1");
+        editSignedIn([&](ResultModel& record) { record.canSellByCash = true; });
+        editSignedIn([&](ResultModel& record) { record.canSellByMobile = false; });
+        editSignedIn([&](ResultModel& record) { record.canCashIn = true; });
+        editSignedIn([&](ResultModel& record) { record.login = QStringLiteral("caisse1"); });
         backend->on("GET", kSales + "BeneficiaryBalances").reply(200, "1000");
         backend->on("GET", kSales + "GetBeneficiaryEvents").reply(200, kEvents);
         backend->on("GET", kSales + "GetEventTickets/EV-1").reply(200, kTypes);
@@ -569,7 +570,7 @@ TEST_F(SellTicketsScreenTest, ACardPageSaleWhoseReplyIsLostIsLookedUpAndNeverOff
                              QStringLiteral("123456789012abcdef012345.SECRET77"), 654321};
     AppSettings::setCurrent(settings);
     useTogoAsTheOnlyCountry();
-    currentAuth->canSellByMobile = true;
+    editSignedIn([&](ResultModel& record) { record.canSellByMobile = true; });
     backend->on("POST", checkout).reply(200, R"({"code":"201","message":"CREATED","data":{"payment_url":"https://card-checkout.merchant-services.test/pay/abc"}})");
     backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-7").reply(200, saleDetail({"TA", "TA"}, 10000));
     backend->on("POST", kSales + "PostSalesTicket").closeWithoutAnswer();
@@ -668,14 +669,14 @@ TEST_F(SellTicketsScreenTest, ARefusedSaleKeepsThePanelWithItsMessage)
 
 TEST_F(SellTicketsScreenTest, WithoutAPaymentRightNothingIsSentAndACardPageSaleIsNotPrintedHere)
 {
-    currentAuth->canSellByCash = false;
+    editSignedIn([&](ResultModel& record) { record.canSellByCash = false; });
     sellTheUsualCart(soldJson("01", {"TK-1"}));
     QTest::qWait(300);
     EXPECT_EQ(sales(), 0);
     ASSERT_TRUE(screen->order().has_value());
 
     // The card page (a stand-in here) is opened with the total and sends nothing itself.
-    currentAuth->canSellByMobile = true;
+    editSignedIn([&](ResultModel& record) { record.canSellByMobile = true; });
     double cardAmount = 0;
     // Like the card page, the stand-in sends the sale itself, through the screen.
     TicketPaymentPages::current().card = [&](QWidget*, double amount, DirectCardPayment::TicketSaleSender send) {
@@ -701,7 +702,7 @@ TEST_F(SellTicketsScreenTest, WithoutAPaymentRightNothingIsSentAndACardPageSaleI
 
 TEST_F(SellTicketsScreenTest, AMobileMoneySaleSendsThePagesPaymentAndLogsNoOneTimeCode)
 {
-    currentAuth->canSellByMobile = true;
+    editSignedIn([&](ResultModel& record) { record.canSellByMobile = true; });
     TicketPaymentPages::current().mobileMoney = [](QWidget*, std::vector<OperatorModel>, double) -> QCoro::Task<std::optional<DirectPaymentModel>> {
         LastDirectPayment::instance().paidWith(QStringLiteral("MM-1")); // as the mobile-money page leaves them
         LastDirectPayment::instance().typed(QStringLiteral("+22890000001"));

@@ -35,6 +35,7 @@
 #include "support/socat_pty_pair.h"
 #include "support/state_recorder.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -97,9 +98,9 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        currentAuth->login = QStringLiteral("caisse1");
-        currentAuth->beneficiaryName = QStringLiteral("Chez Ama");
-        currentAuth->address = QStringLiteral("Lomé");
+        editSignedIn([&](ResultModel& record) { record.login = QStringLiteral("caisse1"); });
+        editSignedIn([&](ResultModel& record) { record.beneficiaryName = QStringLiteral("Chez Ama"); });
+        editSignedIn([&](ResultModel& record) { record.address = QStringLiteral("Lomé"); });
         setNowSource([] { return kNow; });
         backend->on("GET", kSales + "GetAllSalesByDescDate").reply(200, kSalesList);
         backend->on("GET", kSales + "GetAllTicketValidated").reply(200, "[" + ticketJson("V-1").toUtf8() + "]");
