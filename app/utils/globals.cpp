@@ -2,7 +2,6 @@
 
 bool isFirstLaunch = true;
 bool isAuth = false;
-std::optional<ResultModel> currentAuth;
 QString currentAccountId;
 QString currentCountryCode;
 

@@ -3,8 +3,6 @@
 // The process-wide values that many parts of the application share. Created at first use,
 // they live as long as the process.
 
-#include "app/data/models/auth/country_model.h"
-#include "app/data/models/auth/result_model.h"
 #include "app/utils/enums.h"
 #include "app/utils/value_notifier.h"
 
@@ -15,10 +13,10 @@
 #include <optional>
 #include <vector>
 
-// Session, set at start-up and on sign-in.
+// Session, set at start-up from the stored preferences (the signed-in record itself is
+// SignedInSession's: signedInRecord()).
 extern bool isFirstLaunch;
 extern bool isAuth;
-extern std::optional<ResultModel> currentAuth; // the signed-in session, none when signed out
 extern QString currentAccountId;
 extern QString currentCountryCode; // lower-case code that selects the backend host
 
