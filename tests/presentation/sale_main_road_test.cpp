@@ -242,7 +242,7 @@ TEST_F(SaleMainRoadTest, ACashSaleIsKeptOnDiskSentOnceListedForTodayAndPrinted)
     // The upload that the screen starts when it opens and the one the sale starts send it once.
     QTest::qWait(200);
     EXPECT_EQ(requestCount(*backend, "POST", kCreate), 1);
-    EXPECT_TRUE(screen->state()._cartManager->activeCart().products().empty());
+    EXPECT_TRUE(screen->state().cartManager()->activeCart().products().empty());
     saveScreenshots(*root, QStringLiteral("sale_main_road_after_sale"));
 
     // Neither the password nor the session's token reached a log line (the fixture checks every

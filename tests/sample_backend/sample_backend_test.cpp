@@ -362,7 +362,7 @@ TEST_F(SampleBackendTest, TheReadmeAccountSignsInOpensTheRegisterAndSells)
     QCoreApplication::processEvents();
     click("paymentCash");
     ASSERT_TRUE(waitUntil([&] { return receivedCount(kSale) == 1; })) << received.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return screen->state()._cartManager->activeCart().products().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return screen->state().cartManager()->activeCart().products().empty(); }));
 
     // "Ajouter un produit" on the create tab, as the merchant reaches it: the form opens, with the
     // shop's categories and its piece unit chosen, and the product made is in the catalogue.
@@ -434,7 +434,7 @@ TEST_F(SampleBackendTest, ThePointOfSaleKeepsTheRegisterTheHistoryTheCatalogueAn
     click("sellButton");
     click("paymentCash");
     ASSERT_TRUE(waitUntil([&] { return receivedCount(kSale) == 1; })) << received.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return screen->state()._cartManager->activeCart().products().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return screen->state().cartManager()->activeCart().products().empty(); }));
     selectTab(main, TabScreen::saleHistory);
     type("allSalesSearchField", QStringLiteral("DEMO-00001"));
     click("allSalesSearchButton");

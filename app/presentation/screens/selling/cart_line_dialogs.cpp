@@ -89,7 +89,7 @@ int dialogWidth(const QWidget* context)
 // on another line.
 void applyLater(SellProductsScreen& screen, int row, SaleProduct line, std::function<void(PosCartNotifier&, int)> change)
 {
-    QPointer<PosCartManager> manager = screen.state()._cartManager;
+    QPointer<PosCartManager> manager = screen.state().cartManager();
     if (!manager)
         return;
     QTimer::singleShot(0, &screen, [manager, row, line = std::move(line), change = std::move(change)] {
@@ -108,7 +108,7 @@ void applyLater(SellProductsScreen& screen, int row, SaleProduct line, std::func
 
 QCoro::Task<> editQuantity(QPointer<SellProductsScreen> screen, int index, bool decimal)
 {
-    PosCartManager* manager = screen->state()._cartManager;
+    PosCartManager* manager = screen->state().cartManager();
     if (!manager || index < 0 || index >= int(manager->activeCart().products().size()))
         co_return;
     const SaleProduct line = manager->activeCart().products()[size_t(index)];
@@ -122,7 +122,7 @@ QCoro::Task<> editQuantity(QPointer<SellProductsScreen> screen, int index, bool 
 
 QCoro::Task<> editPrice(QPointer<SellProductsScreen> screen, int index, double minimumPrice)
 {
-    PosCartManager* manager = screen->state()._cartManager;
+    PosCartManager* manager = screen->state().cartManager();
     if (!manager || index < 0 || index >= int(manager->activeCart().products().size()))
         co_return;
     const SaleProduct line = manager->activeCart().products()[size_t(index)];

@@ -194,7 +194,7 @@ QCoro::Task<> _addCatalogProductWithContainer(SellProductsScreen& screen, Produc
         state.tell(QString::fromUtf8(ContainerChoiceSheet::needsCustomer), MessageKind::failure);
         co_return;
     }
-    PosCartManager* manager = state._cartManager;
+    PosCartManager* manager = state.cartManager();
     if (!manager)
         co_return;
     PosCartNotifier& cart = manager->activeCart();

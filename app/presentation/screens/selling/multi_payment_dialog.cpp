@@ -87,7 +87,7 @@ MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double re
     });
     column->addWidget(m_amount);
     // The screen's payment form is this dialog's amount while the dialog is shown.
-    state._paymentFormKey.validate = [self = QPointer<MultiPaymentDialog>(this)] { return !self || self->m_amount->validate(); };
+    state.setPaymentFormValidation([self = QPointer<MultiPaymentDialog>(this)] { return !self || self->m_amount->validate(); });
 
     // The loyalty card paying the part: the card field of the screen, read-only here.
     auto* loyalty = new QVBoxLayout(m_loyaltyBlock);
@@ -235,18 +235,18 @@ QCoro::Task<> multiPaymentMethod(QPointer<SellProductsScreenState> state, double
             co_await withReference(state, remaining, salesId, QStringLiteral("MobileMoney"), QStringLiteral("Mobile money"), false);
             break;
         }
-        if (!state->_activeProviders)
+        if (!state->paymentProgress().activeProviders())
             co_await state->_getActiveProviders();
         if (!state)
             co_return;
-        if (!state->_activeProviders) {
-            snackBar(state->owner(), operatorListMessage(state->_activeProviders));
+        if (!state->paymentProgress().activeProviders()) {
+            snackBar(state->owner(), operatorListMessage(state->paymentProgress().activeProviders()));
             break;
         }
         // The page asks the customer for exactly what this payment carries (see _makePayment).
         const double typed = state->saleInProgress().amountGivenOrZero();
         const double amount = remaining > 0 ? std::min(typed, remaining) : typed;
-        const std::vector<OperatorModel> operators = *state->_activeProviders;
+        const std::vector<OperatorModel> operators = *state->paymentProgress().activeProviders();
         std::optional<DirectPaymentModel> payment =
             co_await multiPaymentMobileMoneyPage()(state->owner(), operators, amount);
         if (!state || !payment)
@@ -262,8 +262,8 @@ QCoro::Task<> multiPaymentMethod(QPointer<SellProductsScreenState> state, double
 
 void installMultiPayment(SellProductsScreenState& state)
 {
-    state._multiPaymentMethod = [s = QPointer<SellProductsScreenState>(&state)](double remaining, QString salesId) {
+    state.setMultiPaymentMethod([s = QPointer<SellProductsScreenState>(&state)](double remaining, QString salesId) {
         if (s)
             unawaited(multiPaymentMethod(s, remaining, std::move(salesId)));
-    };
+    });
 }

@@ -54,7 +54,8 @@ using MultiPaymentMobileMoneyPage =
                                                                  double amount)>;
 MultiPaymentMobileMoneyPage& multiPaymentMobileMoneyPage();
 
-// Sets the state's _multiPaymentMethod: the dialog for the remainder of a recorded sale, then the
-// balance payment of the chosen method (through the reference dialog or the mobile-money page
-// where the method asks for them). Closing the dialog leaves the remainder due.
+// Gives the state its multi-payment method (setMultiPaymentMethod): the dialog for the remainder
+// of a recorded sale, then the balance payment of the chosen method (through the reference
+// dialog or the mobile-money page where the method asks for them). Closing the dialog leaves the
+// remainder due.
 void installMultiPayment(SellProductsScreenState& state);

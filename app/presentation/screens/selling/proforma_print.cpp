@@ -46,7 +46,7 @@ QCoro::Task<bool> _printProforma(SellProductsScreen& screen, const PosCartNotifi
     sale.saleTotal = cart.bigTotal();
     sale.saleTotalRounded = double(state.proformaTotal());
     sale.selectedCustomer = state.saleInProgress().customer();
-    sale.receiptFooter = state._receiptFooter;
+    sale.receiptFooter = state.receiptFooter();
     ReceiptPrintArgs args;
     args.answer.isSuccess = true;
     args.answer.transactionDate = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
@@ -59,7 +59,7 @@ QCoro::Task<bool> _printProforma(SellProductsScreen& screen, const PosCartNotifi
     });
     const QString refused = AppLocalizations::of().choose(QStringLiteral("Impression non autorisée."),
                                                           QStringLiteral("Printing not allowed."));
-    const bool builtIn = co_await state._landiPrintService.canUseBuiltInPrinter();
+    const bool builtIn = co_await state.landiPrintService().canUseBuiltInPrinter();
     if (!self)
         co_return false;
     bool printed = false;

@@ -145,7 +145,7 @@ const ActionLook kActions[] = {
 
 QCoro::Task<> loadCart(QPointer<SellProductsScreen> screen, QPointer<QWidget> dialog, QString id)
 {
-    PosCartManager* manager = screen->state()._cartManager;
+    PosCartManager* manager = screen->state().cartManager();
     if (!manager)
         co_return;
     bool confirmed = true;
@@ -159,7 +159,7 @@ QCoro::Task<> loadCart(QPointer<SellProductsScreen> screen, QPointer<QWidget> di
     }
     if (!screen || !confirmed)
         co_return;
-    if (PosCartManager* still = screen->state()._cartManager; still && still->savedCart(id))
+    if (PosCartManager* still = screen->state().cartManager(); still && still->savedCart(id))
         still->loadCartAsActive(id);
     if (dialog)
         closeDialog(dialog);
@@ -172,7 +172,7 @@ QCoro::Task<> deleteCart(QPointer<SellProductsScreen> screen, QPointer<QWidget> 
     co_await yesDialog(screen, tr2("Vous confirmez la suppression ?", "Confirm removal ?"), std::nullopt, confirm);
     if (!screen || !confirmed)
         co_return;
-    if (PosCartManager* manager = screen->state()._cartManager) {
+    if (PosCartManager* manager = screen->state().cartManager()) {
         const bool wasActive = manager->activeCart().id() == id;
         manager->deleteCart(id);
         if (wasActive)
@@ -184,7 +184,7 @@ QCoro::Task<> deleteCart(QPointer<SellProductsScreen> screen, QPointer<QWidget> 
 
 void printCart(SellProductsScreen& screen, QWidget* dialog, const QString& id)
 {
-    PosCartManager* manager = screen.state()._cartManager;
+    PosCartManager* manager = screen.state().cartManager();
     PosCartNotifier* cart = manager ? manager->savedCart(id) : nullptr;
     if (!cart)
         return;
@@ -303,7 +303,7 @@ bool SavedCartDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
 
 QCoro::Task<> _showSavedCartsDialog(SellProductsScreen& screen)
 {
-    PosCartManager* manager = screen.state()._cartManager;
+    PosCartManager* manager = screen.state().cartManager();
     Navigator* navigator = Navigator::of(&screen);
     if (!manager || !navigator)
         co_return;
@@ -364,7 +364,7 @@ QCoro::Task<> _showSavedCartsDialog(SellProductsScreen& screen)
 QCoro::Task<> _showSaveCartDialog(SellProductsScreen& screen, bool focusedVariant)
 {
     SellProductsScreenState& state = screen.state();
-    PosCartManager* manager = state._cartManager;
+    PosCartManager* manager = state.cartManager();
     Navigator* navigator = Navigator::of(&screen);
     if (!manager || !navigator)
         co_return;
@@ -419,7 +419,7 @@ QCoro::Task<> _showSaveCartDialog(SellProductsScreen& screen, bool focusedVarian
     QObject::connect(save, &QPushButton::clicked, dialog, [self, dialog, field, existing, focusedVariant] {
         if (!self)
             return;
-        PosCartManager* cartManager = self->state()._cartManager;
+        PosCartManager* cartManager = self->state().cartManager();
         if (!cartManager)
             return;
         QString savedId;

@@ -145,15 +145,15 @@ CartLineView CartLineView::of(const SaleProduct& line, const SellProductsScreenS
     CartLineView view;
     view.quantity = _formatCartQuantity(line.quantity.toDouble());
     QStringList parts;
-    if (auto service = state._cartServicePackageDetails.find(line.productId); service != state._cartServicePackageDetails.end()) {
+    if (const ServicePackageDetails* service = state.saleInProgress().servicePackageDetails(line.productId)) {
         view.kind = Kind::servicePackage;
         view.title = QStringLiteral("Service ") + line.name;
-        for (const ServicePackageProductView& content : service->second.contents)
+        for (const ServicePackageProductView& content : service->contents)
             parts << content.name + QStringLiteral(" (") + QString::number(content.totalConsumptions) + QStringLiteral(")");
-    } else if (auto package = state._cartPackageDetails.find(line.productId); package != state._cartPackageDetails.end()) {
+    } else if (const PackageDetails* package = state.saleInProgress().packageDetails(line.productId)) {
         view.kind = Kind::package;
         view.title = QStringLiteral("Package ") + line.name;
-        for (const PackageProductView& content : package->second.contents)
+        for (const PackageProductView& content : package->contents)
             parts << content.name + QStringLiteral(" x") + _formatCartQuantity(content.quantity * line.quantity.toDouble());
     } else {
         view.title = line.name;
@@ -749,10 +749,8 @@ void SellCartPanel::onControl(int row, CartLineView::Control control)
             active.removeProduct(index);
             const bool idStillInCart = std::any_of(active.products().begin(), active.products().end(),
                                                    [&line](const SaleProduct& other) { return other.productId == line.productId; });
-            if (state && !idStillInCart) {
-                state->_cartPackageDetails.erase(line.productId);
-                state->_cartServicePackageDetails.erase(line.productId);
-            }
+            if (state && !idStillInCart)
+                state->saleInProgress().forgetPackageDetails(line.productId);
             if (state)
                 state->setState();
         }));

@@ -134,7 +134,7 @@ void SellCataloguePanel::build()
     m_chipAnimation = new QPropertyAnimation(m_chipScroll->horizontalScrollBar(), "value", this);
     m_chipAnimation->setDuration(kChipScrollMs);
     m_chipAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    m_state._chipScrollController.view = m_chipScroll;
+    m_state.bindChipRow(m_chipScroll);
     m_back = new QToolButton;
     m_back->setObjectName(QStringLiteral("categoryBackButton"));
     m_back->setIcon(paintedIcon(PaintedIcon::back, PosSellProductTileDelegate::kAccent, 20));

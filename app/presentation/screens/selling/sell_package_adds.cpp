@@ -35,7 +35,7 @@ void _addPackageToCart(SellProductsScreenState& state, PosCartManager& cartManag
     double price = 0;
     for (const PackageProductView& content : details.contents)
         price += content.sellingPrice;
-    state.setState([&] { state._cartPackageDetails[summary.code] = details; });
+    state.setState([&] { state.saleInProgress().keepPackageDetails(summary.code, details); });
     addOrRaise(cartManager, summary.code, summary.label, price);
 }
 
@@ -47,7 +47,7 @@ void _addServicePackageToCart(SellProductsScreenState& state, PosCartManager& ca
             snackBar(context, AppLocalizations::of().choose(QStringLiteral("Sélectionnez un client avant de vendre un package de service."), QStringLiteral("Select a customer before selling a service package.")));
         return;
     }
-    state.setState([&] { state._cartServicePackageDetails[summary.id] = details; });
+    state.setState([&] { state.saleInProgress().keepServicePackageDetails(summary.id, details); });
     addOrRaise(cartManager, summary.id, summary.label, details.totalPrice());
 }
 

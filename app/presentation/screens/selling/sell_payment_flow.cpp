@@ -108,16 +108,16 @@ QCoro::Task<bool> dispatchPayment(SellProductsScreen& screen, PosPaymentMethod m
         co_await state._makeSale(QStringLiteral("03"), details->methodLabel, std::nullopt, details->paymentReference);
         co_return true;
     }
-    if (!state._activeProviders) {
+    if (!state.paymentProgress().activeProviders()) {
         co_await state._getActiveProviders();
         if (!self)
             co_return false;
     }
-    if (!state._activeProviders || state._activeProviders->empty()) {
-        state.tell(operatorListMessage(state._activeProviders), MessageKind::failure);
+    if (!state.paymentProgress().activeProviders() || state.paymentProgress().activeProviders()->empty()) {
+        state.tell(operatorListMessage(state.paymentProgress().activeProviders()), MessageKind::failure);
         co_return false;
     }
-    const std::vector<OperatorModel> operators = *state._activeProviders;
+    const std::vector<OperatorModel> operators = *state.paymentProgress().activeProviders();
     // The customer approves what this payment carries: the part typed for a multi-payment sale.
     const double carried = state.saleInProgress().carriedTowards(total);
     const std::optional<DirectPaymentModel> payment = co_await openMobileMoneyPayment(&screen, operators, carried);

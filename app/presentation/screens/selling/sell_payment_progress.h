@@ -1,6 +1,15 @@
 #pragma once
 
-// Where the selling screen's payment stands, as its Sell button and dialogs show it. Each flag
+#include "app/data/models/numeric_payment/operator_model.h"
+#include "app/utils/clock.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Where the selling screen's payment stands, as its Sell button and dialogs show it, with what the
+// payment side works with: the mobile-money operators and the poll of a pending payment. Each flag
 // belongs to the step that sets it, which clears it when that step ends, whatever its outcome.
 class SellPaymentProgress {
 public:
@@ -20,7 +29,18 @@ public:
     bool waitingForTaxes() const { return m_waitingForTaxes; }
     void setWaitingForTaxes(bool on) { m_waitingForTaxes = on; }
 
+    // The active mobile-money operators, as last read (the screen's operator read alone sets
+    // them); none until a list was read: a read that fails keeps the one known.
+    const std::optional<std::vector<OperatorModel>>& activeProviders() const { return m_activeProviders; }
+    void setActiveProviders(std::vector<OperatorModel> operators) { m_activeProviders = std::move(operators); }
+
+    // The periodic poll of a pending payment, started with the screen and stopped when it leaves.
+    void startPaymentPoll(std::unique_ptr<PeriodicTimer> poll) { m_paymentPoll = std::move(poll); }
+    void stopPaymentPoll() { m_paymentPoll.reset(); }
+
 private:
+    std::optional<std::vector<OperatorModel>> m_activeProviders;
+    std::unique_ptr<PeriodicTimer> m_paymentPoll;
     bool m_submitting = false;
     bool m_paymentSubmitting = false;
     bool m_paymentDialogOpen = false;

@@ -358,8 +358,8 @@ QString awaitedPaymentDetail(const SellProductsScreenState& state)
     const std::optional<CreateTransactionModel>& request = state.lastSale().pendingRequest();
     if (request && request->provider && !request->provider->isEmpty()) {
         QString name = *request->provider;
-        if (state._activeProviders)
-            for (const OperatorModel& op : *state._activeProviders)
+        if (state.paymentProgress().activeProviders())
+            for (const OperatorModel& op : *state.paymentProgress().activeProviders())
                 if (op.code == request->provider && op.name && !op.name->isEmpty())
                     name = *op.name;
         parts << name;
@@ -729,8 +729,8 @@ QCoro::Task<> _overlayAction(SellProductsScreen& screen)
             co_await SellScreenStartup::_printPendingSale(*self);
     } else if (status == QLatin1String("04")) {
         if (overlayContinues(state)) {
-            if (state._multiPaymentMethod)
-                state._multiPaymentMethod(state.lastSale().pendingSale()->remainingAmount.toDouble(), state.lastSale().pendingSaleId().value_or(QString()));
+            state.continueMultiPayment(state.lastSale().pendingSale()->remainingAmount.toDouble(),
+                                       state.lastSale().pendingSaleId().value_or(QString()));
             co_return;
         }
         state.setState([&state] {

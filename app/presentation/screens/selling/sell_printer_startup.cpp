@@ -27,11 +27,11 @@ QString nameOr(const std::optional<QString>& name)
 void install(SellProductsScreen& screen)
 {
     QPointer<SellProductsScreen> guard = &screen;
-    screen.state()._offerPrinterSetupIfNeeded = [guard]() -> QCoro::Task<> {
+    screen.state().setPrinterSetupOffer([guard]() -> QCoro::Task<> {
         if (!guard)
             return []() -> QCoro::Task<> { co_return; }();
         return _offerPrinterSetupIfNeeded(*guard);
-    };
+    });
 }
 
 QCoro::Task<bool> _isPrinterConfigured(SellProductsScreen& screen)

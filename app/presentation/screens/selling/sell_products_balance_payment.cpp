@@ -222,8 +222,7 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
                 co_await printBalanceReceipt(answer, request, left, false, salesId, amountGiven);
             if (!self)
                 co_return;
-            if (_multiPaymentMethod)
-                _multiPaymentMethod(left, salesId);
+            continueMultiPayment(left, salesId);
         }
     } else if (_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée."))) {
         finishSale();
@@ -249,14 +248,14 @@ QCoro::Task<> SellProductsScreenState::printBalanceReceipt(TransactionResponseMo
         sale.saleTotalRounded = std::round(sale.saleTotal);
     }
     sale.selectedCustomer = m_saleInProgress.customer();
-    sale.receiptFooter = _receiptFooter;
+    sale.receiptFooter = m_receiptFooter;
     ReceiptPrintArgs args;
     args.answer = answer;
     args.amountDue = remaining;
     args.paid = request.amount;
     args.showRemainingLine = true;
     args.receiptCustomerName = _resolveReceiptCustomerName(m_saleInProgress.customer(), answer);
-    const ReceiptTicketData receipt = buildReceiptTicketData(sale, args, _receiptFooter);
+    const ReceiptTicketData receipt = buildReceiptTicketData(sale, args, m_receiptFooter);
     const QPointer<QWidget> context = m_owner;
     Clock& clock = m_clock;
     const bool doublePrint = final && doublePrintHolder() && doublePrintHolder()->doubleImpression();

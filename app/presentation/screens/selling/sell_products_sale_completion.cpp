@@ -154,14 +154,14 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
     const QString loyaltyCard = m_saleInProgress.loyaltyCardText();
     const std::optional<CustomerModel> customer = m_saleInProgress.customer();
     const QString customerNameTyped = m_saleInProgress.customerName();
-    const QString receiptFooter = _receiptFooter;
+    const QString receiptFooter = m_receiptFooter;
     const std::optional<PendingChangeCredit> changeCredit = m_saleInProgress.pendingChangeCredit();
     // A payment dialog left open while another screen closed the register records nothing.
     if (refusedForClosedRegister())
         co_return;
     setState([this] { m_paymentProgress.setSubmitting(true); });
     try {
-        PosCartManager* manager = _cartManager;
+        PosCartManager* manager = m_cartManager;
         if (!manager)
             throw std::runtime_error("no cart manager");
         // An earlier sale of this cart, or of another, may have been recorded without an answer.
@@ -173,7 +173,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             co_return;
         }
         // A confirmation to sell over another cart's unknown sale holds for this cart alone.
-        _confirmedOverSales.clear();
+        m_confirmedOverSales.clear();
         PosCartNotifier& cart = manager->activeCart();
         const QString cartId = cart.id();
         const QPointer<PosCartNotifier> soldCart(&cart);
@@ -265,8 +265,8 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             order.identity = sentSale.toIdentity();
             // The merchant chose, for this cart, to serve a customer while an earlier sale of the
             // same products is being checked.
-            order.alongside = _sellAlongsideUnsettled;
-            _sellAlongsideUnsettled = false;
+            order.alongside = m_sellAlongsideUnsettled;
+            m_sellAlongsideUnsettled = false;
             order.send = [sent, sentPayment](rec::Json) { return ApiRequests::sendSale(sent, sentPayment); };
             const WriteResult result = co_await sendOwnWrite(std::move(order));
             if (!self)
@@ -349,8 +349,8 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
     }
     const double remaining = answer.saleHistoryDetail ? answer.saleHistoryDetail->remainingAmount.toDouble() : 0.0;
     // A multi-payment sale goes on as the sale that was sent, whatever the screen shows meanwhile.
-    if (sale.saleType == PosSaleType::multiPayment && remaining > 0 && _multiPaymentMethod)
-        _multiPaymentMethod(remaining, answer.salesId);
+    if (sale.saleType == PosSaleType::multiPayment && remaining > 0)
+        continueMultiPayment(remaining, answer.salesId);
 
     if (!sale.late) {
         co_await _creditPendingChange();
@@ -372,10 +372,10 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
     saleValues.loyaltyPointsCredited = !sale.late && m_saleInProgress.changeCreditedToCard();
     saleValues.selectedCustomer = sale.customer;
     for (const SaleProduct& line : sale.cartLines) {
-        if (auto package = _cartPackageDetails.find(line.productId); package != _cartPackageDetails.end())
-            saleValues.cartPackageDetails.insert(line.productId, package->second);
-        if (auto service = _cartServicePackageDetails.find(line.productId); service != _cartServicePackageDetails.end())
-            saleValues.cartServicePackageDetails.insert(line.productId, service->second);
+        if (const PackageDetails* package = m_saleInProgress.packageDetails(line.productId))
+            saleValues.cartPackageDetails.insert(line.productId, *package);
+        if (const ServicePackageDetails* service = m_saleInProgress.servicePackageDetails(line.productId))
+            saleValues.cartServicePackageDetails.insert(line.productId, *service);
     }
     saleValues.receiptFooter = sale.receiptFooter;
     ReceiptPrintArgs printArgs;
@@ -384,7 +384,7 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
     printArgs.receiptCustomerName = _resolveReceiptCustomerName(sale.customer, answer, customerName);
     ReceiptTicketData receipt = buildReceiptTicketData(saleValues, printArgs, sale.receiptFooter);
 
-    PosCartManager* manager = _cartManager;
+    PosCartManager* manager = m_cartManager;
     QPointer<PosCartNotifier> soldCart = sale.cart;
     // Found late, the sale leaves the cart only while the active cart still holds exactly its
     // lines: another cart, or one changed since, is the next customer's.
@@ -459,13 +459,13 @@ SaleFollowUps& SellProductsScreenState::saleFollowUps()
 
 void SellProductsScreenState::markSavedCartOfUnsettledSale(const QString& savedCartId)
 {
-    PosCartNotifier* saved = _cartManager ? _cartManager->savedCart(savedCartId) : nullptr;
+    PosCartNotifier* saved = m_cartManager ? m_cartManager->savedCart(savedCartId) : nullptr;
     if (!saved || saved->products().empty())
         return;
     try {
         const std::optional<UnsettledWrite> sale = unsettledRecord().on(cartSaleTarget(saved->products()));
         if (sale && sale->kind == QLatin1String(UnsettledKind::sale))
-            _cartManager->markUnsettledSale(savedCartId, sale->id);
+            m_cartManager->markUnsettledSale(savedCartId, sale->id);
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("The record of unsettled writes cannot be read: %1").arg(QString::fromUtf8(error.what()));
     }
@@ -520,10 +520,10 @@ bool SellProductsScreenState::refusedForClosedRegister()
 
 std::optional<UnsettledWrite> SellProductsScreenState::_unsettledSaleOfActiveCart()
 {
-    if (!_cartManager || _cartManager->activeCart().products().empty())
+    if (!m_cartManager || m_cartManager->activeCart().products().empty())
         return std::nullopt;
     try {
-        return unsettledRecord().on(cartSaleTarget(_cartManager->activeCart().products()));
+        return unsettledRecord().on(cartSaleTarget(m_cartManager->activeCart().products()));
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("The record of unsettled writes cannot be read: %1").arg(QString::fromUtf8(error.what()));
         return std::nullopt;
@@ -533,10 +533,10 @@ std::optional<UnsettledWrite> SellProductsScreenState::_unsettledSaleOfActiveCar
 QCoro::Task<bool> SellProductsScreenState::_mayStartSale()
 {
     QPointer<SellProductsScreenState> self(this);
-    if (!_cartManager)
+    if (!m_cartManager)
         co_return true;
     UnsettledWrites& record = unsettledRecord();
-    const QString target = cartSaleTarget(_cartManager->activeCart().products());
+    const QString target = cartSaleTarget(m_cartManager->activeCart().products());
     if (const std::optional<UnsettledWrite> same = record.on(target)) {
         // This cart's sale may have been recorded: looked up now, never sent again while unknown.
         WriteOutcome outcome = WriteOutcome::unknown;
@@ -563,14 +563,14 @@ QCoro::Task<bool> SellProductsScreenState::_mayStartSale()
                 tell(unsettledWriteNotice(record.find(still->id).value_or(*still), record), MessageKind::failure);
                 co_return false;
             }
-            _sellAlongsideUnsettled = true;
-            _confirmedOverSales.insert(still->id);
+            m_sellAlongsideUnsettled = true;
+            m_confirmedOverSales.insert(still->id);
         }
         // Not recorded, and the settle time has passed: the cart may be sold.
     }
     std::vector<UnsettledWrite> others;
     for (const UnsettledWrite& write : record.all()) {
-        if (write.kind == QLatin1String(UnsettledKind::sale) && write.target != target && !_confirmedOverSales.count(write.id))
+        if (write.kind == QLatin1String(UnsettledKind::sale) && write.target != target && !m_confirmedOverSales.count(write.id))
             others.push_back(write);
     }
     if (others.empty())
@@ -580,7 +580,7 @@ QCoro::Task<bool> SellProductsScreenState::_mayStartSale()
         co_return false;
     if (sellAnyway) {
         for (const UnsettledWrite& write : others)
-            _confirmedOverSales.insert(write.id);
+            m_confirmedOverSales.insert(write.id);
     }
     co_return sellAnyway;
 }
@@ -589,13 +589,13 @@ void SellProductsScreenState::onSaleSettled(const UnsettledWrite& write, WriteOu
 {
     if (write.kind != QLatin1String(UnsettledKind::sale))
         return;
-    _confirmedOverSales.erase(write.id);
-    if (outcome == WriteOutcome::done || !_cartManager)
+    m_confirmedOverSales.erase(write.id);
+    if (outcome == WriteOutcome::done || !m_cartManager)
         return; // found: its follow-up finishes it (showFoundSale)
     // Not recorded: a cart saved with its lines is an ordinary saved cart again.
-    for (const PosCartNotifier* saved : std::vector<PosCartNotifier*>(_cartManager->savedCarts())) {
+    for (const PosCartNotifier* saved : std::vector<PosCartNotifier*>(m_cartManager->savedCarts())) {
         if (saved->unsettledSale() == write.id)
-            _cartManager->markUnsettledSale(saved->id(), std::nullopt);
+            m_cartManager->markUnsettledSale(saved->id(), std::nullopt);
     }
 }
 
@@ -631,9 +631,9 @@ void SellProductsScreenState::showFoundSale(const UnsettledWrites::FollowUp& fol
     sold.amountGiven = sent->amountGiven;
     sold.customerName = sent->customerName;
     sold.doublePrint = doublePrintOn();
-    sold.receiptFooter = _receiptFooter;
+    sold.receiptFooter = m_receiptFooter;
     sold.late = true;
-    if (PosCartManager* manager = _cartManager) {
+    if (PosCartManager* manager = m_cartManager) {
         // The saved carts that hold this sale (saved aside while it was checked, or the saved cart
         // it was sold from) leave the saved carts: loaded, they would sell it again. Loaded as the
         // active cart, the sale's lines leave it as they leave a cart sold.
@@ -689,8 +689,8 @@ QCoro::Task<> SellProductsScreenState::printSaleReceipt(ReceiptTicketData data, 
             emit saleReceiptFinished(false);
             co_return;
         }
-        if (_offerPrinterSetupIfNeeded) {
-            co_await _offerPrinterSetupIfNeeded();
+        if (m_offerPrinterSetupIfNeeded) {
+            co_await m_offerPrinterSetupIfNeeded();
             if (!self)
                 co_return;
         }

@@ -103,11 +103,9 @@ SellProductsScreen::SellProductsScreen(Clock& clock, PosCartManager* cartManager
     if (RootRegistry* registry = RootRegistry::of(this);
         !m_cartManager && registry && registry->isRegistered(RootHolder::posCartManager))
         m_cartManager = &registry->get<PosCartManager>();
-    m_state->_cartManager = m_cartManager;
     build();
     connect(m_state, &SellProductsScreenState::redraw, this, &SellProductsScreen::redraw);
-    if (m_cartManager)
-        m_state->_cartListener = connect(m_cartManager, &PosCartManager::changed, this, &SellProductsScreen::redraw);
+    m_state->followCarts(m_cartManager, [this] { redraw(); });
     installCartAndRegisterHooks(*this);
     SellScreenStartup::install(*this);
     redraw();
@@ -274,7 +272,7 @@ QWidget* SellProductsScreen::buildSecondRow()
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setMinimumHeight(40);
     m_searchField->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgba(128, 128, 128, 90); border-radius: 10px; padding: 0 10px; }"));
-    m_state->_searchFocus.widget = m_searchField;
+    m_state->bindSearchField(m_searchField);
     connect(m_searchField, &QLineEdit::textChanged, this, &SellProductsScreen::onSearchChanged);
     m_customerPicker = new CustomerPicker;
     connect(m_customerPicker, &CustomerPicker::customerChosen, this, &SellProductsScreen::onCustomerChosen);

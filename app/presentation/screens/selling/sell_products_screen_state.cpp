@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -52,7 +53,7 @@ rec::Number timesQuantity(double contentQuantity, const rec::Number& lineQuantit
 
 SellProductsScreenState::SellProductsScreenState(QWidget* owner, Clock& clock)
     : QObject(owner)
-    , _landiPrintService(LandiPrintService::instance())
+    , m_landiPrintService(LandiPrintService::instance())
     , m_owner(owner)
     , m_clock(clock)
     , m_customerDisplay(clock)
@@ -63,9 +64,9 @@ SellProductsScreenState::SellProductsScreenState(QWidget* owner, Clock& clock)
     connect(&PosCatalogue::instance(), &PosCatalogue::changed, this, [this] { setState([this] { m_catalogueView.followCatalogue(); }); });
     // The cart follows the new prices of the products it holds, as the grid does.
     connect(&PosCatalogue::instance(), &PosCatalogue::replaced, this, [this](const ProductList& before) {
-        if (!_cartManager || !before)
+        if (!m_cartManager || !before)
             return;
-        PosCartNotifier& cart = _cartManager->activeCart();
+        PosCartNotifier& cart = m_cartManager->activeCart();
         if (std::optional<std::vector<SaleProduct>> followed = linesAtCataloguePrices(cart.products(), *before, PosCatalogue::instance().products()))
             cart.setProducts(std::move(*followed));
     });
@@ -77,8 +78,27 @@ SellProductsScreenState::SellProductsScreenState(QWidget* owner, Clock& clock)
 
 SellProductsScreenState::~SellProductsScreenState()
 {
+    stopFollowingCarts();
+}
+
+void SellProductsScreenState::followCarts(PosCartManager* manager, std::function<void()> onChange)
+{
+    stopFollowingCarts();
+    m_cartManager = manager;
+    if (manager && onChange)
+        m_cartListener = connect(manager, &PosCartManager::changed, this, std::move(onChange));
+}
+
+PosCartManager* SellProductsScreenState::cartManager() const
+{
+    return m_cartManager.data();
+}
+
+void SellProductsScreenState::stopFollowingCarts()
+{
     // The cart manager is shared and outlives the screen: only the listener goes.
-    QObject::disconnect(_cartListener);
+    QObject::disconnect(m_cartListener);
+    m_cartListener = {};
 }
 
 void SellProductsScreenState::setState(const std::function<void()>& change)
@@ -163,7 +183,7 @@ QCoro::Task<> SellProductsScreenState::_getAllProducts()
 QCoro::Task<> SellProductsScreenState::_getAllPackages()
 {
     QPointer<SellProductsScreenState> self(this);
-    std::vector<PackageSummary> cached = co_await _offlineData.getSavedPackages();
+    std::vector<PackageSummary> cached = co_await m_offlineData.getSavedPackages();
     if (!self || !mounted())
         co_return;
     const bool waiting = cached.empty();
@@ -177,7 +197,7 @@ QCoro::Task<> SellProductsScreenState::_getAllPackages()
         co_return;
     if (result && result->whole) {
         setState([this, &result] { m_catalogueView.setPackages(result->items); });
-        co_await _offlineData.savePackages(std::move(result->items));
+        co_await m_offlineData.savePackages(std::move(result->items));
         if (!self || !mounted())
             co_return;
     }
@@ -191,7 +211,7 @@ QCoro::Task<> SellProductsScreenState::_getAllCategories()
 {
     QPointer<SellProductsScreenState> self(this);
     developerLog(QStringLiteral("[SellScreen] _getAllCategories: début"));
-    std::vector<ProductCategoryModel> cached = co_await _offlineData.getSavedCategories();
+    std::vector<ProductCategoryModel> cached = co_await m_offlineData.getSavedCategories();
     if (!self || !mounted())
         co_return;
     developerLog(QStringLiteral("[SellScreen] _getAllCategories: cache=") + countOf(cached.size())
@@ -209,7 +229,7 @@ QCoro::Task<> SellProductsScreenState::_getAllCategories()
     developerLog(QStringLiteral("[SellScreen] _getAllCategories: réponse API=")
                  + (result ? countOf(result->size()) : QStringLiteral("null")) + QStringLiteral(" élément(s)"));
     if (result) {
-        unawaited(_offlineData.saveCategories(*result));
+        unawaited(m_offlineData.saveCategories(*result));
         setState([this, &result] { m_catalogueView.setCategories(std::move(*result)); });
     }
     if (waiting)
@@ -245,7 +265,7 @@ QCoro::Task<> SellProductsScreenState::_getActiveProviders()
     --m_providerReads;
     // A list that could not be read keeps the one known (none until one was read).
     if (result)
-        setState([this, &result] { _activeProviders = std::move(result); });
+        setState([this, &result] { m_paymentProgress.setActiveProviders(std::move(*result)); });
 }
 
 // ---- refresh ----------------------------------------------------------------------------------
@@ -261,13 +281,13 @@ void SellProductsScreenState::_onRefresh()
         m_saleInProgress.forgetCustomer();
         m_lastSale.forgetForRefresh();
         m_saleInProgress.setSaleType(PosSaleType::normal);
-        if (_cartManager)
-            _cartManager->clearActiveCart();
+        if (m_cartManager)
+            m_cartManager->clearActiveCart();
     });
     if (!mounted())
         return;
     unawaited(reloadCatalogue());
-    if (!_activeProviders)
+    if (!m_paymentProgress.activeProviders())
         unawaited(_getActiveProviders());
 }
 
@@ -344,19 +364,18 @@ QCoro::Task<std::optional<PackageDetails>> SellProductsScreenState::_resolvePack
 {
     QPointer<SellProductsScreenState> self(this);
     const QString code = line.productId;
-    if (_cartServicePackageDetails.count(code))
+    if (m_saleInProgress.servicePackageDetails(code))
         co_return std::nullopt; // a service package is sent as one line
-    if (const auto known = _cartPackageDetails.find(code);
-        known != _cartPackageDetails.end() && !known->second.contents.empty())
-        co_return PackageDetails(known->second); // a copy: co_return of a stored value would move it out of the cache
+    if (const PackageDetails* known = m_saleInProgress.packageDetails(code); known && !known->contents.empty())
+        co_return PackageDetails(*known); // a copy: co_return of a stored value would move it out of the cache
     if (line.isFromPos)
         co_return std::nullopt;
 
-    std::optional<PackageDetails> offline = co_await _offlineData.getSavedPackageDetails(code);
+    std::optional<PackageDetails> offline = co_await m_offlineData.getSavedPackageDetails(code);
     if (!self)
         co_return std::nullopt;
     if (offline && !offline->contents.empty()) {
-        _cartPackageDetails[code] = *offline;
+        m_saleInProgress.keepPackageDetails(code, *offline);
         co_return offline;
     }
 
@@ -372,7 +391,7 @@ QCoro::Task<std::optional<PackageDetails>> SellProductsScreenState::_resolvePack
     }
     if (!*fetched || (*fetched)->contents.empty())
         co_return std::nullopt;
-    _cartPackageDetails[code] = **fetched;
-    co_await _offlineData.savePackageDetails(code, **fetched);
+    m_saleInProgress.keepPackageDetails(code, **fetched);
+    co_await m_offlineData.savePackageDetails(code, **fetched);
     co_return *fetched;
 }

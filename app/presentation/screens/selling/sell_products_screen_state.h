@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/data/models/numeric_payment/operator_model.h"
 #include "app/data/models/pos/cash_register_session_model.h"
 #include "app/data/models/pos/create_transaction_model.h"
 #include "app/data/models/pos/customer_model.h"
@@ -34,13 +33,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -65,10 +62,12 @@ struct ReceiptTicketData;
 
 // Everything the selling screen (SellProductsScreen) shows and every step of a sale works on:
 // one state per screen, made and owned by the screen widget, shared by its layout, its dialogs,
-// the sale and payment flow, scanning and its start-up and poll. The fields keep their
-// documented names, order and defaults and are read and written directly; every change goes
-// through setState(change), which applies it and asks for one redraw per event-loop turn, and
-// does nothing once the screen (the owner) is gone. A coroutine of the screen checks that the
+// the sale and payment flow, scanning and its start-up and poll. Its values are private, each
+// with one writer, and reached through the small objects below (the sale in progress, the
+// payment, the catalogue view, the printers, the customer display, the last sale, the printer
+// sheet) or the state's own methods; every change goes through setState(change), which applies
+// it and asks for one redraw per event-loop turn, and does nothing once the screen (the owner)
+// is gone. A coroutine of the screen checks that the
 // state still exists after each co_await (QPointer) before it touches anything.
 //
 // The sale being made (what it was shown and is due, its customer, the amount handed over, the
@@ -130,28 +129,36 @@ public:
     qint64 proformaTotal() const { return m_proformaTotal; }
     void setProformaTotal(qint64 total) { m_proformaTotal = total; }
 
-    // ---- fields, in their documented order --------------------------------------------------
-    FormKey _paymentFormKey;
-    std::map<QString, PackageDetails> _cartPackageDetails; // by package code
-    std::map<QString, ServicePackageDetails> _cartServicePackageDetails; // by service-package code
-    QPointer<PosCartManager> _cartManager;  // the application-wide manager, taken at start-up
-    QMetaObject::Connection _cartListener;  // on _cartManager's changed(); removed with the state
-    LandiPrintService& _landiPrintService;
+    // ---- the carts, the devices and the widgets the state works with ---------------------------
+    // The application-wide cart manager the screen sells from, given once by the screen (none:
+    // no cart); onChange runs on each of its changes while the screen follows it.
+    void followCarts(PosCartManager* manager, std::function<void()> onChange = {});
+    PosCartManager* cartManager() const;
+    // The screen leaves: the manager (shared, it outlives the screen) is no longer listened to.
+    void stopFollowingCarts();
+    // The terminal's built-in printer.
+    LandiPrintService& landiPrintService() const { return m_landiPrintService; }
+    // The widgets the layout made for the search field and the category chip row, set once
+    // when it builds them; a handle whose widget is gone does nothing.
+    void bindSearchField(QWidget* field) { m_searchFocus.widget = field; }
+    const FocusNode& searchFocus() const { return m_searchFocus; }
+    void bindChipRow(QAbstractScrollArea* row) { m_chipScroll.view = row; }
+    const ScrollController& chipScroll() const { return m_chipScroll; }
+    // The open payment dialog's form: the dialog gives how it validates; true when every field
+    // is valid (and the errors are shown), or when no dialog gave one.
+    void setPaymentFormValidation(std::function<bool()> validate) { m_paymentFormKey.validate = std::move(validate); }
+    bool validatePaymentForm() const { return m_paymentFormKey.currentValidate(); }
+    // The line printed at the foot of the receipts, as last read (the start-up's read sets it).
+    const QString& receiptFooter() const { return m_receiptFooter; }
+    void setReceiptFooter(const QString& footer) { m_receiptFooter = footer; }
+
     // No product known yet while a catalogue load waits: spinner.
     bool isLoading() const { return m_loading; }
     // The refresh button's reload of the catalogue runs.
     bool isRefreshing() const { return m_refreshing; }
-    std::unique_ptr<QTimer> _uploadRetryTimer;
-    ScrollController _chipScrollController;
-    std::optional<std::vector<OperatorModel>> _activeProviders;
-    std::unique_ptr<PeriodicTimer> _paymentPollTimer; // the 30 s poll, started at start-up
-    FocusNode _cartNameFocus;
-    FocusNode _searchFocus;
     // What the seller was shown for the sale being made (saleInProgress()); a sale is sent only
     // with it (see _takeSaleAsShown).
     using ShownSale = SellSaleInProgress::ShownSale;
-    QString _receiptFooter = QString::fromUtf8(defaultReceiptFooter);
-    OfflineDataManager _offlineData;
 
     // ---- catalogue loading ------------------------------------------------------------------
     // Each loader shows its cached copy first, then replaces it by the backend's answer. A reply
@@ -255,12 +262,6 @@ public:
     void markSavedCartOfUnsettledSale(const QString& savedCartId);
     // The sale recorded as unknown on the active cart's lines, if any (the Sell button says so).
     std::optional<UnsettledWrite> _unsettledSaleOfActiveCart();
-    // The sales of other carts the seller chose knowingly to sell over (by the record's id), for
-    // the cart being sold.
-    std::set<qint64> _confirmedOverSales;
-    // The seller chose to serve this cart while an earlier sale of the same products is being
-    // checked: the next sale goes beside it.
-    bool _sellAlongsideUnsettled = false;
     // Outside the automatic mode, the register's owner holds no open session (another screen or
     // till closed it): nothing may be sold.
     bool registerClosedForSale() const;
@@ -271,9 +272,18 @@ public:
     // "status of the last payment|isFullyPaid|remainingAmount", "null" without a sale.
     static QString _saleStatusSignature(const std::optional<SaleHistoryModel>& sale);
 
-    // A multi-payment sale with a remainder continues here (the multi-payment dialog): the
-    // remaining amount and the sale's id. Not waited for.
-    std::function<void(double remaining, QString salesId)> _multiPaymentMethod;
+    // A multi-payment sale with a remainder continues through method (the multi-payment dialog,
+    // given once by the screen): the remaining amount and the sale's id. Not waited for; nothing
+    // happens while none was given.
+    void setMultiPaymentMethod(std::function<void(double remaining, QString salesId)> method)
+    {
+        m_multiPaymentMethod = std::move(method);
+    }
+    void continueMultiPayment(double remaining, const QString& salesId) const
+    {
+        if (m_multiPaymentMethod)
+            m_multiPaymentMethod(remaining, salesId);
+    }
 
     // The message over the screen, also announced by messageShown.
     void tell(const QString& text, MessageKind kind);
@@ -297,9 +307,10 @@ public:
                                std::optional<double> remaining = std::nullopt);
 
     // ---- printer start-up, poll and the printer sheet ----------------------------------------
-    // Offers the printer set-up wizard when no printer is configured; the background receipt of
-    // a sale waits for it before it looks for a printer. Empty: nothing is offered.
-    std::function<QCoro::Task<>()> _offerPrinterSetupIfNeeded;
+    // How the screen offers the printer set-up wizard when no printer is configured, given once
+    // by the screen; the background receipt of a sale waits for it before it looks for a
+    // printer. None given: nothing is offered.
+    void setPrinterSetupOffer(std::function<QCoro::Task<>()> offer) { m_offerPrinterSetupIfNeeded = std::move(offer); }
     // One upload run of the queued offline sales (the shared uploader); nothing without a queue.
     QCoro::Task<> _uploadOfflineSales();
     // The receipt service and double-printing setting that this screen's sales print with.
@@ -377,6 +388,22 @@ private:
     // The answer of a payment found by a look-up: the sale as read then. None when it does not read.
     static std::optional<TransactionResponseModel> foundPaymentAnswer(const QString& salesId, const rec::Json& sale);
 
+    QPointer<PosCartManager> m_cartManager;
+    QMetaObject::Connection m_cartListener; // on m_cartManager's changed(); removed with the state
+    LandiPrintService& m_landiPrintService;
+    FormKey m_paymentFormKey;
+    FocusNode m_searchFocus;
+    ScrollController m_chipScroll;
+    QString m_receiptFooter = QString::fromUtf8(defaultReceiptFooter);
+    OfflineDataManager m_offlineData;
+    std::function<void(double remaining, QString salesId)> m_multiPaymentMethod;
+    std::function<QCoro::Task<>()> m_offerPrinterSetupIfNeeded;
+    // The sales of other carts the seller chose knowingly to sell over (by the record's id), for
+    // the cart being sold.
+    std::set<qint64> m_confirmedOverSales;
+    // The seller chose to serve this cart while an earlier sale of the same products is being
+    // checked: the next sale goes beside it.
+    bool m_sellAlongsideUnsettled = false;
     SaleParts m_saleParts;
     bool m_followsRecord = false;
     std::unique_ptr<WritePipeline> m_ownPipeline;

@@ -22,6 +22,24 @@ void SellSaleInProgress::showSale(ShownSale shown)
     m_shownSale = std::move(shown);
 }
 
+const PackageDetails* SellSaleInProgress::packageDetails(const QString& code) const
+{
+    const auto known = m_packageDetails.find(code);
+    return known == m_packageDetails.end() ? nullptr : &known->second;
+}
+
+const ServicePackageDetails* SellSaleInProgress::servicePackageDetails(const QString& code) const
+{
+    const auto known = m_servicePackageDetails.find(code);
+    return known == m_servicePackageDetails.end() ? nullptr : &known->second;
+}
+
+void SellSaleInProgress::forgetPackageDetails(const QString& code)
+{
+    m_packageDetails.erase(code);
+    m_servicePackageDetails.erase(code);
+}
+
 std::optional<SellSaleInProgress::ShownSale> SellSaleInProgress::takeShownSale()
 {
     return std::exchange(m_shownSale, std::nullopt);

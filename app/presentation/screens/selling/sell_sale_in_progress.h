@@ -1,17 +1,21 @@
 #pragma once
 
 #include "app/data/models/pos/customer_model.h"
+#include "app/data/models/pos/package_models.h"
+#include "app/data/models/pos/service_package_models.h"
 #include "app/data/models/pos/tax_model.h"
 #include "app/utils/enums.h"
 
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <vector>
 
 // The sale the seller is making on the selling screen: the customer it is for, with their loyalty
 // card, what the payment dialogs leave for it (the amount handed over, the kind of sale, the card
-// and gift texts) and the change to credit to a card once it is recorded. Each value has one
+// and gift texts), the contents of the packages its cart holds and the change to credit to a card
+// once it is recorded. Each value has one
 // writer here; the screen's parts reach them through these methods and redraw through the
 // screen's state.
 //
@@ -90,6 +94,20 @@ public:
     const QString& cartName() const { return m_cartName; }
     void setCartName(const QString& text) { m_cartName = text; }
 
+    // ---- contents of the packages in the cart ----------------------------------------------------
+    // What a package or service package of the cart holds, by its code (the line's product id);
+    // none while it is not known. Kept from the moment it is put in the cart (or read for the
+    // sale) until its last line leaves the cart, for the sale's lines, the cart and the receipt.
+    const PackageDetails* packageDetails(const QString& code) const;
+    const ServicePackageDetails* servicePackageDetails(const QString& code) const;
+    void keepPackageDetails(const QString& code, PackageDetails details) { m_packageDetails[code] = std::move(details); }
+    void keepServicePackageDetails(const QString& code, ServicePackageDetails details)
+    {
+        m_servicePackageDetails[code] = std::move(details);
+    }
+    // The last line of code left the cart: its contents are no longer kept.
+    void forgetPackageDetails(const QString& code);
+
     // ---- change credited to a loyalty card ------------------------------------------------------
     const std::optional<PendingChangeCredit>& pendingChangeCredit() const { return m_pendingChangeCredit; }
     void setPendingChangeCredit(std::optional<PendingChangeCredit> credit) { m_pendingChangeCredit = std::move(credit); }
@@ -117,6 +135,8 @@ private:
     QString m_loyaltyCardText;
     QString m_giftReason;
     QString m_cartName;
+    std::map<QString, PackageDetails> m_packageDetails;               // by package code
+    std::map<QString, ServicePackageDetails> m_servicePackageDetails; // by service-package code
     std::optional<PendingChangeCredit> m_pendingChangeCredit;
     bool m_changeCreditedToCard = false;
     int m_loyaltyPointsAdded = 0;

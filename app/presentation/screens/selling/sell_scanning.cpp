@@ -97,7 +97,7 @@ ScanOutcome _addProductByBarcode(SellProductsScreen& screen, const QString& code
         screen.hooks()._addCatalogProductWithContainer(*product);
         return ScanOutcome::containerChoice;
     }
-    PosCartManager* cartManager = screen.state()._cartManager;
+    PosCartManager* cartManager = screen.state().cartManager();
     if (!cartManager)
         return ScanOutcome::notFound;
     PosCartNotifier& cart = cartManager->activeCart();
@@ -167,7 +167,7 @@ void _openQrScanner(SellProductsScreen& screen)
 void _showWiseeasyScanDialog(SellProductsScreen& screen)
 {
     Navigator* navigator = Navigator::of(&screen);
-    PosCartManager* cartManager = screen.state()._cartManager;
+    PosCartManager* cartManager = screen.state().cartManager();
     if (!navigator || !cartManager)
         return;
     const size_t linesBefore = cartManager->activeCart().products().size();

@@ -85,10 +85,10 @@ void afterFirstFrame(SellProductsScreen& screen)
     state.setState([&state] { state.markHeaderShown(); });
 
     StartupLife* life = lifeOf(screen);
-    if (PosCartManager* manager = state._cartManager; life && manager) {
+    if (PosCartManager* manager = state.cartManager(); life && manager) {
         life->cartDisplayListener = QObject::connect(manager, &PosCartManager::changed, life,
                                                      [guard = QPointer<SellProductsScreen>(&screen)] {
-                                                         PosCartManager* carts = guard ? guard->state()._cartManager.data() : nullptr;
+                                                         PosCartManager* carts = guard ? guard->state().cartManager() : nullptr;
                                                          if (carts)
                                                              guard->state().customerDisplay().followCart(
                                                                  carts->activeCart(), guard->state().saleInProgress().customer());
@@ -153,7 +153,7 @@ QCoro::Task<> printValidatedSale(QPointer<SellProductsScreen> screen)
     values.pendingSaleRequest = state.lastSale().pendingRequest();
     values.saleTotal = sale.totalAmount.toDouble();
     values.saleTotalRounded = std::round(values.saleTotal);
-    values.receiptFooter = state._receiptFooter;
+    values.receiptFooter = state.receiptFooter();
     ReceiptPrintArgs args;
     if (state.lastSale().transaction() && state.lastSale().transaction()->salesId == state.lastSale().pendingSaleId().value_or(QString()))
         args.answer = *state.lastSale().transaction();
@@ -170,7 +170,7 @@ QCoro::Task<> printValidatedSale(QPointer<SellProductsScreen> screen)
     const bool doublePrint = state.doublePrintOn();
     QPointer<SellProductsScreenState> guard = &state;
     // Arguments of class type are built as named locals (no temporary inside a co_await).
-    const ReceiptTicketData sheetReceipt = buildReceiptTicketData(values, args, state._receiptFooter);
+    const ReceiptTicketData sheetReceipt = buildReceiptTicketData(values, args, state.receiptFooter());
     const std::function<void()> onNotConfigured = [guard, sheetReceipt] {
         if (guard)
             guard->setState([s = guard.data(), &sheetReceipt] {
@@ -221,10 +221,10 @@ void install(SellProductsScreen& screen)
     new StartupLife(screen);
 
     unawaited(_loadReceiptFooterMessage(screen));
-    state._paymentPollTimer = state.clock().every(pollPeriod, [guard] {
+    state.paymentProgress().startPaymentPoll(state.clock().every(pollPeriod, [guard] {
         if (guard)
             unawaited(_pollPendingPayment(*guard));
-    });
+    }));
     unawaited(state._getAllCategories());
     if (signedInRecord() && signedInRecord()->beneficiaryId && !signedInRecord()->beneficiaryId->isEmpty())
         unawaited(askAutomaticRegister(guard, *signedInRecord()->beneficiaryId));
@@ -267,10 +267,8 @@ void dispose(SellProductsScreen& screen)
     for (SellBarcodeInput* input : screen.findChildren<SellBarcodeInput*>(Qt::FindDirectChildrenOnly))
         delete input;
     state.printers().stopFollowing();
-    state._paymentPollTimer.reset();
-    state._uploadRetryTimer.reset();
-    if (state._cartListener && state._cartManager)
-        QObject::disconnect(state._cartListener);
+    state.paymentProgress().stopPaymentPoll();
+    state.stopFollowingCarts();
     if (StartupLife* life = lifeOf(screen))
         QObject::disconnect(life->cartDisplayListener);
 }
@@ -332,12 +330,12 @@ QCoro::Task<> _pollPendingPayment(SellProductsScreen& screen)
 QCoro::Task<> _loadReceiptFooterMessage(SellProductsScreen& screen)
 {
     QPointer<SellProductsScreen> self = &screen;
-    const QString current = screen.state()._receiptFooter;
+    const QString current = screen.state().receiptFooter();
     const QString footer = co_await _getReceiptFooterMessage(current);
     if (!self)
         co_return;
     SellProductsScreenState& state = self->state();
-    state.setState([&state, footer] { state._receiptFooter = footer; });
+    state.setState([&state, footer] { state.setReceiptFooter(footer); });
 }
 
 } // namespace SellScreenStartup

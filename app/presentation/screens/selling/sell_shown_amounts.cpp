@@ -83,7 +83,7 @@ void SellProductsScreenState::_readAgainWhatFailed()
     PosTaxes& taxes = PosTaxes::instance();
     if (!taxes.readThisSession() && !taxes.isReading())
         unawaited(taxes.read());
-    if (!_activeProviders && m_providerReads == 0)
+    if (!m_paymentProgress.activeProviders() && m_providerReads == 0)
         unawaited(_getActiveProviders());
 }
 

@@ -109,7 +109,7 @@ protected:
         owner = new QWidget;
         root->navigator().pushAndRemoveAll(owner);
         state = new SellProductsScreenState(owner, clock);
-        state->_cartManager = &carts;
+        state->followCarts(&carts);
         state->setSaleParts({.doublePrint = &doublePrint, .receipts = &receipts});
         installMultiPayment(*state);
         QObject::connect(state, &SellProductsScreenState::messageShown, state,
@@ -131,7 +131,7 @@ protected:
     // Opens the dialog for the remainder of sale S-1 and gives it.
     MultiPaymentDialog* openDialog(double remaining)
     {
-        state->_multiPaymentMethod(remaining, QStringLiteral("S-1"));
+        state->continueMultiPayment(remaining, QStringLiteral("S-1"));
         return dialog();
     }
     // The dialog shown once `before` is done with. A new dialog can take the address the old one
@@ -312,7 +312,7 @@ TEST_F(MultiPaymentTest, MobileMoneyGoesThroughThePageWithTheOperatorsOrSaysTher
 
     OperatorModel mobile;
     mobile.name = QStringLiteral("Flooz");
-    state->_activeProviders = std::vector<OperatorModel>{mobile};
+    state->paymentProgress().setActiveProviders(std::vector<OperatorModel>{mobile});
     double pageAmount = 0;
     const MultiPaymentMobileMoneyPage saved = multiPaymentMobileMoneyPage();
     multiPaymentMobileMoneyPage() = [&](QWidget*, std::vector<OperatorModel> operators, double amount)
@@ -600,7 +600,7 @@ TEST_F(MultiPaymentTest, ABalancePaymentFoundAcrossARestartIsFollowedUpOnce)
         auto* page = new QWidget;
         root->navigator().pushAndRemoveAll(page);
         auto* restarted = new SellProductsScreenState(page, clock);
-        restarted->_cartManager = &carts;
+        restarted->followCarts(&carts);
         restarted->setSaleParts({.doublePrint = &doublePrint, .receipts = &receipts, .record = &record, .checker = &checker});
         installMultiPayment(*restarted);
         restarted->saleInProgress().setSaleType(PosSaleType::multiPayment);

@@ -127,7 +127,7 @@ protected:
         carts = std::make_unique<PosCartManager>();
         owner = std::make_unique<QWidget>();
         state = new SellProductsScreenState(owner.get(), clock);
-        state->_cartManager = carts.get();
+        state->followCarts(carts.get());
         state->setSaleParts({.queue = queue.get()});
         QObject::connect(state, &SellProductsScreenState::messageShown, state,
                          [this](const QString& text, MessageKind kind) { messages.push_back({text, kind}); });
@@ -164,7 +164,7 @@ protected:
     // A multi-payment sale of the filled cart paying 500 now; the balance asked for lands in balance.
     void sellMultiPaymentPaying500(std::optional<std::pair<double, QString>>& balance)
     {
-        state->_multiPaymentMethod = [&balance](double remaining, QString id) { balance = {remaining, id}; };
+        state->setMultiPaymentMethod([&balance](double remaining, QString id) { balance = {remaining, id}; });
         fillCart();
         state->saleInProgress().setSaleType(PosSaleType::multiPayment);
         state->saleInProgress().setAmountGiven(500);
@@ -516,7 +516,7 @@ TEST_F(SaleCompletionTest, AMultiPaymentSaleWithARemainderGoesOnToTheBalance)
     fillCart();
     state->saleInProgress().setSaleType(PosSaleType::multiPayment);
     std::optional<std::pair<double, QString>> balance;
-    state->_multiPaymentMethod = [&](double remaining, QString id) { balance = {remaining, id}; };
+    state->setMultiPaymentMethod([&](double remaining, QString id) { balance = {remaining, id}; });
     sell("03");
 
     EXPECT_EQ(creates(), 1) << "a multi-payment sale is not queued";
@@ -1335,7 +1335,7 @@ TEST_F(SaleCompletionTest, AnUnknownSaleOutlivesARestartAndIsShownWhenFound)
     registerUnsettledWriteLookUps(checker);
     QWidget restartedOwner;
     auto* restarted = new SellProductsScreenState(&restartedOwner, clock);
-    restarted->_cartManager = carts.get();
+    restarted->followCarts(carts.get());
     restarted->setSaleParts({.queue = queue.get(), .record = &reopened, .checker = &checker});
 
     bool done = false;
@@ -1507,12 +1507,12 @@ TEST_F(SaleCompletionTest, AMultiPaymentSaleFoundAcrossARestartAsksForItsBalance
     int balancesAsked = 0;
     const auto openSellingScreen = [&](QWidget& page, UnsettledWrites& record) {
         auto* restarted = new SellProductsScreenState(&page, clock);
-        restarted->_cartManager = carts.get();
+        restarted->followCarts(carts.get());
         restarted->setSaleParts({.queue = queue.get(), .record = &record, .checker = &checker});
-        restarted->_multiPaymentMethod = [&](double remaining, QString id) {
+        restarted->setMultiPaymentMethod([&](double remaining, QString id) {
             ++balancesAsked;
             balance = {remaining, id};
-        };
+        });
         restarted->saleFollowUps().showKept(); // as the screen does once it is shown
         return restarted;
     };

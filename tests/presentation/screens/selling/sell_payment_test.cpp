@@ -290,7 +290,7 @@ TEST_F(SellPaymentTest, TheMobileMoneyPageAsksForThePartTypedOfAMultiPaymentSale
     sell(1500);
     typeAmount(QStringLiteral("1000"));
     ASSERT_EQ(state->saleInProgress().saleType(), PosSaleType::multiPayment);
-    state->_activeProviders = std::vector<OperatorModel>{flooz()};
+    state->paymentProgress().setActiveProviders(std::vector<OperatorModel>{flooz()});
     click("paymentMobileMoney");
     DefaultMobileMoneyPayment* page = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (page = root->navigator().findChild<DefaultMobileMoneyPayment*>()) != nullptr; }));
@@ -444,7 +444,7 @@ TEST_F(SellPaymentTest, MobileMoneyNeedsOperatorsAndTheNetworkThenSellsThePagesP
               messages.end());
 
     // The page's payment becomes a pending "01" sale.
-    state->_activeProviders = std::vector<OperatorModel>{flooz()};
+    state->paymentProgress().setActiveProviders(std::vector<OperatorModel>{flooz()});
     backend->on("POST", kCreate).reply(200, R"({"isSuccess":true,"message":"ok","salesId":"S-2","status":"00","reference":"R-2",
                                                      "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":0})");
     sell(1500);

@@ -156,11 +156,11 @@ TEST_F(SellProductsScreenStateTest, ANewStateHasTheStartDefaults)
     EXPECT_FALSE(state->lastSale().pendingSaleId());
     EXPECT_FALSE(state->lastSale().pendingSale());
     EXPECT_FALSE(state->saleInProgress().shownSale());
-    EXPECT_FALSE(state->_activeProviders);
+    EXPECT_FALSE(state->paymentProgress().activeProviders());
     EXPECT_FALSE(state->isLoading());
     EXPECT_EQ(state->saleInProgress().totalAmount(), 0.0);
     EXPECT_EQ(state->proformaTotal(), 0);
-    EXPECT_EQ(state->_receiptFooter, QStringLiteral("MERCI DE VOTRE FIDÉLITÉ, À BIENTÔT !"));
+    EXPECT_EQ(state->receiptFooter(), QStringLiteral("MERCI DE VOTRE FIDÉLITÉ, À BIENTÔT !"));
     EXPECT_TRUE(state->catalogueView().searchText().isEmpty());
     EXPECT_EQ(state->parent(), owner.get()) << "owned by the screen";
 }
@@ -277,13 +277,13 @@ TEST_F(SellProductsScreenStateTest, AProvidersListThatDoesNotReadKeepsTheOneKnow
     rec::Json moov = rec::parse(readFixture(QStringLiteral("numeric_payment/operator_reply.json")));
     backend->on("GET", address).reply(200, rec::dumpUtf8(rec::Json::array({moov})));
     QCoro::waitFor(state->_getActiveProviders());
-    ASSERT_TRUE(state->_activeProviders);
-    EXPECT_EQ(state->_activeProviders->size(), 1u);
+    ASSERT_TRUE(state->paymentProgress().activeProviders());
+    EXPECT_EQ(state->paymentProgress().activeProviders()->size(), 1u);
 
     backend->on("GET", address).reply(200, R"([{"code": "MOOV", "countryCode": "TG"}])");
     QCoro::waitFor(state->_getActiveProviders());
-    ASSERT_TRUE(state->_activeProviders) << "the list known stays";
-    EXPECT_EQ(state->_activeProviders->size(), 1u);
+    ASSERT_TRUE(state->paymentProgress().activeProviders()) << "the list known stays";
+    EXPECT_EQ(state->paymentProgress().activeProviders()->size(), 1u);
 
     EXPECT_EQ(operatorListMessage(std::nullopt), QStringLiteral("La liste des opérateurs n'a pas pu être lue. Réessayez."));
     EXPECT_EQ(operatorListMessage(std::vector<OperatorModel>{}), QStringLiteral("Aucun opérateur disponible"));
@@ -371,7 +371,7 @@ TEST_F(SellProductsScreenStateTest, ALoadThatEndsAfterTheScreenWentChangesNothin
 TEST_F(SellProductsScreenStateTest, RefreshStartsASaleAgainAndKeepsALoadedSavedCart)
 {
     PosCartManager manager;
-    state->_cartManager = &manager;
+    state->followCarts(&manager);
     manager.activeCart().addProduct(cartLine("P-1", 2, 500));
     const QString id = manager.saveActiveCartAsProforma(QStringLiteral("Table 3"));
     manager.loadCartAsActive(id);
@@ -486,7 +486,7 @@ TEST_F(SellProductsScreenStateTest, ACatalogueReadThatOutlivesItsSessionLandsNow
 TEST_F(SellProductsScreenStateTest, RequestLinesSellAPackageAsItsContents)
 {
     backend->on("GET", kApi + QStringLiteral("Packages/PK-1")).reply(200, rec::dumpUtf8(packageDetails("PK-1")));
-    state->_cartServicePackageDetails[QStringLiteral("SP-1")] = ServicePackageDetails();
+    state->saleInProgress().keepServicePackageDetails(QStringLiteral("SP-1"), ServicePackageDetails());
 
     struct Case {
         const char* name;

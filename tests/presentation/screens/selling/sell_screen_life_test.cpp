@@ -350,7 +350,7 @@ TEST_F(SellScreenLifeTest, TheOverlayButtonFollowsThePaymentStatus)
 {
     open();
     std::vector<std::pair<double, QString>> continued;
-    state()._multiPaymentMethod = [&](double remaining, QString id) { continued.emplace_back(remaining, id); };
+    state().setMultiPaymentMethod([&](double remaining, QString id) { continued.emplace_back(remaining, id); });
 
     // "04" on an unpaid multi-payment sale continues it; the overlay stays.
     awaitSale(PosSaleType::multiPayment);

@@ -176,7 +176,7 @@ TEST_F(SellScreenPollTest, TheWaitSaysWhatItAwaitsChecksAtOnceWhenAskedAndCanBeL
     request.provider = QStringLiteral("MOOV");
     request.number = QStringLiteral("90000001");
     state().setState([&] {
-        state()._activeProviders = std::vector<OperatorModel>{moov};
+        state().paymentProgress().setActiveProviders(std::vector<OperatorModel>{moov});
         state().lastSale().setPendingRequest(request);
     });
     awaitSale();

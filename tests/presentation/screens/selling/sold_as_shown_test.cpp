@@ -232,7 +232,7 @@ TEST_F(SoldAsShownTest, TheReadsThatFailedAreReadAgainWhenTheBackendAnswers)
     ASSERT_TRUE(waitUntil([&] { return PosTaxes::instance().lastReadFailed() && !PosTaxes::instance().isReading(); }));
     ASSERT_FALSE(PosTaxes::instance().appliedTaxes());
 
-    ASSERT_TRUE(waitUntil([&] { return requestCount(*backend, "GET", kProviders) >= 1 && !screen->state()._activeProviders; }));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(*backend, "GET", kProviders) >= 1 && !screen->state().paymentProgress().activeProviders(); }));
 
     backend->on("GET", kTaxes).reply(200, kShopTaxes);
     backend->on("GET", kProviders)
@@ -240,7 +240,7 @@ TEST_F(SoldAsShownTest, TheReadsThatFailedAreReadAgainWhenTheBackendAnswers)
     screen->state()._onRefresh(); // the catalogue's reads: the backend answers again
     EXPECT_TRUE(waitUntil([] { return PosTaxes::instance().appliedTaxes().has_value(); }));
     EXPECT_EQ(TaxModel::codesOf(*PosTaxes::instance().appliedTaxes()), (QStringList{"TVA", "TIMBRE"}));
-    EXPECT_TRUE(waitUntil([&] { return screen->state()._activeProviders && screen->state()._activeProviders->size() == 1u; }));
+    EXPECT_TRUE(waitUntil([&] { return screen->state().paymentProgress().activeProviders() && screen->state().paymentProgress().activeProviders()->size() == 1u; }));
 }
 
 // A refresh that changes a price reaches the grid at once: a tap adds the product at the price
