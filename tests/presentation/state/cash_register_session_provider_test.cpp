@@ -104,15 +104,21 @@ struct FakeBackend {
     }
 };
 
+// Signed in for as long as it lives: made before the provider, as the sign-in comes before the
+// register in the application.
+struct SignedInAs {
+    explicit SignedInAs(ResultModel record) { SignedInSession::instance().replace(std::move(record)); }
+    ~SignedInAs() { SignedInSession::instance().replace(std::nullopt); }
+};
+
 class CashRegisterSessionProviderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SignedInSession::instance().replace(signedIn(QStringLiteral("Awa"), QStringLiteral("Diallo")));
         QObject::connect(&provider, &CashRegisterSessionProvider::changed, [this] { ++announcements; });
     }
-    void TearDown() override { SignedInSession::instance().replace(std::nullopt); }
 
+    SignedInAs signedInUser{signedIn(QStringLiteral("Awa"), QStringLiteral("Diallo"))};
     FakeBackend fake;
     CashRegisterSessionProvider provider{fake.backend()};
     int announcements = 0;

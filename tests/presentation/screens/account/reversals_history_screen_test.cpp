@@ -58,6 +58,8 @@ protected:
         BackendTest::SetUp();
         backend->on("GET", kPending).reply(200, readFixture("pos/reversals.json"));
         backend->on("GET", kFinished).reply(200, "[]");
+        // The payout session is the one signed in when the balance is read: its wallet.
+        SignedInSession::instance().replace(session({}));
         knowBalance("1000.6");
     }
     void TearDown() override
