@@ -58,8 +58,6 @@ protected:
         BackendTest::SetUp();
         backend->on("GET", kPending).reply(200, readFixture("pos/reversals.json"));
         backend->on("GET", kFinished).reply(200, "[]");
-        // The payout session is the one signed in when the balance is read: its wallet.
-        SignedInSession::instance().replace(session({}));
         knowBalance("1000.6");
     }
     void TearDown() override
@@ -70,7 +68,9 @@ protected:
 
     ReversalsHistoryScreen* open(const QString& numbers = {})
     {
+        // The payout session signs in: its wallet is read again, as a sign-in reads it.
         SignedInSession::instance().replace(session(numbers));
+        QCoro::waitFor(AccountBalanceHolder::instance().refresh());
         root.reset();
         root = makeAppRoot(network);
         auto* screen = new ReversalsHistoryScreen;
