@@ -84,6 +84,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr int kProducts = 20000;
@@ -118,6 +122,13 @@ void keepMemoryMap(const QString& name)
     QFile copy(QDir(folder).filePath(name));
     if (map.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
         copy.write(map.readAll());
+#if defined(__GLIBC__)
+    // Beside it, the allocator's own account of each arena (in use, kept free, mapped).
+    if (FILE* arenas = std::fopen(QFile::encodeName(QDir(folder).filePath(name + QStringLiteral(".malloc.xml"))).constData(), "w")) {
+        malloc_info(0, arenas);
+        std::fclose(arenas);
+    }
+#endif
 }
 
 int tabIndex(MainScreen& main, TabScreen screen)
